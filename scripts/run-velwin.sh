@@ -1,0 +1,32 @@
+#!/bin/sh
+# Starts Velwin under Wine on $DISPLAY (a virtual display when none is set).
+# Usage: run-velwin.sh BUILD_DIR
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+VEL_BUILD_DIR=$(cd "$1" && pwd)
+. "$here/wine-env.sh"
+
+if [ ! -d "$WINEPREFIX/dosdevices" ]; then
+    "$here/wine-prepare.sh" "$VEL_BUILD_DIR"
+fi
+if [ -z "${DISPLAY:-}" ]; then
+    echo "run-velwin: DISPLAY is not set; starting a virtual display :95"
+    Xvfb :95 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    export DISPLAY=:95
+    sleep 1
+fi
+
+program="$VEL_BUILD_DIR/app/Velwin.exe"
+if [ -f "$program" ]; then
+    exec "$WINE64" "$(vel_windows_path "$program")" "$@"
+fi
+
+# Velwin's start-up is not built yet: the most complete program so far is
+# the foundation's test suite (memory manager, tasks, locks, threads).
+echo "run-velwin: Velwin's start-up is not built yet; running the foundation test programs instead."
+status=0
+for test in "$VEL_BUILD_DIR"/tests/foundation/*_test.exe; do
+    echo "== $(basename "$test")"
+    "$WINE64" "$(vel_windows_path "$test")" --gtest_brief=1 || status=1
+done
+exit $status

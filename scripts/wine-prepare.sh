@@ -1,0 +1,18 @@
+#!/bin/sh
+# Makes a fresh Wine prefix inside the build folder for one test run:
+# no Z: drive (the host root stays out of reach of every directory walk), the
+# build folder as drive W:, and a persistent wineserver for the whole run.
+# Usage: wine-prepare.sh BUILD_DIR
+set -eu
+VEL_BUILD_DIR=$(cd "$1" && pwd)
+. "$(dirname "$0")/wine-env.sh"
+
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+start=$(date +%s)
+"$WINE64" wineboot -i >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver -w
+rm -f "$WINEPREFIX/dosdevices/z:"
+ln -sfn "$VEL_BUILD_DIR" "$WINEPREFIX/dosdevices/$VEL_BUILD_DRIVE:"
+echo "wine-prepare: prefix ready in $(( $(date +%s) - start )) s"
