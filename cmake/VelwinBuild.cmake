@@ -35,6 +35,15 @@ function(vel_add_library name)
   endif()
 endfunction()
 
+# A hung program (a task waiting for ever, a lost wake-up) fails after this
+# many seconds instead of stalling the run.
+function(vel_set_test_timeout name timeout)
+  if(NOT timeout)
+    set(timeout 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+endfunction()
+
 # vel_add_test(NAME SOURCES... LIBS libs...)
 # A GoogleTest program; on the x86_64 build it is registered with CTest and
 # run through Wine (CMAKE_CROSSCOMPILING_EMULATOR), on i686 only built.
@@ -44,10 +53,7 @@ function(vel_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vel_test_support)
   if(VEL_TARGET_RUNS)
     add_test(NAME ${name} COMMAND ${name})
-    if(NOT ARG_TIMEOUT)
-      set(ARG_TIMEOUT 300)
-    endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    vel_set_test_timeout(${name} "${ARG_TIMEOUT}")
   endif()
 endfunction()
 
@@ -56,3 +62,27 @@ if(VEL_TARGET_RUNS)
       ${PROJECT_SOURCE_DIR}/scripts/wine-run ${CMAKE_BINARY_DIR})
   enable_testing()
 endif()
+
+# vel_add_probe(NAME SOURCES... LIBS libs...)
+# A small Windows program that a host-side check drives (it is no test by
+# itself): it does one thing of the product on request and prints or writes
+# the result, so that tools nobody here wrote can judge it.
+function(vel_add_probe name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# vel_add_host_check(NAME SCRIPT script.py [DEPENDS probes...])
+# A Python check that runs on the host: it starts probes under Wine through
+# tests/support/winerun.py and compares their output with real tools.
+function(vel_add_host_check name)
+  cmake_parse_arguments(ARG "" "SCRIPT;TIMEOUT" "DEPENDS" ${ARGN})
+  if(VEL_TARGET_RUNS)
+    add_test(NAME ${name}
+             COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}
+                     --build-dir ${CMAKE_BINARY_DIR} --source-dir ${PROJECT_SOURCE_DIR})
+    vel_set_test_timeout(${name} "${ARG_TIMEOUT}")
+  endif()
+endfunction()

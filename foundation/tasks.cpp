@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include "foundation/assert.h"
-#include "foundation/builtin_texts.h"
+#include "foundation/comparators.h"
+#include "foundation/container_cleanup.h"
 #include "foundation/memory_manager.h"
 #include "foundation/rc_string.h"
+#include "foundation/sorted_vector.h"
 #include "foundation/task_error.h"
+#include "foundation/text_table.h"
 #include "foundation/ticks.h"
 #include "foundation/upcalls.h"
 #include "foundation/worker_threads.h"
@@ -51,10 +54,8 @@ void* g_MainFiber = nullptr;
 bool g_ConvertedThread = false;
 DWORD g_GuiThreadId = 0;
 
-// Modal activities, ordered by owner, then name (a missing name first).
-ActivityRecord* g_ModalActivities = nullptr;
-int g_ModalCount = 0;
-int g_ModalCapacity = 0;
+// Modal activities, owned, ordered by owner, then name (a missing name first).
+SortedVector g_ModalActivities;
 
 void* FiberOf(Task* task) {
     return task->stackSlot < 0 ? g_MainFiber : g_Slots[task->stackSlot].fiber;
@@ -138,23 +139,10 @@ bool IsGuiThread() { return GetCurrentThreadId() == g_GuiThreadId; }
 void* FiberOfThisThread() { return GetCurrentFiber(); }
 #pragma GCC diagnostic pop
 
-// -1, 0 or 1: owner first, then name, a missing name before any name.
-int CompareActivities(const ActivityRecord& a, int32_t owner, const RcString* name) {
-    if (a.owner != owner) return a.owner < owner ? -1 : 1;
-    if (!a.name || !name) return (a.name ? 1 : 0) - (name ? 1 : 0);
-    return a.name->Compare(*name);
-}
-
-void FreeModalActivities() {
-    for (int i = 0; i < g_ModalCount; ++i) g_ModalActivities[i].Clear();
-    MemFree(g_ModalActivities);
-    g_ModalActivities = nullptr;
-    g_ModalCount = g_ModalCapacity = 0;
-}
+void FreeModalActivities() { ClearActivityVector(&g_ModalActivities); }
 
 RcString* NameOrDefault(const RcString* name, int defaultTextId) {
-    if (name) return NewStringCopy(*name);
-    return NewStringFromCStr(LookUpText(defaultTextId));
+    return NewStringCopy(name ? *name : GetText(defaultTextId));
 }
 
 }  // namespace
@@ -204,6 +192,7 @@ void StartTaskSystem() {
     g_ResumedFromWaiting = false;
     g_TooManyTasksWarned = false;
     g_SliceStart = CurrentTicks();
+    g_ModalActivities.Init(0, CompareNumberedTexts);
     g_Running = true;
     StartWorkerThreads();
 }
@@ -371,42 +360,27 @@ void GetTaskActivity(uint32_t* kind, int32_t* owner, RcString** name) {
 
 void AddModalActivity(int32_t owner, const RcString* name) {
     if (!g_Running) return;
-    if (g_ModalCount == g_ModalCapacity) {
-        int capacity = g_ModalCapacity ? g_ModalCapacity * 2 : 4;
-        ActivityRecord* grown =
-            static_cast<ActivityRecord*>(MemAlloc(ptrdiff_t(capacity) * ptrdiff_t(sizeof(ActivityRecord))));
-        MoveBytes(grown, g_ModalActivities, ptrdiff_t(g_ModalCount) * ptrdiff_t(sizeof(ActivityRecord)));
-        MemFree(g_ModalActivities);
-        g_ModalActivities = grown;
-        g_ModalCapacity = capacity;
-    }
-    int at = 0;
-    // A new entry goes before equal ones.
-    while (at < g_ModalCount && CompareActivities(g_ModalActivities[at], owner, name) < 0) ++at;
-    MoveBytes(g_ModalActivities + at + 1, g_ModalActivities + at,
-              ptrdiff_t(g_ModalCount - at) * ptrdiff_t(sizeof(ActivityRecord)));
-    g_ModalActivities[at].Init(owner, name);
-    ++g_ModalCount;
+    ActivityRecord* record = new ActivityRecord;
+    record->Init(owner, name);
+    g_ModalActivities.Insert(record);
 }
 
 void RemoveModalActivity(int32_t owner, const RcString* name) {
-    for (int i = 0; i < g_ModalCount; ++i) {
-        if (CompareActivities(g_ModalActivities[i], owner, name) != 0) continue;
-        g_ModalActivities[i].Clear();
-        MoveBytes(g_ModalActivities + i, g_ModalActivities + i + 1,
-                  ptrdiff_t(g_ModalCount - i - 1) * ptrdiff_t(sizeof(ActivityRecord)));
-        --g_ModalCount;
-        return;
-    }
+    ActivityRecord probe = {owner, const_cast<RcString*>(name)};
+    int32_t index = g_ModalActivities.SearchIndex(
+        [](const void* element, const void* key) { return CompareNumberedTexts(element, key, 0); },
+        &probe);
+    if (index >= 0) RemoveActivityAt(&g_ModalActivities, index);
 }
 
 int FindRunningActivity(int* busy, RcString** name, int32_t* owner) {
     *busy = 0;
     *name = nullptr;
     *owner = -1;
-    if (g_ModalCount > 0) {
-        *owner = g_ModalActivities[0].owner;
-        *name = NameOrDefault(g_ModalActivities[0].name, 12);
+    if (g_Running && g_ModalActivities.count > 0) {
+        const ActivityRecord* first = static_cast<const ActivityRecord*>(g_ModalActivities.GetAt(0));
+        *owner = first->owner;
+        *name = NameOrDefault(first->name, 12);
         return 0;
     }
     if (!g_Running) return 1;

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "foundation/builtin_texts.h"
+#include "foundation/text_table.h"
 #include "foundation/user_question.h"
 
 namespace {
@@ -12,8 +12,7 @@ void NoMainLoopToWake() {}
 bool NeverQuit() { return false; }
 
 void ErrorBoxThroughQuestion(int textId, int /*buttonTextId*/) {
-    const char* text = LookUpText(textId);
-    UserQuestion question = {QuestionKind::Message, textId, "Velwin", text ? text : "",
+    UserQuestion question = {QuestionKind::Message, textId, "Velwin", GetText(textId).CStr(),
                              MB_OK | MB_ICONEXCLAMATION};
     AskUser(question);
 }

@@ -15,6 +15,9 @@ xvfb
 xauth
 googletest
 python3
+zip
+unzip
+xclip
 tzdata
 "
 

@@ -14,6 +14,7 @@
 
 #include "foundation/memory_layout.h"
 #include "foundation/memory_manager.h"
+#include "foundation/text_table.h"
 #include "foundation/memory_pool_inspect.h"
 #include "foundation/task_error.h"
 #include "foundation/upcalls.h"
@@ -498,6 +499,8 @@ void* NoHeap(size_t size) { return size == kEmergencyReserve ? malloc(size) : nu
 void SayExitHandlerRan() { printf("EXIT HANDLER RAN\n"); }
 
 VEL_CHILD_CASE(HeapStaysEmpty) {
+    // The program builds its texts at start, long before memory runs out.
+    BuildTextTable();
     SetHeapAllocatorForTesting(NoHeap);
     InitMemory();
     atexit(SayExitHandlerRan);

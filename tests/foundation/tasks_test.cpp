@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/builtin_texts.h"
+#include "foundation/text_table.h"
 #include "foundation/rc_string.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/support/child_process.h"
@@ -404,7 +404,7 @@ TEST_F(TaskSystemTest, FindRunningActivityReportsWhatStillRuns) {
     CreateTask(RunWithActivity, &unnamed, kTaskOrdinary);
     YieldWaiting();
     EXPECT_EQ(0, FindRunningActivity(&busy, &name, &owner));
-    EXPECT_EQ(LookUpText(13), TakeName(name)) << "default name of an operation";
+    EXPECT_EQ(GetText(13).CStr(), TakeName(name)) << "default name of an operation";
     stop = true;
     ASSERT_TRUE(RunUntil([] { return TaskCount() == 1; }));
 }
@@ -421,7 +421,7 @@ TEST_F(TaskSystemTest, ModalActivitiesComeFirstInOwnerOrder) {
     int32_t owner = 0;
     EXPECT_EQ(0, FindRunningActivity(&busy, &name, &owner));
     EXPECT_EQ(3, owner);
-    EXPECT_EQ(LookUpText(12), TakeName(name)) << "the unnamed one of owner 3 sorts first";
+    EXPECT_EQ(GetText(12).CStr(), TakeName(name)) << "the unnamed one of owner 3 sorts first";
 
     RemoveModalActivity(3, nullptr);
     EXPECT_EQ(0, FindRunningActivity(&busy, &name, &owner));

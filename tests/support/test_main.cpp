@@ -7,13 +7,15 @@
 
 #include <cstdio>
 
+#include "foundation/text_table.h"
 #include "foundation/user_question.h"
 #include "tests/support/child_process.h"
 #include "tests/support/question_script.h"
 
 namespace {
 
-bool g_UnaskedQuestions = false;
+// Set when a test left expected questions unasked or asked for a missing text.
+bool g_FailedAfterTest = false;
 
 int AnswerFromScript(const UserQuestion& question, void*) { return Questions().Answer(question); }
 
@@ -21,6 +23,7 @@ class QuestionScriptListener : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         Questions().Reset();
         SetUserQuestionHandler(AnswerFromScript, nullptr);
+        ClearMissingTexts();
     }
     // Expectations nobody asked for fail the whole run (a listener cannot fail
     // the test that just ended).
@@ -28,7 +31,15 @@ class QuestionScriptListener : public testing::EmptyTestEventListener {
         for (const std::string& left : Questions().Unconsumed()) {
             printf("[  UNASKED ] %s.%s expected a question that never came: %s\n",
                    info.test_suite_name(), info.name(), left.c_str());
-            g_UnaskedQuestions = true;
+            g_FailedAfterTest = true;
+        }
+        // Code that asked for a text without wording fails the run: every
+        // text the program shows must exist.
+        if (MissingTextCount() > 0) {
+            printf("[ NO TEXT  ] %s.%s asked for text %d, which has no wording\n",
+                   info.test_suite_name(), info.name(), FirstMissingTextId());
+            g_FailedAfterTest = true;
+            ClearMissingTexts();
         }
     }
 };
@@ -39,8 +50,10 @@ int main(int argc, char** argv) {
     int childExit = 0;
     if (RunChildCaseFromCommandLine(argc, argv, &childExit)) return childExit;
 
+    // The program builds its texts and character tables first thing at start.
+    BuildTextTable();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new QuestionScriptListener);
     int result = RUN_ALL_TESTS();
-    return result != 0 || g_UnaskedQuestions ? 1 : 0;
+    return result != 0 || g_FailedAfterTest ? 1 : 0;
 }

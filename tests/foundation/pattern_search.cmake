@@ -1,0 +1,2 @@
+vel_add_probe(pattern_search_probe SOURCES pattern_search_probe.cpp LIBS vel_foundation)
+vel_add_host_check(pattern_search_agrees_with_python_re SCRIPT check_pattern_search.py TIMEOUT 300)
