@@ -393,10 +393,17 @@ void WriteIndexSection() {
 bool MakeTemporaryPathBeside(const RcString& path, RcString* temporary) {
     int32_t end = path.GetLength();
     while (end > 0 && path.CStr()[end - 1] != '\\') --end;
-    if (end == 0 || end >= MAX_PATH) return false;
+    if (end >= MAX_PATH) return false;
     char directory[MAX_PATH];
     memcpy(directory, path.CStr(), size_t(end));
     directory[end] = 0;
+    // A bare file name (given on the command line) lies in the current
+    // directory; a drive-relative one has no directory we could name.
+    if (end == 0) {
+        if (path.GetLength() >= 2 && path.CStr()[1] == ':') return false;
+        directory[0] = '.';
+        directory[1] = 0;
+    }
     char name[MAX_PATH];
     if (GetTempFileNameA(directory, "vel", 0, name) == 0) return false;
     temporary->AssignCStr(name);

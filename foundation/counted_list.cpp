@@ -1,6 +1,7 @@
 #include "foundation/counted_list.h"
 
 #include "foundation/memory_manager.h"
+#include "foundation/tasks.h"
 
 void CountedNode::InitLeaf() {
     count = 0;
@@ -201,20 +202,27 @@ void CountedList::FreeNodes() {
 bool CountedList::InsertAt(void* element, int32_t position) {
     // A position past the end would be stored beyond the last slot.
     if (position < 0 || position > root->count) return false;
+    // Node allocations are switch points; no other task may find the tree
+    // half split.
+    EnterNoSwitch();
     CountedNode* right = root->InsertAt(element, position);
     if (right) {
         CountedNode* newRoot = new CountedNode;
         newRoot->InitRoot(root, right);
         root = newRoot;
     }
+    LeaveNoSwitch();
     return true;
 }
 
 void* CountedList::RemoveAt(int32_t position) {
     if (position < 0 || position >= root->count) return nullptr;
+    // Freeing merged nodes is a switch point; the tree is rebalanced first.
+    EnterNoSwitch();
     void* element = root->GetAt(position);
     root->RemoveAt(position);
     CollapseRoot();
+    LeaveNoSwitch();
     return element;
 }
 

@@ -160,9 +160,13 @@ void RcString::InitBlanks(int32_t count) {
 }
 
 void RcString::InitCopy(const RcString& other) {
-    AddReference(other.text);
-    text = other.text;
-    length = other.length;
+    // Read before the count change: it is a switch point, after which other
+    // may hold another block.
+    char* shared = other.text;
+    int32_t sharedLength = other.length;
+    AddReference(shared);
+    text = shared;
+    length = sharedLength;
 }
 
 void RcString::InitNumber(int32_t value, int32_t width) {
@@ -196,10 +200,12 @@ void RcString::Release() {
 
 void RcString::Assign(const RcString& other) {
     if (other.text == text) return;
-    AddReference(other.text);
+    char* shared = other.text;
+    int32_t sharedLength = other.length;
+    AddReference(shared);
     char* old = text;
-    text = other.text;
-    length = other.length;
+    text = shared;
+    length = sharedLength;
     DropReference(old);
 }
 
@@ -470,8 +476,12 @@ void TrimTrailingBlanks(RcString& text) {
 }
 
 RcString* NewStringCopy(const RcString& source) {
+    // The reference is taken before the allocation, a switch point after
+    // which the source may be gone.
+    RcString shared;
+    shared.InitCopy(source);
     RcString* copy = static_cast<RcString*>(OperatorNew(sizeof(RcString)));
-    copy->InitCopy(source);
+    *copy = shared;
     return copy;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/assert.h"
 #include "foundation/memory_manager.h"
+#include "foundation/tasks.h"
 
 void SortedVector::Init(uint32_t initialFlags, OrderComparator order, uint32_t initialMode) {
     items = nullptr;
@@ -22,6 +23,14 @@ void SortedVector::Sort() {
 }
 
 void SortedVector::Resize() {
+    // One step without a switch: other tasks must never see the array that
+    // is being replaced, nor change the count that sizes its successor.
+    EnterNoSwitch();
+    ResizeNoSwitch();
+    LeaveNoSwitch();
+}
+
+void SortedVector::ResizeNoSwitch() {
     int32_t step = count > kVectorSmallCount ? count / 4 : kVectorSmallStep;
     int32_t freeSlots = capacity - count;
     int32_t newCapacity;
@@ -88,20 +97,27 @@ int32_t SortedVector::IndexOf(const void* element) const {
 int32_t SortedVector::Insert(void* element) {
     // A null element cannot be ordered; comparators would dereference it.
     if (!element) return -1;
+    // The place is found and filled without a switch in between.
+    EnterNoSwitch();
     int32_t found = IndexOf(element);
-    if (found >= 0) return found;
-    int32_t at = ~found;
-    Resize();
-    MoveBytes(items + at + 1, items + at, ptrdiff_t(count - at) * ptrdiff_t(sizeof(void*)));
-    items[at] = element;
-    ++count;
-    return at;
+    if (found < 0) {
+        found = ~found;
+        ResizeNoSwitch();
+        MoveBytes(items + found + 1, items + found, ptrdiff_t(count - found) * ptrdiff_t(sizeof(void*)));
+        items[found] = element;
+        ++count;
+    }
+    LeaveNoSwitch();
+    return found;
 }
 
 int32_t SortedVector::Append(void* element) {
-    Resize();
-    items[count] = element;
-    return count++;
+    EnterNoSwitch();
+    ResizeNoSwitch();
+    int32_t at = count++;
+    items[at] = element;
+    LeaveNoSwitch();
+    return at;
 }
 
 void SortedVector::RemoveAt(int32_t index) {

@@ -75,6 +75,8 @@ struct SortedVector {
     void FreeArray();
 
 private:
+    // Resize inside a no-switch region (allocations then cannot switch).
+    void ResizeNoSwitch();
     // First index whose element is not before the probe.
     int32_t LowerBound(const void* probe) const;
     // First index whose element is after the probe.

@@ -384,6 +384,19 @@ TEST_F(ConfigFileTest, SaveIntoAMissingDirectoryIsReported) {
     EXPECT_TRUE(FilesIn(directory).empty());
 }
 
+TEST_F(ConfigFileTest, BareFileNameIsSavedInTheCurrentDirectory) {
+    char previous[MAX_PATH];
+    ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, previous));
+    ASSERT_TRUE(SetCurrentDirectoryA(directory.c_str()));
+    g_ConfigPath.AssignCStr("VELWIN.INI");
+    Put("New", "k", "v");
+    SaveConfigChosen = 1;
+    SaveConfig();  // an unexpected failure message fails the test
+    SetCurrentDirectoryA(previous);
+    EXPECT_NE(std::string::npos, ReadFileBytes(configPath).find("[New]\r\nk=v\r\n"));
+    EXPECT_EQ(std::vector<std::string>{"VELWIN.INI"}, FilesIn(directory));
+}
+
 TEST_F(ConfigFileTest, SaveWritesOnlyWhenChosenAndAlwaysFreesTheStore) {
     Put("New", "k", "v");
     SaveConfig();
