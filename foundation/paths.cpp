@@ -8,6 +8,7 @@
 #include "foundation/memory_manager.h"
 #include "foundation/text_table.h"
 #include "foundation/worker_threads.h"
+#include "foundation/windows_version.h"
 
 namespace {
 
@@ -48,12 +49,6 @@ bool EndsWithAny(const RcString& name, const char* const* extensions, size_t cou
         if (EndsWithNoCase(name, extensions[i])) return true;
     }
     return false;
-}
-
-// The Windows 95 family reports itself by the top bit of the version word.
-bool RunsOnWindows95() {
-    static const bool windows95 = (GetVersion() & 0x80000000u) != 0;
-    return windows95;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

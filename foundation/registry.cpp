@@ -8,6 +8,7 @@
 #include "foundation/sorted_vector.h"
 #include "foundation/container_cleanup.h"
 #include "foundation/text_table.h"
+#include "foundation/windows_version.h"
 
 namespace {
 
@@ -21,9 +22,6 @@ constexpr DWORD kMaxNameBufferSize = 16384;
 // Larger string values are refused rather than read: no text of the program
 // is anywhere near this size.
 constexpr DWORD kMaxStringValueBytes = 1 << 20;
-
-// Windows 95 reports itself by the top bit of the version word.
-bool RunsOnWindows95() { return (GetVersion() & 0x80000000u) != 0; }
 
 // Every level between the separators holds at least one character and fits
 // a key name.

@@ -2,6 +2,7 @@
 
 #include "foundation/char_tables.h"
 #include "foundation/memory_manager.h"
+#include "foundation/tasks.h"
 #include "foundation/text_metrics.h"
 
 RcString* g_TextTable = nullptr;
@@ -23,7 +24,13 @@ void RecordMissing(int id) {
 }  // namespace
 
 void BuildTextTable() {
-    if (g_TextTable) return;
+    // One step: a task that asks for a text while another builds the table
+    // must not build a second one.
+    EnterNoSwitch();
+    if (g_TextTable) {
+        LeaveNoSwitch();
+        return;
+    }
     RcString* table = static_cast<RcString*>(MemAlloc(ptrdiff_t(sizeof(RcString)) * kTextCount));
     for (int id = 0; id < kTextCount; ++id) {
         const char* wording = LookUpText(id);
@@ -39,6 +46,7 @@ void BuildTextTable() {
     g_TextTable = table;
     BuildCharTables();
     for (int id = 0; id < 10; ++id) g_PlainFileNames[id].Init(table[id], kCaseUndecided);
+    LeaveNoSwitch();
 }
 
 void FreeTextTable() {
