@@ -9,16 +9,20 @@ VEL_BUILD_DIR=$(cd "$1" && pwd)
 if [ ! -d "$WINEPREFIX/dosdevices" ]; then
     "$here/wine-prepare.sh" "$VEL_BUILD_DIR"
 fi
+xvfb_pid=""
 if [ -z "${DISPLAY:-}" ]; then
     echo "run-velwin: DISPLAY is not set; starting a virtual display :95"
     Xvfb :95 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
     export DISPLAY=:95
     sleep 1
 fi
+trap 'if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi' EXIT
 
 program="$VEL_BUILD_DIR/app/Velwin.exe"
 if [ -f "$program" ]; then
-    exec "$WINE64" "$(vel_windows_path "$program")" "$@"
+    "$WINE64" "$(vel_windows_path "$program")" "$@"
+    exit $?
 fi
 
 # Velwin's start-up is not built yet: the most complete program so far is
