@@ -74,11 +74,11 @@ function(vel_add_probe name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# vel_add_host_check(NAME SCRIPT script.py [DEPENDS probes...])
+# vel_add_host_check(NAME SCRIPT script.py [TIMEOUT seconds])
 # A Python check that runs on the host: it starts probes under Wine through
 # tests/support/winerun.py and compares their output with real tools.
 function(vel_add_host_check name)
-  cmake_parse_arguments(ARG "" "SCRIPT;TIMEOUT" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SCRIPT;TIMEOUT" "" ${ARGN})
   if(VEL_TARGET_RUNS)
     add_test(NAME ${name}
              COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}

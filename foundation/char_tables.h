@@ -32,5 +32,7 @@ bool IsWordSeparator(uint8_t c);
 int ClassifyHighChar(uint8_t c);
 // '.' for bytes below 32, else the byte.
 char PrintableChar(uint8_t c);
+// A decimal digit '0'-'9' (no locale digits).
+inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 // '0'-'9' for 0-9, 'A' + (n - 10) from 10 on.
 char HexDigitChar(int n);

@@ -1,4 +1,5 @@
 #include "foundation/date_layout.h"
+#include "foundation/char_tables.h"
 
 #include <windows.h>
 
@@ -11,8 +12,6 @@ void SetDefaultDateLayout() {
 }
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Which field a group of the sample is; -1 when it is none of them.
 int FieldOfGroup(const char* group, int width) {

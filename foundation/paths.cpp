@@ -51,8 +51,6 @@ bool EndsWithAny(const RcString& name, const char* const* extensions, size_t cou
     return false;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 struct ShortPathJob {
     const char* path;
     void (*notifyArchiveDriver)();

@@ -89,8 +89,6 @@ int32_t ClampTo(int32_t value, int32_t low, int32_t high) {
 
 uint8_t AsciiUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
 int HexValue(uint8_t c) {
     if (IsDigit(c)) return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;

@@ -1,2 +1,2 @@
 vel_add_probe(probe_char_tables SOURCES probe_char_tables.cpp LIBS vel_foundation)
-vel_add_host_check(check_char_tables SCRIPT check_char_tables.py DEPENDS probe_char_tables)
+vel_add_host_check(check_char_tables SCRIPT check_char_tables.py)

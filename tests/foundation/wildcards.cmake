@@ -1,2 +1,2 @@
 vel_add_probe(probe_wildcards SOURCES probe_wildcards.cpp LIBS vel_foundation)
-vel_add_host_check(wildcards_agree_with_fnmatch SCRIPT check_wildcards.py DEPENDS probe_wildcards)
+vel_add_host_check(wildcards_agree_with_fnmatch SCRIPT check_wildcards.py)
