@@ -106,8 +106,12 @@ void RunOnWorkerThread(ThreadJobFunction function, void* argument) {
     VEL_ASSERT(placed);
     ReleaseSemaphore(g_JobSemaphore, 1, nullptr);
     // No waiting mark: worker threads send no wake-up, so the input pump
-    // must keep polling while the job runs.
-    while (!JobDone(&job)) YieldTask();
+    // must keep polling while the job runs. The other tasks get at least one
+    // turn even when the worker is done at once, so that a burst of large
+    // reads cannot starve them.
+    do {
+        YieldTask();
+    } while (!JobDone(&job));
 }
 
 void RunOnOwnThread(ThreadJobFunction function, void* argument) {

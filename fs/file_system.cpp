@@ -1,7 +1,10 @@
 #include "fs/file_system.h"
 
+#include "foundation/assert.h"
 #include "foundation/tasks.h"
 #include "foundation/user_question.h"
+#include "fs/dir_listing_cache.h"
+#include "fs/file_set.h"
 
 namespace {
 
@@ -63,7 +66,16 @@ RcString DisplayedRootPath(const RcString& rootPath) {
 
 OperationRegistry::OperationRegistry(FileSystem* owningFileSystem) : owner(owningFileSystem) {
     lock.Init(0);
+    fileSets.Init(kVectorNotOwning, CompareFileSetsByPlace);
 }
+
+OperationRegistry::~OperationRegistry() {
+    // Every set leaves the registry when it is released, before the file
+    // system can go (each set holds a reference of it).
+    VEL_ASSERT(fileSets.Count() == 0);
+    fileSets.FreeArray();
+}
+
 
 FileSystem::FileSystem(const RcString& rootPath)
     : errorReportMode_(kReportAll),
@@ -80,7 +92,7 @@ FileSystem::FileSystem(const RcString& rootPath)
     lock_.Init(0);
     refreshCursor_.InitCStr("", kCaseUndecided);
     containerPath_.InitCStr("", kCaseUndecided);
-    listings_.Init(0);
+    listings_.Init(0, CompareCachesByPath);
     rootPath_.InitCopy(rootPath);
     registry_ = new OperationRegistry(this);
     EnterNoSwitch();
@@ -89,72 +101,22 @@ FileSystem::FileSystem(const RcString& rootPath)
 }
 
 FileSystem::~FileSystem() {
+    DeleteAllListings();
     delete registry_;
     rootPath_.Release();
-    // The listing unit empties the listings before the last release.
-    listings_.FreeArray();
     refreshCursor_.Release();
     containerPath_.Release();
 }
 
 int FileSystem::CopyEntryTo(const FileNameString&, FileSystem*, const FileNameString&) { return 0; }
 
-int32_t FileSystem::GetFingerprint(const FileNameString&) { return 0; }
-
-int FileSystem::RefreshListing(DirListingCache*) { return 0; }
-
 void FileSystem::BeginBusy() { ++busyCount_; }
 
 void FileSystem::EndBusy() { --busyCount_; }
 
-FileNameString FileSystem::NormalizePath(const FileNameString& path, int, int) {
-    FileNameString result;
-    result.InitCopy(path);
-    return result;
-}
-
-int FileSystem::IsListingCached(const FileNameString&) { return 0; }
-
 OperationRegistry* FileSystem::GetOperationRegistry() { return registry_; }
 
 int FileSystem::IsPlainArchive() { return 0; }
-
-RcString FileSystem::GetLocalCopyPath(const FileNameString&) {
-    RcString empty;
-    empty.InitCStr("");
-    return empty;
-}
-
-DirListingCache* FileSystem::GetListing(const FileNameString&, int) {
-    SetTaskError(kErrDirectoryUnreadable);
-    return nullptr;
-}
-
-DirListingCache* FileSystem::GetListingOrPlaceholder(const FileNameString&, int) {
-    SetTaskError(kErrDirectoryUnreadable);
-    return nullptr;
-}
-
-void FileSystem::ReleaseLockedListing(DirListingCache*) {}
-
-void FileSystem::DropListing(const FileNameString&) {}
-
-void FileSystem::ReleaseListing(DirListingCache*) {}
-
-int FileSystem::CreateDirectoryAndNotify(const FileNameString& path, uint32_t) {
-    return CreateDirectory(path);
-}
-
-int FileSystem::RemoveDirectoryAndNotify(const FileNameString& path, FileSet*) {
-    return RemoveDirectory(path);
-}
-
-int FileSystem::RenameEntryAndNotify(const FileNameString& directory, const FileNameString& oldName,
-                                     const FileNameString& newName, int, FileSet*) {
-    return RenameEntry(directory, oldName, newName);
-}
-
-RcString* FileSystem::ReleaseSubtree(const FileNameString&, SortedVector*, int) { return nullptr; }
 
 FileNameString FileSystem::MapToStoragePath(const FileNameString& path) {
     FileNameString result;
@@ -170,8 +132,6 @@ RcString FileSystem::GetRootPath() {
 
 FileSystem* FileSystem::GetTargetFileSystem() { return this; }
 
-RcString* FileSystem::GetBusyText() { return nullptr; }
-
 void FileSystem::SetErrorReportMode(int32_t mode) { errorReportMode_ = mode; }
 
 int32_t FileSystem::GetErrorReportMode() { return errorReportMode_; }
@@ -183,10 +143,6 @@ void FileSystem::Unlock() { lock_.Unlock(); }
 int FileSystem::IsLocked() { return lock_.IsHeld() ? 1 : 0; }
 
 int FileSystem::IsLockWaitedFor() { return lock_.waiter != 0 ? 1 : 0; }
-
-int FileSystem::HasSubdirs(const FileNameString& path) { return HasSubdirsUncached(path); }
-
-void FileSystem::SetSubdirState(const FileNameString&, int) {}
 
 void FileSystem::ReleaseDeferred(int) {
     Lock();
@@ -229,6 +185,21 @@ void FileSystem::ReleaseWhenIdle() {
         ++g_PendingDeferred;
     }
     LeaveNoSwitch();
+}
+
+int32_t FileSystem::TakeDeferredReleases() {
+    EnterNoSwitch();
+    int32_t pending = deferredReleases_;
+    if (pending > 0) {
+        g_PendingDeferred -= pending;
+        // The caller's final Release needs one reference left, even after
+        // more idle releases than the object had references.
+        refCount_ -= pending - 1;
+        if (refCount_ < 1) refCount_ = 1;
+        deferredReleases_ = 0;
+    }
+    LeaveNoSwitch();
+    return pending;
 }
 
 void FileSystem::ReportError(int operation, int error) {
@@ -302,6 +273,10 @@ FileSystem* FindFileSystemByRoot(const RcString& rootPath) {
 
 int32_t RegisteredFileSystemCount() { return Registered().Count(); }
 
+FileSystem* RegisteredFileSystemAt(int32_t index) {
+    return static_cast<FileSystem*>(Registered().GetAt(index));
+}
+
 void AddDriveFileSystem(FileSystem* fileSystem) {
     EnterNoSwitch();
     Drives().Insert(fileSystem);
@@ -315,6 +290,8 @@ void RemoveDriveFileSystem(FileSystem* fileSystem) {
     LeaveNoSwitch();
     if (index >= 0) fileSystem->Release(0);
 }
+
+int32_t DriveFileSystemCount() { return Drives().Count(); }
 
 FileSystem* FindDriveFileSystem(char letter) {
     char name[3] = {letter, ':', 0};

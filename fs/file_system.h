@@ -18,6 +18,7 @@
 // does), so the members agree everywhere. Inside members, call the Win32
 // functions with their explicit ...A names.
 
+struct CountedList;
 struct DateTime;
 struct DirEntry;
 struct DirListingCache;
@@ -53,14 +54,21 @@ enum ErrorReportMode : int32_t {
     kReportAllButDiskFull = 2,
 };
 
-// The operations running on one file system. For now it holds its lock and
-// owner only; the unit that compares file sets of running operations adds
-// the FileSet list.
+// The operations running on one file system: the FileSet of every running
+// operation, compared with each new set before it starts. Changed under the
+// lock, read inside no-switch regions. Lock order: registry, then file
+// system, then listings.
 struct OperationRegistry {
     TaskLock lock;
+    // FileSet pointers, not owned, in CompareFileSetsByPlace order
+    // (fs/file_set.h).
+    SortedVector fileSets;
     FileSystem* owner;
 
     explicit OperationRegistry(FileSystem* owningFileSystem);
+    ~OperationRegistry();
+    OperationRegistry(const OperationRegistry&) = delete;
+    OperationRegistry& operator=(const OperationRegistry&) = delete;
 };
 
 class FileSystem {
@@ -81,39 +89,59 @@ public:
     // 1 when this file system copied the file straight into the target.
     virtual int CopyEntryTo(const FileNameString& path, FileSystem* target,
                             const FileNameString& targetPath);
-    // A value that changes when the file changes. The base has no DirEntry
-    // to look at and gives 0; the directory-entry unit overrides it with
-    // ComputeFingerprint over GetEntry.
+    // A value that changes when the file changes: ComputeFingerprint of the
+    // entry GetEntry gives; 0 for directories and on error.
     virtual int32_t GetFingerprint(const FileNameString& path);
-    // Listing slot: the base gives 0 until the listing unit overrides it.
+    // Reads the listing's directory again and merges the reading into it;
+    // 1 when re-read, 0 with 11003. The caller is inside an update of it.
     virtual int RefreshListing(DirListingCache* listing);
     virtual void BeginBusy();
     virtual void EndBusy();
-    // The path as the file system stores it. The base copies the path; the
-    // path-normalisation unit overrides it.
+    // The path as the file system stores it (case, long names).
     virtual FileNameString NormalizePath(const FileNameString& path, int allowMissing, int mapped);
     virtual ~FileSystem();
-    // Listing slot: 0 until the listing unit overrides it.
+    // 1 when a listing of the path is cached.
     virtual int IsListingCached(const FileNameString& path);
     virtual OperationRegistry* GetOperationRegistry();
     virtual int IsPlainArchive();
-    // Native path for outside programs; empty in the base (drives) until the
-    // local-copy unit overrides it.
+    // Native path for outside programs; empty for drives (defined in
+    // fs/local_copies.cpp).
     virtual RcString GetLocalCopyPath(const FileNameString& path);
-    // Listing slots 15-19: null with 11003, or nothing, until the listing
-    // unit overrides them.
+    // The listing of a directory with one more reference for the caller, or
+    // null with 11003 (also for a cached placeholder). refresh re-reads a
+    // cached listing first. The caller holds the file system's lock, as for
+    // every listing operation unless said otherwise.
     virtual DirListingCache* GetListing(const FileNameString& path, int refresh);
+    // The same, but a directory that does not exist gets a new placeholder
+    // listing (missing flag set) the first time; a file gives null.
     virtual DirListingCache* GetListingOrPlaceholder(const FileNameString& path, int refresh);
+    // Gives back a reference of a listing the caller has locked; the listing
+    // is dropped when the policy drops listings and this was its last user.
     virtual void ReleaseLockedListing(DirListingCache* listing);
+    // Under policies 0 and 2, drops the cached listing of the path when unused.
     virtual void DropListing(const FileNameString& path);
+    // Gives back a reference; a placeholder leaves the cache at once.
     virtual void ReleaseListing(DirListingCache* listing);
-    // Compound slots 20-22: with no listings to notify yet, the base runs
-    // the primitive alone.
+    // Creates a directory and tells the listings (the new directory's
+    // placeholder becomes real, the parent gets the entry). attributes 0:
+    // none. 1 on success; an existing directory counts as created (1, error
+    // cleared, listings untouched); 0 with the task error otherwise.
     virtual int CreateDirectoryAndNotify(const FileNameString& path, uint32_t attributes);
+    // Removes a directory and tells the listings and the running operation's
+    // file set (may be null). Returns 1 on success.
     virtual int RemoveDirectoryAndNotify(const FileNameString& path, FileSet* fileSet);
+    // Renames an entry and moves every cached listing below it; takes the
+    // registry's and the file system's lock itself (the caller holds
+    // neither). 1 on success; 0 with 11018 (name exists) or 11017.
     virtual int RenameEntryAndNotify(const FileNameString& directory, const FileNameString& oldName,
                                      const FileNameString& newName, int ignored, FileSet* fileSet);
-    // Listing slot: null (nothing to release) until the listing unit overrides it.
+    // Clears the windows and listings at and below a path before a directory
+    // or drive is taken away; takes the locks it needs itself. The numbers
+    // of the windows it saved and closed are appended to closedWindows
+    // (elements are the numbers cast to INT_PTR, from 1 on; the saved state
+    // lies under text 765 followed by the number). floppyReservation 1 or 2
+    // is stored for drive A: or B: once nothing refuses. Returns null, or a
+    // new message text naming what refused (the caller frees it).
     virtual RcString* ReleaseSubtree(const FileNameString& path, SortedVector* closedWindows,
                                      int floppyReservation);
     virtual void InvalidateVolumeInfo() = 0;
@@ -121,7 +149,7 @@ public:
     virtual FileNameString MapToStoragePath(const FileNameString& path);
     virtual RcString GetRootPath();
     virtual FileSystem* GetTargetFileSystem();
-    // Null (not reserved) until the drive-table unit overrides it.
+    // A new message text when the drive is reserved by a disk operation, else null.
     virtual RcString* GetBusyText();
     virtual void SetErrorReportMode(int32_t mode);
     virtual int32_t GetErrorReportMode();
@@ -157,13 +185,62 @@ public:
     virtual DirEntry* GetEntry(const FileNameString& path) = 0;
     virtual int HasSubdirsUncached(const FileNameString& path) = 0;
     virtual int WantsSubdirState() = 0;
-    // Listing slots 56-57: without a cache the base asks the storage itself.
+    // 1 when the directory holds a subdirectory or container file, from the
+    // cached listings when they tell, else from storage; 0 when the file
+    // system keeps no subdirectory states.
     virtual int HasSubdirs(const FileNameString& path);
+    // Sets the subdirectory state (0 none, 1 some, 2 unknown: worked out at
+    // once for directories) of the path's entry in its cached parent listing
+    // and tells its windows; for a container's root, of the container file's
+    // entry in the parent file system.
     virtual void SetSubdirState(const FileNameString& path, int state);
     virtual RcString GetDescription() = 0;
     virtual int SetVolumeLabel(const RcString& label) = 0;
     virtual RcString GetVolumeLabel() = 0;
     virtual void ReleaseDeferred(int ignored);
+
+    // Slot 49 (DeleteFile); deleting a container file sets its directory's
+    // subdirectory state to unknown. Returns slot 49's result and error.
+    int DeleteFileUpdateTree(const FileNameString& path, int recycle);
+    // Slot 50 (RenameFile); when the rename turns a container name into a
+    // plain one or back, the directory's subdirectory state follows.
+    int RenameEntryUpdateTree(const FileNameString& directory, const FileNameString& oldName,
+                              const FileNameString& newName);
+    // Slot 51 (MoveEntry); the old directory's state becomes unknown, the new
+    // one's "has subdirectories".
+    int MoveEntryUpdateTree(const FileNameString& oldPath, const FileNameString& newPath);
+    // A fresh entry for an entry of a listing: the stored entry, carrying the
+    // old one's marks, in-use count and owner (the old one is deleted); when
+    // the path no longer names an entry of the same type, the old entry with
+    // its packed size set to -1 (error cleared).
+    DirEntry* ReloadEntry(const FileNameString& path, DirEntry* oldEntry);
+
+    // The cached listings, sorted by path (CompareCachesByPath: a
+    // directory's listing comes right before those below it). Callers hold
+    // the file system's lock.
+    SortedVector* GetListings() { return &listings_; }
+    // The cached listing of exactly this path, or null; adds no reference.
+    DirListingCache* FindCachedListing(const FileNameString& path);
+    // Removes a listing from the cache and deletes it; the listing is locked
+    // by the caller or unreachable. Emptying the cache invalidates the
+    // volume information (task error kept).
+    void RemoveCachedListing(DirListingCache* listing);
+    // Removes and deletes every listing without users and listeners;
+    // returns how many went. Does not invalidate the volume information.
+    int32_t DropUnusedListings();
+    // Path of the listing the background job re-reads next.
+    FileNameString& RefreshCursor() { return refreshCursor_; }
+    int32_t GetListingPolicy() const { return listingPolicy_; }
+    void SetListingPolicy(int32_t policy) { listingPolicy_ = policy; }
+    // 1 under policies 1 and 3: listings stay after their last user.
+    int KeepsListings() const { return listingPolicy_ == 1 || listingPolicy_ == 3; }
+    // The file system holding the container file, or null for drives.
+    FileSystem* GetParentFileSystem() const { return parent_; }
+    const FileNameString& ContainerPath() const { return containerPath_; }
+    int32_t GetCompressionKind() const { return compressionKind_; }
+    // 1 when entries show packed sizes: compression kind 1, except a drive
+    // root while the view option hides them (defined with the file sets).
+    int ShowsPackedSizes();
 
     void AddRef();
     // The last release unregisters and deletes the object (it does not
@@ -172,6 +249,12 @@ public:
     // Gives a reference back without ever destroying the object: the last
     // one is left for the background job (deferred-release counts).
     void ReleaseWhenIdle();
+    // For the background job: takes over the references pending from
+    // ReleaseWhenIdle. Inside a no-switch region the reference count drops
+    // by all of them but one (never below 1) and the pending counts by all;
+    // returns how many there were. The caller then gives the last one back
+    // with Release(1) while it holds the lock.
+    int32_t TakeDeferredReleases();
 
     int32_t GetKind() const { return kind_; }
     int32_t GetCaseMode() const { return caseMode_; }
@@ -202,6 +285,12 @@ public:
     static int32_t ComputeFingerprint(uint64_t size, const FILETIME& lastWrite, int isDirectory);
 
 protected:
+    // Inserts a new listing into the cache; the first one invalidates the
+    // volume information.
+    void InsertCachedListing(DirListingCache* listing);
+    // Deletes every cached listing (the destructor's part).
+    void DeleteAllListings();
+
     int32_t errorReportMode_;
     int32_t refCount_;
     int32_t deferredReleases_;
@@ -220,6 +309,62 @@ protected:
     int32_t listingPolicy_;
 };
 
+// One listing that DropListingsTask drops: the record holds one reference of
+// the file system; the path is the listing's path as that file system sees it.
+struct ListingDropRequest {
+    FileSystem* fileSystem;
+    FileNameString path;
+};
+// Appends a new request to a drop list (NewCountedList); takes over one
+// reference of fileSystem from the caller.
+void AddListingDropRequest(CountedList* requests, FileSystem* fileSystem, const FileNameString& path);
+// Task body started when tree windows close or collapse (also callable
+// directly). Argument: a CountedList of ListingDropRequest records; from the
+// last, each file system is locked, drops the path's listing when its
+// policy drops listings (slot 18), and is released with unlock; every
+// record and then the list are freed.
+void DropListingsTask(void* requests);
+
+// A record of the background job's deferred-release queue: a ring linked
+// through next and previous (the queue's head is a record of its own; a
+// record outside the ring points to itself). The record holds one reference
+// of the file system, given back by slot 61.
+struct DeferredReleaseRecord {
+    DeferredReleaseRecord* next;
+    DeferredReleaseRecord* previous;
+    FileSystem* fileSystem;
+    uint32_t dueTime;  // coarse ticks
+};
+// Task body for one queue record (made with new DeferredReleaseRecord):
+// unlinks the record (harmless when it points to itself), calls slot 61 of
+// its file system with the due time, and frees the record.
+void ReleaseDeferredTask(void* record);
+
+// Services of later subsystems that the listing maintenance calls. The
+// defaults suit a program without windows; the subsystems install theirs at
+// start.
+struct ListingHooks {
+    // Asks whoever keeps the containers named by the paths (new RcString
+    // path elements, owned by the list) to let them go, waits, and frees the
+    // list. Default: ReleasePathsForOperation.
+    void (*releasePaths)(SortedVector* paths);
+    // Screen order of two windows by serial id: negative when a lies above
+    // b. Default: by serial id, the newer (larger) above.
+    int (*compareWindowsByZOrder)(int32_t serialA, int32_t serialB);
+    // Locks the window of the serial id, saves its state under the
+    // configuration key, sends it the close request and unlocks it.
+    // Returns -1 when no such window exists, 1 when it saved something,
+    // else 0. Default: -1.
+    int (*saveAndCloseWindow)(int32_t serial, const RcString& key);
+    // Rebases every registered SUBST file system whose target lies at or
+    // below oldPath (full composite paths) after a rename inside the file
+    // system of that root. Default: nothing.
+    void (*rebaseSubstAfterRename)(const RcString& root, const RcString& oldPath,
+                                   const RcString& newPath);
+};
+extern ListingHooks g_ListingHooks;
+void ResetListingHooks();
+
 // For a drive "X:": waits until it answers, asking the retry question;
 // 0 when the user cancelled. Any other path: 1 with the task error cleared.
 int CheckDriveReady(const RcString& path);
@@ -229,6 +374,9 @@ void RegisterFileSystem(FileSystem* fileSystem);
 // The registered file system with this root path, or null; adds no reference.
 FileSystem* FindFileSystemByRoot(const RcString& rootPath);
 int32_t RegisteredFileSystemCount();
+// The registered file system at index (root order), or null; adds no
+// reference. Read inside a no-switch region while walking the list.
+FileSystem* RegisteredFileSystemAt(int32_t index);
 
 // The drive list: takes over one reference of the caller.
 void AddDriveFileSystem(FileSystem* fileSystem);
@@ -236,6 +384,7 @@ void AddDriveFileSystem(FileSystem* fileSystem);
 void RemoveDriveFileSystem(FileSystem* fileSystem);
 // The listed file system of root "X:", or null; adds no reference.
 FileSystem* FindDriveFileSystem(char letter);
+int32_t DriveFileSystemCount();
 
 int32_t LiveFileSystemCount();
 uint32_t VolumeGeneration();

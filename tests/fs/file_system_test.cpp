@@ -366,6 +366,30 @@ TEST_F(FileSystemTest, ReleaseWhenIdleNeverDestroys) {
     }
 }
 
+TEST_F(FileSystemTest, TakeDeferredReleasesLeavesOneReferenceForTheFinalRelease) {
+    struct Case {
+        int idleReleases;  // at a count of 1
+        int addedAfter;    // references taken afterwards
+        int32_t taken;
+        int32_t countAfter;
+    } cases[] = {{0, 0, 0, 1}, {1, 0, 1, 1}, {2, 0, 2, 1}, {1, 2, 1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.idleReleases << " idle, " << c.addedAfter << " added");
+        FakeFileSystem* fs = NewFake("C:");
+        int32_t pending = PendingDeferredReleases();
+        for (int i = 0; i < c.idleReleases; ++i) fs->ReleaseWhenIdle();
+        for (int i = 0; i < c.addedAfter; ++i) fs->AddRef();
+        EXPECT_EQ(fs->TakeDeferredReleases(), c.taken);
+        EXPECT_EQ(fs->GetReferenceCount(), c.countAfter);
+        EXPECT_EQ(fs->GetDeferredReleases(), 0);
+        EXPECT_EQ(PendingDeferredReleases(), pending);
+        while (fs->GetReferenceCount() > 1) fs->Release(0);
+        fs->Release(0);
+        EXPECT_EQ(g_Destroyed, 1);
+        g_Destroyed = 0;
+    }
+}
+
 TEST_F(FileSystemTest, LastReleaseOfContainerRaisesVolumeGeneration) {
     struct Case {
         const char* root;
@@ -414,22 +438,24 @@ TEST_F(FileSystemTest, DriveListHoldsOneReference) {
     AddDriveFileSystem(fs);
     EXPECT_EQ(FindDriveFileSystem('q'), fs);
     EXPECT_EQ(FindDriveFileSystem('R'), nullptr);
+    EXPECT_EQ(DriveFileSystemCount(), 1);
     RemoveDriveFileSystem(fs);
+    EXPECT_EQ(DriveFileSystemCount(), 0);
     EXPECT_EQ(g_Destroyed, 1);
     EXPECT_EQ(FindDriveFileSystem('Q'), nullptr);
 }
 
-TEST_F(FileSystemTest, BaseDefaultsLeaveLaterSlotsInert) {
+TEST_F(FileSystemTest, BaseSlotsWorkWithoutListingsOrSubdirectoryStates) {
     FakeFileSystem* fs = NewFake("C:");
     FileNameString path;
     path.InitCStr("\\Dir", 1);
     EXPECT_EQ(fs->GetListing(path, 0), nullptr);
     EXPECT_EQ(TakeTaskError(1), kErrDirectoryUnreadable);
-    EXPECT_EQ(fs->CreateDirectoryAndNotify(path, 0), 1);  // reaches the primitive
+    EXPECT_EQ(fs->CreateDirectoryAndNotify(path, 0), 1);  // nothing cached: only the primitive
     EXPECT_EQ(fs->createdDirectories, 1);
     EXPECT_EQ(fs->GetTargetFileSystem(), fs);
     EXPECT_EQ(fs->GetOperationRegistry()->owner, fs);
-    EXPECT_EQ(fs->HasSubdirs(path), 1);
+    EXPECT_EQ(fs->HasSubdirs(path), 0);  // the file system keeps no subdirectory states
     EXPECT_EQ(fs->IsWatched(), 0);
     EXPECT_EQ(fs->GetErrorReportMode(), kReportAll);
     FileNameString mapped = fs->MapToStoragePath(path);

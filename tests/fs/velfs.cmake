@@ -1,0 +1,7 @@
+# velfs against the host's own view of the files it lists, copies and
+# changes (stat, diff, cmp).
+if(TARGET velfs)
+  vel_add_host_check(fs_velfs_ls SCRIPT velfs_ls.py TIMEOUT 300)
+  vel_add_host_check(fs_velfs_cp SCRIPT velfs_cp.py TIMEOUT 600)
+  vel_add_host_check(fs_velfs_commands SCRIPT velfs_commands.py TIMEOUT 900)
+endif()

@@ -1,0 +1,168 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "foundation/file_name_string.h"
+#include "foundation/rc_string.h"
+// velfs: the file-system layer from the command line. Every command reaches
+// storage the way the program does (OpenFileSystem, listings, FileStream,
+// FileSet); this header is what the command units share: the command table,
+// output, failure reports and the resolution of typed paths.
+
+class FileSystem;
+struct DirEntry;
+
+// One command line after the global options: the one-letter flags and the
+// operands in order.
+struct VelfsArgs {
+    const char* command;
+    uint32_t flags;  // bit (letter - 'a') for every flag given
+    int count;
+    char** operands;
+
+    bool Has(char flag) const { return ((flags >> (flag - 'a')) & 1) != 0; }
+};
+
+typedef int (*VelfsHandler)(const VelfsArgs& args);
+
+// An entry of the command table. Later commands (archives, images,
+// operations) are added as further rows.
+struct VelfsCommand {
+    const char* name;
+    const char* flags;  // the one-letter flags it takes
+    int minOperands;
+    int maxOperands;    // -1: any number
+    const char* usage;  // operands as shown in the help
+    VelfsHandler run;
+};
+
+// The table, ended by a row with a null name.
+extern const VelfsCommand kVelfsCommands[];
+const VelfsCommand* FindVelfsCommand(const char* name);
+
+// The commands (one unit per group).
+int VelfsList(const VelfsArgs& args);
+int VelfsCat(const VelfsArgs& args);
+int VelfsDrives(const VelfsArgs& args);
+int VelfsCopy(const VelfsArgs& args);
+int VelfsMove(const VelfsArgs& args);
+int VelfsRemove(const VelfsArgs& args);
+int VelfsMakeDirectory(const VelfsArgs& args);
+int VelfsRemoveDirectory(const VelfsArgs& args);
+
+// Results of commands: the process exit codes.
+constexpr int kVelfsOk = 0;
+constexpr int kVelfsFailed = 1;
+
+// --- Output -----------------------------------------------------------------
+
+// Bytes to standard output as they are (names in the ANSI code page), lines
+// ended by "\n" only.
+void VelfsWrite(const char* bytes, int64_t count);
+void VelfsWriteText(const char* text);
+void VelfsFlush();
+// A line to standard error.
+void VelfsError(const char* text);
+
+// Reports a failure: "velfs: <command>: <path>: <reason>" and, when code is
+// not 0, " (error <code>)". reason null: the text of the code. Returns
+// kVelfsFailed.
+int VelfsFail(const char* command, const char* path, const char* reason, int32_t code);
+// The short text of a task error code ("no such file or directory", ...).
+const char* VelfsErrorText(int32_t code);
+
+// One line of ls: "<d|f> <size> <RHSA> <YYYY-MM-DD HH:MM:SS> <name>".
+[[nodiscard]] RcString FormatEntryLine(const DirEntry& entry, const char* name);
+// The local time of a file time, "YYYY-MM-DD HH:MM:SS" (the daylight-saving
+// rule of the date itself); "0000-00-00 00:00:00" without a date.
+void FormatLocalTime(uint64_t fileTime, char out[20]);
+
+// --- Questions ----------------------------------------------------------------
+
+// How questions are answered: lines of a file (one answer each), then the
+// fallback. Printed to standard error as they are answered.
+enum VelfsFallback : int32_t {
+    kVelfsSafeAnswer = 0,  // Cancel, else No, else OK
+    kVelfsAnswerYes = 1,   // Yes or OK (never Retry)
+    kVelfsAnswerNo = 2,    // No or Cancel
+};
+// Reads the answers (a Windows path); 0 when the file cannot be read.
+int LoadVelfsAnswers(const char* path);
+void SetVelfsFallback(int32_t fallback);
+// Installs the question handler.
+void InstallVelfsQuestions();
+// Asks a yes/no question of the operation; 1 for Yes.
+int VelfsConfirm(const char* text);
+
+// --- Paths --------------------------------------------------------------------
+
+// What a path names.
+enum VelfsKind : int32_t {
+    kVelfsMissing = 0,
+    kVelfsFile = 1,
+    kVelfsDirectory = 2,  // also the root of a drive or container
+};
+
+// A typed path resolved to its file system: the canonical composite path,
+// the file system with one reference and the path below its root.
+struct VelfsPath {
+    RcString full;
+    FileSystem* fileSystem;
+    FileNameString inner;
+
+    VelfsPath();
+    ~VelfsPath();
+    VelfsPath(const VelfsPath&) = delete;
+    VelfsPath& operator=(const VelfsPath&) = delete;
+
+    // '/' counts as '\'. 0 after a failure report naming command.
+    int Open(const char* command, const char* typed);
+    // The same for a composite path that is already canonical.
+    int OpenCanonical(const char* command, const RcString& canonical);
+    void Close();
+
+    // What the path names; *entry (when not null) receives a new entry for
+    // a file or a directory other than a root.
+    int32_t Stat(DirEntry** entry);
+    // The last component (empty for a root).
+    [[nodiscard]] RcString Name() const;
+};
+
+// Runs step for the resolved path of every operand; the operands that cannot
+// be resolved are reported. kVelfsOk when every step succeeded.
+typedef int (*VelfsPathStep)(const VelfsArgs& args, VelfsPath& path);
+int VelfsForEachPath(const VelfsArgs& args, VelfsPathStep step);
+
+// What inner names in fileSystem (an empty path is the root: a directory);
+// *entry as for VelfsPath::Stat.
+int32_t VelfsKindOf(FileSystem* fileSystem, const FileNameString& inner, DirEntry** entry);
+
+// parent + "\" + name (for a root "X:" + "\" + name). New string.
+[[nodiscard]] RcString JoinPath(const RcString& parent, const char* name);
+
+// Calls visit for every entry of a fresh reading of the directory, in the
+// listing order, while the listing is held (visit must not change the file
+// system). 0 with a task error when the directory cannot be read.
+typedef void (*VelfsEntryVisitor)(const DirEntry& entry, void* context);
+int VisitVelfsDirectory(FileSystem* fileSystem, const FileNameString& directory, VelfsEntryVisitor visit,
+                        void* context);
+
+// The names of a directory's entries (a fresh reading) as a new vector of
+// new RcString* and a parallel vector of directory flags (stored as
+// INT_PTR 0/1). 0 with a task error when the directory cannot be read.
+int ReadVelfsDirectory(VelfsPath& directory, struct SortedVector* names,
+                       struct SortedVector* isDirectory);
+// Frees what ReadVelfsDirectory filled.
+void FreeVelfsDirectory(struct SortedVector* names, struct SortedVector* isDirectory);
+
+// Creates one directory whose parent exists; kVelfsOk, or a report.
+int VelfsCreateDirectory(const char* command, VelfsPath& directory);
+
+// Deletes a file, or a directory with everything below it, of fileSystem
+// (no recycling). shown names it in reports.
+int VelfsRemoveTree(const char* command, FileSystem* fileSystem, const FileNameString& inner,
+                    const RcString& shown, int depth);
+
+// Directory levels the recursive commands go down at most.
+constexpr int kVelfsMaxDepth = 128;

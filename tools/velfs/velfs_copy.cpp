@@ -1,0 +1,265 @@
+// velfs cp and mv: files are copied through two FileStreams (the source's
+// last-write time and attributes kept, runs of zero bytes on native drives
+// left as holes), directories level by level; a move inside one file system
+// is one MoveEntry, across file systems a copy followed by a removal.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/char_tables.h"
+#include "foundation/container_cleanup.h"
+#include "foundation/date_time.h"
+#include "foundation/memory_manager.h"
+#include "foundation/paths.h"
+#include "foundation/task_error.h"
+#include "fs/dir_entry.h"
+#include "fs/file_stream.h"
+#include "fs/file_system.h"
+#include "fs/in_use_marking.h"
+#include "tools/velfs/velfs.h"
+
+namespace {
+
+constexpr int32_t kCopyBlock = 65536;
+
+bool IsAllZero(const char* bytes, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (bytes[i] != 0) return false;
+    }
+    return true;
+}
+
+// 1 when path is inner itself or lies below it (under the file system's
+// case rule): a directory cannot be copied or moved into itself.
+int IsSameOrBelow(const FileNameString& inner, const FileNameString& path) {
+    if (path.GetLength() < inner.GetLength()) return 0;
+    if (path.GetLength() > inner.GetLength() && path.CStr()[inner.GetLength()] != '\\') return 0;
+    for (int32_t i = 0; i < inner.GetLength(); ++i) {
+        const uint8_t a = static_cast<uint8_t>(inner.CStr()[i]);
+        const uint8_t b = static_cast<uint8_t>(path.CStr()[i]);
+        if (inner.caseMode == kCaseSensitive ? a != b : ToUpperChar(a) != ToUpperChar(b)) return 0;
+    }
+    return 1;
+}
+
+int AskReplace(const RcString& target) {
+    char question[600];
+    snprintf(question, sizeof question, "%s\nexists already. Replace it?", target.CStr());
+    return VelfsConfirm(question);
+}
+
+// Copies one file; the target is created or replaced.
+int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const DirEntry& sourceEntry) {
+    FileStream in;
+    if (!in.Open(source.fileSystem, source.inner, FileStream::kModeRead, kOpCopyMove)) {
+        return VelfsFail(command, source.full.CStr(), nullptr, TakeTaskError(1));
+    }
+    FileStream out;
+    if (!out.Open(target.fileSystem, target.inner, FileStream::kModeWrite, kOpCopyMove)) {
+        const int32_t error = TakeTaskError(1);
+        in.Close();
+        return VelfsFail(command, target.full.CStr(), nullptr, error);
+    }
+    // Holes only where the storage makes them: a native drive.
+    const bool holes = target.fileSystem->GetKind() < kFsKindFirstContainer;
+    char* buffer = static_cast<char*>(MemAlloc(kCopyBlock));
+    int result = kVelfsOk;
+    int64_t copied = 0;
+    int64_t written = 0;  // end of the bytes actually written
+    for (;;) {
+        const int32_t count = in.Read(buffer, kCopyBlock);
+        const int32_t readError = TakeTaskError(1);
+        if (count > 0) {
+            if (!(holes && count == kCopyBlock && IsAllZero(buffer, count))) {
+                if (written != copied && out.Seek(copied, FileStream::kSeekFromStart) < 0) {
+                    result = VelfsFail(command, target.full.CStr(), nullptr, TakeTaskError(1));
+                    break;
+                }
+                if (out.Write(buffer, count) != count) {
+                    result = VelfsFail(command, target.full.CStr(), nullptr, TakeTaskError(1));
+                    break;
+                }
+                written = copied + count;
+            }
+            copied += count;
+        }
+        if (count == kCopyBlock) continue;
+        if (readError != kErrNone && readError != kErrShortRead) {
+            result = VelfsFail(command, source.full.CStr(), nullptr, readError);
+        }
+        break;
+    }
+    MemFree(buffer);
+    if (result == kVelfsOk && written != copied && out.Truncate(copied) != copied) {
+        result = VelfsFail(command, target.full.CStr(), nullptr, TakeTaskError(1));
+    }
+    DateTime lastWrite = sourceEntry.lastWriteTime;
+    out.SetTimes(nullptr, &lastWrite, nullptr);
+    out.SetCloseAttributes(sourceEntry.attributes);
+    TakeTaskError(1);
+    if (!out.Close() && result == kVelfsOk) {
+        result = VelfsFail(command, target.full.CStr(), nullptr, TakeTaskError(1));
+    }
+    in.Close();
+    TakeTaskError(1);
+    return result;
+}
+
+int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recursive, int depth);
+
+int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int depth) {
+    if (depth > kVelfsMaxDepth) return VelfsFail(command, source.full.CStr(), "too many directory levels", 0);
+    const int32_t targetKind = target.Stat(nullptr);
+    if (targetKind == kVelfsFile) return VelfsFail(command, target.full.CStr(), "is a file", 0);
+    if (targetKind == kVelfsMissing && VelfsCreateDirectory(command, target) != kVelfsOk) return kVelfsFailed;
+    SortedVector names;
+    SortedVector isDirectory;
+    if (!ReadVelfsDirectory(source, &names, &isDirectory)) {
+        FreeVelfsDirectory(&names, &isDirectory);
+        return VelfsFail(command, source.full.CStr(), nullptr, TakeTaskError(1));
+    }
+    int result = kVelfsOk;
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        const RcString* name = static_cast<const RcString*>(names.GetAt(i));
+        RcString from = JoinPath(source.full, name->CStr());
+        RcString to = JoinPath(target.full, name->CStr());
+        VelfsPath child;
+        VelfsPath childTarget;
+        if (!child.OpenCanonical(command, from) || !childTarget.OpenCanonical(command, to) ||
+            CopyItem(command, child, childTarget, 1, depth + 1) != kVelfsOk) {
+            result = kVelfsFailed;
+        }
+        to.Release();
+        from.Release();
+    }
+    FreeVelfsDirectory(&names, &isDirectory);
+    return result;
+}
+
+int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recursive, int depth) {
+    DirEntry* entry = nullptr;
+    const int32_t kind = source.Stat(&entry);
+    int result = kVelfsOk;
+    if (kind == kVelfsMissing) {
+        result = VelfsFail(command, source.full.CStr(), nullptr, kErrEntryNotFound);
+    } else if (kind == kVelfsDirectory) {
+        if (!recursive) {
+            result = VelfsFail(command, source.full.CStr(), "is a directory (use -r)", 0);
+        } else if (source.fileSystem == target.fileSystem && IsSameOrBelow(source.inner, target.inner)) {
+            result = VelfsFail(command, target.full.CStr(), "cannot copy a directory into itself", 0);
+        } else {
+            result = CopyDirectory(command, source, target, depth);
+        }
+    } else {
+        const int32_t targetKind = target.Stat(nullptr);
+        if (targetKind == kVelfsDirectory) {
+            result = VelfsFail(command, target.full.CStr(), "is a directory", 0);
+        } else if (source.fileSystem == target.fileSystem && IsSameOrBelow(source.inner, target.inner)) {
+            result = VelfsFail(command, target.full.CStr(), "is the source itself", 0);
+        } else if (targetKind == kVelfsFile && !AskReplace(target.full)) {
+            result = VelfsFail(command, target.full.CStr(), "not replaced", 0);
+        } else {
+            result = CopyFile(command, source, target, *entry);
+        }
+    }
+    delete entry;
+    return result;
+}
+
+// Where each source goes: into the target directory under its own name, or
+// (one source) to the target path itself. 0 after a report.
+int OpenDestination(const char* command, VelfsPath& target, int sources, VelfsPath& source,
+                    VelfsPath* destination) {
+    const int32_t targetKind = target.Stat(nullptr);
+    if (targetKind == kVelfsDirectory) {
+        RcString name = source.Name();
+        if (name.IsEmpty()) {
+            name.Release();
+            VelfsFail(command, source.full.CStr(), "a root has no name to copy to", 0);
+            return 0;
+        }
+        RcString joined = JoinPath(target.full, name.CStr());
+        name.Release();
+        const int opened = destination->OpenCanonical(command, joined);
+        joined.Release();
+        return opened;
+    }
+    if (sources > 1) {
+        VelfsFail(command, target.full.CStr(), "the target is not a directory", 0);
+        return 0;
+    }
+    if (!destination->OpenCanonical(command, target.full)) return 0;
+    // The directory it goes into must exist.
+    RcString parent = GetDirPart(destination->full);
+    VelfsPath directory;
+    const int found = parent.IsEmpty() || (directory.OpenCanonical(command, parent) &&
+                                            directory.Stat(nullptr) == kVelfsDirectory);
+    if (!found) VelfsFail(command, parent.CStr(), nullptr, kErrEntryNotFound);
+    parent.Release();
+    return found;
+}
+
+// A move inside one file system: one MoveEntry (a replaced file is
+// deleted first).
+int MoveWithin(const char* command, VelfsPath& source, VelfsPath& target) {
+    DirEntry* entry = nullptr;
+    const int32_t kind = source.Stat(&entry);
+    delete entry;
+    if (kind == kVelfsMissing) return VelfsFail(command, source.full.CStr(), nullptr, kErrEntryNotFound);
+    if (IsSameOrBelow(source.inner, target.inner)) {
+        return VelfsFail(command, target.full.CStr(), "cannot move an entry into itself", 0);
+    }
+    const int32_t targetKind = target.Stat(nullptr);
+    if (targetKind == kVelfsDirectory) return VelfsFail(command, target.full.CStr(), "exists already", 0);
+    if (targetKind == kVelfsFile) {
+        if (kind == kVelfsDirectory) return VelfsFail(command, target.full.CStr(), "exists already", 0);
+        if (!AskReplace(target.full)) return VelfsFail(command, target.full.CStr(), "not replaced", 0);
+        RcString shown;
+        shown.InitCopy(target.full);
+        const int removed = VelfsRemoveTree(command, target.fileSystem, target.inner, shown, 0);
+        shown.Release();
+        if (removed != kVelfsOk) return kVelfsFailed;
+    }
+    FileSystem* fileSystem = source.fileSystem;
+    fileSystem->Lock();
+    SetTaskError(kErrNone);
+    fileSystem->MoveEntryUpdateTree(source.inner, target.inner);
+    const int32_t error = TakeTaskError(1);
+    fileSystem->Unlock();
+    if (error != kErrNone) return VelfsFail(command, source.full.CStr(), nullptr, error);
+    return kVelfsOk;
+}
+
+int CopyOrMove(const VelfsArgs& args, int move) {
+    VelfsPath target;
+    if (!target.Open(args.command, args.operands[args.count - 1])) return kVelfsFailed;
+    const int sources = args.count - 1;
+    int result = kVelfsOk;
+    for (int i = 0; i < sources; ++i) {
+        VelfsPath source;
+        VelfsPath destination;
+        if (!source.Open(args.command, args.operands[i]) ||
+            !OpenDestination(args.command, target, sources, source, &destination)) {
+            result = kVelfsFailed;
+            continue;
+        }
+        int step;
+        if (move && source.fileSystem == destination.fileSystem) {
+            step = MoveWithin(args.command, source, destination);
+        } else {
+            step = CopyItem(args.command, source, destination, move || args.Has('r'), 0);
+            if (step == kVelfsOk && move) {
+                step = VelfsRemoveTree(args.command, source.fileSystem, source.inner, source.full, 0);
+            }
+        }
+        if (step != kVelfsOk) result = kVelfsFailed;
+    }
+    return result;
+}
+
+}  // namespace
+
+int VelfsCopy(const VelfsArgs& args) { return CopyOrMove(args, 0); }
+
+int VelfsMove(const VelfsArgs& args) { return CopyOrMove(args, 1); }

@@ -1,0 +1,150 @@
+// velfs: start-up of the program's layers, the global options and the
+// command table. See README.md for the interface.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/memory_manager.h"
+#include "foundation/tasks.h"
+#include "foundation/text_table.h"
+#include "fs/file_system_layer.h"
+#include "tools/velfs/velfs.h"
+
+int VelfsWatch(const VelfsArgs& args);  // velfs_watch.cpp
+
+const VelfsCommand kVelfsCommands[] = {
+    {"ls", "r", 1, -1, "[-r] PATH...", VelfsList},
+    {"cat", "", 1, -1, "FILE...", VelfsCat},
+    {"cp", "r", 2, -1, "[-r] SOURCE... TARGET", VelfsCopy},
+    {"mv", "", 2, -1, "SOURCE... TARGET", VelfsMove},
+    {"rm", "r", 1, -1, "[-r] PATH...", VelfsRemove},
+    {"mkdir", "p", 1, -1, "[-p] DIRECTORY...", VelfsMakeDirectory},
+    {"rmdir", "", 1, -1, "DIRECTORY...", VelfsRemoveDirectory},
+    {"drives", "", 0, 0, "", VelfsDrives},
+    {"watch", "", 1, 2, "DRIVE: [SECONDS]", VelfsWatch},
+    {nullptr, nullptr, 0, 0, nullptr, nullptr},
+};
+
+const VelfsCommand* FindVelfsCommand(const char* name) {
+    for (const VelfsCommand* command = kVelfsCommands; command->name; ++command) {
+        if (strcmp(command->name, name) == 0) return command;
+    }
+    return nullptr;
+}
+
+namespace {
+
+void PrintUsage(bool toStandardOutput) {
+    char line[256];
+    const char* head =
+        "usage: velfs [--answers FILE | --yes | --no] COMMAND [FLAGS] OPERANDS\n"
+        "commands:";
+    if (toStandardOutput) {
+        VelfsWriteText(head);
+        VelfsWriteText("\n");
+    } else {
+        VelfsError(head);
+    }
+    for (const VelfsCommand* command = kVelfsCommands; command->name; ++command) {
+        snprintf(line, sizeof line, "  %s %s", command->name, command->usage);
+        if (toStandardOutput) {
+            VelfsWriteText(line);
+            VelfsWriteText("\n");
+        } else {
+            VelfsError(line);
+        }
+    }
+    VelfsFlush();
+}
+
+// Splits the command's arguments into flags and operands ("--" ends the
+// flags). 0 after a report when a flag is not the command's.
+int ParseCommandArgs(const VelfsCommand& command, int argc, char** argv, VelfsArgs* args) {
+    args->command = command.name;
+    args->flags = 0;
+    args->count = 0;
+    args->operands = argv;
+    bool flagsDone = false;
+    for (int i = 0; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!flagsDone && strcmp(arg, "--") == 0) {
+            flagsDone = true;
+            continue;
+        }
+        if (!flagsDone && arg[0] == '-' && arg[1] != 0) {
+            for (const char* flag = arg + 1; *flag; ++flag) {
+                if (*flag < 'a' || *flag > 'z' || !strchr(command.flags, *flag)) {
+                    char text[64];
+                    snprintf(text, sizeof text, "unknown flag -%c", *flag);
+                    VelfsFail(command.name, nullptr, text, 0);
+                    return 0;
+                }
+                args->flags |= 1u << (*flag - 'a');
+            }
+            continue;
+        }
+        args->operands[args->count++] = argv[i];
+    }
+    if (args->count < command.minOperands || (command.maxOperands >= 0 && args->count > command.maxOperands)) {
+        char text[160];
+        snprintf(text, sizeof text, "wrong number of operands (usage: velfs %s %s)", command.name, command.usage);
+        VelfsFail(command.name, nullptr, text, 0);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    InitMemory();
+    BuildTextTable();
+
+    int index = 1;
+    for (; index < argc && strncmp(argv[index], "--", 2) == 0; ++index) {
+        if (strcmp(argv[index], "--yes") == 0) {
+            SetVelfsFallback(kVelfsAnswerYes);
+        } else if (strcmp(argv[index], "--no") == 0) {
+            SetVelfsFallback(kVelfsAnswerNo);
+        } else if (strcmp(argv[index], "--answers") == 0 && index + 1 < argc) {
+            if (!LoadVelfsAnswers(argv[++index])) {
+                return VelfsFail("--answers", argv[index], "cannot read the answers", 0);
+            }
+        } else if (strcmp(argv[index], "--help") == 0) {
+            PrintUsage(true);
+            return kVelfsOk;
+        } else {
+            VelfsFail(argv[index], nullptr, "unknown option", 0);
+            PrintUsage(false);
+            return kVelfsFailed;
+        }
+    }
+    if (index >= argc) {
+        PrintUsage(false);
+        return kVelfsFailed;
+    }
+    if (strcmp(argv[index], "help") == 0) {
+        PrintUsage(true);
+        return kVelfsOk;
+    }
+    const VelfsCommand* command = FindVelfsCommand(argv[index]);
+    if (!command) {
+        VelfsFail(argv[index], nullptr, "unknown command", 0);
+        PrintUsage(false);
+        return kVelfsFailed;
+    }
+    VelfsArgs args;
+    if (!ParseCommandArgs(*command, argc - index - 1, argv + index + 1, &args)) return kVelfsFailed;
+
+    // The order of the program's own start: tasks, then the layer (drives,
+    // temporary drive, recent directories); questions never reach a person.
+    StartTaskSystem();
+    InstallVelfsQuestions();
+    InitFileSystemLayer();
+    const int result = command->run(args);
+    VelfsFlush();
+    ShutdownFileSystemLayer();
+    StopTaskSystem();
+    return result;
+}

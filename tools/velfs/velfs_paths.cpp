@@ -1,0 +1,161 @@
+// Typed paths of velfs: canonical composite paths opened through the
+// factory, the kind of entry a path names, and fresh directory readings
+// through the shared listings.
+#include <windows.h>
+
+#include "foundation/container_cleanup.h"
+#include "foundation/paths.h"
+#include "foundation/task_error.h"
+#include "fs/dir_entry.h"
+#include "fs/dir_listing_cache.h"
+#include "fs/file_system.h"
+#include "fs/file_system_factory.h"
+#include "fs/path_normalizer.h"
+#include "tools/velfs/velfs.h"
+
+VelfsPath::VelfsPath() : fileSystem(nullptr) {
+    full.InitBlanks(0);
+    inner.InitCStr("", kCaseUndecided);
+}
+
+VelfsPath::~VelfsPath() {
+    Close();
+    full.Release();
+    inner.Release();
+}
+
+void VelfsPath::Close() {
+    if (!fileSystem) return;
+    fileSystem->Lock();
+    fileSystem->Release(1);
+    fileSystem = nullptr;
+}
+
+int VelfsPath::Open(const char* command, const char* typed) {
+    RcString text;
+    text.InitCStr(typed);
+    text.MakeUnique();
+    for (int32_t i = 0; i < text.GetLength(); ++i) {
+        if (text.text[i] == '/') text.text[i] = '\\';
+    }
+    RcString canonical = NormalizePath(text, kNormalizeThroughContainers, nullptr);
+    text.Release();
+    TakeTaskError(1);
+    int result = 0;
+    if (canonical.IsEmpty()) {
+        VelfsFail(command, typed, "not a valid path (a drive letter, ':' and '\\'-separated names)", 0);
+    } else {
+        result = OpenCanonical(command, canonical);
+    }
+    canonical.Release();
+    return result;
+}
+
+int VelfsPath::OpenCanonical(const char* command, const RcString& canonical) {
+    Close();
+    full.Assign(canonical);
+    RcString root = GetContainerPart(full);
+    RcString below = GetInnerPart(full);
+    SetTaskError(kErrNone);
+    fileSystem = OpenFileSystem(root, kCreateNever);
+    const int32_t error = TakeTaskError(1);
+    int result = 0;
+    if (!fileSystem) {
+        VelfsFail(command, full.CStr(), nullptr, error ? error : kErrDriveInaccessible);
+    } else {
+        inner.Release();
+        inner.Init(below, fileSystem->GetCaseMode());
+        result = 1;
+    }
+    below.Release();
+    root.Release();
+    return result;
+}
+
+int32_t VelfsKindOf(FileSystem* fileSystem, const FileNameString& inner, DirEntry** entry) {
+    if (entry) *entry = nullptr;
+    if (!fileSystem) return kVelfsMissing;
+    if (inner.IsEmpty()) return kVelfsDirectory;
+    fileSystem->Lock();
+    SetTaskError(kErrNone);
+    DirEntry* found = fileSystem->GetEntry(inner);
+    TakeTaskError(1);
+    fileSystem->Unlock();
+    if (!found) return kVelfsMissing;
+    const int32_t kind = found->IsDirectory() ? kVelfsDirectory : kVelfsFile;
+    if (entry) {
+        *entry = found;
+    } else {
+        delete found;
+    }
+    return kind;
+}
+
+int32_t VelfsPath::Stat(DirEntry** entry) { return VelfsKindOf(fileSystem, inner, entry); }
+
+RcString VelfsPath::Name() const { return GetNamePart(inner); }
+
+RcString JoinPath(const RcString& parent, const char* name) {
+    RcString withSeparator = ConcatStrCStr(parent, "\\");
+    RcString joined = ConcatStrCStr(withSeparator, name);
+    withSeparator.Release();
+    return joined;
+}
+
+int VisitVelfsDirectory(FileSystem* fileSystem, const FileNameString& directory, VelfsEntryVisitor visit,
+                        void* context) {
+    fileSystem->Lock();
+    SetTaskError(kErrNone);
+    DirListingCache* listing = fileSystem->GetListing(directory, 1);
+    fileSystem->Unlock();
+    if (!listing) return 0;
+    listing->lock.Lock();
+    SortedVector* entries = listing->GetEntries();
+    for (int32_t i = 0; i < entries->Count(); ++i) {
+        visit(*static_cast<const DirEntry*>(entries->GetAt(i)), context);
+    }
+    entries->FreeArray();
+    delete entries;
+    listing->lock.Unlock();
+    fileSystem->Lock();
+    fileSystem->ReleaseListing(listing);
+    fileSystem->Unlock();
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+namespace {
+
+struct NameLists {
+    SortedVector* names;
+    SortedVector* isDirectory;
+};
+
+void CollectName(const DirEntry& entry, void* context) {
+    NameLists* lists = static_cast<NameLists*>(context);
+    lists->names->Append(NewStringCopy(entry.name));
+    lists->isDirectory->Append(reinterpret_cast<void*>(static_cast<INT_PTR>(entry.IsDirectory() ? 1 : 0)));
+}
+
+}  // namespace
+
+int ReadVelfsDirectory(VelfsPath& directory, SortedVector* names, SortedVector* isDirectory) {
+    names->Init(0);
+    isDirectory->Init(kVectorNotOwning);
+    NameLists lists = {names, isDirectory};
+    return VisitVelfsDirectory(directory.fileSystem, directory.inner, CollectName, &lists);
+}
+
+int VelfsForEachPath(const VelfsArgs& args, VelfsPathStep step) {
+    int result = kVelfsOk;
+    for (int i = 0; i < args.count; ++i) {
+        VelfsPath path;
+        if (!path.Open(args.command, args.operands[i]) || step(args, path) != kVelfsOk) result = kVelfsFailed;
+    }
+    return result;
+}
+
+void FreeVelfsDirectory(SortedVector* names, SortedVector* isDirectory) {
+    ClearStringVector(names);
+    isDirectory->FreeArray();
+}

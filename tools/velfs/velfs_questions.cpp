@@ -1,0 +1,144 @@
+// Questions of velfs: every question the layer asks (retry, replace, error
+// boxes) is printed to standard error and answered from the answer file,
+// then by the fallback, so that no run ever waits for a person.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/user_question.h"
+#include "tools/velfs/velfs.h"
+
+namespace {
+
+constexpr int kMaxAnswers = 256;
+int g_Answers[kMaxAnswers];
+int g_AnswerCount = 0;
+int g_NextAnswer = 0;
+int32_t g_Fallback = kVelfsSafeAnswer;
+
+struct AnswerWord {
+    const char* word;
+    int answer;
+};
+const AnswerWord kAnswerWords[] = {
+    {"ok", IDOK},       {"cancel", IDCANCEL}, {"yes", IDYES},       {"no", IDNO},
+    {"retry", IDRETRY}, {"abort", IDABORT},   {"ignore", IDIGNORE},
+};
+
+const char* AnswerName(int answer) {
+    for (const AnswerWord& word : kAnswerWords) {
+        if (word.answer == answer) return word.word;
+    }
+    return "?";
+}
+
+int ParseAnswer(const char* text, int length) {
+    for (const AnswerWord& word : kAnswerWords) {
+        if (static_cast<int>(strlen(word.word)) == length && _strnicmp(text, word.word, size_t(length)) == 0) {
+            return word.answer;
+        }
+    }
+    return 0;
+}
+
+// Whether the buttons of a MessageBoxA style offer the answer.
+bool Offers(unsigned int style, int answer) {
+    switch (style & MB_TYPEMASK) {
+        case MB_OKCANCEL: return answer == IDOK || answer == IDCANCEL;
+        case MB_ABORTRETRYIGNORE: return answer == IDABORT || answer == IDRETRY || answer == IDIGNORE;
+        case MB_YESNOCANCEL: return answer == IDYES || answer == IDNO || answer == IDCANCEL;
+        case MB_YESNO: return answer == IDYES || answer == IDNO;
+        case MB_RETRYCANCEL: return answer == IDRETRY || answer == IDCANCEL;
+        default: return answer == IDOK;
+    }
+}
+
+int FirstOffered(unsigned int style, const int* choices, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (Offers(style, choices[i])) return choices[i];
+    }
+    return IDOK;
+}
+
+int FallbackAnswer(unsigned int style) {
+    static const int kSafe[] = {IDCANCEL, IDNO, IDABORT, IDOK};
+    static const int kYes[] = {IDYES, IDOK, IDIGNORE, IDCANCEL};
+    static const int kNo[] = {IDNO, IDCANCEL, IDABORT, IDOK};
+    if (g_Fallback == kVelfsAnswerYes) return FirstOffered(style, kYes, 4);
+    if (g_Fallback == kVelfsAnswerNo) return FirstOffered(style, kNo, 4);
+    return FirstOffered(style, kSafe, 4);
+}
+
+const char* KindName(QuestionKind kind) {
+    switch (kind) {
+        case QuestionKind::Message: return "message";
+        case QuestionKind::Confirm: return "question";
+        case QuestionKind::Retry: return "retry";
+        case QuestionKind::Fatal: return "fatal";
+        default: return "assertion";
+    }
+}
+
+int AnswerQuestion(const UserQuestion& question, void*) {
+    int answer = 0;
+    if (g_NextAnswer < g_AnswerCount) answer = g_Answers[g_NextAnswer++];
+    if (answer == 0 || !Offers(question.style, answer)) answer = FallbackAnswer(question.style);
+
+    // One line per question: line breaks of the text become " / ".
+    char line[2048];
+    int used = snprintf(line, sizeof line, "velfs: %s: ", KindName(question.kind));
+    for (const char* c = question.text; *c && used < static_cast<int>(sizeof line) - 64; ++c) {
+        if (*c == '\r') continue;
+        if (*c == '\n') {
+            if (used >= 3 && strcmp(line + used - 3, " / ") == 0) continue;
+            memcpy(line + used, " / ", 3);
+            used += 3;
+        } else {
+            line[used++] = *c;
+        }
+    }
+    snprintf(line + used, sizeof line - size_t(used), " -> %s", AnswerName(answer));
+    VelfsError(line);
+    return answer;
+}
+
+}  // namespace
+
+int LoadVelfsAnswers(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    char text[16384];
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, text, sizeof text - 1, &read, nullptr);
+    CloseHandle(file);
+    if (!ok) return 0;
+    text[read] = 0;
+    g_AnswerCount = 0;
+    g_NextAnswer = 0;
+    const char* line = text;
+    while (*line && g_AnswerCount < kMaxAnswers) {
+        const char* end = line;
+        while (*end && *end != '\n') ++end;
+        const char* start = line;
+        const char* stop = end;
+        while (start < stop && (*start == ' ' || *start == '\t')) ++start;
+        while (stop > start && (stop[-1] == ' ' || stop[-1] == '\t' || stop[-1] == '\r')) --stop;
+        if (stop > start) {
+            const int answer = ParseAnswer(start, static_cast<int>(stop - start));
+            if (answer == 0) return 0;
+            g_Answers[g_AnswerCount++] = answer;
+        }
+        line = *end ? end + 1 : end;
+    }
+    return 1;
+}
+
+void SetVelfsFallback(int32_t fallback) { g_Fallback = fallback; }
+
+void InstallVelfsQuestions() { SetUserQuestionHandler(AnswerQuestion, nullptr); }
+
+int VelfsConfirm(const char* text) {
+    UserQuestion question = {QuestionKind::Confirm, -1, "velfs", text, MB_YESNO | MB_ICONQUESTION};
+    return AskUser(question) == IDYES ? 1 : 0;
+}
