@@ -248,6 +248,28 @@ TEST(TaskStacks, SixtyThirdTaskEndsTheProgramWithTheFatalBox) {
     EXPECT_EQ(std::string::npos, result.output.find("survived")) << result.output;
 }
 
+void FaultInsideTask(void*) {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+VEL_CHILD_CASE(FaultInsideTask) {
+    InitMemory();
+    StartTaskSystem();
+    CreateTask(FaultInsideTask, nullptr, kTaskOrdinary);
+    for (int i = 0; i < 10; ++i) YieldTask();
+    printf("survived the fault\n");
+    return 0;
+}
+
+// A fault on a task's fiber must fail the test program, not end it quietly
+// with exit code 0 as if every test had passed.
+TEST(TaskStacks, FaultInsideATaskEndsTheTestProgramWithAFailure) {
+    ChildResult result = RunChildCase("FaultInsideTask");
+    EXPECT_NE(0u, result.exitCode) << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("survived")) << result.output;
+}
+
 // ---- too many tasks ----------------------------------------------------------
 
 TEST_F(TaskSystemTest, FiftyFourTasksMakeMemoryLowAndWarnOnce) {

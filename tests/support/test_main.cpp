@@ -44,9 +44,41 @@ class QuestionScriptListener : public testing::EmptyTestEventListener {
     }
 };
 
+// A fault anywhere, also on a task's fiber, ends the test program with a
+// failing exit code: an unhandled fault on a fiber would otherwise end the
+// process as if the tests had passed.
+bool IsProgramFault(DWORD code) {
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_STACK_OVERFLOW:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_IN_PAGE_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+LONG WINAPI EndProgramOnFault(EXCEPTION_POINTERS* pointers) {
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    if (!IsProgramFault(record->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+    printf("[ CRASHED  ] fault 0x%08lx at %p\n", static_cast<unsigned long>(record->ExceptionCode),
+           record->ExceptionAddress);
+    fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Last in the chain of vectored handlers, so that the system's own
+    // first-chance handlers see their faults first.
+    AddVectoredExceptionHandler(0, EndProgramOnFault);
     int childExit = 0;
     if (RunChildCaseFromCommandLine(argc, argv, &childExit)) return childExit;
 
