@@ -15,6 +15,9 @@ DeferredReleaseRecord g_QueueHead = {&g_QueueHead, &g_QueueHead, nullptr, 0};
 // Bits of drives the watcher thread reported; shared with that thread.
 volatile LONG g_PendingDriveMask = 0;
 
+// ReleaseDeferredTask tasks started and not ended yet.
+int32_t g_RunningDeferredReleases = 0;
+
 bool g_JobRunning = false;  // cleared to ask the job to end
 bool g_JobAlive = false;
 uint32_t g_NextSweep = 0;
@@ -27,6 +30,12 @@ void Unlink(DeferredReleaseRecord* record) {
     record->next->previous = record->previous;
     record->next = record;
     record->previous = record;
+}
+
+// ReleaseDeferredTask, counted while it runs (a write-back may take long).
+void CountedReleaseDeferredTask(void* record) {
+    ReleaseDeferredTask(record);
+    --g_RunningDeferredReleases;
 }
 
 void FileSystemJob(void*) {
@@ -162,7 +171,8 @@ int32_t StartDueDeferredReleases(uint32_t now, int all) {
         DeferredReleaseRecord* next = record->next;
         if (all || static_cast<int32_t>(now - record->dueTime) > 0) {
             Unlink(record);
-            CreateTask(ReleaseDeferredTask, record, kTaskOrdinary);
+            ++g_RunningDeferredReleases;
+            CreateTask(CountedReleaseDeferredTask, record, kTaskOrdinary);
             ++started;
         }
         record = next;
@@ -170,6 +180,8 @@ int32_t StartDueDeferredReleases(uint32_t now, int all) {
     LeaveNoSwitch();
     return started;
 }
+
+int32_t RunningDeferredReleases() { return g_RunningDeferredReleases; }
 
 void MarkDriveChanged(int driveIndex) {
     if (driveIndex < 0 || driveIndex >= kDriveCount) return;
@@ -227,6 +239,8 @@ int RefreshOneDrive() {
             continue;
         }
         // A busy drive (a disk copy holds it) waits until the operation ends.
+        // No switch point lies between these checks and the reference that
+        // RefreshDriveListings takes first.
         if (fileSystem->GetBusyCount() != 0 || fileSystem->IsLocked() ||
             fileSystem->GetOperationRegistry()->lock.IsHeld()) {
             continue;
@@ -237,7 +251,12 @@ int RefreshOneDrive() {
 }
 
 int RefreshDriveListings(int driveIndex) {
+    // Held while the job works: a rescan drops a vanished drive only when
+    // nothing but the drive list holds it, and taking the locks may switch.
+    EnterNoSwitch();
     FileSystem* fileSystem = GetWatchedFileSystem(driveIndex);
+    if (fileSystem) fileSystem->AddRef();
+    LeaveNoSwitch();
     if (!fileSystem) return 0;
     OperationRegistry* registry = fileSystem->GetOperationRegistry();
     registry->lock.Lock();
@@ -294,6 +313,7 @@ int RefreshDriveListings(int driveIndex) {
     }
     fileSystem->Unlock();
     registry->lock.Unlock();
+    fileSystem->Release(0);
     return reread;
 }
 

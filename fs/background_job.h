@@ -37,6 +37,8 @@ int32_t DeferredReleaseCount();
 // (fs/file_system.h) for each; the number started. Taking the record out
 // first means no record is ever started twice.
 int32_t StartDueDeferredReleases(uint32_t now, int all);
+// Tasks started by StartDueDeferredReleases that have not ended yet.
+int32_t RunningDeferredReleases();
 
 
 // Sets the drive's bit in the pending mask; may be called from any thread.
@@ -63,7 +65,8 @@ int ScheduleChangedDrives();
 // can be worked on; 1 when a listing was re-read.
 int RefreshOneDrive();
 // Re-reads the cached listings of one drive's watched file system from the
-// refresh start; 1 when a listing was re-read.
+// refresh start, holding a reference of it meanwhile (so a rescan cannot
+// drop the drive under the job); 1 when a listing was re-read.
 int RefreshDriveListings(int driveIndex);
 // When memory is low and the sweep is due: every registered file system but
 // SUBST drives drops its unused listings.

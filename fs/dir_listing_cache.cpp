@@ -196,6 +196,10 @@ void DirListingCache::RemoveListener(ListingListener* listener) {
     if (index >= 0) listeners.RemoveAt(index);
 }
 
+int DirListingCache::HasListener(const ListingListener* listener) const {
+    return FindListener(listeners, listener) >= 0 ? 1 : 0;
+}
+
 void DirListingCache::CopyListenersTo(SortedVector* target) const {
     for (int32_t i = 0; i < listeners.Count(); ++i) target->Insert(listeners.items[i]);
 }
@@ -323,6 +327,8 @@ void DirListingCache::ApplyEvent(ListingEvent* event, ListingListener* sender) {
 
 int DirListingCache::MayRemoveEntry(const DirEntry& entry) {
     if (entry.inUseCount != 0 || entry.IsPlaceholder()) return 0;
+    // Sets hold directories without an in-use mark under most modes.
+    if (entry.IsDirectory() && IsEntryHeldBySet(registry, this, &entry)) return 0;
     if (entry.IsDirectory() && fileSystem) {
         FileNameString withSeparator = FileNameString::Join(path, "\\");
         FileNameString entryPath = FileNameString::Join(withSeparator, entry.name);
@@ -435,6 +441,9 @@ int DirListingCache::DropIfVanished() {
 }
 
 int DirListingCache::IsDirectoryInOperation(const DirEntry& entry) {
+    // A set that holds the very entry (in a path group too, or while it is
+    // being built) would be left with a freed one.
+    if (IsEntryHeldBySet(registry, this, &entry)) return 1;
     if (refCount <= 0 || !registry) return 0;
     FileNameString withSeparator = FileNameString::Join(path, "\\");
     FileNameString directoryPath = FileNameString::Join(withSeparator, entry.name);

@@ -116,6 +116,9 @@ struct DirListingCache {
 
     void AddListener(ListingListener* listener);
     void RemoveListener(ListingListener* listener);
+    // 1 while this very record is registered (compared by address only, so
+    // a record that left and was freed is never read).
+    int HasListener(const ListingListener* listener) const;
     // Inserts every listener record into another vector.
     void CopyListenersTo(SortedVector* target) const;
 
@@ -168,7 +171,8 @@ struct DirListingCache {
     void ClearMissing();
 
     // Whether the listing may remove a vanished entry (not in use, not a
-    // placeholder, not a directory whose own listing is cached).
+    // placeholder, not a directory that a set holds or whose own listing is
+    // cached).
     int MayRemoveEntry(const DirEntry& entry);
 
 private:
@@ -181,7 +185,8 @@ private:
     int RemoveVanishedAt(int32_t index);
     // Merge step: announces and inserts a fresh entry; returns its index.
     int32_t AddFresh(DirEntry* fresh);
-    // A directory of this listing on which a running operation works.
+    // A directory of this listing on which a running operation works, or
+    // that a set holds.
     int IsDirectoryInOperation(const DirEntry& entry);
 };
 

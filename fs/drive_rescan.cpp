@@ -110,7 +110,11 @@ DriveRescanHooks g_DriveRescanHooks = kDefaultHooks;
 
 void ResetDriveRescanHooks() { g_DriveRescanHooks = kDefaultHooks; }
 
+// Both handlers run inside the main window's message handling: they leave
+// their region without a switch, so no other task runs inside the system's
+// call, and the drive-list pointer is used before anything can drop it.
 void OnDeviceArrival(uint32_t unitMask) {
+    EnterNoSwitch();
     unitMask &= kAllDrivesMask;
     uint32_t rescanMask = 0;
     bool woken = false;
@@ -128,11 +132,14 @@ void OnDeviceArrival(uint32_t unitMask) {
     if (woken) g_Upcalls.wakeMainLoop();
     // A drive that is not present yet is found by the rescan itself.
     if (unitMask != 0) StartRescan(rescanMask);
+    LeaveNoSwitchNoYield();
 }
 
 void OnDeviceRemoval(uint32_t unitMask) {
+    EnterNoSwitch();
     uint32_t rescanMask = unitMask & GetDriveMask() & kAllDrivesMask;
     if (rescanMask != 0) StartRescan(rescanMask);
+    LeaveNoSwitchNoYield();
 }
 
 void RescanDrives(uint32_t refreshMask) {

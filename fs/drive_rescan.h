@@ -37,7 +37,8 @@ constexpr uint32_t kMediumSettleMs = 4000;
 // are used). A present drive with a native drive-list file system is watched
 // by it and re-read now (the main loop is woken); drives not present yet
 // only ask for a rescan. Starts RescanDrives as a task when anything was
-// found.
+// found. Like OnDeviceRemoval it never lets another task run, so it may be
+// called inside a window procedure.
 void OnDeviceArrival(uint32_t unitMask);
 // WM_DEVICECHANGE, a volume left: the present drives of the unit mask are
 // rescanned in a task.

@@ -5,16 +5,21 @@
 
 #include "foundation/rc_string.h"
 #include "foundation/sorted_vector.h"
+#include "fs/drive_detection.h"
+#include "fs/drive_texts.h"
 #include "fs/file_system.h"
+#include "fs/floppy_reservation.h"
 // The layer's picture of the drive letters A: to Z:: which exist, of which
 // kind, under which network name, which file system watches each, which
-// floppy drive a disk operation holds, which drive takes temporary files,
-// and the display texts of drives. Drive index 0 is A:, 25 is Z:.
+// drive takes temporary files. Drive index 0 is A:, 25 is Z:.
 //
-// Everything that asks the system about drives goes through one seam
-// (DriveSeam), so tests can add and remove drives, fake SUBST targets and
-// network names. Units built later (the raw floppy device, the label input
-// dialog, window restoring) are reached through hooks with working defaults.
+// Three units of their own complete the table and come with this header:
+// what the system says about a drive (fs/drive_detection.h, through the
+// seam DriveSeam that tests replace), the display texts of drives and the
+// label change (fs/drive_texts.h), and the reservation of floppy drives
+// (fs/floppy_reservation.h). Units built later (the raw floppy device, the
+// label input dialog, window restoring) are reached through hooks with
+// working defaults.
 
 constexpr int kDriveCount = 26;
 
@@ -30,17 +35,6 @@ enum DriveTableKind : int32_t {
     kDriveKindCdRom = 40,
 };
 
-// What GetDriveKind reports.
-enum DriveKind : int32_t {
-    kDriveNone = 0,
-    kDriveSubst = 1,
-    kDriveNetwork = 2,
-    kDriveRamDisk = 3,
-    kDriveFixed = 4,
-    kDriveRemovable = 5,
-    kDriveCdRom = 6,
-};
-
 // Icon-store id of a drive that has none assigned yet.
 constexpr int32_t kNoDriveIconId = 9051;
 
@@ -50,32 +44,6 @@ constexpr int32_t kRefreshStart = -2;    // start re-reading from the last cache
 constexpr int32_t kRefreshRunning = -3;  // continue at the file system's refresh cursor
 // Any value of 0 or more: waiting for the due time in DriveRefreshDue.
 constexpr int32_t kRefreshWaiting = 0;
-
-// Floppy reservation kinds (the two disk operations that take a floppy).
-constexpr int32_t kFloppyNotReserved = 0;
-constexpr int32_t kFloppyReservedFormat = 1;
-constexpr int32_t kFloppyReservedCopy = 2;
-
-// The system as the drive table sees it. Every entry has a default that asks
-// the real system; tests replace single entries.
-struct DriveSeam {
-    DWORD (*getLogicalDrives)();
-    UINT (*getDriveType)(const char* root);  // root "X:\"
-    // QueryDosDeviceA: characters stored (0 on failure).
-    DWORD (*queryDosDevice)(const char* deviceName, char* buffer, DWORD size);
-    // Windows 95 only: buffer holds "X:\" and receives the OEM target (empty
-    // when the drive is not a SUBST drive); size bytes are available.
-    // Default: the Windows 95 support library's GetSubst.
-    int (*getSubstWin95)(char* buffer, uint32_t size);
-    // The network library: 1 when the three enumeration calls below can be
-    // used. Default: loads MPR.DLL once by name and binds them.
-    int (*loadNetworkLibrary)();
-    DWORD (*openEnum)(DWORD scope, DWORD type, DWORD usage, NETRESOURCEA* resource, HANDLE* handle);
-    DWORD (*enumResource)(HANDLE handle, DWORD* count, void* buffer, DWORD* bufferSize);
-    DWORD (*closeEnum)(HANDLE handle);
-};
-extern DriveSeam g_DriveSeam;
-void ResetDriveSeam();
 
 // Calls into units that come later, each with a working default.
 struct DriveTableHooks {
@@ -97,17 +65,6 @@ struct DriveTableHooks {
 };
 extern DriveTableHooks g_DriveTableHooks;
 void ResetDriveTableHooks();
-
-
-// 0 none, 1 SUBST, 2 network, 3 RAM disk, 4 fixed, 5 removable, 6 CD-ROM.
-int32_t GetDriveKind(int driveIndex);
-// 1 and *target (a new string, the normalised composite path the drive
-// stands for) when root "X:" is a SUBST drive; else 0 and *target empty.
-// *target must not hold a string (it is initialised here).
-int GetSubstTarget(const RcString& root, RcString* target);
-// "share<text 658>server" of network drive driveIndex from the network
-// library; the empty text when it cannot be found. New string.
-[[nodiscard]] RcString GetNetworkDriveName(int driveIndex);
 
 // The stored kind code (DriveTableKind); 0 out of range.
 int32_t GetDriveTableKind(int driveIndex);
@@ -135,7 +92,6 @@ void RequestDriveRefresh(int driveIndex);
 
 int32_t GetDriveIconId(int driveIndex);
 void SetDriveIconId(int driveIndex, int32_t iconId);
-
 
 namespace DriveTable {
 // Stores the drive's kind code and network name and enters it into the
@@ -165,7 +121,6 @@ int IsUnwatchedDriveRoot(const RcString& path);
 uint32_t DriveGeneration();
 void RaiseDriveGeneration();
 
-
 // The file system in which temporary files are created (no reference
 // held; it is in the drive list); null when there is none.
 FileSystem* GetTempDrive();
@@ -182,43 +137,15 @@ const RcString& GetWindowsDirectoryPath();
 // 742); text 743 when it is not a valid composite path.
 const RcString& GetProgramFilesPath();
 
-
 // The root of the first watched drive of the drive list; without one text
 // 618 when a drive has that root or the drive list is empty, else the first
 // drive's root. New string.
 [[nodiscard]] RcString GetDefaultDriveRoot();
 // SetCurrentDirectoryA with path, or "X:\" for a bare drive "X:".
 int SetCurrentDirectoryTo(const RcString& path);
-// The display texts of all present drives as a new owning vector of
-// RcString* in drive-letter order (the text after the kind character).
-SortedVector* GetDriveDisplayNames();
-// The free-space figure of a display text (with its unit 'B' when withUnit
-// is set); a container's figure is that of what holds it. New string.
-[[nodiscard]] RcString GetFreeSpaceText(const RcString& displayText, int withUnit);
-// The last "[...]" part, brackets included; empty when none. New string.
-[[nodiscard]] RcString GetLastBracketedPart(const RcString& text);
-
-// Asks for a new volume label of drive root and sets it.
-void ChangeVolumeLabel(const RcString& root, void* owner);
-
-
-// 0 for "A:", 1 for "B:" (texts 736 and 762, any case); -1 for others.
-int FloppyDriveOfRoot(const RcString& root);
-// kFloppyNotReserved or the kind that holds drive 0 or 1.
-int32_t GetFloppyReservation(int drive);
-void SetFloppyReservation(int drive, int32_t kind);
-// Null when drive 0 or 1 is now reserved for kind (1 or 2) with its raw
-// device open and locked; else a new message text and nothing reserved.
-// windowNumbers collects the numbers of windows closed on the way; they are
-// re-opened on failure.
-RcString* ReserveFloppyDrive(int drive, SortedVector* windowNumbers, int32_t kind);
-// Unlocks and closes the raw device, clears the reservation and re-opens
-// the windows whose numbers are in windowNumbers (emptied).
-void ReleaseFloppyDrive(int drive, SortedVector* windowNumbers);
-
 
 // Empty table: no drives, kinds 0, states idle, icon ids kNoDriveIconId,
-// no reservations, no temporary drive.
+// no floppy reservations, no temporary drive.
 void ResetDriveTable();
 // Frees the network names and the paths held by the table.
 void FreeDriveTable();

@@ -17,6 +17,9 @@
 // Usage: FileSet* set = new FileSet; then one of InitFromSelection,
 // InitFromPath or InitForTarget (1 on success; 0 with a task error); a
 // failed set must still be deleted.
+//
+// file_set.cpp holds the record, its groups and cursor, target names and
+// the small helpers; file_set_build.cpp the three ways of building a set.
 
 class FileSystem;
 struct WindowBase;
@@ -141,6 +144,9 @@ struct FileSet {
     // Removes the group after the cursor's group without ending its holds
     // (its directory has just been removed).
     void DropGroupAfterCurrent();
+    // The same for the group on this very listing, wherever the cursor
+    // stands; nothing when the set has none.
+    void DropGroupOf(const DirListingCache* listing);
 
     int32_t GroupCount() const { return groups.count; }
     FileSetGroup* GroupAt(int32_t index) const {
@@ -179,11 +185,26 @@ struct FileSet {
     // Takes the current entry out of its group (not released, not freed:
     // its hold is now the caller's); gives the entry now at the cursor.
     DirEntry* RemoveCurrent();
+    // Takes this very entry of listing out of every group and path group
+    // that lists it, like RemoveCurrent (the hold is the caller's); the
+    // cursor stays on the entry it stood on, or on the one that moved into
+    // the place of a removed current entry. 1 when the set listed it.
+    int RemoveEntry(const DirListingCache* listing, const DirEntry* entry);
     // Recomputes the first and last file index of the current group.
     void ScanGroup();
 
 private:
+    // Lists a set as being built for its lifetime (file_set_build.cpp).
+    struct Construction;
+    // Sets that hold entries while they are not in their registry (being
+    // built, or ending their holds in ReleaseAll): IsEntryHeldBySet looks
+    // at them too. Each Enter is matched by one Leave.
+    static void EnterUnlisted(FileSet* set);
+    static void LeaveUnlisted(FileSet* set);
+
     int SelectGroup(int32_t index);
+    // Removes and frees the group at index without ending its holds.
+    void DropGroupAt(int32_t index);
     // Empties the set (ReleaseAll) and its counts before an attempt.
     void ResetForBuild();
     // Enters the set into its registry (the caller holds the registry lock).
@@ -207,6 +228,13 @@ private:
     // Path groups for every level of directory (the placeholder of the
     // level below reserved in each level's listing); null or a message.
     RcString* AddPathGroups(const FileNameString& directory, SortedVector* releasable);
+    // The start of a set below a directory given by path, under the
+    // registry's lock: the busy text, the path groups, the directory's
+    // listing (*base, one reference; a placeholder when it is missing)
+    // compared with the running operations. *code (may be null) becomes
+    // 13001 once that comparison is reached. Null or the message.
+    RcString* TakeBaseDirectory(const FileNameString& directory, SortedVector* releasable,
+                                DirListingCache** base, int32_t* code);
     // The directories below the first group, level by level.
     RcString* WalkDirectories(const FileFilter* filter, WindowBase* owner, uint32_t flags,
                               SortedVector* releasable, int32_t* code);
@@ -219,6 +247,13 @@ private:
 // The number of sets being built right now (tree windows open no
 // containers meanwhile).
 int32_t FileSetsUnderConstruction();
+// 1 when a set holds this very entry of listing in one of its groups or
+// path groups: a set registered in registry (may be null), or any set
+// being built or ending its holds now. Directory entries are held without
+// an in-use mark under most modes, so listings ask this before they free
+// one.
+int IsEntryHeldBySet(const OperationRegistry* registry, const DirListingCache* listing,
+                     const DirEntry* entry);
 
 // Target names in the DOS manner. The mapped name of source under pattern;
 // returns its length (0: no usable name).

@@ -327,7 +327,8 @@ void FileStream::KeepLookBack(const uint8_t* transferred, int32_t count) {
 
 int32_t FileStream::Put(const void* source, int32_t count) {
     const uint8_t* in = static_cast<const uint8_t*>(source);
-    if (position_ + count <= kBufferBytes) {
+    // Compared this way round, a count near the int32 limit cannot overflow.
+    if (count <= kBufferBytes - position_) {
         memcpy(buffer_ + position_, in, size_t(count));
         position_ += count;
         if (valid_ < position_) valid_ = position_;

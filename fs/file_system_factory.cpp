@@ -318,11 +318,13 @@ FileSystem* OpenContainerRoot(const RcString& root, int32_t createValue) {
 // A drive "X:": the drive-list object when there is one (each drive has
 // one object), else a new native file system.
 FileSystem* OpenDrive(const RcString& upper) {
+    // The lookup is a switch point of its own: the reference is taken before
+    // another task can drop the drive.
+    EnterNoSwitch();
     FileSystem* listed = FindDriveFileSystem(upper.text[0]);
-    if (listed != nullptr) {
-        listed->AddRef();
-        return listed;
-    }
+    if (listed != nullptr) listed->AddRef();
+    LeaveNoSwitch();
+    if (listed != nullptr) return listed;
     return NewNativeFileSystem(upper);
 }
 

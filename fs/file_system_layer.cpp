@@ -14,12 +14,16 @@
 #include "fs/archive_driver_bridge.h"
 #include "fs/background_job.h"
 #include "fs/change_watcher.h"
+#include "fs/disk_image_file_system.h"
 #include "fs/drive_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
 #include "fs/local_copies.h"
+#include "fs/new_container.h"
 #include "fs/path_normalizer.h"
+#include "fs/raw_floppy.h"
 #include "fs/recent_directories.h"
+#include "fs/subst_file_system.h"
 #include "fs/temp_files.h"
 
 namespace {
@@ -58,19 +62,14 @@ void Append(RcString* text, const RcString& part) {
 
 int ConfiguredTempDriveIndex() { return (g_NumericSettings[0] & kTempDriveMask) >> 14; }
 
+// Looking a drive up is a switch point of its own (it builds the key):
+// callers hold a no-switch region from the lookup until they hold a
+// reference or are done with the pointer.
 FileSystem* FirstDriveFileSystem() {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         if (FileSystem* fileSystem = FindDriveFileSystem(letter)) return fileSystem;
     }
     return nullptr;
-}
-
-int32_t CountDriveFileSystems() {
-    int32_t count = 0;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (FindDriveFileSystem(letter)) ++count;
-    }
-    return count;
 }
 
 // "text 738 (or 737) root text 739 X: text 740": the configured temporary
@@ -116,19 +115,18 @@ FileSystem* OpenStartDrive(int driveIndex, bool watch, uint32_t* watchMask) {
     return fileSystem;
 }
 
+// The temporary drive is never dropped by a rescan, so the pointer stays
+// good once it is stored.
 void ChooseTempDriveAtStart() {
-    FileSystem* first = FirstDriveFileSystem();
-    if (!first) {
-        SetTempDrive(nullptr);
-        return;
-    }
     int configured = ConfiguredTempDriveIndex();
+    EnterNoSwitch();
     FileSystem* chosen = FindDriveFileSystem(static_cast<char>('A' + configured));
-    if (!chosen) {
-        chosen = first;
-        ShowTempDriveRefused(chosen, configured);
-    }
+    bool refused = chosen == nullptr;
+    if (refused) chosen = FirstDriveFileSystem();
     SetTempDrive(chosen);
+    LeaveNoSwitch();
+    if (!chosen) return;
+    if (refused) ShowTempDriveRefused(chosen, configured);
     if (GetTempDirectoryPath().IsEmpty()) SetTempDirectoryPath(chosen->RootPath());
 }
 
@@ -227,8 +225,9 @@ void ScheduleRemainingCopies() {
 
 // Yields while count() is above limit. kick() starts work that lowers it
 // and says whether it did. A count that has not moved for kShutdownStallMs
-// with nothing started ends the wait, so a reference that nobody gives back
-// cannot hold the program's exit for ever.
+// with nothing started and no write-back running ends the wait, so a
+// reference that nobody gives back cannot hold the program's exit for ever,
+// while a long write-back is never cut off.
 template <typename Count, typename Kick>
 void YieldWhileAbove(Count count, int32_t limit, Kick kick) {
     int32_t last = count();
@@ -237,7 +236,7 @@ void YieldWhileAbove(Count count, int32_t limit, Kick kick) {
         bool started = kick();
         YieldTask();
         int32_t now = count();
-        if (now != last || started) {
+        if (now != last || started || RunningDeferredReleases() > 0) {
             last = now;
             lastChange = CurrentTicks();
         } else if (CurrentTicks() - lastChange >= kShutdownStallMs) {
@@ -246,12 +245,21 @@ void YieldWhileAbove(Count count, int32_t limit, Kick kick) {
     }
 }
 
-// Drive-list file systems locked and released in letter order.
+// Drive-list file systems locked and released in letter order. The table's
+// pointers to them (temporary drive, watched file systems) go first, so no
+// task finds a released drive there.
 void ReleaseDriveList() {
+    SetTempDrive(nullptr);
+    for (int driveIndex = 0; driveIndex < kDriveCount; ++driveIndex) {
+        SetWatchedFileSystem(driveIndex, nullptr);
+        SetDriveRefreshState(driveIndex, kRefreshIdle);
+    }
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        EnterNoSwitch();
         FileSystem* fileSystem = FindDriveFileSystem(letter);
+        if (fileSystem) fileSystem->AddRef();
+        LeaveNoSwitch();
         if (!fileSystem) continue;
-        fileSystem->AddRef();
         RemoveDriveFileSystem(fileSystem);
         fileSystem->Lock();
         fileSystem->Release(1);
@@ -271,15 +279,15 @@ int32_t PolicyFromSettings(FileSystem* fileSystem) {
 void ApplyTempDriveSetting() {
     int configured = ConfiguredTempDriveIndex();
     RcString root = DriveRootOf(configured);
+    EnterNoSwitch();
     FileSystem* fileSystem = FindFileSystemByRoot(root);
-    root.Release();
     int32_t kind = GetDriveTableKind(configured);
-    if (!fileSystem || fileSystem->GetKind() != kFsKindNative ||
-        (kind != kDriveKindFixed && kind != kDriveKindRamDisk)) {
-        ShowTempDriveRefused(GetTempDrive(), configured);
-        return;
-    }
-    SetTempDrive(fileSystem);
+    bool usable = fileSystem && fileSystem->GetKind() == kFsKindNative &&
+                  (kind == kDriveKindFixed || kind == kDriveKindRamDisk);
+    if (usable) SetTempDrive(fileSystem);
+    LeaveNoSwitch();
+    root.Release();
+    if (!usable) ShowTempDriveRefused(GetTempDrive(), configured);
 }
 
 }  // namespace
@@ -297,6 +305,12 @@ void ResetFileSystemLayerHooks() {
 void InitFileSystemLayer() {
     InstallPathNormalizer();
     InstallArchiveDriverBridge();
+    // The storage classes that plug into the factory and the drive table:
+    // SUBST drives, disk images, new containers and the raw floppy device.
+    InstallSubstFileSystem();
+    RegisterDiskImageClass();
+    InstallNewContainers();
+    InstallRawFloppyHooks();
     ResetDriveTable();
     InitDeferredReleaseQueue();
     SetTempNameCounter(RandomUpTo(kTempNameRandomStartLimit - 1));
@@ -341,7 +355,7 @@ void ShutdownFileSystemLayer() {
     StopFileSystemJobTask();
 
     // Write-backs that still wait run now.
-    YieldWhileAbove(LiveFileSystemCount, CountDriveFileSystems(),
+    YieldWhileAbove(LiveFileSystemCount, DriveFileSystemCount(),
                     [] { return StartDueDeferredReleases(0, 1) > 0; });
     ReleaseDriveList();
     YieldWhileAbove(RegisteredFileSystemCount, 0, [] { return false; });
@@ -362,13 +376,18 @@ void StartFileSystemJob() { StartFileSystemJobTask(); }
 void ApplyDriveSettings() {
     ApplyTempDriveSetting();
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        EnterNoSwitch();
         FileSystem* fileSystem = FindDriveFileSystem(letter);
-        if (!fileSystem) continue;
-        int32_t policy = PolicyFromSettings(fileSystem);
-        fileSystem->SetListingPolicy(policy);
-        if (fileSystem->GetKind() & kFsKindSubst) continue;
-        if (policy != 0 && !(policy == 2 && fileSystem->GetListings()->Count() > 0)) continue;
-        fileSystem->AddRef();
+        bool drop = false;
+        if (fileSystem) {
+            int32_t policy = PolicyFromSettings(fileSystem);
+            fileSystem->SetListingPolicy(policy);
+            drop = !(fileSystem->GetKind() & kFsKindSubst) &&
+                   (policy == 0 || (policy == 2 && fileSystem->GetListings()->Count() > 0));
+            if (drop) fileSystem->AddRef();
+        }
+        LeaveNoSwitch();
+        if (!drop) continue;
         fileSystem->Lock();
         fileSystem->DropUnusedListings();
         if (fileSystem->GetListings()->Count() == 0) {
@@ -380,6 +399,7 @@ void ApplyDriveSettings() {
 }
 
 void RefreshCompressedDrives() {
+    EnterNoSwitch();
     for (int driveIndex = 0; driveIndex < kDriveCount; ++driveIndex) {
         FileSystem* fileSystem = FindDriveFileSystem(static_cast<char>('A' + driveIndex));
         if (!fileSystem || fileSystem->GetKind() != kFsKindNative || fileSystem->GetCompressionKind() == 0) {
@@ -388,6 +408,7 @@ void RefreshCompressedDrives() {
         SetWatchedFileSystem(driveIndex, fileSystem);
         RequestDriveRefresh(driveIndex);
     }
+    LeaveNoSwitch();
     g_Upcalls.wakeMainLoop();
 }
 

@@ -7,20 +7,23 @@
 // changed them. InitFileSystemLayer runs at start before the configuration
 // is loaded; ShutdownFileSystemLayer at exit, inside a task.
 
-// Calls into units that come later, each with a working default.
+// The calls into neighbouring units, replaceable by tests.
 struct FileSystemLayerHooks {
     // The drive and directory change watcher: started with the 26-bit mask
-    // of the watched drives, stopped at shutdown. Defaults: nothing.
+    // of the watched drives, stopped at shutdown. Defaults: ChangeWatcher::
+    // Start and ChangeWatcher::Stop (fs/change_watcher.h).
     void (*startWatcher)(uint32_t driveMask);
     void (*stopWatcher)();
-    // Builds the static deflate tables. Default: nothing.
+    // Builds the static deflate tables. Default: nothing; the archive
+    // engine, when it comes, installs its builder here.
     void (*initDeflateTables)();
-    // Closes the archive-shell driver handle when open. Default: nothing.
+    // Closes the archive-shell driver handle when open. Default:
+    // CloseArchiveDriver (fs/archive_driver_bridge.h).
     void (*closeArchiveDriver)();
-    // The temporary copies for outside programs (made by the local-copy
-    // unit), deleted at shutdown: their number, the native full path of
-    // copy i (new string), and removal of record i from the list.
-    // Defaults: no copies.
+    // The temporary copies for outside programs, deleted at shutdown: their
+    // number, the native full path of copy i (new string), and removal of
+    // record i from the list. Defaults: TemporaryCopyCount,
+    // TemporaryCopyPath and RemoveTemporaryCopy (fs/local_copies.h).
     int32_t (*temporaryCopyCount)();
     RcString (*temporaryCopyPath)(int32_t index);
     void (*removeTemporaryCopy)(int32_t index);
@@ -34,7 +37,9 @@ void ResetFileSystemLayerHooks();
 void InitFileSystemLayer();
 // Deletes temporary copies, saves the recent directories, stops the watcher
 // and the background job, works off the deferred releases and releases every
-// drive; afterwards no file system is alive. Runs inside a task.
+// drive; afterwards no file system is alive. Runs inside a task. Its waits
+// end when nothing moves for ten seconds (a reference nobody gives back),
+// but never while a write-back runs.
 void ShutdownFileSystemLayer();
 // The listing policy of a watched drive: 2 (listings dropped when unused)
 // when bit 0x20 of the main settings word is set, else 3.

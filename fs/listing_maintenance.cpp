@@ -63,12 +63,25 @@ bool IsAtOrBelow(const FileNameString& path, const FileNameString& directory) {
            IsBelow(path, directory);
 }
 
+// The listener is still registered on one of the listings.
+bool IsListeningOn(const ListingListener* listener, const DirListingCache* first, const SortedVector& more) {
+    if (first && first->HasListener(listener)) return true;
+    for (int32_t i = 0; i < more.Count(); ++i) {
+        if (static_cast<const DirListingCache*>(more.GetAt(i))->HasListener(listener)) return true;
+    }
+    return false;
+}
+
 // Calls every gathered listener once, from the last to the first, with the
-// task error cleared before each call; the caller's task error is kept.
-void CallGathered(SortedVector* listeners, ListingEvent* event) {
+// task error cleared before each call; the caller's task error is kept. A
+// listener that left all the listings meanwhile (its window closed while
+// another was told) is skipped: its record may be gone.
+void CallGathered(SortedVector* listeners, ListingEvent* event, const DirListingCache* first,
+                  const SortedVector& more) {
     int32_t saved = TakeTaskError(0);
     for (int32_t i = listeners->LastIndex(); i >= 0; --i) {
         ListingListener* listener = static_cast<ListingListener*>(listeners->GetAt(i));
+        if (!IsListeningOn(listener, first, more)) continue;
         SetTaskError(kErrNone);
         listener->callback(listener->context, event);
     }
@@ -335,15 +348,19 @@ int FileSystem::RemoveDirectoryAndNotify(const FileNameString& path, FileSet* fi
     FileNameString directory = GetDirPartOfFileName(path);
     FileNameString name = GetNamePartOfFileName(path);
     DirListingCache* parent = FindCachedListing(directory);
+    DirListingCache* own = FindCachedListing(path);
     if (fileSet) {
         DirEntry* entry = parent ? parent->FindAnyEntry(name) : nullptr;
         for (int32_t i = 0; entry && i < fileSet->GroupCount(); ++i) {
             FileSetGroup* group = fileSet->GroupAt(i);
             if (group->listing == parent) RemoveEntryFromList(group->entries, entry);
         }
-        fileSet->DropGroupAfterCurrent();
+        // The group of the removed directory goes with its listing. It is
+        // found by its listing: dropping whatever follows the cursor would
+        // leave the set with a freed listing when the cursor stood elsewhere.
+        fileSet->DropGroupOf(own);
     }
-    if (DirListingCache* own = FindCachedListing(path)) {
+    if (own) {
         for (;;) {
             own->BeginUpdate(nullptr);
             if (own->IsSoleUser()) break;
@@ -436,13 +453,14 @@ int FileSystem::RenameEntryAndNotify(const FileNameString& directory, const File
         listing->lock.Lock();
     }
     ListingEvent begun = {kEventUpdateBegun, nullptr, nullptr, nullptr};
-    CallGathered(&listeners, &begun);
+    CallGathered(&listeners, &begun, directoryListing, moved);
 
     DirEntry* oldEntry = directoryListing ? directoryListing->FindAnyEntry(oldName) : nullptr;
     int isDirectory = oldEntry ? oldEntry->IsDirectory() : static_cast<int>(moved.Count() > 0);
     // The set's hold on the renamed entry ends with the entry itself; take it
     // out before the entry is replaced so the set keeps no freed pointer.
-    if (fileSet && fileSet->Current()) fileSet->RemoveCurrent();
+    // Only that entry goes: another one at the cursor keeps its hold.
+    if (fileSet && oldEntry) fileSet->RemoveEntry(directoryListing, oldEntry);
     if (oldEntry) {
         DirEntry* renamed = DirEntry::CloneFrom(*oldEntry);
         renamed->name.Assign(newName);
@@ -470,7 +488,7 @@ int FileSystem::RenameEntryAndNotify(const FileNameString& directory, const File
     DirEntry newNamed(newPath);
     oldNamed.isDirectory = newNamed.isDirectory = static_cast<uint8_t>(isDirectory ? 1 : 0);
     ListingEvent renamedEvent = {kEventRenamed, &oldNamed, &newNamed, nullptr};
-    CallGathered(&listeners, &renamedEvent);
+    CallGathered(&listeners, &renamedEvent, directoryListing, moved);
 
     InvalidateVolumeInfo();
     TakeTaskError(1);
@@ -485,7 +503,7 @@ int FileSystem::RenameEntryAndNotify(const FileNameString& directory, const File
             if (fileSet->GroupAt(g)->listing == listing) group = fileSet->RemoveGroupAt(g);
         }
         if (group) {
-            listing->ReleaseEntries(group->entries);
+            group->ReleaseHoldsLocked();  // the same rule as every other end of a group
             group->listing = nullptr;
             group->Release();
             delete group;
@@ -495,7 +513,7 @@ int FileSystem::RenameEntryAndNotify(const FileNameString& directory, const File
         }
     }
     ListingEvent ended = {kEventUpdateEnded, nullptr, nullptr, nullptr};
-    CallGathered(&listeners, &ended);
+    CallGathered(&listeners, &ended, directoryListing, moved);
     LeaveNoSwitch();
 
     listeners.FreeArray();
@@ -646,21 +664,28 @@ RcString* FileSystem::ReleaseSubtree(const FileNameString& path, SortedVector* c
             }
         } else {
             // Each window is asked once, through the first listing it shows.
-            SortedVector asked;
-            asked.Init(kVectorNotOwning, CompareListenersByContext);
+            SortedVector asked;  // by address: a window asked before may be gone
+            asked.Init(kVectorNotOwning);
+            // Windows may close while others are asked (a callback can switch
+            // tasks): the listeners are taken first and asked while they stay.
+            SortedVector present;
+            present.Init(kVectorNotOwning, CompareListenersByContext);
             for (int32_t i = 0; i < found.Count(); ++i) {
                 DirListingCache* listing = static_cast<DirListingCache*>(found.GetAt(i));
                 ListingEvent request = {kEventReleaseRequest, nullptr, nullptr, listing};
-                for (int32_t l = listing->listeners.LastIndex(); l >= 0; --l) {
-                    ListingListener* listener = static_cast<ListingListener*>(listing->listeners.GetAt(l));
-                    if (asked.IndexOf(listener) >= 0) continue;
-                    asked.Insert(listener);
+                present.FreeArray();
+                listing->CopyListenersTo(&present);
+                for (int32_t l = present.LastIndex(); l >= 0; --l) {
+                    ListingListener* listener = static_cast<ListingListener*>(present.GetAt(l));
+                    if (!listing->HasListener(listener) || FindPointerIndex(&asked, listener) >= 0) continue;
+                    asked.Append(listener);
                     int32_t saved = TakeTaskError(1);
                     int32_t serial = listener->callback(listener->context, &request);
                     SetTaskError(saved);
                     if (serial != 0 && !HasNumber(&answered, serial)) AppendNumber(&answered, serial);
                 }
             }
+            present.FreeArray();
             asked.FreeArray();
             for (int32_t i = 0; i < found.Count(); ++i) {
                 static_cast<DirListingCache*>(found.GetAt(i))->lock.Unlock();

@@ -1,10 +1,12 @@
+// The directory and volume half of the native file system: construction,
+// directory reading, entries, names, attributes, deletion, space, labels and
+// the display name. The file I/O half is fs/native_file_io.cpp.
 #include "fs/native_file_system.h"
 
 #include <shellapi.h>
 
 #include <cstring>
 
-#include "foundation/date_time.h"
 #include "foundation/memory_manager.h"
 #include "foundation/numeric_settings.h"
 #include "foundation/paths.h"
@@ -13,7 +15,6 @@
 #include "foundation/text_metrics.h"
 #include "foundation/text_table.h"
 #include "foundation/windows_version.h"
-#include "foundation/worker_threads.h"
 #include "fs/dir_entry.h"
 #include "fs/short_name_guard.h"
 #include "platform/velwin95.h"
@@ -45,8 +46,6 @@ constexpr DWORD kFileCompressionFlag = 0x10;
 constexpr DWORD kVolumeCompressedFlag = 0x8000;
 constexpr DWORD kCompressedAttribute = 0x800;
 
-HANDLE ToHandle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
-
 bool IsDotName(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
@@ -69,42 +68,6 @@ DiskFreeSpaceExFunction DiskFreeSpaceEx() {
     return function;
 }
 
-// Work handed to a worker thread: only system calls on prepared memory.
-struct ReadJob {
-    HANDLE file;
-    void* buffer;
-    DWORD count;
-    DWORD done;
-    BOOL ok;
-    DWORD error;
-};
-
-void ReadOnWorker(void* argument) {
-    ReadJob* job = static_cast<ReadJob*>(argument);
-    job->done = 0;
-    job->ok = ::ReadFile(job->file, job->buffer, job->count, &job->done, nullptr);
-    job->error = job->ok ? ERROR_SUCCESS : GetLastError();
-}
-
-struct CloseJob {
-    HANDLE file;
-    BOOL ok;
-    DWORD error;
-};
-
-void CloseOnWorker(void* argument) {
-    CloseJob* job = static_cast<CloseJob*>(argument);
-    job->ok = CloseHandle(job->file);
-    job->error = job->ok ? ERROR_SUCCESS : GetLastError();
-}
-
-// Attributes SetFileAttributesA keeps; 0 would mean "no change" to the
-// kernel, so an empty set is passed as "normal".
-DWORD AttributesForSystem(DWORD attributes) {
-    attributes &= kEntryAttributeMask;
-    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
-}
-
 RcString Concat3(const RcString& a, const RcString& b, const RcString& c) {
     RcString ab = ConcatStr(a, b);
     RcString result = ConcatStr(ab, c);
@@ -119,11 +82,41 @@ void Append(RcString& a, const RcString& b) {
     a = joined;
 }
 
+// Wine reports a rename onto a name that differs only in letter case as
+// done but keeps the old spelling. Going through a free temporary name in
+// the same directory works there and on every Windows. On failure the entry
+// is back under its old name (an error box says so when even that failed)
+// and the last error tells why.
+bool MoveChangingLetterCase(const char* from, const char* to) {
+    const char* slash = strrchr(to, '\\');
+    const size_t directoryLength = slash != nullptr ? static_cast<size_t>(slash - to) + 1 : 0;
+    char aside[MAX_PATH];
+    if (directoryLength + sizeof("~VEL000.TMP") > sizeof(aside)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    memcpy(aside, to, directoryLength);
+    bool movedAside = false;
+    for (int number = 0; number < 1000 && !movedAside; ++number) {
+        wsprintfA(aside + directoryLength, "~VEL%03d.TMP", number);
+        movedAside = g_NativeFileCalls.moveFile(from, aside) != 0;
+        // A name in use is skipped; any other failure is the rename's.
+        const DWORD error = movedAside ? ERROR_SUCCESS : GetLastError();
+        if (!movedAside && error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return false;
+    }
+    if (!movedAside) return false;
+    if (g_NativeFileCalls.moveFile(aside, to)) return true;
+    const DWORD error = GetLastError();
+    if (!g_NativeFileCalls.moveFile(aside, from)) ReportEntryLeftAside(aside, from);
+    SetLastError(error);
+    return false;
+}
+
 }  // namespace
 
-NativeFileCalls g_NativeFileCalls = {CreateFileA, ::WriteFile, FindFirstFileA};
+NativeFileCalls g_NativeFileCalls = {CreateFileA, ::WriteFile, FindFirstFileA, MoveFileA};
 
-void ResetNativeFileCalls() { g_NativeFileCalls = {CreateFileA, ::WriteFile, FindFirstFileA}; }
+void ResetNativeFileCalls() { g_NativeFileCalls = {CreateFileA, ::WriteFile, FindFirstFileA, MoveFileA}; }
 
 namespace {
 HWND NoMainWindow() { return nullptr; }
@@ -149,6 +142,11 @@ RcString FormatVolumeLabelText(const char* label) {
     memcpy(shown + 8, dot + 1, restLength);
     result.InitBuffer(shown, static_cast<int32_t>(8 + restLength));
     return result;
+}
+
+DWORD NativeFileSystem::AttributesForSystem(DWORD attributes) {
+    attributes &= kEntryAttributeMask;
+    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
 FileSystem* NewNativeFileSystem(const RcString& rootPath) { return NativeFileSystem::Create(rootPath); }
@@ -438,13 +436,18 @@ int NativeFileSystem::MoveProtected(const FileNameString& oldPath, const FileNam
                                     int protect) {
     FileNameString fullOld = FullPath(oldPath);
     FileNameString fullNew = FullPath(newPath);
+    // Only the letter case changes (possible only where names are compared
+    // without case).
+    const bool caseOnly = !fullOld.RcString::Equals(fullNew) && FileNameString::Equals(fullOld, fullNew);
     ShortNameGuard guard;
     int way = protect ? guard.Protect(fullNew, &fullOld, caseMode_) : 1;
     bool ok = false;
     if (way > 0) {
         RcString drive = DrivePath();
-        ok = RetrySystemCall(drive, operation, kErrMoveFailed,
-                             [&] { return MoveFileA(fullOld.CStr(), fullNew.CStr()) != 0; });
+        ok = RetrySystemCall(drive, operation, kErrMoveFailed, [&] {
+            if (caseOnly) return MoveChangingLetterCase(fullOld.CStr(), fullNew.CStr());
+            return g_NativeFileCalls.moveFile(fullOld.CStr(), fullNew.CStr()) != 0;
+        });
         drive.Release();
         guard.Restore();
     } else {
@@ -606,265 +609,6 @@ RcString NativeFileSystem::GetDescription() {
     }
     SetTaskError(kErrNone);
     return text;
-}
-
-FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
-    FileNameString full = FullPath(path);
-    RcString drive = DrivePath();
-    HANDLE file = INVALID_HANDLE_VALUE;
-    bool ok = false;
-    if (mode == 0) {
-        ok = RetrySystemCall(drive, kFsOpOpenFile, kErrFileOpenFailed, [&] {
-            file = g_NativeFileCalls.createFile(full.CStr(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                FILE_FLAG_RANDOM_ACCESS, nullptr);
-            return file != INVALID_HANDLE_VALUE;
-        });
-        if (ok && GetDriveKindCode() == kDriveKindRemovable) {
-            // A second open makes the drive notice a changed medium now.
-            HANDLE again = g_NativeFileCalls.createFile(full.CStr(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                        OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr);
-            if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
-        }
-    } else {
-        DWORD oldAttributes = GetFileAttributesA(full.CStr());
-        bool clearedReadOnly = false;
-        if (oldAttributes != INVALID_FILE_ATTRIBUTES && !(oldAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            (oldAttributes & FILE_ATTRIBUTE_READONLY)) {
-            clearedReadOnly =
-                SetFileAttributesA(full.CStr(), AttributesForSystem(oldAttributes & ~FILE_ATTRIBUTE_READONLY)) != 0;
-        }
-        ShortNameGuard guard;
-        int way = guard.Protect(full, nullptr, caseMode_);
-        bool created = false;
-        if (way > 0) {
-            ok = RetrySystemCall(drive, kFsOpOpenFile, kErrFileOpenFailed, [&] {
-                file = g_NativeFileCalls.createFile(full.CStr(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                                    mode == 1 ? CREATE_ALWAYS : OPEN_ALWAYS,
-                                                    FILE_FLAG_RANDOM_ACCESS | FILE_ATTRIBUTE_NORMAL, nullptr);
-                if (file == INVALID_HANDLE_VALUE) return false;
-                created = GetLastError() != ERROR_ALREADY_EXISTS;
-                return true;
-            });
-            guard.Restore();
-        } else {
-            if (way < 0) ReportError(kFsOpOpenFile, static_cast<int>(guard.FailureError()));
-            SetTaskError(kErrFileOpenFailed);
-        }
-        // A file that could not be opened keeps its read-only protection.
-        if (!ok && clearedReadOnly) SetFileAttributesA(full.CStr(), AttributesForSystem(oldAttributes));
-        if (ok && created) {
-            FileNameString name = GetNamePartOfFileName(path);
-            if (IsContainerNameEntry(name)) {
-                FileNameString directory = GetDirPartOfFileName(path);
-                SetSubdirState(directory, kSubdirsPresent);
-                directory.Release();
-            }
-            name.Release();
-        }
-    }
-    drive.Release();
-    full.Release();
-    if (!ok) return kInvalidFileHandle;
-    volumeInfoAllowed_ = 1;
-    SetTaskError(kErrNone);
-    return reinterpret_cast<FileHandle>(file);
-}
-
-int NativeFileSystem::CloseFile(FileHandle handle, int) {
-    RcString drive = DrivePath();
-    bool ok = RetrySystemCall(drive, kFsOpCloseFile, kErrCloseFailed, [&] {
-        CloseJob job = {ToHandle(handle), FALSE, ERROR_SUCCESS};
-        RunOnWorkerThread(CloseOnWorker, &job);
-        SetLastError(job.error);
-        return job.ok != 0;
-    });
-    drive.Release();
-    return ok ? 1 : 0;
-}
-
-int32_t NativeFileSystem::ReadFile(FileHandle handle, void* buffer, int32_t count) {
-    SetTaskError(kErrNone);
-    if (count <= 0) return 0;
-    char* bytes = static_cast<char*>(buffer);
-    int32_t total = 0;
-    RcString drive = DrivePath();
-    bool ok = true;
-    while (ok && total < count) {
-        DWORD rest = static_cast<DWORD>(count - total);
-        DWORD done = 0;
-        ok = RetrySystemCall(drive, kFsOpReadFile, kErrReadFailed, [&] {
-            rest = static_cast<DWORD>(count - total);
-            ReadJob job = {ToHandle(handle), bytes + total, rest, 0, FALSE, ERROR_SUCCESS};
-            if (rest >= static_cast<DWORD>(kWorkerReadThreshold)) {
-                RunOnWorkerThread(ReadOnWorker, &job);
-            } else {
-                ReadOnWorker(&job);
-            }
-            // Bytes read before a failure count; a retry goes on after them.
-            done = job.done;
-            total += static_cast<int32_t>(job.done);
-            SetLastError(job.error);
-            return job.ok != 0;
-        });
-        if (ok && done < rest) {
-            SetTaskError(kErrShortRead);
-            break;
-        }
-    }
-    drive.Release();
-    return total;
-}
-
-int32_t NativeFileSystem::WriteFile(FileHandle handle, const void* buffer, int32_t count) {
-    SetTaskError(kErrNone);
-    const char* bytes = static_cast<const char*>(buffer);
-    int32_t total = 0;
-    bool byteByByte = false;
-    RcString drive = DrivePath();
-    while (total < count) {
-        DWORD piece = byteByByte ? 1 : static_cast<DWORD>(count - total);
-        DWORD written = 0;
-        BOOL ok = g_NativeFileCalls.writeFile(ToHandle(handle), bytes + total, piece, &written, nullptr);
-        DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-        total += static_cast<int32_t>(written > piece ? piece : written);
-        if (ok) {
-            // A call that succeeds without progress would repeat for ever.
-            if (written == 0) {
-                SetTaskError(kErrWriteFailed);
-                break;
-            }
-            continue;
-        }
-        if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
-            // The first time, the rest goes byte by byte, filling the data
-            // carrier to its last byte; the next time it is full.
-            if (!byteByByte) {
-                byteByByte = true;
-                continue;
-            }
-            SetTaskError(kErrDiskFull);
-            break;
-        }
-        SetLastError(error);
-        if (!AskRetryWin32Error(drive, errorReportMode_, kFsOpWriteFile)) {
-            SetTaskError(kErrWriteFailed);
-            break;
-        }
-        SetTaskError(kErrNone);
-    }
-    drive.Release();
-    return total;
-}
-
-int64_t NativeFileSystem::GetFileSize(FileHandle handle) {
-    LARGE_INTEGER size = {};
-    RcString drive = DrivePath();
-    bool ok = RetrySystemCall(drive, kFsOpAccessFile, kErrSeekFailed,
-                              [&] { return GetFileSizeEx(ToHandle(handle), &size) != 0; });
-    drive.Release();
-    return ok ? size.QuadPart : -1;
-}
-
-int64_t NativeFileSystem::MovePointer(FileHandle handle, int64_t distance, DWORD method) {
-    LARGE_INTEGER move;
-    move.QuadPart = distance;
-    LARGE_INTEGER reached = {};
-    RcString drive = DrivePath();
-    bool ok = RetrySystemCall(drive, kFsOpAccessFile, kErrSeekFailed, [&] {
-        return SetFilePointerEx(ToHandle(handle), move, &reached, method) != 0;
-    });
-    drive.Release();
-    return ok ? reached.QuadPart : -1;
-}
-
-int64_t NativeFileSystem::GetFilePosition(FileHandle handle) { return MovePointer(handle, 0, FILE_CURRENT); }
-
-int64_t NativeFileSystem::SetFilePosition(FileHandle handle, int64_t position) {
-    return MovePointer(handle, position, FILE_BEGIN);
-}
-
-int64_t NativeFileSystem::SetEndOfFile(FileHandle handle, int64_t size) {
-    if (SetFilePosition(handle, size) != size) {
-        SetTaskError(kErrSetSizeFailed);
-        return -1;
-    }
-    RcString drive = DrivePath();
-    bool ok = RetrySystemCall(drive, kFsOpSetFileSize, kErrSetSizeFailed,
-                              [&] { return ::SetEndOfFile(ToHandle(handle)) != 0; });
-    drive.Release();
-    return ok ? size : -1;
-}
-
-int NativeFileSystem::GetFileTimes(FileHandle handle, DateTime* creation, DateTime* lastWrite,
-                                   DateTime* lastAccess) {
-    FILETIME times[3] = {};
-    RcString drive = DrivePath();
-    bool ok = RetrySystemCall(drive, kFsOpGetFileDate, kErrFileTimesFailed, [&] {
-        return GetFileTime(ToHandle(handle), &times[0], &times[2], &times[1]) != 0;
-    });
-    drive.Release();
-    if (!ok) return 0;
-    if (creation != nullptr) creation->FromFileTime(times[0]);
-    if (lastWrite != nullptr) lastWrite->FromFileTime(times[1]);
-    if (lastAccess != nullptr) lastAccess->FromFileTime(times[2]);
-    return 1;
-}
-
-int NativeFileSystem::SetFileTimes(FileHandle handle, const DateTime* creation, const DateTime* lastWrite,
-                                   const DateTime* lastAccess) {
-    FILETIME times[3];
-    const FILETIME* given[3] = {nullptr, nullptr, nullptr};
-    const DateTime* asked[3] = {creation, lastWrite, lastAccess};
-    for (int i = 0; i < 3; ++i) {
-        if (asked[i] != nullptr && asked[i]->IsSet()) {
-            asked[i]->ToFileTime(&times[i]);
-            given[i] = &times[i];
-        }
-    }
-    RcString drive = DrivePath();
-    bool ok = RetrySystemCall(drive, kFsOpSetFileDate, kErrFileTimesFailed, [&] {
-        return SetFileTime(ToHandle(handle), given[0], given[2], given[1]) != 0;
-    });
-    drive.Release();
-    return ok ? 1 : 0;
-}
-
-FileHandle NativeFileSystem::ReopenFile(FileHandle handle, const FileNameString& path, int mode,
-                                        int32_t attributes) {
-    int64_t oldSize = GetFileSize(handle);
-    CloseFile(handle, 0);
-    FileNameString full = FullPath(path);
-    DWORD oldAttributes = GetFileAttributesA(full.CStr());
-    full.Release();
-    bool cleared = false;
-    if (mode != 0 && attributes == -1) {
-        cleared = SetAttributes(path, 0, -1) != 255;
-    } else if (attributes != -1) {
-        if (SetAttributes(path, attributes, 0) == 255) {
-            SetTaskError(kErrFileOpenFailed);
-            return kInvalidFileHandle;
-        }
-    }
-    FileHandle reopened = OpenFile(path, mode);
-    int32_t result = kErrNone;
-    if (reopened == kInvalidFileHandle && mode != 0) {
-        // The medium refuses writing: the file stays readable as before,
-        // with the attributes it had.
-        if (cleared && oldAttributes != INVALID_FILE_ATTRIBUTES) {
-            FileNameString again = FullPath(path);
-            SetFileAttributesA(again.CStr(), AttributesForSystem(oldAttributes));
-            again.Release();
-        }
-        reopened = OpenFile(path, 0);
-        result = kErrOpenedReadOnly;
-    }
-    if (reopened != kInvalidFileHandle && GetFileSize(reopened) == oldSize && oldSize >= 0) {
-        SetTaskError(result);
-        return reopened;
-    }
-    if (reopened != kInvalidFileHandle) CloseFile(reopened, 0);
-    SetTaskError(kErrFileOpenFailed);
-    return kInvalidFileHandle;
 }
 
 int32_t NativeFileSystem::GetAttributes(const FileNameString& path) {

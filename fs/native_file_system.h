@@ -11,8 +11,11 @@
 // question and ends in the layer's task error codes. Large reads and every
 // close run on a worker thread while the calling task yields; new names are
 // protected against hitting other entries through their 8.3 alias
-// (fs/short_name_guard.h); the volume label and free space are cached for
-// the drive's display name.
+// (fs/short_name_guard.h); a rename or move that changes only the letter
+// case goes through a free temporary name in the same directory, since Wine
+// reports a direct one as done and keeps the old spelling. The volume label
+// and free space are cached for the drive's display name. The file I/O
+// members are defined in fs/native_file_io.cpp.
 
 // Bits of the numeric settings read here (word 0 and word 8).
 constexpr int32_t kSettingDropListingsOther = 0x10;     // word 0
@@ -26,14 +29,16 @@ constexpr int32_t kSettingNoSubdirsNetwork = 1 << 14;   // word 8
 constexpr int32_t kWorkerReadThreshold = 4096;
 
 // The Win32 calls that tests replace to simulate full disks, media that
-// refuse writing and empty drive roots. Defaults: CreateFileA, WriteFile,
-// FindFirstFileA (the directory reading's).
+// refuse writing, empty drive roots and refused renames. Defaults:
+// CreateFileA, WriteFile, FindFirstFileA (the directory reading's), MoveFileA
+// (renames and moves).
 struct NativeFileCalls {
     HANDLE(WINAPI* createFile)(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                DWORD disposition, DWORD flags, HANDLE templateFile);
     BOOL(WINAPI* writeFile)(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written,
                             LPOVERLAPPED overlapped);
     HANDLE(WINAPI* findFirstFile)(LPCSTR pattern, LPWIN32_FIND_DATAA found);
+    BOOL(WINAPI* moveFile)(LPCSTR from, LPCSTR to);
 };
 extern NativeFileCalls g_NativeFileCalls;
 void ResetNativeFileCalls();
@@ -104,6 +109,9 @@ protected:
     ~NativeFileSystem() override;
 
 private:
+    // Attributes as SetFileAttributesA takes them: masked with 0x27; an
+    // empty set is passed as "normal", since 0 would mean "no change".
+    static DWORD AttributesForSystem(DWORD attributes);
     // "X:" + path as a Win32 path.
     FileNameString FullPath(const FileNameString& path) const;
     // The drive as the retry question names it.

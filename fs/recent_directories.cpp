@@ -84,6 +84,16 @@ void DropSlot(RcString* slots, int slot) {
     slots[kRecentDirectorySlots - 1].Assign(SharedEmptyText());
 }
 
+// Drops the first slot that holds path (compared without case).
+void DropEntry(RcString* slots, const RcString& path) {
+    for (int slot = 0; slot < kRecentDirectorySlots; ++slot) {
+        if (!slots[slot].IsEmpty() && SamePath(slots[slot], path)) {
+            DropSlot(slots, slot);
+            return;
+        }
+    }
+}
+
 void StoreSlots(RcString* slots, const RcString* paths, int count) {
     int stored = 0;
     for (int i = 0; i < count && stored < kRecentDirectorySlots; ++i) {
@@ -364,7 +374,9 @@ RcString RecentDirectories::GetLatest(const RcString& path) {
     }
     bool cut = false;
     RcString directory = ExistingDirectoryOf(newest, &cut);
-    if (cut) DropSlot(g_Tables.recent[drive], 0);
+    // Other tasks may have pushed meanwhile: the entry that was looked at
+    // goes, wherever it stands now.
+    if (cut) DropEntry(g_Tables.recent[drive], newest);
     newest.Release();
     return directory;
 }
@@ -619,15 +631,7 @@ RcString ChooseRecentDirectoryFromMenu(uint32_t driveMask) {
             bool cut = false;
             result.Release();
             result = ExistingDirectoryOf(path, &cut);
-            if (cut && choice.kind == kRecentChoiceRecent) {
-                RcString* slots = EnsureSlots(choice.drive);
-                for (int slot = 0; slot < kRecentDirectorySlots; ++slot) {
-                    if (!slots[slot].IsEmpty() && SamePath(slots[slot], path)) {
-                        DropSlot(slots, slot);
-                        break;
-                    }
-                }
-            }
+            if (cut && choice.kind == kRecentChoiceRecent) DropEntry(EnsureSlots(choice.drive), path);
         }
     }
     for (int i = 0; i < layout.partCount; ++i) {

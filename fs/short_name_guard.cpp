@@ -192,9 +192,16 @@ void ShortNameGuard::Restore() {
     if (!moved_) return;
     moved_ = 0;
     if (g_ShortNameGuardCalls.move(temporaryPath_.CStr(), originalPath_.CStr())) return;
-    RcString directory = DirectoryWithSlash(originalPath_);
-    RcString oldName = originalPath_.Mid(directory.GetLength(), originalPath_.GetLength());
-    RcString shortened = ShortenPathText(temporaryPath_, kFsMessagePathWidth);
+    ReportEntryLeftAside(temporaryPath_.CStr(), originalPath_.CStr());
+}
+
+void ReportEntryLeftAside(const char* temporaryPath, const char* originalPath) {
+    const char* slash = strrchr(originalPath, '\\');
+    RcString temporary;
+    temporary.InitCStr(temporaryPath);
+    RcString oldName;
+    oldName.InitCStr(slash != nullptr ? slash + 1 : originalPath);
+    RcString shortened = ShortenPathText(temporary, kFsMessagePathWidth);
     RcString part1 = ConcatStr(GetText(kTextAliasRestoreFailed), shortened);
     RcString part2 = ConcatStr(part1, GetText(kTextAliasRestoreTo));
     RcString part3 = ConcatStr(part2, oldName);
@@ -206,5 +213,5 @@ void ShortNameGuard::Restore() {
     part1.Release();
     shortened.Release();
     oldName.Release();
-    directory.Release();
+    temporary.Release();
 }

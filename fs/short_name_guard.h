@@ -68,6 +68,11 @@ private:
     RcString temporaryPath_;  // where it waits during the call
 };
 
+// Tells the user in an error box that an entry moved aside for a call could
+// not be moved back: it stays under temporaryPath instead of the name part
+// of originalPath (both full paths).
+void ReportEntryLeftAside(const char* temporaryPath, const char* originalPath);
+
 // Text ids of the question and of the error after a failed move back.
 constexpr int kTextAliasClashHead = 801;
 constexpr int kTextAliasClashName = 802;

@@ -19,6 +19,11 @@ zip
 unzip
 xclip
 tzdata
+mtools
+dosfstools
+lhasa
+unar
+arj
 "
 
 missing=""

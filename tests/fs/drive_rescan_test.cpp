@@ -14,6 +14,7 @@
 #include "fs/file_system_factory.h"
 #include "fs/path_normalizer.h"
 #include "tests/foundation/task_test_support.h"
+#include "tests/fs/support/fake_drives.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/string_helpers.h"
 
@@ -23,73 +24,24 @@ namespace {
 
 constexpr int kDriveW = 'W' - 'A';  // the build folder under the test runner
 
-// The drives as the rescan sees them through the drive table's seam, the
-// one network connection MPR reports, and what the hooks were asked.
-struct FakeDrives {
-    UINT types[kDriveCount];
-    bool substQ = false;
-    std::string networkLocal;            // "N:"
-    std::string networkRemote;           // "\\SERVER\SHARE"
-    bool enumerated = false;
+// What the rescan's hooks were asked.
+struct HookLog {
     std::vector<std::string> iconRoots;
     std::vector<uint32_t> iconTimes;  // fake milliseconds of each icon request
     int32_t nextIconId = 500;
     std::vector<uint32_t> changedGenerations;
 };
-FakeDrives* g_Fake = nullptr;
-
-DWORD FakeLogicalDrives() {
-    DWORD mask = 0;
-    for (int i = 0; i < kDriveCount; ++i) {
-        if (g_Fake->types[i] > DRIVE_NO_ROOT_DIR) mask |= 1u << i;
-    }
-    return mask;
-}
-UINT FakeDriveType(const char* root) { return g_Fake->types[(root[0] - 'A') % kDriveCount]; }
-// Q: is a SUBST drive onto W:\ when the test says so; no other drive is.
-DWORD FakeQueryDosDevice(const char* name, char* buffer, DWORD size) {
-    static const char kTarget[] = "\\??\\W:\\\0";
-    if (name[0] != 'Q' || !g_Fake->substQ || size < sizeof(kTarget)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return 0;
-    }
-    memcpy(buffer, kTarget, sizeof(kTarget));
-    return sizeof(kTarget);
-}
-int FakeLoadNetwork() { return 1; }
-DWORD FakeOpenEnum(DWORD, DWORD, DWORD, NETRESOURCEA*, HANDLE* handle) {
-    *handle = reinterpret_cast<HANDLE>(INT_PTR{7});
-    g_Fake->enumerated = false;
-    return NO_ERROR;
-}
-// One record, its two strings right behind it.
-DWORD FakeEnumResource(HANDLE, DWORD* count, void* buffer, DWORD* size) {
-    if (g_Fake->enumerated || g_Fake->networkLocal.empty()) return ERROR_NO_MORE_ITEMS;
-    size_t local = g_Fake->networkLocal.size() + 1;
-    size_t remote = g_Fake->networkRemote.size() + 1;
-    if (sizeof(NETRESOURCEA) + local + remote > *size) return ERROR_NO_MORE_ITEMS;
-    NETRESOURCEA* record = static_cast<NETRESOURCEA*>(buffer);
-    memset(record, 0, sizeof(NETRESOURCEA));
-    char* strings = reinterpret_cast<char*>(record + 1);
-    memcpy(strings, g_Fake->networkLocal.c_str(), local);
-    memcpy(strings + local, g_Fake->networkRemote.c_str(), remote);
-    record->lpLocalName = strings;
-    record->lpRemoteName = strings + local;
-    *count = 1;
-    g_Fake->enumerated = true;
-    return NO_ERROR;
-}
-DWORD FakeCloseEnum(HANDLE) { return NO_ERROR; }
+HookLog* g_Log = nullptr;
 
 int FakeShellIcons(const char* root, HICON* smallIcon, HICON* largeIcon) {
-    g_Fake->iconRoots.push_back(root);
-    g_Fake->iconTimes.push_back(FakeClock::now);
+    g_Log->iconRoots.push_back(root);
+    g_Log->iconTimes.push_back(FakeClock::now);
     *smallIcon = LoadIconA(nullptr, IDI_APPLICATION);
     *largeIcon = LoadIconA(nullptr, IDI_APPLICATION);
     return 1;
 }
-int32_t FakeAddIcon(HICON, HICON) { return g_Fake->nextIconId++; }
-void RecordTableChange(uint32_t generation) { g_Fake->changedGenerations.push_back(generation); }
+int32_t FakeAddIcon(HICON, HICON) { return g_Log->nextIconId++; }
+void RecordTableChange(uint32_t generation) { g_Log->changedGenerations.push_back(generation); }
 
 // An open of a SUBST drive root that stays in progress until released.
 bool g_HoldOpen = false;
@@ -121,15 +73,8 @@ protected:
         ResetNumericSettings();
         ResetDriveTable();
         FakeClock::Install(100000);
-        for (UINT& type : fake_.types) type = DRIVE_NO_ROOT_DIR;
-        g_Fake = &fake_;
-        g_DriveSeam.getLogicalDrives = FakeLogicalDrives;
-        g_DriveSeam.getDriveType = FakeDriveType;
-        g_DriveSeam.queryDosDevice = FakeQueryDosDevice;
-        g_DriveSeam.loadNetworkLibrary = FakeLoadNetwork;
-        g_DriveSeam.openEnum = FakeOpenEnum;
-        g_DriveSeam.enumResource = FakeEnumResource;
-        g_DriveSeam.closeEnum = FakeCloseEnum;
+        fake_.Install();
+        g_Log = &log_;
         g_DriveRescanHooks.extractShellIcons = FakeShellIcons;
         g_DriveRescanHooks.addIcon = FakeAddIcon;
         g_DriveRescanHooks.driveTableChanged = RecordTableChange;
@@ -145,16 +90,16 @@ protected:
         }
         ResetFactoryHooks();
         ResetDriveRescanHooks();
-        ResetDriveSeam();
+        fake_.Uninstall();
         ResetDriveTable();
         ResetNumericSettings();
-        g_Fake = nullptr;
+        g_Log = nullptr;
         TaskSystemTest::TearDown();
     }
 
     // The system has the drive now, and the table knows it.
     void Present(char letter, UINT type) {
-        fake_.types[letter - 'A'] = type;
+        fake_.Set(letter, type);
         DriveTable::ProbeDrive(letter - 'A');
     }
 
@@ -186,13 +131,14 @@ protected:
     }
 
     FakeDrives fake_;
+    HookLog log_;
 };
 
 TEST_F(DriveRescanTest, ANewDriveIsProbedOpenedAndGetsItsIconsAfterTheMediumSettled) {
     Present('C', DRIVE_FIXED);
     uint32_t driveGeneration = DriveGeneration();
     uint32_t volumeGeneration = VolumeGeneration();
-    fake_.types[kDriveW] = DRIVE_FIXED;
+    fake_.Set('W', DRIVE_FIXED);
     uint32_t start = FakeClock::now;
 
     int tasks = TaskCount();
@@ -209,17 +155,17 @@ TEST_F(DriveRescanTest, ANewDriveIsProbedOpenedAndGetsItsIconsAfterTheMediumSett
     EXPECT_EQ(3, w->GetListingPolicy());
     // Drives that appear later are not watched for changes.
     EXPECT_EQ(nullptr, GetWatchedFileSystem(kDriveW));
-    ASSERT_EQ(std::vector<std::string>{"W:\\"}, fake_.iconRoots);
-    EXPECT_GE(fake_.iconTimes[0] - start, kMediumSettleMs);
+    ASSERT_EQ(std::vector<std::string>{"W:\\"}, log_.iconRoots);
+    EXPECT_GE(log_.iconTimes[0] - start, kMediumSettleMs);
     EXPECT_EQ(500, GetDriveIconId(kDriveW));
     EXPECT_EQ(driveGeneration + 1, DriveGeneration());
     EXPECT_NE(volumeGeneration, VolumeGeneration());
-    EXPECT_EQ(std::vector<uint32_t>{driveGeneration + 1}, fake_.changedGenerations);
+    EXPECT_EQ(std::vector<uint32_t>{driveGeneration + 1}, log_.changedGenerations);
 }
 
 TEST_F(DriveRescanTest, DrivesOpenedLaterDropTheirListingsWhenTheSettingsSaySo) {
     g_NumericSettings[0] |= 0x20;
-    fake_.types[kDriveW] = DRIVE_FIXED;
+    fake_.Set('W', DRIVE_FIXED);
     RunRescan(0);
     FileSystem* w = FindDriveFileSystem('W');
     ASSERT_NE(nullptr, w);
@@ -227,10 +173,9 @@ TEST_F(DriveRescanTest, DrivesOpenedLaterDropTheirListingsWhenTheSettingsSaySo) 
 }
 
 TEST_F(DriveRescanTest, ANewRemovableOrNetworkDriveIsProbedButNotOpened) {
-    fake_.networkLocal = "N:";
-    fake_.networkRemote = "\\\\SERVER\\SHARE";
-    fake_.types['A' - 'A'] = DRIVE_REMOVABLE;
-    fake_.types['N' - 'A'] = DRIVE_REMOTE;
+    fake_.connections = {{"N:", "\\\\SERVER\\SHARE"}};
+    fake_.Set('A', DRIVE_REMOVABLE);
+    fake_.Set('N', DRIVE_REMOTE);
     RunRescan(0);
     EXPECT_EQ(1u | (1u << ('N' - 'A')), GetDriveMask());
     EXPECT_EQ(kDriveKindRemovable, GetDriveTableKind(0));
@@ -240,7 +185,7 @@ TEST_F(DriveRescanTest, ANewRemovableOrNetworkDriveIsProbedButNotOpened) {
     RcString name = GetDriveNetworkName('N' - 'A');
     EXPECT_EQ("SHARE" + std::string(GetText(658).CStr()) + "SERVER", Str(name));
     name.Release();
-    EXPECT_EQ((std::vector<std::string>{"A:\\", "N:\\"}), fake_.iconRoots);
+    EXPECT_EQ((std::vector<std::string>{"A:\\", "N:\\"}), log_.iconRoots);
 }
 
 struct VanishCase {
@@ -264,8 +209,7 @@ TEST_F(DriveRescanTest, AVanishedDriveIsDroppedOnlyWhenNothingButTheDriveListUse
         {"RAM disk", DRIVE_RAMDISK, true, false, false, false, false},
         {"never opened", DRIVE_REMOTE, false, false, false, false, true},
     };
-    fake_.networkLocal = "N:";
-    fake_.networkRemote = "\\\\SERVER\\SHARE";
+    fake_.connections = {{"N:", "\\\\SERVER\\SHARE"}};
     const int n = 'N' - 'A';
     for (const VanishCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,8 +277,8 @@ TEST_F(DriveRescanTest, ACdRomWhoseDiscLeftKeepsItsLetterAndIsRefreshed) {
     EXPECT_EQ(1, cd->GetReferenceCount());
     EXPECT_FALSE(cd->IsLocked());
     EXPECT_EQ(invalidated + 1, cd->CallCount(MemOp::InvalidateVolumeInfo));
-    ASSERT_EQ(std::vector<std::string>{"D:\\"}, fake_.iconRoots);
-    EXPECT_GE(fake_.iconTimes[0] - start, kMediumSettleMs);
+    ASSERT_EQ(std::vector<std::string>{"D:\\"}, log_.iconRoots);
+    EXPECT_GE(log_.iconTimes[0] - start, kMediumSettleMs);
     EXPECT_EQ(generation + 1, DriveGeneration());
 }
 
@@ -343,11 +287,10 @@ TEST_F(DriveRescanTest, ArrivalWatchesAPresentDrivesNativeFileSystemAndRereadsIt
     static int* s_Wakes;
     s_Wakes = &wakes;
     g_Upcalls.wakeMainLoop = [] { ++*s_Wakes; };
-    fake_.networkLocal = "N:";
-    fake_.networkRemote = "\\\\OLD\\SHARE";
+    fake_.connections = {{"N:", "\\\\OLD\\SHARE"}};
     Present('N', DRIVE_REMOTE);
     MemoryFileSystem* drive = Listed('N');
-    fake_.networkRemote = "\\\\NEW\\SHARE";
+    fake_.connections = {{"N:", "\\\\NEW\\SHARE"}};
 
     int invalidated = drive->CallCount(MemOp::InvalidateVolumeInfo);
     int tasks = TaskCount();
@@ -361,7 +304,7 @@ TEST_F(DriveRescanTest, ArrivalWatchesAPresentDrivesNativeFileSystemAndRereadsIt
     RcString name = GetDriveNetworkName('N' - 'A');
     EXPECT_EQ("SHARE" + std::string(GetText(658).CStr()) + "NEW", Str(name));
     name.Release();
-    EXPECT_EQ(std::vector<std::string>{"N:\\"}, fake_.iconRoots);
+    EXPECT_EQ(std::vector<std::string>{"N:\\"}, log_.iconRoots);
     EXPECT_EQ(invalidated + 1, drive->CallCount(MemOp::InvalidateVolumeInfo));
 }
 
@@ -378,7 +321,7 @@ TEST_F(DriveRescanTest, MessagesAboutUnknownDrivesStartNoRescan) {
 TEST_F(DriveRescanTest, ADriveWhoseRootIsBeingOpenedStaysPresentUntilTheOpenEnds) {
     const int q = 'Q' - 'A';
     Present('Q', DRIVE_FIXED);
-    fake_.substQ = true;
+    fake_.devices['Q'] = "\\??\\W:\\";
     g_FactoryHooks.openSubst = HeldSubstOpen;
     g_HoldOpen = true;
     Text root("Q:");
@@ -396,6 +339,57 @@ TEST_F(DriveRescanTest, ADriveWhoseRootIsBeingOpenedStaysPresentUntilTheOpenEnds
     RunRescan(0);
     EXPECT_EQ(0, IsDriveIndexPresent(q));
     EXPECT_EQ(kDriveKindNone, GetDriveTableKind(q));
+}
+
+TEST_F(DriveRescanTest, AVanishedDriveStaysWhileTheJobRereadsIt) {
+    const int n = 'N' - 'A';
+    fake_.connections = {{"N:", "\\\\SERVER\\SHARE"}};
+    Present('N', DRIVE_REMOTE);
+    MemoryFileSystem* drive = Listed('N');
+    drive->SetListingPolicy(3);
+    DirListingCache* root = GetListingLocked(drive, "");
+    ListingWatcher window;
+    window.Watch(root);
+    ReleaseListingLocked(drive, root);
+    drive->AddFile("\\NEW.TXT");
+    SetWatchedFileSystem(n, drive);
+    RequestDriveRefresh(n);
+
+    // The connection goes; a rescan waits for its turn. The job's slice is
+    // used up, so the rescan runs at the job's first switch point.
+    fake_.Remove('N');
+    int tasks = TaskCount();
+    CreateTask(RescanDrivesTask, nullptr, kTaskOrdinary);
+    FakeClock::now += 1000;
+    EXPECT_EQ(1, RefreshOneDrive());
+    RunUntilTasksEnd(tasks);
+
+    EXPECT_EQ(1, window.Count(kEventAdded));
+    EXPECT_EQ(drive, FindDriveFileSystem('N'));
+    EXPECT_EQ(1, IsDriveIndexPresent(n));
+    EXPECT_EQ(1, drive->GetReferenceCount());
+    EXPECT_FALSE(drive->IsLocked());
+    window.Leave();
+    SetWatchedFileSystem(n, nullptr);
+}
+
+TEST_F(DriveRescanTest, DeviceMessagesLetNoOtherTaskRunInTheWindowProcedure) {
+    Present('N', DRIVE_REMOTE);
+    Listed('N');
+    static bool s_Ran;
+    s_Ran = false;
+    int tasks = TaskCount();
+    CreateTask([](void*) { s_Ran = true; }, nullptr, kTaskOrdinary);
+    // The slice is used up: any switch point would let that task run.
+    FakeClock::now += 1000;
+    OnDeviceArrival(1u << ('N' - 'A'));
+    EXPECT_FALSE(s_Ran);
+    FakeClock::now += 1000;
+    OnDeviceRemoval(1u << ('N' - 'A'));
+    EXPECT_FALSE(s_Ran);
+    RunUntilTasksEnd(tasks);
+    EXPECT_TRUE(s_Ran);
+    SetWatchedFileSystem('N' - 'A', nullptr);
 }
 
 }  // namespace

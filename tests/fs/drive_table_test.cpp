@@ -12,6 +12,7 @@
 #include "fs/file_system_factory.h"
 #include "fs/path_normalizer.h"
 #include "tests/foundation/task_test_support.h"
+#include "tests/fs/support/fake_drives.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
@@ -19,92 +20,6 @@
 uint32_t FakeClock::now = 0;
 
 namespace {
-
-// The system as the tests want it: drive types, device targets and the
-// network connections MPR would enumerate.
-struct FakeSystem {
-    UINT types[kDriveCount];
-    std::map<char, std::string> devices;
-    std::vector<std::pair<std::string, std::string>> connections;  // local, remote
-    int networkLibrary = 1;
-    DWORD openAnswer = NO_ERROR;
-    bool askForMoreFirst = false;
-    int enumCalls = 0;
-    int closeCalls = 0;
-    bool enumDone = false;
-};
-FakeSystem* g_Fake = nullptr;
-
-DWORD FakeLogicalDrives() {
-    DWORD mask = 0;
-    for (int i = 0; i < kDriveCount; ++i) {
-        if (g_Fake->types[i] > DRIVE_NO_ROOT_DIR) mask |= 1u << i;
-    }
-    return mask;
-}
-
-UINT FakeDriveType(const char* root) {
-    int index = root[0] - 'A';
-    return index >= 0 && index < kDriveCount ? g_Fake->types[index] : DRIVE_NO_ROOT_DIR;
-}
-
-DWORD FakeQueryDosDevice(const char* name, char* buffer, DWORD size) {
-    auto found = g_Fake->devices.find(name[0]);
-    if (found == g_Fake->devices.end() || found->second.size() + 2 > size) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return 0;
-    }
-    memcpy(buffer, found->second.c_str(), found->second.size() + 1);
-    buffer[found->second.size() + 1] = 0;
-    return DWORD(found->second.size() + 2);
-}
-
-int FakeLoadNetwork() { return g_Fake->networkLibrary; }
-
-DWORD FakeOpenEnum(DWORD scope, DWORD type, DWORD, NETRESOURCEA*, HANDLE* handle) {
-    EXPECT_EQ(DWORD(RESOURCE_CONNECTED), scope);
-    EXPECT_EQ(DWORD(RESOURCETYPE_DISK), type);
-    *handle = reinterpret_cast<HANDLE>(INT_PTR{42});
-    g_Fake->enumDone = false;
-    return g_Fake->openAnswer;
-}
-
-// Packs the connections into the caller's buffer as MPR does: the records
-// first, their strings behind them.
-DWORD FakeEnumResource(HANDLE, DWORD* count, void* buffer, DWORD* size) {
-    ++g_Fake->enumCalls;
-    if (g_Fake->enumDone) return ERROR_NO_MORE_ITEMS;
-    DWORD needed = DWORD(g_Fake->connections.size() * sizeof(NETRESOURCEA));
-    for (auto& connection : g_Fake->connections) {
-        needed += DWORD(connection.first.size() + connection.second.size() + 2);
-    }
-    if (g_Fake->askForMoreFirst || needed > *size) {
-        g_Fake->askForMoreFirst = false;
-        *size = needed + 20000;
-        return ERROR_MORE_DATA;
-    }
-    NETRESOURCEA* records = static_cast<NETRESOURCEA*>(buffer);
-    char* strings = static_cast<char*>(buffer) + g_Fake->connections.size() * sizeof(NETRESOURCEA);
-    for (size_t i = 0; i < g_Fake->connections.size(); ++i) {
-        memset(&records[i], 0, sizeof(NETRESOURCEA));
-        const std::string& local = g_Fake->connections[i].first;
-        const std::string& remote = g_Fake->connections[i].second;
-        memcpy(strings, local.c_str(), local.size() + 1);
-        records[i].lpLocalName = strings;
-        strings += local.size() + 1;
-        memcpy(strings, remote.c_str(), remote.size() + 1);
-        records[i].lpRemoteName = strings;
-        strings += remote.size() + 1;
-    }
-    *count = DWORD(g_Fake->connections.size());
-    g_Fake->enumDone = true;
-    return NO_ERROR;
-}
-
-DWORD FakeCloseEnum(HANDLE) {
-    ++g_Fake->closeCalls;
-    return NO_ERROR;
-}
 
 // What the floppy and window hooks saw.
 struct HookLog {
@@ -160,15 +75,7 @@ protected:
         ResetFsErrorTextBox();
         InstallPathNormalizer();
         ResetDriveTable();
-        for (UINT& type : fake_.types) type = DRIVE_NO_ROOT_DIR;
-        g_Fake = &fake_;
-        g_DriveSeam.getLogicalDrives = FakeLogicalDrives;
-        g_DriveSeam.getDriveType = FakeDriveType;
-        g_DriveSeam.queryDosDevice = FakeQueryDosDevice;
-        g_DriveSeam.loadNetworkLibrary = FakeLoadNetwork;
-        g_DriveSeam.openEnum = FakeOpenEnum;
-        g_DriveSeam.enumResource = FakeEnumResource;
-        g_DriveSeam.closeEnum = FakeCloseEnum;
+        fake_.Install();
         g_Hooks = &hooks_;
         g_DriveTableHooks.openFloppyDevice = HookOpen;
         g_DriveTableHooks.lockFloppyVolume = HookLock;
@@ -180,17 +87,13 @@ protected:
     void TearDown() override {
         DeleteString(hooks_.dialogAnswer);
         ResetDriveTable();
-        ResetDriveSeam();
+        fake_.Uninstall();
         ResetDriveTableHooks();
-        g_Fake = nullptr;
         g_Hooks = nullptr;
         TaskSystemTest::TearDown();
     }
 
-    void Drive(char letter, UINT type, const char* device = nullptr) {
-        fake_.types[letter - 'A'] = type;
-        if (device) fake_.devices[letter] = device;
-    }
+    void Drive(char letter, UINT type, const char* device = nullptr) { fake_.Set(letter, type, device); }
 
     // 1 and the target, or 0 and "".
     std::pair<int, std::string> Subst(const char* root) {
@@ -208,7 +111,7 @@ protected:
         return text;
     }
 
-    FakeSystem fake_;
+    FakeDrives fake_;
     HookLog hooks_;
 };
 
@@ -312,6 +215,8 @@ TEST_F(DriveTableTest, NetworkNamesComeFromTheConnectedResources) {
         SCOPED_TRACE(c.name);
         fake_.connections = c.connections;
         EXPECT_EQ(c.expected, NetworkName(c.letter));
+        EXPECT_EQ(DWORD(RESOURCE_CONNECTED), fake_.openScope);
+        EXPECT_EQ(DWORD(RESOURCETYPE_DISK), fake_.openType);
     }
 }
 
@@ -327,6 +232,15 @@ TEST_F(DriveTableTest, NetworkEnumerationGrowsItsBufferWhenAskedAndClosesAlways)
     fake_.networkLibrary = 1;
     fake_.openAnswer = ERROR_NO_NETWORK;
     EXPECT_EQ("", NetworkName('N'));
+    EXPECT_EQ(1, fake_.closeCalls);
+}
+
+TEST_F(DriveTableTest, AnEnumerationThatNeverEndsIsGivenUp) {
+    // The provider hands out the same other drive's record for ever.
+    fake_.connections = {{"M:", "\\\\A\\B"}};
+    fake_.endless = true;
+    EXPECT_EQ("", NetworkName('N'));
+    EXPECT_LT(fake_.enumCalls, FakeDrives::kEndlessCallLimit);
     EXPECT_EQ(1, fake_.closeCalls);
 }
 
@@ -565,6 +479,49 @@ TEST_F(FloppyTest, ReservingAnOpenDriveInvalidatesItAndReleasingGivesItBack) {
     EXPECT_EQ(std::vector<std::string>{T(765) + "7"}, hooks_.restored);
     EXPECT_EQ(0, windows.Count());
     EXPECT_EQ(invalidated + 1, a->CallCount(MemOp::InvalidateVolumeInfo));
+    EXPECT_EQ(1, a->GetReferenceCount());
+    a->Release(0);
+}
+
+// A floppy drive whose windows take a while to close.
+class SlowClosingDrive : public MemoryFileSystem {
+public:
+    SlowClosingDrive() : MemoryFileSystem("A:") { RegisterFileSystem(this); }
+    RcString* ReleaseSubtree(const FileNameString&, SortedVector*, int floppyReservation) override {
+        ++releases;
+        for (int i = 0; i < 20; ++i) YieldTask();
+        SetFloppyReservation(0, floppyReservation);
+        return nullptr;
+    }
+    int releases = 0;
+};
+
+struct ReserveAttempt {
+    explicit ReserveAttempt(int32_t reservationKind) : kind(reservationKind) {}
+    int32_t kind;
+    std::string message;
+    bool done = false;
+
+    static void Task(void* argument) {
+        ReserveAttempt* attempt = static_cast<ReserveAttempt*>(argument);
+        RcString* message = ReserveFloppyDrive(0, nullptr, attempt->kind);
+        attempt->message = message ? Str(*message) : "(reserved)";
+        DeleteString(message);
+        attempt->done = true;
+    }
+};
+
+TEST_F(FloppyTest, AReservationAskedWhileAnotherClosesTheWindowsIsRefused) {
+    SlowClosingDrive* a = new SlowClosingDrive;
+    ReserveAttempt format(kFloppyReservedFormat);
+    CreateTask(ReserveAttempt::Task, &format, kTaskOrdinary);
+    ASSERT_TRUE(RunUntil([&] { return a->releases == 1; }));
+    EXPECT_EQ(T(766) + "A:" + T(768), Reserve(0, kFloppyReservedCopy));
+    ASSERT_TRUE(RunUntil([&] { return format.done; }));
+    EXPECT_EQ("(reserved)", format.message);
+    EXPECT_EQ(kFloppyReservedFormat, GetFloppyReservation(0));
+    EXPECT_EQ(1, a->releases);
+    EXPECT_EQ(1, hooks_.opens);
     EXPECT_EQ(1, a->GetReferenceCount());
     a->Release(0);
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,23 +11,12 @@
 #include "fs/dir_entry.h"
 #include "fs/dir_listing_cache.h"
 #include "fs/file_system.h"
-#include "fs/native_file_system.h"
 #include "tests/foundation/task_test_support.h"
+#include "tests/fs/support/file_set_fixture.h"
 #include "tests/fs/support/memory_file_system.h"
+#include "tests/fs/support/native_scratch.h"
 
 namespace {
-
-std::vector<std::string> g_Shown;
-int32_t g_BuildingWhenShown = 0;
-void CaptureMessage(WindowBase*, const RcString& text) {
-    g_Shown.push_back(text.CStr());
-    g_BuildingWhenShown = FileSetsUnderConstruction();
-}
-
-std::string Text(int id) { return GetText(id).CStr(); }
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::string Mapped(const char* pattern, const char* name, int32_t* length = nullptr) {
     RcString p, n, out;
@@ -102,50 +92,8 @@ TEST(TargetNameTest, ChecksTheLiteralPartOfAPattern) {
     }
 }
 
-class FileSetTest : public TaskSystemTest {
+class FileSetTest : public FileSetFixture {
 protected:
-    MemoryFileSystem* fs = nullptr;
-
-    void SetUp() override {
-        TaskSystemTest::SetUp();
-        ResetListingHooks();
-        ResetFileSetWindowHooks();
-        ResetContainerReleaseHooks();
-        g_FileSetWindowHooks.showMessage = CaptureMessage;
-        g_Shown.clear();
-        fs = MemoryFileSystem::Create("M:", 1, true);
-    }
-    void TearDown() override {
-        for (FileSet* set : sets_) delete set;
-        EXPECT_EQ(0, fs->GetOperationRegistry()->fileSets.count) << "every set left the registry";
-        fs->Lock();
-        fs->Release(1);
-        EXPECT_EQ(0, FileSetsUnderConstruction());
-        ResetFileSetWindowHooks();
-        ResetContainerReleaseHooks();
-        ResetListingHooks();
-        TaskSystemTest::TearDown();
-    }
-
-    FileSet* Keep(FileSet* set) {
-        sets_.push_back(set);
-        return set;
-    }
-    FileSet* OnPath(const char* path, int32_t mode, int32_t kind, int* ok) {
-        FileSet* set = Keep(new FileSet);
-        FileNameString p = MemPath(fs, path);
-        *ok = set->InitFromPath(fs, p, mode, kind);
-        p.Release();
-        return set;
-    }
-    FileSet* Selection(const char* path, int32_t mode, uint32_t flags, int* ok) {
-        FileSet* set = Keep(new FileSet);
-        RcString p;
-        p.InitCStr(path);
-        *ok = set->InitFromSelection(p, mode, kOpFind, nullptr, nullptr, -1, flags | kSetFlagPathOnly);
-        p.Release();
-        return set;
-    }
     FileSet* Target(const FileSet* source, const char* path, int flat, const char* pattern, int* ok) {
         FileSet* set = Keep(new FileSet);
         RcString p, n;
@@ -156,18 +104,10 @@ protected:
         n.Release();
         return set;
     }
-    DirListingCache* Cached(const char* path) {
-        FileNameString p = MemPath(fs, path);
-        DirListingCache* listing = fs->FindCachedListing(p);
-        p.Release();
-        return listing;
-    }
     static std::string Name(const DirEntry* entry) { return entry ? entry->name.CStr() : "(null)"; }
     static std::string PathOf(const DirListingCache* listing) {
         return listing ? listing->GetPath().CStr() : "(null)";
     }
-
-    std::vector<FileSet*> sets_;
 };
 
 // \top holds only directories; their files form the later groups.
@@ -177,7 +117,7 @@ TEST_F(FileSetTest, TheCursorWalksFilesAcrossGroupsAndSkipsDirectories) {
     fs->AddFile("\\top\\d2\\g1.txt", "333");
     fs->AddDirectory("\\top\\d3");
     int ok = 0;
-    FileSet* set = Selection("M:\\top", kSetModeRead, kSetFlagContents, &ok);
+    FileSet* set = Selection("M:\\top", kSetModeRead, kOpFind, kSetFlagContents, &ok);
     ASSERT_EQ(1, ok);
     EXPECT_EQ(kSourceDirectoryContents, set->sourceKind);
     ASSERT_EQ(4, set->GroupCount());
@@ -225,7 +165,7 @@ TEST_F(FileSetTest, RemovingTheLastFileOfAGroupLeavesNothingAtTheCursor) {
     fs->AddFile("\\d\\a.txt", "a");
     fs->AddFile("\\d\\b.txt", "b");
     int ok = 0;
-    FileSet* set = Selection("M:\\d", kSetModeRead, kSetFlagContents | kSetFlagShallow, &ok);
+    FileSet* set = Selection("M:\\d", kSetModeRead, kOpFind, kSetFlagContents | kSetFlagShallow, &ok);
     ASSERT_EQ(1, ok);
     EXPECT_EQ(kSourceDirectoryContents + kSourceShallowOffset, set->sourceKind);
     DirEntry* last = set->Last();
@@ -314,17 +254,17 @@ TEST_F(FileSetTest, AFailedLevelStopsTheCreationOfDeeperOnes) {
 TEST_F(FileSetTest, MessagesOfAPathThatGivesNothing) {
     fs->AddDirectory("\\empty");
     int ok = 0;
-    Selection("M:\\missing", kSetModeRead, 0, &ok);
+    Selection("M:\\missing", kSetModeRead, kOpFind, 0, &ok);
     EXPECT_EQ(0, ok);
     EXPECT_EQ(kErrFileSetFailed, TakeTaskError(1));
-    Selection("M:\\empty", kSetModeRead, kSetFlagContents, &ok);
+    Selection("M:\\empty", kSetModeRead, kOpFind, kSetFlagContents, &ok);
     EXPECT_EQ(0, ok);
     ASSERT_EQ(2u, g_Shown.size());
     EXPECT_EQ(Text(716) + "M:\\missing" + Text(717), g_Shown[0]);
     EXPECT_EQ(Text(611) + "M:\\empty" + Text(711), g_Shown[1]);
     EXPECT_EQ(1, g_BuildingWhenShown) << "the message comes while the set is being built";
 
-    Selection("M:\\empty", kSetModeRead, kSetFlagContents | kSetFlagSilentEmpty, &ok);
+    Selection("M:\\empty", kSetModeRead, kOpFind, kSetFlagContents | kSetFlagSilentEmpty, &ok);
     EXPECT_EQ(0, ok);
     EXPECT_EQ(kErrEmptyFileSet, TakeTaskError(1));
     EXPECT_EQ(2u, g_Shown.size()) << "silent";
@@ -351,7 +291,7 @@ TEST_F(FileSetTest, AFlatCopyOfTwoFilesOfOneNameIsRefusedBeforeAnythingIsMarked)
     fs->AddFile("\\src\\two\\same.txt", "2");
     fs->AddDirectory("\\dst");
     int ok = 0;
-    FileSet* source = Selection("M:\\src", kSetModeRead, kSetFlagContents, &ok);
+    FileSet* source = Selection("M:\\src", kSetModeRead, kOpFind, kSetFlagContents, &ok);
     ASSERT_EQ(1, ok);
     Target(source, "M:\\dst", 1, "*.*", &ok);
     EXPECT_EQ(0, ok);
@@ -374,7 +314,7 @@ TEST_F(FileSetTest, ATargetMirrorsTheSourceTreeWithMappedNames) {
     fs->AddFile("\\src\\sub\\b.doc", "bb");
     fs->AddFile("\\dst\\a.bak", "old");
     int ok = 0;
-    FileSet* source = Selection("M:\\src", kSetModeRead, kSetFlagContents, &ok);
+    FileSet* source = Selection("M:\\src", kSetModeRead, kOpFind, kSetFlagContents, &ok);
     ASSERT_EQ(1, ok);
     FileSet* target = Target(source, "M:\\dst", 0, "*.bak", &ok);
     ASSERT_EQ(1, ok);
@@ -410,7 +350,7 @@ TEST_F(FileSetTest, AFlatTargetTakesEveryFileIntoOneDirectory) {
     fs->AddFile("\\src\\a.txt", "a");
     fs->AddFile("\\src\\sub\\b.txt", "b");
     int ok = 0;
-    FileSet* source = Selection("M:\\src", kSetModeRead, kSetFlagContents, &ok);
+    FileSet* source = Selection("M:\\src", kSetModeRead, kOpFind, kSetFlagContents, &ok);
     ASSERT_EQ(1, ok);
     FileSet* target = Target(source, "M:\\flat\\deep", 1, "*.*", &ok);
     ASSERT_EQ(1, ok);
@@ -426,13 +366,202 @@ TEST_F(FileSetTest, AFlatTargetTakesEveryFileIntoOneDirectory) {
 TEST_F(FileSetTest, APatternThatEmptiesANameIsRefused) {
     fs->AddFile("\\src\\.profile", "p");
     int ok = 0;
-    FileSet* source = Selection("M:\\src", kSetModeRead, kSetFlagContents, &ok);
+    FileSet* source = Selection("M:\\src", kSetModeRead, kOpFind, kSetFlagContents, &ok);
     ASSERT_EQ(1, ok);
+    const FileNameString& sourcePath = source->GroupAt(0)->listing->GetPath();
+    const int32_t pathReferences = sourcePath.RefCount();
     Target(source, "M:\\dst", 1, "?", &ok);
     EXPECT_EQ(0, ok);
     ASSERT_EQ(1u, g_Shown.size());
     EXPECT_EQ(0u, g_Shown[0].find(Text(720))) << g_Shown[0];
     EXPECT_TRUE(Contains(g_Shown[0], ".profile")) << g_Shown[0];
+    EXPECT_EQ(pathReferences, sourcePath.RefCount()) << "the message keeps no reference of the path";
+}
+
+// A source whose own directory has no group (it was given up): the target
+// directory is still held by the set as its first listing.
+TEST_F(FileSetTest, ATargetHoldsItsBaseListingWhenNoSourceGroupMapsOntoIt) {
+    fs->AddFile("\\src\\sub\\b.txt", "b");
+    int ok = 0;
+    FileSet* source = Selection("M:\\src", kSetModeRead, kOpFind, kSetFlagContents, &ok);
+    ASSERT_EQ(1, ok);
+    ASSERT_EQ(2, source->GroupCount());
+    FileSetGroup* top = source->RemoveGroupAt(0);
+    top->Release();
+    delete top;
+    FileSet* target = Target(source, "M:\\dst", 0, "*.*", &ok);
+    ASSERT_EQ(1, ok);
+    DirListingCache* base = Cached("\\dst");
+    ASSERT_NE(nullptr, base);
+    EXPECT_EQ(base, target->GetFirstListing());
+    EXPECT_TRUE(base->IsMissing());
+    EXPECT_EQ(1, target->CreateMissingDirectories());
+    EXPECT_TRUE(fs->IsDirectory("\\dst"));
+    EXPECT_FALSE(base->IsMissing());
+}
+
+// Another task's update of a listing (a re-read by the background job,
+// say): it begins the update, waits until some task waits for the listing
+// too, carries out the change and ends the update.
+struct UpdateHolder {
+    DirListingCache* listing;
+    std::function<void()> change;
+    bool updating = false;
+    bool done = false;
+
+    static void Task(void* argument) {
+        UpdateHolder* self = static_cast<UpdateHolder*>(argument);
+        self->listing->BeginUpdate(nullptr);
+        self->updating = true;
+        for (int turn = 0; turn < 1000 && !self->listing->lock.waiter; ++turn) YieldTask();
+        self->change();
+        self->listing->EndUpdate(nullptr);
+        self->done = true;
+    }
+    // Starts the task and lets it run until it holds the listing.
+    bool Start() {
+        CreateTask(Task, this, kTaskOrdinary);
+        for (int turn = 0; turn < 1000 && !updating; ++turn) YieldTask();
+        return updating;
+    }
+};
+
+// Another program writes into a directory: its write time moves on.
+void TouchDirectory(MemoryFileSystem* fileSystem, const char* path) {
+    DateTime later;
+    later.SetValue(uint64_t{130000000000000000});
+    DateTime unset;
+    unset.InitNull();
+    fileSystem->SetTimes(path, unset, later, unset);
+}
+
+// Another program touches \a\b (its write time moves) while a writer below
+// it runs; re-reading \a must not free the entry the writer's set holds.
+TEST_F(FileSetTest, ARefreshKeepsTheDirectoryEntryAWriterBelowItHolds) {
+    fs->AddDirectory("\\a\\b");
+    int ok = 0;
+    FileSet* set = OnPath("\\a\\b\\new.txt", kSetModeWriteOne, kOpEditor, &ok);
+    ASSERT_EQ(1, ok);
+    DirListingCache* a = Cached("\\a");
+    ASSERT_NE(nullptr, a);
+    DirEntry* held = EntryNamed(a, "b");
+    ASSERT_NE(nullptr, held);
+    ASSERT_EQ(1, set->HoldsEntry(a, held));
+    const DateTime before = held->lastWriteTime;
+
+    TouchDirectory(fs, "\\a\\b");
+    Release(GetListingLocked(fs, "\\a", 1));
+    EXPECT_EQ(held, EntryNamed(a, "b")) << "the held entry stays the listing's";
+    EXPECT_EQ(1, set->HoldsEntry(a, held));
+
+    Drop(set);
+    DirListingCache* again = GetListingLocked(fs, "\\a", 1);
+    ASSERT_NE(nullptr, again);
+    ASSERT_NE(nullptr, EntryNamed(again, "b"));
+    EXPECT_NE(0, DateTime::Compare(before, EntryNamed(again, "b")->lastWriteTime))
+        << "once the writer is gone the change shows";
+    Release(again);
+}
+
+// The writer ends while another task re-reads \\a: the set's release waits
+// for the listing and must still count as holding its entry meanwhile.
+TEST_F(FileSetTest, AReleaseThatWaitsForARereadKeepsItsEntriesUntilItEnds) {
+    fs->AddDirectory("\\a\\b");
+    int ok = 0;
+    FileSet* set = OnPath("\\a\\b\\new.txt", kSetModeWriteOne, kOpEditor, &ok);
+    ASSERT_EQ(1, ok);
+    DirListingCache* a = Listing("\\a");
+    ASSERT_NE(nullptr, a);
+    DirEntry* held = EntryNamed(a, "b");
+    ASSERT_EQ(1, set->HoldsEntry(a, held));
+    DirEntry* after = nullptr;
+    UpdateHolder rereader{a, [&] {
+                              TouchDirectory(fs, "\\a\\b");
+                              fs->RefreshListing(a);
+                              after = EntryNamed(a, "b");
+                          }};
+    ASSERT_TRUE(rereader.Start());
+    Drop(set);
+    ASSERT_TRUE(RunUntil([&] { return rereader.done; }));
+    EXPECT_EQ(held, after) << "the entry stayed while the set still held it";
+    Release(a);
+}
+
+// While a set is being built (here: while it reads its base directory),
+// another task re-reads a directory in which the set already holds an entry.
+class RereadingFileSystem : public MemoryFileSystem {
+public:
+    RereadingFileSystem() : MemoryFileSystem("R:", 1) {}
+    std::string trigger;  // the path whose reading starts the re-read
+    std::function<void()> onRead;
+    SortedVector* ReadDirectory(const FileNameString& path) override {
+        if (onRead && trigger == path.CStr()) {
+            std::function<void()> once = onRead;
+            onRead = nullptr;
+            once();
+        }
+        return MemoryFileSystem::ReadDirectory(path);
+    }
+};
+
+TEST_F(FileSetTest, ARefreshDuringTheBuildKeepsTheEntriesTheSetHoldsAlready) {
+    RereadingFileSystem* rereading = new RereadingFileSystem;
+    rereading->AddDirectory("\\a\\b");
+    FileNameString a = MemPath(rereading, "\\a");
+    DirListingCache* listing = GetListingLocked(rereading, "\\a");
+    ASSERT_NE(nullptr, listing);
+    FileNameString b = MemPath(rereading, "b");
+    DirEntry* before = listing->FindEntry(b);
+    DirEntry* during = nullptr;
+    rereading->trigger = "\\a\\b";
+    rereading->onRead = [&]() {
+        TouchDirectory(rereading, "\\a\\b");
+        listing->BeginUpdate(nullptr);
+        rereading->RefreshListing(listing);
+        listing->EndUpdate(nullptr);
+        during = listing->FindEntry(b);
+    };
+    FileSet* set = new FileSet;
+    FileNameString path = MemPath(rereading, "\\a\\b\\new.txt");
+    ASSERT_EQ(1, set->InitFromPath(rereading, path, kSetModeWriteOne, kOpEditor));
+    path.Release();
+    EXPECT_EQ(before, during) << "the re-read left the entry the set holds";
+    EXPECT_EQ(1, set->HoldsEntry(listing, listing->FindEntry(b)));
+    delete set;
+    b.Release();
+    a.Release();
+    ReleaseListingLocked(rereading, listing);
+    rereading->Release(0);
+}
+
+// The cursor stands on the first group; the removed directory's group is
+// the last one, not the one after the cursor.
+TEST_F(FileSetTest, RemovingADirectoryDropsItsOwnGroupWhereverTheCursorStands) {
+    fs->AddFile("\\t\\b\\f.txt", "f");
+    fs->AddDirectory("\\t\\c");
+    int ok = 0;
+    FileSet* set = Selection("M:\\t", kSetModeDelete, kOpDelete, kSetFlagContents, &ok);
+    ASSERT_EQ(1, ok);
+    ASSERT_EQ(3, set->GroupCount());
+    DirListingCache* b = Cached("\\t\\b");
+    ASSERT_NE(nullptr, b);
+    DirEntry* f = EntryNamed(b, "f.txt");
+    ASSERT_NE(nullptr, f);
+    set->First();
+
+    FileNameString c = MemPath(fs, "\\t\\c");
+    fs->Lock();
+    EXPECT_EQ(1, fs->RemoveDirectoryAndNotify(c, set));
+    fs->Unlock();
+    c.Release();
+    EXPECT_EQ(nullptr, Cached("\\t\\c"));
+    ASSERT_EQ(2, set->GroupCount());
+    ASSERT_EQ(b, set->GroupAt(1)->listing) << "the group of \\t\\b stays";
+    EXPECT_EQ(kEntryHeldExclusively, f->inUseCount);
+    delete set;
+    sets_.clear();
+    EXPECT_EQ(kEntryFree, f->inUseCount);
+    EXPECT_EQ(0, b->refCount);
 }
 
 // A directory that contains itself, as a link or a crafted image can make
@@ -474,7 +603,7 @@ TEST_F(FileSetTest, AWalkIntoADirectoryThatContainsItselfEnds) {
     RegisterFileSystem(loop);
     loop->AddFile("\\loop\\f.txt", "f");
     int ok = 0;
-    Selection("L:\\loop", kSetModeRead, 0, &ok);
+    Selection("L:\\loop", kSetModeRead, kOpFind, 0, &ok);
     EXPECT_EQ(0, ok);
     ASSERT_EQ(1u, g_Shown.size());
     EXPECT_EQ(0u, g_Shown[0].find(Text(712))) << g_Shown[0];
@@ -497,6 +626,7 @@ struct FakeWindow {
     std::vector<int> events;
     FileSystem* fileSystem = nullptr;
     bool locked = false;
+    std::function<void()> afterMarks;  // runs once, after the marks were handed out
 
     static FakeWindow* window;
     static int Callback(uintptr_t, ListingEvent* event) {
@@ -536,6 +666,11 @@ struct FakeWindow {
                 n.Release();
                 if (entry) list->Insert(entry);
             }
+        }
+        if (window->afterMarks) {
+            std::function<void()> once = window->afterMarks;
+            window->afterMarks = nullptr;
+            once();
         }
         return list;
     }
@@ -640,6 +775,43 @@ TEST_F(FileSetTest, ASetFromAWindowOfSeveralDirectoriesGroupsThemByDirectory) {
     window.Close();
 }
 
+// A marked file grows after the window named its marks and before the set
+// holds the window's listing (the background job re-reads it meanwhile):
+// the set holds the entry that is listed now.
+TEST_F(FileSetTest, ASetFromAWindowTakesTheMarkedEntriesAsTheyAreOnceItHoldsTheListing) {
+    for (int several = 0; several <= 1; ++several) {
+        SCOPED_TRACE(several);
+        fs->AddFile("\\win\\a.txt", "a");
+        fs->AddFile("\\win\\b.txt", "b");
+        FakeWindow window;
+        window.shownPath = "\\win";
+        window.several = several;
+        window.Show(fs, "\\win", {"a.txt"});
+        window.Install();
+        DirListingCache* listing = window.listings[0];
+        UpdateHolder rereader{listing, [&] {
+                                  fs->AddFile("\\win\\a.txt", "grown");
+                                  fs->RefreshListing(listing);
+                              }};
+        window.afterMarks = [&] { rereader.Start(); };
+
+        FileSet* set = Keep(new FileSet);
+        RcString p;
+        p.InitCStr("M:\\win");
+        ASSERT_EQ(1, set->InitFromSelection(p, kSetModeDelete, kOpDelete, nullptr, nullptr, 5, 0));
+        p.Release();
+        ASSERT_TRUE(RunUntil([&] { return rereader.done; }));
+        DirEntry* a = EntryNamed(listing, "a.txt");
+        ASSERT_NE(nullptr, a);
+        EXPECT_EQ(5, a->size);
+        EXPECT_EQ(kEntryHeldExclusively, a->inUseCount);
+        EXPECT_EQ(a, set->FirstFile());
+        Drop(set);
+        EXPECT_EQ(kEntryFree, a->inUseCount);
+        window.Close();
+    }
+}
+
 // The native drive W: (the build folder under Wine).
 class NativeFileSetTest : public TaskSystemTest {
 protected:
@@ -649,38 +821,22 @@ protected:
         ResetFileSetWindowHooks();
         g_FileSetWindowHooks.showMessage = CaptureMessage;
         g_Shown.clear();
-        char name[64];
-        wsprintfA(name, "\\file-set-scratch-%lu", GetCurrentProcessId());
-        scratch_ = name;
-        ASSERT_TRUE(CreateDirectoryA(Host("").c_str(), nullptr));
-        RcString root;
-        root.InitCStr("W:");
-        fs_ = NativeFileSystem::Create(root);
-        root.Release();
-        ASSERT_NE(nullptr, fs_);
+        scratch_.Open("file-set-scratch");
+        fs_ = scratch_.FileSystemOf();
     }
     void TearDown() override {
-        if (fs_) {
-            RemoveDriveFileSystem(fs_);
-            fs_->Lock();
-            fs_->Release(1);
-        }
         DeleteFileA(Host("\\held.txt").c_str());
         RemoveDirectoryA(Host("\\one\\two").c_str());
         RemoveDirectoryA(Host("\\one").c_str());
-        RemoveDirectoryA(Host("").c_str());
+        scratch_.Close();
         ResetFileSetWindowHooks();
         ResetListingHooks();
         TaskSystemTest::TearDown();
     }
-    std::string Host(const char* name) { return "W:" + scratch_ + name; }
-    FileNameString Inner(const char* name) {
-        FileNameString path;
-        path.InitCStr((scratch_ + name).c_str(), fs_->GetCaseMode());
-        return path;
-    }
+    std::string Host(const char* name) { return scratch_.Host(name); }
+    FileNameString Inner(const char* name) { return MemPath(fs_, scratch_.Inner(name).c_str()); }
 
-    std::string scratch_;
+    NativeScratch scratch_;
     FileSystem* fs_ = nullptr;
 };
 

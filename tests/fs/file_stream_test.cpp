@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "fs/native_file_system.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
+#include "tests/fs/support/native_scratch.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
 
@@ -381,6 +383,64 @@ TEST_F(FileStreamTest, ReadWriteStreamOverwritesInPlaceAndReadsItsOwnBytes) {
     EXPECT_EQ(data, fs_->FileBytes("\\DIR\\RW.BIN"));
 }
 
+// Reads, writes and seeks of every size in a random mix on a read-write
+// stream behave like the same operations on a plain byte string: dirty
+// bytes reach the file at their own offsets before any transfer bypasses
+// the buffer, and look-back never serves stale bytes.
+TEST_F(FileStreamTest, RandomMixOfReadsWritesAndSeeksMatchesAByteString) {
+    std::string model = Pattern(5 * kBuffer + 321, 3);
+    fs_->AddFile("\\DIR\\MIX.BIN", model);
+    FileStream stream;
+    ASSERT_EQ(1, Open(stream, "\\DIR\\MIX.BIN", FileStream::kModeReadWrite));
+    const int32_t sizes[] = {1, 2, 5, 100, kLookBack - 1, kLookBack + 1, kBuffer - kLookBack + 1, kBuffer - 1,
+                             kBuffer + 1, 2 * kBuffer + 3};
+    uint32_t state = 7;
+    auto next = [&state](uint32_t range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    int64_t position = 0;
+    std::vector<char> piece(size_t(3 * kBuffer));
+    for (int turn = 0; turn < 3000; ++turn) {
+        SCOPED_TRACE(turn);
+        const int32_t size = sizes[next(sizeof(sizes) / sizeof(sizes[0]))];
+        switch (next(4)) {
+        case 0: {  // seek near the position, within the look-back or anywhere
+            const int64_t target = next(2) ? std::max<int64_t>(0, position - int64_t(next(kBuffer))) :
+                                             int64_t(next(uint32_t(model.size() + 200)));
+            ASSERT_EQ(target, stream.Seek(target, FileStream::kSeekFromStart));
+            position = target;
+            break;
+        }
+        case 1: {
+            const std::string bytes = Pattern(size_t(size), unsigned(turn) + 10);
+            ASSERT_EQ(size, stream.Write(bytes.data(), size));
+            if (model.size() < size_t(position) + bytes.size()) model.resize(size_t(position) + bytes.size(), '\0');
+            model.replace(size_t(position), bytes.size(), bytes);
+            position += size;
+            break;
+        }
+        default: {
+            const int32_t got = stream.Read(piece.data(), size);
+            const int64_t available = std::max<int64_t>(0, int64_t(model.size()) - position);
+            ASSERT_EQ(std::min<int64_t>(size, available), got);
+            ASSERT_EQ(model.substr(size_t(std::min<int64_t>(position, int64_t(model.size()))), size_t(got)),
+                      std::string(piece.data(), size_t(got)));
+            if (got < size) {
+                EXPECT_EQ(kErrShortRead, TakeTaskError(1));
+            }
+            position += got;
+            break;
+        }
+        }
+        ASSERT_EQ(position, stream.Tell());
+        ASSERT_EQ(kErrNone, TakeTaskError(0));
+    }
+    ASSERT_EQ(int64_t(model.size()), stream.Seek(0, FileStream::kSeekFromEnd));
+    EXPECT_EQ(1, stream.Close());
+    EXPECT_EQ(model, fs_->FileBytes("\\DIR\\MIX.BIN"));
+}
+
 TEST_F(FileStreamTest, WriteDirectLandsAtTheStreamPosition) {
     FileStream stream;
     ASSERT_EQ(1, Open(stream, "\\DIR\\SPAN.BIN", FileStream::kModeWrite));
@@ -402,6 +462,23 @@ TEST_F(FileStreamTest, ShortWriteLeavesTheFileSystemError) {
     const std::string data = Pattern(2 * kBuffer + 5);
     EXPECT_GT(int32_t(data.size()), stream.Write(data.data(), int32_t(data.size())));
     EXPECT_EQ(kErrDiskFull, TakeTaskError(1));
+    EXPECT_EQ(1, stream.Close());
+}
+
+TEST_F(FileStreamTest, WriteCountNearTheInt32LimitGoesPastTheBuffer) {
+    // Position plus count lies beyond the int32 range: the bytes must be
+    // taken as a large write, never copied into the 12 KB buffer.
+    FileStream stream;
+    ASSERT_EQ(1, Open(stream, "\\DIR\\HUGE.BIN", FileStream::kModeWrite));
+    ASSERT_EQ(100, stream.Write(Pattern(100).data(), 100));
+    const int32_t huge = INT32_MAX - 16;
+    // Zero pages, committed only when touched.
+    void* source = VirtualAlloc(nullptr, SIZE_T(huge), MEM_RESERVE | MEM_COMMIT, PAGE_READONLY);
+    ASSERT_NE(nullptr, source);
+    fs_->FailNext(MemOp::WriteFile, 1, kErrDiskFull);
+    EXPECT_EQ(kBuffer - 100, stream.Write(source, huge)) << "the buffer is filled, its flush fails";
+    EXPECT_EQ(kErrDiskFull, TakeTaskError(1));
+    VirtualFree(source, 0, MEM_RELEASE);
     EXPECT_EQ(1, stream.Close());
 }
 
@@ -854,35 +931,24 @@ class NativeFileStreamTest : public TaskSystemTest {
 protected:
     void SetUp() override {
         TaskSystemTest::SetUp();
-        char name[64];
-        wsprintfA(name, "\\stream-scratch-%lu", GetCurrentProcessId());
-        scratch_ = name;
-        ASSERT_TRUE(CreateDirectoryA(Host("").c_str(), nullptr));
-        RcString root;
-        root.InitCStr("W:");
-        fs_ = NativeFileSystem::Create(root);
-        root.Release();
+        scratch_.Open("stream-scratch");
+        fs_ = scratch_.FileSystemOf();
         ASSERT_NE(nullptr, fs_);
     }
     void TearDown() override {
-        if (fs_) {
-            RemoveDriveFileSystem(fs_);
-            fs_->Lock();
-            fs_->Release(1);
-        }
         for (const std::string& file : created_) DeleteFileA(Host(file.c_str()).c_str());
-        RemoveDirectoryA(Host("").c_str());
+        scratch_.Close();
         TaskSystemTest::TearDown();
     }
-    std::string Inner(const char* name) { return scratch_ + name; }
-    std::string Host(const char* name) { return "W:" + scratch_ + name; }
+    std::string Inner(const char* name) { return scratch_.Inner(name); }
+    std::string Host(const char* name) { return scratch_.Host(name); }
     int Open(FileStream& stream, const char* name, uint32_t mode) {
         created_.push_back(name);
         FsPath path(fs_, Inner(name).c_str());
         return stream.Open(fs_, path, mode, kOpDataFile);
     }
 
-    std::string scratch_;
+    NativeScratch scratch_;
     std::vector<std::string> created_;
     FileSystem* fs_ = nullptr;
 };
@@ -927,6 +993,29 @@ TEST_F(NativeFileStreamTest, WritesAndReadsBackThroughTheDrive) {
     ASSERT_EQ(4, reader.ReadDword(&value));
     EXPECT_EQ(0x04030201u, value);
     EXPECT_EQ(1, reader.Close());
+}
+
+TEST_F(NativeFileStreamTest, CloseGivesTheStoredFileTheStreamsLetterCase) {
+    // Wine keeps the old spelling when a file is renamed to a name that
+    // differs only in letter case; the drive must still do it.
+    HANDLE file = CreateFileA(Host("\\data.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    {
+        FileStream stream;
+        ASSERT_EQ(1, Open(stream, "\\DATA.BIN", FileStream::kModeWrite));
+        ASSERT_EQ(3, stream.Write("new", 3));
+        EXPECT_EQ(1, stream.Close());
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(Host("\\*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    std::vector<std::string> names;
+    do {
+        if (found.cFileName[0] != '.') names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_EQ(std::vector<std::string>{"DATA.BIN"}, names);
 }
 
 TEST_F(NativeFileStreamTest, SparseFileBeyondFourGibibytes) {

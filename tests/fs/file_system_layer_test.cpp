@@ -7,12 +7,14 @@
 
 #include "foundation/numeric_settings.h"
 #include "foundation/text_table.h"
+#include "foundation/ticks.h"
 #include "foundation/utilities.h"
 #include "fs/background_job.h"
 #include "fs/drive_table.h"
 #include "fs/file_system.h"
 #include "fs/dir_listing_cache.h"
 #include "tests/foundation/task_test_support.h"
+#include "tests/fs/support/fake_drives.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
@@ -20,23 +22,6 @@
 uint32_t FakeClock::now = 0;
 
 namespace {
-
-// Drive types the layer sees; every other letter is missing. The build
-// folder is drive W: under the test runner.
-UINT g_Types[kDriveCount];
-
-DWORD FakeLogicalDrives() {
-    DWORD mask = 0;
-    for (int i = 0; i < kDriveCount; ++i) {
-        if (g_Types[i] > DRIVE_NO_ROOT_DIR) mask |= 1u << i;
-    }
-    return mask;
-}
-UINT FakeDriveType(const char* root) { return g_Types[(root[0] - 'A') % kDriveCount]; }
-DWORD NoDevice(const char*, char*, DWORD) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return 0;
-}
 
 struct LayerLog {
     std::vector<uint32_t> watcherStarts;
@@ -70,6 +55,35 @@ private:
     int* writes_;
 };
 
+// A clock that moves on by a step at every reading. With a step above the
+// time slice every switch point lets the other tasks run; sleeps and the
+// shutdown's waits end without real time passing.
+uint32_t g_SteppedNow = 0;
+uint32_t g_Step = 1;
+uint32_t SteppedClock() { return g_SteppedNow += g_Step; }
+void UseSteppedClock(uint32_t step) {
+    g_Step = step;
+    SetTickSourceForTesting(SteppedClock);
+}
+
+// A write-back that takes half a minute of that clock.
+class SlowWriteBack : public MemoryFileSystem {
+public:
+    SlowWriteBack(const char* root, int* writes) : MemoryFileSystem(root), writes_(writes) {}
+    void ReleaseDeferred(int) override {
+        for (int i = 0; i < 30; ++i) {
+            g_SteppedNow += 1000;
+            YieldTask();
+        }
+        ++*writes_;
+        Lock();
+        Release(1);
+    }
+
+private:
+    int* writes_;
+};
+
 std::string T(int id) { return GetText(id).CStr(); }
 
 constexpr int kDriveW = 'W' - 'A';
@@ -81,10 +95,7 @@ protected:
         GetText(0);
         ResetFsErrorTextBox();
         ResetNumericSettings();
-        for (UINT& type : g_Types) type = DRIVE_NO_ROOT_DIR;
-        g_DriveSeam.getLogicalDrives = FakeLogicalDrives;
-        g_DriveSeam.getDriveType = FakeDriveType;
-        g_DriveSeam.queryDosDevice = NoDevice;
+        drives_.Install();
         g_Log = &log_;
         g_FileSystemLayerHooks.startWatcher = RecordWatcherStart;
         g_FileSystemLayerHooks.stopWatcher = RecordWatcherStop;
@@ -95,7 +106,7 @@ protected:
     }
     void TearDown() override {
         ResetFileSystemLayerHooks();
-        ResetDriveSeam();
+        drives_.Uninstall();
         ResetDriveTable();
         ResetNumericSettings();
         g_Log = nullptr;
@@ -113,6 +124,9 @@ protected:
         EXPECT_EQ(0, IsFileSystemJobAlive());
     }
 
+    // The build folder is drive W: under the test runner; every other
+    // letter is missing unless a test adds it.
+    FakeDrives drives_;
     LayerLog log_;
 };
 
@@ -129,8 +143,8 @@ TEST_F(FileSystemLayerTest, WithoutAnyDriveThereIsNoTemporaryDriveAndNoMessage) 
 }
 
 TEST_F(FileSystemLayerTest, FixedDrivesAreOpenedWatchedAndAllGoneAfterShutdown) {
-    g_Types[kDriveW] = DRIVE_FIXED;
-    g_Types['A' - 'A'] = DRIVE_REMOVABLE;
+    drives_.Set('W', DRIVE_FIXED);
+    drives_.Set('A', DRIVE_REMOVABLE);
     SetTempDriveSetting('W');
     InitFileSystemLayer();
     EXPECT_EQ((1u << kDriveW) | 1u, GetDriveMask());
@@ -156,7 +170,7 @@ TEST_F(FileSystemLayerTest, FixedDrivesAreOpenedWatchedAndAllGoneAfterShutdown) 
 }
 
 TEST_F(FileSystemLayerTest, AMissingTemporaryDriveFallsBackToTheFirstDriveWithAMessage) {
-    g_Types[kDriveW] = DRIVE_FIXED;
+    drives_.Set('W', DRIVE_FIXED);
     SetTempDriveSetting('C');
     Questions().ExpectText(QuestionKind::Message, (T(738) + "W:" + T(739) + "C:" + T(740)).c_str(), IDOK);
     InitFileSystemLayer();
@@ -166,7 +180,7 @@ TEST_F(FileSystemLayerTest, AMissingTemporaryDriveFallsBackToTheFirstDriveWithAM
 }
 
 TEST_F(FileSystemLayerTest, ShutdownRunsWaitingWriteBacksAndIdleReleases) {
-    g_Types[kDriveW] = DRIVE_FIXED;
+    drives_.Set('W', DRIVE_FIXED);
     SetTempDriveSetting('W');
     InitFileSystemLayer();
     int writes = 0;
@@ -181,6 +195,54 @@ TEST_F(FileSystemLayerTest, ShutdownRunsWaitingWriteBacksAndIdleReleases) {
     ShutdownFileSystemLayer();
     EXPECT_EQ(1, writes);
     EXPECT_EQ(0, PendingDeferredReleases());
+    ExpectNothingAlive();
+}
+
+TEST_F(FileSystemLayerTest, ShutdownWaitsForAWriteBackThatTakesLong) {
+    drives_.Set('W', DRIVE_FIXED);
+    SetTempDriveSetting('W');
+    InitFileSystemLayer();
+    UseSteppedClock(1);
+    int writes = 0;
+    SlowWriteBack* archive = new SlowWriteBack("W:\\A.ZIP:", &writes);
+    RegisterFileSystem(archive);
+    QueueDeferredRelease(archive, GetCoarseTicks() + 100000);
+    archive->Release(0);
+
+    ShutdownFileSystemLayer();
+    EXPECT_EQ(1, writes);
+    // A layer that went on without it leaves the write-back running.
+    ASSERT_TRUE(RunUntil([&] { return writes == 1; }));
+    ExpectNothingAlive();
+}
+
+TEST_F(FileSystemLayerTest, TheTemporaryDriveIsAlwaysADriveOfTheDriveList) {
+    drives_.Set('W', DRIVE_FIXED);
+    SetTempDriveSetting('W');
+    InitFileSystemLayer();
+    UseSteppedClock(100);
+    // Another task looks at the temporary drive at every switch point of
+    // the shutdown.
+    static bool s_Stop;
+    static bool s_Ended;
+    static bool s_Released;
+    s_Stop = false;
+    s_Ended = false;
+    s_Released = false;
+    CreateTask(
+        [](void*) {
+            while (!s_Stop) {
+                FileSystem* temp = GetTempDrive();
+                if (temp != nullptr && FindDriveFileSystem('W') != temp) s_Released = true;
+                YieldTask();
+            }
+            s_Ended = true;
+        },
+        nullptr, kTaskOrdinary);
+    ShutdownFileSystemLayer();
+    s_Stop = true;
+    ASSERT_TRUE(RunUntil([] { return s_Ended; }));
+    EXPECT_FALSE(s_Released);
     ExpectNothingAlive();
 }
 
@@ -287,6 +349,68 @@ TEST_F(DriveSettingsTest, ListingPoliciesFollowTheSettingsAndUnusedListingsGo) {
     EXPECT_EQ(0, network->GetListingPolicy());
     EXPECT_EQ(0, network->GetListings()->Count());
     EXPECT_TRUE(Questions().Recorded().empty());
+}
+
+// A drive that leaves the drive list at the k-th switch point of a call, for
+// every k: whatever the call still changes afterwards is a change of a
+// drive it no longer owns.
+struct LeavingDrive {
+    MemoryFileSystem* drive = nullptr;
+    int act = 0;
+    int turns = 0;
+    bool armed = false;
+    bool stop = false;
+    bool ended = false;
+    bool left = false;
+
+    static void Task(void* argument) {
+        LeavingDrive* self = static_cast<LeavingDrive*>(argument);
+        while (!self->stop) {
+            if (self->armed && ++self->turns == self->act) {
+                // Marked, then out of the list, with no switch between.
+                self->drive->SetListingPolicy(9);
+                RemoveDriveFileSystem(self->drive);
+                self->left = true;
+            }
+            YieldTask();
+        }
+        self->ended = true;
+    }
+};
+
+TEST_F(DriveSettingsTest, ADriveThatLeavesTheListMeanwhileIsLeftAlone) {
+    AddDrive('F', kDriveKindFixed, 1);
+    SetTempDriveSetting('F');
+    g_NumericSettings[0] |= 0x40;  // network drives drop their listings
+    UseSteppedClock(100);
+    bool swept = false;
+    for (int k = 1; k < 2000 && !swept; ++k) {
+        SCOPED_TRACE(k);
+        MemoryFileSystem* network = MemoryFileSystem::Create("N:", 1, true);
+        network->AddRef();  // the test's own, besides the list's
+        SetDriveTableKind('N' - 'A', kDriveKindNetwork);
+        AddDriveFileSystem(network);
+        LeavingDrive leaving;
+        leaving.drive = network;
+        leaving.act = k;
+        CreateTask(LeavingDrive::Task, &leaving, kTaskOrdinary);
+        leaving.armed = true;
+        ApplyDriveSettings();
+        leaving.armed = false;
+        leaving.stop = true;
+        ASSERT_TRUE(RunUntil([&] { return leaving.ended; }));
+        if (leaving.left) {
+            EXPECT_EQ(9, network->GetListingPolicy());
+        } else {
+            EXPECT_EQ(0, network->GetListingPolicy());
+            swept = true;  // the call ended before the k-th switch point
+            RemoveDriveFileSystem(network);
+        }
+        EXPECT_EQ(1, network->GetReferenceCount());
+        EXPECT_FALSE(network->IsLocked());
+        network->Release(0);
+    }
+    EXPECT_TRUE(swept);
 }
 
 TEST_F(DriveSettingsTest, TheTemporaryDriveMustBeAFixedDriveOrRamDisk) {

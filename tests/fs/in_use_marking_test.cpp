@@ -11,88 +11,12 @@
 #include "fs/file_set.h"
 #include "fs/file_system.h"
 #include "tests/foundation/task_test_support.h"
+#include "tests/fs/support/file_set_fixture.h"
 #include "tests/fs/support/memory_file_system.h"
 
 namespace {
 
-std::vector<std::string> g_Shown;
-void CaptureMessage(WindowBase*, const RcString& text) { g_Shown.push_back(text.CStr()); }
-
-std::string Text(int id) { return GetText(id).CStr(); }
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-class InUseTest : public TaskSystemTest {
-protected:
-    MemoryFileSystem* fs = nullptr;
-
-    void SetUp() override {
-        TaskSystemTest::SetUp();
-        ResetListingHooks();
-        ResetFileSetWindowHooks();
-        ResetContainerReleaseHooks();
-        g_FileSetWindowHooks.showMessage = CaptureMessage;
-        g_Shown.clear();
-        fs = MemoryFileSystem::Create("M:", 1, true);
-    }
-    void TearDown() override {
-        for (FileSet* set : sets_) delete set;
-        fs->Lock();
-        fs->Release(1);
-        ResetFileSetWindowHooks();
-        ResetContainerReleaseHooks();
-        ResetListingHooks();
-        TaskSystemTest::TearDown();
-    }
-
-    // A set of one path; kept until Drop or the end of the test.
-    FileSet* OnPath(const char* path, int32_t mode, int32_t kind, int* ok = nullptr) {
-        FileSet* set = new FileSet;
-        FileNameString p = MemPath(fs, path);
-        const int built = set->InitFromPath(fs, p, mode, kind);
-        p.Release();
-        if (ok) *ok = built;
-        sets_.push_back(set);
-        return set;
-    }
-    FileSet* Selection(const char* path, int32_t mode, int32_t kind, uint32_t flags, int* ok) {
-        FileSet* set = new FileSet;
-        RcString p;
-        p.InitCStr(path);
-        *ok = set->InitFromSelection(p, mode, kind, nullptr, nullptr, -1, flags | kSetFlagPathOnly);
-        p.Release();
-        sets_.push_back(set);
-        return set;
-    }
-    void Drop(FileSet* set) {
-        for (size_t i = 0; i < sets_.size(); ++i) {
-            if (sets_[i] == set) sets_.erase(sets_.begin() + long(i));
-        }
-        delete set;
-    }
-    DirListingCache* Listing(const char* path) {
-        FileNameString p = MemPath(fs, path);
-        fs->Lock();
-        DirListingCache* listing = fs->GetListing(p, 0);
-        fs->Unlock();
-        p.Release();
-        return listing;
-    }
-    void Release(DirListingCache* listing) {
-        fs->Lock();
-        fs->ReleaseListing(listing);
-        fs->Unlock();
-    }
-    DirEntry* AnyEntry(DirListingCache* listing, const char* name) {
-        FileNameString n = MemPath(fs, name);
-        DirEntry* entry = listing->FindAnyEntry(n);
-        n.Release();
-        return entry;
-    }
-
-    std::vector<FileSet*> sets_;
-};
+class InUseTest : public FileSetFixture {};
 
 TEST_F(InUseTest, TwoReadersShareTheFileAndAWriterWaitsUntilBothClosed) {
     fs->AddFile("\\dir\\f.txt", "hello");

@@ -58,11 +58,11 @@ protected:
         p.Release();
         return result;
     }
-    int Rename(const char* directory, const char* oldName, const char* newName) {
+    int Rename(const char* directory, const char* oldName, const char* newName, FileSet* set = nullptr) {
         FileNameString d = P(directory);
         FileNameString o = P(oldName);
         FileNameString n = P(newName);
-        int result = fs->RenameEntryAndNotify(d, o, n, 0, nullptr);
+        int result = fs->RenameEntryAndNotify(d, o, n, 0, set);
         d.Release();
         o.Release();
         n.Release();
@@ -304,13 +304,7 @@ TEST_F(ListingMaintenanceTest, RenameEndsTheRunningSetsHoldsBelowTheRenamedDirec
     ASSERT_NE(set->FirstEntry(), nullptr);
     EXPECT_STREQ(set->Current()->name.CStr(), "Old");
 
-    FileNameString directory = P("\\P");
-    FileNameString oldName = P("Old");
-    FileNameString newName = P("New");
-    EXPECT_EQ(fs->RenameEntryAndNotify(directory, oldName, newName, 0, set), 1);
-    directory.Release();
-    oldName.Release();
-    newName.Release();
+    EXPECT_EQ(Rename("\\P", "Old", "New", set), 1);
 
     // Only the group of the renamed entry's directory stays, without the entry.
     ASSERT_EQ(set->GroupCount(), 1);
@@ -322,6 +316,62 @@ TEST_F(ListingMaintenanceTest, RenameEndsTheRunningSetsHoldsBelowTheRenamedDirec
     delete set;
     EXPECT_EQ(fs->GetOperationRegistry()->fileSets.Count(), 0);
     EXPECT_EQ(Cached("\\P")->refCount, 0);
+}
+
+// The set's cursor stands on another file than the one renamed: only the
+// renamed entry (which the rename replaces) leaves the set.
+TEST_F(ListingMaintenanceTest, RenameTakesOnlyTheRenamedEntryOutOfTheSet) {
+    fs->Release(0);
+    fs = MemoryFileSystem::Create("Q:", 1, true);
+    fs->AddFile("\\P\\a.txt", "a");
+    fs->AddFile("\\P\\b.txt", "b");
+    RcString path;
+    path.InitCStr("Q:\\P");
+    FileSet* set = new FileSet;
+    ASSERT_EQ(set->InitFromSelection(path, kSetModeDelete, kOpRename, nullptr, nullptr, 0,
+                                     kSetFlagPathOnly | kSetFlagContents),
+              1);
+    path.Release();
+    DirListingCache* p = Cached("\\P");
+    DirEntry* a = Entry(p, "a.txt");
+    ASSERT_EQ(set->FirstFile(), a);
+
+    EXPECT_EQ(Rename("\\P", "b.txt", "c.txt", set), 1);
+
+    EXPECT_EQ(set->FirstFile(), a) << "the file at the cursor stays in the set";
+    EXPECT_EQ(a->inUseCount, kEntryHeldExclusively);
+    EXPECT_EQ(set->NextFile(), nullptr) << "the renamed entry left the set";
+    ASSERT_NE(Entry(p, "c.txt"), nullptr);
+    EXPECT_EQ(Entry(p, "c.txt")->inUseCount, kEntryFree);
+    delete set;
+    EXPECT_EQ(a->inUseCount, kEntryFree) << "the hold ends with the set";
+}
+
+// A window that closes while a rename tells the windows (here: because
+// another window's handler closed it) hears nothing after it left.
+TEST_F(ListingMaintenanceTest, AWindowThatLeavesDuringARenameHearsNothingMore) {
+    fs->AddFile("\\R\\old.txt", "x");
+    DirListingCache* r = Listing("\\R");
+    Watcher first;
+    Watcher second;
+    static bool closed;
+    closed = false;
+    for (Watcher* window : {&first, &second}) {
+        Watcher* other = window == &first ? &second : &first;
+        window->Watch(r);
+        window->onEvent = [other](ListingEvent* event) {
+            if (event->code != kEventUpdateBegun || closed) return;
+            closed = true;
+            other->Leave();
+        };
+    }
+    EXPECT_EQ(Rename("\\R", "old.txt", "new.txt"), 1);
+    EXPECT_EQ(first.Count(kEventUpdateBegun) + second.Count(kEventUpdateBegun), 1);
+    EXPECT_EQ(first.Count(kEventRenamed) + second.Count(kEventRenamed), 1);
+    EXPECT_EQ(first.Count(kEventUpdateEnded) + second.Count(kEventUpdateEnded), 1);
+    first.Leave();
+    second.Leave();
+    Release(r);
 }
 
 struct PolicyCase {
@@ -626,6 +676,41 @@ TEST_F(ListingMaintenanceTest, AWindowThatNeverClosesDoesNotHoldTheReleaseForEve
         stuck.Leave();
     }
     EXPECT_EQ(saved.size(), 12u);
+}
+
+// Windows may close while the release asks (their tasks run whenever the
+// asking one switches): those that left are not asked any more.
+TEST_F(ListingMaintenanceTest, WindowsThatCloseWhileTheReleaseAsksAreNotAsked) {
+    static std::vector<Watcher*> windows;
+    fs->AddDirectory("\\Z");
+    DirListingCache* z = Listing("\\Z");
+    Release(z);
+    Watcher w1(31);
+    Watcher w2(32);
+    Watcher w3(33);
+    windows = {&w1, &w2, &w3};
+    for (Watcher* window : windows) {
+        window->Watch(z);
+        window->onEvent = [window](ListingEvent* event) {
+            if (event->code != kEventReleaseRequest) return;
+            for (Watcher* other : windows) {
+                if (other != window) other->Leave();
+            }
+        };
+    }
+    g_ListingHooks.saveAndCloseWindow = [](int32_t serial, const RcString&) {
+        for (Watcher* window : windows) {
+            if (window->serial != serial) continue;
+            window->Leave();
+            return 0;
+        }
+        return -1;
+    };
+    std::vector<int32_t> numbers;
+    EXPECT_EQ(ReleaseSubtree("\\Z", &numbers, kFloppyNotReserved), nullptr);
+    EXPECT_EQ(w1.Count(kEventReleaseRequest) + w2.Count(kEventReleaseRequest) + w3.Count(kEventReleaseRequest), 1);
+    EXPECT_EQ(Cached("\\Z"), nullptr);
+    for (Watcher* window : windows) window->Leave();
 }
 
 TEST_F(ListingMaintenanceTest, ReleaseSubtreeOfAReservedDriveReturnsTheBusyTextAndKeepsListings) {

@@ -20,6 +20,7 @@
 #include "fs/file_system.h"
 #include "fs/file_system_layer.h"
 #include "tests/foundation/task_test_support.h"
+#include "tests/fs/support/fake_drives.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
@@ -351,18 +352,11 @@ TEST_F(LocalCopiesTest, WithoutTheDriverTheCopyIsUsedSilently) {
     EXPECT_TRUE(Questions().Recorded().empty());
 }
 
-// Drive types the layer sees: only W:, the build folder, fixed.
-DWORD OnlyDriveW() { return 1u << ('W' - 'A'); }
-UINT FixedDrive(const char* root) { return root[0] == 'W' ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR; }
-DWORD NoDosDevice(const char*, char*, DWORD) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return 0;
-}
-
 TEST_F(LocalCopiesTest, ShutdownDeletesTheCopiesAndSchedulesThoseInUse) {
-    g_DriveSeam.getLogicalDrives = OnlyDriveW;
-    g_DriveSeam.getDriveType = FixedDrive;
-    g_DriveSeam.queryDosDevice = NoDosDevice;
+    // The drives the layer sees: only W:, the build folder, fixed.
+    FakeDrives drives;
+    drives.Set('W', DRIVE_FIXED);
+    drives.Install();
     g_FileSystemLayerHooks.temporaryCopyCount = TemporaryCopyCount;
     g_FileSystemLayerHooks.temporaryCopyPath = TemporaryCopyPath;
     g_FileSystemLayerHooks.removeTemporaryCopy = RemoveTemporaryCopy;
@@ -395,7 +389,7 @@ TEST_F(LocalCopiesTest, ShutdownDeletesTheCopiesAndSchedulesThoseInUse) {
     EXPECT_EQ(0, LiveFileSystemCount());
     CloseHandle(file);
     ResetFileSystemLayerHooks();
-    ResetDriveSeam();
+    drives.Uninstall();
     ResetDriveTable();
     ResetNumericSettings();
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,33 +147,26 @@ TEST_F(NativeFileSystemTest, MissingDriveGivesNoFileSystem) {
     EXPECT_EQ(LiveFileSystemCount(), live);
 }
 
-TEST_F(NativeFileSystemTest, EmptyDirectoryReadsAsEmptyListing) {
-    FileNameString path = Inner("");
-    SortedVector* entries = fs->ReadDirectory(path);
-    ASSERT_NE(entries, nullptr);
-    EXPECT_EQ(entries->Count(), 0);
-    EXPECT_EQ(TakeTaskError(1), kErrNone);
-    DeleteDirEntryVector(entries);
-    path.Release();
-}
-
 HANDLE WINAPI FindNothing(LPCSTR, LPWIN32_FIND_DATAA) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
 }
 
-TEST_F(NativeFileSystemTest, SearchThatFindsNoFileIsAnEmptyDirectoryNotAnError) {
-    // An empty drive root has not even "." and "..": the search reports
-    // ERROR_FILE_NOT_FOUND. Reports are on: nothing may be asked.
+TEST_F(NativeFileSystemTest, EmptyDirectoryReadsAsEmptyListingNotAnError) {
+    // A directory holds "." and ".." at least; an empty drive root has not
+    // even those: its search reports ERROR_FILE_NOT_FOUND. Reports are on:
+    // nothing may be asked.
     fs->SetErrorReportMode(kReportAll);
-    g_NativeFileCalls.findFirstFile = FindNothing;
-    FileNameString root = Inner("");
-    SortedVector* entries = fs->ReadDirectory(root);
-    ASSERT_NE(entries, nullptr);
-    EXPECT_EQ(entries->Count(), 0);
-    EXPECT_EQ(TakeTaskError(1), kErrNone);
-    DeleteDirEntryVector(entries);
-    root.Release();
+    for (bool emptyRoot : {false, true}) {
+        if (emptyRoot) g_NativeFileCalls.findFirstFile = FindNothing;
+        FileNameString path = Inner("");
+        SortedVector* entries = fs->ReadDirectory(path);
+        path.Release();
+        ASSERT_NE(entries, nullptr) << emptyRoot;
+        EXPECT_EQ(entries->Count(), 0);
+        EXPECT_EQ(TakeTaskError(1), kErrNone);
+        DeleteDirEntryVector(entries);
+    }
 }
 
 TEST_F(NativeFileSystemTest, DirectoryReadingFillsEntriesInListingOrder) {
@@ -463,6 +457,67 @@ TEST_F(NativeFileSystemTest, ReopeningForWritingKeepsContentAndSize) {
     EXPECT_EQ(ReadWholeFile(Host("grow.txt")), "abcdef");
 }
 
+// Windows refuses CREATE_ALWAYS on an existing hidden or system file unless
+// the call asks for those attributes too; Wine lets it pass, so the rule is
+// played here.
+HANDLE WINAPI CreateWithWindowsAttributeRule(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                             DWORD disposition, DWORD flags, HANDLE templateFile) {
+    const DWORD guarded = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const DWORD existing = GetFileAttributesA(name);
+    if (disposition == CREATE_ALWAYS && existing != INVALID_FILE_ATTRIBUTES && (existing & guarded & ~flags) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileA(name, access, share, security, disposition, flags, templateFile);
+}
+
+TEST_F(NativeFileSystemTest, HiddenAndSystemFilesCanBeRewritten) {
+    g_NativeFileCalls.createFile = CreateWithWindowsAttributeRule;
+    const DWORD cases[] = {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY};
+    for (DWORD attributes : cases) {
+        WriteWholeFile(Host("guarded.txt"), "old");
+        ASSERT_TRUE(SetFileAttributesA(Host("guarded.txt").c_str(), attributes));
+        FileHandle file = Open("guarded.txt", 1);
+        ASSERT_NE(file, kInvalidFileHandle) << attributes << " " << TakeTaskError(0);
+        EXPECT_EQ(fs->WriteFile(file, "new", 3), 3);
+        fs->CloseFile(file, 0);
+        EXPECT_EQ(ReadWholeFile(Host("guarded.txt")), "new");
+        const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+        EXPECT_EQ(GetFileAttributesA(Host("guarded.txt").c_str()) & kept, attributes & kept);
+        SetFileAttributesA(Host("guarded.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// Another program grows every file opened for writing before the caller
+// sees it.
+HANDLE WINAPI CreateAndGrowForWriting(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                      DWORD disposition, DWORD flags, HANDLE templateFile) {
+    HANDLE file = CreateFileA(name, access, share, security, disposition, flags, templateFile);
+    if (file != INVALID_HANDLE_VALUE && (access & GENERIC_WRITE)) {
+        SetFilePointer(file, 0, nullptr, FILE_END);
+        DWORD written = 0;
+        WriteFile(file, "+", 1, &written, nullptr);
+        SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    }
+    return file;
+}
+
+TEST_F(NativeFileSystemTest, ReopenThatFindsAnotherFileRestoresTheAttributes) {
+    WriteWholeFile(Host("kept.txt"), "content");
+    const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+    ASSERT_TRUE(SetFileAttributesA(Host("kept.txt").c_str(), attributes));
+    FileHandle file = Open("kept.txt", 0);
+    ASSERT_NE(file, kInvalidFileHandle);
+    g_NativeFileCalls.createFile = CreateAndGrowForWriting;
+    FileNameString path = Inner("kept.txt");
+    EXPECT_EQ(fs->ReopenFile(file, path, 2, -1), kInvalidFileHandle);
+    path.Release();
+    EXPECT_EQ(TakeTaskError(1), kErrFileOpenFailed);
+    EXPECT_EQ(GetFileAttributesA(Host("kept.txt").c_str()) & attributes, attributes)
+        << "the attributes cleared for writing come back";
+}
+
 TEST_F(NativeFileSystemTest, FailedDeleteKeepsTheAttributes) {
     WriteWholeFile(Host("keep.txt"), "x");
     ASSERT_TRUE(SetFileAttributesA(Host("keep.txt").c_str(), FILE_ATTRIBUTE_READONLY));
@@ -586,6 +641,76 @@ TEST_F(AliasClashTest, RenamingOntoAnotherEntrysAliasMovesItAsideForTheRename) {
     EXPECT_EQ(ReadWholeFile(Host(alias)), "source");
     newName.Release();
     oldName.Release();
+    directory.Release();
+}
+
+std::vector<std::string> HostNames(const std::string& directory) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (found.cFileName[0] != '.') names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int RenameIn(NativeFileSystem* fs, const FileNameString& directory, const char* oldText, const char* newText) {
+    FileNameString oldName;
+    oldName.InitCStr(oldText, fs->GetCaseMode());
+    FileNameString newName;
+    newName.InitCStr(newText, fs->GetCaseMode());
+    int result = fs->RenameFile(directory, oldName, newName);
+    newName.Release();
+    oldName.Release();
+    return result;
+}
+
+TEST_F(NativeFileSystemTest, RenameThatOnlyChangesLetterCaseTakesEffect) {
+    // Wine reports such a rename as done and keeps the old spelling.
+    WriteWholeFile(Host("data.bin"), "content");
+    ASSERT_TRUE(CreateDirectoryA(Host("Sub").c_str(), nullptr));
+    WriteWholeFile(Host("Sub\\inner.txt"), "inner");
+    FileNameString directory = Inner("");
+    EXPECT_EQ(RenameIn(fs, directory, "data.bin", "DATA.BIN"), 1);
+    EXPECT_EQ(TakeTaskError(1), kErrNone);
+    EXPECT_EQ(RenameIn(fs, directory, "Sub", "SUB"), 1);
+    EXPECT_EQ(HostNames(hostDir), (std::vector<std::string>{"DATA.BIN", "SUB"})) << "nothing left aside";
+    EXPECT_EQ(ReadWholeFile(Host("DATA.BIN")), "content");
+    EXPECT_EQ(ReadWholeFile(Host("SUB\\inner.txt")), "inner");
+    FileNameString oldPath = Inner("DATA.BIN");
+    FileNameString newPath = Inner("Data.Bin");
+    EXPECT_EQ(fs->MoveEntry(oldPath, newPath), 1);
+    EXPECT_EQ(HostNames(hostDir), (std::vector<std::string>{"Data.Bin", "SUB"}));
+    newPath.Release();
+    oldPath.Release();
+    directory.Release();
+}
+
+// Moves onto "DATA.BIN" fail as a locked target would.
+BOOL WINAPI MoveRefusingCapitals(LPCSTR from, LPCSTR to) {
+    const char* name = strrchr(to, '\\');
+    if (name != nullptr && strcmp(name + 1, "DATA.BIN") == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return MoveFileA(from, to);
+}
+
+TEST_F(NativeFileSystemTest, LetterCaseRenameThatCannotFinishPutsTheEntryBack) {
+    WriteWholeFile(Host("data.bin"), "content");
+    g_NativeFileCalls.moveFile = MoveRefusingCapitals;
+    fs->SetErrorReportMode(kReportAll);
+    Questions().Expect(QuestionKind::Retry, kTextFsErrorAt, IDRETRY);
+    Questions().Expect(QuestionKind::Retry, kTextFsErrorAt, IDCANCEL);
+    FileNameString directory = Inner("");
+    EXPECT_EQ(RenameIn(fs, directory, "data.bin", "DATA.BIN"), 0);
+    EXPECT_EQ(TakeTaskError(1), kErrMoveFailed);
+    EXPECT_EQ(Questions().Recorded().size(), 2u);
+    EXPECT_EQ(HostNames(hostDir), std::vector<std::string>{"data.bin"});
+    EXPECT_EQ(ReadWholeFile(Host("data.bin")), "content");
     directory.Release();
 }
 

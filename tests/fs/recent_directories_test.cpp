@@ -201,6 +201,27 @@ TEST_F(LatestDirectoryTest, DeletedNewestEntryGivesItsNearestExistingParentAndIs
     EXPECT_EQ(List(kW), std::vector<std::string>({"W:\\test-scratch\\recent\\kept", "W:"}));
 }
 
+TEST_F(LatestDirectoryTest, APushWhileTheNewestEntryIsCheckedKeepsThePushedEntry) {
+    SetList(kW, {"W:\\test-scratch\\recent\\gone\\deeper", "W:"});
+    static bool s_Pushed;
+    s_Pushed = false;
+    CreateTask(
+        [](void*) {
+            Push(kKept);
+            s_Pushed = true;
+        },
+        nullptr, kTaskOrdinary);
+    RcString drive = Text("W:");
+    // The slice is used up: the other task pushes at the look-up's first
+    // switch point.
+    FakeClock::now += 1000;
+    RcString latest = RecentDirectories::GetLatest(drive);
+    ASSERT_TRUE(s_Pushed);
+    EXPECT_EQ(Str(latest), "W:\\test-scratch\\recent");
+    drive.Release();
+    EXPECT_EQ(List(kW), std::vector<std::string>({kKept, "W:"}));
+}
+
 TEST_F(LatestDirectoryTest, ExistingNewestEntryIsGivenAndKept) {
     SetList(kW, {kKept, "W:"});
     EXPECT_EQ(Str(RecentDirectories::GetLatest(Text("W:"))), kKept);

@@ -47,7 +47,9 @@ protected:
         for (SpoolFreeNode* node = list_.FirstNode(); node; node = list_.NextNode(node)) {
             EXPECT_GE(node->count, 1);
             EXPECT_LE(node->count, kSpoolFreeNodePairs);
-            if (previous) EXPECT_EQ(node->previous, previous);
+            if (previous) {
+                EXPECT_EQ(node->previous, previous);
+            }
             for (int32_t i = 0; i < node->count; ++i) {
                 EXPECT_GT(node->pairs[i].length, 0);
                 EXPECT_GT(node->pairs[i].offset, lastEnd);

@@ -138,8 +138,17 @@ velfs("frobnicate", code=1)
 velfs("ls", "-x", W, code=1)
 velfs("cp", W, code=1)
 velfs(code=1)
-if b"usage: velfs" not in velfs("help").stdout:
-    vt.fail("help prints no usage")
-velfs("ls", "not a path", code=1)
+usage = velfs("help").stdout.decode("cp1252").split("\n")
+if usage[0] != "usage: velfs [--answers FILE | --yes | --no] COMMAND [FLAGS] OPERANDS" or "  drives" not in usage:
+    vt.fail("help: %r" % usage)
+velfs("--answers", code=1)
+# A path that is not a composite path, and a file taken as a container
+# (which no container class accepts).
+bad = velfs("ls", "not a path", code=1)
+if bad.stdout or b"velfs: ls: not a path: not a valid path" not in bad.stderr:
+    vt.fail("ls of an invalid path: %r" % bad.stderr)
+inside = velfs("ls", W + "\\new.txt\\below", code=1)
+if b"velfs: ls: " + W.encode("cp1252") + b"\\new.txt:\\below: " not in inside.stderr:
+    vt.fail("ls below a file: %r" % inside.stderr)
 
 print("velfs commands agree with the host")

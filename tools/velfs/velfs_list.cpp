@@ -7,6 +7,7 @@
 #include "foundation/container_cleanup.h"
 #include "foundation/memory_manager.h"
 #include "foundation/task_error.h"
+#include "foundation/tasks.h"
 #include "fs/dir_entry.h"
 #include "fs/dir_listing_cache.h"
 #include "fs/drive_table.h"
@@ -135,15 +136,19 @@ int VelfsDrives(const VelfsArgs&) {
         snprintf(line, sizeof line, "%c: %d ", 'A' + drive, static_cast<int>(GetDriveTableKind(drive)));
         VelfsWriteText(line);
         // Only drives opened at start are asked: a removable drive without a
-        // medium must not hold up the listing.
+        // medium must not hold up the listing. The lookup is a switch point:
+        // the reference is taken before anything can drop the drive.
+        EnterNoSwitch();
         FileSystem* fileSystem = FindDriveFileSystem(static_cast<char>('A' + drive));
+        if (fileSystem) fileSystem->AddRef();
+        LeaveNoSwitch();
         if (fileSystem) {
             fileSystem->Lock();
             const int32_t mode = fileSystem->GetErrorReportMode();
             fileSystem->SetErrorReportMode(kReportNothing);
             RcString label = fileSystem->GetVolumeLabel();
             fileSystem->SetErrorReportMode(mode);
-            fileSystem->Unlock();
+            fileSystem->Release(1);
             TakeTaskError(1);
             VelfsWrite(label.CStr(), label.GetLength());
             label.Release();

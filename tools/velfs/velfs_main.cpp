@@ -47,7 +47,8 @@ void PrintUsage(bool toStandardOutput) {
         VelfsError(head);
     }
     for (const VelfsCommand* command = kVelfsCommands; command->name; ++command) {
-        snprintf(line, sizeof line, "  %s %s", command->name, command->usage);
+        // A command without operands shows its name alone.
+        snprintf(line, sizeof line, *command->usage ? "  %s %s" : "  %s", command->name, command->usage);
         if (toStandardOutput) {
             VelfsWriteText(line);
             VelfsWriteText("\n");
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
             SetVelfsFallback(kVelfsAnswerYes);
         } else if (strcmp(argv[index], "--no") == 0) {
             SetVelfsFallback(kVelfsAnswerNo);
-        } else if (strcmp(argv[index], "--answers") == 0 && index + 1 < argc) {
+        } else if (strcmp(argv[index], "--answers") == 0) {
+            if (index + 1 >= argc) return VelfsFail("--answers", nullptr, "needs a file", 0);
             if (!LoadVelfsAnswers(argv[++index])) {
                 return VelfsFail("--answers", argv[index], "cannot read the answers", 0);
             }

@@ -42,7 +42,7 @@ int VelfsPath::Open(const char* command, const char* typed) {
     text.Release();
     TakeTaskError(1);
     int result = 0;
-    if (canonical.IsEmpty()) {
+    if (!IsValidCompositePath(canonical)) {
         VelfsFail(command, typed, "not a valid path (a drive letter, ':' and '\\'-separated names)", 0);
     } else {
         result = OpenCanonical(command, canonical);
@@ -61,7 +61,10 @@ int VelfsPath::OpenCanonical(const char* command, const RcString& canonical) {
     const int32_t error = TakeTaskError(1);
     int result = 0;
     if (!fileSystem) {
-        VelfsFail(command, full.CStr(), nullptr, error ? error : kErrDriveInaccessible);
+        // A container part that no class accepts ("not recognised").
+        const bool container = root.GetLength() > 2 && error == kErrOpenFailed;
+        VelfsFail(command, full.CStr(), container ? "not an archive or disk image the program can open" : nullptr,
+                  error ? error : kErrDriveInaccessible);
     } else {
         inner.Release();
         inner.Init(below, fileSystem->GetCaseMode());

@@ -708,6 +708,7 @@ int ListingWatcher::Callback(uintptr_t context, ListingEvent* event) {
     self->codes.push_back(event->code);
     self->oldNames.push_back(event->oldEntry ? event->oldEntry->name.CStr() : "");
     self->newNames.push_back(event->newEntry ? event->newEntry->name.CStr() : "");
+    if (self->onEvent) self->onEvent(event);
     return event->code == kEventReleaseRequest ? self->serial : 0;
 }
 

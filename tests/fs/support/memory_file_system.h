@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -184,7 +185,8 @@ void ReleaseListingLocked(FileSystem* fileSystem, DirListingCache* listing);
 
 // A window on a listing for tests: records every event it hears with the
 // names of its entries, answers the release request (event 11) with its
-// serial id and refuses no update.
+// serial id and refuses no update. onEvent, when set, runs after each
+// event is recorded (a window that reacts, for example by closing others).
 struct ListingWatcher {
     ListingListener listener;
     int32_t serial = 0;
@@ -192,6 +194,7 @@ struct ListingWatcher {
     std::vector<int> codes;
     std::vector<std::string> oldNames;
     std::vector<std::string> newNames;
+    std::function<void(ListingEvent*)> onEvent;
 
     explicit ListingWatcher(int32_t serialId = 0);
     void Watch(DirListingCache* listing);

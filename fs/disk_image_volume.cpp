@@ -1,0 +1,451 @@
+#include "fs/disk_image_volume.h"
+
+#include <cstring>
+
+#include "foundation/task_error.h"
+#include "fs/entry_name_check.h"
+#include "fs/file_stream.h"
+
+DiskImageDirectory::DiskImageDirectory()
+    : firstCluster(0), clusters(nullptr), clusterCount(0), bytes(nullptr), entryCount(0) {}
+
+DiskImageDirectory::~DiskImageDirectory() { Clear(); }
+
+void DiskImageDirectory::Clear() {
+    delete[] clusters;
+    delete[] bytes;
+    clusters = nullptr;
+    bytes = nullptr;
+    clusterCount = 0;
+    entryCount = 0;
+    firstCluster = 0;
+}
+
+DiskImageItem::DiskImageItem() : firstIndex(-1), shortIndex(-1) { name.InitCStr(""); }
+
+DiskImageItem::~DiskImageItem() { name.Release(); }
+
+DiskImageVolume::DiskImageVolume() : stream_(nullptr), geometry_(), fat_(nullptr), fatDirty_(0), error_(0) {}
+
+DiskImageVolume::~DiskImageVolume() { delete[] fat_; }
+
+int DiskImageVolume::ReadAt(int64_t offset, void* buffer, int32_t count) {
+    SetTaskError(kErrNone);
+    if (stream_->Seek(offset, FileStream::kSeekFromStart) != offset || stream_->Read(buffer, count) != count) {
+        error_ = kFileErrReadFault;
+        return 0;
+    }
+    return 1;
+}
+
+int DiskImageVolume::WriteAt(int64_t offset, const void* buffer, int32_t count) {
+    SetTaskError(kErrNone);
+    if (stream_->Seek(offset, FileStream::kSeekFromStart) != offset || stream_->Write(buffer, count) != count) {
+        error_ = kFileErrWriteFault;
+        return 0;
+    }
+    return 1;
+}
+
+int DiskImageVolume::ZeroAt(int64_t offset, int64_t count) {
+    static const uint8_t kZeros[kImageSectorBytes] = {};
+    while (count > 0) {
+        const int32_t piece = count > kImageSectorBytes ? kImageSectorBytes : static_cast<int32_t>(count);
+        if (!WriteAt(offset, kZeros, piece)) return 0;
+        offset += piece;
+        count -= piece;
+    }
+    return 1;
+}
+
+int DiskImageVolume::Load(FileStream* stream) {
+    stream_ = stream;
+    uint8_t boot[kImageSectorBytes];
+    SetTaskError(kErrNone);
+    const int64_t fileBytes = stream->GetSize();
+    if (fileBytes < kImageSectorBytes || !ReadAt(0, boot, kImageSectorBytes)) return 0;
+    if (!ParseDiskImageBootSector(boot, fileBytes, &geometry_)) return 0;
+    // Three spare bytes: the last twelve-bit entry may reach past a FAT
+    // that ends exactly on a sector.
+    fat_ = new uint8_t[geometry_.fatBytes + 3]();
+    if (!ReadAt(geometry_.fatOffset, fat_, static_cast<int32_t>(geometry_.fatBytes))) return 0;
+    uint8_t sector[kImageSectorBytes];
+    for (uint32_t copy = 1; copy < geometry_.fatCount; ++copy) {
+        for (uint32_t at = 0; at < geometry_.fatBytes; at += kImageSectorBytes) {
+            if (!ReadAt(geometry_.fatOffset + static_cast<int64_t>(copy) * geometry_.fatBytes + at, sector,
+                        kImageSectorBytes) ||
+                memcmp(sector, fat_ + at, kImageSectorBytes) != 0) {
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+void DiskImageVolume::SetFatEntry(uint32_t cluster, uint32_t value) {
+    SetFat12Entry(fat_, cluster, value);
+    fatDirty_ = 1;
+}
+
+int DiskImageVolume::Successor(uint32_t cluster, uint32_t* next) {
+    *next = 0;
+    if (cluster == 0) return 1;
+    if (!geometry_.IsDataCluster(cluster)) {
+        error_ = kFileErrSectorNotFound;
+        return 0;
+    }
+    const uint32_t value = FatEntry(cluster);
+    if (value >= kFatEndFirst) return 1;
+    if (!geometry_.IsDataCluster(value)) {
+        error_ = kFileErrSectorNotFound;
+        return 0;
+    }
+    *next = value;
+    return 1;
+}
+
+int DiskImageVolume::ReadChain(uint32_t first, uint16_t** clusters, int32_t* count) {
+    *clusters = nullptr;
+    *count = 0;
+    if (first == 0) return 1;
+    uint16_t* chain = new uint16_t[geometry_.clusterCount];
+    // A cluster met twice is a loop.
+    uint8_t* seen = new uint8_t[geometry_.clusterCount + 2]();
+    int32_t length = 0;
+    uint32_t cluster = first;
+    int ok = 1;
+    while (cluster != 0) {
+        if (!geometry_.IsDataCluster(cluster) || seen[cluster] != 0) {
+            error_ = kFileErrSectorNotFound;
+            ok = 0;
+            break;
+        }
+        seen[cluster] = 1;
+        chain[length++] = static_cast<uint16_t>(cluster);
+        if (!Successor(cluster, &cluster)) {
+            ok = 0;
+            break;
+        }
+    }
+    delete[] seen;
+    if (!ok) {
+        delete[] chain;
+        SetTaskError(kErrWrongFormat);
+        return 0;
+    }
+    *clusters = chain;
+    *count = length;
+    return 1;
+}
+
+uint32_t DiskImageVolume::FindFreeCluster(uint32_t start) {
+    const uint32_t last = geometry_.clusterCount + 1;
+    if (start < 2 || start > last) start = 2;
+    uint32_t cluster = start;
+    do {
+        if (FatEntry(cluster) == kFatFree) return cluster;
+        cluster = cluster == last ? 2 : cluster + 1;
+    } while (cluster != start);
+    return 0;
+}
+
+uint32_t DiskImageVolume::CountFreeClusters() const {
+    uint32_t free = 0;
+    for (uint32_t cluster = 2; cluster <= geometry_.clusterCount + 1; ++cluster) {
+        if (GetFat12Entry(fat_, cluster) == kFatFree) ++free;
+    }
+    return free;
+}
+
+void DiskImageVolume::FreeChain(uint32_t first) {
+    uint32_t cluster = first;
+    for (uint32_t steps = 0; cluster != 0 && steps < geometry_.clusterCount; ++steps) {
+        if (!geometry_.IsDataCluster(cluster)) break;
+        if (FatEntry(cluster) == kFatFree) break;  // freed already: the chain looped
+        uint32_t next = 0;
+        const int linked = Successor(cluster, &next);
+        SetFatEntry(cluster, kFatFree);
+        if (!linked) break;
+        cluster = next;
+    }
+}
+
+uint32_t DiskImageVolume::AddCluster(uint32_t start, uint32_t previous) {
+    const uint32_t cluster = FindFreeCluster(start);
+    if (cluster == 0) {
+        error_ = kFileErrDiskFull;
+        return 0;
+    }
+    if (!ZeroAt(geometry_.ClusterOffset(cluster), geometry_.clusterBytes)) return 0;
+    SetFatEntry(cluster, kFatEndMark);
+    if (previous != 0) SetFatEntry(previous, cluster);
+    return cluster;
+}
+
+int DiskImageVolume::WriteFat() {
+    for (uint32_t copy = 0; copy < geometry_.fatCount; ++copy) {
+        if (!WriteAt(geometry_.fatOffset + static_cast<int64_t>(copy) * geometry_.fatBytes, fat_,
+                     static_cast<int32_t>(geometry_.fatBytes))) {
+            return 0;
+        }
+    }
+    SetTaskError(kErrNone);
+    if (!stream_->FlushChecked()) {
+        error_ = kFileErrWriteFault;
+        return 0;
+    }
+    fatDirty_ = 0;
+    return 1;
+}
+
+int DiskImageVolume::LoadDirectory(uint32_t firstCluster, DiskImageDirectory* directory) {
+    directory->Clear();
+    directory->firstCluster = firstCluster;
+    if (firstCluster == 0) {
+        directory->entryCount = static_cast<int32_t>(geometry_.rootEntries);
+        directory->bytes = new uint8_t[geometry_.rootEntries * kDirEntryBytes];
+        return ReadAt(geometry_.rootOffset, directory->bytes,
+                      static_cast<int32_t>(geometry_.rootEntries * kDirEntryBytes));
+    }
+    if (!ReadChain(firstCluster, &directory->clusters, &directory->clusterCount)) return 0;
+    const int32_t perCluster = static_cast<int32_t>(geometry_.clusterBytes / kDirEntryBytes);
+    directory->entryCount = directory->clusterCount * perCluster;
+    directory->bytes = new uint8_t[static_cast<size_t>(directory->clusterCount) * geometry_.clusterBytes];
+    for (int32_t i = 0; i < directory->clusterCount; ++i) {
+        if (!ReadAt(geometry_.ClusterOffset(directory->clusters[i]),
+                    directory->bytes + static_cast<size_t>(i) * geometry_.clusterBytes,
+                    static_cast<int32_t>(geometry_.clusterBytes))) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int64_t DiskImageVolume::EntryOffset(const DiskImageDirectory& directory, int32_t index) const {
+    if (directory.firstCluster == 0) return geometry_.rootOffset + static_cast<int64_t>(index) * kDirEntryBytes;
+    const int32_t perCluster = static_cast<int32_t>(geometry_.clusterBytes / kDirEntryBytes);
+    return geometry_.ClusterOffset(directory.clusters[index / perCluster]) +
+           static_cast<int64_t>(index % perCluster) * kDirEntryBytes;
+}
+
+int DiskImageVolume::WriteEntry(DiskImageDirectory* directory, int32_t index, const uint8_t* entry) {
+    if (!WriteAt(EntryOffset(*directory, index), entry, kDirEntryBytes)) return 0;
+    memcpy(directory->bytes + static_cast<int64_t>(index) * kDirEntryBytes, entry, kDirEntryBytes);
+    return 1;
+}
+
+namespace {
+
+bool IsFree(const uint8_t* entry) { return entry[0] == 0 || entry[0] == kDirEntryDeleted; }
+
+bool IsLongNamePart(const uint8_t* entry) {
+    for (int i = 1; i <= 10; ++i) {
+        if (entry[i] == 0) return true;
+    }
+    return entry[kDirOffAttributes] == kDirAttrLongName;
+}
+
+bool IsShortEntry(const uint8_t* entry) { return entry[0] > 32 || entry[0] == kDirEntryKanjiE5; }
+
+}  // namespace
+
+int DiskImageVolume::NextItem(const DiskImageDirectory& directory, int32_t* cursor, DiskImageItem* item) {
+    char longName[kMaxLongNameChars];
+    int32_t longLength = 0;
+    int32_t expected = 0;  // the sequence number the next part must carry; 0: none pending
+    int32_t longStart = -1;
+    uint8_t checksum = 0;
+    for (int32_t index = *cursor; index < directory.entryCount; ++index) {
+        const uint8_t* entry = directory.Entry(index);
+        // A first byte 0 ends the directory for every FAT reader.
+        if (entry[0] == 0) break;
+        if (entry[0] == kDirEntryDeleted) {
+            expected = 0;
+            continue;
+        }
+        if (IsLongNamePart(entry)) {
+            const int32_t sequence = entry[0] & 0x3F;
+            if ((entry[0] & kLongNameLastFlag) != 0) {
+                if (sequence < 1 || sequence > kMaxLongNameParts) {
+                    expected = 0;
+                    continue;
+                }
+                longStart = index;
+                checksum = entry[13];
+                longLength = 0;
+                char part[kLongNamePartChars];
+                const int32_t count = ReadLongNamePart(entry, part);
+                longLength = (sequence - 1) * kLongNamePartChars + count;
+                memcpy(longName + (sequence - 1) * kLongNamePartChars, part, count);
+                expected = sequence - 1;
+                if (expected == 0) expected = -1;  // complete, waiting for its short entry
+            } else if (expected > 0 && sequence == expected && entry[13] == checksum) {
+                char part[kLongNamePartChars];
+                const int32_t count = ReadLongNamePart(entry, part);
+                if (count < kLongNamePartChars) {
+                    expected = 0;  // only the last part may end early
+                    continue;
+                }
+                memcpy(longName + (sequence - 1) * kLongNamePartChars, part, count);
+                expected = sequence == 1 ? -1 : sequence - 1;
+            } else {
+                expected = 0;
+            }
+            continue;
+        }
+        if (!IsShortEntry(entry)) {
+            expected = 0;
+            continue;
+        }
+        const bool withLong = expected == -1 && ShortNameChecksum(entry) == checksum;
+        expected = 0;
+        if ((entry[kDirOffAttributes] & kDirAttrLabel) != 0) continue;
+        if (entry[0] == '.') continue;
+        RcString name;
+        if (withLong) {
+            name.InitBuffer(longName, longLength);
+        } else {
+            name = ShortNameText(entry, entry[12]);
+        }
+        if (CheckEntryName(&name) == kEntryNameRefused) {
+            name.Release();
+            continue;
+        }
+        item->name.Release();
+        item->name = name;
+        item->shortIndex = index;
+        item->firstIndex = withLong ? longStart : index;
+        *cursor = index + 1;
+        return 1;
+    }
+    *cursor = directory.entryCount;
+    return 0;
+}
+
+int DiskImageVolume::FindItem(const DiskImageDirectory& directory, const FileNameString& name,
+                              DiskImageItem* item) {
+    int32_t cursor = 0;
+    while (NextItem(directory, &cursor, item)) {
+        FileNameString found;
+        found.Init(item->name, name.caseMode);
+        const bool equal = FileNameString::Equals(found, name);
+        found.Release();
+        if (equal) return 1;
+    }
+    error_ = kFileErrFileNotFound;
+    return 0;
+}
+
+int DiskImageVolume::IsShortNameTaken(const DiskImageDirectory& directory, const uint8_t* shortName,
+                                      int32_t skipIndex) const {
+    for (int32_t index = 0; index < directory.entryCount; ++index) {
+        const uint8_t* entry = directory.Entry(index);
+        if (entry[0] == 0) break;
+        if (index == skipIndex || IsFree(entry) || IsLongNamePart(entry)) continue;
+        if (memcmp(entry, shortName, kShortNameBytes) == 0) return 1;
+    }
+    return 0;
+}
+
+int32_t DiskImageVolume::MakeUniqueShortName(const DiskImageDirectory& directory, const RcString& name,
+                                             uint8_t shortName[kShortNameBytes], int32_t skipIndex) {
+    int32_t fit = MakeShortName(name, shortName);
+    if (fit != kShortNameLossy) {
+        if (!IsShortNameTaken(directory, shortName, skipIndex)) return fit;
+        // Another entry owns the plain form: a tailed one plus a long name.
+        AddNumericTail(shortName);
+        fit = kShortNameLossy;
+    }
+    while (IsShortNameTaken(directory, shortName, skipIndex)) {
+        if (!BumpNumericTail(shortName)) {
+            error_ = kFileErrWriteFault;
+            return -1;
+        }
+    }
+    return fit;
+}
+
+int DiskImageVolume::FindFreeEntries(DiskImageDirectory* directory, int32_t count, int32_t* first) {
+    int32_t run = 0;
+    for (int32_t index = 0; index < directory->entryCount; ++index) {
+        run = IsFree(directory->Entry(index)) ? run + 1 : 0;
+        if (run == count) {
+            *first = index - count + 1;
+            return 1;
+        }
+    }
+    if (directory->firstCluster == 0) {
+        error_ = kFileErrRootDirectoryFull;
+        return 0;
+    }
+    const int32_t perCluster = static_cast<int32_t>(geometry_.clusterBytes / kDirEntryBytes);
+    while (run < count) {
+        const uint32_t last = directory->clusters[directory->clusterCount - 1];
+        const uint32_t added = AddCluster(last, last);
+        if (added == 0) return 0;
+        uint16_t* clusters = new uint16_t[directory->clusterCount + 1];
+        memcpy(clusters, directory->clusters, sizeof(uint16_t) * directory->clusterCount);
+        clusters[directory->clusterCount] = static_cast<uint16_t>(added);
+        uint8_t* bytes = new uint8_t[static_cast<size_t>(directory->clusterCount + 1) * geometry_.clusterBytes]();
+        memcpy(bytes, directory->bytes, static_cast<size_t>(directory->clusterCount) * geometry_.clusterBytes);
+        delete[] directory->clusters;
+        delete[] directory->bytes;
+        directory->clusters = clusters;
+        directory->bytes = bytes;
+        ++directory->clusterCount;
+        directory->entryCount += perCluster;
+        run += perCluster;
+    }
+    *first = directory->entryCount - run;
+    return 1;
+}
+
+int DiskImageVolume::WriteNamedEntry(DiskImageDirectory* directory, int32_t first, const RcString& name,
+                                     int32_t fit, const uint8_t* shortEntry, int32_t* shortIndex) {
+    const int32_t count = EntriesForName(fit, name.GetLength());
+    const uint8_t checksum = ShortNameChecksum(shortEntry);
+    uint8_t part[kDirEntryBytes];
+    for (int32_t i = 0; i < count - 1; ++i) {
+        const int32_t sequence = count - 1 - i;
+        FillLongNamePart(part, name.CStr(), name.GetLength(), sequence, i == 0, checksum);
+        if (!WriteEntry(directory, first + i, part)) return 0;
+    }
+    *shortIndex = first + count - 1;
+    return WriteEntry(directory, *shortIndex, shortEntry);
+}
+
+int DiskImageVolume::MarkDeleted(DiskImageDirectory* directory, const DiskImageItem& item) {
+    for (int32_t index = item.firstIndex; index <= item.shortIndex; ++index) {
+        uint8_t entry[kDirEntryBytes];
+        memcpy(entry, directory->Entry(index), kDirEntryBytes);
+        entry[0] = kDirEntryDeleted;
+        if (!WriteEntry(directory, index, entry)) return 0;
+    }
+    return 1;
+}
+
+int DiskImageVolume::FindLabel(RcString* label, int64_t* offset) {
+    DiskImageDirectory root;
+    *offset = 0;
+    label->InitCStr("");
+    if (!LoadDirectory(0, &root)) return 0;
+    for (int32_t index = 0; index < root.entryCount; ++index) {
+        const uint8_t* entry = root.Entry(index);
+        if (entry[0] == 0) break;
+        if (IsFree(entry) || IsLongNamePart(entry) || !IsShortEntry(entry)) continue;
+        if ((entry[kDirOffAttributes] & kDirAttrLabel) == 0 || entry[0] == '.') continue;
+        char text[kShortNameBytes];
+        memcpy(text, entry, kShortNameBytes);
+        if (static_cast<uint8_t>(text[0]) == kDirEntryKanjiE5) text[0] = static_cast<char>(0xE5);
+        int32_t length = kShortNameBytes;
+        while (length > 0 && text[length - 1] == ' ') --length;
+        for (int32_t i = 0; i < length; ++i) {
+            if (static_cast<uint8_t>(text[i]) < 32) text[i] = '_';
+        }
+        label->Release();
+        label->InitBuffer(text, length);
+        *offset = EntryOffset(root, index);
+        return 1;
+    }
+    return 1;
+}
