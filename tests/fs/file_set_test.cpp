@@ -104,6 +104,16 @@ protected:
         n.Release();
         return set;
     }
+    // A writer below the existing directory \\a\\b; *held is the entry of b
+    // in the listing of \\a, which the set holds in one of its path groups.
+    FileSet* WriterBelowB(DirEntry** held) {
+        fs->AddDirectory("\\a\\b");
+        int ok = 0;
+        FileSet* set = OnPath("\\a\\b\\new.txt", kSetModeWriteOne, kOpEditor, &ok);
+        DirListingCache* a = Cached("\\a");
+        *held = a ? EntryNamed(a, "b") : nullptr;
+        return ok && *held && set->HoldsEntry(a, *held) ? set : nullptr;
+    }
     static std::string Name(const DirEntry* entry) { return entry ? entry->name.CStr() : "(null)"; }
     static std::string PathOf(const DirListingCache* listing) {
         return listing ? listing->GetPath().CStr() : "(null)";
@@ -438,15 +448,10 @@ void TouchDirectory(MemoryFileSystem* fileSystem, const char* path) {
 // Another program touches \a\b (its write time moves) while a writer below
 // it runs; re-reading \a must not free the entry the writer's set holds.
 TEST_F(FileSetTest, ARefreshKeepsTheDirectoryEntryAWriterBelowItHolds) {
-    fs->AddDirectory("\\a\\b");
-    int ok = 0;
-    FileSet* set = OnPath("\\a\\b\\new.txt", kSetModeWriteOne, kOpEditor, &ok);
-    ASSERT_EQ(1, ok);
+    DirEntry* held = nullptr;
+    FileSet* set = WriterBelowB(&held);
+    ASSERT_NE(nullptr, set);
     DirListingCache* a = Cached("\\a");
-    ASSERT_NE(nullptr, a);
-    DirEntry* held = EntryNamed(a, "b");
-    ASSERT_NE(nullptr, held);
-    ASSERT_EQ(1, set->HoldsEntry(a, held));
     const DateTime before = held->lastWriteTime;
 
     TouchDirectory(fs, "\\a\\b");
@@ -466,14 +471,10 @@ TEST_F(FileSetTest, ARefreshKeepsTheDirectoryEntryAWriterBelowItHolds) {
 // The writer ends while another task re-reads \\a: the set's release waits
 // for the listing and must still count as holding its entry meanwhile.
 TEST_F(FileSetTest, AReleaseThatWaitsForARereadKeepsItsEntriesUntilItEnds) {
-    fs->AddDirectory("\\a\\b");
-    int ok = 0;
-    FileSet* set = OnPath("\\a\\b\\new.txt", kSetModeWriteOne, kOpEditor, &ok);
-    ASSERT_EQ(1, ok);
-    DirListingCache* a = Listing("\\a");
-    ASSERT_NE(nullptr, a);
-    DirEntry* held = EntryNamed(a, "b");
-    ASSERT_EQ(1, set->HoldsEntry(a, held));
+    DirEntry* held = nullptr;
+    FileSet* set = WriterBelowB(&held);
+    ASSERT_NE(nullptr, set);
+    DirListingCache* a = Cached("\\a");
     DirEntry* after = nullptr;
     UpdateHolder rereader{a, [&] {
                               TouchDirectory(fs, "\\a\\b");
@@ -484,7 +485,6 @@ TEST_F(FileSetTest, AReleaseThatWaitsForARereadKeepsItsEntriesUntilItEnds) {
     Drop(set);
     ASSERT_TRUE(RunUntil([&] { return rereader.done; }));
     EXPECT_EQ(held, after) << "the entry stayed while the set still held it";
-    Release(a);
 }
 
 // While a set is being built (here: while it reads its base directory),

@@ -50,6 +50,8 @@ int VelfsMove(const VelfsArgs& args);
 int VelfsRemove(const VelfsArgs& args);
 int VelfsMakeDirectory(const VelfsArgs& args);
 int VelfsRemoveDirectory(const VelfsArgs& args);
+int VelfsMakeImage(const VelfsArgs& args);
+int VelfsLabel(const VelfsArgs& args);
 
 // Results of commands: the process exit codes.
 constexpr int kVelfsOk = 0;

@@ -2,6 +2,8 @@
 // last-write time and attributes kept, runs of zero bytes on native drives
 // left as holes), directories level by level; a move inside one file system
 // is one MoveEntry, across file systems a copy followed by a removal.
+// Source name patterns select entries of their directory; a target name
+// pattern renames each file by the DOS rules of the program's copy.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,7 +15,9 @@
 #include "foundation/memory_manager.h"
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
+#include "foundation/wildcards.h"
 #include "fs/dir_entry.h"
+#include "fs/file_set.h"
 #include "fs/file_stream.h"
 #include "fs/file_system.h"
 #include "fs/in_use_marking.h"
@@ -231,16 +235,136 @@ int MoveWithin(const char* command, VelfsPath& source, VelfsPath& target) {
     return kVelfsOk;
 }
 
+// Splits a typed operand at its last separator into the directory part
+// and the name part; 1 when the name part holds '*' or '?'.
+int SplitPattern(const char* typed, RcString* directory, RcString* pattern) {
+    const int32_t length = static_cast<int32_t>(strlen(typed));
+    int32_t separator = length - 1;
+    while (separator >= 0 && typed[separator] != '\\' && typed[separator] != '/') --separator;
+    if (separator < 0) return 0;
+    int wild = 0;
+    for (int32_t i = separator + 1; i < length; ++i) {
+        if (typed[i] == '*' || typed[i] == '?') wild = 1;
+    }
+    if (!wild) return 0;
+    directory->InitBuffer(typed, separator);
+    pattern->InitBuffer(typed + separator + 1, length - separator - 1);
+    return 1;
+}
+
+// The canonical paths an operand stands for, appended to out: the operand
+// itself, or the matching entries of its directory when its name part holds
+// wildcards. 0 after a report.
+int ExpandSource(const char* command, const char* typed, SortedVector* out) {
+    RcString directoryText;
+    RcString pattern;
+    if (!SplitPattern(typed, &directoryText, &pattern)) {
+        VelfsPath path;
+        if (!path.Open(command, typed)) return 0;
+        out->Append(NewStringCopy(path.full));
+        return 1;
+    }
+    VelfsPath directory;
+    int result = directory.Open(command, directoryText.CStr());
+    directoryText.Release();
+    SortedVector names;
+    SortedVector isDirectory;
+    if (result && directory.Stat(nullptr) != kVelfsDirectory) {
+        VelfsFail(command, directory.full.CStr(), nullptr, kErrEntryNotFound);
+        result = 0;
+    } else if (result && !ReadVelfsDirectory(directory, &names, &isDirectory)) {
+        FreeVelfsDirectory(&names, &isDirectory);
+        VelfsFail(command, directory.full.CStr(), nullptr, TakeTaskError(1));
+        result = 0;
+    } else if (result) {
+        const bool fold = directory.fileSystem->GetCaseMode() != kCaseSensitive;
+        int32_t matched = 0;
+        for (int32_t i = 0; i < names.Count(); ++i) {
+            const RcString* name = static_cast<const RcString*>(names.GetAt(i));
+            if (!MatchWildcardText(name->CStr(), name->GetLength(), pattern.CStr(), pattern.GetLength(),
+                                   fold)) {
+                continue;
+            }
+            RcString path = JoinPath(directory.full, name->CStr());
+            out->Append(NewStringCopy(path));
+            path.Release();
+            ++matched;
+        }
+        FreeVelfsDirectory(&names, &isDirectory);
+        if (matched == 0) {
+            RcString shown = JoinPath(directory.full, pattern.CStr());
+            VelfsFail(command, shown.CStr(), "no entry matches", kErrEntryNotFound);
+            shown.Release();
+            result = 0;
+        }
+    }
+    pattern.Release();
+    return result;
+}
+
+// A target whose name part holds wildcards: each source goes into the
+// target directory under its name mapped through the pattern (directories
+// keep their own names), the mapping the program's copy uses.
+int OpenMappedDestination(const char* command, VelfsPath& targetDirectory, const RcString& pattern,
+                          VelfsPath& source, VelfsPath* destination) {
+    RcString name = source.Name();
+    if (name.IsEmpty()) {
+        name.Release();
+        VelfsFail(command, source.full.CStr(), "a root has no name to copy to", 0);
+        return 0;
+    }
+    RcString mapped;
+    mapped.InitCStr("");
+    int opened = 0;
+    if (source.Stat(nullptr) == kVelfsDirectory) {
+        mapped.Assign(name);
+    } else if (MapWildcardName(pattern, name, &mapped) == 0) {
+        char reason[600];
+        snprintf(reason, sizeof reason, "the pattern %s turns %s into an empty name", pattern.CStr(),
+                 name.CStr());
+        VelfsFail(command, source.full.CStr(), reason, 0);
+    }
+    if (!mapped.IsEmpty()) {
+        RcString joined = JoinPath(targetDirectory.full, mapped.CStr());
+        opened = destination->OpenCanonical(command, joined);
+        joined.Release();
+    }
+    mapped.Release();
+    name.Release();
+    return opened;
+}
+
 int CopyOrMove(const VelfsArgs& args, int move) {
+    const char* typedTarget = args.operands[args.count - 1];
+    RcString targetText;
+    RcString targetPattern;
+    const int mapped = SplitPattern(typedTarget, &targetText, &targetPattern);
     VelfsPath target;
-    if (!target.Open(args.command, args.operands[args.count - 1])) return kVelfsFailed;
-    const int sources = args.count - 1;
+    const int opened = target.Open(args.command, mapped ? targetText.CStr() : typedTarget);
+    if (mapped) targetText.Release();
+    if (!opened) {
+        if (mapped) targetPattern.Release();
+        return kVelfsFailed;
+    }
     int result = kVelfsOk;
-    for (int i = 0; i < sources; ++i) {
+    if (mapped && target.Stat(nullptr) != kVelfsDirectory) {
+        targetPattern.Release();
+        return VelfsFail(args.command, target.full.CStr(), "the target pattern's directory does not exist",
+                         kErrEntryNotFound);
+    }
+    SortedVector sources;
+    sources.Init(0);
+    for (int i = 0; i < args.count - 1; ++i) {
+        if (!ExpandSource(args.command, args.operands[i], &sources)) result = kVelfsFailed;
+    }
+    const int sourceCount = args.count - 1 > 1 ? args.count - 1 : sources.Count();
+    for (int32_t i = 0; i < sources.Count(); ++i) {
         VelfsPath source;
         VelfsPath destination;
-        if (!source.Open(args.command, args.operands[i]) ||
-            !OpenDestination(args.command, target, sources, source, &destination)) {
+        const RcString* sourcePath = static_cast<const RcString*>(sources.GetAt(i));
+        if (!source.OpenCanonical(args.command, *sourcePath) ||
+            !(mapped ? OpenMappedDestination(args.command, target, targetPattern, source, &destination)
+                     : OpenDestination(args.command, target, sourceCount, source, &destination))) {
             result = kVelfsFailed;
             continue;
         }
@@ -255,6 +379,8 @@ int CopyOrMove(const VelfsArgs& args, int move) {
         }
         if (step != kVelfsOk) result = kVelfsFailed;
     }
+    ClearStringVector(&sources);
+    if (mapped) targetPattern.Release();
     return result;
 }
 

@@ -23,6 +23,8 @@ const VelfsCommand kVelfsCommands[] = {
     {"rmdir", "", 1, -1, "DIRECTORY...", VelfsRemoveDirectory},
     {"drives", "", 0, 0, "", VelfsDrives},
     {"watch", "", 1, 2, "DRIVE: [SECONDS]", VelfsWatch},
+    {"mkimg", "", 2, 2, "IMAGE SIZE", VelfsMakeImage},
+    {"label", "", 1, 2, "PATH [TEXT]", VelfsLabel},
     {nullptr, nullptr, 0, 0, nullptr, nullptr},
 };
 
