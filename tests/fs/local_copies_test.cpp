@@ -24,53 +24,12 @@
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
+#include "tests/fs/support/host_files.h"
 
 namespace {
 
 const std::string kScratch = "W:\\lc_scratch";
 const std::string kTempDirectory = kScratch + "\\tmp";
-
-// Removes a folder tree of the scratch area (read-only copies included).
-void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string path = folder + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
-}
-
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
 
 // A container that leaves the copy to its caller, like the base slot 4,
 // and counts how often it was asked; it can also fail the copy itself.
@@ -110,7 +69,7 @@ class LocalCopiesTest : public TaskSystemTest {
 protected:
     void SetUp() override {
         TaskSystemTest::SetUp();
-        RemoveTree(kScratch);
+        RemoveHostTree(kScratch);
         ASSERT_TRUE(CreateDirectoryA(kScratch.c_str(), nullptr));
         SetTempDirectoryPath(Text(kTempDirectory));
         g_ServedForm.clear();
@@ -125,7 +84,7 @@ protected:
         CloseArchiveDriver();
         ResetArchiveDriverSeam();
         SetTempDirectoryPath(Text(""));
-        RemoveTree(kScratch);
+        RemoveHostTree(kScratch);
         TaskSystemTest::TearDown();
     }
 
@@ -174,7 +133,7 @@ TEST_F(LocalCopiesTest, AnUnchangedFileIsCopiedOnceAndItsCopyReused) {
     EXPECT_EQ(expected, CopyOf(archive, "\\DOC\\Report.txt"));
     EXPECT_EQ(expected, CopyOf(archive, "\\DOC\\Report.txt"));
     EXPECT_EQ(1, archive->copies);
-    EXPECT_EQ("first bytes", ReadWholeFile(expected));
+    EXPECT_EQ("first bytes", ReadHostFile(expected));
     // Outside programs get a read-only copy: changes cannot go back.
     EXPECT_TRUE(GetFileAttributesA(expected.c_str()) & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(std::vector<std::string>{expected}, CopiesOf("W:\\lc_scratch\\A.ZIP:\\DOC\\Report.txt"));
@@ -213,18 +172,18 @@ TEST_F(LocalCopiesTest, AChangedFileIsCopiedAgainUnderTheSameRecord) {
         EXPECT_EQ(second, CopyOf(archive, "\\F.TXT")) << change.what;
         EXPECT_EQ(2, archive->copies) << change.what;
         EXPECT_NE(first, second) << change.what;
-        EXPECT_EQ(ReadWholeFile(second), archive->FileBytes("\\F.TXT")) << change.what;
+        EXPECT_EQ(ReadHostFile(second), archive->FileBytes("\\F.TXT")) << change.what;
         // One record for the source; the superseded copy is only kept for
         // deletion (an outside program may still have it open).
         EXPECT_EQ(std::vector<std::string>{second}, CopiesOf("W:\\lc_scratch\\A.ZIP:\\F.TXT")) << change.what;
         EXPECT_EQ(std::vector<std::string>{first}, CopiesOf("")) << change.what;
-        EXPECT_TRUE(FileExists(first)) << change.what;
+        EXPECT_TRUE(HostFileExists(first)) << change.what;
 
         archive->Lock();
         archive->Release(1);
         archives_.clear();
         FreeTemporaryCopies();
-        RemoveTree(kTempDirectory);
+        RemoveHostTree(kTempDirectory);
     }
 }
 
@@ -236,7 +195,7 @@ TEST_F(LocalCopiesTest, ACopyDeletedBehindOurBackIsMadeAgain) {
     ASSERT_TRUE(DeleteFileA(copy.c_str()));
     EXPECT_EQ(copy, CopyOf(archive, "\\F.TXT"));
     EXPECT_EQ(2, archive->copies);
-    EXPECT_EQ("bytes", ReadWholeFile(copy));
+    EXPECT_EQ("bytes", ReadHostFile(copy));
     EXPECT_EQ(1, TemporaryCopyCount());
 }
 
@@ -251,8 +210,8 @@ TEST_F(LocalCopiesTest, FilesOfTheSameNameFromTwoContainersGetNumberedNames) {
 
     EXPECT_EQ(kTempDirectory + "\\F.TXT", CopyOf(a, "\\F.TXT"));
     EXPECT_EQ(kTempDirectory + "\\F2.TXT", CopyOf(b, "\\SUB\\F.TXT"));
-    EXPECT_EQ("from a", ReadWholeFile(kTempDirectory + "\\F.TXT"));
-    EXPECT_EQ("from b", ReadWholeFile(kTempDirectory + "\\F2.TXT"));
+    EXPECT_EQ("from a", ReadHostFile(kTempDirectory + "\\F.TXT"));
+    EXPECT_EQ("from b", ReadHostFile(kTempDirectory + "\\F2.TXT"));
 }
 
 TEST_F(LocalCopiesTest, NamesThatWouldLeaveTheTemporaryDirectoryAreRefused) {
@@ -284,7 +243,7 @@ TEST_F(LocalCopiesTest, AFailedCopyLeavesNeitherFileNorRecord) {
     archive->failWith = 0;
     archive->FailNext(MemOp::ReadFile, 1);
     EXPECT_EQ("", CopyOf(archive, "\\F.TXT"));
-    EXPECT_FALSE(FileExists(kTempDirectory + "\\F.TXT"));
+    EXPECT_FALSE(HostFileExists(kTempDirectory + "\\F.TXT"));
     EXPECT_EQ(0, TemporaryCopyCount());
     EXPECT_EQ(0, archive->OpenHandleCount());
 }
@@ -332,7 +291,7 @@ TEST_F(LocalCopiesTest, TheDriverPathIsTakenWhenItNamesAFile) {
     EXPECT_EQ(kTempDirectory + "\\F.TXT", CopyOf(archive, "\\DOC\\F.TXT"));
     ASSERT_TRUE(CreateDirectoryA((kScratch + "\\A.~ZP").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA((kScratch + "\\A.~ZP\\DOC").c_str(), nullptr));
-    WriteFileBytes(kScratch + "\\A.~ZP\\DOC\\F.TXT", "bytes");
+    WriteHostFile(kScratch + "\\A.~ZP\\DOC\\F.TXT", "bytes");
     EXPECT_EQ(kScratch + "\\A.~ZP\\DOC\\F.TXT", CopyOf(archive, "\\DOC\\F.TXT"));
     EXPECT_EQ(1, archive->copies);
 }
@@ -371,7 +330,7 @@ TEST_F(LocalCopiesTest, ShutdownDeletesTheCopiesAndSchedulesThoseInUse) {
     const std::string plain = CopyOf(archive, "\\F.TXT");
     const std::string held = CopyOf(archive, "\\HELD.TXT");
     const std::string help = CopyOf(archive, "\\H.HLP");
-    WriteFileBytes(kTempDirectory + "\\H.GID", "made by the viewer");
+    WriteHostFile(kTempDirectory + "\\H.GID", "made by the viewer");
     archive->Lock();
     archive->Release(1);
     archives_.clear();
@@ -381,10 +340,10 @@ TEST_F(LocalCopiesTest, ShutdownDeletesTheCopiesAndSchedulesThoseInUse) {
 
     ShutdownFileSystemLayer();
     EXPECT_EQ(0, TemporaryCopyCount());
-    EXPECT_FALSE(FileExists(plain));
-    EXPECT_FALSE(FileExists(help));
-    EXPECT_FALSE(FileExists(kTempDirectory + "\\H.GID"));
-    EXPECT_TRUE(FileExists(held));  // scheduled for the next start of Windows
+    EXPECT_FALSE(HostFileExists(plain));
+    EXPECT_FALSE(HostFileExists(help));
+    EXPECT_FALSE(HostFileExists(kTempDirectory + "\\H.GID"));
+    EXPECT_TRUE(HostFileExists(held));  // scheduled for the next start of Windows
     EXPECT_TRUE(Questions().Recorded().empty());
     EXPECT_EQ(0, LiveFileSystemCount());
     CloseHandle(file);

@@ -14,6 +14,7 @@
 #include "fs/short_name_guard.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/support/question_script.h"
+#include "tests/fs/support/host_files.h"
 
 uint32_t FakeClock::now = 0;
 
@@ -21,45 +22,6 @@ namespace {
 
 // Every test works in a folder of its own below the build folder (drive W:).
 const char kScratchRoot[] = "W:\\native_fs_scratch";
-
-void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string child = path + "\\" + name;
-            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(child);
-            } else {
-                DeleteFileA(child.c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(path.c_str());
-}
-
-void WriteWholeFile(const std::string& path, const std::string& content) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    DWORD written = 0;
-    if (!content.empty()) WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    char buffer[256];
-    DWORD got = 0;
-    ReadFile(file, buffer, sizeof(buffer), &got, nullptr);
-    CloseHandle(file);
-    return std::string(buffer, got);
-}
 
 std::vector<std::string> Names(SortedVector* entries) {
     std::vector<std::string> names;
@@ -79,7 +41,7 @@ protected:
         CreateDirectoryA(kScratchRoot, nullptr);
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         hostDir = std::string(kScratchRoot) + "\\" + info->name();
-        RemoveTree(hostDir);
+        RemoveHostTree(hostDir);
         ASSERT_TRUE(CreateDirectoryA(hostDir.c_str(), nullptr)) << hostDir;
         innerDir = hostDir.substr(2);  // without "W:"
         for (int i = 0; i < kNumericSettingsCount; ++i) savedSettings[i] = g_NumericSettings[i];
@@ -101,7 +63,7 @@ protected:
         }
         for (int i = 0; i < kNumericSettingsCount; ++i) g_NumericSettings[i] = savedSettings[i];
         ResetNativeFileCalls();
-        RemoveTree(hostDir);
+        RemoveHostTree(hostDir);
         TaskSystemTest::TearDown();
     }
 
@@ -170,8 +132,8 @@ TEST_F(NativeFileSystemTest, EmptyDirectoryReadsAsEmptyListingNotAnError) {
 }
 
 TEST_F(NativeFileSystemTest, DirectoryReadingFillsEntriesInListingOrder) {
-    WriteWholeFile(Host("b.txt"), "12345");
-    WriteWholeFile(Host("A.dat"), "");
+    WriteHostFile(Host("b.txt"), "12345");
+    WriteHostFile(Host("A.dat"), "");
     ASSERT_TRUE(CreateDirectoryA(Host("sub").c_str(), nullptr));
     FileNameString path = Inner("");
     SortedVector* entries = fs->ReadDirectory(path);
@@ -274,7 +236,7 @@ TEST_F(NativeFileSystemTest, WritingToAFullDiskFillsItToTheLastByteThenFails) {
     EXPECT_EQ(g_WriteCalls, 5) << "the whole, three single bytes, the failing fourth";
     ResetNativeFileCalls();
     EXPECT_EQ(fs->CloseFile(file, 0), 1);
-    EXPECT_EQ(ReadWholeFile(Host("full.bin")), "xxx");
+    EXPECT_EQ(ReadHostFile(Host("full.bin")), "xxx");
     EXPECT_TRUE(Questions().Recorded().empty());
 }
 
@@ -335,7 +297,7 @@ void RunBystander(void* argument) {
 }
 
 TEST_F(NativeFileSystemTest, LargeReadsAndClosesLetOtherTasksRunSmallReadsDoNot) {
-    WriteWholeFile(Host("data.bin"), std::string(8192, 'd'));
+    WriteHostFile(Host("data.bin"), std::string(8192, 'd'));
     FileHandle file = Open("data.bin", 0);
     ASSERT_NE(file, kInvalidFileHandle);
     FakeClock::Install(1000);  // the time slice never runs out by itself
@@ -390,14 +352,14 @@ TEST_F(NativeFileSystemTest, SizesOfASparseFiveGibFileReadRight) {
 }
 
 TEST_F(NativeFileSystemTest, OpeningAReadOnlyFileForWritingClearsReadOnlyFirst) {
-    WriteWholeFile(Host("locked.txt"), "old");
+    WriteHostFile(Host("locked.txt"), "old");
     ASSERT_TRUE(SetFileAttributesA(Host("locked.txt").c_str(), FILE_ATTRIBUTE_READONLY));
     FileHandle file = Open("locked.txt", 1);
     ASSERT_NE(file, kInvalidFileHandle) << TakeTaskError(0);
     EXPECT_EQ(fs->WriteFile(file, "new", 3), 3);
     fs->CloseFile(file, 0);
     EXPECT_EQ(GetFileAttributesA(Host("locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-    EXPECT_EQ(ReadWholeFile(Host("locked.txt")), "new");
+    EXPECT_EQ(ReadHostFile(Host("locked.txt")), "new");
 }
 
 // A medium that refuses every open for writing.
@@ -411,7 +373,7 @@ HANDLE WINAPI RefuseWriting(LPCSTR name, DWORD access, DWORD share, LPSECURITY_A
 }
 
 TEST_F(NativeFileSystemTest, FailedOpenForWritingRestoresReadOnly) {
-    WriteWholeFile(Host("locked.txt"), "old");
+    WriteHostFile(Host("locked.txt"), "old");
     ASSERT_TRUE(SetFileAttributesA(Host("locked.txt").c_str(), FILE_ATTRIBUTE_READONLY));
     g_NativeFileCalls.createFile = RefuseWriting;
     for (int mode : {1, 2}) {
@@ -419,11 +381,11 @@ TEST_F(NativeFileSystemTest, FailedOpenForWritingRestoresReadOnly) {
         EXPECT_EQ(TakeTaskError(1), kErrFileOpenFailed);
         EXPECT_NE(GetFileAttributesA(Host("locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << mode;
     }
-    EXPECT_EQ(ReadWholeFile(Host("locked.txt")), "old");
+    EXPECT_EQ(ReadHostFile(Host("locked.txt")), "old");
 }
 
 TEST_F(NativeFileSystemTest, ReopeningForWritingFallsBackToReadingWith12002) {
-    WriteWholeFile(Host("medium.txt"), "content");
+    WriteHostFile(Host("medium.txt"), "content");
     ASSERT_TRUE(SetFileAttributesA(Host("medium.txt").c_str(), FILE_ATTRIBUTE_READONLY));
     FileHandle file = Open("medium.txt", 0);
     ASSERT_NE(file, kInvalidFileHandle);
@@ -442,7 +404,7 @@ TEST_F(NativeFileSystemTest, ReopeningForWritingFallsBackToReadingWith12002) {
 }
 
 TEST_F(NativeFileSystemTest, ReopeningForWritingKeepsContentAndSize) {
-    WriteWholeFile(Host("grow.txt"), "abc");
+    WriteHostFile(Host("grow.txt"), "abc");
     FileHandle file = Open("grow.txt", 0);
     ASSERT_NE(file, kInvalidFileHandle);
     FileNameString path = Inner("grow.txt");
@@ -454,7 +416,7 @@ TEST_F(NativeFileSystemTest, ReopeningForWritingKeepsContentAndSize) {
     fs->SetFilePosition(reopened, 3);
     EXPECT_EQ(fs->WriteFile(reopened, "def", 3), 3);
     fs->CloseFile(reopened, 0);
-    EXPECT_EQ(ReadWholeFile(Host("grow.txt")), "abcdef");
+    EXPECT_EQ(ReadHostFile(Host("grow.txt")), "abcdef");
 }
 
 // Windows refuses CREATE_ALWAYS on an existing hidden or system file unless
@@ -476,13 +438,13 @@ TEST_F(NativeFileSystemTest, HiddenAndSystemFilesCanBeRewritten) {
     const DWORD cases[] = {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM,
                            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY};
     for (DWORD attributes : cases) {
-        WriteWholeFile(Host("guarded.txt"), "old");
+        WriteHostFile(Host("guarded.txt"), "old");
         ASSERT_TRUE(SetFileAttributesA(Host("guarded.txt").c_str(), attributes));
         FileHandle file = Open("guarded.txt", 1);
         ASSERT_NE(file, kInvalidFileHandle) << attributes << " " << TakeTaskError(0);
         EXPECT_EQ(fs->WriteFile(file, "new", 3), 3);
         fs->CloseFile(file, 0);
-        EXPECT_EQ(ReadWholeFile(Host("guarded.txt")), "new");
+        EXPECT_EQ(ReadHostFile(Host("guarded.txt")), "new");
         const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
         EXPECT_EQ(GetFileAttributesA(Host("guarded.txt").c_str()) & kept, attributes & kept);
         SetFileAttributesA(Host("guarded.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -504,7 +466,7 @@ HANDLE WINAPI CreateAndGrowForWriting(LPCSTR name, DWORD access, DWORD share, LP
 }
 
 TEST_F(NativeFileSystemTest, ReopenThatFindsAnotherFileRestoresTheAttributes) {
-    WriteWholeFile(Host("kept.txt"), "content");
+    WriteHostFile(Host("kept.txt"), "content");
     const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
     ASSERT_TRUE(SetFileAttributesA(Host("kept.txt").c_str(), attributes));
     FileHandle file = Open("kept.txt", 0);
@@ -519,7 +481,7 @@ TEST_F(NativeFileSystemTest, ReopenThatFindsAnotherFileRestoresTheAttributes) {
 }
 
 TEST_F(NativeFileSystemTest, FailedDeleteKeepsTheAttributes) {
-    WriteWholeFile(Host("keep.txt"), "x");
+    WriteHostFile(Host("keep.txt"), "x");
     ASSERT_TRUE(SetFileAttributesA(Host("keep.txt").c_str(), FILE_ATTRIBUTE_READONLY));
     // An open handle without delete sharing makes the delete fail.
     HANDLE holder = CreateFileA(Host("keep.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
@@ -541,7 +503,7 @@ TEST_F(NativeFileSystemTest, DirectoriesAreCreatedOnceAndRemoved) {
     EXPECT_NE(GetFileAttributesA(Host("made").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_EQ(fs->CreateDirectory(path), 0);
     EXPECT_EQ(TakeTaskError(1), kErrDirectoryExists);
-    WriteWholeFile(Host("made\\inside.txt"), "x");
+    WriteHostFile(Host("made\\inside.txt"), "x");
     EXPECT_EQ(fs->RemoveDirectory(path), 0);
     EXPECT_EQ(TakeTaskError(1), kErrRemoveDirectoryFailed);
     DeleteFileA(Host("made\\inside.txt").c_str());
@@ -551,7 +513,7 @@ TEST_F(NativeFileSystemTest, DirectoriesAreCreatedOnceAndRemoved) {
 }
 
 TEST_F(NativeFileSystemTest, EntryNamedByItsShortAliasIsTheOtherNameForm) {
-    WriteWholeFile(Host("Longname file.txt"), "x");
+    WriteHostFile(Host("Longname file.txt"), "x");
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(Host("Longname file.txt").c_str(), &found);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
@@ -577,7 +539,7 @@ class AliasClashTest : public NativeFileSystemTest {
 protected:
     void SetUp() override {
         NativeFileSystemTest::SetUp();
-        WriteWholeFile(Host("Longname file.txt"), "old");
+        WriteHostFile(Host("Longname file.txt"), "old");
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA(Host("Longname file.txt").c_str(), &found);
         ASSERT_NE(search, INVALID_HANDLE_VALUE);
@@ -599,7 +561,7 @@ TEST_F(AliasClashTest, CreatingAFileUnderAnotherEntrysAliasAsksAndKeepsThatEntry
     if (!Questions().Recorded().empty()) {
         EXPECT_NE(Questions().Recorded()[0].text.find("Longname file.txt"), std::string::npos);
     }
-    EXPECT_EQ(ReadWholeFile(Host("Longname file.txt")), "old") << "the other entry came back untouched";
+    EXPECT_EQ(ReadHostFile(Host("Longname file.txt")), "old") << "the other entry came back untouched";
     EXPECT_EQ(GetFileAttributesA(Host("LONGNA~2.TXT").c_str()), INVALID_FILE_ATTRIBUTES)
         << "nothing left under the temporary alias";
     FileNameString directory = Inner("");
@@ -608,7 +570,7 @@ TEST_F(AliasClashTest, CreatingAFileUnderAnotherEntrysAliasAsksAndKeepsThatEntry
     std::vector<std::string> names = Names(entries);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_NE(std::find(names.begin(), names.end(), alias), names.end()) << "the new file has exactly the new name";
-    EXPECT_EQ(ReadWholeFile(Host(alias)), "new");
+    EXPECT_EQ(ReadHostFile(Host(alias)), "new");
     DeleteDirEntryVector(entries);
     directory.Release();
 }
@@ -617,7 +579,7 @@ TEST_F(AliasClashTest, DecliningTheQuestionOpensNothing) {
     Questions().Expect(QuestionKind::Confirm, kTextAliasClashHead, IDNO);
     EXPECT_EQ(Open(alias, 1), kInvalidFileHandle);
     EXPECT_EQ(TakeTaskError(1), kErrFileOpenFailed);
-    EXPECT_EQ(ReadWholeFile(Host("Longname file.txt")), "old");
+    EXPECT_EQ(ReadHostFile(Host("Longname file.txt")), "old");
     FileNameString directory = Inner("");
     SortedVector* entries = fs->ReadDirectory(directory);
     ASSERT_NE(entries, nullptr);
@@ -627,7 +589,7 @@ TEST_F(AliasClashTest, DecliningTheQuestionOpensNothing) {
 }
 
 TEST_F(AliasClashTest, RenamingOntoAnotherEntrysAliasMovesItAsideForTheRename) {
-    WriteWholeFile(Host("source.txt"), "source");
+    WriteHostFile(Host("source.txt"), "source");
     Questions().Expect(QuestionKind::Confirm, kTextAliasClashHead, IDYES);
     FileNameString directory = Inner("");
     FileNameString oldName;
@@ -635,10 +597,10 @@ TEST_F(AliasClashTest, RenamingOntoAnotherEntrysAliasMovesItAsideForTheRename) {
     FileNameString newName;
     newName.InitCStr(alias.c_str(), fs->GetCaseMode());
     EXPECT_EQ(fs->RenameFile(directory, oldName, newName), 1);
-    EXPECT_EQ(ReadWholeFile(Host("Longname file.txt")), "old");
+    EXPECT_EQ(ReadHostFile(Host("Longname file.txt")), "old");
     EXPECT_EQ(GetFileAttributesA(Host("source.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 
-    EXPECT_EQ(ReadWholeFile(Host(alias)), "source");
+    EXPECT_EQ(ReadHostFile(Host(alias)), "source");
     newName.Release();
     oldName.Release();
     directory.Release();
@@ -670,16 +632,16 @@ int RenameIn(NativeFileSystem* fs, const FileNameString& directory, const char* 
 
 TEST_F(NativeFileSystemTest, RenameThatOnlyChangesLetterCaseTakesEffect) {
     // Wine reports such a rename as done and keeps the old spelling.
-    WriteWholeFile(Host("data.bin"), "content");
+    WriteHostFile(Host("data.bin"), "content");
     ASSERT_TRUE(CreateDirectoryA(Host("Sub").c_str(), nullptr));
-    WriteWholeFile(Host("Sub\\inner.txt"), "inner");
+    WriteHostFile(Host("Sub\\inner.txt"), "inner");
     FileNameString directory = Inner("");
     EXPECT_EQ(RenameIn(fs, directory, "data.bin", "DATA.BIN"), 1);
     EXPECT_EQ(TakeTaskError(1), kErrNone);
     EXPECT_EQ(RenameIn(fs, directory, "Sub", "SUB"), 1);
     EXPECT_EQ(HostNames(hostDir), (std::vector<std::string>{"DATA.BIN", "SUB"})) << "nothing left aside";
-    EXPECT_EQ(ReadWholeFile(Host("DATA.BIN")), "content");
-    EXPECT_EQ(ReadWholeFile(Host("SUB\\inner.txt")), "inner");
+    EXPECT_EQ(ReadHostFile(Host("DATA.BIN")), "content");
+    EXPECT_EQ(ReadHostFile(Host("SUB\\inner.txt")), "inner");
     FileNameString oldPath = Inner("DATA.BIN");
     FileNameString newPath = Inner("Data.Bin");
     EXPECT_EQ(fs->MoveEntry(oldPath, newPath), 1);
@@ -700,7 +662,7 @@ BOOL WINAPI MoveRefusingCapitals(LPCSTR from, LPCSTR to) {
 }
 
 TEST_F(NativeFileSystemTest, LetterCaseRenameThatCannotFinishPutsTheEntryBack) {
-    WriteWholeFile(Host("data.bin"), "content");
+    WriteHostFile(Host("data.bin"), "content");
     g_NativeFileCalls.moveFile = MoveRefusingCapitals;
     fs->SetErrorReportMode(kReportAll);
     Questions().Expect(QuestionKind::Retry, kTextFsErrorAt, IDRETRY);
@@ -710,7 +672,7 @@ TEST_F(NativeFileSystemTest, LetterCaseRenameThatCannotFinishPutsTheEntryBack) {
     EXPECT_EQ(TakeTaskError(1), kErrMoveFailed);
     EXPECT_EQ(Questions().Recorded().size(), 2u);
     EXPECT_EQ(HostNames(hostDir), std::vector<std::string>{"data.bin"});
-    EXPECT_EQ(ReadWholeFile(Host("data.bin")), "content");
+    EXPECT_EQ(ReadHostFile(Host("data.bin")), "content");
     directory.Release();
 }
 
@@ -719,9 +681,9 @@ TEST_F(NativeFileSystemTest, SubdirectoryProbeFindsDirectoriesAndContainers) {
     ASSERT_TRUE(CreateDirectoryA(Host("withDir").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA(Host("withDir\\child").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA(Host("withZip").c_str(), nullptr));
-    WriteWholeFile(Host("withZip\\pack.zip"), "");
+    WriteHostFile(Host("withZip\\pack.zip"), "");
     ASSERT_TRUE(CreateDirectoryA(Host("plain").c_str(), nullptr));
-    WriteWholeFile(Host("plain\\text.txt"), "");
+    WriteHostFile(Host("plain\\text.txt"), "");
     struct Case {
         const char* name;
         int expected;

@@ -13,6 +13,7 @@
 #include "fs/file_stream.h"
 #include "fs/file_system_factory.h"
 #include "tests/foundation/task_test_support.h"
+#include "tests/fs/support/host_files.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"
 
@@ -21,46 +22,6 @@ namespace {
 const char kScratchRoot[] = "W:\\subst_scratch";
 const int kDriveS = 'S' - 'A';
 const int kDriveW = 'W' - 'A';
-
-void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string child = path + "\\" + name;
-            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(child);
-            } else {
-                DeleteFileA(child.c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(path.c_str());
-}
-
-void WriteHostFile(const std::string& path, const std::string& content) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    DWORD written = 0;
-    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::string ReadHostFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    char buffer[256];
-    DWORD got = 0;
-    ::ReadFile(file, buffer, sizeof(buffer), &got, nullptr);
-    CloseHandle(file);
-    return std::string(buffer, got);
-}
-
-bool HostExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string Take(RcString text) {
     std::string copy = text.CStr();
@@ -183,7 +144,7 @@ protected:
         CreateDirectoryA(kScratchRoot, nullptr);
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         hostDir = std::string(kScratchRoot) + "\\" + info->name();
-        RemoveTree(hostDir);
+        RemoveHostTree(hostDir);
         ASSERT_TRUE(CreateDirectoryA(hostDir.c_str(), nullptr));
         targetDir = hostDir + "\\Outer\\Target";
         ASSERT_TRUE(CreateDirectoryA((hostDir + "\\Outer").c_str(), nullptr));
@@ -219,7 +180,7 @@ protected:
         }
         EXPECT_EQ(LiveFileSystemCount(), liveBefore);
         if (definedDevice) DefineDosDeviceA(DDD_REMOVE_DEFINITION, "S:", nullptr);
-        RemoveTree(hostDir);
+        RemoveHostTree(hostDir);
         ResetDriveSeam();
         ResetDriveTable();
         ResetContainerClasses();
@@ -297,9 +258,9 @@ TEST_F(SubstFileSystemTest, OperationsReachTheTargetDirectory) {
     FileNameString made = Path(subst, "\\Made");
     EXPECT_EQ(subst->CreateDirectory(made), 0) << "the primitive creates nothing";
     TakeTaskError(1);
-    EXPECT_FALSE(HostExists(targetDir + "\\Made"));
+    EXPECT_FALSE(HostFileExists(targetDir + "\\Made"));
     EXPECT_EQ(subst->CreateDirectoryAndNotify(made, 0), 1);
-    EXPECT_TRUE(HostExists(targetDir + "\\Made"));
+    EXPECT_TRUE(HostFileExists(targetDir + "\\Made"));
 
     FileNameString root = Path(subst, "");
     DirListingCache* listing = subst->GetListing(root, 0);
@@ -341,9 +302,9 @@ TEST_F(SubstFileSystemTest, OperationsReachTheTargetDirectory) {
     delete entry;
     FileNameString moved = Path(subst, "\\Made\\Moved.txt");
     EXPECT_EQ(subst->MoveEntry(renamed, moved), 1);
-    EXPECT_TRUE(HostExists(targetDir + "\\Made\\Moved.txt"));
+    EXPECT_TRUE(HostFileExists(targetDir + "\\Made\\Moved.txt"));
     EXPECT_EQ(subst->DeleteFile(moved, 0), 1);
-    EXPECT_FALSE(HostExists(targetDir + "\\Made\\Moved.txt"));
+    EXPECT_FALSE(HostFileExists(targetDir + "\\Made\\Moved.txt"));
     EXPECT_EQ(subst->GetAttributes(sub) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
     subst->Unlock();
     for (FileNameString* s : {&made, &root, &sub, &oldName, &newName, &renamed, &moved}) s->Release();
@@ -613,7 +574,7 @@ TEST_F(SubstFileSystemTest, MissingContainerOnTheLetterLeavesNothingAndCreatesNo
     EXPECT_EQ(Open("S:\\Nope.zip:", 0), nullptr);
     EXPECT_NE(TakeTaskError(1), kErrNone);
     EXPECT_EQ(g_CreateCalls, 0) << "opening through the letter makes no container file";
-    EXPECT_FALSE(HostExists(targetDir + "\\Nope.zip"));
+    EXPECT_FALSE(HostFileExists(targetDir + "\\Nope.zip"));
     EXPECT_EQ(LiveFileSystemCount(), live);
     EXPECT_EQ(FindFileSystemByRoot(Text("S:\\Nope.zip:")), nullptr);
 }

@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+// Files on the host side of a test, reached with plain Win32 calls so that
+// they check the file systems under test independently of them.
+
+// Removes a folder with everything below it, read-only entries included.
+void RemoveHostTree(const std::string& folder);
+// Creates or truncates a file with these bytes (a failure fails the test).
+void WriteHostFile(const std::string& path, const std::string& bytes);
+// The whole content of a file, or "<missing>" when it cannot be opened.
+std::string ReadHostFile(const std::string& path);
+bool HostFileExists(const std::string& path);
