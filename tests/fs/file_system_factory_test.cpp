@@ -10,6 +10,7 @@
 #include "fs/file_stream.h"
 #include "fs/path_normalizer.h"
 #include "tests/foundation/task_test_support.h"
+#include "tests/fs/support/fake_container.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"
 
@@ -24,26 +25,6 @@ int g_YieldsWhileBuilding = 0;
 
 const int32_t kClassKinds[kContainerClassCount] = {kFsKindZip, kFsKindRar, kFsKindArj, kFsKindDiskImage,
                                                    kFsKindLha, kFsKindTar, kFsKindGzip};
-
-// An empty in-memory container that owns its stream and holds its parent.
-class FakeContainer : public MemoryFileSystem {
-public:
-    FakeContainer(const RcString& root, FileStream* stream, int32_t kind)
-        : MemoryFileSystem(root.CStr(), 1), stream_(stream), parent_(stream->GetFileSystem()) {
-        SetKindForTest(kind);
-        FileNameString path = stream->GetPath();
-        SetParentForTest(parent_, path.CStr());
-        path.Release();
-    }
-    ~FakeContainer() override {
-        delete stream_;
-        parent_->Release(0);
-    }
-
-private:
-    FileStream* stream_;
-    FileSystem* parent_;
-};
 
 template <int N>
 FileSystem* BuildFake(const RcString& root, FileStream* stream) {

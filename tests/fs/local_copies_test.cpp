@@ -21,10 +21,10 @@
 #include "fs/file_system_layer.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/fake_drives.h"
+#include "tests/fs/support/host_files.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
-#include "tests/fs/support/host_files.h"
 
 namespace {
 

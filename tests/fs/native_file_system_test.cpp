@@ -13,8 +13,8 @@
 #include "fs/file_errors.h"
 #include "fs/short_name_guard.h"
 #include "tests/foundation/task_test_support.h"
-#include "tests/support/question_script.h"
 #include "tests/fs/support/host_files.h"
+#include "tests/support/question_script.h"
 
 uint32_t FakeClock::now = 0;
 

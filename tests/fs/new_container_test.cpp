@@ -12,6 +12,7 @@
 #include "fs/file_stream.h"
 #include "fs/file_system_factory.h"
 #include "tests/foundation/task_test_support.h"
+#include "tests/fs/support/fake_container.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"
 
@@ -30,25 +31,6 @@ struct Construction {
     int64_t streamPosition;
 };
 std::vector<Construction> g_Constructions;
-
-// An empty in-memory container that owns its stream and holds its parent.
-class FakeContainer : public MemoryFileSystem {
-public:
-    FakeContainer(const RcString& root, FileStream* stream)
-        : MemoryFileSystem(root.CStr(), 1), stream_(stream), parent_(stream->GetFileSystem()) {
-        FileNameString path = stream->GetPath();
-        SetParentForTest(parent_, path.CStr());
-        path.Release();
-    }
-    ~FakeContainer() override {
-        delete stream_;
-        parent_->Release(0);
-    }
-
-private:
-    FileStream* stream_;
-    FileSystem* parent_;
-};
 
 template <int N>
 FileSystem* BuildFake(const RcString& root, FileStream* stream) {
