@@ -28,6 +28,7 @@ build: configure
 
 test: build
 	sh scripts/run-tests.sh $(X64)
+	sh scripts/run-native-tests.sh $(BUILD)/native
 
 run: build
 	sh scripts/run-velwin.sh $(X64)

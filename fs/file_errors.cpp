@@ -105,8 +105,9 @@ const char* const kErrorTexts[] = {
     "Not enough temporary memory available!\n\n(see Settings\\Directories\\Drive for temporary files)",  // 64: 105
     "The length of a path is limited to 99 characters",       // 65: 106
     "There has to be exactly one file in a GZIP archive",     // 66: 107
+    "The archive format cannot hold files or archives of 4 GB or more",  // 67: 108
 };
-static_assert(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]) == 67, "67 error texts");
+static_assert(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]) == 68, "68 error texts");
 
 constexpr int8_t kNoText = -1;
 // FileError number -> index into kErrorTexts.
@@ -131,8 +132,8 @@ const int8_t kErrorTextIndex[kFileErrLimit] = {
     43, kNoText, 44, kNoText, 45, 46, 47, 48, 49, 50,
     // 90-99
     51, kNoText, kNoText, kNoText, kNoText, kNoText, 52, 56, 57, 58,
-    // 100-107
-    59, 60, 61, 62, 63, 64, 65, 66,
+    // 100-108
+    59, 60, 61, 62, 63, 64, 65, 66, 67,
 };
 
 void Append(RcString& text, const RcString& part) {

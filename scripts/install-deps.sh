@@ -24,6 +24,11 @@ dosfstools
 lhasa
 unar
 arj
+p7zip-full
+libdeflate-tools
+gzip
+clang
+libclang-rt-dev
 "
 
 missing=""

@@ -15,6 +15,20 @@ export TZ=Europe/Berlin
 # The drive letter under which the build folder is visible inside Wine.
 VEL_BUILD_DRIVE=w
 
+# The archives made by other programs (the shared fixtures), visible as drive
+# V: for reading: VEL_FIXTURES, else the shared folder beside the checkout,
+# else the machine's shared folder.
+VEL_FIXTURES_DRIVE=v
+if [ -z "${VEL_FIXTURES:-}" ]; then
+    vel_root=$(cd "$(dirname "$0")/.." 2>/dev/null && pwd)
+    if [ -f "$vel_root/../shared/fixtures/MANIFEST.tsv" ]; then
+        VEL_FIXTURES=$(cd "$vel_root/../shared/fixtures" && pwd)
+    else
+        VEL_FIXTURES=/work/shared/fixtures
+    fi
+fi
+export VEL_FIXTURES
+
 # Prints the Windows path of a host path inside the build folder, or the host
 # path unchanged when it lies elsewhere.
 vel_windows_path() {

@@ -1,0 +1,375 @@
+#include "archive/archive_file_system.h"
+
+#include <cstring>
+
+#include "archive/codec/codec_result.h"
+#include "archive/codec/decode_machine.h"
+#include "foundation/memory_manager.h"
+#include "foundation/paths.h"
+#include "foundation/task_error.h"
+#include "fs/dir_entry.h"
+#include "fs/file_errors.h"
+#include "fs/file_stream.h"
+
+namespace {
+
+void NoProgress(CopyProgressDialog*, int64_t, int64_t) {}
+void DefaultShowMessage(const RcString& text, int buttonTextId) { g_ShowFsErrorText(text, buttonTextId); }
+
+}  // namespace
+
+ArchiveHooks g_ArchiveHooks = {NoProgress, DefaultShowMessage};
+
+void ResetArchiveHooks() {
+    g_ArchiveHooks.showProgress = NoProgress;
+    g_ArchiveHooks.showMessage = DefaultShowMessage;
+}
+
+ArchiveOpenFile::ArchiveOpenFile()
+    : mode(kArchiveOpenRead), changed(0), tempFileSystem(nullptr), tempFileSet(nullptr),
+      handle(kInvalidFileHandle) {
+    entryPath.InitCStr("", kCaseUndecided);
+    tempPath.InitCStr("", kCaseUndecided);
+    time.InitNull();
+}
+
+ArchiveOpenFile::~ArchiveOpenFile() {
+    entryPath.Release();
+    tempPath.Release();
+}
+
+int MapCodecResult(int32_t codecResult) {
+    if (codecResult == kCodecComplete) return 1;
+    if (codecResult == kCodecWriteFailed) return kMemberWriteFailed;
+    return kMemberDamaged;
+}
+
+ArchiveFileSystem::ArchiveFileSystem(const RcString& rootPath, FileStream* container)
+    : FileSystem(rootPath),
+      openFiles_(nullptr),
+      openSlots_(0),
+      writeBackDue_(0),
+      separator_('/'),
+      progress_(nullptr),
+      encryptNew_(0),
+      refusal_(0),
+      alternateStream_(nullptr),
+      rewriteWindow_(nullptr),
+      chainBuffer_(nullptr),
+      hashHeads_(nullptr),
+      symbolBuffer_(nullptr),
+      container_(container),
+      containerOperationKind_(4),
+      window_(nullptr),
+      machine_(nullptr),
+      archiveStart_(0),
+      archiveEnd_(0),
+      tailOffset_(0),
+      headersInPlace_(1),
+      modifyState_(kModifyRefused),
+      newContainer_(nullptr),
+      changeSerial_(0),
+      commitSerial_(0),
+      commitStep_(0),
+      commitCursor_(0) {
+    parent_ = container->GetFileSystem();
+    FileNameString path = container->GetPath();
+    containerPath_.Assign(path);
+    path.Release();
+    caseMode_ = 1;
+    compressionKind_ = 1;
+    password_.InitCStr("");
+    newContainerPath_.InitCStr("", kCaseUndecided);
+    containerWriteTime_.InitNull();
+    catalog_.Init(0, CompareCatalogNodes, 0);
+    looseEntries_.Init(0, CompareArchiveEntries, kEntryOrderByName);
+    containerOrder_.Init(kVectorNotOwning, CompareArchiveEntries, kEntryOrderByPlace);
+    catalog_.Insert(new CatalogNode());
+    window_ = static_cast<uint8_t*>(TryAllocMem(kArchiveWindowBytes));
+    if (window_ != nullptr) machine_ = new DecodeMachine(window_);
+}
+
+ArchiveFileSystem::~ArchiveFileSystem() {
+    AbandonNewContainer();
+    FreeRewriteBuffers();
+    delete machine_;
+    MemFree(window_);
+    for (int32_t i = 0; i < openSlots_; ++i) delete openFiles_[i];
+    MemFree(openFiles_);
+    ClearCatalogNodeVector(&catalog_);
+    ClearArchiveEntryVector(&looseEntries_);
+    // Entries that are in no node any more but still have data in the
+    // container; each leaves the list as it goes.
+    while (containerOrder_.Count() > 0) {
+        delete static_cast<ArchiveEntry*>(containerOrder_.GetAt(containerOrder_.Count() - 1));
+    }
+    containerOrder_.FreeArray();
+    delete container_;
+    if (parent_ != nullptr) {
+        parent_->Lock();
+        parent_->Release(1);
+        parent_ = nullptr;
+    }
+    password_.Release();
+    newContainerPath_.Release();
+}
+
+int ArchiveFileSystem::Fail(int operation, int fileError, int32_t taskError) {
+    ReportError(operation, fileError);
+    SetTaskError(taskError);
+    return 0;
+}
+
+// ---- catalog ----
+
+void ArchiveFileSystem::SplitPath(const FileNameString& path, FileNameString* directory, FileNameString* name) {
+    int32_t cut = path.GetLength() - 1;
+    while (cut >= 0 && path.CStr()[cut] != '\\') --cut;
+    *directory = GetFileNameSubstring(path, 0, cut < 0 ? 0 : cut);
+    *name = GetFileNameSubstring(path, cut + 1, path.GetLength() - cut - 1);
+}
+
+CatalogNode* ArchiveFileSystem::FindNode(const FileNameString& path) const {
+    return static_cast<CatalogNode*>(catalog_.Search(CompareCatalogNodePathKey, &path));
+}
+
+ArchiveEntry* ArchiveFileSystem::FindEntry(const FileNameString& path) const {
+    FileNameString directory;
+    FileNameString name;
+    SplitPath(path, &directory, &name);
+    const CatalogNode* node = FindNode(directory);
+    ArchiveEntry* entry = node != nullptr && !name.IsEmpty() ? node->FindMember(name) : nullptr;
+    directory.Release();
+    name.Release();
+    return entry;
+}
+
+CatalogNode* ArchiveFileSystem::FindNodeByRawPath(const uint8_t* raw, int32_t length) const {
+    // Members of one directory usually follow each other, so the node
+    // wanted is most often one of the last made.
+    for (int32_t i = catalog_.Count() - 1; i >= 0; --i) {
+        CatalogNode* node = static_cast<CatalogNode*>(catalog_.GetAt(i));
+        if (node->rawPathLength == length &&
+            (length == 0 || memcmp(node->rawPath, raw, static_cast<size_t>(length)) == 0)) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+void ArchiveFileSystem::InsertCatalogNode(CatalogNode* node) { catalog_.Insert(node); }
+
+CatalogNode* ArchiveFileSystem::MakeDirectoryNodes(const uint8_t* raw, int32_t length) {
+    if (length < 0) length = 0;
+    int32_t known = length;
+    CatalogNode* node = FindNodeByRawPath(raw, known);
+    while (node == nullptr) {
+        int32_t back = known - 2;
+        while (back >= 0 && raw[back] != separator_) --back;
+        known = back + 1;
+        node = FindNodeByRawPath(raw, known);
+    }
+    int32_t start = known;
+    while (start < length) {
+        int32_t end = start;
+        while (end < length && raw[end] != separator_) ++end;
+        ArchiveEntry* entry = CreateEntry(raw + start, end - start);
+        entry->dataOffset = kImplicitDataOffset;
+        if (node->InsertUnique(entry) < 0) {
+            // No free name is left in this directory: the rest of the path
+            // joins the directory reached so far.
+            delete entry;
+            break;
+        }
+        CatalogNode* child = new CatalogNode(node, entry, separator_);
+        InsertCatalogNode(child);
+        node = child;
+        start = end + 1;
+    }
+    return node;
+}
+
+int32_t ArchiveFileSystem::AddToCatalog(ArchiveEntry* entry, int isDirectory, const uint8_t* raw,
+                                        int32_t prefixLength, int32_t totalLength, const uint8_t* rest) {
+    CatalogNode* parent = MakeDirectoryNodes(raw, prefixLength);
+    CatalogNode* root = static_cast<CatalogNode*>(catalog_.GetAt(0));
+    if (isDirectory) {
+        CatalogNode* fresh = new CatalogNode(parent, entry, separator_);
+        CatalogNode* existing = FindNodeByRawPath(fresh->rawPath, fresh->rawPathLength);
+        if (existing == nullptr) {
+            InsertCatalogNode(fresh);
+        } else if (existing->entry != nullptr && existing->entry->dataOffset == kImplicitDataOffset) {
+            // The stored entry takes the place of the implicit one.
+            ArchiveEntry* implicit = existing->entry;
+            CatalogNode* holder = implicit->parentNode != nullptr ? implicit->parentNode : parent;
+            entry->SetDisplayName(implicit->displayName);
+            const int32_t index = holder->entries.IndexOf(implicit);
+            if (index >= 0) holder->entries.RemoveAt(index);
+            delete implicit;
+            delete fresh;
+            existing->entry = entry;
+            entry->ownNode = existing;
+            parent = holder;
+        } else {
+            // A directory stored twice: the second is kept for the
+            // write-back outside the tree, under its whole stored path.
+            delete fresh;
+            const int32_t tail = totalLength - prefixLength;
+            if (totalLength > 0 && tail >= 0) {
+                uint8_t* full = static_cast<uint8_t*>(MemAlloc(totalLength));
+                if (prefixLength > 0) memcpy(full, raw, static_cast<size_t>(prefixLength));
+                if (tail > 0) memcpy(full + prefixLength, rest != nullptr ? rest : raw + prefixLength,
+                                     static_cast<size_t>(tail));
+                entry->SetRawName(full, totalLength);
+                MemFree(full);
+            }
+            entry->rawPrefixLength = prefixLength;
+            entry->parentNode = root;
+            entry->ownNode = nullptr;
+            looseEntries_.Insert(entry);
+            return -1;
+        }
+    } else {
+        entry->ownNode = nullptr;
+    }
+    const int32_t index = parent->InsertUnique(entry);
+    if (index < 0) {
+        // Every counter of the name is taken: kept outside the tree so that
+        // its data still survive a write-back.
+        if (entry->ownNode != nullptr) {
+            const int32_t nodeIndex = catalog_.IndexOf(entry->ownNode);
+            if (nodeIndex >= 0) {
+                entry->ownNode->entry = nullptr;
+                RemoveCatalogNodeAt(&catalog_, nodeIndex);
+            }
+            entry->ownNode = nullptr;
+        }
+        entry->parentNode = root;
+        looseEntries_.Insert(entry);
+    }
+    return index;
+}
+
+// ---- slots ----
+
+SortedVector* ArchiveFileSystem::ReadDirectory(const FileNameString& path) {
+    const CatalogNode* node = FindNode(path);
+    if (node == nullptr) {
+        SetTaskError(kErrDirectoryUnreadable);
+        return nullptr;
+    }
+    SortedVector* entries = NewDirEntryVector();
+    for (int32_t i = 0; i < node->entries.Count(); ++i) {
+        entries->Insert(static_cast<const ArchiveEntry*>(node->entries.GetAt(i))->MakeDirEntry());
+        if (IsMemoryLow()) {
+            DeleteDirEntryVector(entries);
+            ReportError(kFsOpReadDirectory, kFileErrNotEnoughMemory);
+            SetTaskError(kErrNoMemoryWhileReading);
+            return nullptr;
+        }
+    }
+    SetTaskError(kErrNone);
+    return entries;
+}
+
+int ArchiveFileSystem::CopyEntryTo(const FileNameString& path, FileSystem* target,
+                                   const FileNameString& targetPath) {
+    int found = 0;
+    return ExtractTo(path, kEntryAttrReadOnly, target, targetPath, nullptr, 0, &found) == kErrNone ? 1 : 0;
+}
+
+int32_t ArchiveFileSystem::GetFingerprint(const FileNameString& path) {
+    const ArchiveEntry* entry = FindEntry(path);
+    SetTaskError(kErrNone);
+    return entry != nullptr && !entry->IsDirectory() ? static_cast<int32_t>(entry->crc) : 0;
+}
+
+int32_t ArchiveFileSystem::GetAttributes(const FileNameString& path) {
+    if (path.IsEmpty()) {
+        SetTaskError(kErrNone);
+        return kArchiveDirectoryAttribute;
+    }
+    const ArchiveEntry* entry = FindEntry(path);
+    if (entry == nullptr) {
+        SetTaskError(kErrAttributesFailed);
+        return -1;
+    }
+    SetTaskError(kErrNone);
+    return (entry->attributes & kArchiveAttributeMask) | (entry->IsDirectory() ? kArchiveDirectoryAttribute : 0);
+}
+
+uint64_t ArchiveFileSystem::GetSpace(int) {
+    SetTaskError(kErrCapacityUnknown);
+    return ~uint64_t{0};
+}
+
+DirEntry* ArchiveFileSystem::GetEntry(const FileNameString& path) {
+    const ArchiveEntry* entry = FindEntry(path);
+    if (entry == nullptr) {
+        SetTaskError(kErrEntryNotFound);
+        return nullptr;
+    }
+    SetTaskError(kErrNone);
+    return entry->MakeDirEntry();
+}
+
+int ArchiveFileSystem::HasSubdirsUncached(const FileNameString& path) {
+    const CatalogNode* node = FindNode(path);
+    SetTaskError(kErrNone);
+    return node != nullptr ? node->HasSubdirectory() : 0;
+}
+
+void ArchiveFileSystem::InvalidateVolumeInfo() { SetTaskError(kErrNone); }
+
+int ArchiveFileSystem::RenameFile(const FileNameString& directory, const FileNameString& oldName,
+                                  const FileNameString& newName) {
+    FileNameString base = FileNameString::Join(directory, "\\");
+    FileNameString oldPath = FileNameString::Join(base, oldName);
+    FileNameString newPath = FileNameString::Join(base, newName);
+    const int result = MoveEntryUpdateTree(oldPath, newPath);
+    base.Release();
+    oldPath.Release();
+    newPath.Release();
+    return result;
+}
+
+int ArchiveFileSystem::SetVolumeLabel(const RcString& label) {
+    if (label.IsEmpty()) {
+        SetTaskError(kErrNone);
+        return 1;
+    }
+    SetTaskError(kErrLabelFailed);
+    return 0;
+}
+
+RcString ArchiveFileSystem::GetVolumeLabel() {
+    SetTaskError(kErrNone);
+    RcString label;
+    label.InitCStr("");
+    return label;
+}
+
+void ArchiveFileSystem::BeginCrc() { crc_.Begin(); }
+
+uint32_t ArchiveFileSystem::GetCrc() { return crc_.Get(); }
+
+void ArchiveFileSystem::UpdateCrc(const uint8_t* bytes, int32_t count) {
+    if (count > 0) crc_.Update(bytes, static_cast<size_t>(count));
+}
+
+// ---- password ----
+
+void ArchiveFileSystem::SetPassword(const RcString& text, int32_t encrypt) {
+    password_.Assign(text);
+    encryptNew_ = encrypt != 0 ? 1 : 0;
+}
+
+void ArchiveFileSystem::GetPassword(RcString* text, int32_t* encrypt) const {
+    if (text != nullptr) text->Assign(password_);
+    if (encrypt != nullptr) *encrypt = encryptNew_;
+}
+
+void ArchiveFileSystem::SetContainerOperationKind(int32_t kind) {
+    containerOperationKind_ = kind;
+    if (container_ != nullptr) container_->SetOperationKind(kind);
+}

@@ -1,0 +1,350 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "archive/archive_catalog.h"
+#include "archive/codec/crc.h"
+#include "foundation/date_time.h"
+#include "foundation/file_name_string.h"
+#include "foundation/rc_string.h"
+#include "foundation/sorted_vector.h"
+#include "fs/file_system.h"
+// The FileSystem of one archive file, common base of the format classes:
+// the catalog of members, members opened through temporary files, the
+// direct copies between the archive and other file systems, and the
+// modification protocol:
+//
+//   lock; PrepareToModify(2, operation); change the catalog, spooling new
+//   data; keep archiveEnd_ current; TruncateContainer (room for the new
+//   container); ScheduleWriteBack; unlock.
+//
+// The write-back (ReleaseDeferred, a little after the last change) calls the
+// format's CommitArchive, which writes a NEW container beside the old one
+// (BeginNewContainer, CopyContainerToNew, CopySpoolToContainer, writes of its
+// own on NewContainer()) and ends with EndNewContainer: only a complete new
+// file replaces the old one; a failure deletes the new file and leaves the
+// old archive and the catalog as they were.
+//
+// The codec machine (archive/codec/decode_machine.h) with its 64 KB window
+// lives here; the codec bases add the adapters between it and containers,
+// spools and temporary files.
+
+class DecodeMachine;
+class FileStream;
+struct FileSet;
+// The progress window of a copy (subsystem 9); reached through the hooks.
+struct CopyProgressDialog;
+
+// Coarse ticks between the last change and the write-back.
+constexpr uint32_t kArchiveWriteBackDelayTicks = 54;
+// Open-file slots are added this many at a time.
+constexpr int32_t kArchiveOpenSlotGrowth = 4;
+// Bytes of the decode window, of the rewrite window (RAR: the larger one),
+// the chain buffer and the head table.
+constexpr int32_t kArchiveWindowBytes = 0x10000;
+constexpr int32_t kRewriteWindowBytes = 0x10000;
+constexpr int32_t kRewriteWindowBytesRar = 0x18000;
+constexpr int32_t kChainBufferBytes = 0x20000;
+constexpr int32_t kHashHeadBytes = 0x10000;
+constexpr int32_t kSymbolBufferBytes = 0x10000;
+// Largest chunk the spool and container copies move at once.
+constexpr int32_t kArchiveCopyChunk = 0x10000;
+
+// Modify states.
+constexpr int32_t kModifyRefused = -1;   // cannot be modified
+constexpr int32_t kModifyReadable = 0;   // may be prepared for changes
+constexpr int32_t kModifyPrepared = 2;   // buffers allocated, container writable
+
+// Results of ExtractEntry and AddEntry (slots 67 and 68).
+constexpr int kMemberDone = 0;
+constexpr int kMemberMissing = -1;       // no such member / its directory is missing
+constexpr int kMemberWriteFailed = -2;   // writing the target or the spool failed
+constexpr int kMemberDamaged = -3;       // damaged data, CRC, method, password, source read
+constexpr int kMemberNameRefused = -4;   // the format cannot store the name
+
+// Modes of OpenFile.
+constexpr int kArchiveOpenRead = 0;
+constexpr int kArchiveOpenNew = 1;
+constexpr int kArchiveOpenReadWrite = 2;
+
+// Text ids the base shows.
+constexpr int kTextNoName = 326;             // a name made only of blanks and dots
+constexpr int kTextUniqueSuffix = 842;       // ".000"
+constexpr int kTextMemberNotAdded = 78;      // before the member's path
+constexpr int kTextMemberKeptIn = 844;       // between it and the temporary file's path
+constexpr int kTextMemberKeptEnd = 845;
+
+// Calls into subsystems that come later; each entry has a working default.
+struct ArchiveHooks {
+    // Progress of a copy: done of total bytes. Default: nothing.
+    void (*showProgress)(CopyProgressDialog* dialog, int64_t done, int64_t total);
+    // A finished message with one button (text id). Default: g_ShowFsErrorText.
+    void (*showMessage)(const RcString& text, int buttonTextId);
+};
+extern ArchiveHooks g_ArchiveHooks;
+void ResetArchiveHooks();
+
+// One open member: its data live in a temporary file (or, for the direct
+// copies, in the outside file) while it is open.
+struct ArchiveOpenFile {
+    int32_t mode;                 // kArchiveOpen...
+    FileNameString entryPath;     // path of the member inside the archive
+    int32_t changed;              // the temporary file must go back at close
+    FileNameString tempPath;      // temporary file (or outside file)
+    FileSystem* tempFileSystem;   // where it lies (no reference of ours)
+    FileSet* tempFileSet;         // reservation of the temporary file, or null
+    FileHandle handle;            // in tempFileSystem
+    DateTime time;                // last write to store for the member
+
+    // Both paths empty (case mode -1), no date, no handle.
+    ArchiveOpenFile();
+    ~ArchiveOpenFile();
+    ArchiveOpenFile(const ArchiveOpenFile&) = delete;
+    ArchiveOpenFile& operator=(const ArchiveOpenFile&) = delete;
+};
+
+// Positions a record's file at 0 under its file system's lock: 1, else 0.
+int RewindMemberFile(ArchiveOpenFile* record);
+
+// A codec result (archive/codec/codec_result.h) as a member result: 1 for
+// a complete output, kMemberWriteFailed, or kMemberDamaged for the rest.
+int MapCodecResult(int32_t codecResult);
+
+class ArchiveFileSystem : public FileSystem {
+public:
+    // Takes over the open container stream (closed and deleted by the
+    // destructor); parent file system and container path from the stream;
+    // case mode 1, compression kind 1, modify state -1. The decode window is
+    // allocated here (null when memory is short: formats then fail their
+    // open with task error 1).
+    ArchiveFileSystem(const RcString& rootPath, FileStream* container);
+    ~ArchiveFileSystem() override;
+
+    // ---- slots with their bodies here ----
+    SortedVector* ReadDirectory(const FileNameString& path) override;
+    int CopyEntryTo(const FileNameString& path, FileSystem* target, const FileNameString& targetPath) override;
+    int32_t GetFingerprint(const FileNameString& path) override;
+    FileHandle OpenFile(const FileNameString& path, int mode) override;
+    // reportFlag: a member that cannot be added back is announced.
+    int CloseFile(FileHandle handle, int reportFlag) override;
+    int32_t ReadFile(FileHandle handle, void* buffer, int32_t count) override;
+    int32_t WriteFile(FileHandle handle, const void* buffer, int32_t count) override;
+    int64_t GetFileSize(FileHandle handle) override;
+    int64_t GetFilePosition(FileHandle handle) override;
+    int64_t SetFilePosition(FileHandle handle, int64_t position) override;
+    int64_t SetEndOfFile(FileHandle handle, int64_t size) override;
+    int GetFileTimes(FileHandle handle, DateTime* creation, DateTime* lastWrite, DateTime* lastAccess) override;
+    int SetFileTimes(FileHandle handle, const DateTime* creation, const DateTime* lastWrite,
+                     const DateTime* lastAccess) override;
+    FileHandle ReopenFile(FileHandle handle, const FileNameString& path, int mode, int32_t attributes) override;
+    int32_t GetAttributes(const FileNameString& path) override;
+    uint64_t GetSpace(int which) override;
+    DirEntry* GetEntry(const FileNameString& path) override;
+    int HasSubdirsUncached(const FileNameString& path) override;
+    int WantsSubdirState() override { return 1; }
+    void ReleaseDeferred(int dueTime) override;
+    // Shared by the format classes (a format may override them): clears the
+    // task error; a move within the directory; no labels (only the empty
+    // label can be set, 11020 otherwise; the label is empty).
+    void InvalidateVolumeInfo() override;
+    int RenameFile(const FileNameString& directory, const FileNameString& oldName,
+                   const FileNameString& newName) override;
+    int SetVolumeLabel(const RcString& label) override;
+    RcString GetVolumeLabel() override;
+
+    // ---- archive slots ----
+    // CRC-32 register (LHA overrides with CRC-16).
+    virtual void BeginCrc();
+    virtual uint32_t GetCrc();
+    virtual void UpdateCrc(const uint8_t* bytes, int32_t count);
+    // Decrypts packed bytes in place with the archive's cipher state.
+    virtual void DecryptBuffer(uint8_t* bytes, int32_t count) = 0;
+    // A new entry of the format for an implicit directory.
+    virtual ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) = 0;
+    // Decodes the member into record's temporary file system and handle
+    // (kMember... result; reported inside except kMemberMissing); sets the
+    // record's time to the entry's. progress_ is set by the caller.
+    virtual int ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) = 0;
+    // Compresses record's file into a spool as the member of path (new or
+    // replacing) with the record's time; kMember... result.
+    virtual int AddEntry(ArchiveOpenFile* record, const FileNameString& path) = 0;
+    // Writes the archive back (see the header comment): 0 when it stopped
+    // because another task waits for the lock (it resumes on the next call),
+    // 1 when finished, successfully or not.
+    virtual int CommitArchive() = 0;
+
+    // ---- modification protocol ----
+    // 1 allowed, 0 refused (reported with the operation). Mode 0 only
+    // checks; mode 2 prepares: buffers allocated, container writable.
+    int PrepareToModify(int mode, int operation);
+    // Queues the write-back kArchiveWriteBackDelayTicks from now, when the
+    // archive is prepared and no member is open for writing.
+    void ScheduleWriteBack();
+    // 1 when the parent file system has room for a new container of
+    // archiveEnd_ bytes beside the old one (or cannot tell); 0 otherwise,
+    // nothing reported (callers report FileError 96).
+    int TruncateContainer();
+
+    // ---- catalog ----
+    // The node of a display path ("" the root), or null.
+    CatalogNode* FindNode(const FileNameString& path) const;
+    // The entry of a path: its directory's node, then the member; or null.
+    ArchiveEntry* FindEntry(const FileNameString& path) const;
+    // The node whose raw path is exactly these bytes, or null.
+    CatalogNode* FindNodeByRawPath(const uint8_t* raw, int32_t length) const;
+    // The node of a raw directory path, creating implicit directories for
+    // the missing levels.
+    CatalogNode* MakeDirectoryNodes(const uint8_t* raw, int32_t length);
+    // Puts an entry read from the archive into the catalog: raw is the
+    // whole stored path (prefixLength bytes of directory part, totalLength
+    // in all), rest the name part when it is not raw + prefixLength. A
+    // stored directory takes over an implicit one of the same path; a
+    // directory stored twice goes to the loose entries. The index in its
+    // directory, or -1 when it went to the loose entries.
+    int32_t AddToCatalog(ArchiveEntry* entry, int isDirectory, const uint8_t* raw, int32_t prefixLength,
+                         int32_t totalLength, const uint8_t* rest);
+    // Inserts a new node into the catalog.
+    void InsertCatalogNode(CatalogNode* node);
+    // Splits a path into its directory part and its last name ("\a\b":
+    // "\a" and "b"; "\b": "" and "b").
+    static void SplitPath(const FileNameString& path, FileNameString* directory, FileNameString* name);
+
+    // ---- open members ----
+    int IsValidHandle(FileHandle handle) const;
+    ArchiveOpenFile* RecordOf(FileHandle handle) const;
+    int32_t AllocOpenSlot();
+    // 1 when some open member has a mode other than read.
+    int HasWritingFiles() const;
+
+    // ---- password ----
+    // GetPassword assigns to an initialised text; either output may be null.
+    void SetPassword(const RcString& text, int32_t encrypt);
+    void GetPassword(RcString* text, int32_t* encrypt) const;
+    const RcString& Password() const { return password_; }
+    int32_t EncryptsNewMembers() const { return encryptNew_; }
+
+    // ---- direct copies (the copy operation) ----
+    // The member into target's path: 0 or a task error code; *found 0 when
+    // the member does not exist. quiet: no reports during the call.
+    int32_t ExtractTo(const FileNameString& path, int32_t attributes, FileSystem* target,
+                      const FileNameString& targetPath, CopyProgressDialog* progress, int quiet, int* found);
+    // source's file as the member entryPath: 0, 11013 or 11014; *opened 1
+    // once the source was opened.
+    int32_t AddFrom(FileSystem* source, const FileNameString& sourcePath, const DateTime& time,
+                    int32_t attributes, const FileNameString& entryPath, CopyProgressDialog* progress,
+                    int quiet, int* opened);
+
+    // ---- spools ----
+    // A spool holding the next count bytes of the container: its data
+    // offset form (~spool); 0 when count <= 0 or on failure.
+    int64_t SpoolFromContainer(int64_t count);
+    int64_t SpoolFromMemory(const uint8_t* bytes, int32_t count);
+    // A chain of extended headers at the container position (16-bit size,
+    // size + 4 more bytes each, a zero size ends it) into one spool.
+    int64_t SpoolExtendedHeaders(int64_t* totalLength);
+    // count bytes of the spool (~spool form) into buffer: 1, else 0 with 2.
+    int ReadSpoolToMemory(int64_t spoolOffset, int64_t count, uint8_t* buffer);
+    // count bytes of the spool to stream at its position, through the decode
+    // window, folded into the CRC register when crcFlag is set: 1, else 0
+    // (a spool failure sets task error 2).
+    int CopySpoolToStream(FileStream* stream, int64_t spoolOffset, int64_t count, int crcFlag);
+
+    // ---- the new container of a write-back ----
+    bool CommitInProgress() const { return newContainer_ != nullptr; }
+    // The new container's path in the parent file system (empty when none).
+    const FileNameString& NewContainerPath() const { return newContainerPath_; }
+    // Creates a new empty file under a temporary name in the container's
+    // directory (through the parent file system) and opens NewContainer() on
+    // it. 1, else 0 with the task error.
+    int BeginNewContainer();
+    FileStream* NewContainer() const { return newContainer_; }
+    // count bytes of the old container from offset `from` to the new
+    // container at its position: 1, else 0.
+    int CopyContainerToNew(int64_t from, int64_t count);
+    // CopySpoolToStream into the new container.
+    int CopySpoolToContainer(int64_t spoolOffset, int64_t count, int crcFlag);
+    // Ends the commit. written != 0 and no task error: the new file replaces
+    // the old one and the container stream is reopened on it; 1 (the format
+    // now moves its entries' data offsets to the new places). Otherwise the
+    // new file is deleted, the old archive is left as it was and the
+    // message failureText, the container's path, text 95 is shown; 0. The
+    // modify state becomes 0 either way (-1 when the container could not be
+    // reopened), and the rewrite buffers stay until ReleaseDeferred frees
+    // them.
+    int EndNewContainer(int written, int failureText);
+    // Drops a half-written new container without a message (the commit
+    // starts over on its next call).
+    void AbandonNewContainer();
+
+    // ---- codec support ----
+    DecodeMachine* Machine() const { return machine_; }
+    uint8_t* DecodeWindow() const { return window_; }
+    FileStream* Container() const { return container_; }
+    // The operation kind the container stream's file set carries (kept for
+    // reopening it after a write-back).
+    void SetContainerOperationKind(int32_t kind);
+    // Frees the buffers of PrepareToModify.
+    void FreeRewriteBuffers();
+    uint8_t SeparatorByte() const { return separator_; }
+
+protected:
+    // Shared by OpenFile, CloseFile and ReopenFile: the message about a
+    // member that could not be added back, with the kept temporary file.
+    void ShowMemberKeptMessage(const ArchiveOpenFile* record);
+    // Frees the record of a slot (the temporary file is no concern here).
+    void FreeOpenSlot(FileHandle handle);
+    // Reports through ReportError and sets the task error; returns 0.
+    int Fail(int operation, int fileError, int32_t taskError);
+    // Gives the pending change a new serial number (a paused commit of an
+    // older state starts over).
+    void NoteChange() { ++changeSerial_; }
+    // Closes and deletes the new container file, if any.
+    void DiscardNewContainer();
+    // Puts the closed new container in the old one's place and reopens the
+    // container stream; 1 when replaced.
+    int ReplaceContainerFile();
+
+    // Open members: one slot per handle, null when free.
+    ArchiveOpenFile** openFiles_;
+    int32_t openSlots_;
+    uint32_t writeBackDue_;
+    uint8_t separator_;                // '/' or '\' in stored names
+    CopyProgressDialog* progress_;     // set by the caller of a slot
+    RcString password_;
+    int32_t encryptNew_;
+    int32_t refusal_;                  // a FileError forbidding changes, 0 none
+    FileStream* alternateStream_;      // reopened for writing instead (TAR in GZIP)
+    // Buffers of the compressors, allocated by PrepareToModify.
+    uint8_t* rewriteWindow_;
+    uint8_t* chainBuffer_;             // second half: symbol distances
+    uint8_t* hashHeads_;
+    uint8_t* symbolBuffer_;            // literals and lengths of tallied symbols
+    FileStream* container_;
+    int32_t containerOperationKind_;
+    // CatalogNode pointers (owning) by display path; element 0 is the root.
+    SortedVector catalog_;
+    // Entries outside the tree (owning): duplicate directories, labels.
+    SortedVector looseEntries_;
+    // Entries whose data lie in the container (not owning), kEntryOrderByPlace.
+    SortedVector containerOrder_;
+    uint8_t* window_;                  // decode window, kArchiveWindowBytes
+    DecodeMachine* machine_;
+    int64_t archiveStart_;             // first header (a stub may precede it)
+    int64_t archiveEnd_;               // size after the next write-back
+    int64_t tailOffset_;               // the trailing part (central directory)
+    int32_t headersInPlace_;
+    int32_t modifyState_;
+    Crc32 crc_;
+    // The write-back in progress: the new file and where the format stands
+    // (commitStep_ and commitCursor_ are the format's, zero at the start).
+    FileStream* newContainer_;
+    FileNameString newContainerPath_;
+    uint32_t changeSerial_;
+    uint32_t commitSerial_;
+    int32_t commitStep_;
+    int64_t commitCursor_;
+    // The container's times before PrepareToModify made it writable; put
+    // back when a failed write-back returns it to reading.
+    DateTime containerWriteTime_;
+};

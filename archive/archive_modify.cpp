@@ -1,0 +1,115 @@
+// The modification protocol: preparing an archive for changes, the room
+// check for the new container, and the delayed write-back through the
+// file-system job's deferred-release queue.
+#include "archive/archive_file_system.h"
+
+#include "foundation/memory_manager.h"
+#include "foundation/task_error.h"
+#include "foundation/tasks.h"
+#include "foundation/utilities.h"
+#include "fs/background_job.h"
+#include "fs/file_errors.h"
+#include "fs/file_stream.h"
+
+void ArchiveFileSystem::FreeRewriteBuffers() {
+    MemFree(rewriteWindow_);
+    MemFree(chainBuffer_);
+    MemFree(hashHeads_);
+    MemFree(symbolBuffer_);
+    rewriteWindow_ = nullptr;
+    chainBuffer_ = nullptr;
+    hashHeads_ = nullptr;
+    symbolBuffer_ = nullptr;
+}
+
+int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
+    if (modifyState_ == kModifyRefused) {
+        ReportError(operation, kFileErrDriveNotReady);
+        return 0;
+    }
+    if (mode != 2 || modifyState_ != kModifyReadable) {
+        if (mode == 2) NoteChange();
+        return 1;
+    }
+    if (refusal_ != 0) {
+        ReportError(operation, refusal_);
+        return 0;
+    }
+    rewriteWindow_ = static_cast<uint8_t*>(
+        TryAllocMem(kind_ == kFsKindRar ? kRewriteWindowBytesRar : kRewriteWindowBytes));
+    chainBuffer_ = static_cast<uint8_t*>(TryAllocMem(kChainBufferBytes));
+    hashHeads_ = static_cast<uint8_t*>(TryAllocMem(kHashHeadBytes));
+    symbolBuffer_ = static_cast<uint8_t*>(TryAllocMem(kSymbolBufferBytes));
+    if (rewriteWindow_ == nullptr || chainBuffer_ == nullptr || hashHeads_ == nullptr ||
+        symbolBuffer_ == nullptr) {
+        FreeRewriteBuffers();
+        ReportError(operation, kFileErrNotEnoughMemory);
+        return 0;
+    }
+    FileStream* stream = alternateStream_ != nullptr ? alternateStream_ : container_;
+    // Writing makes the stream note a new time; a failed write-back puts the
+    // old one back so that the untouched archive keeps it.
+    stream->GetTimes(nullptr, &containerWriteTime_, nullptr);
+    SetTaskError(kErrNone);
+    const int reopened = stream->ReopenForWriting();
+    const int32_t error = TakeTaskError(0);
+    if (reopened && error == kErrNone) {
+        modifyState_ = kModifyPrepared;
+        NoteChange();
+        return 1;
+    }
+    if (error == kErrFileOpenFailed) modifyState_ = kModifyRefused;
+    FreeRewriteBuffers();
+    ReportError(operation, kFileErrDriveNotReady);
+    return 0;
+}
+
+int ArchiveFileSystem::TruncateContainer() {
+    if (parent_ == nullptr) return 1;
+    parent_->Lock();
+    const int32_t reportMode = parent_->GetErrorReportMode();
+    parent_->SetErrorReportMode(kReportNothing);
+    SetTaskError(kErrNone);
+    const uint64_t freeBytes = parent_->GetSpace(0);
+    const int32_t error = TakeTaskError(1);
+    parent_->SetErrorReportMode(reportMode);
+    parent_->Unlock();
+    // A file system that cannot tell its free space gets the benefit of
+    // the doubt; the write-back itself still fails safely.
+    if (error != kErrNone || freeBytes == ~uint64_t{0}) return 1;
+    const int64_t needed = archiveEnd_ > 0 ? archiveEnd_ : 0;
+    return freeBytes >= static_cast<uint64_t>(needed) ? 1 : 0;
+}
+
+void ArchiveFileSystem::ScheduleWriteBack() {
+    NoteChange();
+    if (modifyState_ != kModifyPrepared || HasWritingFiles()) return;
+    EnterNoSwitch();
+    writeBackDue_ = GetCoarseTicks() + kArchiveWriteBackDelayTicks;
+    QueueDeferredRelease(this, writeBackDue_);
+    LeaveNoSwitch();
+}
+
+void ArchiveFileSystem::ReleaseDeferred(int dueTime) {
+    for (;;) {
+        Lock();
+        const int32_t age = static_cast<int32_t>(static_cast<uint32_t>(dueTime) - writeBackDue_);
+        if (modifyState_ == kModifyPrepared && age >= 0 && !HasWritingFiles()) {
+            // Changes made while the write-back gave way make the half-written
+            // file stale: it starts over.
+            if (CommitInProgress() && commitSerial_ != changeSerial_) AbandonNewContainer();
+            if (CommitArchive() == 0) {
+                // Another task waits for the archive: it goes first.
+                Unlock();
+                continue;
+            }
+            FreeRewriteBuffers();
+        } else if (CommitInProgress()) {
+            // A newer change or a member open for writing: the write-back
+            // queued for later will start afresh.
+            AbandonNewContainer();
+        }
+        break;
+    }
+    Release(1);
+}

@@ -1,0 +1,113 @@
+#pragma once
+#include <cstdint>
+
+#include "archive/codec/codec_result.h"
+#include "archive/codec/codec_streams.h"
+#include "archive/codec/crc.h"
+#include "archive/codec/deflate_trees.h"
+// The deflate compressor: lazy LZ77 matching over a 64 KB window (two halves
+// of 32 KB that slide), a 15-bit hash of three bytes with chained previous
+// positions, and blocks that are stored, fixed or dynamic, whichever is the
+// smallest. One configuration only.
+//
+// The big buffers belong to the caller (allocated once per archive and
+// reused); the encoder object holds the trees, the heap and the bit buffer
+// and is allocated once as well, so a run allocates nothing.
+
+// Buffers of one run, each of the size in the comment.
+struct DeflateBuffers {
+    uint8_t* window;     // 0x10000 bytes: the input, two halves of 0x8000
+    uint16_t* chain;     // 0x8000 previous-position links
+    uint16_t* heads;     // 0x8000 hash heads
+    uint16_t* distances; // 0x8000 tallied distances - 1 (0xFFFF: a literal)
+    uint8_t* literals;   // 0x10000 tallied literals or match lengths - 3
+};
+
+constexpr int32_t kDeflateWindowBytes = 0x10000;
+constexpr int32_t kDeflateHashEntries = 0x8000;
+constexpr int32_t kDeflateSymbolEntries = 0x8000;
+// Packed bytes collected before each write to the sink.
+constexpr int32_t kDeflateOutBufferBytes = 1024;
+
+// Builds the fixed literal/length and distance trees (idempotent and
+// thread-safe; Deflate calls it as well).
+void InitStaticDeflateTrees();
+
+class DeflateEncoder {
+public:
+    DeflateEncoder();
+
+    // Compresses `size` bytes read from source into one deflate stream
+    // written to sink (whole, including the last partial byte). Returns
+    // kCodecComplete, kCodecWriteFailed (the sink refused bytes) or
+    // kCodecDamaged (the source failed or ended before `size` bytes).
+    // sink->YieldPoint() is called every 1024 symbols.
+    int32_t Deflate(const DeflateBuffers& buffers, UnpackedSource* source, int64_t size, PackedSink* sink);
+
+    // Packed bytes written by the last run.
+    int64_t PackedBytes() const { return packedBytes_; }
+    // CRC-32 of the source bytes read by the last run.
+    uint32_t SourceCrc() const { return crc_.Get(); }
+
+private:
+    // Match finding and the main loop.
+    void Run();
+    uint32_t InsertString(int32_t pos);
+    int32_t LongestMatch(uint32_t candidate, int32_t best);
+    void SlideWindow();
+    void ClearWindowTail(int32_t from);
+    int32_t ReadSource(uint8_t* into, int32_t count);
+    bool TallyLiteral(uint8_t literal);
+    bool TallyMatch(uint32_t distance, int32_t length);
+    bool CheckBlockEnd();
+    bool CheckBlockEndAtYield();
+
+    // Blocks.
+    void InitBlock();
+    void FlushBlock(int32_t blockStart, int32_t storedLength, bool last);
+    void CompressBlock(const TreeEntry* literalTree, const TreeEntry* distanceTree);
+    int32_t BuildBitLengthTree(int32_t maxLiteral, int32_t maxDistance);
+    void CodeLengthRuns(const TreeEntry* tree, int32_t maxCode, bool send);
+    void EmitCodeLength(int32_t code, uint32_t repeat, bool send);
+    void SendAllTrees(int32_t literalCodes, int32_t distanceCodes, int32_t bitLengthCodes);
+
+    // Bit output.
+    void SendBits(uint32_t value, int32_t count);
+    void AlignToByte();
+    void WriteAligned(const uint8_t* bytes, int32_t count);
+    void FinishOutput();
+    void WriteOut();
+
+    DeflateBuffers buf_{};
+    UnpackedSource* source_ = nullptr;
+    PackedSink* sink_ = nullptr;
+    int32_t result_ = kCodecRunning;
+    Crc32 crc_;
+    int64_t sourceRemaining_ = 0;
+    int64_t packedBytes_ = 0;
+
+    // Window state.
+    int32_t cur_ = 0;
+    int32_t lookahead_ = 0;
+    uint32_t hash_ = 0;
+    int32_t matchStart_ = 0;
+
+    // Tallied symbols of the current block.
+    int32_t symbols_ = 0;
+    int32_t matches_ = 0;
+    int64_t matchBytes_ = 0;
+
+    // Trees and their construction state.
+    TreeBuilder trees_;
+    TreeEntry literalTree_[2 * kDeflateLiteralTreeCodes + 1];
+    TreeEntry distanceTree_[2 * kDeflateDistanceTreeCodes + 1];
+    TreeEntry bitLengthTree_[2 * kDeflateBitLengthTreeCodes + 1];
+    int64_t optimalBits_ = 0;
+    int64_t fixedBits_ = 0;
+
+    // Bit output: whole bytes collect in out_, bits not yet a byte in bits_.
+    uint64_t bits_ = 0;
+    int32_t bitCount_ = 0;
+    int32_t outUsed_ = 0;
+    uint8_t out_[kDeflateOutBufferBytes + 16];
+};

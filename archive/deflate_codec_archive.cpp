@@ -1,0 +1,143 @@
+#include "archive/deflate_codec_archive.h"
+
+#include "archive/codec/decode_machine.h"
+#include "archive/codec/deflate_encoder.h"
+#include "archive/codec/inflate.h"
+#include "foundation/task_error.h"
+#include "foundation/utilities.h"
+
+namespace {
+
+constexpr int32_t kCipherHeaderBytes = 12;
+
+}  // namespace
+
+DeflateCodecArchive::DeflateCodecArchive(const RcString& rootPath, FileStream* container)
+    : ArchiveFileSystem(rootPath, container), encoder_(nullptr), encrypting_(0) {}
+
+DeflateCodecArchive::~DeflateCodecArchive() {
+    sink_.Drop();
+    input_.End();
+    delete encoder_;
+}
+
+void DeflateCodecArchive::DecryptBuffer(uint8_t* bytes, int32_t count) { cipher_.Decrypt(bytes, count); }
+
+void DeflateCodecArchive::EncryptPacked(uint8_t* bytes, int32_t count) { cipher_.Encrypt(bytes, count); }
+
+int DeflateCodecArchive::BeginEntryInput(const ArchiveEntry* entry) {
+    if (machine_ == nullptr || entry == nullptr || entry->packedSize < 0 || entry->unpackedSize < 0) return 0;
+    if (!input_.Begin(this, entry)) return 0;
+    machine_->BeginInput(&input_, entry->packedSize);
+    machine_->SetDecryptor(nullptr);
+    return 1;
+}
+
+void DeflateCodecArchive::EndEntryInput() {
+    input_.End();
+    if (machine_ != nullptr) machine_->SetDecryptor(nullptr);
+}
+
+int DeflateCodecArchive::BeginDecryption(uint8_t checkByte) {
+    if (machine_->PackedRemaining() < kCipherHeaderBytes) return -1;
+    cipher_.Init(reinterpret_cast<const uint8_t*>(password_.CStr()), password_.GetLength());
+    uint8_t header[kCipherHeaderBytes];
+    if (!machine_->ReadRawPacked(header, kCipherHeaderBytes)) return -1;
+    const bool matches = CheckEncryptionHeader(cipher_, header, checkByte);
+    machine_->SetDecryptor(&cipher_);
+    return matches ? 1 : 0;
+}
+
+DecodedSink* DeflateCodecArchive::MemberSink(ArchiveOpenFile* target) {
+    output_.Begin(target, progress_);
+    return &output_;
+}
+
+int32_t DeflateCodecArchive::InflateMember(int64_t size, ArchiveOpenFile* target) {
+    return Inflate(*machine_, size, MemberSink(target));
+}
+
+int32_t DeflateCodecArchive::CopyStoredMember(int64_t size, ArchiveOpenFile* target) {
+    machine_->CopyStored(size, MemberSink(target));
+    return machine_->Result();
+}
+
+int DeflateCodecArchive::BeginPackedSpool() {
+    encrypting_ = 0;
+    return sink_.Begin(nullptr);
+}
+
+int64_t DeflateCodecArchive::FinishPackedSpool() {
+    encrypting_ = 0;
+    return sink_.Finish();
+}
+
+void DeflateCodecArchive::DropPackedSpool() {
+    encrypting_ = 0;
+    sink_.Drop();
+}
+
+int32_t DeflateCodecArchive::WriteEncryptionHeader(ArchiveOpenFile* source, int64_t size) {
+    if (window_ == nullptr) return kCodecDamaged;
+    // A first pass over the source for the CRC that the header repeats.
+    BeginCrc();
+    source_.Begin(this, source, size, 1, nullptr);
+    for (;;) {
+        const int32_t read = source_.ReadUnpacked(window_, kArchiveCopyChunk);
+        if (read < 0) return kCodecDamaged;
+        if (read == 0) break;
+    }
+    if (source_.Remaining() > 0) return kCodecDamaged;
+    if (!RewindMemberFile(source)) return kCodecDamaged;
+    const uint32_t crc = GetCrc();
+
+    cipher_.Init(reinterpret_cast<const uint8_t*>(password_.CStr()), password_.GetLength());
+    uint8_t random[kCipherHeaderBytes];
+    for (int i = 0; i < kCipherHeaderBytes; i += 3) {
+        const uint32_t value = static_cast<uint32_t>(RandomUpTo(0xFFFFFF));
+        random[i] = static_cast<uint8_t>(value);
+        random[i + 1] = static_cast<uint8_t>(value >> 8);
+        random[i + 2] = static_cast<uint8_t>(value >> 16);
+    }
+    uint8_t header[kCipherHeaderBytes];
+    MakeEncryptionHeader(cipher_, crc, random, header);
+    sink_.SetEncryptor(nullptr);
+    if (!sink_.WritePacked(header, kCipherHeaderBytes)) return kCodecWriteFailed;
+    sink_.SetEncryptor(this);
+    encrypting_ = 1;
+    return kCodecRunning;
+}
+
+int32_t DeflateCodecArchive::DeflateMember(ArchiveOpenFile* source, int64_t size, uint32_t* crc) {
+    if (rewriteWindow_ == nullptr || chainBuffer_ == nullptr || hashHeads_ == nullptr || symbolBuffer_ == nullptr) {
+        return kCodecWriteFailed;
+    }
+    if (encoder_ == nullptr) encoder_ = new DeflateEncoder;
+    DeflateBuffers buffers;
+    buffers.window = rewriteWindow_;
+    buffers.chain = reinterpret_cast<uint16_t*>(chainBuffer_);
+    buffers.distances = reinterpret_cast<uint16_t*>(chainBuffer_ + kChainBufferBytes / 2);
+    buffers.heads = reinterpret_cast<uint16_t*>(hashHeads_);
+    buffers.literals = symbolBuffer_;
+    source_.Begin(this, source, size, 0, progress_);
+    const int32_t result = encoder_->Deflate(buffers, &source_, size, &sink_);
+    if (result != kCodecComplete) return result;
+    *crc = encoder_->SourceCrc();
+    return encoder_->PackedBytes() > size ? kCodecStoreInstead : kCodecComplete;
+}
+
+int32_t DeflateCodecArchive::StoreMember(ArchiveOpenFile* source, int64_t size, uint32_t* crc) {
+    if (window_ == nullptr) return kCodecWriteFailed;
+    BeginCrc();
+    source_.Begin(this, source, size, 1, progress_);
+    for (;;) {
+        const int32_t read = source_.ReadUnpacked(window_, kArchiveCopyChunk);
+        if (read < 0) return kCodecDamaged;
+        if (read == 0) break;
+        if (!sink_.WritePacked(window_, read)) return kCodecWriteFailed;
+        sink_.YieldPoint();
+    }
+    if (source_.Remaining() > 0) return kCodecDamaged;
+    *crc = GetCrc();
+    return kCodecComplete;
+}

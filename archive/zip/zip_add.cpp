@@ -1,0 +1,182 @@
+// Adding or replacing a member: the file is deflated (or stored, when
+// deflating makes it larger) into a spool, optionally encrypted; the
+// catalog then holds the new entry and the archive end grows by what the
+// member adds to the written file.
+#include "archive/codec/codec_result.h"
+#include "archive/zip/zip_archive.h"
+#include "foundation/task_error.h"
+#include "fs/spool_store.h"
+
+namespace {
+
+// Size of the record's file, and the file positioned at its start; -1 when
+// either fails.
+int64_t SourceSize(ArchiveOpenFile* record) {
+    FileSystem* fileSystem = record->tempFileSystem;
+    fileSystem->Lock();
+    SetTaskError(kErrNone);
+    int64_t size = fileSystem->GetFileSize(record->handle);
+    if (TakeTaskError(0) != kErrNone) size = -1;
+    if (size >= 0) {
+        fileSystem->SetFilePosition(record->handle, 0);
+        if (TakeTaskError(0) != kErrNone) size = -1;
+    }
+    fileSystem->Unlock();
+    return size;
+}
+
+int RewindSource(ArchiveOpenFile* record) {
+    FileSystem* fileSystem = record->tempFileSystem;
+    fileSystem->Lock();
+    SetTaskError(kErrNone);
+    fileSystem->SetFilePosition(record->handle, 0);
+    int ok = TakeTaskError(0) == kErrNone ? 1 : 0;
+    fileSystem->Unlock();
+    return ok;
+}
+
+}  // namespace
+
+int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
+    ArchiveEntry* found = FindEntry(path);
+    if (found != nullptr && found->IsDirectory()) return kMemberMissing;
+    ZipEntry* old = static_cast<ZipEntry*>(found);
+    CatalogNode* node = nullptr;
+    ZipEntry* entry = nullptr;
+    if (old != nullptr) {
+        node = old->parentNode;
+        entry = new ZipEntry(old->rawName, old->rawNameLength);
+        entry->SetDisplayName(old->displayName);
+    } else {
+        FileNameString directory;
+        FileNameString name;
+        SplitPath(path, &directory, &name);
+        node = FindNode(directory);
+        directory.Release();
+        if (node == nullptr) {
+            name.Release();
+            return kMemberMissing;
+        }
+        RcString raw;
+        raw.InitCopy(name);
+        raw.AnsiToOem();
+        entry = new ZipEntry(reinterpret_cast<const uint8_t*>(raw.CStr()), raw.GetLength());
+        entry->SetDisplayName(name);
+        raw.Release();
+        name.Release();
+    }
+    entry->InitNew();
+    entry->parentNode = node;
+
+    const int64_t size = SourceSize(record);
+    int result = kMemberDamaged;
+    if (size < 0) {
+        ReportError(kFsOpCloseFile, kFileErrReadFault);
+    } else if (size > kZipMaxValue32) {
+        // The records cannot describe it without the 64-bit extension.
+        ReportError(kFsOpCloseFile, kFileErrTooLargeForFormat);
+        result = kMemberWriteFailed;
+    } else {
+        result = PackMember(entry, record, size);
+    }
+    if (result != kMemberDone) {
+        delete entry;
+        return result;
+    }
+    entry->SetTime(record->time);
+
+    if (old != nullptr) TakeOverReplaced(entry, old);
+    const int64_t growth = EntryArchiveBytes(entry) - (old != nullptr ? EntryArchiveBytes(old) : 0);
+    archiveEnd_ += growth;
+    if (growth > 0 && !TruncateContainer()) {
+        archiveEnd_ -= growth;
+        if (old != nullptr) TakeOverReplaced(old, entry);
+        delete entry;
+        ReportError(kFsOpCloseFile, kFileErrWriteFault);
+        return kMemberWriteFailed;
+    }
+    if (old != nullptr) {
+        RemoveArchiveEntryAt(&node->entries, node->entries.IndexOf(old));
+        if (labelEntry_ == old) labelEntry_ = nullptr;
+    }
+    headersInPlace_ = 0;
+    node->InsertUnique(entry);
+    NoteChange();
+    return kMemberDone;
+}
+
+int ZipArchive::PackMember(ZipEntry* entry, ArchiveOpenFile* record, int64_t size) {
+    const int encrypt = EncryptsNewMembers();
+    int storeOnly = 0;
+    int32_t code = kCodecRunning;
+    uint32_t crc = 0;
+    int spoolBegun = 0;
+    for (;;) {
+        if (!RewindSource(record)) {
+            code = kCodecDamaged;
+            break;
+        }
+        if (!BeginPackedSpool()) {
+            code = kCodecWriteFailed;
+            break;
+        }
+        spoolBegun = 1;
+        code = kCodecRunning;
+        if (encrypt) code = WriteEncryptionHeader(record, size);
+        if (code == kCodecRunning) {
+            code = storeOnly ? StoreMember(record, size, &crc) : DeflateMember(record, size, &crc);
+        }
+        if (code != kCodecStoreInstead) break;
+        DropPackedSpool();
+        spoolBegun = 0;
+        storeOnly = 1;
+    }
+    if (code != kCodecComplete) {
+        if (spoolBegun) DropPackedSpool();
+        ReportError(kFsOpCloseFile, code == kCodecWriteFailed ? kFileErrWriteFault : kFileErrReadFault);
+        return code == kCodecWriteFailed ? kMemberWriteFailed : kMemberDamaged;
+    }
+    const int64_t packed = PackedBytes();
+    int64_t spool = FinishPackedSpool();
+    if (spool == 0) {
+        ReportError(kFsOpCloseFile, kFileErrWriteFault);
+        return kMemberWriteFailed;
+    }
+    if (packed > kZipMaxValue32) {
+        FreeSpool(SpoolOfDataOffset(spool));
+        ReportError(kFsOpCloseFile, kFileErrTooLargeForFormat);
+        return kMemberWriteFailed;
+    }
+    if (packed == 0) {
+        FreeSpool(SpoolOfDataOffset(spool));
+        spool = kStoredNoPlaceDataOffset;
+    }
+    entry->dataOffset = spool;
+    entry->packedSize = packed;
+    entry->unpackedSize = size;
+    entry->crc = crc;
+    entry->flags = encrypt ? kZipFlagEncrypted : 0;
+    entry->method = storeOnly ? kZipMethodStored : kZipMethodDeflated;
+    // The traditional cipher needs version 2.0 to extract, as deflate does.
+    entry->versionNeeded = storeOnly && !encrypt ? kZipVersionStored : kZipVersionDeflated;
+    entry->versionMadeBy = kZipVersionDeflated;
+    return kMemberDone;
+}
+
+void ZipArchive::TakeOverReplaced(ZipEntry* entry, ZipEntry* old) {
+    // Attributes, extra fields and comment stay with the member's name; the
+    // host system and the high byte of the needed version too.
+    entry->attributes = old->attributes;
+    entry->localExtra = old->localExtra;
+    entry->centralExtra = old->centralExtra;
+    entry->comment = old->comment;
+    entry->localExtraLength = old->localExtraLength;
+    entry->centralExtraLength = old->centralExtraLength;
+    entry->commentLength = old->commentLength;
+    entry->internalAttributes = old->internalAttributes;
+    old->localExtraLength = 0;
+    old->centralExtraLength = 0;
+    old->commentLength = 0;
+    entry->versionMadeBy = static_cast<uint16_t>((old->versionMadeBy & 0xFF00) | (entry->versionMadeBy & 0xFF));
+    entry->versionNeeded = static_cast<uint16_t>((old->versionNeeded & 0xFF00) | (entry->versionNeeded & 0xFF));
+}

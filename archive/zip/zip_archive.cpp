@@ -1,0 +1,90 @@
+#include "archive/zip/zip_archive.h"
+
+#include "archive/codec/unreduce.h"
+#include "archive/codec/unshrink.h"
+#include "foundation/memory_manager.h"
+#include "foundation/task_error.h"
+#include "fs/file_stream.h"
+#include "fs/file_system_factory.h"
+#include "fs/spool_store.h"
+
+ZipArchive::ZipArchive(const RcString& rootPath, FileStream* stream)
+    : DeflateCodecArchive(rootPath, stream),
+      trailingCount_(0),
+      endCommentLength_(0),
+      trailingSpool_(0),
+      labelEntry_(nullptr),
+      unshrinkWork_(nullptr),
+      unreduceWork_(nullptr),
+      commitOrder_(nullptr),
+      commitOffsets_(nullptr),
+      commitCount_(0) {
+    separator_ = '/';
+    kind_ = kFsKindZip;
+    encryptNew_ = 0;
+    SetContainerOperationKind(kZipContainerOperationKind);
+}
+
+ZipArchive::~ZipArchive() {
+    if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
+    MemFree(commitOrder_);
+    MemFree(commitOffsets_);
+    delete unshrinkWork_;
+    delete unreduceWork_;
+}
+
+FileSystem* ZipArchive::Open(const RcString& rootPath, FileStream* stream) {
+    ZipArchive* archive = new ZipArchive(rootPath, stream);
+    SetTaskError(kErrNone);
+    if (archive->ReadArchive()) {
+        archive->modifyState_ = kModifyReadable;
+        SetTaskError(kErrNone);
+        return archive;
+    }
+    int32_t error = TakeTaskError(0);
+    if (error != kErrOutOfMemory) error = kErrWrongFormat;
+    // The stream goes back to the caller, who tries the next class.
+    archive->container_ = nullptr;
+    delete archive;
+    SetTaskError(error);
+    return nullptr;
+}
+
+int ZipArchive::IsPlainArchive() { return archiveStart_ == 0 ? 1 : 0; }
+
+ArchiveEntry* ZipArchive::CreateEntry(const uint8_t* raw, int32_t length) {
+    ZipEntry* entry = new ZipEntry(raw, length);
+    entry->InitImplicit();
+    return entry;
+}
+
+int32_t ZipArchive::StoredNameLength(const ZipEntry* entry) const {
+    if (entry->ownNode != nullptr) return entry->ownNode->rawPathLength;
+    int32_t prefix = entry->parentNode != nullptr ? entry->parentNode->rawPathLength : 0;
+    return prefix + entry->rawNameLength;
+}
+
+void ZipArchive::GetStoredName(const ZipEntry* entry, uint8_t* out) const {
+    const CatalogNode* node = entry->ownNode;
+    if (node != nullptr) {
+        for (int32_t i = 0; i < node->rawPathLength; ++i) out[i] = node->rawPath[i];
+        return;
+    }
+    int32_t at = 0;
+    node = entry->parentNode;
+    if (node != nullptr) {
+        for (int32_t i = 0; i < node->rawPathLength; ++i) out[at++] = node->rawPath[i];
+    }
+    for (int32_t i = 0; i < entry->rawNameLength; ++i) out[at++] = entry->rawName[i];
+}
+
+int64_t ZipArchive::EntryArchiveBytes(const ZipEntry* entry) const {
+    return kZipHeaderPairBytes + 2 * static_cast<int64_t>(StoredNameLength(entry)) + entry->localExtraLength +
+           entry->centralExtraLength + entry->commentLength + entry->packedSize + entry->DescriptorBytes();
+}
+
+FileSystem* OpenZipArchive(const RcString& rootPath, FileStream* stream) {
+    return ZipArchive::Open(rootPath, stream);
+}
+
+void RegisterZipArchiveClass() { RegisterContainerClass(kContainerZip, OpenZipArchive); }

@@ -1,0 +1,138 @@
+// The volume label of a ZIP archive: a member with attribute 8 and no data
+// at the top level, kept outside the directory tree (in the loose entries)
+// and shown in the 8 + 3 form of a disk label.
+#include "archive/zip/zip_archive.h"
+#include "foundation/tasks.h"
+#include "foundation/text_table.h"
+#include "foundation/task_error.h"
+#include "fs/file_errors.h"
+
+namespace {
+
+// The name/extension separator of the label's stored form.
+constexpr int kTextLabelSeparator = 95;
+// Characters before the separator in the 8 + 3 form.
+constexpr int32_t kLabelNameLength = 8;
+constexpr int32_t kLabelAttribute = 0x08;
+
+// The stored form of a label: one longer than 8 characters becomes its
+// first 8 characters without trailing blanks, the separator and the rest.
+RcString StoredLabelText(const RcString& label) {
+    RcString stored;
+    if (label.GetLength() <= kLabelNameLength) {
+        stored.InitCopy(label);
+        return stored;
+    }
+    RcString head = label.Mid(0, kLabelNameLength);
+    TrimTrailingBlanks(head);
+    RcString tail = label.Mid(kLabelNameLength, label.GetLength());
+    RcString separated = ConcatStr(head, GetText(kTextLabelSeparator));
+    stored = ConcatStr(separated, tail);
+    separated.Release();
+    tail.Release();
+    head.Release();
+    return stored;
+}
+
+}  // namespace
+
+RcString ZipArchive::GetVolumeLabel() {
+    SetTaskError(kErrNone);
+    RcString label;
+    if (labelEntry_ == nullptr) {
+        label.InitCStr("");
+        return label;
+    }
+    const FileNameString& name = labelEntry_->displayName;
+    const RcString& separator = GetText(kTextLabelSeparator);
+    const int32_t at = name.Find(0, separator);
+    if (at < 0 || at > kLabelNameLength) {
+        label.InitCopy(name);
+        return label;
+    }
+    RcString head = name.Mid(0, at);
+    RcString padded = head.MidPadded(0, kLabelNameLength);
+    RcString tail = name.Mid(at + separator.GetLength(), name.GetLength());
+    label = ConcatStr(padded, tail);
+    tail.Release();
+    padded.Release();
+    head.Release();
+    return label;
+}
+
+int ZipArchive::SetVolumeLabel(const RcString& label) {
+    RcString current = GetVolumeLabel();
+    const bool same = current.Equals(label);
+    current.Release();
+    if (same) return 1;
+
+    if (label.IsEmpty()) {
+        if (labelEntry_ == nullptr || !PrepareToModify(2, kFsOpSetLabel)) {
+            SetTaskError(kErrLabelFailed);
+            return 0;
+        }
+        headersInPlace_ = 0;
+        const int64_t bytes = EntryArchiveBytes(labelEntry_);
+        RemoveArchiveEntryAt(&looseEntries_, looseEntries_.IndexOf(labelEntry_));
+        labelEntry_ = nullptr;
+        GrowArchiveEnd(-bytes);
+    } else {
+        RcString raw = StoredLabelText(label);
+        raw.AnsiToOem();
+        // A separator in the stored name would put the label into a
+        // directory, where it is no label any more.
+        if (raw.Find(0, '/') >= 0 || raw.Find(0, '\\') >= 0) {
+            raw.Release();
+            return Fail(kFsOpSetLabel, kFileErrCannotMake, kErrLabelFailed);
+        }
+        if (!PrepareToModify(2, kFsOpSetLabel)) {
+            raw.Release();
+            SetTaskError(kErrLabelFailed);
+            return 0;
+        }
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(raw.CStr());
+        const int64_t growth = labelEntry_ != nullptr
+                                   ? 2 * static_cast<int64_t>(raw.GetLength() - labelEntry_->rawNameLength)
+                                   : kZipHeaderPairBytes + 2 * static_cast<int64_t>(raw.GetLength());
+        if (!GrowArchiveEnd(growth)) {
+            raw.Release();
+            ReportError(kFsOpSetLabel, kFileErrDiskFull);
+            ScheduleWriteBack();
+            SetTaskError(kErrLabelFailed);
+            return 0;
+        }
+        headersInPlace_ = 0;
+        FileNameString display = MakeEntryDisplayName(bytes, raw.GetLength());
+        if (caseMode_ == kCaseInsensitive) display.ToUpper();
+        if (labelEntry_ != nullptr) {
+            // Out of the loose entries while its name (their order) changes.
+            looseEntries_.RemoveAt(looseEntries_.IndexOf(labelEntry_));
+            labelEntry_->SetRawName(bytes, raw.GetLength());
+            labelEntry_->SetDisplayName(display);
+        } else {
+            ZipEntry* entry = new ZipEntry(bytes, raw.GetLength());
+            entry->InitNew();
+            entry->SetDisplayName(display);
+            DateTime now;
+            now.SetNow();
+            entry->SetTime(now);
+            entry->rawPrefixLength = 0;
+            entry->parentNode = static_cast<CatalogNode*>(catalog_.GetAt(0));
+            entry->attributes = kLabelAttribute;
+            // A label has no data: its place is the end of the members.
+            const ArchiveEntry* last = static_cast<const ArchiveEntry*>(containerOrder_.GetAt(containerOrder_.LastIndex()));
+            entry->dataOffset = last != nullptr ? last->dataOffset + last->packedSize : archiveStart_;
+            entry->SetContainerList(&containerOrder_);
+            labelEntry_ = entry;
+        }
+        display.Release();
+        raw.Release();
+        looseEntries_.Insert(labelEntry_);
+    }
+    ScheduleWriteBack();
+    EnterNoSwitch();
+    RaiseVolumeGeneration();
+    LeaveNoSwitch();
+    SetTaskError(kErrNone);
+    return 1;
+}

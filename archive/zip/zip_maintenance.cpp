@@ -1,0 +1,359 @@
+// Catalog changes of a ZIP archive that move no member data: deleting a
+// member, creating, removing and renaming directories, moving and renaming
+// members, and attributes. Each one keeps archiveEnd_ equal to the size the
+// next write-back will give the file, asks TruncateContainer for room when
+// that grows, and leaves the rewriting itself to the write-back.
+#include <cstring>
+
+#include "archive/zip/zip_archive.h"
+#include "foundation/task_error.h"
+#include "fs/file_errors.h"
+
+namespace {
+
+// What a directory entry stored without data adds to the file: both headers
+// with its raw path (which ends in the separator).
+int64_t StoredDirectoryBytes(const CatalogNode* node) {
+    return kZipHeaderPairBytes + 2 * static_cast<int64_t>(node->rawPathLength);
+}
+
+// A directory that only exists because of its members' paths (never stored
+// as an entry of its own) would vanish from the archive once it holds no
+// members; such a directory must then be stored. The root needs no entry.
+bool VanishesWhenLeftWith(const CatalogNode* node, int32_t remainingMembers) {
+    return node->entry != nullptr && remainingMembers == 0 && node->HasNoStoredEntry();
+}
+
+// Marks an implicit directory as stored: the write-back writes an entry for
+// it although it has no place in the container yet.
+void KeepDirectory(CatalogNode* node) { node->entry->dataOffset = kStoredNoPlaceDataOffset; }
+
+// The directory part and the last name of a path, released on scope exit.
+struct PathParts {
+    FileNameString directory;
+    FileNameString name;
+    explicit PathParts(const FileNameString& path) { ArchiveFileSystem::SplitPath(path, &directory, &name); }
+    ~PathParts() {
+        directory.Release();
+        name.Release();
+    }
+    PathParts(const PathParts&) = delete;
+    PathParts& operator=(const PathParts&) = delete;
+};
+
+// A name typed by the user as the bytes a member stores (OEM character set)
+// together with the name the catalog will show for them. The name is
+// storable only when it is one plain path component that comes back as
+// itself: no separator, not "." or "..", nothing that the display form
+// would change (characters long names may not hold, trailing dots or
+// blanks, device names). Otherwise the entry would show up under another
+// name, or in another place, after the next opening.
+struct StoredName {
+    RcString raw;
+    FileNameString display;
+    int storable;
+
+    explicit StoredName(const FileNameString& name) : storable(0) {
+        raw.InitCopy(name);
+        raw.AnsiToOem();
+        display = MakeEntryDisplayName(Bytes(), raw.GetLength());
+        if (raw.IsEmpty() || raw.Find(0, '/') >= 0 || raw.Find(0, '\\') >= 0) return;
+        storable = FileNameString::Equals(display, name) ? 1 : 0;
+    }
+    ~StoredName() {
+        raw.Release();
+        display.Release();
+    }
+    StoredName(const StoredName&) = delete;
+    StoredName& operator=(const StoredName&) = delete;
+
+    const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(raw.CStr()); }
+    int32_t Length() const { return raw.GetLength(); }
+    // The entry takes the name (its old stored bytes go).
+    void GiveTo(ArchiveEntry* entry) const {
+        entry->SetRawName(Bytes(), Length());
+        entry->SetDisplayName(display);
+    }
+};
+
+// Removes a member from its directory's list without deleting it.
+void DetachMember(ArchiveEntry* entry) {
+    SortedVector& members = entry->parentNode->entries;
+    const int32_t index = members.IndexOf(entry);
+    if (index >= 0) members.RemoveAt(index);
+}
+
+// Byte for byte, case included (FileNameString::Equals ignores case).
+bool SameSpelling(const RcString& a, const RcString& b) { return a.Equals(b); }
+
+bool StartsWith(const uint8_t* bytes, int32_t length, const uint8_t* prefix, int32_t prefixLength) {
+    return length >= prefixLength && memcmp(bytes, prefix, static_cast<size_t>(prefixLength)) == 0;
+}
+
+}  // namespace
+
+int ZipArchive::GrowArchiveEnd(int64_t growth) {
+    archiveEnd_ += growth;
+    if (TruncateContainer() || growth <= 0) return 1;
+    archiveEnd_ -= growth;
+    TruncateContainer();
+    return 0;
+}
+
+int ZipArchive::DeleteFile(const FileNameString& path, int) {
+    ZipEntry* entry = static_cast<ZipEntry*>(FindEntry(path));
+    if (entry == nullptr || entry->IsDirectory()) {
+        return Fail(kFsOpDeleteFile, kFileErrFileNotFound, kErrDeleteFileFailed);
+    }
+    if (!PrepareToModify(2, kFsOpDeleteFile)) {
+        SetTaskError(kErrDeleteFileFailed);
+        return 0;
+    }
+    CatalogNode* parent = entry->parentNode;
+    int64_t change = -EntryArchiveBytes(entry);
+    RemoveArchiveEntryAt(&parent->entries, parent->entries.IndexOf(entry));
+    if (VanishesWhenLeftWith(parent, parent->entries.Count())) {
+        KeepDirectory(parent);
+        change += StoredDirectoryBytes(parent);
+    }
+    headersInPlace_ = 0;
+    GrowArchiveEnd(change);
+    ScheduleWriteBack();
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+int ZipArchive::CreateDirectory(const FileNameString& path) {
+    if (path.IsEmpty()) {
+        SetTaskError(kErrDirectoryExists);
+        return 0;
+    }
+    const ArchiveEntry* existing = FindEntry(path);
+    if (existing != nullptr) {
+        if (existing->IsDirectory()) {
+            SetTaskError(kErrDirectoryExists);
+            return 0;
+        }
+        return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
+    }
+    PathParts parts(path);
+    CatalogNode* parent = FindNode(parts.directory);
+    if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
+    StoredName name(parts.name);
+    if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
+    if (!PrepareToModify(2, kFsOpCreateDirectory)) {
+        SetTaskError(kErrCreateDirectoryFailed);
+        return 0;
+    }
+    // Both headers hold the parent's raw path, the name and the separator.
+    const int64_t growth =
+        kZipHeaderPairBytes + 2 * (static_cast<int64_t>(parent->rawPathLength) + name.Length() + 1);
+    if (!GrowArchiveEnd(growth)) return Fail(kFsOpCreateDirectory, kFileErrDiskFull, kErrCreateDirectoryFailed);
+    ZipEntry* entry = static_cast<ZipEntry*>(CreateEntry(name.Bytes(), name.Length()));
+    DateTime now;
+    now.SetNow();
+    entry->SetTime(now);
+    // Written as a directory entry of its own by the next write-back.
+    entry->dataOffset = kStoredNoPlaceDataOffset;
+    if (parent->InsertUnique(entry) < 0) {
+        delete entry;
+        GrowArchiveEnd(-growth);
+        return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
+    }
+    InsertCatalogNode(new CatalogNode(parent, entry, separator_));
+    headersInPlace_ = 0;
+    ScheduleWriteBack();
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+int ZipArchive::RemoveDirectory(const FileNameString& path) {
+    ZipEntry* entry = static_cast<ZipEntry*>(FindEntry(path));
+    if (entry == nullptr || !entry->IsDirectory()) {
+        return Fail(kFsOpDeleteDirectory, kFileErrPathNotFound, kErrRemoveDirectoryFailed);
+    }
+    CatalogNode* node = entry->ownNode;
+    if (node->entries.Count() > 0) return Fail(kFsOpDeleteDirectory, kFileErrExists, kErrRemoveDirectoryFailed);
+    if (!PrepareToModify(2, kFsOpDeleteDirectory)) {
+        SetTaskError(kErrRemoveDirectoryFailed);
+        return 0;
+    }
+    CatalogNode* parent = entry->parentNode;
+    // An implicit directory was never counted in the archive end.
+    int64_t change = entry->dataOffset != kImplicitDataOffset ? -EntryArchiveBytes(entry) : 0;
+    const bool keepParent = VanishesWhenLeftWith(parent, parent->entries.Count() - 1);
+    if (keepParent) change += StoredDirectoryBytes(parent);
+    if (!GrowArchiveEnd(change)) return Fail(kFsOpDeleteDirectory, kFileErrDiskFull, kErrRemoveDirectoryFailed);
+    if (keepParent) KeepDirectory(parent);
+    headersInPlace_ = 0;
+    RemoveCatalogNodeAt(&catalog_, catalog_.IndexOf(node));
+    entry->ownNode = nullptr;
+    RemoveArchiveEntryAt(&parent->entries, parent->entries.IndexOf(entry));
+    ScheduleWriteBack();
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+int ZipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) {
+    PathParts from(oldPath);
+    PathParts to(newPath);
+    const int operation = FileNameString::Equals(from.directory, to.directory) ? kFsOpRenameEntry : kFsOpMoveFile;
+    ZipEntry* entry = static_cast<ZipEntry*>(FindEntry(oldPath));
+    if (entry == nullptr || entry->IsDirectory()) return Fail(operation, kFileErrFileNotFound, kErrMoveFailed);
+    CatalogNode* target = FindNode(to.directory);
+    if (target == nullptr) return Fail(operation, kFileErrPathNotFound, kErrMoveFailed);
+    const ArchiveEntry* clash = to.name.IsEmpty() ? nullptr : target->FindMember(to.name);
+    if (clash != nullptr && clash != entry) return Fail(operation, kFileErrExists, kErrMoveFailed);
+    StoredName name(to.name);
+    if (!name.storable) return Fail(operation, kFileErrCannotMake, kErrMoveFailed);
+    if (!PrepareToModify(2, operation)) {
+        SetTaskError(kErrMoveFailed);
+        return 0;
+    }
+    CatalogNode* source = entry->parentNode;
+    // A new spelling (also of case only) gives new stored bytes; the same
+    // name keeps the bytes the archive had.
+    const bool renamed = !SameSpelling(entry->displayName, to.name);
+    const bool keepSource = source != target && VanishesWhenLeftWith(source, source->entries.Count() - 1);
+    int64_t growth = 2 * (static_cast<int64_t>(target->rawPathLength) - source->rawPathLength);
+    if (renamed) growth += 2 * (static_cast<int64_t>(name.Length()) - entry->rawNameLength);
+    if (keepSource) growth += StoredDirectoryBytes(source);
+    if (!GrowArchiveEnd(growth)) return Fail(operation, kFileErrDiskFull, kErrMoveFailed);
+    headersInPlace_ = 0;
+    if (keepSource) KeepDirectory(source);
+    DetachMember(entry);
+    if (renamed) name.GiveTo(entry);
+    // No other member has the name (checked above), so it goes in unchanged.
+    target->InsertUnique(entry);
+    ScheduleWriteBack();
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameString& oldName,
+                            const FileNameString& newName) {
+    FileNameString base = FileNameString::Join(directory, "\\");
+    FileNameString oldPath = FileNameString::Join(base, oldName);
+    ZipEntry* entry = static_cast<ZipEntry*>(FindEntry(oldPath));
+    oldPath.Release();
+    base.Release();
+    if (entry == nullptr || !entry->IsDirectory()) return Fail(kFsOpRenameEntry, kFileErrPathNotFound, kErrMoveFailed);
+    CatalogNode* parent = entry->parentNode;
+    CatalogNode* node = entry->ownNode;
+    const ArchiveEntry* clash = newName.IsEmpty() ? nullptr : parent->FindMember(newName);
+    if (clash != nullptr && clash != entry) return Fail(kFsOpRenameEntry, kFileErrExists, kErrMoveFailed);
+    StoredName name(newName);
+    if (!name.storable) return Fail(kFsOpRenameEntry, kFileErrCannotMake, kErrMoveFailed);
+    if (!PrepareToModify(2, kFsOpRenameEntry)) {
+        SetTaskError(kErrMoveFailed);
+        return 0;
+    }
+    if (SameSpelling(entry->displayName, newName)) {
+        SetTaskError(kErrNone);
+        return 1;
+    }
+
+    // The old raw path stays needed while the nodes below change theirs.
+    const int32_t oldRawLength = node->rawPathLength;
+    uint8_t* oldRaw = new uint8_t[oldRawLength];
+    memcpy(oldRaw, node->rawPath, static_cast<size_t>(oldRawLength));
+    const int32_t newRawLength = parent->rawPathLength + name.Length() + 1;
+    uint8_t* newRaw = new uint8_t[newRawLength];
+    if (parent->rawPathLength > 0) memcpy(newRaw, parent->rawPath, static_cast<size_t>(parent->rawPathLength));
+    memcpy(newRaw + parent->rawPathLength, name.Bytes(), static_cast<size_t>(name.Length()));
+    newRaw[newRawLength - 1] = separator_;
+
+    // Every stored name that runs through the directory changes by the
+    // difference, in both headers: the directory's own entry when stored,
+    // the members of every directory at or below it (implicit directories
+    // are not written), and directories kept outside the tree.
+    int64_t storedNames = entry->dataOffset != kImplicitDataOffset ? 1 : 0;
+    for (int32_t i = 0; i < catalog_.Count(); ++i) {
+        const CatalogNode* below = static_cast<const CatalogNode*>(catalog_.GetAt(i));
+        if (!StartsWith(below->rawPath, below->rawPathLength, oldRaw, oldRawLength)) continue;
+        for (int32_t m = 0; m < below->entries.Count(); ++m) {
+            const ArchiveEntry* member = static_cast<const ArchiveEntry*>(below->entries.GetAt(m));
+            if (!member->IsDirectory() || member->dataOffset != kImplicitDataOffset) ++storedNames;
+        }
+    }
+    for (int32_t i = 0; i < looseEntries_.Count(); ++i) {
+        const ArchiveEntry* loose = static_cast<const ArchiveEntry*>(looseEntries_.GetAt(i));
+        if (StartsWith(loose->rawName, loose->rawNameLength, oldRaw, oldRawLength)) ++storedNames;
+    }
+    const int64_t growth = 2 * static_cast<int64_t>(newRawLength - oldRawLength) * storedNames;
+    if (!GrowArchiveEnd(growth)) {
+        delete[] oldRaw;
+        delete[] newRaw;
+        return Fail(kFsOpRenameEntry, kFileErrDiskFull, kErrMoveFailed);
+    }
+    headersInPlace_ = 0;
+
+    FileNameString separated = FileNameString::Join(parent->displayPath, "\\");
+    FileNameString newDisplayPath = FileNameString::Join(separated, name.display);
+    separated.Release();
+    const int32_t oldDisplayLength = node->displayPath.GetLength();
+    for (int32_t i = 0; i < catalog_.Count(); ++i) {
+        CatalogNode* below = static_cast<CatalogNode*>(catalog_.GetAt(i));
+        if (StartsWith(below->rawPath, below->rawPathLength, oldRaw, oldRawLength)) {
+            below->ReplacePathPrefix(oldDisplayLength, newDisplayPath, oldRawLength, newRaw, newRawLength);
+        }
+    }
+    for (int32_t i = 0; i < looseEntries_.Count(); ++i) {
+        ArchiveEntry* loose = static_cast<ArchiveEntry*>(looseEntries_.GetAt(i));
+        if (!StartsWith(loose->rawName, loose->rawNameLength, oldRaw, oldRawLength)) continue;
+        const int32_t length = loose->rawNameLength - oldRawLength + newRawLength;
+        uint8_t* renamed = new uint8_t[length];
+        memcpy(renamed, newRaw, static_cast<size_t>(newRawLength));
+        memcpy(renamed + newRawLength, loose->rawName + oldRawLength,
+               static_cast<size_t>(loose->rawNameLength - oldRawLength));
+        loose->SetRawName(renamed, length);
+        if (loose->rawPrefixLength >= oldRawLength) loose->rawPrefixLength += newRawLength - oldRawLength;
+        delete[] renamed;
+    }
+    newDisplayPath.Release();
+    delete[] oldRaw;
+    delete[] newRaw;
+    catalog_.Sort();
+
+    DetachMember(entry);
+    name.GiveTo(entry);
+    parent->InsertUnique(entry);
+    ScheduleWriteBack();
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+int32_t ZipArchive::SetAttributes(const FileNameString& path, int32_t attributes, int hint) {
+    // A hint marks attributes cleared on the way to deleting the member; its
+    // failures are reported as failures of the deletion.
+    const int operation = hint != 0 ? kFsOpDeleteFile : kFsOpSetAttributes;
+    ZipEntry* entry = static_cast<ZipEntry*>(FindEntry(path));
+    if (entry == nullptr) {
+        Fail(operation, kFileErrFileNotFound, kErrAttributesFailed);
+        return -1;
+    }
+    const int32_t changed = (entry->attributes & ~kArchiveAttributeMask) | (attributes & kArchiveAttributeMask);
+    if (changed == entry->attributes) {
+        SetTaskError(kErrNone);
+        return attributes;
+    }
+    if (!PrepareToModify(2, operation)) {
+        SetTaskError(kErrAttributesFailed);
+        return -1;
+    }
+    if (entry->IsDirectory() && entry->dataOffset == kImplicitDataOffset) {
+        // Only a stored entry can carry attributes.
+        if (!GrowArchiveEnd(StoredDirectoryBytes(entry->ownNode))) {
+            ReportError(operation, kFileErrDiskFull);
+            ScheduleWriteBack();
+            SetTaskError(kErrAttributesFailed);
+            return -1;
+        }
+        headersInPlace_ = 0;
+        KeepDirectory(entry->ownNode);
+    }
+    entry->attributes = changed;
+    ScheduleWriteBack();
+    SetTaskError(kErrNone);
+    return attributes;
+}

@@ -1,0 +1,238 @@
+#include "archive/zip/zip_records.h"
+
+uint16_t ReadLe16(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+uint32_t ReadLe32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+void WriteLe16(uint8_t* bytes, uint16_t value) {
+    bytes[0] = static_cast<uint8_t>(value);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void WriteLe32(uint8_t* bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+bool ParseZipLocalHeader(const uint8_t* b, int32_t count, ZipLocalHeader* out) {
+    if (count < kZipLocalHeaderSize || ReadLe32(b) != kZipLocalSignature) return false;
+    out->versionNeeded = ReadLe16(b + 4);
+    out->flags = ReadLe16(b + 6);
+    out->method = ReadLe16(b + 8);
+    out->time = ReadLe16(b + 10);
+    out->date = ReadLe16(b + 12);
+    out->crc = ReadLe32(b + 14);
+    out->packedSize = ReadLe32(b + 18);
+    out->size = ReadLe32(b + 22);
+    out->nameLength = ReadLe16(b + 26);
+    out->extraLength = ReadLe16(b + 28);
+    return true;
+}
+
+bool ParseZipCentralHeader(const uint8_t* b, int32_t count, ZipCentralHeader* out) {
+    if (count < kZipCentralHeaderSize || ReadLe32(b) != kZipCentralSignature) return false;
+    out->versionMadeBy = ReadLe16(b + 4);
+    out->versionNeeded = ReadLe16(b + 6);
+    out->flags = ReadLe16(b + 8);
+    out->method = ReadLe16(b + 10);
+    out->time = ReadLe16(b + 12);
+    out->date = ReadLe16(b + 14);
+    out->crc = ReadLe32(b + 16);
+    out->packedSize = ReadLe32(b + 20);
+    out->size = ReadLe32(b + 24);
+    out->nameLength = ReadLe16(b + 28);
+    out->extraLength = ReadLe16(b + 30);
+    out->commentLength = ReadLe16(b + 32);
+    out->diskStart = ReadLe16(b + 34);
+    out->internalAttributes = ReadLe16(b + 36);
+    out->externalAttributes = ReadLe32(b + 38);
+    out->localOffset = ReadLe32(b + 42);
+    return true;
+}
+
+bool ParseZipEndRecord(const uint8_t* b, int32_t count, ZipEndRecord* out) {
+    if (count < kZipEndRecordSize || ReadLe32(b) != kZipEndSignature) return false;
+    out->diskNumber = ReadLe16(b + 4);
+    out->centralDisk = ReadLe16(b + 6);
+    out->entriesOnDisk = ReadLe16(b + 8);
+    out->totalEntries = ReadLe16(b + 10);
+    out->centralSize = ReadLe32(b + 12);
+    out->centralOffset = ReadLe32(b + 16);
+    out->commentLength = ReadLe16(b + 20);
+    return true;
+}
+
+void BuildZipLocalHeader(const ZipLocalHeader& h, uint8_t out[kZipLocalHeaderSize]) {
+    WriteLe32(out, kZipLocalSignature);
+    WriteLe16(out + 4, h.versionNeeded);
+    WriteLe16(out + 6, h.flags);
+    WriteLe16(out + 8, h.method);
+    WriteLe16(out + 10, h.time);
+    WriteLe16(out + 12, h.date);
+    WriteLe32(out + 14, h.crc);
+    WriteLe32(out + 18, h.packedSize);
+    WriteLe32(out + 22, h.size);
+    WriteLe16(out + 26, h.nameLength);
+    WriteLe16(out + 28, h.extraLength);
+}
+
+void BuildZipCentralHeader(const ZipCentralHeader& h, uint8_t out[kZipCentralHeaderSize]) {
+    WriteLe32(out, kZipCentralSignature);
+    WriteLe16(out + 4, h.versionMadeBy);
+    WriteLe16(out + 6, h.versionNeeded);
+    WriteLe16(out + 8, h.flags);
+    WriteLe16(out + 10, h.method);
+    WriteLe16(out + 12, h.time);
+    WriteLe16(out + 14, h.date);
+    WriteLe32(out + 16, h.crc);
+    WriteLe32(out + 20, h.packedSize);
+    WriteLe32(out + 24, h.size);
+    WriteLe16(out + 28, h.nameLength);
+    WriteLe16(out + 30, h.extraLength);
+    WriteLe16(out + 32, h.commentLength);
+    WriteLe16(out + 34, h.diskStart);
+    WriteLe16(out + 36, h.internalAttributes);
+    WriteLe32(out + 38, h.externalAttributes);
+    WriteLe32(out + 42, h.localOffset);
+}
+
+void BuildZipEndRecord(const ZipEndRecord& r, uint8_t out[kZipEndRecordSize]) {
+    WriteLe32(out, kZipEndSignature);
+    WriteLe16(out + 4, r.diskNumber);
+    WriteLe16(out + 6, r.centralDisk);
+    WriteLe16(out + 8, r.entriesOnDisk);
+    WriteLe16(out + 10, r.totalEntries);
+    WriteLe32(out + 12, r.centralSize);
+    WriteLe32(out + 16, r.centralOffset);
+    WriteLe16(out + 20, r.commentLength);
+}
+
+void BuildZipDescriptor(const ZipDescriptor& d, uint8_t out[kZipDescriptorSize]) {
+    WriteLe32(out, kZipDescriptorSignature);
+    WriteLe32(out + 4, d.crc);
+    WriteLe32(out + 8, d.packedSize);
+    WriteLe32(out + 12, d.size);
+}
+
+bool ZipLocalNeedsExtension(const ZipLocalHeader& h) {
+    return h.packedSize == 0xFFFFFFFFu || h.size == 0xFFFFFFFFu;
+}
+
+bool ZipCentralNeedsExtension(const ZipCentralHeader& h) {
+    return h.packedSize == 0xFFFFFFFFu || h.size == 0xFFFFFFFFu || h.localOffset == 0xFFFFFFFFu ||
+           h.diskStart == 0xFFFFu;
+}
+
+bool ZipEndNeedsExtension(const ZipEndRecord& r) {
+    return r.totalEntries == 0xFFFFu || r.entriesOnDisk == 0xFFFFu ||
+           r.centralSize == 0xFFFFFFFFu || r.centralOffset == 0xFFFFFFFFu;
+}
+
+int32_t ZipSignatureScanner::Feed(uint8_t byte) {
+    // States: 0 nothing, 1 'P', 2 "PK", then 3/4/5 waiting for the last
+    // byte of a local, end or central signature.
+    if (byte == 'P') {
+        state_ = 1;
+        return kZipSigNone;
+    }
+    int32_t kind = kZipSigNone;
+    switch (state_) {
+    case 1:
+        state_ = byte == 'K' ? 2 : 0;
+        break;
+    case 2:
+        state_ = byte == 3 ? 3 : byte == 5 ? 4 : byte == 1 ? 5 : 0;
+        break;
+    case 3:
+        if (byte == 4) kind = kZipSigLocal;
+        state_ = 0;
+        break;
+    case 4:
+        if (byte == 6) kind = kZipSigEnd;
+        state_ = 0;
+        break;
+    case 5:
+        if (byte == 2) kind = kZipSigCentral;
+        state_ = 0;
+        break;
+    default:
+        state_ = 0;
+        break;
+    }
+    return (kind & mask_) ? kind : kZipSigNone;
+}
+
+int32_t ZipSignatureScanner::FeedBuffer(const uint8_t* bytes, int32_t count, int32_t* kind) {
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t found = Feed(bytes[i]);
+        if (found != kZipSigNone) {
+            *kind = found;
+            return i + 1;
+        }
+    }
+    *kind = kZipSigNone;
+    return -1;
+}
+
+int32_t AcceptZipDescriptor(const uint8_t tail[16], int64_t dataStart, int64_t signatureOffset,
+                            ZipDescriptor* out) {
+    ZipDescriptor d;
+    d.crc = ReadLe32(tail + 4);
+    d.packedSize = ReadLe32(tail + 8);
+    d.size = ReadLe32(tail + 12);
+    int64_t gap = signatureOffset - dataStart;
+    int64_t packed = d.packedSize;
+    int32_t length = 0;
+    if (gap == packed + 12) {
+        length = 12;
+    } else if (gap == packed + 16) {
+        length = 16;
+    }
+    if (length != 0) *out = d;
+    return length;
+}
+
+void NormaliseZipSeparators(uint8_t* name, int32_t length) {
+    for (int32_t i = 0; i < length; ++i) {
+        if (name[i] == '\\') name[i] = '/';
+    }
+}
+
+int32_t ZipNamePrefixLength(const uint8_t* name, int32_t length) {
+    for (int32_t i = length - 2; i >= 0; --i) {
+        if (name[i] == '/') return i + 1;
+    }
+    return 0;
+}
+
+int32_t ConfineZipName(uint8_t* name, int32_t length) {
+    if (length <= 0) return 0;
+    bool directory = name[length - 1] == '/';
+    int32_t start = 0;
+    // A drive letter in front ("C:", "C:/...") names another place.
+    if (length >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+        start = 2;
+    }
+    int32_t out = 0;
+    int32_t i = start;
+    while (i < length) {
+        int32_t end = i;
+        while (end < length && name[end] != '/') ++end;
+        int32_t part = end - i;
+        bool dropped = part == 0 || (part == 1 && name[i] == '.') ||
+                       (part == 2 && name[i] == '.' && name[i + 1] == '.');
+        if (!dropped) {
+            if (out != 0) name[out++] = '/';
+            for (int32_t k = 0; k < part; ++k) name[out++] = name[i + k];
+        }
+        i = end + 1;
+    }
+    if (out == 0) return 0;
+    if (directory) name[out++] = '/';
+    return out;
+}

@@ -1,0 +1,113 @@
+// The texts file windows and information windows show for a ZIP archive:
+// its display name (with the volume label) and its description (size after
+// the next write-back, counts of directories, files and comments, sizes and
+// the saving).
+#include "archive/zip/zip_archive.h"
+#include "foundation/text_metrics.h"
+#include "foundation/text_table.h"
+#include "fs/file_errors.h"
+
+namespace {
+
+constexpr int kTextZipNameHead = 847;
+constexpr int kTextLabelOpen = 588;
+constexpr int kTextLabelClose = 507;
+constexpr int kTextNoLabel = 806;
+constexpr int kTextZipDescriptionHead = 848;
+constexpr int kTextArchiveSize = 849;
+constexpr int kTextDirectories = 850;
+constexpr int kTextFiles = 851;
+constexpr int kTextComments = 852;
+constexpr int kTextTotalSize = 853;
+constexpr int kTextPackedSize = 854;
+constexpr int kTextSaving = 855;
+constexpr int kTextDecimalPoint = 95;
+constexpr int kTextPercent = 856;
+
+void Append(RcString& text, const RcString& more) {
+    RcString joined = ConcatStr(text, more);
+    text.Release();
+    text = joined;
+}
+
+void AppendDecimal(RcString& text, int64_t value) {
+    char digits[24];
+    int32_t at = static_cast<int32_t>(sizeof digits);
+    const bool negative = value < 0;
+    uint64_t rest = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        digits[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (negative) digits[--at] = '-';
+    RcString number;
+    number.InitBuffer(digits + at, static_cast<int32_t>(sizeof digits) - at);
+    Append(text, number);
+    number.Release();
+}
+
+// The saving in tenths of a percent: 0 unless something was packed smaller.
+int64_t SavingPerMille(int64_t size, int64_t packed) {
+    if (size <= 0 || packed < 0 || packed >= size) return 0;
+    // 64-bit sizes: the product only overflows for sizes beyond any disk.
+    constexpr int64_t kExactLimit = INT64_MAX / 1000;
+    const int64_t share = packed <= kExactLimit ? packed * 1000 / size : packed / (size / 1000);
+    return share < 1000 ? 1000 - share : 0;
+}
+
+}  // namespace
+
+RcString ZipArchive::GetDisplayName() {
+    RcString text = ConcatStr(GetText(kTextZipNameHead), rootPath_);
+    if (labelEntry_ != nullptr) {
+        RcString label = GetVolumeLabel();
+        Append(text, GetText(kTextLabelOpen));
+        Append(text, label);
+        Append(text, GetText(kTextLabelClose));
+        label.Release();
+    } else {
+        Append(text, GetText(kTextNoLabel));
+    }
+    return text;
+}
+
+RcString ZipArchive::GetDescription() {
+    int64_t files = 0;
+    int64_t comments = EndCommentLength() != 0 ? 1 : 0;
+    int64_t size = 0;
+    int64_t packed = 0;
+    for (int32_t i = 0; i < catalog_.Count(); ++i) {
+        const CatalogNode* node = static_cast<const CatalogNode*>(catalog_.GetAt(i));
+        for (int32_t m = 0; m < node->entries.Count(); ++m) {
+            const ZipEntry* member = static_cast<const ZipEntry*>(node->entries.GetAt(m));
+            if (member->commentLength != 0) ++comments;
+            if (member->IsDirectory()) continue;
+            ++files;
+            size += member->unpackedSize;
+            packed += member->packedSize;
+        }
+    }
+    const int64_t saving = SavingPerMille(size, packed);
+
+    RcString shortened = ShortenPathText(rootPath_, kFsMessagePathWidth);
+    RcString text = ConcatStr(GetText(kTextZipDescriptionHead), shortened);
+    shortened.Release();
+    Append(text, GetText(kTextArchiveSize));
+    AppendDecimal(text, archiveEnd_);
+    Append(text, GetText(kTextDirectories));
+    AppendDecimal(text, catalog_.Count() - 1);
+    Append(text, GetText(kTextFiles));
+    AppendDecimal(text, files);
+    Append(text, GetText(kTextComments));
+    AppendDecimal(text, comments);
+    Append(text, GetText(kTextTotalSize));
+    AppendDecimal(text, size);
+    Append(text, GetText(kTextPackedSize));
+    AppendDecimal(text, packed);
+    Append(text, GetText(kTextSaving));
+    AppendDecimal(text, saving / 10);
+    Append(text, GetText(kTextDecimalPoint));
+    AppendDecimal(text, saving % 10);
+    Append(text, GetText(kTextPercent));
+    return text;
+}

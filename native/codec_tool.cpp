@@ -1,0 +1,180 @@
+// codec_tool: runs one codec over standard input and writes the result to
+// standard output, so that host checks can compare the codecs with real
+// tools (Python's zlib, Info-ZIP) on the same bytes.
+//
+//   codec_tool inflate SIZE            raw deflate stream -> SIZE bytes
+//   codec_tool deflate                 bytes -> raw deflate stream
+//   codec_tool unshrink SIZE           shrunk member data -> SIZE bytes
+//   codec_tool unreduce FACTOR SIZE    reduced member data (factor 1-4)
+//   codec_tool explode FLAGS SIZE      imploded member data (general flags)
+//   codec_tool decrypt PASSWORD CHECK  12-byte header + data -> plain data;
+//                                      CHECK is the expected check byte
+//   codec_tool crc32                   prints the CRC-32 in hex
+//
+// The exit code is 0 on success, 1 when the codec reports damaged data or a
+// wrong password, 2 on a usage error. A decoder's CRC is printed to standard
+// error as "crc XXXXXXXX".
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive/codec/crc.h"
+#include "archive/codec/decode_machine.h"
+#include "archive/codec/deflate_encoder.h"
+#include "archive/codec/explode.h"
+#include "archive/codec/inflate.h"
+#include "archive/codec/unreduce.h"
+#include "archive/codec/unshrink.h"
+#include "archive/codec/zip_cipher.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAll(FILE* file) {
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    return bytes;
+}
+
+class MemorySource : public PackedSource {
+public:
+    explicit MemorySource(const std::vector<uint8_t>& bytes, size_t start = 0) : bytes_(bytes), at_(start) {}
+    bool ReadPacked(uint8_t* buffer, int32_t count) override {
+        if (count < 0 || bytes_.size() - at_ < static_cast<size_t>(count)) return false;
+        memcpy(buffer, bytes_.data() + at_, count);
+        at_ += count;
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t at_;
+};
+
+class StdoutSink : public DecodedSink {
+public:
+    bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
+        return fwrite(bytes, 1, count, stdout) == static_cast<size_t>(count);
+    }
+};
+
+class MemoryUnpacked : public UnpackedSource {
+public:
+    explicit MemoryUnpacked(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    int32_t ReadUnpacked(uint8_t* buffer, int32_t count) override {
+        size_t left = bytes_.size() - at_;
+        size_t n = left < static_cast<size_t>(count) ? left : static_cast<size_t>(count);
+        memcpy(buffer, bytes_.data() + at_, n);
+        at_ += n;
+        return static_cast<int32_t>(n);
+    }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t at_ = 0;
+};
+
+class StdoutPacked : public PackedSink {
+public:
+    bool WritePacked(uint8_t* bytes, int32_t count) override {
+        return fwrite(bytes, 1, count, stdout) == static_cast<size_t>(count);
+    }
+};
+
+int Usage() {
+    fprintf(stderr,
+            "usage: codec_tool inflate SIZE | deflate | unshrink SIZE | unreduce FACTOR SIZE |\n"
+            "       explode FLAGS SIZE | decrypt PASSWORD CHECK | crc32   (data on stdin)\n");
+    return 2;
+}
+
+int Finish(DecodeMachine& machine, int32_t result) {
+    fflush(stdout);
+    fprintf(stderr, "crc %08X\n", machine.crc.Get());
+    if (result == kCodecComplete) return 0;
+    fprintf(stderr, "codec_tool: result %d\n", result);
+    return 1;
+}
+
+int64_t ParseSize(const char* text) { return strtoll(text, nullptr, 0); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::string command = argv[1];
+    InitArchiveCrcTables();
+    std::vector<uint8_t> input = ReadAll(stdin);
+    static uint8_t window[kDecodeWindowSize];
+    static DecodeMachine machineStore(window);
+    DecodeMachine* machine = &machineStore;
+    MemorySource source(input);
+    StdoutSink sink;
+
+    if (command == "crc32") {
+        printf("%08X\n", ComputeCrc32(input.data(), input.size()));
+        return 0;
+    }
+    if (command == "inflate" && argc == 3) {
+        machine->BeginInput(&source, static_cast<int64_t>(input.size()));
+        return Finish(*machine, Inflate(*machine, ParseSize(argv[2]), &sink));
+    }
+    if (command == "unshrink" && argc == 3) {
+        static UnshrinkWork workStore;
+        UnshrinkWork* work = &workStore;
+        machine->BeginInput(&source, static_cast<int64_t>(input.size()));
+        return Finish(*machine, Unshrink(*machine, *work, ParseSize(argv[2]), &sink));
+    }
+    if (command == "unreduce" && argc == 4) {
+        static UnreduceWork workStore;
+        UnreduceWork* work = &workStore;
+        machine->BeginInput(&source, static_cast<int64_t>(input.size()));
+        return Finish(*machine, Unreduce(*machine, *work, atoi(argv[2]), ParseSize(argv[3]), &sink));
+    }
+    if (command == "explode" && argc == 4) {
+        machine->BeginInput(&source, static_cast<int64_t>(input.size()));
+        uint16_t flags = static_cast<uint16_t>(strtoul(argv[2], nullptr, 0));
+        return Finish(*machine, Explode(*machine, flags, ParseSize(argv[3]), &sink));
+    }
+    if (command == "decrypt" && argc == 4) {
+        if (input.size() < 12) return 1;
+        ZipCipher cipher;
+        cipher.Init(reinterpret_cast<const uint8_t*>(argv[2]), static_cast<int32_t>(strlen(argv[2])));
+        uint8_t header[12];
+        memcpy(header, input.data(), 12);
+        if (!CheckEncryptionHeader(cipher, header, static_cast<uint8_t>(strtoul(argv[3], nullptr, 0)))) {
+            fprintf(stderr, "codec_tool: wrong password\n");
+            return 1;
+        }
+        std::vector<uint8_t> data(input.begin() + 12, input.end());
+        cipher.Decrypt(data.data(), static_cast<int32_t>(data.size()));
+        fwrite(data.data(), 1, data.size(), stdout);
+        return 0;
+    }
+    if (command == "deflate" && argc == 2) {
+        InitStaticDeflateTrees();
+        static uint8_t windowBytes[0x10000];
+        static uint16_t chain[0x8000];
+        static uint16_t heads[0x8000];
+        static uint16_t distances[0x8000];
+        static uint8_t literals[0x10000];
+        DeflateBuffers buffers;
+        buffers.window = windowBytes;
+        buffers.chain = chain;
+        buffers.heads = heads;
+        buffers.distances = distances;
+        buffers.literals = literals;
+        static DeflateEncoder encoderStore;
+        DeflateEncoder* encoder = &encoderStore;
+        MemoryUnpacked unpacked(input);
+        StdoutPacked packed;
+        int32_t result = encoder->Deflate(buffers, &unpacked, static_cast<int64_t>(input.size()), &packed);
+        fflush(stdout);
+        fprintf(stderr, "crc %08X packed %lld\n", encoder->SourceCrc(), static_cast<long long>(encoder->PackedBytes()));
+        return result == kCodecComplete ? 0 : 1;
+    }
+    return Usage();
+}

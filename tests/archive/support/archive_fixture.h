@@ -1,0 +1,171 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/archive_file_system.h"
+#include "foundation/text_table.h"
+#include "foundation/utilities.h"
+#include "fs/background_job.h"
+#include "fs/drive_table.h"
+#include "fs/file_errors.h"
+#include "fs/file_stream.h"
+#include "fs/spool_store.h"
+#include "tests/archive/support/fake_archive.h"
+#include "tests/foundation/task_test_support.h"
+#include "tests/fs/support/memory_file_system.h"
+#include "tests/support/string_helpers.h"
+// The stage of the archive tests: a temporary drive T: (temporary files and
+// spools), an outer container "C:\OUTER.ZIP:" in memory that holds the
+// archive file \A.VAR (an outer container, so that the write-back replaces
+// files through the file system's own delete and rename), the deferred-
+// release queue, a clock that moves only when a test moves it, and every
+// message recorded instead of shown.
+
+// A path in a file system's case mode, released at the end of the scope.
+struct ArcPath {
+    FileNameString s;
+    ArcPath(const FileSystem* fileSystem, const char* path) : s(MemPath(fileSystem, path)) {}
+    explicit ArcPath(const char* path) { s.InitCStr(path, 1); }
+    ~ArcPath() { s.Release(); }
+    ArcPath(const ArcPath&) = delete;
+    ArcPath& operator=(const ArcPath&) = delete;
+    operator const FileNameString&() const { return s; }
+};
+
+class ArchiveTest : public TaskSystemTest {
+protected:
+    static constexpr const char* kArchivePath = "\\A.VAR";
+    static constexpr uint32_t kStartTicks = 1000;
+
+    void SetUp() override {
+        TaskSystemTest::SetUp();
+        GetText(0);
+        FakeClock::Install(kStartTicks << 6);
+        InitDeferredReleaseQueue();
+        temp_ = MemoryFileSystem::Create("T:", 1, true);
+        SetTempDrive(temp_);
+        InitSpoolStore();
+        outer_ = MemoryFileSystem::Create("C:\\OUTER.ZIP:", 1, true);
+        outer_->SetKindForTest(kFsKindZip);
+        messages().clear();
+        g_ShowFsErrorText = Record;
+        g_ArchiveHooks.showMessage = Record;
+    }
+
+    void TearDown() override {
+        CloseArchive();
+        ShutdownSpoolStore();
+        SetTempDrive(nullptr);
+        temp_->Lock();
+        temp_->Release(1);
+        outer_->Lock();
+        outer_->Release(1);
+        FreeDeferredReleaseQueue();
+        ResetArchiveHooks();
+        ResetFsErrorTextBox();
+        TaskSystemTest::TearDown();
+    }
+
+    static std::vector<std::string>& messages() {
+        static std::vector<std::string> recorded;
+        return recorded;
+    }
+    static void Record(const RcString& text, int) { messages().push_back(Str(text)); }
+    // True when some recorded message contains the fragment.
+    static bool SawMessage(const std::string& fragment) {
+        for (const std::string& m : messages()) {
+            if (m.find(fragment) != std::string::npos) return true;
+        }
+        return false;
+    }
+    static std::string ErrorText(int fileError) { return FileErrorText(fileError); }
+
+    // Writes the container and opens the archive on it.
+    FakeArchive* OpenArchive(const std::vector<FakeMember>& members) {
+        outer_->AddFile(kArchivePath, FakeArchiveBytes(members));
+        return Reopen();
+    }
+    // Opens the archive on the container file as it is now.
+    FakeArchive* Reopen() {
+        CloseArchive();
+        FileStream* stream = new FileStream;
+        ArcPath path(outer_, kArchivePath);
+        if (!stream->Open(outer_, path, FileStream::kModeRead, 7)) {
+            delete stream;
+            return nullptr;
+        }
+        RcString root;
+        root.InitCStr("C:\\OUTER.ZIP:\\A.VAR:");
+        archive_ = FakeArchive::Open(root, stream);
+        root.Release();
+        if (archive_ == nullptr) delete stream;
+        return archive_;
+    }
+    // Runs every queued write-back now and waits for them.
+    void RunWriteBacks() {
+        StartDueDeferredReleases(GetCoarseTicks() + 100000, 1);
+        RunUntil([] { return RunningDeferredReleases() == 0; });
+    }
+    void CloseArchive() {
+        if (archive_ == nullptr) return;
+        RunWriteBacks();
+        archive_->Lock();
+        archive_->Release(1);
+        archive_ = nullptr;
+    }
+    static void SetCoarse(uint32_t ticks) { FakeClock::now = ticks << 6; }
+
+    // A member's bytes read through the archive's file slots ("" and a
+    // failure when it cannot be opened).
+    bool ReadMember(const char* path, std::string* bytes) {
+        bytes->clear();
+        ArcPath name(path);
+        archive_->Lock();
+        const FileHandle handle = archive_->OpenFile(name, kArchiveOpenRead);
+        bool ok = handle != kInvalidFileHandle;
+        if (ok) {
+            char buffer[4096];
+            for (;;) {
+                const int32_t read = archive_->ReadFile(handle, buffer, sizeof(buffer));
+                if (read <= 0) break;
+                bytes->append(buffer, size_t(read));
+            }
+            archive_->CloseFile(handle, 1);
+        }
+        archive_->Unlock();
+        return ok;
+    }
+    // Writes a member through the file slots (mode 1) and closes it.
+    bool WriteMember(const char* path, const std::string& bytes, int mode = kArchiveOpenNew) {
+        ArcPath name(path);
+        archive_->Lock();
+        const FileHandle handle = archive_->OpenFile(name, mode);
+        bool ok = handle != kInvalidFileHandle;
+        if (ok) {
+            ok = archive_->WriteFile(handle, bytes.data(), int32_t(bytes.size())) == int32_t(bytes.size());
+            ok = archive_->CloseFile(handle, 1) && ok;
+        }
+        archive_->Unlock();
+        return ok;
+    }
+    // The container file's records as they are stored now.
+    std::vector<FakeRecord> StoredRecords() {
+        std::vector<FakeRecord> records;
+        EXPECT_TRUE(ParseFakeArchive(outer_->FileBytes(kArchivePath), &records));
+        return records;
+    }
+    // Names in the outer directory that are not the archive (leftovers).
+    std::vector<std::string> Leftovers() {
+        std::vector<std::string> names;
+        for (const std::string& name : outer_->Names("")) {
+            if (name != "A.VAR") names.push_back(name);
+        }
+        return names;
+    }
+
+    MemoryFileSystem* temp_ = nullptr;
+    MemoryFileSystem* outer_ = nullptr;
+    FakeArchive* archive_ = nullptr;
+};
