@@ -41,7 +41,8 @@ FileNameString NoName() {
 
 }  // namespace
 
-FileNameString MakeEntryDisplayName(const uint8_t* raw, int32_t length) {
+FileNameString MakeEntryDisplayName(const uint8_t* raw, int32_t length, int32_t* changedForSafety) {
+    if (changedForSafety != nullptr) *changedForSafety = 0;
     if (raw == nullptr || length <= 0) return NoName();
     RcString text;
     text.InitBuffer(reinterpret_cast<const char*>(raw), length);
@@ -57,7 +58,9 @@ FileNameString MakeEntryDisplayName(const uint8_t* raw, int32_t length) {
         text.Release();
         text = cut;
     }
-    if (text.IsEmpty() || CheckEntryName(&text) == kEntryNameRefused) {
+    const int32_t verdict = text.IsEmpty() ? kEntryNameRefused : CheckEntryName(&text);
+    if (verdict != kEntryNameAccepted && changedForSafety != nullptr) *changedForSafety = 1;
+    if (verdict == kEntryNameRefused) {
         text.Release();
         return NoName();
     }
@@ -78,8 +81,9 @@ ArchiveEntry::ArchiveEntry(const uint8_t* raw, int32_t length)
       crc(0),
       ownNode(nullptr),
       parentNode(nullptr),
-      containerList(nullptr) {
-    displayName = MakeEntryDisplayName(raw, length);
+      containerList(nullptr),
+      nameChangedForSafety(0) {
+    displayName = MakeEntryDisplayName(raw, length, &nameChangedForSafety);
     time.InitNull();
 }
 

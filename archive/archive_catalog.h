@@ -35,8 +35,11 @@ constexpr uint32_t kEntryOrderByPlace = 1;  // data offset, then packed size (un
 // names may not hold become '_', trailing blanks and dots are cut, and the
 // name passes the shared entry-name check (so it never leaves its
 // directory). A name left empty (or made only of dots and blanks) becomes
-// text 326. Case mode 1.
-[[nodiscard]] FileNameString MakeEntryDisplayName(const uint8_t* raw, int32_t length);
+// text 326. Case mode 1. *changedForSafety (when given) becomes 1 when the
+// shared check had to change or refuse the name (a device name, a
+// separator), so that the archive can tell its caller.
+[[nodiscard]] FileNameString MakeEntryDisplayName(const uint8_t* raw, int32_t length,
+                                                  int32_t* changedForSafety = nullptr);
 
 // Base of the per-format entry classes. A plain object with public fields;
 // the format constructors fill what the constructor leaves.
@@ -84,6 +87,9 @@ public:
     CatalogNode* ownNode;    // a directory's node, else null
     CatalogNode* parentNode; // the node whose members hold it
     SortedVector* containerList;
+    // 1 when the stored name had to be changed to keep it inside its
+    // directory (see MakeEntryDisplayName); counted by AddToCatalog.
+    int32_t nameChangedForSafety;
 };
 
 // One directory of an archive.

@@ -16,13 +16,28 @@ namespace {
 void NoProgress(CopyProgressDialog*, int64_t, int64_t) {}
 void DefaultShowMessage(const RcString& text, int buttonTextId) { g_ShowFsErrorText(text, buttonTextId); }
 
+int FlushFileToDisk(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    int flushed = FlushFileBuffers(file) != 0;
+    if (!flushed) {
+        // Devices without a cache of their own have nothing to flush.
+        const DWORD error = GetLastError();
+        flushed = error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
+    }
+    CloseHandle(file);
+    return flushed;
+}
+
 }  // namespace
 
-ArchiveHooks g_ArchiveHooks = {NoProgress, DefaultShowMessage};
+ArchiveHooks g_ArchiveHooks = {NoProgress, DefaultShowMessage, FlushFileToDisk};
 
 void ResetArchiveHooks() {
     g_ArchiveHooks.showProgress = NoProgress;
     g_ArchiveHooks.showMessage = DefaultShowMessage;
+    g_ArchiveHooks.flushToDisk = FlushFileToDisk;
 }
 
 ArchiveOpenFile::ArchiveOpenFile()
@@ -94,7 +109,7 @@ ArchiveFileSystem::~ArchiveFileSystem() {
     FreeRewriteBuffers();
     delete machine_;
     MemFree(window_);
-    for (int32_t i = 0; i < openSlots_; ++i) delete openFiles_[i];
+    DropOpenFiles();
     MemFree(openFiles_);
     ClearCatalogNodeVector(&catalog_);
     ClearArchiveEntryVector(&looseEntries_);
@@ -104,6 +119,7 @@ ArchiveFileSystem::~ArchiveFileSystem() {
         delete static_cast<ArchiveEntry*>(containerOrder_.GetAt(containerOrder_.Count() - 1));
     }
     containerOrder_.FreeArray();
+    ReturnContainerToReading();
     delete container_;
     if (parent_ != nullptr) {
         parent_->Lock();
@@ -191,13 +207,19 @@ CatalogNode* ArchiveFileSystem::MakeDirectoryNodes(const uint8_t* raw, int32_t l
 
 int32_t ArchiveFileSystem::AddToCatalog(ArchiveEntry* entry, int isDirectory, const uint8_t* raw,
                                         int32_t prefixLength, int32_t totalLength, const uint8_t* rest) {
+    if (entry->nameChangedForSafety) NoteMappedName();
     CatalogNode* parent = MakeDirectoryNodes(raw, prefixLength);
     CatalogNode* root = static_cast<CatalogNode*>(catalog_.GetAt(0));
+    int newNode = 0;
     if (isDirectory) {
         CatalogNode* fresh = new CatalogNode(parent, entry, separator_);
         CatalogNode* existing = FindNodeByRawPath(fresh->rawPath, fresh->rawPathLength);
         if (existing == nullptr) {
-            InsertCatalogNode(fresh);
+            // The node is made once the entry has its final name in the
+            // parent: a clash renames it, and the node's path must follow.
+            delete fresh;
+            entry->ownNode = nullptr;
+            newNode = 1;
         } else if (existing->entry != nullptr && existing->entry->dataOffset == kImplicitDataOffset) {
             // The stored entry takes the place of the implicit one.
             ArchiveEntry* implicit = existing->entry;
@@ -246,6 +268,8 @@ int32_t ArchiveFileSystem::AddToCatalog(ArchiveEntry* entry, int isDirectory, co
         }
         entry->parentNode = root;
         looseEntries_.Insert(entry);
+    } else if (newNode) {
+        InsertCatalogNode(new CatalogNode(parent, entry, separator_));
     }
     return index;
 }

@@ -81,6 +81,11 @@ struct ArchiveHooks {
     void (*showProgress)(CopyProgressDialog* dialog, int64_t done, int64_t total);
     // A finished message with one button (text id). Default: g_ShowFsErrorText.
     void (*showMessage)(const RcString& text, int buttonTextId);
+    // Forces a closed file of the native drive (Win32 path) onto the disk
+    // before it replaces an archive: 1, or 0 when it could not be made
+    // durable. Default: FlushFileBuffers (1 also where the device has no
+    // flush of its own).
+    int (*flushToDisk)(const char* path);
 };
 extern ArchiveHooks g_ArchiveHooks;
 void ResetArchiveHooks();
@@ -222,6 +227,14 @@ public:
     void SetPassword(const RcString& text, int32_t encrypt);
     void GetPassword(RcString* text, int32_t* encrypt) const;
     const RcString& Password() const { return password_; }
+
+    // ---- names changed to stay inside the archive ----
+    // Members whose stored names had to be changed so that they cannot leave
+    // their directory ("../x", "C:x", "/abs", a device name): extraction of
+    // such an archive writes nothing outside its target but is no clean run,
+    // so callers report the count.
+    void NoteMappedName() { ++mappedNames_; }
+    int32_t MappedNameCount() const { return mappedNames_; }
     int32_t EncryptsNewMembers() const { return encryptNew_; }
 
     // ---- direct copies (the copy operation) ----
@@ -304,6 +317,20 @@ protected:
     // Puts the closed new container in the old one's place and reopens the
     // container stream; 1 when replaced.
     int ReplaceContainerFile();
+    // Without a replacing rename (file systems inside containers): the old
+    // file steps aside under a free name, the new one takes its name, then
+    // the old one is deleted; a failed step puts the old one back. Runs
+    // under the parent's lock. 1 when replaced; *keepNew 1 when neither
+    // file could be put back under the name, so the new one must stay.
+    int ReplaceByRenames(const FileNameString& directory, const FileNameString& name,
+                         const FileNameString& newLeaf, int* keepNew);
+    // A container stream made writable by PrepareToModify but never written
+    // goes back to reading with the archive file's own time.
+    void ReturnContainerToReading();
+    // Open members left when the archive goes: their temporary files are
+    // closed and deleted, except those holding changes that never went
+    // back, which stay and are announced.
+    void DropOpenFiles();
 
     // Open members: one slot per handle, null when free.
     ArchiveOpenFile** openFiles_;
@@ -314,6 +341,7 @@ protected:
     RcString password_;
     int32_t encryptNew_;
     int32_t refusal_;                  // a FileError forbidding changes, 0 none
+    int32_t mappedNames_ = 0;          // see NoteMappedName
     FileStream* alternateStream_;      // reopened for writing instead (TAR in GZIP)
     // Buffers of the compressors, allocated by PrepareToModify.
     uint8_t* rewriteWindow_;

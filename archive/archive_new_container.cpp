@@ -27,6 +27,31 @@ int32_t LeafStart(const RcString& path) {
     return cut + 1;
 }
 
+// 1 when the file system has an entry at path; call under its lock.
+int EntryExists(FileSystem* fileSystem, const FileNameString& path) {
+    SetTaskError(kErrNone);
+    DirEntry* existing = fileSystem->GetEntry(path);
+    TakeTaskError(1);
+    delete existing;
+    return existing != nullptr;
+}
+
+// A temporary name ("\\NAME") no entry of the directory has yet (empty when
+// none was found); call under the file system's lock.
+FileNameString FreeLeafIn(FileSystem* fileSystem, const FileNameString& directory) {
+    for (int attempt = 0; attempt < kNewNameAttempts; ++attempt) {
+        FileNameString leaf = MakeTempFileName(fileSystem->GetCaseMode());
+        FileNameString path = FileNameString::Join(directory, leaf);
+        const int taken = EntryExists(fileSystem, path);
+        path.Release();
+        if (!taken) return leaf;
+        leaf.Release();
+    }
+    FileNameString none;
+    none.InitCStr("", kCaseUndecided);
+    return none;
+}
+
 // Re-reads the parent's cached listing of the container's directory, so
 // that the temporary name vanishes and the container shows its new size.
 void RefreshDirectory(FileSystem* parent, const FileNameString& directory) {
@@ -52,34 +77,38 @@ int ArchiveFileSystem::BeginNewContainer() {
     FileNameString name;
     SplitPath(containerPath_, &directory, &name);
     int made = 0;
-    for (int attempt = 0; attempt < kNewNameAttempts && !made; ++attempt) {
-        FileNameString leaf = MakeTempFileName(parent_->GetCaseMode());
+    parent_->Lock();
+    FileNameString leaf = FreeLeafIn(parent_, directory);
+    parent_->Unlock();
+    if (!leaf.IsEmpty()) {
         FileNameString path = FileNameString::Join(directory, leaf);
-        leaf.Release();
-        parent_->Lock();
-        SetTaskError(kErrNone);
-        DirEntry* existing = parent_->GetEntry(path);
-        TakeTaskError(1);
-        parent_->Unlock();
-        if (existing != nullptr) {
-            delete existing;
-            path.Release();
-            continue;
-        }
         FileStream* stream = new FileStream;
         if (stream->Open(parent_, path, FileStream::kModeWrite, containerOperationKind_)) {
+            // The file that takes the archive's place keeps what the archive
+            // file had besides its bytes: attributes and creation time.
+            parent_->Lock();
+            SetTaskError(kErrNone);
+            const int32_t attributes = parent_->GetAttributes(containerPath_);
+            // The archive bit too: the file has changed.
+            if (TakeTaskError(0) == kErrNone && attributes >= 0) {
+                stream->SetCloseAttributes(attributes | FileStream::kArchiveAttribute);
+            }
+            parent_->Unlock();
+            DateTime created;
+            created.InitNull();
+            container_->GetTimes(&created, nullptr, nullptr);
+            stream->SetTimes(&created, nullptr, nullptr);
             newContainer_ = stream;
             newContainerPath_.Assign(path);
             made = 1;
         } else {
             const int32_t error = TakeTaskError(1);
             delete stream;
-            path.Release();
             SetTaskError(error != kErrNone ? error : kErrFileOpenFailed);
-            break;
         }
         path.Release();
     }
+    leaf.Release();
     directory.Release();
     name.Release();
     if (!made) {
@@ -166,23 +195,24 @@ int ArchiveFileSystem::ReplaceContainerFile() {
     parent_->SetErrorReportMode(kReportNothing);
     SetTaskError(kErrNone);
     int replaced = 0;
+    int keepNew = 0;
     if (parent_->GetKind() < kFsKindFirstContainer && !oldTarget.IsEmpty()) {
         RcString directoryPart = oldTarget.Mid(0, LeafStart(oldTarget));
         RcString newTarget = ConcatStr(directoryPart, newLeaf);
-        replaced = MoveFileExA(newTarget.CStr(), oldTarget.CStr(),
+        // The data first, then the name: a crash after the replacing rename
+        // must not find a file whose bytes never reached the disk.
+        replaced = g_ArchiveHooks.flushToDisk(newTarget.CStr()) &&
+                   MoveFileExA(newTarget.CStr(), oldTarget.CStr(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
         directoryPart.Release();
         newTarget.Release();
     } else {
-        // Other file systems have no replacing rename: the old file goes
-        // only now that the new one is complete.
-        replaced = parent_->DeleteFile(containerPath_, 0) != 0 &&
-                   parent_->RenameFile(directory, newLeaf, name) != 0;
+        replaced = ReplaceByRenames(directory, name, newLeaf, &keepNew);
     }
     SetTaskError(kErrNone);
     parent_->SetErrorReportMode(reportMode);
     parent_->Unlock();
-    if (replaced) {
+    if (replaced || keepNew) {
         newContainerPath_.Release();
         newContainerPath_.InitCStr("", kCaseUndecided);
     }
@@ -197,6 +227,39 @@ int ArchiveFileSystem::ReplaceContainerFile() {
     return replaced;
 }
 
+int ArchiveFileSystem::ReplaceByRenames(const FileNameString& directory, const FileNameString& name,
+                                        const FileNameString& newLeaf, int* keepNew) {
+    *keepNew = 0;
+    // FreeLeafIn gives "\NAME"; the renames take the bare name.
+    FileNameString aside = FreeLeafIn(parent_, directory);
+    FileNameString asideLeaf = GetFileNameSubstring(aside, LeafStart(aside), aside.GetLength());
+    int replaced = 0;
+    if (!asideLeaf.IsEmpty() && parent_->RenameFile(directory, name, asideLeaf)) {
+        if (parent_->RenameFile(directory, newLeaf, name)) {
+            replaced = 1;
+            // A failure here leaves only a stray file with a temporary name.
+            FileNameString asidePath = FileNameString::Join(directory, aside);
+            parent_->DeleteFile(asidePath, 0);
+            asidePath.Release();
+        } else if (!parent_->RenameFile(directory, asideLeaf, name)) {
+            // Both files are complete; neither may go.
+            *keepNew = 1;
+        }
+    }
+    SetTaskError(kErrNone);
+    aside.Release();
+    asideLeaf.Release();
+    return replaced;
+}
+
+void ArchiveFileSystem::ReturnContainerToReading() {
+    if (container_ == nullptr || !container_->IsOpen() || container_->GetMode() == FileStream::kModeRead) return;
+    container_->SetTimes(nullptr, &containerWriteTime_, nullptr);
+    SetTaskError(kErrNone);
+    container_->Commit();
+    SetTaskError(kErrNone);
+}
+
 int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
     int replaced = 0;
     if (newContainer_ != nullptr && written && TakeTaskError(0) == kErrNone) {
@@ -207,12 +270,7 @@ int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
     }
     if (!replaced) {
         DiscardNewContainer();
-        // Back to reading, with the archive's own time.
-        if (container_->IsOpen() && container_->GetMode() != FileStream::kModeRead) {
-            container_->SetTimes(nullptr, &containerWriteTime_, nullptr);
-            SetTaskError(kErrNone);
-            container_->Commit();
-        }
+        ReturnContainerToReading();
         const int32_t length = rootPath_.GetLength();
         RcString path = rootPath_.Mid(0, length > 0 && rootPath_.CStr()[length - 1] == ':' ? length - 1 : length);
         RcString shortened = ShortenPathText(path, kFsMessagePathWidth);

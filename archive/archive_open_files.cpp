@@ -102,6 +102,22 @@ void ArchiveFileSystem::FreeOpenSlot(FileHandle handle) {
     openFiles_[handle] = nullptr;
 }
 
+void ArchiveFileSystem::DropOpenFiles() {
+    for (int32_t i = 0; i < openSlots_; ++i) {
+        ArchiveOpenFile* record = openFiles_[i];
+        if (record == nullptr) continue;
+        CloseTempHandle(record);
+        if (record->changed) {
+            ShowMemberKeptMessage(record);
+            FinishTempFile(record->tempFileSet, record->tempFileSystem, record->tempPath);
+            record->tempFileSet = nullptr;
+        } else {
+            DropTempFile(record);
+        }
+        FreeOpenSlot(i);
+    }
+}
+
 int ArchiveFileSystem::HasWritingFiles() const {
     for (int32_t i = 0; i < openSlots_; ++i) {
         if (openFiles_[i] != nullptr && openFiles_[i]->mode != kArchiveOpenRead) return 1;

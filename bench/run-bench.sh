@@ -55,16 +55,17 @@ fi
 SIZE=$(stat -c %s "$WORK/corpus")
 echo "corpus: $SIZE bytes in $WORK/corpus"
 
-# Best wall time of RUNS runs of a shell command, in seconds.
+# Best wall time of RUNS runs of a shell command, in seconds; the user CPU
+# time of the same run goes to $WORK/user (on a shared machine the wall
+# time also counts the waits for a processor).
 best_time() {
-    local best="" start end t
+    local best="" user="" t u
     for _ in $(seq "$RUNS"); do
-        start=$(date +%s.%N)
-        bash -c "$1" || { echo "failed: $1" >&2; return 1; }
-        end=$(date +%s.%N)
-        t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-        if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+        /usr/bin/time -f '%e %U' -o "$WORK/time" bash -c "$1" || { echo "failed: $1" >&2; return 1; }
+        read -r t u <"$WORK/time"
+        if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; user=$u; fi
     done
+    echo "$user" >"$WORK/user"
     printf '%.3f' "$best"
 }
 
@@ -74,15 +75,20 @@ C="$WORK/corpus"
 echo
 echo "== compression (gzip wrapper, no name: 18 bytes around the deflate data)"
 t_ours=$(best_time "'$BENCH' gzip '$C' '$WORK/ours.gz' 2>/dev/null") || exit 1
+u_ours=$(cat "$WORK/user")
 t_g6=$(best_time "gzip -6 -n -c '$C' >'$WORK/g6.gz'") || exit 1
+u_g6=$(cat "$WORK/user")
 t_g9=$(best_time "gzip -9 -n -c '$C' >'$WORK/g9.gz'") || exit 1
+u_g9=$(cat "$WORK/user")
 s_ours=$(stat -c %s "$WORK/ours.gz")
 s_g6=$(stat -c %s "$WORK/g6.gz")
 s_g9=$(stat -c %s "$WORK/g9.gz")
-printf '%-22s %9s s %12s bytes\n' "our deflate" "$t_ours" "$s_ours" "gzip -6" "$t_g6" "$s_g6" "gzip -9" "$t_g9" "$s_g9"
+printf '%-22s %9s s wall %9s s user %12s bytes\n' "our deflate" "$t_ours" "$u_ours" "$s_ours" \
+    "gzip -6" "$t_g6" "$u_g6" "$s_g6" "gzip -9" "$t_g9" "$u_g9" "$s_g9"
+echo "our output: sha256 $(sha256sum <"$WORK/ours.gz" | cut -d' ' -f1)"
 if gzip -dc "$WORK/ours.gz" | cmp -s - "$C"; then echo "gzip -dc reads our output back: ok"; else echo "gzip -dc gives other bytes from our output: FAULT"; fi
-echo "ours / gzip -6: time $(ratio "$t_ours" "$t_g6"), size $(ratio "$s_ours" "$s_g6")"
-echo "ours / gzip -9: time $(ratio "$t_ours" "$t_g9"), size $(ratio "$s_ours" "$s_g9")"
+echo "ours / gzip -6: time $(ratio "$t_ours" "$t_g6") (user $(ratio "$u_ours" "$u_g6")), size $(ratio "$s_ours" "$s_g6")"
+echo "ours / gzip -9: time $(ratio "$t_ours" "$t_g9") (user $(ratio "$u_ours" "$u_g9")), size $(ratio "$s_ours" "$s_g9")"
 
 echo
 echo "== decompression of gzip -6's file"

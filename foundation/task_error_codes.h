@@ -243,7 +243,7 @@ enum FileError : int {
   kFileErrTempSpaceShort = 105,          // not enough temporary space on the drive for temporary files
   kFileErrPathTooLong = 106,             // a path is limited to 99 characters (TAR names)
   kFileErrGzipSingleFile = 107,          // a GZIP archive holds exactly one file
-  kFileErrTooLargeForFormat = 108,       // the archive format cannot describe sizes or offsets of 4 GiB and more
+  kFileErrTooLargeForFormat = 108,       // the archive format cannot describe so many members, or sizes or offsets of 4 GiB and more
 };
 
 // first number that belongs to the file-system layer itself, and one past the last number

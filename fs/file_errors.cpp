@@ -105,7 +105,7 @@ const char* const kErrorTexts[] = {
     "Not enough temporary memory available!\n\n(see Settings\\Directories\\Drive for temporary files)",  // 64: 105
     "The length of a path is limited to 99 characters",       // 65: 106
     "There has to be exactly one file in a GZIP archive",     // 66: 107
-    "The archive format cannot hold files or archives of 4 GB or more",  // 67: 108
+    "The archive format cannot hold 65535 members or more, or files or archives of 4 GB or more",  // 67: 108
 };
 static_assert(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]) == 68, "68 error texts");
 

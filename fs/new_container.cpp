@@ -20,6 +20,7 @@
 #include "fs/file_stream.h"
 #include "fs/file_system_factory.h"
 #include "fs/in_use_marking.h"
+#include "fs/raw_floppy.h"
 
 namespace {
 
@@ -46,80 +47,28 @@ constexpr int32_t kImageSizeAnswers[] = {kNewImage360, kNewImage720, kNewImage12
                                          kAskFurther /* 1.68 MB */};
 constexpr int32_t k1680Answers[] = {kNewImage1680, kNewImage1680 + 1, kNewImage1680 + 2};
 
+// The floppy format of each image type (10 to 16); its record in the
+// floppy format table gives the geometry, and the boot sector is the one
+// the floppy format writes on disks.
+constexpr int32_t kImageFormats[] = {0, 3, 1, 4, 5, 6, 7};
+
+BlankImageLayout LayoutOfFormat(int32_t format) {
+    const FloppyDeviceParams& record = FloppyFormatTable[format];
+    return {format, int32_t(record.cylinders) * record.bpb.heads,
+            int32_t(record.bpb.sectorsPerTrack) * record.bpb.bytesPerSector};
+}
+
 const BlankImageLayout kBlankImages[] = {
-    {0, 80, 4608},    // 10: 360 KB
-    {3, 160, 4608},   // 11: 720 KB
-    {1, 160, 7680},   // 12: 1.2 MB
-    {4, 160, 9216},   // 13: 1.44 MB
-    {5, 160, 10752},  // 14: 1.68 MB
-    {6, 160, 10752},  // 15
-    {7, 160, 10752},  // 16
+    LayoutOfFormat(kImageFormats[0]), LayoutOfFormat(kImageFormats[1]), LayoutOfFormat(kImageFormats[2]),
+    LayoutOfFormat(kImageFormats[3]), LayoutOfFormat(kImageFormats[4]), LayoutOfFormat(kImageFormats[5]),
+    LayoutOfFormat(kImageFormats[6]),
 };
+static_assert(sizeof kImageFormats / sizeof kImageFormats[0] == kNewImageLast - kNewImageFirst + 1,
+              "one floppy format per image type");
+static_assert(kBlankImageBufferBytes == kFat12BootAreaBytes, "the first track is built in the boot area");
 
-// The boot sector of a blank image. The floppy unit builds the same sector
-// for formatted disks; this copy keeps new images independent of it.
-struct BootParameters {
-    uint8_t sectorsPerCluster;
-    uint16_t rootEntries;
-    uint16_t totalSectors;
-    uint8_t mediaByte;
-    uint16_t sectorsPerFat;
-    uint16_t sectorsPerTrack;
-};
-const BootParameters kBootParameters[8] = {
-    {2, 112, 720, 0xFD, 2, 9},   {1, 224, 2400, 0xF9, 7, 15}, {1, 224, 2880, 0xF0, 9, 18},
-    {2, 112, 1440, 0xF9, 3, 9},  {1, 224, 2880, 0xF0, 9, 18}, {1, 224, 3360, 0xF0, 10, 21},
-    {2, 16, 3360, 0xF0, 5, 21},  {4, 16, 3360, 0xF0, 3, 21},
-};
-constexpr uint8_t kBootJump[3] = {0xEB, 0x3C, 0x90};
-constexpr char kBootOemName[] = "VEL V1.0";
-constexpr char kBootLabel[] = "NO NAME    ";
-constexpr char kBootFileSystem[] = "FAT12   ";
-// Prints the message at offset 109 through the BIOS, empties the keyboard
-// buffer, waits for a key and reboots.
-constexpr uint8_t kBootCode[47] = {0xFA, 0xB8, 0x30, 0x00, 0x8E, 0xD0, 0xBC, 0xFC, 0x00, 0xFB, 0x0E, 0x1F,
-                                   0xBE, 0x6D, 0x7C, 0xB4, 0x0E, 0xFC, 0xAC, 0x0A, 0xC0, 0x74, 0x04, 0xCD,
-                                   0x10, 0xEB, 0xF7, 0xB4, 0x01, 0xCD, 0x16, 0x74, 0x06, 0xB4, 0x00, 0xCD,
-                                   0x16, 0xEB, 0xF4, 0xB4, 0x00, 0xCD, 0x16, 0x33, 0xD2, 0xCD, 0x19};
-constexpr char kBootMessage[] = "Non-System disk or disk error\n\rReplace and strike any key when ready\n\r";
-constexpr int32_t kSectorBytes = 512;
-
-uint32_t BuildNewImageBootSector(uint8_t* buffer, int32_t format, int32_t value1, int32_t value2) {
-    memset(buffer, 0, kBlankImageBufferBytes);
-    if (format < 0 || format >= 8) return 0;
-    const BootParameters& p = kBootParameters[format];
-    memcpy(buffer, kBootJump, sizeof kBootJump);
-    memcpy(buffer + 3, kBootOemName, 8);
-    WriteLe16(buffer + 11, kSectorBytes);
-    buffer[13] = p.sectorsPerCluster;
-    WriteLe16(buffer + 14, 1);  // reserved sectors
-    buffer[16] = 2;           // FATs
-    WriteLe16(buffer + 17, p.rootEntries);
-    WriteLe16(buffer + 19, p.totalSectors);
-    buffer[21] = p.mediaByte;
-    WriteLe16(buffer + 22, p.sectorsPerFat);
-    WriteLe16(buffer + 24, p.sectorsPerTrack);
-    WriteLe16(buffer + 26, 2);  // heads
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const uint32_t dosDate = MakeDosDate(now.wYear, now.wMonth, now.wDay);
-    const uint32_t dosTime = MakeDosTime(now.wHour, now.wMinute, now.wSecond);
-    const uint32_t serial = dosDate * dosTime + uint32_t(value1) * 721u + uint32_t(value2) * 3628801u;
-    buffer[38] = 0x29;
-    WriteLe32(buffer + 39, serial);
-    memcpy(buffer + 43, kBootLabel, 11);
-    memcpy(buffer + 54, kBootFileSystem, 8);
-    memcpy(buffer + 62, kBootCode, sizeof kBootCode);
-    memcpy(buffer + 109, kBootMessage, sizeof kBootMessage);  // with its 0 byte
-    buffer[510] = 0x55;
-    buffer[511] = 0xAA;
-    for (int32_t fat = 0; fat < 2; ++fat) {
-        uint8_t* head = buffer + kSectorBytes + fat * p.sectorsPerFat * kSectorBytes;
-        head[0] = p.mediaByte;
-        head[1] = 0xFF;
-        head[2] = 0xFF;
-    }
-    return serial;
+uint32_t BuildBlankImageBootSector(uint8_t* buffer, int32_t format, int32_t value1, int32_t value2) {
+    return BuildFat12BootSector(buffer, format, value1, value2);
 }
 
 // Largest piece of a stub copied at once.
@@ -253,12 +202,12 @@ int CopyStreamBytes(FileStream* from, FileStream* to, int64_t count) {
 }  // namespace
 
 NewContainerHooks g_NewContainerHooks = {AskChoiceThroughQuestions, StubDataPathBesideProgram,
-                                         BuildNewImageBootSector};
+                                         BuildBlankImageBootSector};
 
 void ResetNewContainerHooks() {
     g_NewContainerHooks.askChoice = AskChoiceThroughQuestions;
     g_NewContainerHooks.stubDataPath = StubDataPathBesideProgram;
-    g_NewContainerHooks.buildBootSector = BuildNewImageBootSector;
+    g_NewContainerHooks.buildBootSector = BuildBlankImageBootSector;
 }
 
 const BlankImageLayout* GetBlankImageLayout(int32_t type) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "foundation/date_time.h"
 #include "foundation/task_error.h"
 #include "foundation/text_table.h"
 #include "foundation/user_question.h"
@@ -39,6 +40,22 @@ const uint8_t kDisketteParameterTables[kFloppyFormatCount][11] = {
 #undef VEL_DISKETTE_TABLE
 
 namespace {
+
+// The boot sector of a blank disk: a jump over the parameter block, the OEM
+// name, then (from offset 38) the extended fields and the boot code that
+// prints the message at offset 109, waits for a key and reboots.
+constexpr uint8_t kBootJump[3] = {0xEB, 0x3C, 0x90};
+constexpr char kBootOemName[] = "VEL V1.0";
+constexpr int kBootParameterBytes = 19;  // up to the low half of the hidden sectors
+constexpr uint8_t kBootSignature = 0x29;
+constexpr char kBootLabel[] = "NO NAME    ";
+constexpr char kBootFileSystem[] = "FAT12   ";
+constexpr uint8_t kBootCode[47] = {0xFA, 0xB8, 0x30, 0x00, 0x8E, 0xD0, 0xBC, 0xFC, 0x00, 0xFB, 0x0E, 0x1F,
+                                   0xBE, 0x6D, 0x7C, 0xB4, 0x0E, 0xFC, 0xAC, 0x0A, 0xC0, 0x74, 0x04, 0xCD,
+                                   0x10, 0xEB, 0xF7, 0xB4, 0x01, 0xCD, 0x16, 0x74, 0x06, 0xB4, 0x00, 0xCD,
+                                   0x16, 0xEB, 0xF4, 0xB4, 0x00, 0xCD, 0x16, 0x33, 0xD2, 0xCD, 0x19};
+constexpr char kBootMessage[] = "Non-System disk or disk error\n\rReplace and strike any key when ready\n\r";
+static_assert(sizeof kBootMessage == 71, "the boot message with its 0 byte is 71 bytes");
 
 constexpr int kTextErrorEnd = 71;
 constexpr int kTextFormatFailed = 816;
@@ -449,6 +466,43 @@ int FloppyTrackSectorNumber(int format, int position) {
 
 int FloppySectorsPerTrack(int format) {
     return ValidFormat(format) ? FloppyFormatTable[format].bpb.sectorsPerTrack : 0;
+}
+
+uint32_t BuildFat12BootSector(uint8_t* buffer, int format, int32_t value1, int32_t value2) {
+    memset(buffer, 0, kFat12BootAreaBytes);
+    if (!ValidFormat(format)) return 0;
+    const BiosParameterBlock& bpb = FloppyFormatTable[format].bpb;
+    memcpy(buffer, kBootJump, sizeof kBootJump);
+    memcpy(buffer + 3, kBootOemName, 8);
+    memcpy(buffer + 11, &bpb, kBootParameterBytes);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const uint32_t dosDate = MakeDosDate(now.wYear, now.wMonth, now.wDay);
+    const uint32_t dosTime = MakeDosTime(now.wHour, now.wMinute, now.wSecond);
+    const uint32_t serial = dosDate * dosTime + uint32_t(value1) * 721u + uint32_t(value2) * 3628801u;
+    buffer[38] = kBootSignature;
+    for (int i = 0; i < 4; ++i) buffer[39 + i] = uint8_t(serial >> (8 * i));
+    memcpy(buffer + 43, kBootLabel, 11);
+    memcpy(buffer + 54, kBootFileSystem, 8);
+    memcpy(buffer + 62, kBootCode, sizeof kBootCode);
+    memcpy(buffer + 109, kBootMessage, sizeof kBootMessage);
+    buffer[510] = 0x55;
+    buffer[511] = 0xAA;
+    for (int fat = 0; fat < bpb.fatCount; ++fat) {
+        uint8_t* head = buffer + bpb.reservedSectors * kFloppySectorSize +
+                        size_t(fat) * bpb.sectorsPerFat * kFloppySectorSize;
+        head[0] = bpb.mediaByte;
+        head[1] = 0xFF;
+        head[2] = 0xFF;
+    }
+    return serial;
+}
+
+int Fat12SystemSectors(int format) {
+    if (!ValidFormat(format)) return 0;
+    const BiosParameterBlock& bpb = FloppyFormatTable[format].bpb;
+    return bpb.reservedSectors + bpb.fatCount * bpb.sectorsPerFat +
+           int(bpb.rootEntries * 32u / kFloppySectorSize);
 }
 
 int OpenVwin32Device() {

@@ -119,6 +119,19 @@ constexpr int kFloppyReadVerify = 2;
 int ReadFloppySectors(int cylinder, int firstSector, int count, int head, int format, int drive, void* buffer,
                       int purpose);
 
+// The system area of a blank FAT12 disk of the format, as the first 21
+// sectors of the disk (kFat12BootAreaBytes, whatever the track length): the
+// boot sector (the format's BIOS parameter block, a volume serial number
+// from the local date and time mixed with value1 and value2, the label
+// "NO NAME", the boot code that asks for a system disk), the heads of both
+// FATs and zeros for everything else. Gives the serial number; for a format
+// outside 0 to 7 the buffer is all zeros and the result 0.
+constexpr int kFat12BootAreaBytes = 10752;
+uint32_t BuildFat12BootSector(uint8_t* buffer, int format, int32_t value1, int32_t value2);
+// Sectors of the system area of a format: the boot sector, both FATs and
+// the root directory; 0 for formats outside 0 to 7.
+int Fat12SystemSectors(int format);
+
 // The DOS error in AX as text (text 71 after it); empty when none.
 RcString GetDosErrorText(const Vwin32Registers& registers);
 // The text of a failure status of the support library's Format.

@@ -1,7 +1,8 @@
 // Walks arbitrary bytes the way the ZIP reader does (first signature, local
 // headers with data-descriptor scans and name checks, central headers, end
 // record) using only the record code, and checks that every record parsed
-// builds back into the same bytes. Any crash, sanitizer report or abort is
+// builds back into the same bytes and that the reader's one-pass descriptor
+// scanner agrees with a plain search. Any crash, sanitizer report or abort is
 // a finding.
 #include <cstdint>
 #include <cstdlib>
@@ -83,6 +84,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t length) {
                     }
                     scan = hit + 1;
                 }
+                // The one-pass scanner of the reader, fed in chunks whose
+                // sizes come from the data, finds the same descriptor.
+                ZipDescriptorScanner scanner(dataStart);
+                int64_t fedTo = dataStart;
+                int64_t found = -1;
+                int32_t foundLength = 0;
+                ZipDescriptor scanned = {};
+                while (fedTo < size && found < 0) {
+                    const int64_t chunk = 1 + data[fedTo] % 61;
+                    const int64_t count = chunk < size - fedTo ? chunk : size - fedTo;
+                    if (!scanner.Feed(data + fedTo, static_cast<int32_t>(count), &scanned, &found, &foundLength)) {
+                        found = -1;
+                    }
+                    fedTo += count;
+                }
+                Check(found == next);
+                Check(found < 0 || dataStart + scanned.packedSize + foundLength == found);
                 pos = next;
             } else {
                 pos = dataStart + header.packedSize;

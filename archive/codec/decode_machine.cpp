@@ -194,11 +194,13 @@ void DecodeMachine::BeginOutputChecked(int64_t size, bool finish, bool check, in
         End(kCodecWriteFailed);
         return;
     }
-    if (size < 0) {
+    start &= kWindowMask;
+    // The end of the output (start + size) must be a 64-bit position; a
+    // larger size comes only from a damaged header.
+    if (size < 0 || size > INT64_MAX - start) {
         End(kCodecDamaged);
         return;
     }
-    start &= kWindowMask;
     writePos_ = start;
     partStart_ = start;
     int64_t end = start + (size < kPartBytes ? size : kPartBytes);

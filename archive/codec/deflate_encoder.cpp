@@ -47,6 +47,21 @@ inline uint16_t Load16(const uint8_t* p) {
     return v;
 }
 
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Hashes of the four and of the six bytes at p (15 bits each).
+inline uint32_t QuadHash(const uint8_t* p) { return (Load32(p) * 0x9E3779B1u) >> 17; }
+inline uint32_t WideHash(const uint8_t* p) {
+    uint64_t v = Load32(p) | static_cast<uint64_t>(Load16(p + 4)) << 32;
+    return static_cast<uint32_t>((v * 0x9E3779B97F4A7C15ull) >> 49);
+}
+// From this best length on, a longer match shares six bytes.
+constexpr int32_t kWideKey = 6;
+
 } // namespace
 
 DeflateEncoder::DeflateEncoder() {
@@ -108,44 +123,111 @@ void DeflateEncoder::SlideWindow() {
         uint16_t c = chain[i];
         chain[i] = static_cast<uint16_t>(c - (c < kHalfWindow ? c : kHalfWindow));
     }
+    for (int32_t i = 0; i < kDeflateHashEntries; ++i) {
+        uint16_t h = quadHeads_[i];
+        quadHeads_[i] = static_cast<uint16_t>(h - (h < kHalfWindow ? h : kHalfWindow));
+        h = wideHeads_[i];
+        wideHeads_[i] = static_cast<uint16_t>(h - (h < kHalfWindow ? h : kHalfWindow));
+        uint16_t c = links_[i].quad;
+        links_[i].quad = static_cast<uint16_t>(c - (c < kHalfWindow ? c : kHalfWindow));
+        c = links_[i].wide;
+        links_[i].wide = static_cast<uint16_t>(c - (c < kHalfWindow ? c : kHalfWindow));
+    }
     cur_ -= kHalfWindow;
     matchStart_ -= kHalfWindow;
 }
 
 // Inserts the string at pos (hash_ already holds the bytes at pos and
-// pos + 1) and returns the latest earlier position with the same hash
-// (0: none).
+// pos + 1) into every index and returns the latest earlier position with
+// the same hash (0: none).
 inline uint32_t DeflateEncoder::InsertString(int32_t pos) {
     hash_ = ((hash_ << kHashShift) ^ buf_.window[pos + 2]) & kHashMask;
     uint16_t candidate = buf_.heads[hash_];
     buf_.chain[pos & kHashMask] = candidate;
     buf_.heads[hash_] = static_cast<uint16_t>(pos);
+    const uint32_t quad = QuadHash(buf_.window + pos);
+    const uint32_t wide = WideHash(buf_.window + pos);
+    PositionLinks& entry = links_[pos & kHashMask];
+    entry.quad = quadHeads_[quad];
+    entry.wide = wideHeads_[wide];
+    entry.rank = ++tripleCounts_[hash_];
+    quadHeads_[quad] = static_cast<uint16_t>(pos);
+    wideHeads_[wide] = static_cast<uint16_t>(pos);
     return candidate;
 }
 
+// The search visits the first `chain` positions of the current string's
+// three-byte chain (the candidate first) that lie above the distance limit,
+// and keeps the first of the longest matches among them, or the first of
+// 128 bytes or more. Every match longer than three bytes starts with the
+// same four bytes, so it also lies on the four-byte chain, in the same
+// order; once the best match has six bytes or more, a longer one shares
+// six bytes with it and lies further down its six-byte chain. Those chains
+// are walked instead, and a candidate's rank tells where the three-byte
+// walk would have stopped. Only when nothing longer than three bytes
+// exists and no earlier match is to be beaten does the three-byte chain
+// itself give the first three-byte match.
 int32_t DeflateEncoder::LongestMatch(uint32_t candidate, int32_t best) {
-    int32_t chain = best >= kGoodLength ? kShortChain : kLongChain;
+    const int32_t chain = best >= kGoodLength ? kShortChain : kLongChain;
     const uint32_t limit = cur_ > kMaxDistance ? static_cast<uint32_t>(cur_ - kMaxDistance) : 0;
     const uint8_t* const window = buf_.window;
-    const uint16_t* const links = buf_.chain;
     const uint8_t* const scan = window + cur_;
-    const uint16_t scanStart = Load16(scan);
-    uint16_t scanEnd = Load16(scan + best - 1);
-    const uint8_t* bestEnd = window + best - 1;
-    for (;;) {
-        // Candidates share the hash of three bytes, so equal first two bytes
-        // make the third equal as well.
-        if (Load16(bestEnd + candidate) == scanEnd && Load16(window + candidate) == scanStart) {
+    if (candidate <= limit) {
+        // A first candidate right at the limit is the only one visited.
+        if (Load16(window + candidate) == Load16(scan)) {
             int32_t length = 3 + CommonPrefix(scan + 3, window + candidate + 3, kDeflateMaxMatch - 3);
             if (length > best) {
                 matchStart_ = static_cast<int32_t>(candidate);
                 best = length;
-                if (length >= kNiceLength) break;
-                scanEnd = Load16(scan + best - 1);
-                bestEnd = window + best - 1;
             }
         }
-        candidate = links[candidate & kHashMask];
+        return best;
+    }
+    const PositionLinks* const links = links_;
+    const uint32_t scanStart = Load32(scan);
+    uint16_t scanEnd = Load16(scan + best - 1);
+    const uint8_t* bestEnd = window + best - 1;
+    const uint16_t firstRank = links[candidate & kHashMask].rank;
+    const int32_t bestBefore = best;
+    bool wide = best >= kWideKey;
+    uint32_t at = wide ? links[cur_ & kHashMask].wide : links[cur_ & kHashMask].quad;
+    while (at > limit) {
+        const PositionLinks& entry = links[at & kHashMask];
+        if (Load32(window + at) == scanStart) {
+            // Equal first bytes put `at` on the three-byte chain: past the
+            // walk's end there, no later candidate counts either.
+            if (static_cast<uint16_t>(firstRank - entry.rank) >= chain) break;
+            if (Load16(bestEnd + at) == scanEnd) {
+                int32_t length = 4 + CommonPrefix(scan + 4, window + at + 4, kDeflateMaxMatch - 4);
+                if (length > best) {
+                    matchStart_ = static_cast<int32_t>(at);
+                    best = length;
+                    if (length >= kNiceLength) break;
+                    scanEnd = Load16(scan + best - 1);
+                    bestEnd = window + best - 1;
+                    wide = best >= kWideKey;
+                }
+            }
+        }
+        at = wide ? entry.wide : entry.quad;
+    }
+    if (best > bestBefore || bestBefore >= kDeflateMinMatch) return best;
+    return FirstTripleMatch(candidate, best, chain, limit);
+}
+
+// The first of up to `chain` candidates on the three-byte chain whose first
+// two bytes equal the current string's (the third is equal through the
+// hash): a match of three bytes, or best when there is none. Used when no
+// candidate in reach matches more than three bytes.
+int32_t DeflateEncoder::FirstTripleMatch(uint32_t candidate, int32_t best, int32_t chain, uint32_t limit) {
+    const uint8_t* const window = buf_.window;
+    const uint16_t scanStart = Load16(window + cur_);
+    for (;;) {
+        if (Load16(window + candidate) == scanStart) {
+            matchStart_ = static_cast<int32_t>(candidate);
+            return kDeflateMinMatch;
+        }
+        candidate = buf_.chain[candidate & kHashMask];
         if (candidate <= limit || --chain == 0) break;
     }
     return best;
@@ -204,6 +286,9 @@ void DeflateEncoder::ClearWindowTail(int32_t from) {
 void DeflateEncoder::Run() {
     uint8_t* window = buf_.window;
     for (int32_t i = 0; i < kDeflateHashEntries; ++i) buf_.heads[i] = 0;
+    std::memset(quadHeads_, 0, sizeof quadHeads_);
+    std::memset(wideHeads_, 0, sizeof wideHeads_);
+    std::memset(tripleCounts_, 0, sizeof tripleCounts_);
     InitBlock();
     cur_ = 0;
     int32_t blockStart = 0;

@@ -11,8 +11,9 @@
 // smallest. One configuration only.
 //
 // The big buffers belong to the caller (allocated once per archive and
-// reused); the encoder object holds the trees, the heap and the bit buffer
-// and is allocated once as well, so a run allocates nothing.
+// reused); the encoder object holds the trees, the heap, the bit buffer and
+// the match search's own indexes (about 400 KB in all) and is allocated once
+// as well, so a run allocates nothing.
 
 // Buffers of one run, each of the size in the comment.
 struct DeflateBuffers {
@@ -54,6 +55,7 @@ private:
     void Run();
     uint32_t InsertString(int32_t pos);
     int32_t LongestMatch(uint32_t candidate, int32_t best);
+    int32_t FirstTripleMatch(uint32_t candidate, int32_t best, int32_t chain, uint32_t limit);
     void SlideWindow();
     void ClearWindowTail(int32_t from);
     int32_t ReadSource(uint8_t* into, int32_t count);
@@ -91,6 +93,23 @@ private:
     int32_t lookahead_ = 0;
     uint32_t hash_ = 0;
     int32_t matchStart_ = 0;
+
+    // Two more indexes over the window let the match search skip the
+    // candidates that cannot beat the best match so far: chains of the
+    // positions whose next four bytes hash alike, chains of those whose
+    // next six bytes hash alike, and each position's rank in its three-byte
+    // chain, from which the search tells whether a candidate lies within
+    // the part of that chain it may walk. Positions follow the rules of
+    // heads and chain (0: none; lowered when the window slides).
+    struct PositionLinks {
+        uint16_t quad; // previous position with the same four-byte hash
+        uint16_t wide; // previous position with the same six-byte hash
+        uint16_t rank; // insertions into the position's three-byte chain
+    };
+    PositionLinks links_[kDeflateHashEntries];
+    uint16_t quadHeads_[kDeflateHashEntries];
+    uint16_t wideHeads_[kDeflateHashEntries];
+    uint16_t tripleCounts_[kDeflateHashEntries];
 
     // Tallied symbols of the current block.
     int32_t symbols_ = 0;

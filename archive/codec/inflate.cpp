@@ -44,8 +44,8 @@ private:
     void FixedBlock();
     void DynamicBlock();
     bool ReadCodeLengths(HuffTable codeLengthTable, uint32_t* lengths, int32_t total);
-    void CodedBlock(const uint32_t* lengths, int32_t literalCount, int32_t distanceCount, int32_t literalBits,
-                    int32_t distanceBits);
+    bool BuildTables(const uint32_t* lengths, int32_t literalCount, int32_t distanceCount, int32_t literalBits,
+                     int32_t distanceBits, HuffTable* literals, HuffTable* distances);
     void DecodeSymbols(HuffTable literals, HuffTable distances);
     uint32_t TakeCodeAndExtra(uint32_t peeked, int32_t codeBits, int32_t extra);
     void Damaged() { m_.End(kCodecDamaged); }
@@ -54,6 +54,9 @@ private:
     int64_t size_;
     // Bytes decoded so far: a match may not reach back before the first.
     int64_t produced_ = 0;
+    bool fixedTablesBuilt_ = false;
+    HuffTable fixedLiterals_;
+    HuffTable fixedDistances_;
 };
 
 int32_t Inflater::Run(DecodedSink* sink) {
@@ -108,15 +111,24 @@ void Inflater::StoredBlock() {
     }
 }
 
+// The fixed tables stay in the pool until a dynamic block replaces them, so
+// a run of fixed blocks (each may be as short as 10 bits) builds them once.
 void Inflater::FixedBlock() {
-    uint32_t lengths[kDeflateFixedLiteralCodes + kDeflateDistanceCodes];
-    for (int32_t i = 0; i < kDeflateFixedLiteralCodes; ++i) {
-        lengths[i] = static_cast<uint32_t>(DeflateFixedLiteralLength(i));
+    if (!fixedTablesBuilt_) {
+        uint32_t lengths[kDeflateFixedLiteralCodes + kDeflateDistanceCodes];
+        for (int32_t i = 0; i < kDeflateFixedLiteralCodes; ++i) {
+            lengths[i] = static_cast<uint32_t>(DeflateFixedLiteralLength(i));
+        }
+        for (int32_t i = 0; i < kDeflateDistanceCodes; ++i) {
+            lengths[kDeflateFixedLiteralCodes + i] = static_cast<uint32_t>(kDeflateFixedDistanceLength);
+        }
+        if (!BuildTables(lengths, kDeflateFixedLiteralCodes, kDeflateDistanceCodes, kFixedLiteralBits,
+                         kFixedDistanceBits, &fixedLiterals_, &fixedDistances_)) {
+            return;
+        }
+        fixedTablesBuilt_ = true;
     }
-    for (int32_t i = 0; i < kDeflateDistanceCodes; ++i) {
-        lengths[kDeflateFixedLiteralCodes + i] = static_cast<uint32_t>(kDeflateFixedDistanceLength);
-    }
-    CodedBlock(lengths, kDeflateFixedLiteralCodes, kDeflateDistanceCodes, kFixedLiteralBits, kFixedDistanceBits);
+    DecodeSymbols(fixedLiterals_, fixedDistances_);
 }
 
 void Inflater::DynamicBlock() {
@@ -128,6 +140,7 @@ void Inflater::DynamicBlock() {
     if (!m_.Running()) return;
 
     m_.pool.Reset();
+    fixedTablesBuilt_ = false;
     HuffTable codeLengthTable;
     const HuffBuildRequest codeLengthRequest = {codeLengths, kDeflateCodeLengthCodes, kDeflateCodeLengthCodes,
                                                 nullptr, nullptr, kCodeLengthBits, false, false, false};
@@ -144,16 +157,20 @@ void Inflater::DynamicBlock() {
         return;
     }
 
-    CodedBlock(lengths, literalCount, distanceCount, kDynamicLiteralBits, kDynamicDistanceBits);
-}
-
-// Builds the block's literal/length and distance tables (the distance
-// lengths follow the literal/length ones) and decodes its symbols.
-void Inflater::CodedBlock(const uint32_t* lengths, int32_t literalCount, int32_t distanceCount,
-                          int32_t literalBits, int32_t distanceBits) {
-    m_.pool.Reset();
     HuffTable literals;
     HuffTable distances;
+    if (BuildTables(lengths, literalCount, distanceCount, kDynamicLiteralBits, kDynamicDistanceBits, &literals,
+                    &distances)) {
+        DecodeSymbols(literals, distances);
+    }
+}
+
+// Builds a block's literal/length and distance tables (the distance lengths
+// follow the literal/length ones) at the start of the pool.
+bool Inflater::BuildTables(const uint32_t* lengths, int32_t literalCount, int32_t distanceCount, int32_t literalBits,
+                           int32_t distanceBits, HuffTable* literals, HuffTable* distances) {
+    m_.pool.Reset();
+    fixedTablesBuilt_ = false;
     const HuffBuildRequest literalRequest = {lengths, literalCount, kDeflateFirstLengthSymbol,
                                              kDeflateLengthBase, kDeflateLengthExtra, literalBits,
                                              false, false, false};
@@ -161,12 +178,12 @@ void Inflater::CodedBlock(const uint32_t* lengths, int32_t literalCount, int32_t
     const HuffBuildRequest distanceRequest = {lengths + literalCount, distanceCount, 0,
                                               kDeflateDistanceBase, kDeflateDistanceExtra, distanceBits,
                                               true, false, false};
-    if (BuildHuffmanTable(m_.pool, literalRequest, &literals) != kCodecRunning ||
-        BuildHuffmanTable(m_.pool, distanceRequest, &distances) != kCodecRunning) {
+    if (BuildHuffmanTable(m_.pool, literalRequest, literals) != kCodecRunning ||
+        BuildHuffmanTable(m_.pool, distanceRequest, distances) != kCodecRunning) {
         Damaged();
-        return;
+        return false;
     }
-    DecodeSymbols(literals, distances);
+    return true;
 }
 
 // Decodes `total` code lengths. Code 16 repeats the previous length, which

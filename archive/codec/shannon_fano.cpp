@@ -23,16 +23,8 @@ int32_t ReadShannonFanoTree(DecodeMachine& m, int32_t n, int32_t bits, HuffTable
     if (m.Running() && filled != n) m.End(kCodecDamaged);
     if (!m.Running()) return m.Result();
 
-    HuffBuildRequest request;
-    request.lengths = lengths;
-    request.n = n;
-    request.s = n;
-    request.bases = nullptr;
-    request.extras = nullptr;
-    request.tableBits = bits;
-    request.allowIncomplete = false;
-    request.msbFirst = false;
-    request.inverted = true;
+    // Symbols only (s = n), complete codes, LSB-first, stored complemented.
+    const HuffBuildRequest request = {lengths, n, n, nullptr, nullptr, bits, false, false, true};
     if (BuildHuffmanTable(m.pool, request, out) != kCodecRunning) m.End(kCodecDamaged);
     return m.Running() ? kCodecRunning : m.Result();
 }

@@ -1,5 +1,7 @@
 #include "archive/codec/unshrink.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint16_t kFreeCode = 0xFFFF;
@@ -8,25 +10,68 @@ constexpr int32_t kFirstFreeCode = 257;
 constexpr int32_t kMaxCodes = 8192; // codes of up to 13 bits
 constexpr int32_t kMaxCodeSize = 13;
 
-// The next free code from `code` on; the sentinel at 8192 stops the search.
-int32_t NextFreeFrom(const UnshrinkWork& work, int32_t code) {
-    while (code < kMaxCodes && work.prefix[code] != kFreeCode) ++code;
-    return code;
+constexpr int32_t kFreeWords = kMaxCodes / 64;
+
+void MarkFree(UnshrinkWork& work, int32_t code, bool isFree) {
+    const uint64_t bit = uint64_t(1) << (code & 63);
+    if (isFree)
+        work.freeBits[code >> 6] |= bit;
+    else
+        work.freeBits[code >> 6] &= ~bit;
 }
 
-// Frees every code in use that no other code builds on. All codes in use
-// are looked at, not only those below the next free code: after an earlier
-// clear the codes above it may be in use and build on codes below it.
-int32_t PartialClear(UnshrinkWork& work) {
-    for (int32_t code = kFirstFreeCode; code < kMaxCodes; ++code) work.leaf[code] = 1;
-    for (int32_t code = kFirstFreeCode; code < kMaxCodes; ++code) {
-        uint16_t prefix = work.prefix[code];
-        if (prefix != kFreeCode && prefix >= kFirstFreeCode) work.leaf[prefix] = 0;
+// The first free code from `code` on, or kMaxCodes when none is.
+int32_t NextFreeFrom(const UnshrinkWork& work, int32_t code) {
+    if (code >= kMaxCodes) return kMaxCodes;
+    int32_t word = code >> 6;
+    uint64_t bits = work.freeBits[word] & (~uint64_t(0) << (code & 63));
+    while (bits == 0) {
+        if (++word >= kFreeWords) return kMaxCodes;
+        bits = work.freeBits[word];
     }
-    for (int32_t code = kFirstFreeCode; code < kMaxCodes; ++code) {
-        if (work.leaf[code]) work.prefix[code] = kFreeCode;
+    return word * 64 + __builtin_ctzll(bits);
+}
+
+// Notes a code that nothing may build on any more; a partial clear checks it.
+void ListLeaf(UnshrinkWork& work, int32_t code) {
+    if (work.listed[code]) return;
+    work.listed[code] = 1;
+    work.leaves[work.leafCount++] = static_cast<uint16_t>(code);
+}
+
+void Assign(UnshrinkWork& work, int32_t code, int32_t prefix, uint8_t suffix) {
+    work.prefix[code] = static_cast<uint16_t>(prefix);
+    work.suffix[code] = suffix;
+    MarkFree(work, code, false);
+    if (work.children[code] == 0) ListLeaf(work, code);
+    if (prefix >= kFirstFreeCode) ++work.children[prefix];
+}
+
+// Frees every code in use that no other code in use builds on (codes above
+// the next free code included: after an earlier clear they may be in use and
+// build on codes below it). Only the listed codes can be such leaves, so a
+// clear costs as much as the codes it frees, not the whole table. Returns the
+// new next free code.
+int32_t PartialClear(UnshrinkWork& work, int32_t nextFree) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < work.leafCount; ++i) {
+        const uint16_t code = work.leaves[i];
+        work.listed[code] = 0;
+        if (work.prefix[code] != kFreeCode && work.children[code] == 0) work.leaves[count++] = code;
     }
-    return NextFreeFrom(work, kFirstFreeCode);
+    // Parents left without children become leaves for the next clear; they
+    // are listed over entries already read (one at most per freed code).
+    work.leafCount = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t code = work.leaves[i];
+        const uint16_t parent = work.prefix[code];
+        work.prefix[code] = kFreeCode;
+        MarkFree(work, code, true);
+        if (code < nextFree) nextFree = code;
+        if (parent >= kFirstFreeCode && --work.children[parent] == 0 && work.prefix[parent] != kFreeCode)
+            ListLeaf(work, parent);
+    }
+    return nextFree;
 }
 
 }  // namespace
@@ -40,6 +85,11 @@ int32_t Unshrink(DecodeMachine& m, UnshrinkWork& work, int64_t size, DecodedSink
         work.suffix[code] = static_cast<uint8_t>(code);
     }
     for (int32_t code = 256; code < kUnshrinkCodes; ++code) work.prefix[code] = kFreeCode;
+    memset(work.children, 0, sizeof work.children);
+    memset(work.listed, 0, sizeof work.listed);
+    memset(work.freeBits, 0, sizeof work.freeBits);
+    for (int32_t code = kFirstFreeCode; code < kMaxCodes; ++code) MarkFree(work, code, true);
+    work.leafCount = 0;
 
     int32_t codeSize = 9;
     int32_t previous = static_cast<int32_t>(m.GetBits(codeSize));
@@ -62,7 +112,7 @@ int32_t Unshrink(DecodeMachine& m, UnshrinkWork& work, int64_t size, DecodedSink
                 }
                 ++codeSize;
             } else if (action == 2) {
-                nextFree = PartialClear(work);
+                nextFree = PartialClear(work, nextFree);
             }
             continue;
         }
@@ -90,8 +140,7 @@ int32_t Unshrink(DecodeMachine& m, UnshrinkWork& work, int64_t size, DecodedSink
         m.WriteWindow(work.stack + top, kUnshrinkCodes - top);
 
         if (nextFree < kMaxCodes) {
-            work.prefix[nextFree] = static_cast<uint16_t>(previous);
-            work.suffix[nextFree] = first;
+            Assign(work, nextFree, previous, first);
             nextFree = NextFreeFrom(work, nextFree + 1);
         }
         previous = code;

@@ -8,13 +8,20 @@
 
 constexpr int32_t kUnshrinkCodes = 8193; // codes 0-8191 and a sentinel
 
-// Work storage of one decode; the caller allocates it once (about 40 KB) and
+// Work storage of one decode; the caller allocates it once (about 75 KB) and
 // may reuse it for any number of members.
 struct UnshrinkWork {
     uint16_t prefix[kUnshrinkCodes]; // 0xFFFF: a free code
     uint8_t suffix[kUnshrinkCodes];
-    uint8_t leaf[kUnshrinkCodes];
     uint8_t stack[kUnshrinkCodes]; // a code's string, built from its end
+    // What a partial clear needs without looking at every code: how many
+    // codes in use build on each code, the codes that may have become leaves
+    // since the last clear (each listed once), and a bit per free code.
+    uint16_t children[kUnshrinkCodes];
+    uint16_t leaves[kUnshrinkCodes];
+    uint8_t listed[kUnshrinkCodes];
+    int32_t leafCount;
+    uint64_t freeBits[(kUnshrinkCodes + 63) / 64];
 };
 
 // Decodes a member of `size` bytes from the machine's current input (after

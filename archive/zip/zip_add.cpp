@@ -72,8 +72,9 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     int result = kMemberDamaged;
     if (size < 0) {
         ReportError(kFsOpCloseFile, kFileErrReadFault);
-    } else if (size > kZipMaxValue32) {
-        // The records cannot describe it without the 64-bit extension.
+    } else if (size > kZipMaxValue32 || (old == nullptr && !HasRoomForEntries(1))) {
+        // The records cannot describe it (or count it) without the 64-bit
+        // extension.
         ReportError(kFsOpCloseFile, kFileErrTooLargeForFormat);
         result = kMemberWriteFailed;
     } else {
@@ -85,8 +86,11 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     }
     entry->SetTime(record->time);
 
+    // The old entry's bytes are taken before it hands its extra fields and
+    // comment over (which then count for the new entry only).
+    const int64_t oldBytes = old != nullptr ? EntryArchiveBytes(old) : 0;
     if (old != nullptr) TakeOverReplaced(entry, old);
-    const int64_t growth = EntryArchiveBytes(entry) - (old != nullptr ? EntryArchiveBytes(old) : 0);
+    const int64_t growth = EntryArchiveBytes(entry) - oldBytes;
     archiveEnd_ += growth;
     if (growth > 0 && !TruncateContainer()) {
         archiveEnd_ -= growth;

@@ -82,6 +82,10 @@ public:
     int64_t ArchiveEndBytes() const { return archiveEnd_; }
     // Bytes of the archive comment.
     uint16_t EndCommentLength() const { return endCommentLength_; }
+    // 1 when the end record can still count `more` entries besides those
+    // the next write-back writes (it holds 16 bits, and more needs the
+    // 64-bit extension): callers refuse what would add entries beyond.
+    int HasRoomForEntries(int32_t more) const;
 
 private:
     ZipArchive(const RcString& rootPath, FileStream* stream);
@@ -109,8 +113,9 @@ private:
     int ReadAt(int64_t offset, void* buffer, int32_t count);
     // The low-memory test after each member: message and 0 when short.
     int CheckMemoryWhileReading();
+    // mapped: confining the stored name changed it.
     void AddCentralEntry(ZipEntry* entry, uint8_t* name, int32_t nameLength, int32_t prefixLength,
-                         const ZipCentralHeader& header);
+                         const ZipCentralHeader& header, bool mapped);
 
     // ---- zip_extract.cpp ----
     int ExtractBody(ZipEntry* entry, ArchiveOpenFile* record);
@@ -124,6 +129,9 @@ private:
     // The entries in the order the new file holds them; a new array (count
     // in *count) that the caller frees with MemFree.
     ZipEntry** BuildWriteOrder(int32_t* count);
+    // The entries written, in that order, into order (when not null); their
+    // number.
+    int32_t CollectWriteOrder(ZipEntry** order) const;
     int WriteMember(ZipEntry* entry, int64_t* localOffset);
     int WriteCentralDirectory(ZipEntry** order, int32_t count, const int64_t* localOffsets);
     int WriteSpoolBytes(int64_t spool, int32_t length);

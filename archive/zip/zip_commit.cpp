@@ -26,31 +26,41 @@ bool ShouldBeWritten(const ArchiveEntry* entry) { return entry->dataOffset != kI
 
 }  // namespace
 
-ZipEntry** ZipArchive::BuildWriteOrder(int32_t* count) {
-    int32_t capacity = containerOrder_.Count() + looseEntries_.Count();
-    for (int32_t n = 0; n < catalog_.Count(); ++n) {
-        capacity += static_cast<CatalogNode*>(catalog_.GetAt(n))->entries.Count();
-    }
-    ZipEntry** order = static_cast<ZipEntry**>(MemAlloc(static_cast<ptrdiff_t>(capacity + 1) * sizeof(ZipEntry*)));
+int32_t ZipArchive::CollectWriteOrder(ZipEntry** order) const {
     int32_t used = 0;
     // Data already in the container keep their order; new and spooled
     // members follow in catalog order.
     for (int32_t i = 0; i < containerOrder_.Count(); ++i) {
-        order[used++] = static_cast<ZipEntry*>(containerOrder_.GetAt(i));
+        if (order != nullptr) order[used] = static_cast<ZipEntry*>(containerOrder_.GetAt(i));
+        ++used;
     }
     for (int32_t n = 0; n < catalog_.Count(); ++n) {
         const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
         for (int32_t i = 0; i < members.Count(); ++i) {
             ZipEntry* entry = static_cast<ZipEntry*>(members.GetAt(i));
-            if (entry->containerList == nullptr && ShouldBeWritten(entry)) order[used++] = entry;
+            if (entry->containerList != nullptr || !ShouldBeWritten(entry)) continue;
+            if (order != nullptr) order[used] = entry;
+            ++used;
         }
     }
     for (int32_t i = 0; i < looseEntries_.Count(); ++i) {
         ZipEntry* entry = static_cast<ZipEntry*>(looseEntries_.GetAt(i));
-        if (entry->containerList == nullptr && ShouldBeWritten(entry)) order[used++] = entry;
+        if (entry->containerList != nullptr || !ShouldBeWritten(entry)) continue;
+        if (order != nullptr) order[used] = entry;
+        ++used;
     }
-    *count = used;
+    return used;
+}
+
+ZipEntry** ZipArchive::BuildWriteOrder(int32_t* count) {
+    const int32_t total = CollectWriteOrder(nullptr);
+    ZipEntry** order = static_cast<ZipEntry**>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(ZipEntry*)));
+    *count = CollectWriteOrder(order);
     return order;
+}
+
+int ZipArchive::HasRoomForEntries(int32_t more) const {
+    return CollectWriteOrder(nullptr) + static_cast<int64_t>(more) <= kZipMaxEntries ? 1 : 0;
 }
 
 int ZipArchive::WriteSpoolBytes(int64_t spool, int32_t length) {

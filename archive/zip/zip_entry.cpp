@@ -98,7 +98,11 @@ void ZipEntry::SetTime(const DateTime& newTime) {
 }
 
 void ZipEntry::GetDosWords(uint16_t* timeWord, uint16_t* dateWord) const {
-    if (DateTime::Compare(time, wordsTime) == 0) {
+    // An encrypted member written with a data descriptor carries the high
+    // byte of its time word as password check byte: a new time would make
+    // its data unreadable, so it keeps the words it was written with.
+    const bool checkedByTime = (flags & kZipFlagEncrypted) && (flags & kZipFlagDescriptor);
+    if (checkedByTime || DateTime::Compare(time, wordsTime) == 0) {
         *timeWord = dosTime;
         *dateWord = dosDate;
     } else {

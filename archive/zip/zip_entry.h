@@ -36,8 +36,9 @@ public:
                           int64_t commentSpool);
 
     // The DOS words of the entry's time: the words read from the archive
-    // while the time is unchanged (so a rewrite keeps them bit for bit,
-    // which the password check of a member with a descriptor relies on).
+    // while the time is unchanged (so a rewrite keeps them bit for bit),
+    // and always for an encrypted member with a data descriptor (whose
+    // password check byte is the high byte of that time word).
     void GetDosWords(uint16_t* timeWord, uint16_t* dateWord) const;
     // Sets the time and the words together.
     void SetTimeFromDos(uint16_t timeWord, uint16_t dateWord);

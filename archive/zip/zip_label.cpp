@@ -85,6 +85,10 @@ int ZipArchive::SetVolumeLabel(const RcString& label) {
             raw.Release();
             return Fail(kFsOpSetLabel, kFileErrCannotMake, kErrLabelFailed);
         }
+        if (labelEntry_ == nullptr && !HasRoomForEntries(1)) {
+            raw.Release();
+            return Fail(kFsOpSetLabel, kFileErrTooLargeForFormat, kErrLabelFailed);
+        }
         if (!PrepareToModify(2, kFsOpSetLabel)) {
             raw.Release();
             SetTaskError(kErrLabelFailed);

@@ -83,6 +83,13 @@ void DetachMember(ArchiveEntry* entry) {
     if (index >= 0) members.RemoveAt(index);
 }
 
+// A loose entry that stores the directory of node once more (its raw name
+// is the directory's whole raw path).
+bool IsEntryOfDirectory(const ArchiveEntry* loose, const CatalogNode* node) {
+    return loose->rawNameLength == node->rawPathLength && node->rawPathLength > 0 &&
+           memcmp(loose->rawName, node->rawPath, static_cast<size_t>(node->rawPathLength)) == 0;
+}
+
 // Byte for byte, case included (FileNameString::Equals ignores case).
 bool SameSpelling(const RcString& a, const RcString& b) { return a.Equals(b); }
 
@@ -141,6 +148,7 @@ int ZipArchive::CreateDirectory(const FileNameString& path) {
     if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
     StoredName name(parts.name);
     if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
+    if (!HasRoomForEntries(1)) return Fail(kFsOpCreateDirectory, kFileErrTooLargeForFormat, kErrCreateDirectoryFailed);
     if (!PrepareToModify(2, kFsOpCreateDirectory)) {
         SetTaskError(kErrCreateDirectoryFailed);
         return 0;
@@ -183,8 +191,19 @@ int ZipArchive::RemoveDirectory(const FileNameString& path) {
     int64_t change = entry->dataOffset != kImplicitDataOffset ? -EntryArchiveBytes(entry) : 0;
     const bool keepParent = VanishesWhenLeftWith(parent, parent->entries.Count() - 1);
     if (keepParent) change += StoredDirectoryBytes(parent);
+    // Further entries of the same directory (kept outside the tree) would
+    // bring it back at the next opening: they go with it.
+    for (int32_t i = 0; i < looseEntries_.Count(); ++i) {
+        const ZipEntry* loose = static_cast<const ZipEntry*>(looseEntries_.GetAt(i));
+        if (IsEntryOfDirectory(loose, node)) change -= EntryArchiveBytes(loose);
+    }
     if (!GrowArchiveEnd(change)) return Fail(kFsOpDeleteDirectory, kFileErrDiskFull, kErrRemoveDirectoryFailed);
     if (keepParent) KeepDirectory(parent);
+    for (int32_t i = looseEntries_.Count() - 1; i >= 0; --i) {
+        if (IsEntryOfDirectory(static_cast<const ZipEntry*>(looseEntries_.GetAt(i)), node)) {
+            RemoveArchiveEntryAt(&looseEntries_, i);
+        }
+    }
     headersInPlace_ = 0;
     RemoveCatalogNodeAt(&catalog_, catalog_.IndexOf(node));
     entry->ownNode = nullptr;
@@ -215,6 +234,7 @@ int ZipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& n
     // name keeps the bytes the archive had.
     const bool renamed = !SameSpelling(entry->displayName, to.name);
     const bool keepSource = source != target && VanishesWhenLeftWith(source, source->entries.Count() - 1);
+    if (keepSource && !HasRoomForEntries(1)) return Fail(operation, kFileErrTooLargeForFormat, kErrMoveFailed);
     int64_t growth = 2 * (static_cast<int64_t>(target->rawPathLength) - source->rawPathLength);
     if (renamed) growth += 2 * (static_cast<int64_t>(name.Length()) - entry->rawNameLength);
     if (keepSource) growth += StoredDirectoryBytes(source);
@@ -343,6 +363,10 @@ int32_t ZipArchive::SetAttributes(const FileNameString& path, int32_t attributes
     }
     if (entry->IsDirectory() && entry->dataOffset == kImplicitDataOffset) {
         // Only a stored entry can carry attributes.
+        if (!HasRoomForEntries(1)) {
+            Fail(operation, kFileErrTooLargeForFormat, kErrAttributesFailed);
+            return -1;
+        }
         if (!GrowArchiveEnd(StoredDirectoryBytes(entry->ownNode))) {
             ReportError(operation, kFileErrDiskFull);
             ScheduleWriteBack();

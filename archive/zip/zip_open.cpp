@@ -23,9 +23,12 @@ int Refuse() {
 
 // The stored name made safe in place (separators, no way out of the
 // target); a name with nothing left becomes "_" so the member stays.
-int32_t CleanName(uint8_t* name, int32_t length) {
+// *mapped (when given) tells whether that changed more than separators.
+int32_t CleanName(uint8_t* name, int32_t length, bool* mapped = nullptr) {
     NormaliseZipSeparators(name, length);
     int32_t cleaned = ConfineZipName(name, length);
+    // Confining only ever drops bytes: an unchanged length is an unchanged name.
+    if (mapped != nullptr) *mapped = cleaned != length || cleaned == 0;
     if (cleaned == 0) {
         name[0] = '_';
         cleaned = 1;
@@ -90,28 +93,24 @@ int ZipArchive::CheckMemoryWhileReading() {
 
 int ZipArchive::ScanDescriptor(int64_t dataStart, ZipLocalHeader* header, int64_t* next,
                                int32_t* descriptorBytes) {
-    int64_t from = dataStart;
+    ZipDescriptorScanner scanner(dataStart);
+    uint8_t chunk[kScanChunk];
+    SetTaskError(kErrNone);
+    if (container_->Seek(dataStart, FileStream::kSeekFromStart) != dataStart) {
+        SetTaskError(kErrNone);
+        return Refuse();
+    }
     for (;;) {
-        int64_t hit = 0;
-        int32_t kind = 0;
-        if (!FindSignature(from, -1, kZipSigLocal | kZipSigCentral, &hit, &kind)) return Refuse();
-        if (hit - dataStart >= 12) {
-            uint8_t tail[16];
-            ZipDescriptor descriptor;
-            int64_t tailAt = hit - 16;
-            if (ReadAt(tailAt, tail, 16)) {
-                int32_t used = AcceptZipDescriptor(tail, dataStart, hit, &descriptor);
-                if (used != 0) {
-                    header->crc = descriptor.crc;
-                    header->packedSize = descriptor.packedSize;
-                    header->size = descriptor.size;
-                    *next = hit;
-                    *descriptorBytes = used;
-                    return 1;
-                }
-            }
+        const int32_t got = container_->Read(chunk, kScanChunk);
+        SetTaskError(kErrNone);
+        if (got <= 0) return Refuse();
+        ZipDescriptor descriptor;
+        if (scanner.Feed(chunk, got, &descriptor, next, descriptorBytes)) {
+            header->crc = descriptor.crc;
+            header->packedSize = descriptor.packedSize;
+            header->size = descriptor.size;
+            return 1;
         }
-        from = hit + 1;
     }
 }
 
@@ -135,6 +134,10 @@ int ZipArchive::ReadLocalHeaders(uint8_t* name, int64_t* position, int32_t* loca
             headersInPlace_ = 0;
             continue;
         }
+        // The end record cannot count more members, so the file will be
+        // refused anyway: refused now, before a crafted file of empty
+        // headers fills the memory with entries.
+        if (*localCount >= kZipMaxEntries) return Refuse();
         ZipLocalHeader header;
         if (!ReadAt(*position, fixed, kZipLocalHeaderSize) ||
             !ParseZipLocalHeader(fixed, kZipLocalHeaderSize, &header)) {
@@ -196,7 +199,10 @@ ZipEntry* ZipArchive::MatchCentralToLocal(const ZipCentralHeader& header, int32_
         for (; index < containerOrder_.Count(); ++index) {
             ZipEntry* entry = static_cast<ZipEntry*>(containerOrder_.GetAt(index));
             if (entry->dataOffset > base + 0xFFFF) break;
-            if (!entry->matched && entry->dataOffset - entry->localExtraLength == base && entry->crc == header.crc) {
+            // Both headers must describe the same data: the same place,
+            // packed size and CRC.
+            if (!entry->matched && entry->dataOffset - entry->localExtraLength == base &&
+                entry->packedSize == static_cast<int64_t>(header.packedSize) && entry->crc == header.crc) {
                 return entry;
             }
         }
@@ -205,7 +211,7 @@ ZipEntry* ZipArchive::MatchCentralToLocal(const ZipCentralHeader& header, int32_
 }
 
 void ZipArchive::AddCentralEntry(ZipEntry* entry, uint8_t* name, int32_t nameLength,
-                                 int32_t prefixLength, const ZipCentralHeader& header) {
+                                 int32_t prefixLength, const ZipCentralHeader& header, bool mapped) {
     const uint8_t host = static_cast<uint8_t>(header.versionMadeBy >> 8);
     const bool dosBits = host == kZipHostDos || host == kZipHostOs2 || host == kZipHostNtfs;
     const bool slash = name[nameLength - 1] == '/';
@@ -226,9 +232,14 @@ void ZipArchive::AddCentralEntry(ZipEntry* entry, uint8_t* name, int32_t nameLen
                   entry->unpackedSize == 0);
     int32_t end = slash ? nameLength - 1 : nameLength;
     entry->SetRawName(name + prefixLength, end - prefixLength);
-    FileNameString display = MakeEntryDisplayName(name + prefixLength, end - prefixLength);
+    // The central name is the one shown: the member counts once as renamed
+    // for safety when its stored name had to be confined or its display
+    // form differs for that reason (a device name).
+    int32_t changedForSafety = 0;
+    FileNameString display = MakeEntryDisplayName(name + prefixLength, end - prefixLength, &changedForSafety);
     entry->SetDisplayName(display);
     display.Release();
+    entry->nameChangedForSafety = mapped || changedForSafety != 0 ? 1 : 0;
     entry->rawPrefixLength = prefixLength;
     if (directory) {
         // The catalog keeps directories by their path with the separator
@@ -256,7 +267,8 @@ int ZipArchive::ReadCentralHeaders(uint8_t* name, int64_t* position, int32_t* ce
         ZipEntry* entry = MatchCentralToLocal(header, header.nameLength);
         if (entry == nullptr) return Refuse();
         entry->matched = 1;
-        int32_t nameLength = CleanName(name, header.nameLength);
+        bool mapped = false;
+        int32_t nameLength = CleanName(name, header.nameLength, &mapped);
         int32_t prefix = ZipNamePrefixLength(name, nameLength);
         SetTaskError(kErrNone);
         if (container_->Seek(nameAt + header.nameLength, FileStream::kSeekFromStart) < 0) return Refuse();
@@ -266,7 +278,7 @@ int ZipArchive::ReadCentralHeaders(uint8_t* name, int64_t* position, int32_t* ce
         // The entry frees both spools from here on, even when the open fails.
         entry->SetCentralFields(header, extraSpool, commentSpool);
         if (header.commentLength != 0 && commentSpool == 0) return Refuse();
-        AddCentralEntry(entry, name, nameLength, prefix, header);
+        AddCentralEntry(entry, name, nameLength, prefix, header, mapped);
         ++*centralCount;
         *position = nameAt + header.nameLength + header.extraLength + header.commentLength;
         if (!CheckMemoryWhileReading()) return 0;

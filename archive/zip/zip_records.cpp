@@ -196,6 +196,30 @@ int32_t AcceptZipDescriptor(const uint8_t tail[16], int64_t dataStart, int64_t s
     return length;
 }
 
+ZipDescriptorScanner::ZipDescriptorScanner(int64_t dataStart)
+    : signatures_(kZipSigLocal | kZipSigCentral), dataStart_(dataStart), position_(dataStart), recent_() {}
+
+int32_t ZipDescriptorScanner::Feed(const uint8_t* bytes, int32_t count, ZipDescriptor* out, int64_t* next,
+                                   int32_t* length) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t byte = bytes[i];
+        recent_[position_ & 15] = byte;
+        const int64_t hit = position_ - 3;  // where a signature ending here starts
+        ++position_;
+        if (signatures_.Feed(byte) == kZipSigNone || hit - dataStart_ < 12) continue;
+        // The 12 bytes before the signature: the last 16 fed but its own four.
+        uint8_t tail[16] = {};
+        for (int32_t k = 0; k < 12; ++k) tail[4 + k] = recent_[(hit - 12 + k) & 15];
+        const int32_t used = AcceptZipDescriptor(tail, dataStart_, hit, out);
+        if (used != 0) {
+            *next = hit;
+            *length = used;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void NormaliseZipSeparators(uint8_t* name, int32_t length) {
     for (int32_t i = 0; i < length; ++i) {
         if (name[i] == '\\') name[i] = '/';

@@ -159,6 +159,27 @@ private:
 int32_t AcceptZipDescriptor(const uint8_t tail[16], int64_t dataStart, int64_t signatureOffset,
                             ZipDescriptor* out);
 
+// Finds the data descriptor of a member whose packed data start at
+// dataStart, fed the bytes from there on in chunks of any size, each byte
+// once: every local or central signature is tried with the 12 bytes in
+// front of it (kept across the edges of the chunks) as AcceptZipDescriptor
+// does. One pass, so a member full of signatures costs no more than its
+// length.
+class ZipDescriptorScanner {
+public:
+    explicit ZipDescriptorScanner(int64_t dataStart);
+    // Scans count more bytes: 1 when a descriptor was accepted (*out, the
+    // offset of the signature behind it in *next, its length 12 or 16 in
+    // *length), else 0 (feed the next bytes).
+    int32_t Feed(const uint8_t* bytes, int32_t count, ZipDescriptor* out, int64_t* next, int32_t* length);
+
+private:
+    ZipSignatureScanner signatures_;
+    int64_t dataStart_;
+    int64_t position_;    // file offset of the next byte fed
+    uint8_t recent_[16];  // the last 16 bytes fed, by offset modulo 16
+};
+
 // Stored names. Every '\' becomes '/'.
 void NormaliseZipSeparators(uint8_t* name, int32_t length);
 // Length of the directory part: up to and including the last '/' before

@@ -153,6 +153,28 @@ TEST_F(CatalogTest, ADirectoryStoredTwiceKeepsTheFirstAndGoesLooseWithItsWholePa
     EXPECT_EQ(directories, 2);
 }
 
+// A stored directory whose name clashes with a file before it is shown under
+// its unique name, and that name leads into it.
+TEST_F(CatalogTest, AStoredDirectoryRenamedForAClashIsReachedUnderItsNewName) {
+    ASSERT_NE(nullptr, OpenArchive({{kFakeTypeFile, "readme", "file"},
+                                    {kFakeTypeDirectory, "README/", "", 0x10},
+                                    {kFakeTypeFile, "README/inner.txt", "inner"}}));
+    EXPECT_EQ(ListNames(archive_, ""), (std::vector<std::string>{"readme", "README.000"}));
+    EXPECT_EQ(ListNames(archive_, "\\README.000"), std::vector<std::string>{"inner.txt"});
+    std::string bytes;
+    ASSERT_TRUE(ReadMember("\\README.000\\inner.txt", &bytes));
+    EXPECT_EQ(bytes, "inner");
+    ASSERT_TRUE(ReadMember("\\readme", &bytes));
+    EXPECT_EQ(bytes, "file");
+    // The write-back stores the directory and its member under their own
+    // stored names.
+    ASSERT_TRUE(WriteMember("\\new", "n"));
+    RunWriteBacks();
+    std::vector<std::string> names;
+    for (const FakeRecord& r : StoredRecords()) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"new", "readme", "README/", "README/inner.txt"}));
+}
+
 TEST_F(CatalogTest, NamesThatWouldLeaveTheirDirectoryStayInside) {
     const std::string noName = Str(GetText(326));
     ASSERT_NE(nullptr, OpenArchive({{kFakeTypeFile, "../../evil.txt", "e"},

@@ -17,6 +17,16 @@ class OpenFilesTest : public ArchiveTest {
 protected:
     // Names of the files on the temporary drive.
     std::vector<std::string> TempFiles() { return temp_->Names(""); }
+    // The last-write time of the archive file in the outer container.
+    uint64_t ArchiveFileWriteTime() {
+        ArcPath path(outer_, kArchivePath);
+        outer_->Lock();
+        DirEntry* entry = outer_->GetEntry(path);
+        outer_->Unlock();
+        const uint64_t value = entry != nullptr ? entry->lastWriteTime.Value() : 0;
+        delete entry;
+        return value;
+    }
 };
 
 TEST_F(OpenFilesTest, AStoredMemberReadsBackWithItsTime) {
@@ -195,6 +205,47 @@ TEST_F(OpenFilesTest, WithoutTheReportFlagAFailedAddDeletesTheTemporaryFileQuiet
     EXPECT_EQ(TakeTaskError(1), kErrCloseFailed);
     EXPECT_TRUE(TempFiles().empty());
     for (const std::string& m : messages()) EXPECT_EQ(m.find(Str(GetText(kTextMemberNotAdded))), std::string::npos);
+}
+
+// An archive given up while members are still open: the temporary file of
+// a member read goes; one holding written data that never went back stays
+// and the message names it.
+TEST_F(OpenFilesTest, MembersStillOpenWhenTheArchiveGoesLeaveNoTemporaryFileBehindButKeepUnsavedData) {
+    struct Case {
+        int mode;
+        const char* data;
+        bool kept;
+    };
+    const Case cases[] = {{kArchiveOpenRead, "", false}, {kArchiveOpenNew, "unsaved", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_NE(nullptr, OpenArchive({{kFakeTypeFile, "a", "1"}}));
+        const std::string before = outer_->FileBytes(kArchivePath);
+        const uint64_t writtenAt = ArchiveFileWriteTime();
+        ArcPath path(c.mode == kArchiveOpenRead ? "\\a" : "\\n");
+        archive_->Lock();
+        const FileHandle handle = archive_->OpenFile(path, c.mode);
+        ASSERT_NE(handle, kInvalidFileHandle);
+        if (c.kept) EXPECT_EQ(archive_->WriteFile(handle, c.data, 7), 7);
+        archive_->Unlock();
+        messages().clear();
+        CloseArchive();
+        const std::vector<std::string> left = TempFiles();
+        if (c.kept) {
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(temp_->FileBytes(("\\" + left[0]).c_str()), c.data);
+            ASSERT_EQ(messages().size(), 1u);
+            EXPECT_NE(messages()[0].find(left[0]), std::string::npos);
+            temp_->Remove(("\\" + left[0]).c_str());
+        } else {
+            EXPECT_TRUE(left.empty());
+            EXPECT_TRUE(messages().empty());
+        }
+        EXPECT_EQ(temp_->OpenHandleCount(), 0);
+        // Nothing was written back: the archive file is as it was.
+        EXPECT_EQ(outer_->FileBytes(kArchivePath), before);
+        EXPECT_EQ(ArchiveFileWriteTime(), writtenAt);
+    }
 }
 
 TEST_F(OpenFilesTest, SetFileTimesGoesIntoTheMemberAddedBack) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/dir_entry.h"
 #include "fs/native_file_system.h"
 #include "tests/archive/support/archive_fixture.h"
 #include "tests/fs/support/native_scratch.h"
@@ -60,7 +61,8 @@ TEST_F(WriteBackTest, AFailedReplaceKeepsTheOldFileAndRemovesTheNewOne) {
     const std::string before = outer_->FileBytes(kArchivePath);
     ASSERT_TRUE(WriteMember("\\b", "b"));
     messages().clear();
-    outer_->FailNext(MemOp::DeleteFile, 1);
+    // The old file cannot step aside for the new one.
+    outer_->FailNext(MemOp::RenameFile, 1);
     RunWriteBacks();
     EXPECT_EQ(outer_->FileBytes(kArchivePath), before);
     EXPECT_TRUE(Leftovers().empty());
@@ -68,6 +70,62 @@ TEST_F(WriteBackTest, AFailedReplaceKeepsTheOldFileAndRemovesTheNewOne) {
     std::string bytes;
     ASSERT_TRUE(ReadMember("\\keep.txt", &bytes));
     EXPECT_EQ(bytes, "kept");
+}
+
+// Whichever step of putting the new file in the old one's place fails, a
+// complete archive stays under the archive's name and every member reads.
+TEST_F(WriteBackTest, AFailingReplaceStepNeverLosesTheArchive) {
+    for (int failingStep = 1; failingStep <= 4; ++failingStep) {
+        SCOPED_TRACE(failingStep);
+        ASSERT_NE(nullptr, OpenArchive({{kFakeTypeFile, "keep.txt", "kept"}}));
+        const std::string before = outer_->FileBytes(kArchivePath);
+        ASSERT_TRUE(WriteMember("\\b", "bb"));
+        messages().clear();
+        outer_->FailReplaceStep(failingStep);
+        RunWriteBacks();
+        outer_->FailReplaceStep(0);
+
+        const std::string after = outer_->FileBytes(kArchivePath);
+        std::vector<FakeRecord> records;
+        ASSERT_TRUE(ParseFakeArchive(after, &records));
+        if (after == before) {
+            // The old archive stayed, and the user is told.
+            EXPECT_EQ(messages().size(), 1u);
+        } else {
+            ASSERT_EQ(records.size(), 2u);
+            EXPECT_EQ(records[0].name, "b");
+        }
+        EXPECT_LE(Leftovers().size(), 1u);
+        std::string bytes;
+        ASSERT_TRUE(ReadMember("\\keep.txt", &bytes));
+        EXPECT_EQ(bytes, "kept");
+        ASSERT_TRUE(ReadMember("\\b", &bytes));
+        EXPECT_EQ(bytes, "bb");
+        CloseArchive();
+        for (const std::string& name : Leftovers()) outer_->Remove(("\\" + name).c_str());
+    }
+}
+
+TEST_F(WriteBackTest, TheNewFileKeepsTheArchiveFilesAttributesAndCreationTime) {
+    outer_->AddFile(kArchivePath, FakeArchiveBytes({{kFakeTypeFile, "a", "1"}}), 0x26);
+    DateTime created;
+    created.SetValue(0x01C0000000000000ull);
+    DateTime unset;
+    unset.InitNull();
+    ASSERT_TRUE(outer_->SetTimes(kArchivePath, created, unset, unset));
+    ASSERT_NE(nullptr, Reopen());
+    ASSERT_TRUE(WriteMember("\\b", "2"));
+    RunWriteBacks();
+    ASSERT_EQ(archive_->completedCommits, 1);
+    EXPECT_EQ(StoredRecords().size(), 2u);
+    EXPECT_EQ(outer_->StoredAttributes(kArchivePath) & 0x27u, 0x26u);
+    ArcPath path(outer_, kArchivePath);
+    outer_->Lock();
+    DirEntry* entry = outer_->GetEntry(path);
+    outer_->Unlock();
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(entry->creationTime.Value(), created.Value());
+    delete entry;
 }
 
 TEST_F(WriteBackTest, ADeletedMemberIsGoneAfterTheWriteBackAndTheFileShrinks) {
@@ -174,6 +232,12 @@ TEST_F(WriteBackTest, AnArchiveWhoseFileIsInUseIsNotPrepared) {
     EXPECT_EQ(StoredRecords().size(), 2u);
 }
 
+// The bytes of a file of the host ("" when it cannot be read).
+std::string HostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The same on a real drive: the new file replaces the old one through the
 // system's replacing rename.
 class NativeWriteBackTest : public ArchiveTest {
@@ -208,10 +272,7 @@ protected:
         return archive_;
     }
     void CloseNative() { CloseArchive(); }
-    std::string HostBytes() {
-        std::ifstream in(scratch_.Host("\\A.VAR"), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string HostBytes() { return HostFile(scratch_.Host("\\A.VAR")); }
     std::vector<std::string> HostNames() {
         std::vector<std::string> names;
         WIN32_FIND_DATAA found;
@@ -249,6 +310,57 @@ TEST_F(NativeWriteBackTest, TheNewContainerReplacesTheOldFile) {
     ASSERT_TRUE(ReadMember("\\old", &bytes));
     EXPECT_EQ(bytes, "old data");
     EXPECT_TRUE(messages().empty());
+}
+
+// What the disk held when the new container was flushed.
+struct FlushSeen {
+    int calls = 0;
+    std::string path;
+    std::string flushedBytes;
+    std::string archiveBytes;
+    int answer = 1;
+    std::string archivePath;
+};
+FlushSeen g_flush;
+
+int RecordingFlush(const char* path) {
+    ++g_flush.calls;
+    g_flush.path = path;
+    g_flush.flushedBytes = HostFile(path);
+    g_flush.archiveBytes = HostFile(g_flush.archivePath);
+    return g_flush.answer;
+}
+
+TEST_F(NativeWriteBackTest, TheCompleteNewFileReachesTheDiskBeforeItReplacesTheOldOne) {
+    for (int answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        ASSERT_NE(nullptr, OpenNative({{kFakeTypeFile, "old", "old data"}}));
+        const std::string before = HostBytes();
+        ASSERT_TRUE(WriteMember("\\fresh", "fresh data"));
+        g_flush = FlushSeen();
+        g_flush.answer = answer;
+        g_flush.archivePath = scratch_.Host("\\A.VAR");
+        g_ArchiveHooks.flushToDisk = RecordingFlush;
+        messages().clear();
+        RunWriteBacks();
+        ResetArchiveHooks();
+        g_ArchiveHooks.showMessage = Record;
+
+        ASSERT_EQ(g_flush.calls, 1);
+        EXPECT_NE(g_flush.path, g_flush.archivePath);
+        EXPECT_EQ(g_flush.archiveBytes, before);
+        std::vector<FakeRecord> records;
+        ASSERT_TRUE(ParseFakeArchive(g_flush.flushedBytes, &records));
+        EXPECT_EQ(records.size(), 2u);
+        // Only a file that reached the disk takes the archive's place.
+        EXPECT_EQ(HostBytes(), answer ? g_flush.flushedBytes : before);
+        EXPECT_EQ(messages().size(), answer ? 0u : 1u);
+        EXPECT_EQ(HostNames(), std::vector<std::string>{"A.VAR"});
+        std::string bytes;
+        ASSERT_TRUE(ReadMember("\\fresh", &bytes));
+        EXPECT_EQ(bytes, "fresh data");
+        CloseNative();
+    }
 }
 
 TEST_F(NativeWriteBackTest, AFailedWriteLeavesTheOldFileByteIdentical) {

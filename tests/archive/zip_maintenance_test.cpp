@@ -422,6 +422,13 @@ TEST_F(ZipMaintenanceTest, RemovingTheLastSubdirectoryStoresTheImplicitParent) {
     EXPECT_EQ((Names{"\\Z.TXT"}), WriteBackAndReopen());
 }
 
+TEST_F(ZipMaintenanceTest, RemovingADirectoryStoredTwiceRemovesBothEntries) {
+    Open(BuildZip({Dir("A/"), Dir("B/"), Dir("A/"), File("Z.TXT", "z"), Dir("A/")}));
+    ASSERT_EQ(1, zip_->RemoveDirectory(P("\\A")));
+    EXPECT_EQ((Names{"\\B\\", "\\Z.TXT"}), WriteBackAndReopen());
+    EXPECT_EQ((Names{"B/", "Z.TXT"}), NamesOf(Written()));
+}
+
 // ---- moving and renaming members ----
 
 std::vector<Member> MoveFixture() {

@@ -22,6 +22,7 @@ TEST_F(ZipArchiveTest, CatalogShowsDirectoriesOfMembersAndExtractsThem) {
     EXPECT_EQ("deep content", Extract("\\a\\b\\c.txt"));
     EXPECT_EQ("top", Extract("\\top.txt"));
     EXPECT_EQ(1, archive_->IsPlainArchive());
+    EXPECT_EQ(0, archive_->MappedNameCount());
     EXPECT_TRUE(ZipMessages().empty());
 }
 
@@ -63,6 +64,13 @@ std::vector<LayoutCase> LayoutCases() {
     zip = ThreeMembers();
     zip.members[0].localPackedSize = 0xFFFFFFFF;
     cases.push_back({"64-bit extension markers", zip, false});
+    zip = ThreeMembers();
+    zip.members[2].localPackedSize = 0;
+    cases.push_back({"local packed size below the central one", zip, false});
+    zip = ThreeMembers();
+    zip.members[0].garbageAfter = "XYZ";
+    zip.members[0].localPackedSize = 15;
+    cases.push_back({"local packed size above the central one", zip, false});
     return cases;
 }
 
@@ -100,12 +108,14 @@ TEST_F(ZipArchiveTest, TruncatedFilesNeverOpenHalfway) {
 TEST_F(ZipArchiveTest, NamesThatWouldLeaveTheTargetStayInsideIt) {
     TestZip zip;
     zip.members = {Stored("../../evil.txt", "1"), Stored("/abs.txt", "2"), Stored("C:\\drive.txt", "3"),
-                   Stored("CON", "4"), Stored("sub\\..\\back.txt", "5")};
+                   Stored("CON", "4"), Stored("sub\\..\\back.txt", "5"), Stored("../NUL", "6")};
     ASSERT_NE(nullptr, OpenBytes(zip.Build()));
     std::vector<std::string> names = Names("");
     std::sort(names.begin(), names.end());
-    EXPECT_EQ((std::vector<std::string>{"_CON", "abs.txt", "drive.txt", "evil.txt", "sub/"}), names);
+    EXPECT_EQ((std::vector<std::string>{"_CON", "_NUL", "abs.txt", "drive.txt", "evil.txt", "sub/"}), names);
     EXPECT_EQ((std::vector<std::string>{"back.txt"}), Names("\\sub"));
+    // Each member whose name had to change counts once (../NUL too).
+    EXPECT_EQ(6, archive_->MappedNameCount());
     EXPECT_EQ("1", Extract("\\evil.txt"));
     EXPECT_EQ("4", Extract("\\_CON"));
 }
@@ -122,6 +132,26 @@ TEST_F(ZipArchiveTest, DosDirectoryAttributeMakesADirectoryAndALabelStaysOutOfTh
     ASSERT_NE(nullptr, archive_->LabelEntry());
     EXPECT_EQ("MYDISK", Str(archive_->LabelEntry()->displayName));
     EXPECT_EQ("f", Extract("\\OLDDIR\\F.TXT"));
+}
+
+TEST_F(ZipArchiveTest, DescriptorsAreFoundWhereverTheScanDividesTheFile) {
+    // Signatures inside the data are decoys; the descriptor and the next
+    // header may fall on any byte around the edges of the chunks scanned.
+    std::string decoys;
+    while (decoys.size() < 4200) decoys += std::string("PK\1\2PK\3\4", 8);
+    for (size_t size = 4040; size <= 4110; ++size) {
+        for (bool signature : {false, true}) {
+            TestZip zip;
+            TestMember streamed = Stored("s.txt", decoys.substr(0, size));
+            streamed.flags = kZipFlagDescriptor;
+            streamed.descriptorSignature = signature;
+            zip.members = {streamed, Stored("after.txt", "after")};
+            ASSERT_NE(nullptr, OpenBytes(zip.Build())) << size << " " << signature;
+            EXPECT_EQ(decoys.substr(0, size), Extract("\\s.txt")) << size << " " << signature;
+            EXPECT_EQ("after", Extract("\\after.txt")) << size << " " << signature;
+        }
+    }
+    EXPECT_TRUE(ZipMessages().empty());
 }
 
 struct ExtractCase {

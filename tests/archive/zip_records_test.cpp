@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -125,6 +126,42 @@ TEST(ZipRecords, DescriptorIsAcceptedOnlyWhenThePackedDataFillTheGap) {
             EXPECT_EQ(0x12345678u, d.crc);
             EXPECT_EQ(100u, d.packedSize);
             EXPECT_EQ(300u, d.size);
+        }
+    }
+}
+
+TEST(ZipRecords, DescriptorScannerFindsTheDescriptorWhateverTheChunks) {
+    // Packed data with decoy signatures, the descriptor (with or without
+    // its signature), then the next header; the data start at offset 1000.
+    for (bool withSignature : {false, true}) {
+        std::string bytes;
+        for (int i = 0; i < 10; ++i) bytes += std::string("PK\1\2PK\3\4xy", 10);
+        const uint32_t packed = uint32_t(bytes.size());
+        std::string descriptor(withSignature ? 16 : 12, '\0');
+        uint8_t* d = reinterpret_cast<uint8_t*>(&descriptor[0]);
+        if (withSignature) WriteLe32(d, kZipDescriptorSignature);
+        WriteLe32(d + descriptor.size() - 12, 0xCAFEF00Du);
+        WriteLe32(d + descriptor.size() - 8, packed);
+        WriteLe32(d + descriptor.size() - 4, 777);
+        bytes += descriptor + std::string("PK\3\4", 4) + std::string(40, 'z');
+        const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        for (int32_t chunk : {1, 2, 3, 5, 15, 16, 17, 4096}) {
+            ZipDescriptorScanner scanner(1000);
+            ZipDescriptor found = {0, 0, 0};
+            int64_t next = -1;
+            int32_t length = 0;
+            int32_t accepted = 0;
+            for (size_t at = 0; at < bytes.size() && !accepted; at += size_t(chunk)) {
+                const int32_t count = int32_t(std::min(size_t(chunk), bytes.size() - at));
+                accepted = scanner.Feed(data + at, count, &found, &next, &length);
+            }
+            SCOPED_TRACE(std::to_string(chunk) + (withSignature ? " with signature" : ""));
+            ASSERT_EQ(1, accepted);
+            EXPECT_EQ(int64_t(1000 + packed + descriptor.size()), next);
+            EXPECT_EQ(int32_t(descriptor.size()), length);
+            EXPECT_EQ(0xCAFEF00Du, found.crc);
+            EXPECT_EQ(packed, found.packedSize);
+            EXPECT_EQ(777u, found.size);
         }
     }
 }

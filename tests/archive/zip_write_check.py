@@ -101,9 +101,12 @@ def main():
                 continue  # replaced by a member of ours
             expect(name in infos and (infos[name].flag_bits & 9) == (flags & 9),
                    "%s: %s lost its flags %x" % (archive, name, flags))
-        expect((infos["secret.txt"].flag_bits & 1) == 1, "%s: secret.txt is not encrypted" % archive)
-        expect(infos["noise.bin"].compress_type == 0, "%s: noise.bin should be stored" % archive)
-        expect(infos["sub/text2.txt"].compress_type == 8, "%s: sub/text2.txt should be deflated" % archive)
+        missing = [name for name in ("secret.txt", "noise.bin", "sub/text2.txt") if name not in infos]
+        expect(not missing, "%s: members missing: %s" % (archive, " ".join(missing)))
+        if not missing:
+            expect((infos["secret.txt"].flag_bits & 1) == 1, "%s: secret.txt is not encrypted" % archive)
+            expect(infos["noise.bin"].compress_type == 0, "%s: noise.bin should be stored" % archive)
+            expect(infos["sub/text2.txt"].compress_type == 8, "%s: sub/text2.txt should be deflated" % archive)
 
     shutil.rmtree(folder, ignore_errors=True)
     if failures:

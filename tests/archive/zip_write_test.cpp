@@ -3,9 +3,11 @@
 // descriptors, extra fields) and drops (garbage), and that a failed
 // write-back leaves the old file as it was.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "foundation/tasks.h"
+#include "fs/file_errors.h"
 
 #include "tests/archive/zip_test_fixture.h"
 
@@ -146,6 +148,154 @@ TEST_F(ZipArchiveTest, WriteBackKeepsDescriptorsStubAndTrailingBytesAndDropsGarb
     EXPECT_EQ(bytes.size(), ArchiveBytes().size());
 }
 
+// An archive with everything a write-back must account for: a stub, extra
+// fields and comments, a member with a 12-byte data descriptor, a stored
+// directory, a label, the archive comment and bytes behind it.
+TestZip RichArchive() {
+    TestZip zip;
+    zip.stub = "STUB-BYTES";
+    zip.offsetsFromArchiveStart = true;
+    TestMember keep = Stored("keep.txt", "kept member");
+    keep.localExtra = std::string("\x55\x54\x05\x00\x01\x11\x22\x33\x44", 9);
+    keep.centralExtra = std::string("\x55\x54\x01\x00\x07", 5);
+    keep.comment = "member comment";
+    TestMember streamed = Stored("streamed.txt", "streamed member");
+    streamed.flags = kZipFlagDescriptor;
+    streamed.descriptorSignature = false;
+    TestMember dir = Stored("dir/", "");
+    dir.external = 0x10;
+    dir.comment = "directory comment";
+    TestMember inner = Stored("dir/inner.txt", "inner");
+    inner.centralExtra = std::string("\x0a\x00\x02\x00\x01\x02", 6);
+    TestMember label = Stored("DISK", "");
+    label.external = 0x08;
+    label.comment = "label comment";
+    zip.members = {keep, streamed, dir, inner, label};
+    zip.comment = "archive comment";
+    zip.trailing = "TRAILING";
+    return zip;
+}
+
+struct ChangeCase {
+    const char* what;
+    std::function<void(ZipArchive*)> change;
+};
+
+FileNameString PathIn(ZipArchive* archive, const char* path) { return MemPath(archive, path); }
+
+TEST_F(ZipArchiveTest, ArchiveEndIsTheSizeOfTheWrittenFileAfterEveryKindOfChange) {
+    const auto add = [this](const char* path, std::string data) {
+        return [this, path, data](ZipArchive*) { EXPECT_EQ(kErrNone, Add(path, data)); };
+    };
+    const auto onPath = [](const char* path, std::function<int(ZipArchive*, const FileNameString&)> call) {
+        return [path, call](ZipArchive* archive) {
+            FileNameString inner = PathIn(archive, path);
+            archive->Lock();
+            EXPECT_NE(0, call(archive, inner));
+            archive->Unlock();
+            inner.Release();
+        };
+    };
+    const auto label = [](const char* text) {
+        return [text](ZipArchive* archive) {
+            Text label(text);
+            archive->Lock();
+            EXPECT_EQ(1, archive->SetVolumeLabel(label));
+            archive->Unlock();
+        };
+    };
+    const std::vector<ChangeCase> cases = {
+        {"replacing a member with extra fields and a comment", add("\\keep.txt", Compressible(3000))},
+        {"replacing a member with a data descriptor", add("\\streamed.txt", "x")},
+        {"a new member", add("\\dir\\new.txt", "new")},
+        {"deleting a member with extra fields", onPath("\\keep.txt", [](ZipArchive* a, const FileNameString& p) {
+             return a->DeleteFile(p, 0);
+         })},
+        {"deleting a member with a data descriptor",
+         onPath("\\streamed.txt", [](ZipArchive* a, const FileNameString& p) { return a->DeleteFile(p, 0); })},
+        {"moving a member out of its directory",
+         onPath("\\dir\\inner.txt",
+                [](ZipArchive* a, const FileNameString& p) {
+                    FileNameString to = PathIn(a, "\\moved.txt");
+                    const int done = a->MoveEntry(p, to);
+                    to.Release();
+                    return done;
+                })},
+        {"renaming the directory", [](ZipArchive* archive) {
+             FileNameString root = PathIn(archive, "");
+             FileNameString from = PathIn(archive, "dir");
+             FileNameString to = PathIn(archive, "longer directory");
+             archive->Lock();
+             EXPECT_EQ(1, archive->RenameEntry(root, from, to));
+             archive->Unlock();
+             root.Release();
+             from.Release();
+             to.Release();
+         }},
+        {"a new directory", onPath("\\dir\\sub", [](ZipArchive* a, const FileNameString& p) {
+             return a->CreateDirectory(p);
+         })},
+        {"attributes", onPath("\\keep.txt", [](ZipArchive* a, const FileNameString& p) {
+             return a->SetAttributes(p, 0x21, 0) == 0x21 ? 1 : 0;
+         })},
+        {"a longer label", label("LONGER LABEL")},
+        {"no label", label("")},
+    };
+    for (const ChangeCase& c : cases) {
+        ASSERT_NE(nullptr, OpenBytes(RichArchive().Build())) << c.what;
+        c.change(archive_);
+        const int64_t announced = archive_->ArchiveEndBytes();
+        WriteBack();
+        EXPECT_TRUE(ZipMessages().empty()) << c.what << ": " << (ZipMessages().empty() ? "" : ZipMessages()[0]);
+        EXPECT_EQ(announced, int64_t(ArchiveBytes().size())) << c.what;
+        ASSERT_NE(nullptr, Reopen()) << c.what;
+        EXPECT_EQ(int64_t(ArchiveBytes().size()), archive_->ArchiveEndBytes()) << c.what;
+    }
+}
+
+TEST_F(ZipArchiveTest, ANewTimeLeavesEncryptedMembersWithADescriptorReadable) {
+    // Their password check byte is the high byte of the DOS time they were
+    // written with.
+    TestZip zip;
+    TestMember streamed = Stored("streamed.txt", "encrypted while streaming");
+    streamed.flags = kZipFlagDescriptor;
+    streamed.password = "pw";
+    streamed.time = 0x6000;  // 12:00
+    zip.members = {streamed, Stored("plain.txt", "plain")};
+    ASSERT_NE(nullptr, OpenBytes(zip.Build()));
+    Text password("pw");
+    archive_->SetPassword(password, 0);
+    DateTime later;
+    later.SetDosDateTime(MakeDosTime(17, 30, 0), MakeDosDate(2025, 1, 1));
+    for (const char* path : {"\\streamed.txt", "\\plain.txt"}) {
+        FileNameString inner = ArchivePath(path);
+        archive_->Lock();
+        const FileHandle handle = archive_->OpenFile(inner, kArchiveOpenRead);
+        ASSERT_NE(kInvalidFileHandle, handle);
+        EXPECT_EQ(1, archive_->SetFileTimes(handle, nullptr, &later, nullptr));
+        EXPECT_EQ(1, archive_->CloseFile(handle, 0));
+        archive_->Unlock();
+        inner.Release();
+    }
+    EXPECT_EQ("encrypted while streaming", Extract("\\streamed.txt"));
+    EXPECT_EQ(kErrNone, Add("\\added.txt", "added"));
+    WriteBack();
+    ASSERT_NE(nullptr, Reopen());
+    archive_->SetPassword(password, 0);
+    EXPECT_EQ("encrypted while streaming", Extract("\\streamed.txt"));
+    EXPECT_EQ("plain", Extract("\\plain.txt"));
+    EXPECT_TRUE(ZipMessages().empty()) << ZipMessages()[0];
+    // The plain member takes the new time.
+    FileNameString plain = ArchivePath("\\plain.txt");
+    archive_->Lock();
+    DirEntry* entry = archive_->GetEntry(plain);
+    archive_->Unlock();
+    plain.Release();
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(0, DateTime::Compare(later, entry->lastWriteTime));
+    delete entry;
+}
+
 TEST_F(ZipArchiveTest, MembersAddedWithAPasswordAreEncrypted) {
     ASSERT_NE(nullptr, OpenBytes(TestZip().Build()));
     Text password("s3cret");
@@ -256,6 +406,44 @@ TEST_F(ZipArchiveTest, WriteBackGivesWayToAWaitingTaskAndGoesOnOrStartsOver) {
     }
 }
 
+TEST_F(ZipArchiveTest, AnEntryMoreThanTheEndRecordCanCountIsRefusedAtOnce) {
+    // As many members as the end record counts without the 64-bit extension.
+    TestZip zip;
+    for (int32_t i = 0; i < kZipMaxEntries; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "D%02d/%05d", i / 4096, i);
+        zip.members.push_back(Stored(name, ""));
+    }
+    ASSERT_NE(nullptr, OpenBytes(zip.Build()));
+    const std::string full = ArchiveBytes();
+    const std::string refusal = FileErrorText(kFileErrTooLargeForFormat);
+
+    EXPECT_EQ(kErrWriteFailed, Add("\\D00\\ONE MORE.TXT", "x"));
+    ASSERT_EQ(1u, ZipMessages().size());
+    EXPECT_NE(std::string::npos, ZipMessages()[0].find(refusal)) << ZipMessages()[0];
+    ZipMessages().clear();
+    FileNameString directory = ArchivePath("\\D00\\NEW DIRECTORY");
+    archive_->Lock();
+    EXPECT_EQ(0, archive_->CreateDirectory(directory));
+    EXPECT_EQ(kErrCreateDirectoryFailed, TakeTaskError(1));
+    archive_->Unlock();
+    directory.Release();
+    ASSERT_EQ(1u, ZipMessages().size());
+    EXPECT_NE(std::string::npos, ZipMessages()[0].find(refusal)) << ZipMessages()[0];
+    ZipMessages().clear();
+
+    // A replacement adds no entry: it is written.
+    EXPECT_EQ(kErrNone, Add("\\D00\\00000", "replaced"));
+    WriteBack();
+    EXPECT_TRUE(ZipMessages().empty()) << ZipMessages()[0];
+    EXPECT_NE(full, ArchiveBytes());
+    ASSERT_NE(nullptr, Reopen());
+    EXPECT_EQ("replaced", Extract("\\D00\\00000"));
+    const std::vector<std::string> names = Names("\\D00");
+    ASSERT_EQ(4096u, names.size());
+    EXPECT_EQ("00000", names[0]);
+}
+
 TEST_F(ZipArchiveTest, MemberOfFourGigabytesIsRefusedWithAMessage) {
     TestZip zip;
     zip.members = {Stored("old.txt", "old")};
@@ -273,7 +461,7 @@ TEST_F(ZipArchiveTest, MemberOfFourGigabytesIsRefusedWithAMessage) {
     source.Release();
     inner.Release();
     ASSERT_EQ(1u, ZipMessages().size());
-    EXPECT_NE(std::string::npos, ZipMessages()[0].find(FileErrorText(kFileErrTooLargeForFormat)));
+    EXPECT_NE(std::string::npos, ZipMessages()[0].find(FileErrorText(kFileErrTooLargeForFormat))) << ZipMessages()[0];
     EXPECT_EQ((std::vector<std::string>{"old.txt"}), Names(""));
 }
 

@@ -413,6 +413,31 @@ TEST(DecodeMachine, WithoutFinishTheRunGoesOnUntilAByteTooMany) {
     EXPECT_EQ(f.m->Result(), kCodecDamaged);
 }
 
+// A size so large that the end of the output lies beyond any 64-bit
+// position (a damaged header) is refused, whatever the start position.
+TEST(DecodeMachine, SizeBeyondAnyOutputPositionIsDamage) {
+    struct Case {
+        int32_t start;
+        int64_t size;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {0, INT64_MAX, kCodecRunning},
+        {1, INT64_MAX, kCodecDamaged},
+        {0xFFFF, INT64_MAX - 0xFFFF, kCodecRunning},
+        {0xFFFF, INT64_MAX - 0xFFFE, kCodecDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        Fixture f;
+        f.m->BeginInput(nullptr, 0);
+        f.m->BeginOutput(c.size, false, false, c.start, &f.sink);
+        EXPECT_EQ(f.m->Result(), c.result);
+        f.m->PutByte(1);
+        EXPECT_EQ(f.m->Result(), c.result);
+    }
+}
+
 TEST(DecodeMachine, FinishWithoutCheckEndsWithOutputDone) {
     Fixture f;
     MemorySource source(RandomBytes(100, 10));

@@ -1,6 +1,7 @@
 // The deflate compressor: round trips through our decoder over inputs that
 // reach every block type, the window slide and long matches; the exact
-// stream of an empty input; failures of the source and the sink; reuse of
+// streams of an empty input and of inputs on which the match search's rules
+// decide much; failures of the source and the sink; reuse of
 // one encoder; and the length-limited trees on their own.
 #include "archive/codec/deflate_encoder.h"
 
@@ -16,6 +17,7 @@
 #include "archive/codec/crc.h"
 #include "archive/codec/deflate_trees.h"
 #include "archive/codec/inflate.h"
+#include "tests/codec/support/memory_streams.h"
 
 namespace {
 
@@ -74,30 +76,6 @@ public:
     int writesLeft_ = -1;
 };
 
-class MemoryPacked : public PackedSource {
-public:
-    explicit MemoryPacked(const Bytes& bytes) : bytes_(bytes) {}
-    bool ReadPacked(uint8_t* buffer, int32_t count) override {
-        if (bytes_.size() - at_ < static_cast<size_t>(count)) return false;
-        std::memcpy(buffer, bytes_.data() + at_, static_cast<size_t>(count));
-        at_ += static_cast<size_t>(count);
-        return true;
-    }
-
-private:
-    const Bytes& bytes_;
-    size_t at_ = 0;
-};
-
-class MemoryDecoded : public DecodedSink {
-public:
-    bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
-        out.insert(out.end(), bytes, bytes + count);
-        return true;
-    }
-    Bytes out;
-};
-
 struct Compressed {
     int32_t result;
     Bytes packed;
@@ -123,11 +101,11 @@ Compressed Compress(const Bytes& input) {
 Bytes Decompress(const Bytes& packed, size_t size, int32_t* result) {
     auto window = std::make_unique<uint8_t[]>(kDecodeWindowSize);
     auto machine = std::make_unique<DecodeMachine>(window.get());
-    MemoryPacked source(packed);
-    MemoryDecoded sink;
+    MemorySource source(packed);
+    MemorySink sink;
     machine->BeginInput(&source, static_cast<int64_t>(packed.size()));
     *result = Inflate(*machine, static_cast<int64_t>(size), &sink);
-    return sink.out;
+    return sink.data;
 }
 
 // Test names of the case tables.
@@ -221,7 +199,9 @@ TEST_P(DeflateRoundTrip, InflatesToTheInputWithItsCrc) {
     ASSERT_EQ(packed.result, kCodecComplete);
     EXPECT_EQ(packed.packedBytes, static_cast<int64_t>(packed.packed.size()));
     EXPECT_EQ(packed.crc, ComputeCrc32(input.data(), input.size()));
-    if (c.firstBlockType >= 0) EXPECT_EQ(FirstBlockType(packed.packed), c.firstBlockType);
+    if (c.firstBlockType >= 0) {
+        EXPECT_EQ(FirstBlockType(packed.packed), c.firstBlockType);
+    }
     int32_t result = 0;
     Bytes back = Decompress(packed.packed, input.size(), &result);
     EXPECT_EQ(result, kCodecComplete);
@@ -251,6 +231,91 @@ INSTANTIATE_TEST_SUITE_P(
                                     },
                                     -1}),
     CaseName<RoundTripCase>);
+
+// Inputs on which the match search's fixed rules decide much: hash
+// collisions, long chains cut at 256 and 64 candidates, the stop at 128
+// bytes, the drop of far 3-byte matches, and the largest distance.
+Bytes CaseCollisions(size_t n, uint32_t seed) {
+    // Letters of both cases and punctuation that share their low five bits
+    // hash alike.
+    static const uint8_t kBytes[] = {'a', 'A', '!', 'q', 'Q', '1', 'a', 'a'};
+    std::mt19937 rng(seed);
+    Bytes out(n);
+    for (auto& b : out) b = kBytes[rng() % sizeof kBytes];
+    return out;
+}
+
+Bytes ShortPeriods(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes out;
+    while (out.size() < n) {
+        uint32_t period = 1 + rng() % 24;
+        uint32_t repeats = 1 + rng() % 40;
+        Bytes unit = Random(period, rng());
+        for (uint32_t r = 0; r < repeats; ++r) out.insert(out.end(), unit.begin(), unit.end());
+        Bytes text = Text(1 + rng() % 300, rng());
+        out.insert(out.end(), text.begin(), text.end());
+    }
+    out.resize(n);
+    return out;
+}
+
+Bytes RepeatsAroundTheLargestDistance() {
+    Bytes chunk = Text(32000, 33);
+    Bytes out;
+    for (uint32_t gap : {500u, 505u, 506u, 507u, 508u, 600u}) {
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        Bytes noise = Random(gap, gap);
+        out.insert(out.end(), noise.begin(), noise.end());
+    }
+    return out;
+}
+
+// A 128-byte match is found before an older 258-byte one: the search takes
+// the first.
+Bytes LongMatchBehindAGoodOne() {
+    Bytes a = Random(300, 34);
+    Bytes good(a.begin(), a.begin() + 128);
+    good.push_back(static_cast<uint8_t>(a[128] ^ 1));
+    return Concat({Random(10, 38), a, Random(1000, 35), good, Random(1000, 36), a, Random(100, 37)});
+}
+
+struct RecordedCase {
+    const char* name;
+    std::function<Bytes()> make;
+    size_t packedSize;
+    uint32_t packedCrc;
+    friend void PrintTo(const RecordedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DeflateRecordedStream : public ::testing::TestWithParam<RecordedCase> {};
+
+// The search's rules (chain limits, lazy rule, distances) fix the stream
+// to the bit. These streams come from a plain walk of the hash chains that
+// visits every candidate; a faster search must give the same bytes.
+TEST_P(DeflateRecordedStream, StaysTheSame) {
+    const RecordedCase& c = GetParam();
+    Bytes input = c.make();
+    Compressed packed = Compress(input);
+    ASSERT_EQ(packed.result, kCodecComplete);
+    EXPECT_EQ(packed.packed.size(), c.packedSize);
+    EXPECT_EQ(ComputeCrc32(packed.packed.data(), packed.packed.size()), c.packedCrc);
+    int32_t result = 0;
+    EXPECT_TRUE(Decompress(packed.packed, input.size(), &result) == input);
+    EXPECT_EQ(result, kCodecComplete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, DeflateRecordedStream,
+    ::testing::Values(RecordedCase{"Text", [] { return Text(300000, 5); }, 62784, 0x0491D3A8u},
+                      RecordedCase{"CaseCollisions", [] { return CaseCollisions(200000, 6); }, 73022, 0x696CB13Bu},
+                      RecordedCase{"ShortPeriods", [] { return ShortPeriods(400000, 7); }, 56922, 0x4FCC5D79u},
+                      RecordedCase{"RepeatsAroundTheLargestDistance", [] { return RepeatsAroundTheLargestDistance(); },
+                                   32566, 0xAC22E3DBu},
+                      RecordedCase{"LongMatchBehindAGoodOne", [] { return LongMatchBehindAGoodOne(); }, 2473,
+                                   0x77C4D535u},
+                      RecordedCase{"Mixed", [] { return Mixed(); }, 1343839, 0x85ED09ABu}),
+    CaseName<RecordedCase>);
 
 TEST(DeflateEncoder, EmptySourceGivesOneFixedBlockWithOnlyEndOfBlock) {
     Compressed packed = Compress(Bytes());

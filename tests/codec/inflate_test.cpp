@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "archive/codec/deflate_tables.h"
+#include "tests/codec/support/memory_streams.h"
 
 namespace {
 
@@ -139,35 +139,6 @@ Codes SmallDynamicCodes(int literalCount, int distanceCount, int extraSymbol) {
     codes.distanceLengths[distanceCount - 1] = 1;
     return codes;
 }
-
-class MemorySource : public PackedSource {
-public:
-    explicit MemorySource(const Bytes& bytes) : bytes_(bytes) {}
-    bool ReadPacked(uint8_t* buffer, int32_t count) override {
-        if (count < 0 || bytes_.size() - at_ < static_cast<size_t>(count)) return false;
-        if (count > 0) memcpy(buffer, bytes_.data() + at_, count);
-        at_ += count;
-        return true;
-    }
-
-private:
-    const Bytes& bytes_;
-    size_t at_ = 0;
-};
-
-class MemorySink : public DecodedSink {
-public:
-    bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
-        if (failAfter_ >= 0 && static_cast<int64_t>(data.size()) + count > failAfter_) return false;
-        data.insert(data.end(), bytes, bytes + count);
-        return true;
-    }
-    void FailAfter(int64_t bytes) { failAfter_ = bytes; }
-    Bytes data;
-
-private:
-    int64_t failAfter_ = -1;
-};
 
 struct Outcome {
     int32_t result;
@@ -510,6 +481,31 @@ const StreamCase kStreamCases[] = {
          });
      },
      13, kCodecComplete, "abcdefghghghg"},
+    {"FixedBlocksAroundADynamicBlock",
+     [] {
+         // Fixed, dynamic, fixed, fixed: each block decodes with its own
+         // code, whatever tables the block before it left behind.
+         BitWriter w;
+         const Codes fixed = FixedCodes();
+         w.Bits(0, 1);
+         w.Bits(1, 2);
+         fixed.Literals(w, "xyz");
+         fixed.End(w);
+         const Codes dynamic = SmallDynamicCodes(264, 2, 'h');
+         DynamicHeaderPlain(w, false, dynamic);
+         dynamic.Literals(w, "abc");
+         dynamic.Match(w, 4, 2);
+         dynamic.End(w);
+         for (bool last : {false, true}) {
+             w.Bits(last ? 1 : 0, 1);
+             w.Bits(1, 2);
+             fixed.Literals(w, last ? "!" : "~");
+             fixed.Match(w, 3, 9);
+             fixed.End(w);
+         }
+         return w.Take();
+     },
+     18, kCodecComplete, "xyzabcbcbc~zab!bcb"},
     {"DynamicThirtyTwoDistanceCodesUsed",
      [] {
          return DynamicStream(SmallDynamicCodes(264, 32, 'h'), [](BitWriter& w, const Codes& c) {

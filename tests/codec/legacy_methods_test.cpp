@@ -176,6 +176,18 @@ TEST(Unshrink, ClearKeepsCodesThatCodesAboveTheNextFreeCodeBuildOn) {
     EXPECT_EQ(B("abcabxabxyabxyzpabx"), decoded.out);
 }
 
+TEST(Unshrink, SecondClearFreesTheCodesTheFirstLeftWithoutChildren) {
+    // 257 "ab", 258 "bc", 259 "ca", 260 "abc" (on 257), 261 "caq" (on 259).
+    // The first clear frees 258, 260 and 261; 257 and 259 have lost their
+    // children, so the second clear frees them. "r" then defines 257 anew
+    // as "qr".
+    Bytes packed = ShrinkCodes({'a', 'b', 'c', 257, 259, 'q', kControl, 2, kControl, 2, 'r', 257});
+    Decoders decoders;
+    Decoded decoded = decoders.Run(Method::kShrink, packed, 11);
+    EXPECT_EQ(kCodecComplete, decoded.result);
+    EXPECT_EQ(B("abcabcaqrqr"), decoded.out);
+}
+
 TEST(Unshrink, CodeNotYetDefinedIsThePreviousStringPlusItsFirstByte) {
     // 257 and 258 are each used the moment they are defined; 258 and the
     // final literal come as 10-bit codes after 256, 1.

@@ -142,7 +142,7 @@ const ErrorTextCase kErrorTexts[] = {
     {105, "Not enough temporary memory available!\n\n(see Settings\\Directories\\Drive for temporary files)"},
     {106, "The length of a path is limited to 99 characters"},
     {107, "There has to be exactly one file in a GZIP archive"},
-    {108, "The archive format cannot hold files or archives of 4 GB or more"},
+    {108, "The archive format cannot hold 65535 members or more, or files or archives of 4 GB or more"},
 };
 
 TEST(FileErrorTexts, EveryNumberShowsItsOwnTextOrNone) {

@@ -18,10 +18,12 @@ struct DirEntry;
 struct VelfsArgs {
     const char* command;
     uint32_t flags;  // bit (letter - 'a') for every flag given
+    const char* values[26];  // the value of each flag that takes one, or null
     int count;
     char** operands;
 
     bool Has(char flag) const { return ((flags >> (flag - 'a')) & 1) != 0; }
+    const char* Value(char flag) const { return values[flag - 'a']; }
 };
 
 typedef int (*VelfsHandler)(const VelfsArgs& args);
@@ -30,7 +32,7 @@ typedef int (*VelfsHandler)(const VelfsArgs& args);
 // operations) are added as further rows.
 struct VelfsCommand {
     const char* name;
-    const char* flags;  // the one-letter flags it takes
+    const char* flags;  // the one-letter flags it takes; ':' after one: it takes a value
     int minOperands;
     int maxOperands;    // -1: any number
     const char* usage;  // operands as shown in the help
@@ -52,6 +54,10 @@ int VelfsMakeDirectory(const VelfsArgs& args);
 int VelfsRemoveDirectory(const VelfsArgs& args);
 int VelfsMakeImage(const VelfsArgs& args);
 int VelfsLabel(const VelfsArgs& args);
+int VelfsFormat(const VelfsArgs& args);
+int VelfsExtract(const VelfsArgs& args);
+int VelfsAdd(const VelfsArgs& args);
+int VelfsTest(const VelfsArgs& args);
 
 // Results of commands: the process exit codes.
 constexpr int kVelfsOk = 0;
@@ -120,8 +126,9 @@ struct VelfsPath {
 
     // '/' counts as '\'. 0 after a failure report naming command.
     int Open(const char* command, const char* typed);
-    // The same for a composite path that is already canonical.
-    int OpenCanonical(const char* command, const RcString& canonical);
+    // The same for a composite path that is already canonical; createValue
+    // as for OpenFileSystem (-1: a missing container is not made).
+    int OpenCanonical(const char* command, const RcString& canonical, int32_t createValue = -1);
     void Close();
 
     // What the path names; *entry (when not null) receives a new entry for
@@ -130,6 +137,33 @@ struct VelfsPath {
     // The last component (empty for a root).
     [[nodiscard]] RcString Name() const;
 };
+
+// The archive classes (ZIP) registered with the factory, their codec
+// tables built, the spool store for new members started, and their
+// messages counted as failures. Stopped after the layer's shutdown, which
+// writes back the changed archives.
+void InstallVelfsArchives();
+void StopVelfsArchives();
+// How many failure messages the archives have shown so far (a member that
+// could not be stored, a write-back that failed, an archive too big for
+// the memory).
+int32_t VelfsArchiveFailures();
+
+// The password given with -p: every archive that a path opens gets it,
+// for its encrypted members and to encrypt the members added to it. Null:
+// none (archives keep their own, empty one).
+void SetVelfsPassword(const char* password);
+
+// The archive file system of a resolved path, or null when its file system
+// is no archive.
+class ArchiveFileSystem* VelfsArchiveOf(const VelfsPath& path);
+// Gives the archive of the path (if it is one) the -p password.
+void ApplyVelfsPassword(const VelfsPath& path);
+
+// Opens typed as an archive: a path inside an archive as it is, a file (or
+// with create, a missing file whose name is an archive's) as the root of
+// the archive it holds. 0 after a failure report.
+int OpenVelfsArchive(const char* command, const char* typed, int create, VelfsPath* archive);
 
 // Runs step for the resolved path of every operand; the operands that cannot
 // be resolved are reported. kVelfsOk when every step succeeded.

@@ -226,11 +226,27 @@ int MoveWithin(const char* command, VelfsPath& source, VelfsPath& target) {
         if (removed != kVelfsOk) return kVelfsFailed;
     }
     FileSystem* fileSystem = source.fileSystem;
+    FileNameString sourceDirectory = GetDirPartOfFileName(source.inner);
+    FileNameString targetDirectory = GetDirPartOfFileName(target.inner);
+    // Archives move only files; a directory that keeps its parent is
+    // renamed instead, as the program renames it.
+    const bool rename = kind == kVelfsDirectory && VelfsArchiveOf(source) &&
+                        FileNameString::Equals(sourceDirectory, targetDirectory);
     fileSystem->Lock();
     SetTaskError(kErrNone);
-    fileSystem->MoveEntryUpdateTree(source.inner, target.inner);
+    if (rename) {
+        FileNameString oldName = GetNamePartOfFileName(source.inner);
+        FileNameString newName = GetNamePartOfFileName(target.inner);
+        fileSystem->RenameEntry(sourceDirectory, oldName, newName);
+        oldName.Release();
+        newName.Release();
+    } else {
+        fileSystem->MoveEntryUpdateTree(source.inner, target.inner);
+    }
     const int32_t error = TakeTaskError(1);
     fileSystem->Unlock();
+    sourceDirectory.Release();
+    targetDirectory.Release();
     if (error != kErrNone) return VelfsFail(command, source.full.CStr(), nullptr, error);
     return kVelfsOk;
 }

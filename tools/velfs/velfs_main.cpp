@@ -14,10 +14,10 @@
 int VelfsWatch(const VelfsArgs& args);  // velfs_watch.cpp
 
 const VelfsCommand kVelfsCommands[] = {
-    {"ls", "r", 1, -1, "[-r] PATH...", VelfsList},
-    {"cat", "", 1, -1, "FILE...", VelfsCat},
-    {"cp", "r", 2, -1, "[-r] SOURCE... TARGET", VelfsCopy},
-    {"mv", "", 2, -1, "SOURCE... TARGET", VelfsMove},
+    {"ls", "rp:", 1, -1, "[-r] [-p PASSWORD] PATH...", VelfsList},
+    {"cat", "p:", 1, -1, "[-p PASSWORD] FILE...", VelfsCat},
+    {"cp", "rp:", 2, -1, "[-r] [-p PASSWORD] SOURCE... TARGET", VelfsCopy},
+    {"mv", "p:", 2, -1, "[-p PASSWORD] SOURCE... TARGET", VelfsMove},
     {"rm", "r", 1, -1, "[-r] PATH...", VelfsRemove},
     {"mkdir", "p", 1, -1, "[-p] DIRECTORY...", VelfsMakeDirectory},
     {"rmdir", "", 1, -1, "DIRECTORY...", VelfsRemoveDirectory},
@@ -25,6 +25,10 @@ const VelfsCommand kVelfsCommands[] = {
     {"watch", "", 1, 2, "DRIVE: [SECONDS]", VelfsWatch},
     {"mkimg", "", 2, 2, "IMAGE SIZE", VelfsMakeImage},
     {"label", "", 1, 2, "PATH [TEXT]", VelfsLabel},
+    {"format", "v", 2, 2, "[-v] DRIVE: SIZE", VelfsFormat},
+    {"x", "p:", 2, 2, "[-p PASSWORD] ARCHIVE DEST", VelfsExtract},
+    {"a", "p:", 2, -1, "[-p PASSWORD] ARCHIVE FILE...", VelfsAdd},
+    {"t", "p:", 1, -1, "[-p PASSWORD] ARCHIVE...", VelfsTest},
     {nullptr, nullptr, 0, 0, nullptr, nullptr},
 };
 
@@ -61,11 +65,20 @@ void PrintUsage(bool toStandardOutput) {
     VelfsFlush();
 }
 
+// 1 when the command takes the flag with a value ("p:" in its flags).
+bool FlagTakesValue(const VelfsCommand& command, char flag) {
+    const char* at = strchr(command.flags, flag);
+    return at && at[1] == ':';
+}
+
 // Splits the command's arguments into flags and operands ("--" ends the
-// flags). 0 after a report when a flag is not the command's.
+// flags). A flag that takes a value has it in the rest of its argument
+// (-pSECRET) or in the next one (-p SECRET). 0 after a report when a flag
+// is not the command's or its value is missing.
 int ParseCommandArgs(const VelfsCommand& command, int argc, char** argv, VelfsArgs* args) {
     args->command = command.name;
     args->flags = 0;
+    memset(args->values, 0, sizeof args->values);
     args->count = 0;
     args->operands = argv;
     bool flagsDone = false;
@@ -77,13 +90,23 @@ int ParseCommandArgs(const VelfsCommand& command, int argc, char** argv, VelfsAr
         }
         if (!flagsDone && arg[0] == '-' && arg[1] != 0) {
             for (const char* flag = arg + 1; *flag; ++flag) {
-                if (*flag < 'a' || *flag > 'z' || !strchr(command.flags, *flag)) {
+                if (*flag < 'a' || *flag > 'z' || *flag == ':' || !strchr(command.flags, *flag)) {
                     char text[64];
                     snprintf(text, sizeof text, "unknown flag -%c", *flag);
                     VelfsFail(command.name, nullptr, text, 0);
                     return 0;
                 }
                 args->flags |= 1u << (*flag - 'a');
+                if (!FlagTakesValue(command, *flag)) continue;
+                const char* value = flag[1] ? flag + 1 : i + 1 < argc ? argv[++i] : nullptr;
+                if (!value) {
+                    char text[64];
+                    snprintf(text, sizeof text, "flag -%c needs a value", *flag);
+                    VelfsFail(command.name, nullptr, text, 0);
+                    return 0;
+                }
+                args->values[*flag - 'a'] = value;
+                break;
             }
             continue;
         }
@@ -141,14 +164,27 @@ int main(int argc, char** argv) {
     VelfsArgs args;
     if (!ParseCommandArgs(*command, argc - index - 1, argv + index + 1, &args)) return kVelfsFailed;
 
+    if (FlagTakesValue(*command, 'p')) SetVelfsPassword(args.Value('p'));
+
     // The order of the program's own start: tasks, then the layer (drives,
-    // temporary drive, recent directories); questions never reach a person.
+    // temporary drive, recent directories) and the archive classes;
+    // questions never reach a person.
     StartTaskSystem();
     InstallVelfsQuestions();
     InitFileSystemLayer();
-    const int result = command->run(args);
+    InstallVelfsArchives();
+    int result = command->run(args);
     VelfsFlush();
+    // The layer's shutdown writes back the archives that were changed; a
+    // write-back that fails there fails the command.
+    const int32_t failuresBefore = VelfsArchiveFailures();
     ShutdownFileSystemLayer();
+    StopVelfsArchives();
+    if (VelfsArchiveFailures() > failuresBefore) {
+        result = VelfsFail(command->name, nullptr, "a changed archive could not be written back", 0);
+    } else if (failuresBefore > 0) {
+        result = kVelfsFailed;
+    }
     StopTaskSystem();
     return result;
 }

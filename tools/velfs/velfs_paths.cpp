@@ -51,13 +51,13 @@ int VelfsPath::Open(const char* command, const char* typed) {
     return result;
 }
 
-int VelfsPath::OpenCanonical(const char* command, const RcString& canonical) {
+int VelfsPath::OpenCanonical(const char* command, const RcString& canonical, int32_t createValue) {
     Close();
     full.Assign(canonical);
     RcString root = GetContainerPart(full);
     RcString below = GetInnerPart(full);
     SetTaskError(kErrNone);
-    fileSystem = OpenFileSystem(root, kCreateNever);
+    fileSystem = OpenFileSystem(root, createValue);
     const int32_t error = TakeTaskError(1);
     int result = 0;
     if (!fileSystem) {
@@ -68,6 +68,7 @@ int VelfsPath::OpenCanonical(const char* command, const RcString& canonical) {
     } else {
         inner.Release();
         inner.Init(below, fileSystem->GetCaseMode());
+        ApplyVelfsPassword(*this);
         result = 1;
     }
     below.Release();

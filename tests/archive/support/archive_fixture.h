@@ -34,6 +34,39 @@ struct ArcPath {
     operator const FileNameString&() const { return s; }
 };
 
+// The outer container with one scripted failure: counted from
+// FailReplaceStep, the n-th call of DeleteFile or RenameFile fails (the steps
+// by which a write-back puts its new file in the old one's place).
+class ScriptedOuter : public MemoryFileSystem {
+public:
+    using MemoryFileSystem::MemoryFileSystem;
+    void FailReplaceStep(int n) {
+        failAt_ = n;
+        steps_ = 0;
+    }
+    int ReplaceSteps() const { return steps_; }
+    int DeleteFile(const FileNameString& path, int recycle) override {
+        if (Step()) {
+            SetTaskError(kErrDeleteFileFailed);
+            return 0;
+        }
+        return MemoryFileSystem::DeleteFile(path, recycle);
+    }
+    int RenameFile(const FileNameString& directory, const FileNameString& oldName,
+                   const FileNameString& newName) override {
+        if (Step()) {
+            SetTaskError(kErrMoveFailed);
+            return 0;
+        }
+        return MemoryFileSystem::RenameFile(directory, oldName, newName);
+    }
+
+private:
+    bool Step() { return ++steps_ == failAt_; }
+    int failAt_ = 0;
+    int steps_ = 0;
+};
+
 class ArchiveTest : public TaskSystemTest {
 protected:
     static constexpr const char* kArchivePath = "\\A.VAR";
@@ -47,7 +80,8 @@ protected:
         temp_ = MemoryFileSystem::Create("T:", 1, true);
         SetTempDrive(temp_);
         InitSpoolStore();
-        outer_ = MemoryFileSystem::Create("C:\\OUTER.ZIP:", 1, true);
+        outer_ = new ScriptedOuter("C:\\OUTER.ZIP:", 1);
+        RegisterFileSystem(outer_);
         outer_->SetKindForTest(kFsKindZip);
         messages().clear();
         g_ShowFsErrorText = Record;
@@ -166,6 +200,6 @@ protected:
     }
 
     MemoryFileSystem* temp_ = nullptr;
-    MemoryFileSystem* outer_ = nullptr;
+    ScriptedOuter* outer_ = nullptr;
     FakeArchive* archive_ = nullptr;
 };

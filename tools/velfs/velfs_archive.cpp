@@ -1,0 +1,407 @@
+// velfs x, a and t: whole archives extracted, files and trees added, every
+// member tested; all through the archive's own direct copies (ExtractTo,
+// AddFrom) and open members, as the program's copy operation uses them.
+// Also the start of the archive classes in velfs, the -p password and the
+// count of the archives' failure messages.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "archive/archive_engine.h"
+#include "archive/archive_file_system.h"
+#include "foundation/memory_manager.h"
+#include "foundation/paths.h"
+#include "foundation/task_error.h"
+#include "fs/dir_entry.h"
+#include "fs/entry_name_check.h"
+#include "fs/file_system.h"
+#include "fs/file_system_factory.h"
+#include "fs/spool_store.h"
+#include "tools/velfs/velfs.h"
+
+namespace {
+
+// The kinds of the archive file systems (the disk image is a container
+// too, but no archive).
+constexpr int32_t kArchiveKinds = kFsKindZip | kFsKindArj | kFsKindRar | kFsKindLha | kFsKindTar | kFsKindGzip;
+
+const char* g_Password = nullptr;
+int32_t g_ArchiveFailures = 0;
+void (*g_ShowArchiveMessage)(const RcString& text, int buttonTextId) = nullptr;
+
+void CountArchiveMessage(const RcString& text, int buttonTextId) {
+    ++g_ArchiveFailures;
+    g_ShowArchiveMessage(text, buttonTextId);
+}
+
+// The child of a resolved path, resolved; 0 after a report.
+int OpenChild(const char* command, const VelfsPath& parent, const char* name, VelfsPath* child) {
+    RcString path = JoinPath(parent.full, name);
+    const int opened = child->OpenCanonical(command, path);
+    path.Release();
+    return opened;
+}
+
+// What a tree walk does with each entry of a directory: the entry's
+// resolved path, its name and kind.
+typedef int (*ChildStep)(void* run, VelfsPath& child, const RcString& name, bool isDirectory, int depth);
+
+// Calls step for every entry of directory (a fresh reading, in listing
+// order), going on after a failed one. kVelfsOk when every step did.
+int ForEachChild(const char* command, VelfsPath& directory, int depth, ChildStep step, void* run) {
+    if (depth > kVelfsMaxDepth) return VelfsFail(command, directory.full.CStr(), "too many directory levels", 0);
+    SortedVector names;
+    SortedVector isDirectory;
+    if (!ReadVelfsDirectory(directory, &names, &isDirectory)) {
+        FreeVelfsDirectory(&names, &isDirectory);
+        return VelfsFail(command, directory.full.CStr(), nullptr, TakeTaskError(1));
+    }
+    int result = kVelfsOk;
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        const RcString* name = static_cast<const RcString*>(names.GetAt(i));
+        VelfsPath child;
+        const bool isDir = reinterpret_cast<INT_PTR>(isDirectory.GetAt(i)) != 0;
+        if (!OpenChild(command, directory, name->CStr(), &child) || step(run, child, *name, isDir, depth) != kVelfsOk) {
+            result = kVelfsFailed;
+        }
+    }
+    FreeVelfsDirectory(&names, &isDirectory);
+    return result;
+}
+
+// 1 when a stored component is one the shared name check leaves alone.
+int IsSafeComponent(const uint8_t* bytes, int32_t length) {
+    if (length <= 0) return 0;
+    char* copy = static_cast<char*>(MemAlloc(length));
+    memcpy(copy, bytes, size_t(length));
+    const int safe = CheckEntryNameBytes(copy, length) == kEntryNameAccepted;
+    MemFree(copy);
+    return safe;
+}
+
+// 1 when the member's stored name, as the archive keeps it, needed no
+// mending to be extracted: no empty, "." or ".." part, no device name, no
+// character that the shared name check had to replace. (A format that
+// confines stored paths when it reads them, as ZIP does with "../x",
+// "/abs" and "C:x", leaves only the confined name to see here.)
+int HasSafeStoredPath(ArchiveFileSystem* archive, const FileNameString& inner) {
+    const ArchiveEntry* entry = archive->FindEntry(inner);
+    if (!entry || !entry->rawName) return 1;
+    const uint8_t separator = archive->SeparatorByte();
+    int32_t start = 0;
+    for (int32_t i = 0; i <= entry->rawNameLength; ++i) {
+        const bool end = i == entry->rawNameLength;
+        if (!end && entry->rawName[i] != separator && entry->rawName[i] != '/') continue;
+        // A trailing separator marks a stored directory; any other empty
+        // part (a leading one: an absolute path) is refused.
+        if (!(end && i == start && i > 0) && !IsSafeComponent(entry->rawName + start, i - start)) return 0;
+        start = i + 1;
+    }
+    return 1;
+}
+
+// ---- extraction --------------------------------------------------------------
+
+struct ExtractRun {
+    const char* command;
+    ArchiveFileSystem* archive;
+};
+
+int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targetDirectory, const char* name) {
+    DirEntry* entry = nullptr;
+    if (VelfsKindOf(source.fileSystem, source.inner, &entry) != kVelfsFile) {
+        delete entry;
+        return VelfsFail(run.command, source.full.CStr(), nullptr, kErrEntryNotFound);
+    }
+    const int32_t attributes = entry->attributes;
+    delete entry;
+    VelfsPath target;
+    if (!OpenChild(run.command, targetDirectory, name, &target)) return kVelfsFailed;
+    const int32_t existing = target.Stat(nullptr);
+    if (existing == kVelfsDirectory) return VelfsFail(run.command, target.full.CStr(), "a directory is in the way", 0);
+    if (existing == kVelfsFile) {
+        char question[600];
+        snprintf(question, sizeof question, "%s\nexists already. Replace it?", target.full.CStr());
+        if (!VelfsConfirm(question)) return VelfsFail(run.command, target.full.CStr(), "not replaced", 0);
+    }
+    int found = 1;
+    run.archive->Lock();
+    SetTaskError(kErrNone);
+    const int32_t error = run.archive->ExtractTo(source.inner, attributes, target.fileSystem, target.inner, nullptr,
+                                                 0, &found);
+    const int safe = HasSafeStoredPath(run.archive, source.inner);
+    TakeTaskError(1);
+    run.archive->Unlock();
+    if (error != kErrNone) {
+        // A member that failed leaves no partial file behind.
+        if (target.Stat(nullptr) == kVelfsFile) {
+            VelfsRemoveTree(run.command, target.fileSystem, target.inner, target.full, 0);
+        }
+        return VelfsFail(run.command, source.full.CStr(), nullptr, error);
+    }
+    if (!safe) {
+        return VelfsFail(run.command, source.full.CStr(),
+                         "its stored name leaves the target, names a drive or device, or holds characters "
+                         "that had to be replaced; extracted under the name shown",
+                         0);
+    }
+    return kVelfsOk;
+}
+
+// The directory of the target that the archive directory being walked goes to.
+struct ExtractLevel {
+    ExtractRun* run;
+    VelfsPath* target;
+};
+
+int ExtractTree(ExtractRun& run, VelfsPath& source, VelfsPath& target, int depth);
+
+int ExtractChild(void* context, VelfsPath& source, const RcString& name, bool isDirectory, int depth) {
+    ExtractLevel& level = *static_cast<ExtractLevel*>(context);
+    ExtractRun& run = *level.run;
+    if (!isDirectory) return ExtractFile(run, source, *level.target, name.CStr());
+    VelfsPath target;
+    if (!OpenChild(run.command, *level.target, name.CStr(), &target)) return kVelfsFailed;
+    const int32_t existing = target.Stat(nullptr);
+    if (existing == kVelfsFile) return VelfsFail(run.command, target.full.CStr(), "a file is in the way", 0);
+    if (existing == kVelfsMissing && VelfsCreateDirectory(run.command, target) != kVelfsOk) return kVelfsFailed;
+    return ExtractTree(run, source, target, depth + 1);
+}
+
+// Extracts the contents of the archive directory source into the existing
+// directory target, level by level.
+int ExtractTree(ExtractRun& run, VelfsPath& source, VelfsPath& target, int depth) {
+    ExtractLevel level = {&run, &target};
+    return ForEachChild(run.command, source, depth, ExtractChild, &level);
+}
+
+// ---- adding --------------------------------------------------------------
+
+struct AddRun {
+    const char* command;
+    ArchiveFileSystem* archive;
+    RcString containerFile;  // the archive's own file, never added to itself
+};
+
+int AddFile(AddRun& run, VelfsPath& source, const VelfsPath& member) {
+    if (lstrcmpiA(source.full.CStr(), run.containerFile.CStr()) == 0) return kVelfsOk;
+    DirEntry* entry = nullptr;
+    if (VelfsKindOf(source.fileSystem, source.inner, &entry) != kVelfsFile) {
+        delete entry;
+        return VelfsFail(run.command, source.full.CStr(), nullptr, kErrEntryNotFound);
+    }
+    if (VelfsKindOf(member.fileSystem, member.inner, nullptr) == kVelfsDirectory) {
+        delete entry;
+        return VelfsFail(run.command, member.full.CStr(), "a directory is in the way", 0);
+    }
+    int opened = 0;
+    run.archive->Lock();
+    SetTaskError(kErrNone);
+    const int32_t error = run.archive->AddFrom(source.fileSystem, source.inner, entry->lastWriteTime,
+                                               entry->attributes, member.inner, nullptr, 0, &opened);
+    TakeTaskError(1);
+    run.archive->Unlock();
+    delete entry;
+    if (error != kErrNone) return VelfsFail(run.command, opened ? member.full.CStr() : source.full.CStr(), nullptr, error);
+    return kVelfsOk;
+}
+
+int AddPath(AddRun& run, VelfsPath& source, VelfsPath& memberDirectory, int depth);
+
+struct AddLevel {
+    AddRun* run;
+    VelfsPath* member;
+};
+
+int AddChild(void* context, VelfsPath& source, const RcString&, bool, int depth) {
+    AddLevel& level = *static_cast<AddLevel*>(context);
+    return AddPath(*level.run, source, *level.member, depth + 1);
+}
+
+// Adds the contents of the directory source into the archive directory
+// member (which exists).
+int AddTree(AddRun& run, VelfsPath& source, VelfsPath& member, int depth) {
+    AddLevel level = {&run, &member};
+    return ForEachChild(run.command, source, depth, AddChild, &level);
+}
+
+// Adds the file or tree source under its own name into the archive
+// directory memberDirectory.
+int AddPath(AddRun& run, VelfsPath& source, VelfsPath& memberDirectory, int depth) {
+    RcString name = source.Name();
+    if (name.IsEmpty()) {
+        name.Release();
+        return VelfsFail(run.command, source.full.CStr(), "a root cannot be added; name its entries", 0);
+    }
+    VelfsPath member;
+    const int opened = OpenChild(run.command, memberDirectory, name.CStr(), &member);
+    name.Release();
+    if (!opened) return kVelfsFailed;
+    const int32_t kind = source.Stat(nullptr);
+    if (kind == kVelfsMissing) return VelfsFail(run.command, source.full.CStr(), nullptr, kErrEntryNotFound);
+    if (kind == kVelfsFile) return AddFile(run, source, member);
+    const int32_t existing = member.Stat(nullptr);
+    if (existing == kVelfsFile) return VelfsFail(run.command, member.full.CStr(), "a file is in the way", 0);
+    if (existing == kVelfsMissing && VelfsCreateDirectory(run.command, member) != kVelfsOk) return kVelfsFailed;
+    return AddTree(run, source, member, depth);
+}
+
+// ---- testing -------------------------------------------------------------
+
+struct TestRun {
+    const char* command;
+    ArchiveFileSystem* archive;
+    int rootLength;  // of the archive path's full text, cut from the lines
+};
+
+// Decodes the member into a temporary file (the archive checks its CRC on
+// the way) and drops it again.
+int TestFile(TestRun& run, const VelfsPath& member) {
+    run.archive->Lock();
+    SetTaskError(kErrNone);
+    const FileHandle handle = run.archive->OpenFile(member.inner, kArchiveOpenRead);
+    int32_t error = TakeTaskError(1);
+    if (handle != kInvalidFileHandle) {
+        run.archive->CloseFile(handle, 0);
+        TakeTaskError(1);
+    } else if (error == kErrNone) {
+        error = kErrReadFailed;
+    }
+    run.archive->Unlock();
+    if (handle == kInvalidFileHandle) return VelfsFail(run.command, member.full.CStr(), nullptr, error);
+    const char* shown = member.full.CStr() + run.rootLength;
+    if (*shown == '\\') ++shown;
+    VelfsWriteText("ok ");
+    VelfsWriteText(shown);
+    VelfsWriteText("\n");
+    return kVelfsOk;
+}
+
+int TestChild(void* context, VelfsPath& child, const RcString&, bool isDirectory, int depth) {
+    TestRun& run = *static_cast<TestRun*>(context);
+    return isDirectory ? ForEachChild(run.command, child, depth + 1, TestChild, &run) : TestFile(run, child);
+}
+
+}  // namespace
+
+void InstallVelfsArchives() {
+    InitArchiveEngine();
+    if (g_ArchiveHooks.showMessage != CountArchiveMessage) {
+        g_ShowArchiveMessage = g_ArchiveHooks.showMessage;
+        g_ArchiveHooks.showMessage = CountArchiveMessage;
+    }
+}
+
+void StopVelfsArchives() { ShutdownSpoolStore(); }
+
+int32_t VelfsArchiveFailures() { return g_ArchiveFailures; }
+
+void SetVelfsPassword(const char* password) { g_Password = password; }
+
+ArchiveFileSystem* VelfsArchiveOf(const VelfsPath& path) {
+    if (!path.fileSystem || !(path.fileSystem->GetKind() & kArchiveKinds)) return nullptr;
+    return static_cast<ArchiveFileSystem*>(path.fileSystem);
+}
+
+void ApplyVelfsPassword(const VelfsPath& path) {
+    ArchiveFileSystem* archive = VelfsArchiveOf(path);
+    if (!archive || !g_Password) return;
+    RcString password;
+    password.InitCStr(g_Password);
+    archive->Lock();
+    archive->SetPassword(password, 1);
+    archive->Unlock();
+    password.Release();
+}
+
+int OpenVelfsArchive(const char* command, const char* typed, int create, VelfsPath* archive) {
+    if (!archive->Open(command, typed)) return 0;
+    if (VelfsArchiveOf(*archive)) return 1;
+    const int32_t kind = archive->Stat(nullptr);
+    if (kind == kVelfsDirectory || (kind == kVelfsMissing && !create)) {
+        VelfsFail(command, archive->full.CStr(), kind == kVelfsDirectory ? "not an archive" : nullptr,
+                  kind == kVelfsDirectory ? 0 : kErrEntryNotFound);
+        return 0;
+    }
+    // The file's own root: a missing one is made as an empty archive of the
+    // kind its name says.
+    RcString root = ConcatStrCStr(archive->full, ":");
+    const int opened = archive->OpenCanonical(command, root, kind == kVelfsMissing ? 0 : kCreateNever);
+    root.Release();
+    if (!opened) return 0;
+    if (VelfsArchiveOf(*archive)) return 1;
+    VelfsFail(command, archive->full.CStr(), "not an archive", 0);
+    return 0;
+}
+
+// Members whose stored names the archive had to change so that they stay
+// inside the target ("../x", "C:x", CON): the run wrote nothing outside, but
+// it is no clean run, so it ends with a failure line.
+static int ReportChangedNames(const char* command, const VelfsPath& archive) {
+    ArchiveFileSystem* fileSystem = VelfsArchiveOf(archive);
+    const int32_t changed = fileSystem != nullptr ? fileSystem->MappedNameCount() : 0;
+    if (changed == 0) return kVelfsOk;
+    char text[96];
+    snprintf(text, sizeof text, "%d member name%s changed to stay inside the target", static_cast<int>(changed),
+             changed == 1 ? " was" : "s were");
+    return VelfsFail(command, archive.full.CStr(), text, 0);
+}
+
+int VelfsExtract(const VelfsArgs& args) {
+    VelfsPath source;
+    if (!OpenVelfsArchive(args.command, args.operands[0], 0, &source)) return kVelfsFailed;
+    VelfsPath target;
+    if (!target.Open(args.command, args.operands[1])) return kVelfsFailed;
+    const int32_t targetKind = target.Stat(nullptr);
+    if (targetKind == kVelfsFile) return VelfsFail(args.command, target.full.CStr(), "not a directory", 0);
+    if (targetKind == kVelfsMissing && VelfsCreateDirectory(args.command, target) != kVelfsOk) return kVelfsFailed;
+    ExtractRun run = {args.command, VelfsArchiveOf(source)};
+    int result;
+    if (source.Stat(nullptr) == kVelfsFile) {
+        RcString name = source.Name();
+        result = ExtractFile(run, source, target, name.CStr());
+        name.Release();
+    } else {
+        result = ExtractTree(run, source, target, 0);
+    }
+    if (ReportChangedNames(args.command, source) != kVelfsOk) result = kVelfsFailed;
+    return result;
+}
+
+int VelfsAdd(const VelfsArgs& args) {
+    VelfsPath archive;
+    if (!OpenVelfsArchive(args.command, args.operands[0], 1, &archive)) return kVelfsFailed;
+    if (archive.Stat(nullptr) != kVelfsDirectory) {
+        return VelfsFail(args.command, archive.full.CStr(), "not a directory of the archive", 0);
+    }
+    RcString root = archive.fileSystem->GetRootPath();
+    AddRun run = {args.command, VelfsArchiveOf(archive), root.Mid(0, root.GetLength() > 0 ? root.GetLength() - 1 : 0)};
+    root.Release();
+    int result = kVelfsOk;
+    for (int i = 1; i < args.count; ++i) {
+        VelfsPath source;
+        if (!source.Open(args.command, args.operands[i]) || AddPath(run, source, archive, 0) != kVelfsOk) {
+            result = kVelfsFailed;
+        }
+    }
+    run.containerFile.Release();
+    return result;
+}
+
+int VelfsTest(const VelfsArgs& args) {
+    int result = kVelfsOk;
+    for (int i = 0; i < args.count; ++i) {
+        VelfsPath archive;
+        if (!OpenVelfsArchive(args.command, args.operands[i], 0, &archive)) {
+            result = kVelfsFailed;
+            continue;
+        }
+        // Lines name the members below the operand; a single member its whole path.
+        const bool single = archive.Stat(nullptr) == kVelfsFile;
+        TestRun run = {args.command, VelfsArchiveOf(archive), single ? 0 : archive.full.GetLength()};
+        const int tested = single ? TestFile(run, archive) : ForEachChild(run.command, archive, 0, TestChild, &run);
+        if (tested != kVelfsOk || ReportChangedNames(args.command, archive) != kVelfsOk) result = kVelfsFailed;
+    }
+    return result;
+}
