@@ -24,11 +24,6 @@ RcString ShortenedPath(const RcString& root, const RcString& path) {
     return shortened;
 }
 
-void Append(RcString& text, const RcString& part) {
-    RcString joined = ConcatStr(text, part);
-    text.Release();
-    text = joined;
-}
 
 // Closes the temporary file's handle under its file system's lock.
 void CloseTempHandle(ArchiveOpenFile* record) {
@@ -129,13 +124,13 @@ void ArchiveFileSystem::ShowMemberKeptMessage(const ArchiveOpenFile* record) {
     RcString text;
     text.InitCopy(GetText(kTextMemberNotAdded));
     RcString member = ShortenedPath(rootPath_, record->entryPath);
-    Append(text, member);
+    AppendStr(text, member);
     member.Release();
-    Append(text, GetText(kTextMemberKeptIn));
+    AppendStr(text, GetText(kTextMemberKeptIn));
     RcString kept = ShortenedPath(record->tempFileSystem->RootPath(), record->tempPath);
-    Append(text, kept);
+    AppendStr(text, kept);
     kept.Release();
-    Append(text, GetText(kTextMemberKeptEnd));
+    AppendStr(text, GetText(kTextMemberKeptEnd));
     g_ArchiveHooks.showMessage(text, kTextFsOkButton);
     text.Release();
 }

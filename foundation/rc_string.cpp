@@ -432,6 +432,36 @@ RcString ConcatStrCStr(const RcString& a, const char* b) {
     return Concat(a.text, a.length, b, b ? int32_t(strlen(b)) : 0);
 }
 
+void AppendStr(RcString& text, const RcString& part) {
+    RcString joined = ConcatStr(text, part);
+    text.Release();
+    text = joined;
+}
+
+void AppendCStr(RcString& text, const char* part) {
+    RcString joined = ConcatStrCStr(text, part);
+    text.Release();
+    text = joined;
+}
+
+void AppendOwned(RcString& text, RcString part) {
+    AppendStr(text, part);
+    part.Release();
+}
+
+AutoString::AutoString() { string_.InitCopy(SharedEmptyText()); }
+
+void AutoString::Reset(RcString owned) {
+    string_.Release();
+    string_ = owned;
+}
+
+RcString AutoString::Detach() {
+    RcString handed = string_;
+    string_.InitCopy(SharedEmptyText());
+    return handed;
+}
+
 int CompareNamesNoCase(const char* a, const char* b, bool tieBreak) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(a);
     const uint8_t* q = reinterpret_cast<const uint8_t*>(b);

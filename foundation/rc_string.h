@@ -115,6 +115,42 @@ int CompareBytes(const char* a, int32_t lengthA, const char* b, int32_t lengthB)
 [[nodiscard]] RcString ConcatCStrStr(const char* a, const RcString& b);
 [[nodiscard]] RcString ConcatStrCStr(const RcString& a, const char* b);
 
+// In place: text becomes text + part (text keeps its one reference).
+void AppendStr(RcString& text, const RcString& part);
+void AppendCStr(RcString& text, const char* part);
+// Appends a string handed over by a call and releases it.
+void AppendOwned(RcString& text, RcString part);
+
+// Owns one reference of a local string and releases it when the scope ends,
+// so that an early return cannot leak it. Records keep plain RcString
+// fields; this is for locals only.
+class AutoString {
+public:
+    // Takes over a reference that a call handed out.
+    explicit AutoString(RcString owned) : string_(owned) {}
+    // A new reference of the shared empty text.
+    AutoString();
+    ~AutoString() { string_.Release(); }
+    AutoString(const AutoString&) = delete;
+    AutoString& operator=(const AutoString&) = delete;
+
+    // Releases the old string and takes over another handed-out reference.
+    void Reset(RcString owned);
+    // Hands the reference to the caller; the owner is left holding the
+    // empty text.
+    [[nodiscard]] RcString Detach();
+
+    RcString& Get() { return string_; }
+    const RcString& Get() const { return string_; }
+    operator const RcString&() const { return string_; }
+    RcString* operator->() { return &string_; }
+    const RcString* operator->() const { return &string_; }
+    const char* CStr() const { return string_.text; }
+
+private:
+    RcString string_;
+};
+
 // Two NUL-terminated names compared byte by byte through g_UpperCase; the one
 // that ends first is less; when equal so and tieBreak is set, the plain byte
 // order decides. -1, 0 or 1.

@@ -285,3 +285,15 @@ RcString FitListText(const SortedVector& strings, int32_t width) {
     result.AppendText(kTextContinuationMark);
     return result.Result();
 }
+
+void AppendShortenedPath(RcString& text, const RcString& path, int32_t width) {
+    AppendOwned(text, ShortenPathText(path, width));
+}
+
+RcString FramePathText(int beforeId, const RcString& path, int afterId, int32_t width) {
+    RcString text;
+    text.InitCopy(GetText(beforeId));
+    AppendShortenedPath(text, path, width);
+    AppendStr(text, GetText(afterId));
+    return text;
+}

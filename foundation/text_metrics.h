@@ -40,6 +40,11 @@ RcString FitTextSuffix(const RcString& text, int32_t width, HDC dc = nullptr);
 // the drive, an ellipsis and as many trailing components as fit; when even
 // the last component does not fit, an ellipsis and the end of its name.
 RcString ShortenPathText(const RcString& path, int32_t width, HDC dc = nullptr);
+// Appends the path shortened to width on the default context.
+void AppendShortenedPath(RcString& text, const RcString& path, int32_t width);
+// Text beforeId, the path shortened to width, text afterId: the frame of
+// most messages about one path.
+[[nodiscard]] RcString FramePathText(int beforeId, const RcString& path, int afterId, int32_t width);
 
 // A list of paths (RcString elements, at least one) in one line of the
 // screen context: joined with the list separator as far as they fit, a

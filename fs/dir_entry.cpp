@@ -39,18 +39,9 @@ const FileNameString& OwnerPath(const DirEntry& entry) {
 }
 
 // acc becomes acc + part; the old acc is released.
-void Append(RcString& acc, const RcString& part) {
-    RcString joined = ConcatStr(acc, part);
-    acc.Release();
-    acc = joined;
-}
 
-void AppendText(RcString& acc, int id) { Append(acc, GetText(id)); }
+void AppendText(RcString& acc, int id) { AppendStr(acc, GetText(id)); }
 
-void AppendOwned(RcString& acc, RcString part) {
-    Append(acc, part);
-    part.Release();
-}
 
 RcString DecimalText(int64_t value) {
     char digits[24];

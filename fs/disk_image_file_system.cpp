@@ -53,16 +53,7 @@ void AppendNumber(RcString& acc, uint32_t value) {
     acc = joined;
 }
 
-void AppendStr(RcString& acc, const RcString& part) {
-    RcString joined = ConcatStr(acc, part);
-    acc.Release();
-    acc = joined;
-}
 
-void AppendOwned(RcString& acc, RcString part) {
-    AppendStr(acc, part);
-    part.Release();
-}
 
 }  // namespace
 

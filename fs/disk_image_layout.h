@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/byte_order.h"
 #include <cstdint>
 // The on-disk layout of a FAT12 floppy image, free of any window or stream
 // code: the boot sector's parameters and their consistency check, the
@@ -67,20 +68,6 @@ uint32_t Fat12BytesFor(uint32_t clusterCount);
 // Entry n of a FAT12 table (the table holds at least (n / 2) * 3 + 3 bytes).
 uint32_t GetFat12Entry(const uint8_t* fat, uint32_t n);
 void SetFat12Entry(uint8_t* fat, uint32_t n, uint32_t value);
-
-inline uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t ReadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void WriteLe16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void WriteLe32(uint8_t* p, uint32_t v) {
-    WriteLe16(p, v);
-    WriteLe16(p + 2, v >> 16);
-}
 
 // Offsets inside a directory entry.
 constexpr int kDirOffAttributes = 11;

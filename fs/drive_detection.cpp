@@ -26,11 +26,6 @@ constexpr DWORD kNetworkBufferLimit = 1u << 24;
 // hold the caller for ever.
 constexpr int kNetworkEnumRounds = 1024;
 
-void Append(RcString* text, const RcString& part) {
-    RcString joined = ConcatStr(*text, part);
-    text->Release();
-    *text = joined;
-}
 
 DWORD SystemGetLogicalDrives() { return GetLogicalDrives(); }
 UINT SystemGetDriveType(const char* root) { return GetDriveTypeA(root); }
@@ -97,10 +92,10 @@ RcString FormatNetworkName(const char* remote) {
         return result;
     }
     result.InitCStr(slash + 1);
-    Append(&result, GetText(kTextNetworkAt));
+    AppendStr(result, GetText(kTextNetworkAt));
     RcString serverName;
     serverName.InitBuffer(server, static_cast<int32_t>(slash - server));
-    Append(&result, serverName);
+    AppendStr(result, serverName);
     serverName.Release();
     return result;
 }
@@ -196,7 +191,7 @@ int SubstTargetNt(char letter, RcString* target) {
         }
         RcString rest = step.Mid(2, step.GetLength() - 2);
         step.Release();
-        Append(&rest, collected);
+        AppendStr(rest, collected);
         collected.Release();
         collected = rest;
         current = next;

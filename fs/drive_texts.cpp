@@ -22,20 +22,15 @@ constexpr int kTextArrow = 772;
 // Volume labels of 12 characters or more are not taken.
 constexpr int32_t kMaxLabelLength = 11;
 
-void Append(RcString* text, const RcString& part) {
-    RcString joined = ConcatStr(*text, part);
-    text->Release();
-    *text = joined;
-}
 
 // first, the shortened path, last: the frame of the label messages.
 RcString FramePath(int firstId, const RcString& path, int lastId) {
     RcString text;
     text.InitCopy(GetText(firstId));
     RcString shortPath = ShortenPathText(path, kFsMessagePathWidth);
-    Append(&text, shortPath);
+    AppendStr(text, shortPath);
     shortPath.Release();
-    Append(&text, GetText(lastId));
+    AppendStr(text, GetText(lastId));
     return text;
 }
 
@@ -80,8 +75,8 @@ SortedVector* GetDriveDisplayNames() {
             // A copy: a rescan may replace the stored name at any switch point.
             RcString network = GetDriveNetworkName(driveIndex);
             if (!network.IsEmpty()) {
-                Append(&name, GetText(kTextArrow));
-                Append(&name, network);
+                AppendStr(name, GetText(kTextArrow));
+                AppendStr(name, network);
             }
             network.Release();
         }

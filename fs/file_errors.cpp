@@ -136,17 +136,7 @@ const int8_t kErrorTextIndex[kFileErrLimit] = {
     59, 60, 61, 62, 63, 64, 65, 66, 67,
 };
 
-void Append(RcString& text, const RcString& part) {
-    RcString joined = ConcatStr(text, part);
-    text.Release();
-    text = joined;
-}
 
-void AppendCStr(RcString& text, const char* part) {
-    RcString joined = ConcatStrCStr(text, part);
-    text.Release();
-    text = joined;
-}
 
 void ErrorTextThroughQuestion(const RcString& text, int /*buttonTextId*/) {
     UserQuestion question = {QuestionKind::Message, kTextFsErrorAt, "Velwin", text.CStr(),
@@ -175,12 +165,12 @@ RcString BuildFsErrorHead(const RcString& path, int operation) {
     RcString text;
     text.InitCopy(GetText(kTextFsErrorAt));
     RcString shortPath = ShortenPathText(path, kFsMessagePathWidth);
-    Append(text, shortPath);
+    AppendStr(text, shortPath);
     shortPath.Release();
     if (const char* operationText = FileOperationText(operation)) {
-        Append(text, GetText(kTextFsErrorWhile));
+        AppendStr(text, GetText(kTextFsErrorWhile));
         AppendCStr(text, operationText);
-        Append(text, GetText(kTextFsSentenceEnd));
+        AppendStr(text, GetText(kTextFsSentenceEnd));
     }
     return text;
 }
@@ -188,9 +178,9 @@ RcString BuildFsErrorHead(const RcString& path, int operation) {
 RcString BuildFsErrorMessage(const RcString& path, int operation, int error) {
     RcString text = BuildFsErrorHead(path, operation);
     if (const char* errorText = FileErrorText(error)) {
-        Append(text, GetText(kTextFsErrorReason));
+        AppendStr(text, GetText(kTextFsErrorReason));
         AppendCStr(text, errorText);
-        Append(text, GetText(kTextFsSentenceEnd));
+        AppendStr(text, GetText(kTextFsSentenceEnd));
     }
     return text;
 }
@@ -198,8 +188,8 @@ RcString BuildFsErrorMessage(const RcString& path, int operation, int error) {
 RcString BuildRetryMessage(const RcString& path, int operation, const RcString& systemText) {
     RcString text = BuildFsErrorHead(path, operation);
     if (!systemText.IsEmpty()) {
-        Append(text, GetText(kTextFsErrorReason));
-        Append(text, systemText);
+        AppendStr(text, GetText(kTextFsErrorReason));
+        AppendStr(text, systemText);
     }
     return text;
 }

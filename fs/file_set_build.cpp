@@ -324,7 +324,7 @@ RcString* TargetNameOf(const FileSetGroup* sourceGroup, const DirEntry* entry,
         AppendMessagePath(&text, source);
         source.Release();
         AppendMessageText(&text, kTextPatternSeparator);
-        AppendMessagePlain(&text, entry->name);
+        AppendStr(text, entry->name);
         AppendMessageText(&text, kTextIntoEmptyName);
         return TakeAsNewMessage(text);
     }
@@ -350,7 +350,7 @@ RcString* SameTargetMessage(const TargetName* earlier, const FileSetGroup* sourc
     AppendMessageText(&text, kTextSameTarget);
     RcString full = ConcatStr(target->RootPath(), targetDirectory);
     AppendMessageText(&full, kTextPathSeparator);
-    AppendMessagePlain(&full, name);
+    AppendStr(full, name);
     AppendMessagePath(&text, full);
     full.Release();
     AppendMessageText(&text, kTextSentenceEnd);

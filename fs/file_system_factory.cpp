@@ -88,11 +88,6 @@ bool IsRootPath(const RcString& root) {
     return letter >= 'A' && letter <= 'Z' && root.text[root.length - 1] == ':';
 }
 
-void Append(RcString& text, const RcString& part) {
-    RcString joined = ConcatStr(text, part);
-    text.Release();
-    text = joined;
-}
 
 // An error box: before, the path (shortened to the message width unless
 // shown whole), after.
@@ -101,12 +96,12 @@ void ShowPathMessage(int before, const RcString& path, int after, bool shorten) 
     text.InitCopy(GetText(before));
     if (shorten) {
         RcString shortPath = ShortenPathText(path, kFsMessagePathWidth);
-        Append(text, shortPath);
+        AppendStr(text, shortPath);
         shortPath.Release();
     } else {
-        Append(text, path);
+        AppendStr(text, path);
     }
-    Append(text, GetText(after));
+    AppendStr(text, GetText(after));
     g_ShowFsErrorText(text, kTextFsOkButton);
     text.Release();
 }
@@ -288,7 +283,7 @@ FileSystem* OpenContainerRoot(const RcString& root, int32_t createValue) {
     }
     parent->Unlock();
     RcString normalRoot = ConcatStr(parent->RootPath(), innerPath);
-    Append(normalRoot, GetText(kTextColon));
+    AppendStr(normalRoot, GetText(kTextColon));
     FileSystem* fileSystem = nullptr;
     RcString normalUpper = UpperCopy(normalRoot);
     RcString rootUpper = UpperCopy(root);
@@ -408,8 +403,8 @@ FileSystem* OpenFileSystem(const RcString& rootPath, int32_t createValue) {
         if (!present) {
             RcString shown;
             shown.InitCopy(GetText(kTextDrive));
-            Append(shown, upper);
-            Append(shown, GetText(kTextDriveMissing));
+            AppendStr(shown, upper);
+            AppendStr(shown, GetText(kTextDriveMissing));
             g_ShowFsErrorText(shown, kTextFsOkButton);
             shown.Release();
             upper.Release();
@@ -604,7 +599,7 @@ RcString RedirectToNumberedContainer(const RcString& path) {
         RcString tail = path.Mid(colon, path.length - colon);
         result.Release();
         result = ConcatStr(head, next);
-        Append(result, tail);
+        AppendStr(result, tail);
         name.Release();
         next.Release();
         head.Release();

@@ -54,11 +54,6 @@ constexpr uint32_t kShutdownStallMs = 10000;
 
 void NoDeflateTables() {}
 
-void Append(RcString* text, const RcString& part) {
-    RcString joined = ConcatStr(*text, part);
-    text->Release();
-    *text = joined;
-}
 
 int ConfiguredTempDriveIndex() { return (g_NumericSettings[0] & kTempDriveMask) >> 14; }
 
@@ -78,15 +73,15 @@ void ShowTempDriveRefused(FileSystem* current, int configuredIndex) {
     RcString text;
     if (current) {
         text.InitCopy(GetText(kTextTempDriveStays));
-        Append(&text, current->RootPath());
+        AppendStr(text, current->RootPath());
     } else {
         text.InitCopy(GetText(kTextNoTempDrive));
     }
-    Append(&text, GetText(kTextTempDriveBecause));
+    AppendStr(text, GetText(kTextTempDriveBecause));
     RcString configured = DriveRootOf(configuredIndex);
-    Append(&text, configured);
+    AppendStr(text, configured);
     configured.Release();
-    Append(&text, GetText(kTextTempDriveMissing));
+    AppendStr(text, GetText(kTextTempDriveMissing));
     g_ShowFsErrorText(text, kTextFsOkButton);
     text.Release();
 }
@@ -158,7 +153,7 @@ bool ScheduleCopiesInRenameFile() {
         ToShortPath(&shortPaths[i], false);
     }
     RcString fileName = ConcatStr(GetWindowsDirectoryPath(), GetText(kTextBackslash));
-    Append(&fileName, GetText(kTextRenameFile));
+    AppendStr(fileName, GetText(kTextRenameFile));
     bool written = false;
     HANDLE file = CreateFileA(fileName.CStr(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -214,9 +209,9 @@ void ScheduleRemainingCopies() {
     RcString text;
     text.InitCopy(GetText(kTextCopiesRemain));
     for (int32_t i = 0; i < count; ++i) {
-        Append(&text, GetText(kTextLineBreak));
+        AppendStr(text, GetText(kTextLineBreak));
         RcString path = g_FileSystemLayerHooks.temporaryCopyPath(i);
-        Append(&text, path);
+        AppendStr(text, path);
         path.Release();
     }
     g_ShowFsErrorText(text, kTextFsOkButton);
@@ -416,9 +411,9 @@ RcString InsertRenameLines(const RcString& content, const RcString* shortPaths, 
     RcString lines;
     lines.InitCStr("");
     for (int32_t i = 0; i < count; ++i) {
-        Append(&lines, GetText(kTextDeleteAtStart));
-        Append(&lines, shortPaths[i]);
-        Append(&lines, GetText(kTextNewLine));
+        AppendStr(lines, GetText(kTextDeleteAtStart));
+        AppendStr(lines, shortPaths[i]);
+        AppendStr(lines, GetText(kTextNewLine));
     }
     int32_t mark = content.Find(0, kRenameSectionMark);
     RcString result;
@@ -427,14 +422,14 @@ RcString InsertRenameLines(const RcString& content, const RcString* shortPaths, 
         RcString before = content.Mid(0, split);
         RcString after = content.Mid(split, content.GetLength() - split);
         result = ConcatStr(before, GetText(kTextNewLine));
-        Append(&result, lines);
-        Append(&result, after);
+        AppendStr(result, lines);
+        AppendStr(result, after);
         before.Release();
         after.Release();
     } else {
         result = ConcatStr(content, GetText(kTextRenameSection));
-        Append(&result, GetText(kTextNewLine));
-        Append(&result, lines);
+        AppendStr(result, GetText(kTextNewLine));
+        AppendStr(result, lines);
     }
     lines.Release();
     return result;

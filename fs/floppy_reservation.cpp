@@ -25,11 +25,6 @@ int32_t g_FloppyReservations[2] = {0, 0};
 // a second one asked meanwhile is refused like one asked afterwards.
 bool g_FloppyReserving[2] = {false, false};
 
-void Append(RcString* text, const RcString& part) {
-    RcString joined = ConcatStr(*text, part);
-    text->Release();
-    *text = joined;
-}
 
 // The saved windows whose numbers the vector holds are opened again.
 void RestoreWindows(SortedVector* windowNumbers) {
@@ -48,8 +43,8 @@ void RestoreWindows(SortedVector* windowNumbers) {
 RcString FloppyMessage(const RcString& root, int lastId) {
     RcString text;
     text.InitCopy(GetText(kTextDrive));
-    Append(&text, root);
-    Append(&text, GetText(lastId));
+    AppendStr(text, root);
+    AppendStr(text, GetText(lastId));
     return text;
 }
 

@@ -139,7 +139,7 @@ void AppendEntryDescription(RcString* message, const DirListingCache* listing,
     if (!entry->IsPlaceholder()) {
         AppendMessageText(message, kTextEntryInfo);
         RcString info = entry->FormatInfoLine(0);
-        AppendMessagePlain(message, info);
+        AppendStr(*message, info);
         info.Release();
     }
 }
@@ -189,17 +189,12 @@ const RcString& DescribeOperationKind(int32_t kind) {
     return GetText(kKindTextIds[kind - 1]);
 }
 
-void AppendMessageText(RcString* message, int textId) { AppendMessagePlain(message, GetText(textId)); }
+void AppendMessageText(RcString* message, int textId) { AppendStr(*message, GetText(textId)); }
 
-void AppendMessagePlain(RcString* message, const RcString& text) {
-    RcString joined = ConcatStr(*message, text);
-    message->Release();
-    *message = joined;
-}
 
 void AppendMessagePath(RcString* message, const RcString& path) {
     RcString shortened = ShortenPathText(path, kConflictPathWidth);
-    AppendMessagePlain(message, shortened);
+    AppendStr(*message, shortened);
     shortened.Release();
 }
 
@@ -220,13 +215,13 @@ RcString EntryFullPath(const DirListingCache* listing, const DirEntry* entry, Fi
     }
     if (listing && viewer) {
         FileNameString directory = listing->GetPathFor(viewer);
-        AppendMessagePlain(&full, directory);
+        AppendStr(full, directory);
         directory.Release();
     } else if (listing) {
-        AppendMessagePlain(&full, listing->GetPath());
+        AppendStr(full, listing->GetPath());
     }
     AppendMessageText(&full, kTextPathSeparator);
-    AppendMessagePlain(&full, entry->name);
+    AppendStr(full, entry->name);
     return full;
 }
 
@@ -262,13 +257,13 @@ RcString* FindOperationConflict(OperationRegistry* registry, const FileNameStrin
             RcString place;
             place.InitCopy(set->fileSystem ? set->fileSystem->RootPath() : SharedEmptyText());
             RcString part = group->listing->path.Mid(0, common);
-            AppendMessagePlain(&place, part);
+            AppendStr(place, part);
             part.Release();
             RcString text;
             text.InitCopy(GetText(kTextTheDirectory));
             AppendMessagePath(&text, place);
             place.Release();
-            AppendMessagePlain(&text, DescribeOperationKind(set->operationKind));
+            AppendStr(text, DescribeOperationKind(set->operationKind));
             message = TakeAsNew(text);
             return true;
         });
@@ -320,7 +315,7 @@ RcString* DescribeConflict(DirListingCache* listing, DirEntry* entry, int inUse,
     if (holder) {
         text.InitCopy(GetText(kTextTheFile));
         AppendEntryDescription(&text, listing, entry, holderGroup->fileSystem);
-        AppendMessagePlain(&text, DescribeOperationKind(holder->operationKind));
+        AppendStr(text, DescribeOperationKind(holder->operationKind));
         return TakeAsNew(text);
     }
     if (firstHolder) {
@@ -328,14 +323,14 @@ RcString* DescribeConflict(DirListingCache* listing, DirEntry* entry, int inUse,
         // to let go and gets the path on the storing file system.
         FileSystem* target = fileSystem ? fileSystem->GetTargetFileSystem() : nullptr;
         text.InitCopy(target ? target->RootPath() : SharedEmptyText());
-        AppendMessagePlain(&text, listing->path);
+        AppendStr(text, listing->path);
         AppendMessageText(&text, kTextPathSeparator);
-        AppendMessagePlain(&text, entry->name);
+        AppendStr(text, entry->name);
         *releasableOut = 1;
         return TakeAsNew(text);
     }
     text.InitCopy(GetText(kTextUnknownHolder));
-    AppendMessagePlain(&text, entry->name);
+    AppendStr(text, entry->name);
     AppendMessageText(&text, kTextInUseNoHolder);
     return TakeAsNew(text);
 }
@@ -363,7 +358,7 @@ RcString* DescribeDirectoryInUse(FileSystem* fileSystem, const FileNameString& p
     text.InitCopy(GetText(kTextTheDirectory));
     AppendMessagePath(&text, full);
     full.Release();
-    AppendMessagePlain(&text, kindText > 0 ? DescribeOperationKind(kind)
+    AppendStr(text, kindText > 0 ? DescribeOperationKind(kind)
                                            : GetText(kTextUnnamedOperation));
     return TakeAsNew(text);
 }

@@ -91,7 +91,6 @@ constexpr int32_t kConflictPathWidth = 360;
 // initialised string; paths are shortened to kConflictPathWidth.
 void AppendMessageText(RcString* message, int textId);
 void AppendMessagePath(RcString* message, const RcString& path);
-void AppendMessagePlain(RcString* message, const RcString& text);
 // A new message: text firstId, the shortened path, text lastId.
 RcString* NewPathMessage(int firstId, const RcString& path, int lastId);
 

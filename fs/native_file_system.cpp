@@ -76,11 +76,6 @@ RcString Concat3(const RcString& a, const RcString& b, const RcString& c) {
 }
 
 // Appends b to a in place.
-void Append(RcString& a, const RcString& b) {
-    RcString joined = ConcatStr(a, b);
-    a.Release();
-    a = joined;
-}
 
 // Wine reports a rename onto a name that differs only in letter case as
 // done but keeps the old spelling. Going through a free temporary name in
@@ -553,15 +548,15 @@ RcString NativeFileSystem::GetDisplayName() {
     }
     if (showSpace) {
         RcString size = FormatSizeText(6, static_cast<uint64_t>(cachedFreeSpace_));
-        Append(text, size);
-        Append(text, *cachedLabel_);
+        AppendStr(text, size);
+        AppendStr(text, *cachedLabel_);
         size.Release();
     }
     if (!IsWatched() && kind != kDriveKindCdRom && driveNumber_ != 0) {
         RcString network = GetDriveNetworkName(driveNumber_ - 1);
         if (!network.IsEmpty()) {
-            Append(text, GetText(kTextNetworkArrow));
-            Append(text, network);
+            AppendStr(text, GetText(kTextNetworkArrow));
+            AppendStr(text, network);
         }
         network.Release();
     }
@@ -583,10 +578,10 @@ RcString NativeFileSystem::GetDescription() {
     RcString label = GetVolumeLabel();
     SetTaskError(kErrNone);
     if (label.IsEmpty()) {
-        Append(text, GetText(kTextDescriptionNoLabel));
+        AppendStr(text, GetText(kTextDescriptionNoLabel));
     } else {
-        Append(text, GetText(kTextDescriptionLabel));
-        Append(text, label);
+        AppendStr(text, GetText(kTextDescriptionLabel));
+        AppendStr(text, label);
     }
     label.Release();
     // The figures are only shown when they can be read; nobody is asked.
@@ -600,10 +595,10 @@ RcString NativeFileSystem::GetDescription() {
     if (error == kErrNone) {
         RcString freeText = FormatSizeText(1, freeSpace);
         RcString totalText = FormatSizeText(1, totalSpace);
-        Append(text, GetText(kTextDescriptionFree));
-        Append(text, freeText);
-        Append(text, GetText(kTextDescriptionTotal));
-        Append(text, totalText);
+        AppendStr(text, GetText(kTextDescriptionFree));
+        AppendStr(text, freeText);
+        AppendStr(text, GetText(kTextDescriptionTotal));
+        AppendStr(text, totalText);
         totalText.Release();
         freeText.Release();
     }

@@ -191,25 +191,20 @@ bool ContainsChar(const char* text, int32_t count, char c) {
     return false;
 }
 
-void AppendText(RcString& text, const RcString& part) {
-    RcString joined = ConcatStr(text, part);
-    text.Release();
-    text = joined;
-}
 
-void AppendTextId(RcString& text, int id) { AppendText(text, GetText(id)); }
+void AppendTextId(RcString& text, int id) { AppendStr(text, GetText(id)); }
 
 RcString BuildAliasQuestion(const char* path, const RcString& longName, const RcString& shortName) {
     RcString text;
     text.InitCopy(GetText(kTextAliasPath));
     RcString pathText;
     pathText.InitCStr(path);
-    AppendText(text, pathText);
+    AppendStr(text, pathText);
     pathText.Release();
     AppendTextId(text, kTextAliasEntry);
-    AppendText(text, longName);
+    AppendStr(text, longName);
     AppendTextId(text, kTextAliasShort);
-    AppendText(text, shortName);
+    AppendStr(text, shortName);
     AppendTextId(text, kTextAliasQuestion);
     AppendTextId(text, kTextQuestionEnd);
     return text;
@@ -362,7 +357,7 @@ RcString BuildContainerQuestion(const char* text, PathItem* items, int32_t upTo)
     RcString question;
     question.InitCopy(GetText(kTextAliasPath));
     RcString pathText = path.ToString();
-    AppendText(question, pathText);
+    AppendStr(question, pathText);
     pathText.Release();
     AppendTextId(question, kTextContainerQuestion);
     return question;
@@ -456,7 +451,7 @@ RcString NormalizeWithoutFlags(const RcString& path) { return NormalizePath(path
 void ShowInvalidPath(const RcString& part, WindowBase* owner) {
     RcString text;
     text.InitCopy(GetText(kTextInvalidPathBefore));
-    AppendText(text, part);
+    AppendStr(text, part);
     AppendTextId(text, kTextInvalidPathAfter);
     g_PathNormalizerHooks.showError(text, owner);
     text.Release();

@@ -94,7 +94,7 @@ int ValidFormat(int format) { return format >= 0 && format < kFloppyFormatCount;
 RcString DriveName(int drive) {
     RcString name;
     name.InitCStr("Drive ");
-    AppendMessagePlain(&name, GetText(drive == 1 ? kTextDriveB : kTextDriveA));
+    AppendStr(name, GetText(drive == 1 ? kTextDriveB : kTextDriveA));
     return name;
 }
 
@@ -269,10 +269,10 @@ int AskRetry95(int leadText, int drive, const RcString& errorText, int closingTe
     RcString text;
     text.InitCopy(GetText(leadText));
     RcString name = DriveName(drive);
-    AppendMessagePlain(&text, name);
-    AppendMessagePlain(&text, GetText(kTextFailedColon));
-    AppendMessagePlain(&text, errorText);
-    AppendMessagePlain(&text, GetText(closingText));
+    AppendStr(text, name);
+    AppendStr(text, GetText(kTextFailedColon));
+    AppendStr(text, errorText);
+    AppendStr(text, GetText(closingText));
     UserQuestion question = {QuestionKind::Retry, leadText, "Velwin", text.CStr(),
                              MB_RETRYCANCEL | MB_ICONEXCLAMATION};
     int retry = AskUser(question) == IDRETRY;
@@ -596,8 +596,8 @@ int CheckFloppyFormatSupported(int format, int drive) {
     RcString text;
     text.InitCopy(GetText(kTextFormatNotForDrive));
     RcString name = DriveName(drive);
-    AppendMessagePlain(&text, name);
-    AppendMessagePlain(&text, GetText(kTextFsSentenceEnd));
+    AppendStr(text, name);
+    AppendStr(text, GetText(kTextFsSentenceEnd));
     g_ShowFsErrorText(text, kTextFsOkButton);
     name.Release();
     text.Release();
@@ -690,7 +690,7 @@ RcString GetDosErrorText(const Vwin32Registers& registers) {
         return result;
     }
     result.InitCStr(text);
-    AppendMessagePlain(&result, GetText(kTextErrorEnd));
+    AppendStr(result, GetText(kTextErrorEnd));
     return result;
 }
 

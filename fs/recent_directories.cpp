@@ -141,15 +141,10 @@ RcString ExistingDirectoryOf(const RcString& path, bool* cut) {
     return current;
 }
 
-void Append(RcString* text, const RcString& part) {
-    RcString joined = ConcatStr(*text, part);
-    text->Release();
-    *text = joined;
-}
 
 void AppendIcon(RcString* text, int32_t iconId) {
     RcString prefix = MenuIconPrefix(iconId);
-    Append(text, prefix);
+    AppendStr(*text, prefix);
     prefix.Release();
 }
 
@@ -182,10 +177,10 @@ struct DisplayNames {
 
 // One line of the menu: the drive's icon for a bare root, else the folder.
 void AppendDirectoryLine(RcString* text, int drive, const RcString& path, bool separatorBefore) {
-    if (separatorBefore) Append(text, GetText(kTextSeparatorFlag));
+    if (separatorBefore) AppendStr(*text, GetText(kTextSeparatorFlag));
     AppendIcon(text, path.GetLength() <= 2 ? GetDriveIconId(drive) : kFolderIconId);
-    Append(text, path);
-    Append(text, GetText(kTextLeafEnd));
+    AppendStr(*text, path);
+    AppendStr(*text, GetText(kTextLeafEnd));
 }
 
 // The lines of one drive's part below its head line.
@@ -195,13 +190,13 @@ void AppendDrivePart(RcString* text, int drive, RecentMenuPart* part) {
     part->configuredCount = RecentDirectories::ConfiguredCount(drive);
 
     AppendIcon(text, kFolderIconId);
-    Append(text, GetText(kTextCommandsLine));
+    AppendStr(*text, GetText(kTextCommandsLine));
     RcString root = DriveRoot(drive);
     RcString commands = g_DriveMenuServices.buildDriveCommandMenu(root);
-    Append(text, commands);
+    AppendStr(*text, commands);
     commands.Release();
     root.Release();
-    Append(text, GetText(kTextCommandsEnd));
+    AppendStr(*text, GetText(kTextCommandsEnd));
 
     const int room = kRecentDirectorySlots - part->configuredCount;
     for (int slot = 0; slot < kRecentDirectorySlots && part->recentCount < room; ++slot) {
@@ -459,7 +454,7 @@ void LoadRecentDirectoriesFrom(HKEY root) {
 void SaveRecentDirectoriesTo(HKEY root) {
     EnsureReady();
     RcString oldKey = ConcatStrCStr(GetText(kTextProductKey), "\\");
-    Append(&oldKey, GetText(kTextOldRecentDirectoriesName));
+    AppendStr(oldKey, GetText(kTextOldRecentDirectoriesName));
     RegDeleteKeyTree(root, oldKey);
     oldKey.Release();
     for (int drive = 0; drive < kRecentDriveCount; ++drive) {
@@ -504,11 +499,11 @@ RcString BuildDriveMenuText(uint32_t driveMask) {
     for (int drive = 0; drive < kRecentDriveCount; ++drive) {
         if (!(driveMask & (1u << drive))) continue;
         AppendIcon(&text, GetDriveIconId(drive));
-        Append(&text, GetText(kTextAcceleratorMark));
+        AppendStr(text, GetText(kTextAcceleratorMark));
         RcString name = names.For(drive);
-        Append(&text, name);
+        AppendStr(text, name);
         name.Release();
-        Append(&text, GetText(kTextLeafEnd));
+        AppendStr(text, GetText(kTextLeafEnd));
     }
     return text;
 }
@@ -558,13 +553,13 @@ RcString BuildRecentDirectoryMenuText(uint32_t driveMask, RecentMenuLayout* layo
             continue;
         }
         AppendIcon(&text, GetDriveIconId(drive));
-        Append(&text, GetText(kTextAcceleratorMark));
+        AppendStr(text, GetText(kTextAcceleratorMark));
         RcString name = names.For(drive);
-        Append(&text, name);
+        AppendStr(text, name);
         name.Release();
-        Append(&text, GetText(kTextLineEnd));
+        AppendStr(text, GetText(kTextLineEnd));
         AppendDrivePart(&text, drive, part);
-        Append(&text, GetText(kTextLineEnd));
+        AppendStr(text, GetText(kTextLineEnd));
     }
     return text;
 }

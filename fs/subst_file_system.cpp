@@ -26,11 +26,6 @@ constexpr int32_t kBareDisplayLength = 3;
 // The free-space figure ends at the first blank this far past the root.
 constexpr int32_t kFigureMinimumLength = 8;
 
-void Append(RcString& text, const RcString& part) {
-    RcString joined = ConcatStr(text, part);
-    text.Release();
-    text = joined;
-}
 
 int32_t CountBackslashes(const RcString& text) {
     int32_t count = 0;
@@ -266,11 +261,11 @@ RcString SubstFileSystem::GetDisplayName() {
     }
     RcString text;
     text.InitCopy(GetText(mark));
-    Append(text, rootPath_);
-    Append(text, space);
-    Append(text, GetText(kTextArrow));
-    Append(text, targetContainerPart_);
-    Append(text, targetPrefix_);
+    AppendStr(text, rootPath_);
+    AppendStr(text, space);
+    AppendStr(text, GetText(kTextArrow));
+    AppendStr(text, targetContainerPart_);
+    AppendStr(text, targetPrefix_);
     space.Release();
     return text;
 }
@@ -415,17 +410,17 @@ RcString SubstFileSystem::GetDescription() {
     RcString text;
     text.InitCopy(GetText(kTextDescribeHead));
     RcString own = ShortenPathText(rootPath_, kFsMessagePathWidth);
-    Append(text, own);
+    AppendStr(text, own);
     own.Release();
-    Append(text, GetText(kTextDescribeStandsFor));
+    AppendStr(text, GetText(kTextDescribeStandsFor));
     RcString targetPath = ConcatStr(targetContainerPart_, targetPrefix_);
     RcString shortened = ShortenPathText(targetPath, kFsMessagePathWidth);
-    Append(text, shortened);
+    AppendStr(text, shortened);
     shortened.Release();
     targetPath.Release();
-    Append(text, GetText(kTextDescribeTail));
+    AppendStr(text, GetText(kTextDescribeTail));
     RcString described = target_->GetDescription();
-    Append(text, described);
+    AppendStr(text, described);
     described.Release();
     return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+
+#include "foundation/byte_order.h"
 // The byte layout of a ZIP file, free of any platform header so that the
 // same code runs in the program and in the native fuzzer: the local header,
 // the central directory header, the end record and the data descriptor,
@@ -98,11 +100,6 @@ struct ZipDescriptor {
     uint32_t packedSize;
     uint32_t size;
 };
-
-uint16_t ReadLe16(const uint8_t* bytes);
-uint32_t ReadLe32(const uint8_t* bytes);
-void WriteLe16(uint8_t* bytes, uint16_t value);
-void WriteLe32(uint8_t* bytes, uint32_t value);
 
 // Parse a record from its fixed part (count bytes available); false when
 // fewer bytes are there or the signature differs.

@@ -24,11 +24,6 @@ constexpr int kTextSaving = 855;
 constexpr int kTextDecimalPoint = 95;
 constexpr int kTextPercent = 856;
 
-void Append(RcString& text, const RcString& more) {
-    RcString joined = ConcatStr(text, more);
-    text.Release();
-    text = joined;
-}
 
 void AppendDecimal(RcString& text, int64_t value) {
     char digits[24];
@@ -42,7 +37,7 @@ void AppendDecimal(RcString& text, int64_t value) {
     if (negative) digits[--at] = '-';
     RcString number;
     number.InitBuffer(digits + at, static_cast<int32_t>(sizeof digits) - at);
-    Append(text, number);
+    AppendStr(text, number);
     number.Release();
 }
 
@@ -61,12 +56,12 @@ RcString ZipArchive::GetDisplayName() {
     RcString text = ConcatStr(GetText(kTextZipNameHead), rootPath_);
     if (labelEntry_ != nullptr) {
         RcString label = GetVolumeLabel();
-        Append(text, GetText(kTextLabelOpen));
-        Append(text, label);
-        Append(text, GetText(kTextLabelClose));
+        AppendStr(text, GetText(kTextLabelOpen));
+        AppendStr(text, label);
+        AppendStr(text, GetText(kTextLabelClose));
         label.Release();
     } else {
-        Append(text, GetText(kTextNoLabel));
+        AppendStr(text, GetText(kTextNoLabel));
     }
     return text;
 }
@@ -92,22 +87,22 @@ RcString ZipArchive::GetDescription() {
     RcString shortened = ShortenPathText(rootPath_, kFsMessagePathWidth);
     RcString text = ConcatStr(GetText(kTextZipDescriptionHead), shortened);
     shortened.Release();
-    Append(text, GetText(kTextArchiveSize));
+    AppendStr(text, GetText(kTextArchiveSize));
     AppendDecimal(text, archiveEnd_);
-    Append(text, GetText(kTextDirectories));
+    AppendStr(text, GetText(kTextDirectories));
     AppendDecimal(text, catalog_.Count() - 1);
-    Append(text, GetText(kTextFiles));
+    AppendStr(text, GetText(kTextFiles));
     AppendDecimal(text, files);
-    Append(text, GetText(kTextComments));
+    AppendStr(text, GetText(kTextComments));
     AppendDecimal(text, comments);
-    Append(text, GetText(kTextTotalSize));
+    AppendStr(text, GetText(kTextTotalSize));
     AppendDecimal(text, size);
-    Append(text, GetText(kTextPackedSize));
+    AppendStr(text, GetText(kTextPackedSize));
     AppendDecimal(text, packed);
-    Append(text, GetText(kTextSaving));
+    AppendStr(text, GetText(kTextSaving));
     AppendDecimal(text, saving / 10);
-    Append(text, GetText(kTextDecimalPoint));
+    AppendStr(text, GetText(kTextDecimalPoint));
     AppendDecimal(text, saving % 10);
-    Append(text, GetText(kTextPercent));
+    AppendStr(text, GetText(kTextPercent));
     return text;
 }
