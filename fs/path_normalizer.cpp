@@ -243,9 +243,12 @@ void ReplaceWithLongNames(PathBuffer& path, uint32_t flags, WindowBase* owner) {
                                                             kTextShortNameButton, owner) != kFirstButton;
             question.Release();
         }
+        // A case-only rename names its target by the entry it renames.
+        const bool keepCase = (flags & kNormalizeKeepLastCase) != 0 && end == length &&
+                              EqualsNoCase(typed, typedLength, longName);
         if (!keepTyped) {
             result.AppendChar('\\');
-            if (longName.length > 0) {
+            if (longName.length > 0 && !keepCase) {
                 result.Append(longName);
             } else {
                 result.Append(typed, typedLength);
@@ -301,11 +304,19 @@ FileSystem* OpenForWalk(const char* root, int32_t length) {
     return fileSystem;
 }
 
+// A component found under another case takes the stored one: the same
+// length, so the text is mended in place. Other spellings (an alias) stay.
+void TakeStoredCase(char* component, int32_t length, const RcString& stored) {
+    if (EqualsNoCase(component, length, stored)) CopyBytesForward(component, stored.text, length);
+}
+
 // Step 7: walks the components through the file-system layer. A file
 // followed by more components (or by a typed ':') becomes a container
 // boundary; a directory followed by ':', or a component that cannot be
-// found or opened, ends the walk. Returns the first component not walked.
-int32_t WalkThroughContainers(const char* text, PathItem* items, int32_t count) {
+// found or opened, ends the walk. Found components take their stored case
+// (the last one not with kNormalizeKeepLastCase). Returns the first
+// component not walked.
+int32_t WalkThroughContainers(char* text, PathItem* items, int32_t count, uint32_t flags) {
     PathBuffer root(64);
     root.Append(text, 2);
     PathBuffer inner(64);
@@ -325,6 +336,10 @@ int32_t WalkThroughContainers(const char* text, PathItem* items, int32_t count) 
         innerPath.Release();
         if (entry == nullptr) break;
         const bool isDirectory = entry->IsDirectory();
+        if (!(isDirectory && item.boundary) && ((flags & kNormalizeKeepLastCase) == 0 || index < count - 1)) {
+            TakeStoredCase(text + item.start, item.length, entry->name);
+            TakeStoredCase(inner.Data() + inner.Length() - item.length, item.length, entry->name);
+        }
         delete entry;
         if (isDirectory) {
             if (item.boundary) break;
@@ -393,7 +408,7 @@ void AskAboutContainers(const char* text, PathItem* items, int32_t count, int32_
 void ResolveContainers(PathBuffer& path, uint32_t flags, WindowBase* owner) {
     int32_t count = 0;
     PathItem* items = SplitItems(path.Text(), path.Length(), &count);
-    const int32_t walked = WalkThroughContainers(path.Text(), items, count);
+    const int32_t walked = WalkThroughContainers(path.Data(), items, count, flags);
     if ((flags & kNormalizeThroughContainers) == 0) {
         AskAboutContainers(path.Text(), items, count, walked, flags, owner);
     }

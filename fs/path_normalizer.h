@@ -15,9 +15,11 @@ constexpr uint32_t kNormalizeThroughContainers = 1;  // files followed by more b
 constexpr uint32_t kNormalizeAskContainers = 2;      // also ask about container files named without ':'
 constexpr uint32_t kNormalizeLastNotAsked = 4;       // with 2: a container file at the very end is not asked about
 constexpr uint32_t kNormalizeAskShortAlias = 8;      // ask when a component was typed as another entry's 8.3 alias
+constexpr uint32_t kNormalizeKeepLastCase = 16;      // the last component keeps its typed case (a new name)
 
 // The path in canonical form, or the empty text for an invalid path.
-// Questions go to owner (may be null).
+// Components that name existing entries take their stored case, on drives
+// and inside containers alike. Questions go to owner (may be null).
 [[nodiscard]] RcString NormalizePath(const RcString& path, uint32_t flags, WindowBase* owner);
 
 // Makes NormalizePath (without flags) the normalisation behind

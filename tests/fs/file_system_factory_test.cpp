@@ -455,13 +455,13 @@ TEST_F(FactoryTest, NormalizingThroughContainersMarksFileBoundaries) {
         const char* normal;
     };
     const Case cases[] = {
-        {"q:\\a.zip\\in\\f.txt", "Q:\\a.zip:\\in\\f.txt"},    // a file followed by more
+        {"q:\\a.zip\\in\\f.txt", "Q:\\A.ZIP:\\in\\f.txt"},    // a file followed by more
         {"Q:\\A.ZIP:\\in", "Q:\\A.ZIP:\\in"},                 // a typed ':' is kept, not doubled
-        {"Q:\\dir\\b.zip\\sub", "Q:\\dir\\b.zip:\\sub"},
+        {"Q:\\dir\\b.zip\\sub", "Q:\\DIR\\B.ZIP:\\sub"},
         {"Q:\\DIR:\\B.ZIP\\X", "Q:\\DIR:\\B.ZIP\\X"},         // a directory before ':' ends the walk
         {"Q:\\nope\\a.zip\\x", "Q:\\nope\\a.zip\\x"},         // not found: the rest as typed
-        {"Q:\\bad.zip\\x\\y", "Q:\\bad.zip:\\x\\y"},          // cannot be opened: the walk ends there
-        {"Q:\\dir\\f.txt", "Q:\\dir\\f.txt"},
+        {"Q:\\bad.zip\\x\\y", "Q:\\BAD.ZIP:\\x\\y"},          // cannot be opened: the walk ends there
+        {"Q:\\dir\\f.txt", "Q:\\DIR\\F.TXT"},
         {"J:\\a.zip\\x", "J:\\a.zip\\x"},  // no such drive: no walk and no message
     };
     for (const Case& c : cases) {
@@ -470,6 +470,42 @@ TEST_F(FactoryTest, NormalizingThroughContainersMarksFileBoundaries) {
     }
     EXPECT_TRUE(Questions().Recorded().empty());
     EXPECT_EQ(0, TakeTaskError(1));
+}
+
+TEST_F(FactoryTest, NormalizingTakesTheStoredCaseInsideContainers) {
+    FileSystem* zip = Open("Q:\\A.ZIP:");
+    ASSERT_NE(nullptr, zip);
+    MemoryFileSystem* members = static_cast<MemoryFileSystem*>(zip);
+    members->AddFile("\\First.png", "png");
+    members->AddFile("\\Sub\\Inner.Txt", "text");
+    members->AddFile("\\Disk.vel", "IMG! image");
+    FileSystem* image = Open("Q:\\A.ZIP:\\Disk.vel:");
+    ASSERT_NE(nullptr, image);
+    static_cast<MemoryFileSystem*>(image)->AddFile("\\read me.TXT", "inside");
+    struct Case {
+        const char* typed;
+        uint32_t flags;
+        const char* normal;
+    };
+    const Case cases[] = {
+        {"Q:\\A.ZIP:\\FIRST.PNG", 0, "Q:\\A.ZIP:\\First.png"},
+        {"q:\\a.zip\\SUB\\INNER.TXT", 0, "Q:\\A.ZIP:\\Sub\\Inner.Txt"},
+        {"Q:\\a.zip:\\sub", 0, "Q:\\A.ZIP:\\Sub"},
+        {"Q:\\A.ZIP:\\sub\\MISSING\\x.TXT", 0, "Q:\\A.ZIP:\\Sub\\MISSING\\x.TXT"},  // the rest as typed
+        {"Q:\\A.ZIP:\\DISK.VEL\\READ ME.txt", 0, "Q:\\A.ZIP:\\Disk.vel:\\read me.TXT"},
+        // The new name of a case-only rename keeps its case; the path to it does not.
+        {"Q:\\A.ZIP:\\SUB\\INNER.TXT", kNormalizeKeepLastCase, "Q:\\A.ZIP:\\Sub\\INNER.TXT"},
+        {"Q:\\A.ZIP:\\sub", kNormalizeKeepLastCase, "Q:\\A.ZIP:\\sub"},
+        {"Q:\\a.zip:\\disk.vel:\\READ ME.txt", kNormalizeKeepLastCase, "Q:\\A.ZIP:\\Disk.vel:\\READ ME.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(c.normal, Normalize(c.typed, kNormalizeThroughContainers | c.flags));
+    }
+    EXPECT_TRUE(Questions().Recorded().empty());
+    EXPECT_EQ(0, TakeTaskError(1));
+    Drop(image);
+    Drop(zip);
 }
 
 TEST_F(FactoryTest, NormalizingAsksAboutContainerFilesWithFlag2) {

@@ -158,6 +158,14 @@ TEST_F(LongNameTest, ComponentsTakeTheirStoredSpelling) {
     EXPECT_EQ(File(), Normalize("w:\\NORMALIZER_SCRATCH\\long directory name\\MIXED CASE FILE.TXT"));
 }
 
+TEST_F(LongNameTest, TheLastComponentKeepsItsTypedCaseOnRequest) {
+    EXPECT_EQ(std::string(kRoot) + "\\Long Directory Name\\MIXED CASE FILE.TXT",
+              Normalize("w:\\NORMALIZER_SCRATCH\\long directory name\\MIXED CASE FILE.TXT",
+                        kNormalizeKeepLastCase));
+    EXPECT_EQ(std::string(kRoot) + "\\long directory name",
+              Normalize("w:\\NORMALIZER_SCRATCH\\long directory name\\", kNormalizeKeepLastCase));
+}
+
 TEST_F(LongNameTest, ShortAliasesBecomeLongNamesWithoutAQuestion) {
     char shortPath[MAX_PATH];
     DWORD length = GetShortPathNameA(File().c_str(), shortPath, MAX_PATH);

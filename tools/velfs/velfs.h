@@ -125,7 +125,8 @@ struct VelfsPath {
     VelfsPath& operator=(const VelfsPath&) = delete;
 
     // '/' counts as '\'. 0 after a failure report naming command.
-    int Open(const char* command, const char* typed);
+    // normalizeFlags: further flags of NormalizePath (fs/path_normalizer.h).
+    int Open(const char* command, const char* typed, uint32_t normalizeFlags = 0);
     // The same for a composite path that is already canonical; createValue
     // as for OpenFileSystem (-1: a missing container is not made).
     int OpenCanonical(const char* command, const RcString& canonical, int32_t createValue = -1);

@@ -21,6 +21,7 @@
 #include "fs/file_stream.h"
 #include "fs/file_system.h"
 #include "fs/in_use_marking.h"
+#include "fs/path_normalizer.h"
 #include "tools/velfs/velfs.h"
 
 namespace {
@@ -45,6 +46,17 @@ int IsSameOrBelow(const FileNameString& inner, const FileNameString& path) {
         if (inner.caseMode == kCaseSensitive ? a != b : ToUpperChar(a) != ToUpperChar(b)) return 0;
     }
     return 1;
+}
+
+// 1 when path names inner itself, maybe in another case.
+int IsSamePath(const FileNameString& inner, const FileNameString& path) {
+    return path.GetLength() == inner.GetLength() && IsSameOrBelow(inner, path);
+}
+
+// 1 when path names inner itself in another case only: a rename that
+// changes only the case of its name.
+int IsCaseRename(const FileNameString& inner, const FileNameString& path) {
+    return IsSamePath(inner, path) && !inner.RcString::Equals(path);
 }
 
 int AskReplace(const RcString& target) {
@@ -204,6 +216,23 @@ int OpenDestination(const char* command, VelfsPath& target, int sources, VelfsPa
     return found;
 }
 
+// A move whose target names the source itself (its name typed in another
+// case) renames it to the case typed: the destination then keeps the typed
+// case of its last component. 0 when the move is no such rename.
+int OpenCaseRenameDestination(const char* command, const char* typedTarget, VelfsPath& target,
+                              VelfsPath& source, VelfsPath* destination) {
+    if (source.fileSystem != target.fileSystem || source.inner.IsEmpty() ||
+        !IsSamePath(source.inner, target.inner)) {
+        return 0;
+    }
+    if (destination->Open(command, typedTarget, kNormalizeKeepLastCase) &&
+        destination->fileSystem == source.fileSystem && IsCaseRename(source.inner, destination->inner)) {
+        return 1;
+    }
+    destination->Close();
+    return 0;
+}
+
 // A move inside one file system: one MoveEntry (a replaced file is
 // deleted first).
 int MoveWithin(const char* command, VelfsPath& source, VelfsPath& target) {
@@ -211,10 +240,12 @@ int MoveWithin(const char* command, VelfsPath& source, VelfsPath& target) {
     const int32_t kind = source.Stat(&entry);
     delete entry;
     if (kind == kVelfsMissing) return VelfsFail(command, source.full.CStr(), nullptr, kErrEntryNotFound);
-    if (IsSameOrBelow(source.inner, target.inner)) {
+    // The target of a case-only rename exists: it is the source itself.
+    const bool caseRename = IsCaseRename(source.inner, target.inner);
+    if (!caseRename && IsSameOrBelow(source.inner, target.inner)) {
         return VelfsFail(command, target.full.CStr(), "cannot move an entry into itself", 0);
     }
-    const int32_t targetKind = target.Stat(nullptr);
+    const int32_t targetKind = caseRename ? kVelfsMissing : target.Stat(nullptr);
     if (targetKind == kVelfsDirectory) return VelfsFail(command, target.full.CStr(), "exists already", 0);
     if (targetKind == kVelfsFile) {
         if (kind == kVelfsDirectory) return VelfsFail(command, target.full.CStr(), "exists already", 0);
@@ -378,7 +409,13 @@ int CopyOrMove(const VelfsArgs& args, int move) {
         VelfsPath source;
         VelfsPath destination;
         const RcString* sourcePath = static_cast<const RcString*>(sources.GetAt(i));
-        if (!source.OpenCanonical(args.command, *sourcePath) ||
+        if (!source.OpenCanonical(args.command, *sourcePath)) {
+            result = kVelfsFailed;
+            continue;
+        }
+        const int caseRename = move && !mapped && sourceCount == 1 &&
+                               OpenCaseRenameDestination(args.command, typedTarget, target, source, &destination);
+        if (!caseRename &&
             !(mapped ? OpenMappedDestination(args.command, target, targetPattern, source, &destination)
                      : OpenDestination(args.command, target, sourceCount, source, &destination))) {
             result = kVelfsFailed;

@@ -31,14 +31,14 @@ void VelfsPath::Close() {
     fileSystem = nullptr;
 }
 
-int VelfsPath::Open(const char* command, const char* typed) {
+int VelfsPath::Open(const char* command, const char* typed, uint32_t normalizeFlags) {
     RcString text;
     text.InitCStr(typed);
     text.MakeUnique();
     for (int32_t i = 0; i < text.GetLength(); ++i) {
         if (text.text[i] == '/') text.text[i] = '\\';
     }
-    RcString canonical = NormalizePath(text, kNormalizeThroughContainers, nullptr);
+    RcString canonical = NormalizePath(text, kNormalizeThroughContainers | normalizeFlags, nullptr);
     text.Release();
     TakeTaskError(1);
     int result = 0;

@@ -1,0 +1,175 @@
+"""Letter case through velfs, checked with the host's own view and tools.
+
+Case-only renames (mv Case.txt CASE.TXT) rename the entry on a drive (the
+host lists the new spelling, the bytes unchanged, nothing left aside) and
+inside a ZIP archive (unzip -Z1 lists the new names, unzip -p gives the old
+bytes, unzip -t, zip -T and 7z t pass); a move onto the very same spelling
+is still refused.
+
+Paths typed in another case inside containers (an archive made by zip, a
+disk image filled by mcopy) name the entries under their stored case: ls
+shows it, cp and x make files of the stored names, and failure reports
+show the stored part of the path."""
+
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import velfs_tree as vt  # noqa: E402
+
+args = vt.winerun.parse_args()
+base = vt.winerun.scratch_dir(args.build_dir, "velfs-case")
+HOST_ENV = dict(os.environ, TZ="Europe/Berlin", LANG="C.UTF-8", LC_ALL="C.UTF-8", MTOOLS_SKIP_CHECK="1")
+
+
+def win(path):
+    return vt.winerun.windows_path(args.build_dir, path)
+
+
+def velfs(arguments, code=0):
+    result = vt.run_velfs(args, arguments, check=False)
+    stderr = result.stderr.decode("cp1252")
+    if result.returncode != code or (code == 0 and stderr):
+        vt.fail("velfs %s: exit %d, expected %d\n%s" % (" ".join(arguments), result.returncode, code, stderr))
+    result.text = stderr
+    return result
+
+
+def host(command, cwd=None):
+    result = subprocess.run(command, capture_output=True, env=HOST_ENV, cwd=cwd)
+    if result.returncode != 0:
+        vt.fail("%s: exit %d\n%s%s" % (" ".join(command), result.returncode,
+                                       result.stdout.decode("latin-1"), result.stderr.decode("latin-1")))
+    return result.stdout
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def names_below(root):
+    """Relative paths of every entry below root as the host stores them,
+    directories ending in '/'."""
+    found = set()
+    for directory, dirs, files in os.walk(root):
+        rel = os.path.relpath(directory, root)
+        for name in dirs:
+            found.add(os.path.normpath(os.path.join(rel, name)) + "/")
+        for name in files:
+            found.add(os.path.normpath(os.path.join(rel, name)))
+    return found
+
+
+# ---- case-only renames on a drive ---------------------------------------------------
+
+drive = os.path.join(base, "drive")
+DATA = {"Case.txt": b"case only\r\n", "Dir/inside.bin": bytes(range(256)) * 3, "Keep.txt": b"kept"}
+for rel, data in DATA.items():
+    write(os.path.join(drive, rel), data)
+D = win(drive)
+# (typed source, typed target, the entries afterwards, exit code)
+DRIVE_RENAMES = [
+    ("\\Case.txt", "\\CASE.TXT", {"CASE.TXT", "Dir/", "Dir/inside.bin", "Keep.txt"}, 0),
+    ("\\dir", "\\dIR\\", {"CASE.TXT", "dIR/", "dIR/inside.bin", "Keep.txt"}, 0),
+    ("\\case.txt", "\\Case.Txt", {"Case.Txt", "dIR/", "dIR/inside.bin", "Keep.txt"}, 0),
+    # The same spelling is the entry itself: refused, nothing changes.
+    ("\\KEEP.TXT", "\\Keep.txt", {"Case.Txt", "dIR/", "dIR/inside.bin", "Keep.txt"}, 1),
+]
+for source, target, after, code in DRIVE_RENAMES:
+    result = velfs(["mv", D + source, D + target], code)
+    if code and "cannot move an entry into itself" not in result.text:
+        vt.fail("mv %s %s: %r" % (source, target, result.text))
+    if names_below(drive) != after:
+        vt.fail("mv %s %s on the drive: the host holds %r" % (source, target, sorted(names_below(drive))))
+for rel, data in {"Case.Txt": DATA["Case.txt"], "dIR/inside.bin": DATA["Dir/inside.bin"]}.items():
+    if read(os.path.join(drive, rel)) != data:
+        vt.fail("%s: other bytes after the case-only renames" % rel)
+
+# ---- case-only renames in a ZIP archive ---------------------------------------------
+
+tree = os.path.join(base, "tree")
+MEMBERS = {"first.png": b"\x89PNG not really" * 50, "sub/inner.txt": b"inner text\r\n" * 20,
+           "sub/deeper/x.bin": bytes(range(200)) * 40, "Mixed Name.Txt": b"mixed"}
+for rel, data in MEMBERS.items():
+    write(os.path.join(tree, rel), data)
+renamed = os.path.join(base, "renamed.zip")
+host(["zip", "-q", "-r", renamed, "."], cwd=tree)
+Z = win(renamed) + ":"
+# (typed source, typed target, the members afterwards as unzip -Z1 lists them)
+ZIP_RENAMES = [
+    ("\\first.png", "\\FIRST.PNG",
+     ["FIRST.PNG", "Mixed Name.Txt", "sub/", "sub/deeper/", "sub/deeper/x.bin", "sub/inner.txt"]),
+    ("\\SUB", "\\Sub",
+     ["FIRST.PNG", "Mixed Name.Txt", "Sub/", "Sub/deeper/", "Sub/deeper/x.bin", "Sub/inner.txt"]),
+    ("\\sub\\INNER.TXT", "\\SUB\\Inner.TXT",
+     ["FIRST.PNG", "Mixed Name.Txt", "Sub/", "Sub/Inner.TXT", "Sub/deeper/", "Sub/deeper/x.bin"]),
+    ("\\mixed name.txt", "\\mixed name.txt",
+     ["FIRST.PNG", "Sub/", "Sub/Inner.TXT", "Sub/deeper/", "Sub/deeper/x.bin", "mixed name.txt"]),
+]
+for source, target, members in ZIP_RENAMES:
+    velfs(["mv", Z + source, Z + target])
+    listed = sorted(host(["unzip", "-Z1", renamed]).decode("latin-1").splitlines())
+    if listed != members:
+        vt.fail("mv %s %s in the ZIP: unzip -Z1 lists %r" % (source, target, listed))
+    host(["unzip", "-tq", renamed])
+    host(["zip", "-T", renamed])
+    host(["7z", "t", renamed])
+for stored, rel in [("FIRST.PNG", "first.png"), ("Sub/Inner.TXT", "sub/inner.txt"),
+                    ("Sub/deeper/x.bin", "sub/deeper/x.bin"), ("mixed name.txt", "Mixed Name.Txt")]:
+    if host(["unzip", "-p", renamed, stored]) != MEMBERS[rel]:
+        vt.fail("%s: other bytes after the case-only renames" % stored)
+velfs(["mv", Z + "\\first.png", Z + "\\FIRST.PNG"], 1)
+
+# ---- typed case inside containers -----------------------------------------------------
+
+archive = os.path.join(base, "Lower.zip")
+host(["zip", "-q", "-r", archive, "."], cwd=tree)
+image = os.path.join(base, "Lower.img")
+velfs(["mkimg", win(image), "1.44M"])
+host(["mcopy", "-s", "-i", image] + [os.path.join(tree, name) for name in sorted(os.listdir(tree))] + ["::/"])
+# The container file is typed in another case too.
+CONTAINERS = [("zip", "LOWER.ZIP", archive), ("image", "LOWER.IMG", image)]
+for kind, typed_name, stored in CONTAINERS:
+    C = win(os.path.join(base, typed_name)) + ":"
+    S = win(stored) + ":"
+    # ls of a single entry and of a directory: stored names.
+    LISTINGS = [
+        (["ls", C + "\\FIRST.PNG"], ["first.png"]),
+        (["ls", C + "\\mixed name.TXT"], ["Mixed Name.Txt"]),
+        (["ls", "-r", C + "\\SUB"], ["deeper", "deeper/x.bin", "inner.txt"]),
+        (["ls", C + "\\SUB\\DEEPER\\X.BIN"], ["x.bin"]),
+    ]
+    for arguments, names in LISTINGS:
+        shown = [entry[4] for entry in vt.parse_ls(velfs(arguments).stdout)]
+        if shown != names:
+            vt.fail("%s: velfs %s shows %r" % (kind, " ".join(arguments), shown))
+    # cp (and x for the archive) make files of the stored names.
+    out = os.path.join(base, "out-" + kind)
+    os.makedirs(out)
+    velfs(["cp", C + "\\SUB\\INNER.TXT", C + "\\FIRST.PNG", win(out)])
+    velfs(["cp", "-r", C + "\\SUB", win(out)])
+    expected = {"inner.txt", "first.png", "sub/", "sub/inner.txt", "sub/deeper/", "sub/deeper/x.bin"}
+    if kind == "zip":
+        velfs(["x", C + "\\MIXED NAME.TXT", win(os.path.join(out, "x"))])
+        expected |= {"x/", "x/Mixed Name.Txt"}
+    if names_below(out) != expected:
+        vt.fail("%s: cp out of the container made %r" % (kind, sorted(names_below(out))))
+    for rel, data in [("inner.txt", MEMBERS["sub/inner.txt"]), ("sub/deeper/x.bin", MEMBERS["sub/deeper/x.bin"])]:
+        if read(os.path.join(out, rel)) != data:
+            vt.fail("%s: %s has other bytes" % (kind, rel))
+    # A failure names the stored part of the path and the typed rest.
+    missing = velfs(["cat", C + "\\SUB\\MISSING.TXT"], 1).text
+    if "velfs: cat: %s\\sub\\MISSING.TXT: no such file or directory" % S not in missing:
+        vt.fail("%s: the failure of a missing member reads %r" % (kind, missing))
+
+shutil.rmtree(base, ignore_errors=True)
+print("velfs: case-only renames on a drive and in a ZIP; typed case inside a ZIP and an image takes the stored case")
