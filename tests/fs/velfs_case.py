@@ -1,10 +1,11 @@
 """Letter case through velfs, checked with the host's own view and tools.
 
 Case-only renames (mv Case.txt CASE.TXT) rename the entry on a drive (the
-host lists the new spelling, the bytes unchanged, nothing left aside) and
-inside a ZIP archive (unzip -Z1 lists the new names, unzip -p gives the old
-bytes, unzip -t, zip -T and 7z t pass); a move onto the very same spelling
-is still refused.
+host lists the new spelling, the bytes unchanged, nothing left aside),
+inside a ZIP archive made by zip (unzip -Z1 lists the new names, unzip -p
+gives the old bytes, unzip -t, zip -T and 7z t pass) and inside a disk image
+filled by mcopy (mcopy brings back the new names and the old bytes,
+fsck.fat passes); a move onto the very same spelling is still refused.
 
 Paths typed in another case inside containers (an archive made by zip, a
 disk image filled by mcopy) name the entries under their stored case: ls
@@ -94,40 +95,72 @@ for rel, data in {"Case.Txt": DATA["Case.txt"], "dIR/inside.bin": DATA["Dir/insi
     if read(os.path.join(drive, rel)) != data:
         vt.fail("%s: other bytes after the case-only renames" % rel)
 
-# ---- case-only renames in a ZIP archive ---------------------------------------------
+# ---- case-only renames in a ZIP archive and in a disk image ---------------------------
 
 tree = os.path.join(base, "tree")
 MEMBERS = {"first.png": b"\x89PNG not really" * 50, "sub/inner.txt": b"inner text\r\n" * 20,
            "sub/deeper/x.bin": bytes(range(200)) * 40, "Mixed Name.Txt": b"mixed"}
 for rel, data in MEMBERS.items():
     write(os.path.join(tree, rel), data)
-renamed = os.path.join(base, "renamed.zip")
-host(["zip", "-q", "-r", renamed, "."], cwd=tree)
-Z = win(renamed) + ":"
-# (typed source, typed target, the members afterwards as unzip -Z1 lists them)
-ZIP_RENAMES = [
-    ("\\first.png", "\\FIRST.PNG",
-     ["FIRST.PNG", "Mixed Name.Txt", "sub/", "sub/deeper/", "sub/deeper/x.bin", "sub/inner.txt"]),
-    ("\\SUB", "\\Sub",
-     ["FIRST.PNG", "Mixed Name.Txt", "Sub/", "Sub/deeper/", "Sub/deeper/x.bin", "Sub/inner.txt"]),
-    ("\\sub\\INNER.TXT", "\\SUB\\Inner.TXT",
-     ["FIRST.PNG", "Mixed Name.Txt", "Sub/", "Sub/Inner.TXT", "Sub/deeper/", "Sub/deeper/x.bin"]),
-    ("\\mixed name.txt", "\\mixed name.txt",
-     ["FIRST.PNG", "Sub/", "Sub/Inner.TXT", "Sub/deeper/", "Sub/deeper/x.bin", "mixed name.txt"]),
+
+
+def zip_entries(archive):
+    """The members unzip lists; it checks the archive on the way."""
+    host(["unzip", "-tq", archive])
+    host(["zip", "-T", archive])
+    host(["7z", "t", archive])
+    return set(host(["unzip", "-Z1", archive]).decode("latin-1").splitlines())
+
+
+def zip_bytes(archive, stored):
+    return host(["unzip", "-p", archive, stored])
+
+
+def image_entries(image):
+    """The entries mcopy brings back from the image; fsck.fat checks it first."""
+    host(["fsck.fat", "-n", image])
+    back = image + ".back"
+    shutil.rmtree(back, ignore_errors=True)
+    os.makedirs(back)
+    host(["mcopy", "-s", "-i", image, "::/*", back])
+    return names_below(back)
+
+
+def image_bytes(image, stored):
+    return read(os.path.join(image + ".back", stored))
+
+
+renamed_zip = os.path.join(base, "renamed.zip")
+host(["zip", "-q", "-r", renamed_zip, "."], cwd=tree)
+renamed_image = os.path.join(base, "renamed.img")
+velfs(["mkimg", win(renamed_image), "1.44M"])
+host(["mcopy", "-s", "-i", renamed_image] + [os.path.join(tree, name) for name in sorted(os.listdir(tree))] +
+     ["::/"])
+# (typed source, typed target, the entries afterwards)
+CONTAINER_RENAMES = [
+    ("\\first.png", "\\FIRST.PNG", {"FIRST.PNG", "Mixed Name.Txt", "sub/", "sub/deeper/", "sub/deeper/x.bin",
+                                     "sub/inner.txt"}),
+    ("\\SUB", "\\Sub", {"FIRST.PNG", "Mixed Name.Txt", "Sub/", "Sub/deeper/", "Sub/deeper/x.bin",
+                         "Sub/inner.txt"}),
+    ("\\sub\\INNER.TXT", "\\SUB\\Inner.TXT", {"FIRST.PNG", "Mixed Name.Txt", "Sub/", "Sub/Inner.TXT",
+                                                "Sub/deeper/", "Sub/deeper/x.bin"}),
+    ("\\mixed name.txt", "\\mixed name.txt", {"FIRST.PNG", "Sub/", "Sub/Inner.TXT", "Sub/deeper/",
+                                              "Sub/deeper/x.bin", "mixed name.txt"}),
 ]
-for source, target, members in ZIP_RENAMES:
-    velfs(["mv", Z + source, Z + target])
-    listed = sorted(host(["unzip", "-Z1", renamed]).decode("latin-1").splitlines())
-    if listed != members:
-        vt.fail("mv %s %s in the ZIP: unzip -Z1 lists %r" % (source, target, listed))
-    host(["unzip", "-tq", renamed])
-    host(["zip", "-T", renamed])
-    host(["7z", "t", renamed])
-for stored, rel in [("FIRST.PNG", "first.png"), ("Sub/Inner.TXT", "sub/inner.txt"),
-                    ("Sub/deeper/x.bin", "sub/deeper/x.bin"), ("mixed name.txt", "Mixed Name.Txt")]:
-    if host(["unzip", "-p", renamed, stored]) != MEMBERS[rel]:
-        vt.fail("%s: other bytes after the case-only renames" % stored)
-velfs(["mv", Z + "\\first.png", Z + "\\FIRST.PNG"], 1)
+RENAMED_BYTES = [("FIRST.PNG", "first.png"), ("Sub/Inner.TXT", "sub/inner.txt"),
+                 ("Sub/deeper/x.bin", "sub/deeper/x.bin"), ("mixed name.txt", "Mixed Name.Txt")]
+for kind, container, entries, member_bytes in [("zip", renamed_zip, zip_entries, zip_bytes),
+                                               ("image", renamed_image, image_entries, image_bytes)]:
+    root = win(container) + ":"
+    for source, target, after in CONTAINER_RENAMES:
+        velfs(["mv", root + source, root + target])
+        listed = entries(container)
+        if listed != after:
+            vt.fail("%s: mv %s %s leaves %r" % (kind, source, target, sorted(listed)))
+    for stored, rel in RENAMED_BYTES:
+        if member_bytes(container, stored) != MEMBERS[rel]:
+            vt.fail("%s: %s has other bytes after the case-only renames" % (kind, stored))
+    velfs(["mv", root + "\\first.png", root + "\\FIRST.PNG"], 1)
 
 # ---- typed case inside containers -----------------------------------------------------
 

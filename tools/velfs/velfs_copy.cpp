@@ -260,15 +260,22 @@ int MoveWithin(const char* command, VelfsPath& source, VelfsPath& target) {
     FileNameString sourceDirectory = GetDirPartOfFileName(source.inner);
     FileNameString targetDirectory = GetDirPartOfFileName(target.inner);
     // Archives move only files; a directory that keeps its parent is
-    // renamed instead, as the program renames it.
-    const bool rename = kind == kVelfsDirectory && VelfsArchiveOf(source) &&
-                        FileNameString::Equals(sourceDirectory, targetDirectory);
+    // renamed instead, as the program renames it. A case-only rename is a
+    // rename too: a move would find its target taken by the entry itself.
+    const bool rename = caseRename || (kind == kVelfsDirectory && VelfsArchiveOf(source) &&
+                                       FileNameString::Equals(sourceDirectory, targetDirectory));
     fileSystem->Lock();
     SetTaskError(kErrNone);
     if (rename) {
         FileNameString oldName = GetNamePartOfFileName(source.inner);
         FileNameString newName = GetNamePartOfFileName(target.inner);
-        fileSystem->RenameEntry(sourceDirectory, oldName, newName);
+        // The program renames directories with RenameEntry and files with
+        // RenameFile (archives take each only for its own kind).
+        if (kind == kVelfsDirectory) {
+            fileSystem->RenameEntry(sourceDirectory, oldName, newName);
+        } else {
+            fileSystem->RenameEntryUpdateTree(sourceDirectory, oldName, newName);
+        }
         oldName.Release();
         newName.Release();
     } else {
