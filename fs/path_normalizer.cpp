@@ -243,7 +243,8 @@ void ReplaceWithLongNames(PathBuffer& path, uint32_t flags, WindowBase* owner) {
                                                             kTextShortNameButton, owner) != kFirstButton;
             question.Release();
         }
-        // A case-only rename names its target by the entry it renames.
+        // The new name of a case-only rename finds the entry it renames;
+        // it must not take that entry's spelling.
         const bool keepCase = (flags & kNormalizeKeepLastCase) != 0 && end == length &&
                               EqualsNoCase(typed, typedLength, longName);
         if (!keepTyped) {

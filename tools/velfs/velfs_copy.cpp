@@ -269,8 +269,8 @@ int MoveWithin(const char* command, VelfsPath& source, VelfsPath& target) {
     if (rename) {
         FileNameString oldName = GetNamePartOfFileName(source.inner);
         FileNameString newName = GetNamePartOfFileName(target.inner);
-        // The program renames directories with RenameEntry and files with
-        // RenameFile (archives take each only for its own kind).
+        // Archives rename directories only with RenameEntry and files only
+        // with RenameFile; the other file systems take either.
         if (kind == kVelfsDirectory) {
             fileSystem->RenameEntry(sourceDirectory, oldName, newName);
         } else {
