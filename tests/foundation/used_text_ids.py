@@ -8,7 +8,8 @@ A text id is used where the code names it:
 - a numeric argument of a call whose parameter at that place is a text id:
   GetText(834), showErrorBox1(14, 1); the text-id parameters are found in the
   sources' own declarations (an int parameter whose name holds "text" or
-  "Text", such as `int textId` or `int buttonTextId`);
+  "Text", such as `int textId` or `int buttonTextId`, or an id parameter of a
+  function whose name holds "Text", such as GetText(int id));
 - a named constant or enumerator (`k...`) given a number or a list of numbers,
   when its name says it is a text (kText..., ...Text, ...TextId, ...Key,
   ...KeyText, ...Texts for a table of ids) or when it appears in such an argument (GetText(kDatesKey),
@@ -28,6 +29,8 @@ import sys
 SOURCE_SUFFIXES = (".cpp", ".h", ".inc")
 DECLARATION = re.compile(r"\b(\w+)\)?\s*\(([^()]*)\)\s*(?:const\s*)?[;{]", re.S)
 TEXT_PARAMETER = re.compile(r"^\s*(?:const\s+)?(?:int|int32_t)\s+(\w*[tT]ext\w*)\s*$")
+# In a function whose name says it handles texts, an id parameter is a text id.
+ID_PARAMETER = re.compile(r"^\s*(?:const\s+)?(?:int|int32_t)\s+(id|\w+Id)\s*$")
 DEFINITION = re.compile(r"\b(k[A-Z]\w*)\s*(?:\[[^\]]*\])?\s*=\s*(\{[^{}]*\}|-?\d+)\s*[,;}\n]")
 TEXT_NAME = re.compile(r"^kText[A-Z0-9]\w*$|^k\w*(?:Text|Texts|TextId|TextIds|Key|Keys|KeyText|KeyTexts)$")
 # Names of that form that hold no id: the table's size.
@@ -72,7 +75,9 @@ def text_parameters(sources):
     for _, text in sources:
         for match in DECLARATION.finditer(text):
             parameters = match.group(2).split(",")
-            places = {i for i, p in enumerate(parameters) if TEXT_PARAMETER.match(p)}
+            names_texts = "Text" in match.group(1)
+            places = {i for i, p in enumerate(parameters)
+                      if TEXT_PARAMETER.match(p) or (names_texts and ID_PARAMETER.match(p))}
             if places:
                 found.setdefault(match.group(1), set()).update(places)
     return found
@@ -123,7 +128,8 @@ def main():
     base = os.path.dirname(os.path.abspath(roots[0]))
     sources = read_sources(roots, base)
     takes_text = text_parameters(sources)
-    takes_text.setdefault("GetText", set()).add(0)
+    if 0 not in takes_text.get("GetText", ()):
+        raise SystemExit("used_text_ids: GetText's declaration was not found")
 
     definitions = {}  # constant name -> [(ids, file, line)]
     for relative, text in sources:
