@@ -214,9 +214,9 @@ RcString DirEntry::FormatInfoLine(int longLayout) const {
     struct Layout {
         int sizeBefore, sizeAfter, attributes, written, created, accessed;
     };
-    static const Layout kLong = {655, 153, 656, 657, 660, 661};
-    static const Layout kShort = {0, 662, 663, 664, 665, 666};
-    const Layout& layout = longLayout ? kLong : kShort;
+    static const Layout kLongLayoutTexts = {655, 153, 656, 657, 660, 661};
+    static const Layout kShortLayoutTexts = {0, 662, 663, 664, 665, 666};
+    const Layout& layout = longLayout ? kLongLayoutTexts : kShortLayoutTexts;
     RcString line;
     line.InitCStr("");
     if (!isDirectory) {

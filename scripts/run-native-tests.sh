@@ -1,30 +1,32 @@
 #!/bin/sh
-# Builds the windows-free codec code natively under AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs its tests and host checks, then runs every
-# libFuzzer target for a bounded time.
+# Builds the windows-free codec code natively with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs its tests and host
+# checks, then runs every libFuzzer target the build lists (fuzzers.txt) on
+# its checked-in seeds, the targets sharing one fixed time budget.
 #
 #   sh scripts/run-native-tests.sh [BUILD-DIR] [FUZZ-SECONDS] [TEST-REGEX]
 #
-# BUILD-DIR defaults to build/native, FUZZ-SECONDS to 30 (0 skips fuzzing),
-# TEST-REGEX limits the tests (and the fuzzers) run. A build error still runs
-# what was built, then fails.
+# BUILD-DIR defaults to build/native. FUZZ-SECONDS is the total fuzzing time,
+# split evenly across the fuzzers run (default 240; 0 skips fuzzing).
+# TEST-REGEX limits the tests and the fuzzers run. A build error still runs
+# what was built, then fails; a listed fuzzer that is missing fails the run.
 set -u
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build/native}
-FUZZ_SECONDS=${2:-30}
+FUZZ_SECONDS=${2:-240}
 REGEX=${3:-}
 
-if command -v clang++ >/dev/null 2>&1; then
-    COMPILERS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
-else
-    COMPILERS=""
+# The fuzzers need libFuzzer, which only clang has.
+if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
+    echo "run-native-tests: clang is missing (scripts/install-deps.sh installs it)" >&2
+    exit 1
 fi
 
 status=0
 if [ ! -f "$BUILD/build.ninja" ]; then
-    # shellcheck disable=SC2086
-    cmake -S "$ROOT/native" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $COMPILERS || exit 1
+    cmake -S "$ROOT/native" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ || exit 1
 fi
 if ! cmake --build "$BUILD" -- -k 0; then
     echo "run-native-tests: the build failed" >&2
@@ -40,27 +42,50 @@ else
     (cd "$BUILD" && ctest --output-on-failure -j4) || status=1
 fi
 
+# Runs one fuzzer for the given seconds on its seeds; a new corpus grows in
+# the build folder, the checked-in seeds are only read.
+fuzz_one() {
+    name=$1 binary=$2 seeds=$3 seconds=$4
+    if [ ! -x "$binary" ]; then
+        echo "run-native-tests: the fuzzer $name was not built ($binary)" >&2
+        return 1
+    fi
+    if [ -z "$(ls -A "$seeds" 2>/dev/null)" ]; then
+        echo "run-native-tests: the fuzzer $name has no seeds in $seeds" >&2
+        return 1
+    fi
+    corpus="$BUILD/corpus/$name"
+    mkdir -p "$corpus"
+    echo "run-native-tests: fuzzing $name for $seconds s"
+    if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -print_final_stats=1 "$corpus" "$seeds" >"$BUILD/$name.log" 2>&1; then
+        echo "run-native-tests: $name found a fault:" >&2
+        tail -n 60 "$BUILD/$name.log" >&2
+        return 1
+    fi
+    grep -E "stat::number_of_executed_units" "$BUILD/$name.log" || true
+}
+
 if [ "$FUZZ_SECONDS" -gt 0 ]; then
-    for fuzzer in "$BUILD"/*_fuzz; do
-        [ -x "$fuzzer" ] || continue
-        name=$(basename "$fuzzer")
-        if [ -n "$REGEX" ] && ! echo "$name" | grep -Eq "$REGEX"; then
-            continue
-        fi
-        corpus="$BUILD/corpus/$name"
-        mkdir -p "$corpus"
-        seeds="$ROOT/fuzz/corpus/$name"
-        [ -d "$seeds" ] || seeds=""
-        echo "run-native-tests: fuzzing $name for $FUZZ_SECONDS s"
-        # shellcheck disable=SC2086
-        if ! "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-                -print_final_stats=1 "$corpus" $seeds >"$BUILD/$name.log" 2>&1; then
-            echo "run-native-tests: $name found a fault:" >&2
-            tail -n 60 "$BUILD/$name.log" >&2
-            status=1
-        else
-            grep -E "stat::number_of_executed_units" "$BUILD/$name.log" || true
-        fi
-    done
+    list="$BUILD/fuzzers.txt"
+    if [ ! -s "$list" ]; then
+        echo "run-native-tests: $list lists no fuzzer (configured without clang or with VEL_FUZZ=OFF?)" >&2
+        exit 1
+    fi
+    chosen="$BUILD/fuzzers-chosen.txt"
+    if [ -n "$REGEX" ]; then
+        awk -F '\t' -v re="$REGEX" '$1 ~ re' "$list" >"$chosen"
+    else
+        cp "$list" "$chosen"
+    fi
+    count=$(wc -l <"$chosen")
+    if [ "$count" -gt 0 ]; then
+        share=$((FUZZ_SECONDS / count))
+        [ "$share" -gt 0 ] || share=1
+        tab=$(printf '\t')
+        while IFS="$tab" read -r name binary seeds; do
+            fuzz_one "$name" "$binary" "$seeds" "$share" || status=1
+        done <"$chosen"
+    fi
 fi
 exit $status

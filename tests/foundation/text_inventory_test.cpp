@@ -1,14 +1,16 @@
 // The text table's wording as other code relies on it: texts that are syntax
 // (configuration names, registry paths, separators, menu-definition flags)
 // have fixed values, configuration names fit the configuration grammar,
-// control texts carry at most one accelerator mark, and every text the
-// foundation, file-system and archive code shows has a wording.
+// control texts carry their accelerator marks, display texts keep the
+// structure the code builds on (separators, placeholders, lengths, order),
+// and every text the sources use or the inventory calls worded has wording.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,19 +71,14 @@ struct PinnedText {
     const char* value;
 };
 
-// Texts whose value is fixed by how the program uses them.
+// Texts whose value is fixed by how the program uses them: names, paths,
+// separators and marks, never wording a reader sees as prose.
 const PinnedText kPinnedTexts[] = {
     {0, ""},
-    {1, "\bOK"},
-    {2, "\bCancel"},
-    {3, "\bYes"},
-    {4, "\bNo"},
-    {5, "\bRetry"},
     {6, " \n\n\n"},
     {7, "*"},
     {8, ":"},
     {9, "\\"},
-    {17, "--:--:--"},
     {20, "\""},
     {23, " "},
     {37, "Software\\Tessaly\\Velmora f\374r Windows 95\\CurrentVersion"},
@@ -146,12 +143,6 @@ const PinnedText kPinnedTexts[] = {
     {122, "Columns4"},
     {123, "1"},
     {128, "?"},
-    {151, "0 bytes"},
-    {152, "1 byte"},
-    {153, " bytes"},
-    {154, " KB"},
-    {155, " MB"},
-    {156, " GB"},
     {157, "|"},
     {161, " ..."},
     {163, "..."},
@@ -161,11 +152,8 @@ const PinnedText kPinnedTexts[] = {
     {184, "*.*"},
     {199, "Source"},
     {200, "Target"},
-    {236, "\bPause"},
     {244, "% "},
-    {245, "\bContinue"},
     {266, "\n\n"},
-    {370, "\bCreate"},
     {452, "\b"},
     {482, "\013"},
     {507, "]"},
@@ -173,7 +161,6 @@ const PinnedText kPinnedTexts[] = {
     {618, "C:"},
     {643, "COM"},
     {721, "\\"},
-    {734, "\bCommands\n"},
     {735, "\n"},
     {736, "A:"},
     {741, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion"},
@@ -193,12 +180,6 @@ const PinnedText kPinnedTexts[] = {
     {776, "\\VELSFX.DAT"},
     {777, "TAR"},
     {778, ".tar"},
-    {780, "\bArchive\nSelf-e\bxtracting program\n\bDisk image"},
-    {781, "Choose the kind of archive to create for\n"},
-    {782, "\bZIP\n\bRAR\n\bLHA\nAR\bJ\n\bTAR\n\bGZIP"},
-    {784, "\bZIP\n\bRAR\n\bLHA\nAR\bJ"},
-    {786, "\b360 KB\n\b720 KB\n1.\b2 MB\n1.\b44 MB\n1.\b68 MB"},
-    {788, "\b512 bytes\n\b1 KB\n\b2 KB"},
     {795, "~"},
     {796, "ZIP"},
     {797, "~ZP"},
@@ -221,31 +202,20 @@ const PinnedText kPinnedTexts[] = {
     {1358, ":\\"},
     {1359, "exe"},
     {1362, "*.ZIP|*.ARJ|*.RAR|*.LHA|*.LZH|*.LZS"},
-    {1369, "\bZIP"},
-    {1370, "\bRAR"},
-    {1371, "\bLHA"},
-    {1372, "AR\bJ"},
-    {1374, "\b360 KB"},
-    {1375, "\b720 KB"},
-    {1376, "1.\b2 MB"},
-    {1377, "1.\b44 MB"},
-    {1378, "1.\b68 MB"},
-    {1379, "\bNo limit"},
     {1383, "A:\\"},
     {1384, "DiskSize"},
     {1391, "ZIPDISK"},
-    {1398, "\bJoin"},
     {1401, "C:\\"},
 };
 
-// Ids (first, last) that the foundation, file-system and archive code use.
-const int kUsedRanges[][2] = {
-    {0, 10}, {12, 14}, {17, 17}, {20, 20}, {23, 23}, {37, 63}, {65, 66}, {71, 71}, {78, 78},
-    {85, 98}, {100, 133}, {151, 165}, {167, 167}, {184, 184}, {191, 191}, {199, 200}, {236, 236},
-    {244, 245}, {248, 249}, {266, 266}, {279, 279}, {326, 326}, {370, 370}, {433, 433}, {452, 452},
-    {482, 482}, {507, 507}, {566, 566}, {588, 588}, {593, 594}, {611, 611}, {618, 618}, {643, 643},
-    {648, 648}, {655, 666}, {669, 701}, {705, 728}, {733, 755}, {760, 803}, {805, 842}, {844, 881},
-    {1271, 1271}, {1273, 1273}, {1358, 1429}, {1454, 1454}};
+struct UsedTextId {
+    int id;
+    const char* where;
+};
+
+// kUsedTextIds: every id the product sources name, with the place;
+// kWordedInventoryIds: every id docs/text-inventory.tsv says has wording.
+#include "used_text_ids.inc"
 
 const int kSectionTexts[] = {41, 43, 45, 46, 49, 50, 51, 53, 54, 55, 56};
 const int kKeyTexts[] = {41, 44, 47, 58, 60, 100, 102, 104, 108, 109, 110, 111, 112, 113, 114,
@@ -261,9 +231,17 @@ TEST(TextInventory, PinnedSyntaxTextsHaveTheirValues) {
     }
 }
 
-TEST(TextInventory, EveryTextUsedByFoundationFileSystemAndArchiveHasWording) {
-    for (const auto& range : kUsedRanges) {
-        for (int id = range[0]; id <= range[1]; ++id) EXPECT_TRUE(Has(id)) << "text " << id;
+TEST(TextInventory, EveryTextTheSourcesUseHasWording) {
+    for (const UsedTextId& used : kUsedTextIds) EXPECT_TRUE(Has(used.id)) << "text " << used.id << " used at " << used.where;
+}
+
+TEST(TextInventory, EveryTextTheInventoryCallsWordedHasWording) {
+    std::set<int> worded(std::begin(kWordedInventoryIds), std::end(kWordedInventoryIds));
+    for (int id : worded) EXPECT_TRUE(Has(id)) << "text " << id;
+    // The inventory lists what the code uses: an id used without a worded
+    // row is a text nobody has written down.
+    for (const UsedTextId& used : kUsedTextIds) {
+        EXPECT_EQ(1u, worded.count(used.id)) << "text " << used.id << " used at " << used.where;
     }
 }
 
@@ -361,6 +339,97 @@ TEST(TextInventory, ButtonLabelListsGiveOneDistinctAcceleratorPerButton) {
     }
     // The archive-type buttons of the self-extracting dialog follow text 784.
     EXPECT_EQ(Text(784), Text(1369) + "\n" + Text(1370) + "\n" + Text(1371) + "\n" + Text(1372));
+}
+
+// A line without its accelerator mark.
+std::string Unmarked(const std::string& line) {
+    std::string plain;
+    for (char c : line) {
+        if (c != '\b') plain += c;
+    }
+    return plain;
+}
+
+std::string Digits(const std::string& text) {
+    std::string digits;
+    for (char c : text) {
+        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+    }
+    return digits;
+}
+
+TEST(TextInventory, ControlLabelsCarryExactlyOneAcceleratorMark) {
+    const int kLabels[] = {1, 2, 3, 4, 5, 236, 245, 370, 734, 1369, 1370, 1371, 1372,
+                           1374, 1375, 1376, 1377, 1378, 1379, 1398};
+    for (int id : kLabels) {
+        const std::string label = Text(id);
+        const size_t mark = label.find('\b');
+        ASSERT_NE(std::string::npos, mark) << "text " << id;
+        EXPECT_EQ(std::string::npos, label.find('\b', mark + 1)) << "text " << id;
+        EXPECT_LT(mark + 1, label.size()) << "text " << id;
+    }
+    // A menu-definition item ends its line; button labels are one line.
+    EXPECT_EQ('\n', Text(734).back());
+    for (int id : {1, 2, 3, 4, 5, 236, 245, 370, 1398}) EXPECT_EQ(1u, Lines(Text(id)).size()) << "text " << id;
+}
+
+TEST(TextInventory, MessageBoxButtonsHaveDistinctLabelsAndAccelerators) {
+    std::set<std::string> labels;
+    std::set<int> keys;
+    for (int id = 1; id <= 5; ++id) {
+        const std::string label = Text(id);
+        EXPECT_TRUE(labels.insert(Unmarked(label)).second) << "text " << id;
+        const size_t mark = label.find('\b');
+        ASSERT_LT(mark + 1, label.size()) << "text " << id;
+        EXPECT_TRUE(keys.insert(std::toupper(static_cast<unsigned char>(label[mark + 1]))).second) << "text " << id;
+    }
+}
+
+TEST(TextInventory, SizeTextsFitAfterTheirNumber) {
+    // No bytes and one byte are whole texts right-aligned on their figure;
+    // the units follow a number after a blank and hold no digit.
+    ASSERT_FALSE(Text(151).empty());
+    ASSERT_FALSE(Text(152).empty());
+    EXPECT_EQ('0', Text(151)[0]);
+    EXPECT_EQ('1', Text(152)[0]);
+    EXPECT_EQ("0", Digits(Text(151)));
+    EXPECT_EQ("1", Digits(Text(152)));
+    std::set<std::string> units;
+    for (int id = 153; id <= 156; ++id) {
+        const std::string unit = Text(id);
+        ASSERT_GE(unit.size(), 2u) << "text " << id;
+        EXPECT_EQ(' ', unit[0]) << "text " << id;
+        EXPECT_EQ("", Digits(unit)) << "text " << id;
+        EXPECT_TRUE(units.insert(unit).second) << "text " << id;
+    }
+}
+
+TEST(TextInventory, ChoiceButtonsFollowTheOrderOfTheirAnswers) {
+    // Button n answers the n-th archive type, image size or cluster size.
+    const char* const kArchiveTypes[] = {"ZIP", "RAR", "LHA", "ARJ", "TAR", "GZIP"};
+    std::vector<std::string> archives = Lines(Text(782));
+    ASSERT_EQ(6u, archives.size());
+    for (size_t i = 0; i < archives.size(); ++i) EXPECT_EQ(kArchiveTypes[i], Unmarked(archives[i])) << i;
+    const char* const kImageSizes[] = {"360", "720", "12", "144", "168"};
+    std::vector<std::string> sizes = Lines(Text(786));
+    ASSERT_EQ(5u, sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_EQ(kImageSizes[i], Digits(sizes[i])) << i;
+        // The same sizes read the same in the format dialog.
+        EXPECT_EQ(Text(1374 + static_cast<int>(i)), sizes[i]) << i;
+    }
+    const char* const kClusterSizes[] = {"512", "1", "2"};
+    std::vector<std::string> clusters = Lines(Text(788));
+    ASSERT_EQ(3u, clusters.size());
+    for (size_t i = 0; i < clusters.size(); ++i) EXPECT_EQ(kClusterSizes[i], Digits(clusters[i])) << i;
+}
+
+TEST(TextInventory, QuestionsAboutAPathEndTheirLineBeforeIt) {
+    // The shortened path is appended on a line of its own.
+    for (int id : {779, 781, 783, 785}) {
+        ASSERT_FALSE(Text(id).empty()) << "text " << id;
+        EXPECT_EQ('\n', Text(id).back()) << "text " << id;
+    }
 }
 
 TEST(TextInventory, ProgressLabelsTellThePausedState) {

@@ -1,13 +1,15 @@
-"""Hostile disk images end with an error within seconds and write nothing
-outside the folder they are extracted into: a cluster loop, a directory
-that contains itself, long names "..\\x" and "..", names with ':' and '/',
-and boot sectors whose fields describe no consistent image."""
+"""Hostile disk images end with an error and write nothing outside the
+folder they are extracted into: a cluster loop, a directory that contains
+itself, long names "..\\x" and "..", names with ':' and '/', and boot
+sectors whose fields describe no consistent image. The walks over chains and
+directories are bounded, so each probe's work is bounded too: the checks
+assert the errors and the size of what comes out, and the only clock is a
+generous time-out that catches a hang."""
 
 import os
 import struct
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import winerun  # noqa: E402
@@ -15,6 +17,8 @@ import winerun  # noqa: E402
 args = winerun.parse_args()
 base = winerun.scratch_dir(args.build_dir, "disk-image-hostile")
 PROBE = os.path.join("tests", "fs", "disk_image_probe.exe")
+# Far beyond any bounded walk, even on a loaded machine: only a hang gets here.
+HANG_SECONDS = 120
 
 
 def fail(message):
@@ -105,11 +109,10 @@ def run_probe(image, lines, target):
     with open(script, "w", encoding="latin-1") as handle:
         handle.write("\n".join(lines) + "\n")
     before = snapshot()
-    started = time.time()
-    result = winerun.run_windows(args, PROBE, [win(image), win(script)], timeout=60, check=False)
-    seconds = time.time() - started
-    if seconds > 30:
-        fail("%s took %.0f s" % (image, seconds))
+    try:
+        result = winerun.run_windows(args, PROBE, [win(image), win(script)], timeout=HANG_SECONDS, check=False)
+    except subprocess.TimeoutExpired:
+        fail("%s still ran after %d s: a walk does not end" % (image, HANG_SECONDS))
     created = snapshot() - before
     outside = [p for p in created if not (target and (p == target or p.startswith(target + os.sep)))
                and p != "script.txt"]
@@ -143,14 +146,23 @@ path = img.save("loops.img")
 os.makedirs(os.path.join(base, "loops-out"))
 code, out = run_probe(path, ["get\t/LOOP.BIN\t" + win(os.path.join(base, "loops-out", "loop.bin")),
                              "ls", "extract\t" + win(os.path.join(base, "loops-out"))], "loops-out")
-if code != 0 or "done" not in out:
-    fail("loops: exit %d\n%s" % (code, "\n".join(out)))
-if not out[0].startswith("fail"):
-    fail("reading the looping chain did not fail:\n" + "\n".join(out))
+# Each loop is cut where it closes: the file's chain fails to open, each
+# directory that leads back into its own path is unreadable, and the walk
+# lists every other entry exactly once.
+FILE_OPEN_FAILED = 11004
+DIRECTORY_UNREADABLE = 11003
+want = ["fail %d get" % FILE_OPEN_FAILED,
+        "L ::/DIRLOOP/", "unreadable ::/DIRLOOP/", "L ::/LOOP.BIN", "L ::/OK.TXT",
+        "L ::/SELF/", "L ::/SELF/AGAIN/", "unreadable ::/SELF/AGAIN/",
+        "L ::/SELF/UP/", "L ::/SELF/UP/BACK/", "unreadable ::/SELF/UP/BACK/",
+        "ok ls", "fail %d extract" % DIRECTORY_UNREADABLE, "done"]
+got = [line.split("\t")[0] for line in out]
+if code != 0 or got != want:
+    fail("loops: exit %d, expected\n%s\ngot\n%s" % (code, "\n".join(want), "\n".join(out)))
 with open(os.path.join(base, "loops-out", "OK.TXT"), "rb") as handle:
     if handle.read() != b"fine\n":
         fail("the sound file was not extracted")
-print("loops: the looping file fails, listing and extraction end (%d lines)" % len(out))
+print("loops: the looping file fails, the listing stops at each loop, extraction ends")
 
 # Names that would leave their directory or name a drive.
 img = Image()
@@ -178,12 +190,13 @@ cases = [("sectors per cluster 0", 13, "<B", 0), ("no FAT", 16, "<B", 0), ("root
          ("reserved 0", 14, "<H", 0), ("areas beyond the end", 14, "<H", 0xFFFF),
          ("FAT too small", 22, "<H", 1), ("total sectors", 19, "<H", 2881), ("sector size", 11, "<H", 4096),
          ("unknown media", 21, "<B", 0xF8), ("FATs beyond the end", 16, "<B", 250)]
+OPEN_FAILED = 1
 for what, offset, fmt, value in cases:
     img = Image()
     struct.pack_into(fmt, img.data, offset, value)
     path = img.save("boot.img")
     code, out = run_probe(path, ["ls"], None)
-    if code != 3 or not out or not out[0].startswith("open failed"):
+    if code != 3 or out != ["open failed %d" % OPEN_FAILED]:
         fail("boot sector with %s: exit %d\n%s" % (what, code, "\n".join(out)))
     os.remove(path)
 print("boot sectors: %d inconsistent ones refused" % len(cases))

@@ -1,0 +1,442 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpora into fuzz/corpus/<fuzzer>/ and lists every
+seed with its source and licence in fuzz/corpus/MANIFEST.tsv.
+
+Seeds come from the shared archive fixtures (members cut out of their ZIP
+files, or small ZIP files whole), from streams made here with Python's zlib
+and zipfile, and from small deflate streams written bit by bit like the
+hand-made streams of tests/codec/inflate_test.cpp. Each seed starts with the
+header bytes its fuzzer reads (claimed size, flags, factor), so a seed is a
+valid run of the fuzzer, not only of the decoder.
+
+    python3 fuzz/make-seeds.py [FIXTURES-DIR]
+
+FIXTURES-DIR defaults to VEL_FIXTURES, else /work/shared/fixtures. The
+output is the same on every run with the same zlib. To seed a new fuzzer, add
+a function that returns its seeds and a line to SEEDERS.
+"""
+
+import io
+import os
+import random
+import shutil
+import struct
+import sys
+import zipfile
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CORPUS = os.path.join(ROOT, "fuzz", "corpus")
+FIXTURES = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("VEL_FIXTURES", "/work/shared/fixtures")
+SEED_LIMIT = 4096
+
+MADE_HERE = ("made by fuzz/make-seeds.py", "no third-party content")
+# The sample text beside the legacy-method fixtures.
+FIRST_TXT = ("zip-legacy/first.txt of the fixture pack (zip-rs/zip2 tests/data/folder/first.txt @ 00529ef8f7e8)",
+             "MIT")
+
+
+def fixture_licence(relative):
+    """The licence column of the fixture pack's manifest for one fixture."""
+    with open(os.path.join(FIXTURES, "MANIFEST.tsv"), encoding="utf-8") as manifest:
+        for line in manifest:
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == relative:
+                return fields[4], fields[5]
+    raise SystemExit("make-seeds: %s is not in the fixtures' manifest" % relative)
+
+
+def fixture_bytes(relative):
+    with open(os.path.join(FIXTURES, relative), "rb") as handle:
+        return handle.read()
+
+
+def member_data(relative, name):
+    """The packed bytes of one member of a fixture ZIP, and its header."""
+    data = fixture_bytes(relative)
+    info = zipfile.ZipFile(io.BytesIO(data)).getinfo(name)
+    offset = info.header_offset
+    name_length, extra_length = struct.unpack_from("<HH", data, offset + 26)
+    start = offset + 30 + name_length + extra_length
+    return data[start:start + info.compress_size], info
+
+
+def le24(value):
+    return struct.pack("<I", value)[:3]
+
+
+def from_fixture(relative, what):
+    source, licence = fixture_licence(relative)
+    return ("%s of fixture %s (%s)" % (what, relative, source), licence)
+
+
+class BitWriter:
+    """Deflate's bit order: values least significant bit first, Huffman
+    codes most significant bit first."""
+
+    def __init__(self):
+        self.bytes = bytearray()
+        self.count = 0
+
+    def bit(self, bit):
+        if self.count % 8 == 0:
+            self.bytes.append(0)
+        self.bytes[-1] |= bit << (self.count % 8)
+        self.count += 1
+
+    def bits(self, value, n):
+        for i in range(n):
+            self.bit((value >> i) & 1)
+
+    def code(self, code, length):
+        for i in range(length - 1, -1, -1):
+            self.bit((code >> i) & 1)
+
+    def align(self):
+        while self.count % 8:
+            self.bit(0)
+
+
+def canonical(lengths):
+    counts = [0] * 17
+    for length in lengths:
+        counts[length] += 1
+    counts[0] = 0
+    following = [0] * 17
+    for bits in range(1, 17):
+        following[bits] = (following[bits - 1] + counts[bits - 1]) << 1
+    codes = []
+    for length in lengths:
+        codes.append(following[length] if length else 0)
+        if length:
+            following[length] += 1
+    return codes
+
+
+FIXED_LITERALS = [8] * 144 + [9] * 112 + [7] * 24 + [8] * 8
+LENGTH_BASE = [3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115,
+               131, 163, 195, 227, 258]
+LENGTH_EXTRA = [0] * 8 + [1] * 4 + [2] * 4 + [3] * 4 + [4] * 4 + [5] * 4 + [0]
+
+
+class Codes:
+    def __init__(self, literal_lengths, distance_lengths):
+        self.literal_lengths = literal_lengths
+        self.distance_lengths = distance_lengths
+        self.literal_codes = canonical(literal_lengths)
+        self.distance_codes = canonical(distance_lengths)
+
+    def symbol(self, w, symbol):
+        w.code(self.literal_codes[symbol], self.literal_lengths[symbol])
+
+    def literals(self, w, text):
+        for byte in text:
+            self.symbol(w, byte)
+
+    def match(self, w, length, distance):
+        code = 28
+        while LENGTH_BASE[code] > length:
+            code -= 1
+        self.symbol(w, 257 + code)
+        w.bits(length - LENGTH_BASE[code], LENGTH_EXTRA[code])
+        base = 1
+        for dcode in range(30):
+            extra = 0 if dcode < 4 else dcode // 2 - 1
+            if distance < base + (1 << extra):
+                w.code(self.distance_codes[dcode], self.distance_lengths[dcode])
+                w.bits(distance - base, extra)
+                return
+            base += 1 << extra
+
+    def end(self, w):
+        self.symbol(w, 256)
+
+
+FIXED = Codes(FIXED_LITERALS, [5] * 32)
+
+
+def stored_block(w, last, payload, complement=None):
+    w.bits(1 if last else 0, 1)
+    w.bits(0, 2)
+    w.align()
+    w.bits(len(payload), 16)
+    w.bits(complement if complement is not None else len(payload) ^ 0xFFFF, 16)
+    for byte in payload:
+        w.bits(byte, 8)
+
+
+def dynamic_header(w, last, codes, length_codes):
+    """A dynamic block header whose code lengths are sent with the given
+    code-length code (19 lengths in deflate's order); runs of equal lengths
+    use symbols 16, 17 and 18 so the repeat paths are seeded too."""
+    order = [16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15]
+    w.bits(1 if last else 0, 1)
+    w.bits(2, 2)
+    w.bits(len(codes.literal_lengths) - 257, 5)
+    w.bits(len(codes.distance_lengths) - 1, 5)
+    w.bits(19 - 4, 4)
+    for symbol in order:
+        w.bits(length_codes[symbol], 3)
+    cl_codes = canonical(length_codes)
+    lengths = codes.literal_lengths + codes.distance_lengths
+    i = 0
+    while i < len(lengths):
+        run = 1
+        while i + run < len(lengths) and lengths[i + run] == lengths[i] and run < 138:
+            run += 1
+        value = lengths[i]
+        if value == 0 and run >= 11:
+            w.code(cl_codes[18], length_codes[18])
+            w.bits(run - 11, 7)
+        elif value == 0 and run >= 3:
+            run = min(run, 10)
+            w.code(cl_codes[17], length_codes[17])
+            w.bits(run - 3, 3)
+        elif i > 0 and value == lengths[i - 1] and run >= 3:
+            run = min(run, 6)
+            w.code(cl_codes[16], length_codes[16])
+            w.bits(run - 3, 2)
+        else:
+            run = 1
+            w.code(cl_codes[value], length_codes[value])
+        i += run
+
+
+def hand_made_streams():
+    """(name, claimed size, packed stream) like the inflate tests' cases."""
+    streams = []
+    w = BitWriter()
+    stored_block(w, True, b"hello")
+    streams.append(("stored", 5, w.bytes))
+    w = BitWriter()
+    stored_block(w, True, b"hello", 5 ^ 0xFFFF ^ 0x100)
+    streams.append(("stored-bad-complement", 5, w.bytes))
+    w = BitWriter()
+    stored_block(w, False, b"abcd")
+    w.bits(1, 1)
+    w.bits(1, 2)
+    FIXED.match(w, 6, 4)
+    FIXED.end(w)
+    streams.append(("fixed-match-into-stored", 10, w.bytes))
+    w = BitWriter()
+    w.bits(1, 1)
+    w.bits(1, 2)
+    FIXED.literals(w, b"a")
+    FIXED.match(w, 258, 1)
+    FIXED.literals(w, b"xyz")
+    FIXED.match(w, 5, 3)
+    FIXED.end(w)
+    streams.append(("fixed-longest-match", 1 + 258 + 3 + 5, w.bytes))
+    # A dynamic block with a literal code of all lengths 1-15 (a long tail)
+    # and runs that need every repeat symbol.
+    literal = [0] * 286
+    for i, ch in enumerate(b"abcdefghijklmn"):
+        literal[ch] = i + 1
+    literal[ord("o")] = 15
+    literal[256] = 15
+    literal[257] = 0
+    distance = [0] * 30
+    distance[0] = 1
+    distance[1] = 1
+    codes = Codes(literal, distance)
+    w = BitWriter()
+    # Thirteen code-length symbols of 4 bits and six of 5: a complete code.
+    dynamic_header(w, True, codes, [4] * 12 + [5, 5, 5, 4, 5, 5, 5])
+    codes.literals(w, b"abcabcmno")
+    codes.end(w)
+    streams.append(("dynamic-long-codes", 9, w.bytes))
+    # A distance further back than anything written.
+    w = BitWriter()
+    w.bits(1, 1)
+    w.bits(1, 2)
+    FIXED.literals(w, b"ab")
+    FIXED.match(w, 4, 3)
+    FIXED.end(w)
+    streams.append(("fixed-distance-too-far", 6, w.bytes))
+    # The block type no encoder may write.
+    w = BitWriter()
+    w.bits(1, 1)
+    w.bits(3, 2)
+    w.bits(0, 16)
+    streams.append(("reserved-block-type", 1, w.bytes))
+    return streams
+
+
+def sample_text():
+    return fixture_bytes("zip-legacy/first.txt")
+
+
+def inflate_seeds():
+    seeds = []
+    for name, size, stream in hand_made_streams():
+        seeds.append(("hand-" + name, le24(size) + bytes(stream), MADE_HERE))
+    text = sample_text()
+    noise = random.Random(1951).randbytes(600)
+    for name, level, strategy, payload in [("text-level1", 1, zlib.Z_DEFAULT_STRATEGY, text),
+                                           ("text-level9", 9, zlib.Z_DEFAULT_STRATEGY, text * 3),
+                                           ("text-fixed", 6, zlib.Z_FIXED, text),
+                                           ("text-huffman-only", 6, zlib.Z_HUFFMAN_ONLY, text),
+                                           ("runs-rle", 6, zlib.Z_RLE, b"\0" * 3000 + b"ab" * 700),
+                                           ("noise-stored", 0, zlib.Z_DEFAULT_STRATEGY, noise)]:
+        packer = zlib.compressobj(level, zlib.DEFLATED, -15, 9, strategy)
+        stream = packer.compress(payload) + packer.flush()
+        source = MADE_HERE if payload is noise else ("Python zlib, raw deflate of " + FIRST_TXT[0], FIRST_TXT[1])
+        seeds.append(("zlib-" + name, le24(len(payload)) + stream, source))
+    stream, info = member_data("zip/test_basic.zip", "test_basic/CAPS")
+    seeds.append(("member-test-basic-caps", le24(info.file_size) + stream,
+                  from_fixture("zip/test_basic.zip", "deflated member test_basic/CAPS")))
+    return seeds
+
+
+def deflate_seeds():
+    text = sample_text()
+    from_text = ("part of " + FIRST_TXT[0], FIRST_TXT[1])
+    rng = random.Random(1952)
+    return [
+        # piece size, repeat count, body
+        ("text-whole", bytes([0, 0]) + text[:1500], from_text),
+        ("text-pieces-7-repeated", bytes([7, 40]) + text[:900], from_text),
+        ("zeros-repeated", bytes([0, 255]) + bytes(1200), MADE_HERE),
+        ("noise-pieces-1", bytes([1, 3]) + rng.randbytes(1000), MADE_HERE),
+        ("short-period-repeated", bytes([255, 200]) + b"abcabcabd" * 20, MADE_HERE),
+        ("empty-body", bytes([0, 0]), MADE_HERE),
+    ]
+
+
+def huffman_seeds():
+    """Header: table bits, flags (1 incomplete allowed, 2 most significant bit
+    first, 4 inverted), pool start (12 bits); then one length per symbol."""
+    def seed(bits, flags, start, lengths):
+        return bytes([bits, flags, start & 0xFF, start >> 8]) + bytes(lengths)
+
+    literal_code_lengths = [4] * 16 + [0] + [4, 4]
+    implode_like = [2, 3, 3, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8, 9, 9, 9, 10, 10,
+                    11, 11, 12, 12, 13, 13, 13, 13]
+    return [
+        ("fixed-literal-lengths", seed(9, 0, 0, FIXED_LITERALS), MADE_HERE),
+        ("fixed-distances", seed(5, 0, 0, [5] * 30), MADE_HERE),
+        ("code-length-code", seed(7, 0, 0, literal_code_lengths), MADE_HERE),
+        ("long-tail-subtables", seed(6, 0, 100, list(range(1, 16)) + [15]), MADE_HERE),
+        ("single-code-incomplete", seed(7, 1, 0, [0, 1] + [0] * 20), MADE_HERE),
+        ("implode-style-msb-inverted", seed(8, 6, 0, implode_like), MADE_HERE),
+        ("over-subscribed", seed(9, 0, 0, [1, 1, 1, 2]), MADE_HERE),
+        ("length-17-refused", seed(9, 0, 0, [17, 1, 2, 2]), MADE_HERE),
+    ]
+
+
+def legacy_seeds(relative, name, header, variants=()):
+    stream, info = member_data(relative, name)
+    source = from_fixture(relative, "member %s" % name)
+    seeds = [(os.path.basename(relative)[:-4], header(info) + stream, source)]
+    for label, make in variants:
+        seeds.append((os.path.basename(relative)[:-4] + "-" + label, make(info) + stream, source))
+    return seeds
+
+
+def explode_seeds():
+    flags = lambda f: lambda info: bytes([f]) + le24(info.file_size)  # noqa: E731
+    seeds = legacy_seeds("zip-legacy/implode.zip", "first.txt", lambda info: bytes([info.flag_bits & 0xFF])
+                         + le24(info.file_size),
+                         [("4k-window", flags(4)), ("two-trees", flags(2)), ("4k-two-trees", flags(0))])
+    return seeds
+
+
+def unshrink_seeds():
+    seeds = legacy_seeds("zip-legacy/shrink.zip", "FIRST.TXT", lambda info: le24(info.file_size))
+    stream, info = member_data("zip-legacy/shrink.zip", "FIRST.TXT")
+    seeds.append(("shrink-cut", le24(info.file_size) + stream[:300],
+                  from_fixture("zip-legacy/shrink.zip", "first 300 bytes of member FIRST.TXT")))
+    return seeds
+
+
+def unreduce_seeds():
+    factor = lambda f: lambda info: bytes([f]) + le24(info.file_size)  # noqa: E731
+    seeds = legacy_seeds("zip-legacy/reduce.zip", "first.txt",
+                         lambda info: bytes([info.compress_type - 1]) + le24(info.file_size),
+                         [("factor-1", factor(1)), ("factor-2", factor(2)), ("factor-3", factor(3))])
+    seeds += legacy_seeds("zip-legacy/reduce_zero_reduced.zip", "a",
+                          lambda info: bytes([info.compress_type - 1]) + le24(info.file_size))
+    return seeds
+
+
+class Unseekable(io.RawIOBase):
+    """A stream zipfile cannot seek back in, so it writes data descriptors."""
+
+    def __init__(self):
+        self.data = bytearray()
+
+    def writable(self):
+        return True
+
+    def write(self, chunk):
+        self.data += chunk
+        return len(chunk)
+
+
+def made_zip(members, unseekable=False, comment=b""):
+    target = Unseekable() if unseekable else io.BytesIO()
+    with zipfile.ZipFile(target, "w") as archive:
+        archive.comment = comment
+        for name, payload, method in members:
+            info = zipfile.ZipInfo(name, date_time=(1999, 11, 22, 10, 30, 0))
+            info.compress_type = method
+            archive.writestr(info, payload)
+    return bytes(target.data if unseekable else target.getvalue())
+
+
+def zip_seeds():
+    seeds = []
+    for relative in ["zip/test_basic.zip", "zip/test_read_format_zip_length_at_end.zip",
+                     "zip/test_read_format_zip_zip64a.zip", "zip/test_read_format_zip_comment_stored_1.zip",
+                     "zip/test_read_format_zip_sfx.bin", "zip/test_read_format_zip_malformed1.zip",
+                     "zip/test_symlink_dotdot.zip"]:
+        name = os.path.splitext(os.path.basename(relative))[0]
+        seeds.append((name, fixture_bytes(relative), from_fixture(relative, "the whole file")))
+    text = b"Seed text for the ZIP record walk.\r\n" * 8
+    seeds.append(("zipfile-stored-deflated", made_zip([("a.txt", text, zipfile.ZIP_STORED),
+                                                        ("dir/", b"", zipfile.ZIP_STORED),
+                                                        ("dir/b.txt", text, zipfile.ZIP_DEFLATED)],
+                                                       comment=b"archive comment"), MADE_HERE))
+    seeds.append(("zipfile-descriptors", made_zip([("one.txt", text, zipfile.ZIP_DEFLATED),
+                                                    ("two.bin", bytes(range(256)), zipfile.ZIP_STORED)],
+                                                   unseekable=True), MADE_HERE))
+    seeds.append(("zipfile-climbing-names", made_zip([("../up.txt", b"x", zipfile.ZIP_STORED),
+                                                       ("/root.txt", b"y", zipfile.ZIP_STORED),
+                                                       ("c:\\drive.txt", b"z", zipfile.ZIP_STORED)]),
+                  MADE_HERE))
+    return seeds
+
+
+SEEDERS = [
+    ("inflate_fuzz", inflate_seeds),
+    ("deflate_fuzz", deflate_seeds),
+    ("huffman_fuzz", huffman_seeds),
+    ("explode_fuzz", explode_seeds),
+    ("unshrink_fuzz", unshrink_seeds),
+    ("unreduce_fuzz", unreduce_seeds),
+    ("zip_headers_fuzz", zip_seeds),
+]
+
+
+def main():
+    if not os.path.isfile(os.path.join(FIXTURES, "MANIFEST.tsv")):
+        raise SystemExit("make-seeds: no fixture pack at %s" % FIXTURES)
+    rows = []
+    for fuzzer, seeder in SEEDERS:
+        folder = os.path.join(CORPUS, fuzzer)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for name, data, (source, licence) in seeder():
+            if len(data) > SEED_LIMIT:
+                raise SystemExit("make-seeds: %s/%s has %d bytes, over %d" % (fuzzer, name, len(data), SEED_LIMIT))
+            with open(os.path.join(folder, name), "wb") as handle:
+                handle.write(data)
+            rows.append("%s/%s\t%d\t%s\t%s" % (fuzzer, name, len(data), source, licence))
+    with open(os.path.join(CORPUS, "MANIFEST.tsv"), "w", encoding="utf-8") as manifest:
+        manifest.write("seed\tbytes\tsource\tlicence\n")
+        manifest.write("\n".join(rows) + "\n")
+    print("make-seeds: %d seeds for %d fuzzers" % (len(rows), len(SEEDERS)))
+
+
+if __name__ == "__main__":
+    main()
