@@ -315,19 +315,55 @@ TEST_F(NativeWriteBackTest, TheNewContainerReplacesTheOldFile) {
 // What the disk held when the new container was flushed.
 struct FlushSeen {
     int calls = 0;
-    std::string path;
+    bool sameFileAsArchive = false;
     std::string flushedBytes;
-    std::string archiveBytes;
+    // Another writer was refused the archive file while the new one was
+    // flushed.
+    bool archiveRefusedWriters = false;
     int answer = 1;
     std::string archivePath;
 };
 FlushSeen g_flush;
 
-int RecordingFlush(const char* path) {
+// The whole file behind an open handle, read through it; its position is
+// put back afterwards.
+std::string BytesThroughHandle(HANDLE file) {
+    LARGE_INTEGER zero = {};
+    LARGE_INTEGER position = {};
+    SetFilePointerEx(file, zero, &position, FILE_CURRENT);
+    SetFilePointerEx(file, zero, nullptr, FILE_BEGIN);
+    std::string bytes;
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0) bytes.append(chunk, read);
+    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+    return bytes;
+}
+
+// Whether the handle's file is the one at path (same volume and file index).
+bool IsFileAt(HANDLE file, const std::string& path) {
+    HANDLE other = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (other == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a = {};
+    BY_HANDLE_FILE_INFORMATION b = {};
+    const bool same = GetFileInformationByHandle(file, &a) && GetFileInformationByHandle(other, &b) &&
+                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                      a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(other);
+    return same;
+}
+
+int RecordingFlush(FileHandle file) {
     ++g_flush.calls;
-    g_flush.path = path;
-    g_flush.flushedBytes = HostFile(path);
-    g_flush.archiveBytes = HostFile(g_flush.archivePath);
+    HANDLE handle = reinterpret_cast<HANDLE>(file);
+    g_flush.sameFileAsArchive = IsFileAt(handle, g_flush.archivePath);
+    g_flush.flushedBytes = BytesThroughHandle(handle);
+    HANDLE writer = CreateFileA(g_flush.archivePath.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    g_flush.archiveRefusedWriters = writer == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
     return g_flush.answer;
 }
 
@@ -347,8 +383,8 @@ TEST_F(NativeWriteBackTest, TheCompleteNewFileReachesTheDiskBeforeItReplacesTheO
         g_ArchiveHooks.showMessage = Record;
 
         ASSERT_EQ(g_flush.calls, 1);
-        EXPECT_NE(g_flush.path, g_flush.archivePath);
-        EXPECT_EQ(g_flush.archiveBytes, before);
+        EXPECT_FALSE(g_flush.sameFileAsArchive);
+        EXPECT_TRUE(g_flush.archiveRefusedWriters);
         std::vector<FakeRecord> records;
         ASSERT_TRUE(ParseFakeArchive(g_flush.flushedBytes, &records));
         EXPECT_EQ(records.size(), 2u);
