@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -397,6 +398,53 @@ TEST_F(NativeWriteBackTest, TheCompleteNewFileReachesTheDiskBeforeItReplacesTheO
         EXPECT_EQ(bytes, "fresh data");
         CloseNative();
     }
+}
+
+// Another process that makes a file under the temporary name the write-back
+// just found free: its file arrives right before the new container's open.
+struct Intruder {
+    std::string folder;  // Win32 path of the archive's folder, with '\\'
+    std::string path;    // the file it made
+    bool done = false;
+};
+Intruder g_intruder;
+const char kIntruderBytes[] = "another process's file";
+
+HANDLE WINAPI IntrudingCreate(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE templateFile) {
+    const std::string path = name;
+    if (!g_intruder.done && (access & GENERIC_WRITE) && path.size() > g_intruder.folder.size() &&
+        _strnicmp(path.c_str(), g_intruder.folder.c_str(), g_intruder.folder.size()) == 0 &&
+        path.find("VEL_") != std::string::npos) {
+        g_intruder.done = true;
+        g_intruder.path = path;
+        std::ofstream(path, std::ios::binary) << kIntruderBytes;
+    }
+    return CreateFileA(name, access, share, security, disposition, flags, templateFile);
+}
+
+TEST_F(NativeWriteBackTest, AFileThatTakesTheNewNameMeanwhileIsNeverOverwritten) {
+    ASSERT_NE(nullptr, OpenNative({{kFakeTypeFile, "old", "old data"}}));
+    ASSERT_TRUE(WriteMember("\\fresh", "fresh data"));
+    g_intruder = Intruder();
+    g_intruder.folder = scratch_.Host("\\");
+    g_NativeFileCalls.createFile = IntrudingCreate;
+    RunWriteBacks();
+    ResetNativeFileCalls();
+
+    ASSERT_TRUE(g_intruder.done);
+    EXPECT_EQ(HostFile(g_intruder.path), kIntruderBytes);
+    std::vector<FakeRecord> records;
+    ASSERT_TRUE(ParseFakeArchive(HostBytes(), &records));
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_TRUE(messages().empty());
+    const std::string intruderName = g_intruder.path.substr(g_intruder.folder.size());
+    std::vector<std::string> expected = {"A.VAR", intruderName};
+    std::vector<std::string> names = HostNames();
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    DeleteFileA(g_intruder.path.c_str());
 }
 
 TEST_F(NativeWriteBackTest, AFailedWriteLeavesTheOldFileByteIdentical) {
