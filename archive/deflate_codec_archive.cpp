@@ -5,7 +5,6 @@
 #include "archive/codec/inflate.h"
 #include "foundation/system_random.h"
 #include "foundation/task_error.h"
-#include "foundation/utilities.h"
 
 namespace {
 
