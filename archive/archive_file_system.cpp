@@ -16,18 +16,11 @@ namespace {
 void NoProgress(CopyProgressDialog*, int64_t, int64_t) {}
 void DefaultShowMessage(const RcString& text, int buttonTextId) { g_ShowFsErrorText(text, buttonTextId); }
 
-int FlushFileToDisk(const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    int flushed = FlushFileBuffers(file) != 0;
-    if (!flushed) {
-        // Devices without a cache of their own have nothing to flush.
-        const DWORD error = GetLastError();
-        flushed = error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
-    }
-    CloseHandle(file);
-    return flushed;
+int FlushFileToDisk(FileHandle file) {
+    if (FlushFileBuffers(reinterpret_cast<HANDLE>(file))) return 1;
+    // Devices without a cache of their own have nothing to flush.
+    const DWORD error = GetLastError();
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
 }
 
 }  // namespace

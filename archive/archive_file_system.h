@@ -81,11 +81,11 @@ struct ArchiveHooks {
     void (*showProgress)(CopyProgressDialog* dialog, int64_t done, int64_t total);
     // A finished message with one button (text id). Default: g_ShowFsErrorText.
     void (*showMessage)(const RcString& text, int buttonTextId);
-    // Forces a closed file of the native drive (Win32 path) onto the disk
-    // before it replaces an archive: 1, or 0 when it could not be made
+    // Forces an open file of a drive (its handle, which wrote it) onto the
+    // disk before it replaces an archive: 1, or 0 when it could not be made
     // durable. Default: FlushFileBuffers (1 also where the device has no
     // flush of its own).
-    int (*flushToDisk)(const char* path);
+    int (*flushToDisk)(FileHandle file);
 };
 extern ArchiveHooks g_ArchiveHooks;
 void ResetArchiveHooks();
@@ -314,6 +314,15 @@ protected:
     void NoteChange() { ++changeSerial_; }
     // Closes and deletes the new container file, if any.
     void DiscardNewContainer();
+    // Opens NewContainer() on a new file at path (parent file system) that
+    // takes the archive file's attributes and creation time at close: the
+    // task error code, kErrNone when open, kErrNameExists when another
+    // file took the name first.
+    int32_t OpenNewContainerStream(const FileNameString& path);
+    // Forces the written new container onto the disk through its own
+    // handle (a drive's file only): 1, or 0 when it could not be made
+    // durable and must not replace the archive.
+    int FlushNewContainer();
     // Puts the closed new container in the old one's place and reopens the
     // container stream; 1 when replaced.
     int ReplaceContainerFile();

@@ -77,38 +77,26 @@ int ArchiveFileSystem::BeginNewContainer() {
     FileNameString name;
     SplitPath(containerPath_, &directory, &name);
     int made = 0;
-    parent_->Lock();
-    FileNameString leaf = FreeLeafIn(parent_, directory);
-    parent_->Unlock();
-    if (!leaf.IsEmpty()) {
-        FileNameString path = FileNameString::Join(directory, leaf);
-        FileStream* stream = new FileStream;
-        if (stream->Open(parent_, path, FileStream::kModeWrite, containerOperationKind_)) {
-            // The file that takes the archive's place keeps what the archive
-            // file had besides its bytes: attributes and creation time.
-            parent_->Lock();
-            SetTaskError(kErrNone);
-            const int32_t attributes = parent_->GetAttributes(containerPath_);
-            // The archive bit too: the file has changed.
-            if (TakeTaskError(0) == kErrNone && attributes >= 0) {
-                stream->SetCloseAttributes(attributes | FileStream::kArchiveAttribute);
-            }
-            parent_->Unlock();
-            DateTime created;
-            created.InitNull();
-            container_->GetTimes(&created, nullptr, nullptr);
-            stream->SetTimes(&created, nullptr, nullptr);
-            newContainer_ = stream;
-            newContainerPath_.Assign(path);
-            made = 1;
-        } else {
-            const int32_t error = TakeTaskError(1);
-            delete stream;
-            SetTaskError(error != kErrNone ? error : kErrFileOpenFailed);
+    // A name free when looked at can be taken by another process before the
+    // file is made; the create refuses it then and the next name is tried.
+    for (int attempt = 0; !made && attempt < kNewNameAttempts; ++attempt) {
+        parent_->Lock();
+        FileNameString leaf = FreeLeafIn(parent_, directory);
+        parent_->Unlock();
+        if (leaf.IsEmpty()) {
+            leaf.Release();
+            break;
         }
+        FileNameString path = FileNameString::Join(directory, leaf);
+        leaf.Release();
+        const int32_t error = OpenNewContainerStream(path);
         path.Release();
+        if (error == kErrNone) made = 1;
+        if (error != kErrNameExists) {
+            SetTaskError(error);
+            break;
+        }
     }
-    leaf.Release();
     directory.Release();
     name.Release();
     if (!made) {
@@ -120,6 +108,33 @@ int ArchiveFileSystem::BeginNewContainer() {
     commitCursor_ = 0;
     SetTaskError(kErrNone);
     return 1;
+}
+
+int32_t ArchiveFileSystem::OpenNewContainerStream(const FileNameString& path) {
+    FileStream* stream = new FileStream;
+    if (!stream->Open(parent_, path, FileStream::kModeCreateNew, containerOperationKind_)) {
+        const int32_t error = TakeTaskError(1);
+        delete stream;
+        return error != kErrNone ? error : kErrFileOpenFailed;
+    }
+    // The file that takes the archive's place keeps what the archive file
+    // had besides its bytes: attributes and creation time.
+    parent_->Lock();
+    SetTaskError(kErrNone);
+    const int32_t attributes = parent_->GetAttributes(containerPath_);
+    // The archive bit too: the file has changed.
+    if (TakeTaskError(0) == kErrNone && attributes >= 0) {
+        stream->SetCloseAttributes(attributes | FileStream::kArchiveAttribute);
+    }
+    parent_->Unlock();
+    DateTime created;
+    created.InitNull();
+    container_->GetTimes(&created, nullptr, nullptr);
+    stream->SetTimes(&created, nullptr, nullptr);
+    newContainer_ = stream;
+    newContainerPath_.Assign(path);
+    SetTaskError(kErrNone);
+    return kErrNone;
 }
 
 int ArchiveFileSystem::CopyContainerToNew(int64_t from, int64_t count) {
@@ -172,6 +187,18 @@ void ArchiveFileSystem::AbandonNewContainer() {
     if (newContainer_ != nullptr || !newContainerPath_.IsEmpty()) DiscardNewContainer();
 }
 
+int ArchiveFileSystem::FlushNewContainer() {
+    // Inside a container the bytes reach the disk with that container's own
+    // write-back.
+    if (parent_->GetKind() >= kFsKindFirstContainer) return 1;
+    SetTaskError(kErrNone);
+    // Through the handle that wrote the bytes: a second open by name could
+    // meet another file put there meanwhile.
+    const FileHandle file = newContainer_->DetachBuffer();
+    if (file == kInvalidFileHandle || TakeTaskError(1) != kErrNone) return 0;
+    return g_ArchiveHooks.flushToDisk(file);
+}
+
 int ArchiveFileSystem::ReplaceContainerFile() {
     FileNameString directory;
     FileNameString name;
@@ -180,13 +207,11 @@ int ArchiveFileSystem::ReplaceContainerFile() {
                                                   newContainerPath_.GetLength());
     // The path of the container on the drive that stores it (through SUBST
     // drives), for the system's replacing rename.
-    RcString oldTarget;
-    oldTarget.InitCStr("");
-    if (container_->IsOpen()) {
-        oldTarget.Release();
-        oldTarget = container_->GetTargetPath();
-    }
-    // Should the replacement fail, the old file keeps its own time.
+    AutoString oldTarget;
+    if (container_->IsOpen()) oldTarget.Reset(container_->GetTargetPath());
+    // Should the replacement fail, the old file keeps its own time. The
+    // stream has kept other writers out until now; the replacing rename
+    // refuses a file that is open, so it closes right before it.
     container_->SetTimes(nullptr, &containerWriteTime_, nullptr);
     container_->Close();
 
@@ -196,16 +221,13 @@ int ArchiveFileSystem::ReplaceContainerFile() {
     SetTaskError(kErrNone);
     int replaced = 0;
     int keepNew = 0;
-    if (parent_->GetKind() < kFsKindFirstContainer && !oldTarget.IsEmpty()) {
-        RcString directoryPart = oldTarget.Mid(0, LeafStart(oldTarget));
-        RcString newTarget = ConcatStr(directoryPart, newLeaf);
-        // The data first, then the name: a crash after the replacing rename
-        // must not find a file whose bytes never reached the disk.
-        replaced = g_ArchiveHooks.flushToDisk(newTarget.CStr()) &&
-                   MoveFileExA(newTarget.CStr(), oldTarget.CStr(),
+    if (parent_->GetKind() < kFsKindFirstContainer && !oldTarget->IsEmpty()) {
+        AutoString directoryPart(oldTarget->Mid(0, LeafStart(oldTarget)));
+        AutoString newTarget(ConcatStr(directoryPart, newLeaf));
+        // The data reached the disk before (FlushNewContainer), so a crash
+        // after the rename never finds a file without its bytes.
+        replaced = MoveFileExA(newTarget.CStr(), oldTarget.CStr(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        directoryPart.Release();
-        newTarget.Release();
     } else {
         replaced = ReplaceByRenames(directory, name, newLeaf, &keepNew);
     }
@@ -220,7 +242,6 @@ int ArchiveFileSystem::ReplaceContainerFile() {
     if (!container_->Open(parent_, containerPath_, FileStream::kModeRead, containerOperationKind_)) {
         SetTaskError(kErrNone);
     }
-    oldTarget.Release();
     newLeaf.Release();
     directory.Release();
     name.Release();
@@ -263,10 +284,11 @@ void ArchiveFileSystem::ReturnContainerToReading() {
 int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
     int replaced = 0;
     if (newContainer_ != nullptr && written && TakeTaskError(0) == kErrNone) {
+        const int durable = FlushNewContainer();
         const int closed = newContainer_->Close();
         delete newContainer_;
         newContainer_ = nullptr;
-        if (closed) replaced = ReplaceContainerFile();
+        if (closed && durable) replaced = ReplaceContainerFile();
     }
     if (!replaced) {
         DiscardNewContainer();

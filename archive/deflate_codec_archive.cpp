@@ -3,12 +3,14 @@
 #include "archive/codec/decode_machine.h"
 #include "archive/codec/deflate_encoder.h"
 #include "archive/codec/inflate.h"
+#include "foundation/system_random.h"
 #include "foundation/task_error.h"
-#include "foundation/utilities.h"
 
 namespace {
 
 constexpr int32_t kCipherHeaderBytes = 12;
+// The header bytes before the two that repeat the CRC.
+constexpr int32_t kCipherRandomBytes = 10;
 
 }  // namespace
 
@@ -92,13 +94,10 @@ int32_t DeflateCodecArchive::WriteEncryptionHeader(ArchiveOpenFile* source, int6
     const uint32_t crc = GetCrc();
 
     cipher_.Init(reinterpret_cast<const uint8_t*>(password_.CStr()), password_.GetLength());
-    uint8_t random[kCipherHeaderBytes];
-    for (int i = 0; i < kCipherHeaderBytes; i += 3) {
-        const uint32_t value = static_cast<uint32_t>(RandomUpTo(0xFFFFFF));
-        random[i] = static_cast<uint8_t>(value);
-        random[i + 1] = static_cast<uint8_t>(value >> 8);
-        random[i + 2] = static_cast<uint8_t>(value >> 16);
-    }
+    // Predictable bytes here would hand an attacker known plaintext of every
+    // member, so a system that gives no random bytes gets no encrypted member.
+    uint8_t random[kCipherRandomBytes];
+    if (!FillSystemRandom(random, kCipherRandomBytes)) return kCodecWriteFailed;
     uint8_t header[kCipherHeaderBytes];
     MakeEncryptionHeader(cipher_, crc, random, header);
     sink_.SetEncryptor(nullptr);

@@ -21,7 +21,9 @@ int32_t MaxInt(int32_t a, int32_t b);
 // bits is clamped to the int32 range; c of 0 gives 0.
 int32_t MulDivTrunc(int32_t a, int32_t b, int32_t c);
 
-// Linear congruential generator: seed = seed * 22695477 + 1 (32 bits).
+// Linear congruential generator: seed = seed * 22695477 + 1 (32 bits). It
+// repeats itself from run to run; what must differ between runs or
+// processes takes system_random.h.
 void SeedRandom(uint32_t seed);
 // Advances the generator; the new seed modulo n + 1, so 0 to n; 0 when n <= 0.
 int32_t RandomUpTo(int32_t n);

@@ -115,7 +115,7 @@ int FileStream::OpenPath(const RcString& fullPath, uint32_t mode, int32_t operat
 int FileStream::PrepareOpen(FileSystem* fileSystem, const FileNameString& path, uint32_t mode) {
     if (IsOpen()) Close();
     SetTaskError(kErrNone);
-    if (!fileSystem || mode > kModeReadWrite) {
+    if (!fileSystem || mode > kModeCreateNew) {
         SetTaskError(kErrStreamNotOpen);
         return 0;
     }
@@ -183,7 +183,12 @@ int FileStream::OpenWithSet(int quietOpen) {
     closeAttributes_ = (TookError() || attributes < 0) ? 0 : (attributes & kCloseAttributeMask);
     if (writes) closeAttributes_ |= kArchiveAttribute;
     if (!quietOpen) fileSystem->SetErrorReportMode(reportMode);
-    FileHandle handle = fileSystem->OpenFile(path_, static_cast<int>(mode_));
+    int openMode = static_cast<int>(mode_);
+    if (mode_ == kModeCreateNew) {
+        openMode = fileSystem->GetKind() >= kFsKindFirstContainer ? kFileOpenWrite : kFileOpenCreateNew;
+        mode_ = kModeWrite;
+    }
+    FileHandle handle = fileSystem->OpenFile(path_, openMode);
     if (quietOpen) fileSystem->SetErrorReportMode(reportMode);
 
     if (handle != kInvalidFileHandle) {
@@ -202,10 +207,12 @@ int FileStream::OpenWithSet(int quietOpen) {
         SetTaskError(kErrNone);
         return 1;
     }
+    // A taken name tells a caller of kModeCreateNew to try another one.
+    const int32_t openError = TakeTaskError(1);
     if (writes) fileSystem->InvalidateVolumeInfo();
     fileSystem->Unlock();
     FreeOwnResources();
-    SetTaskError(kErrStreamNotOpen);
+    SetTaskError(openError == kErrNameExists ? kErrNameExists : kErrStreamNotOpen);
     return 0;
 }
 

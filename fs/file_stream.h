@@ -37,6 +37,10 @@ public:
     static constexpr uint32_t kModeRead = 0;
     static constexpr uint32_t kModeWrite = 1;      // created or truncated
     static constexpr uint32_t kModeReadWrite = 2;  // opened or created
+    // Created only when the name is free (the stream then writes as in
+    // kModeWrite); a taken name fails with 11018 (drives only: a container
+    // file system writes as kModeWrite, its file set keeps the name).
+    static constexpr uint32_t kModeCreateNew = 3;
 
     // Origins of Seek.
     static constexpr int kSeekFromStart = 0;

@@ -106,6 +106,11 @@ FileSystem::~FileSystem() {
     rootPath_.Release();
     refreshCursor_.Release();
     containerPath_.Release();
+    // Here rather than in Release, so that a file system a class deletes
+    // itself (a refused open) leaves the count as it found it.
+    EnterNoSwitch();
+    --g_LiveCount;
+    LeaveNoSwitch();
 }
 
 int FileSystem::CopyEntryTo(const FileNameString&, FileSystem*, const FileNameString&) { return 0; }
@@ -171,9 +176,6 @@ void FileSystem::Release(int unlock) {
     }
     LeaveNoSwitch();
     delete this;
-    EnterNoSwitch();
-    --g_LiveCount;
-    LeaveNoSwitch();
 }
 
 void FileSystem::ReleaseWhenIdle() {

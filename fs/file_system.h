@@ -25,6 +25,15 @@ struct DirListingCache;
 struct FileSet;
 class FileSystem;
 
+// Modes of OpenFile.
+constexpr int kFileOpenRead = 0;
+constexpr int kFileOpenWrite = 1;       // created or truncated
+constexpr int kFileOpenReadWrite = 2;   // opened or created
+// Created only when no file of the name exists, in one step with the check,
+// so that a file another process made meanwhile is never truncated. Drives
+// only: containers live in one process and reserve names by file sets.
+constexpr int kFileOpenCreateNew = 3;
+
 // From OpenFile: a Win32 handle for native files, an index into a table of
 // open files for images and archives. Pointer-sized, never truncated.
 typedef INT_PTR FileHandle;
@@ -157,7 +166,9 @@ public:
     virtual void Unlock();
     virtual int IsLocked();
     virtual int IsLockWaitedFor();
-    // mode 0 read, 1 create or truncate, 2 open or create read/write.
+    // mode kFileOpen...: read, create or truncate, open or create
+    // read/write; drives also create a new file only (kFileOpenCreateNew),
+    // which fails with 11018 and no message when the name is taken.
     virtual FileHandle OpenFile(const FileNameString& path, int mode) = 0;
     virtual int CloseFile(FileHandle handle, int ignored) = 0;
     virtual int32_t ReadFile(FileHandle handle, void* buffer, int32_t count) = 0;

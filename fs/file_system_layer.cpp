@@ -5,6 +5,7 @@
 #include "foundation/memory_manager.h"
 #include "foundation/numeric_settings.h"
 #include "foundation/paths.h"
+#include "foundation/system_random.h"
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
 #include "foundation/ticks.h"
@@ -51,6 +52,8 @@ constexpr int32_t kRenameSectionMarkLength = 8;
 // How long shutdown waits for a count that no longer moves (references
 // that nobody gives back any more) before it goes on.
 constexpr uint32_t kShutdownStallMs = 10000;
+// The pause of a shutdown wait in which nothing moved.
+constexpr DWORD kShutdownStallSleepMs = 10;
 
 void NoDeflateTables() {}
 
@@ -236,6 +239,10 @@ void YieldWhileAbove(Count count, int32_t limit, Kick kick) {
             lastChange = CurrentTicks();
         } else if (CurrentTicks() - lastChange >= kShutdownStallMs) {
             break;
+        } else {
+            // Nothing moved: the other tasks wait on the disk or a worker,
+            // and another round at once would only burn the processor.
+            Sleep(kShutdownStallSleepMs);
         }
     }
 }
@@ -308,7 +315,7 @@ void InitFileSystemLayer() {
     InstallRawFloppyHooks();
     ResetDriveTable();
     InitDeferredReleaseQueue();
-    SetTempNameCounter(RandomUpTo(kTempNameRandomStartLimit - 1));
+    SetTempNameCounter(SystemRandomBelow(kTempNameCount));
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
     uint32_t openAtStart = 0;

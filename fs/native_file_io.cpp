@@ -44,6 +44,25 @@ void CloseOnWorker(void* argument) {
 
 }  // namespace
 
+HANDLE NativeFileSystem::CreateNewFile(const FileNameString& full, const RcString& drive, bool* ok) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool exists = false;
+    *ok = RetrySystemCall(drive, kFsOpOpenFile, kErrFileOpenFailed, [&] {
+        file = g_NativeFileCalls.createFile(full.CStr(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_FLAG_RANDOM_ACCESS | FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return true;
+        // A taken name is an answer for the caller, who picks another one.
+        const DWORD error = GetLastError();
+        exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return exists;
+    });
+    if (*ok && exists) {
+        *ok = false;
+        SetTaskError(kErrNameExists);
+    }
+    return file;
+}
+
 FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
     FileNameString full = FullPath(path);
     RcString drive = DrivePath();
@@ -61,6 +80,8 @@ FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
                                                         OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr);
             if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
         }
+    } else if (mode == kFileOpenCreateNew) {
+        file = CreateNewFile(full, drive, &ok);
     } else {
         DWORD oldAttributes = GetFileAttributesA(full.CStr());
         bool clearedReadOnly = false;

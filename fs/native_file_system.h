@@ -116,6 +116,9 @@ private:
     FileNameString FullPath(const FileNameString& path) const;
     // The drive as the retry question names it.
     RcString DrivePath() const;
+    // OpenFile's kFileOpenCreateNew on the Win32 path full: the handle with
+    // *ok set, or *ok clear (11018 when the name is taken).
+    HANDLE CreateNewFile(const FileNameString& full, const RcString& drive, bool* ok);
     // A new entry from a search result in the directory (full path).
     DirEntry* NewEntryFromFind(const WIN32_FIND_DATAA& found, const FileNameString& directory,
                                int32_t subdirState);

@@ -6,6 +6,7 @@
 #include "foundation/date_time.h"
 #include "foundation/memory_manager.h"
 #include "foundation/paths.h"
+#include "foundation/system_random.h"
 #include "foundation/task_error.h"
 #include "foundation/text_metrics.h"
 #include "foundation/text_table.h"
@@ -73,8 +74,6 @@ uint32_t BuildBlankImageBootSector(uint8_t* buffer, int32_t format, int32_t valu
 
 // Largest piece of a stub copied at once.
 constexpr int32_t kStubCopyPiece = 16384;
-// Highest random value mixed into a new image's serial number.
-constexpr int32_t kSerialRandomLimit = 4095;
 
 template <int32_t N>
 constexpr int32_t CountOf(const int32_t (&)[N]) {
@@ -381,7 +380,10 @@ int WriteBlankDiskImage(FileStream* stream, int32_t type) {
     if (stream == nullptr || layout == nullptr) return 0;
     uint8_t* track = static_cast<uint8_t*>(MemAlloc(kBlankImageBufferBytes));
     memset(track, 0, kBlankImageBufferBytes);
-    g_NewContainerHooks.buildBootSector(track, layout->format, RandomUpTo(kSerialRandomLimit), 0);
+    // Two images made in the same second, by one process or two, must still
+    // tell apart by their serial numbers.
+    g_NewContainerHooks.buildBootSector(track, layout->format, static_cast<int32_t>(SystemRandom32()),
+                                        static_cast<int32_t>(SystemRandom32()));
     int ok = 1;
     for (int32_t index = 0; ok && index < layout->tracks; ++index) {
         ok = stream->Write(track, layout->bytesPerTrack) == layout->bytesPerTrack;

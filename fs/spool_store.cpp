@@ -11,9 +11,6 @@ namespace {
 
 SpoolStore g_Store;
 
-// The spool file is opened for reading and writing, created when missing.
-constexpr int kOpenReadWrite = 2;
-
 enum IoResult {
     kIoDone,
     kIoSeekFailed,
@@ -80,7 +77,8 @@ IoResult WriteAt(int64_t position, const void* data, int32_t count) {
 
 IoResult ReadAt(int64_t position, void* buffer, int32_t count) { return TransferAt(position, nullptr, buffer, count); }
 
-// Reserves a temporary file and opens it; 1 on success.
+// Reserves a temporary file and opens it; 1 on success. The reservation
+// has made the file, so the open finds this process's own file.
 int MakeSpoolFile() {
     FileSet* set = nullptr;
     FileSystem* drive = nullptr;
@@ -89,7 +87,7 @@ int MakeSpoolFile() {
         return 0;
     }
     drive->Lock();
-    const FileHandle file = drive->OpenFile(g_Store.path, kOpenReadWrite);
+    const FileHandle file = drive->OpenFile(g_Store.path, kFileOpenReadWrite);
     drive->Unlock();
     if (file == kInvalidFileHandle) {
         const int32_t error = TakeTaskError(1);

@@ -50,6 +50,26 @@ int NameInUse(FileSystem* drive, const FileNameString& name) {
     return reserved;
 }
 
+enum MakeResult { kFileMade, kNameTaken, kMakeFailed };
+
+// Creates the reserved file empty, in one step with the check that the name
+// is free, so that no other process's file of the name is ever reused; the
+// reservation of the file set covers this process only.
+MakeResult MakeEmptyFile(FileSystem* drive, const FileNameString& name) {
+    drive->Lock();
+    SetTaskError(kErrNone);
+    const FileHandle file = drive->OpenFile(name, kFileOpenCreateNew);
+    MakeResult result = kFileMade;
+    if (file == kInvalidFileHandle) {
+        result = TakeTaskError(0) == kErrNameExists ? kNameTaken : kMakeFailed;
+    } else {
+        drive->CloseFile(file, 0);
+        SetTaskError(kErrNone);
+    }
+    drive->Unlock();
+    return result;
+}
+
 int32_t WrapCounter(int32_t value) {
     value %= kTempNameCount;
     return value < 0 ? value + kTempNameCount : value;
@@ -128,6 +148,16 @@ int CreateTempFileSet(FileSet** set, FileSystem** fileSystem, FileNameString* pa
             delete candidate;
             name.Release();
             SetTaskError(error);
+            break;
+        }
+        const int made = MakeEmptyFile(drive, name);
+        if (made != kFileMade) {
+            const int32_t error = TakeTaskError(1);
+            delete candidate;
+            name.Release();
+            // Another process took the name since the check: the next one.
+            if (made == kNameTaken) continue;
+            SetTaskError(error != kErrNone ? error : kErrFileOpenFailed);
             break;
         }
         *set = candidate;

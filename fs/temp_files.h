@@ -11,8 +11,6 @@ class FileSystem;
 
 // Number of distinct names: the four letters count in base 26.
 constexpr int32_t kTempNameCount = 26 * 26 * 26 * 26;
-// Highest value of the random start the layer gives the counter.
-constexpr int32_t kTempNameRandomStartLimit = 262144;
 // The error box shown when there is no temporary drive.
 constexpr int kTextNoTempDrive = 733;
 // Operation kind of the file sets of temporary files and local copies.
@@ -20,8 +18,9 @@ constexpr int32_t kTempFileSetKind = 10;
 // Set mode of a temporary file: changes entries, uses the directory.
 constexpr int32_t kTempFileSetMode = 9;
 
-// The counter behind the names (0 .. kTempNameCount - 1). The layer sets a
-// random start when it starts; values outside the range are wrapped in.
+// The counter behind the names (0 .. kTempNameCount - 1). The layer starts
+// it at a value from the system's random source, so that processes running
+// at once begin far apart; values outside the range are wrapped in.
 void SetTempNameCounter(int32_t value);
 int32_t GetTempNameCounter();
 

@@ -85,6 +85,37 @@ TEST_F(DeflateCodecTest, MembersAreDeflatedWhenThatHelpsAndStoredOtherwise) {
     EXPECT_TRUE(messages().empty());
 }
 
+// Every run of the program restarts the linear generator from the same seed;
+// the cipher header must not follow it, or two archives made with the same
+// password share their 12 header bytes and give away known plaintext.
+TEST_F(DeflateCodecTest, EncryptionHeadersDifferForTheSameFileAndPassword) {
+    ASSERT_NE(nullptr, OpenArchive({}));
+    RcString password;
+    password.InitCStr("secret");
+    archive_->SetPassword(password, 1);
+    password.Release();
+    const std::string data = Text(4000);
+    const char* const names[] = {"\\first", "\\second", "\\third"};
+    for (const char* name : names) {
+        SeedRandom(0);  // as at the start of a fresh run
+        ASSERT_TRUE(WriteMember(name, data)) << name;
+        RunWriteBacks();
+    }
+    std::vector<std::string> headers;
+    for (const FakeRecord& r : StoredRecords()) {
+        ASSERT_TRUE(r.method & kFakeEncrypted) << r.name;
+        ASSERT_GE(r.packed.size(), 12u) << r.name;
+        for (const std::string& earlier : headers) EXPECT_NE(earlier, r.packed.substr(0, 12)) << r.name;
+        headers.push_back(r.packed.substr(0, 12));
+    }
+    EXPECT_EQ(headers.size(), 3u);
+    std::string bytes;
+    for (const char* name : names) {
+        ASSERT_TRUE(ReadMember(name, &bytes)) << name;
+        EXPECT_EQ(bytes, data) << name;
+    }
+}
+
 TEST_F(DeflateCodecTest, EncryptedMembersNeedTheirPassword) {
     SeedRandom(99);
     ASSERT_NE(nullptr, OpenArchive({}));

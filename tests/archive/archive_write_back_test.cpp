@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -315,19 +316,55 @@ TEST_F(NativeWriteBackTest, TheNewContainerReplacesTheOldFile) {
 // What the disk held when the new container was flushed.
 struct FlushSeen {
     int calls = 0;
-    std::string path;
+    bool sameFileAsArchive = false;
     std::string flushedBytes;
-    std::string archiveBytes;
+    // Another writer was refused the archive file while the new one was
+    // flushed.
+    bool archiveRefusedWriters = false;
     int answer = 1;
     std::string archivePath;
 };
 FlushSeen g_flush;
 
-int RecordingFlush(const char* path) {
+// The whole file behind an open handle, read through it; its position is
+// put back afterwards.
+std::string BytesThroughHandle(HANDLE file) {
+    LARGE_INTEGER zero = {};
+    LARGE_INTEGER position = {};
+    SetFilePointerEx(file, zero, &position, FILE_CURRENT);
+    SetFilePointerEx(file, zero, nullptr, FILE_BEGIN);
+    std::string bytes;
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0) bytes.append(chunk, read);
+    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+    return bytes;
+}
+
+// Whether the handle's file is the one at path (same volume and file index).
+bool IsFileAt(HANDLE file, const std::string& path) {
+    HANDLE other = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (other == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a = {};
+    BY_HANDLE_FILE_INFORMATION b = {};
+    const bool same = GetFileInformationByHandle(file, &a) && GetFileInformationByHandle(other, &b) &&
+                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                      a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(other);
+    return same;
+}
+
+int RecordingFlush(FileHandle file) {
     ++g_flush.calls;
-    g_flush.path = path;
-    g_flush.flushedBytes = HostFile(path);
-    g_flush.archiveBytes = HostFile(g_flush.archivePath);
+    HANDLE handle = reinterpret_cast<HANDLE>(file);
+    g_flush.sameFileAsArchive = IsFileAt(handle, g_flush.archivePath);
+    g_flush.flushedBytes = BytesThroughHandle(handle);
+    HANDLE writer = CreateFileA(g_flush.archivePath.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    g_flush.archiveRefusedWriters = writer == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
     return g_flush.answer;
 }
 
@@ -347,8 +384,8 @@ TEST_F(NativeWriteBackTest, TheCompleteNewFileReachesTheDiskBeforeItReplacesTheO
         g_ArchiveHooks.showMessage = Record;
 
         ASSERT_EQ(g_flush.calls, 1);
-        EXPECT_NE(g_flush.path, g_flush.archivePath);
-        EXPECT_EQ(g_flush.archiveBytes, before);
+        EXPECT_FALSE(g_flush.sameFileAsArchive);
+        EXPECT_TRUE(g_flush.archiveRefusedWriters);
         std::vector<FakeRecord> records;
         ASSERT_TRUE(ParseFakeArchive(g_flush.flushedBytes, &records));
         EXPECT_EQ(records.size(), 2u);
@@ -361,6 +398,53 @@ TEST_F(NativeWriteBackTest, TheCompleteNewFileReachesTheDiskBeforeItReplacesTheO
         EXPECT_EQ(bytes, "fresh data");
         CloseNative();
     }
+}
+
+// Another process that makes a file under the temporary name the write-back
+// just found free: its file arrives right before the new container's open.
+struct Intruder {
+    std::string folder;  // Win32 path of the archive's folder, with '\\'
+    std::string path;    // the file it made
+    bool done = false;
+};
+Intruder g_intruder;
+const char kIntruderBytes[] = "another process's file";
+
+HANDLE WINAPI IntrudingCreate(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE templateFile) {
+    const std::string path = name;
+    if (!g_intruder.done && (access & GENERIC_WRITE) && path.size() > g_intruder.folder.size() &&
+        _strnicmp(path.c_str(), g_intruder.folder.c_str(), g_intruder.folder.size()) == 0 &&
+        path.find("VEL_") != std::string::npos) {
+        g_intruder.done = true;
+        g_intruder.path = path;
+        std::ofstream(path, std::ios::binary) << kIntruderBytes;
+    }
+    return CreateFileA(name, access, share, security, disposition, flags, templateFile);
+}
+
+TEST_F(NativeWriteBackTest, AFileThatTakesTheNewNameMeanwhileIsNeverOverwritten) {
+    ASSERT_NE(nullptr, OpenNative({{kFakeTypeFile, "old", "old data"}}));
+    ASSERT_TRUE(WriteMember("\\fresh", "fresh data"));
+    g_intruder = Intruder();
+    g_intruder.folder = scratch_.Host("\\");
+    g_NativeFileCalls.createFile = IntrudingCreate;
+    RunWriteBacks();
+    ResetNativeFileCalls();
+
+    ASSERT_TRUE(g_intruder.done);
+    EXPECT_EQ(HostFile(g_intruder.path), kIntruderBytes);
+    std::vector<FakeRecord> records;
+    ASSERT_TRUE(ParseFakeArchive(HostBytes(), &records));
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_TRUE(messages().empty());
+    const std::string intruderName = g_intruder.path.substr(g_intruder.folder.size());
+    std::vector<std::string> expected = {"A.VAR", intruderName};
+    std::vector<std::string> names = HostNames();
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    DeleteFileA(g_intruder.path.c_str());
 }
 
 TEST_F(NativeWriteBackTest, AFailedWriteLeavesTheOldFileByteIdentical) {

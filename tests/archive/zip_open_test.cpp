@@ -105,6 +105,33 @@ TEST_F(ZipArchiveTest, TruncatedFilesNeverOpenHalfway) {
     EXPECT_EQ(kErrWrongFormat, TakeTaskError(1));
 }
 
+// A refused file must leave nothing alive behind: the layer's shutdown waits
+// for every file system to go, and a count that never returns to its start
+// holds every exit up for the whole of its waiting limit.
+TEST_F(ZipArchiveTest, RefusedFilesLeaveNoFileSystemAlive) {
+    // A ZIP64 writer leaves the classic end record's counts and offset at
+    // their all-ones escapes.
+    std::string zip64End = ThreeMembers().Build();
+    const size_t end = zip64End.size() - 22;
+    for (size_t i = 8; i < 12; ++i) zip64End[end + i] = '\xFF';
+    for (size_t i = 16; i < 20; ++i) zip64End[end + i] = '\xFF';
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not a zip", "not a zip file at all"},
+        {"empty file", ""},
+        {"cut end record", ThreeMembers().Build().substr(0, ThreeMembers().Build().size() - 5)},
+        {"zip64 locator", zip64End},
+    };
+    const int32_t liveBefore = LiveFileSystemCount();
+    for (const auto& c : cases) {
+        EXPECT_EQ(nullptr, OpenBytes(c.bytes)) << c.what;
+        EXPECT_EQ(kErrWrongFormat, TakeTaskError(1)) << c.what;
+        EXPECT_EQ(liveBefore, LiveFileSystemCount()) << c.what;
+    }
+}
+
 TEST_F(ZipArchiveTest, NamesThatWouldLeaveTheTargetStayInsideIt) {
     TestZip zip;
     zip.members = {Stored("../../evil.txt", "1"), Stored("/abs.txt", "2"), Stored("C:\\drive.txt", "3"),

@@ -12,6 +12,7 @@
 #include "fs/background_job.h"
 #include "fs/drive_table.h"
 #include "fs/file_system.h"
+#include "fs/temp_files.h"
 #include "fs/dir_listing_cache.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/fake_drives.h"
@@ -214,6 +215,26 @@ TEST_F(FileSystemLayerTest, ShutdownWaitsForAWriteBackThatTakesLong) {
     // A layer that went on without it leaves the write-back running.
     ASSERT_TRUE(RunUntil([&] { return writes == 1; }));
     ExpectNothingAlive();
+}
+
+// Processes started together must not walk the same sequence of temporary
+// names, or each takes the other's files; the linear generator, restarted
+// from one seed by every run, gave every run the same first name.
+TEST_F(FileSystemLayerTest, EveryStartBeginsTheTemporaryNamesElsewhere) {
+    drives_.Set('W', DRIVE_FIXED);
+    SetTempDriveSetting('W');
+    std::vector<std::string> firstNames;
+    for (int run = 0; run < 3; ++run) {
+        SeedRandom(0);  // as at the start of a fresh process
+        InitFileSystemLayer();
+        FileNameString name = MakeTempFileName(1);
+        const std::string text = name.CStr();
+        name.Release();
+        ShutdownFileSystemLayer();
+        ExpectNothingAlive();
+        for (const std::string& earlier : firstNames) EXPECT_NE(earlier, text) << run;
+        firstNames.push_back(text);
+    }
 }
 
 TEST_F(FileSystemLayerTest, TheTemporaryDriveIsAlwaysADriveOfTheDriveList) {

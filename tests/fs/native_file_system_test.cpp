@@ -362,6 +362,43 @@ TEST_F(NativeFileSystemTest, OpeningAReadOnlyFileForWritingClearsReadOnlyFirst) 
     EXPECT_EQ(ReadHostFile(Host("locked.txt")), "new");
 }
 
+// Creating a new file never touches a file of the name, whatever it is (a
+// read-only file is not unlocked either), and a taken name is an answer for
+// the caller rather than a question to the user.
+TEST_F(NativeFileSystemTest, CreatingANewFileLeavesAnExistingOneAlone) {
+    struct Case {
+        const char* name;
+        const char* existing;  // null: no file of the name
+        DWORD attributes;
+    } cases[] = {
+        {"fresh.tmp", nullptr, 0},
+        {"taken.tmp", "another process's data", FILE_ATTRIBUTE_NORMAL},
+        {"locked.tmp", "read-only data", FILE_ATTRIBUTE_READONLY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.existing) {
+            WriteHostFile(Host(c.name), c.existing);
+            ASSERT_TRUE(SetFileAttributesA(Host(c.name).c_str(), c.attributes));
+        }
+        FileHandle file = Open(c.name, kFileOpenCreateNew);
+        if (c.existing) {
+            EXPECT_EQ(file, kInvalidFileHandle);
+            EXPECT_EQ(TakeTaskError(1), kErrNameExists);
+            EXPECT_EQ(ReadHostFile(Host(c.name)), c.existing);
+            EXPECT_EQ(GetFileAttributesA(Host(c.name).c_str()) & FILE_ATTRIBUTE_READONLY,
+                      c.attributes & FILE_ATTRIBUTE_READONLY);
+            SetFileAttributesA(Host(c.name).c_str(), FILE_ATTRIBUTE_NORMAL);
+        } else {
+            ASSERT_NE(file, kInvalidFileHandle) << TakeTaskError(0);
+            EXPECT_EQ(fs->WriteFile(file, "new", 3), 3);
+            fs->CloseFile(file, 0);
+            EXPECT_EQ(ReadHostFile(Host(c.name)), "new");
+        }
+    }
+    EXPECT_TRUE(Questions().Recorded().empty());
+}
+
 // A medium that refuses every open for writing.
 HANDLE WINAPI RefuseWriting(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                             DWORD disposition, DWORD flags, HANDLE templateFile) {

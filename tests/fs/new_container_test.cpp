@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/date_time.h"
+#include "foundation/utilities.h"
 #include "fs/disk_image_file_system.h"
 #include "fs/disk_image_layout.h"
 #include "fs/empty_archive_bytes.h"
@@ -393,6 +394,22 @@ TEST_F(NewContainerTest, EveryImageTypeHasItsSizeAndLayout) {
         EXPECT_EQ(std::string("\x55\xAA", 2), bytes.substr(510, 2));
         // Everything behind the FAT heads is blank.
         EXPECT_EQ(std::string::npos, bytes.find_first_not_of('\0', c.secondFat + 3));
+    }
+}
+
+// The serial number mixes the time with random bits; a generator that every
+// run restarts from one seed gives images made in the same second the same
+// serial, and the system then takes one disk for the other.
+TEST_F(NewContainerTest, ImagesMadeTogetherGetDifferentSerials) {
+    std::vector<uint32_t> serials;
+    for (const char* name : {"\\s1.vel", "\\s2.vel", "\\s3.vel"}) {
+        SeedRandom(0);  // as at the start of a fresh run
+        ASSERT_TRUE(Create(("Q:" + std::string(name) + ":").c_str(), 4)) << name;
+        const std::string bytes = drive->FileBytes(name);
+        ASSERT_EQ(1474560u, bytes.size()) << name;
+        const uint32_t serial = Le32(bytes, 39);
+        for (uint32_t earlier : serials) EXPECT_NE(earlier, serial) << name;
+        serials.push_back(serial);
     }
 }
 

@@ -168,10 +168,45 @@ TEST_F(TempFilesTest, ExistingNamesAreSkippedAndTheFreeOneIsReservedAsPlaceholde
     DirEntry* placeholder = Listed("VEL_AAAL.TMP");
     ASSERT_NE(placeholder, nullptr);
     EXPECT_TRUE(placeholder->IsPlaceholder());
-    EXPECT_FALSE(drive_->Exists("\\VEL_AAAL.TMP"));  // reserved, not created
+    // Made empty at once, so that no other process can take the name.
+    EXPECT_TRUE(drive_->Exists("\\VEL_AAAL.TMP"));
+    EXPECT_EQ(drive_->FileBytes("\\VEL_AAAL.TMP"), "");
     EXPECT_EQ(drive_->FileBytes("\\VEL_AAAK.TMP"), "old");
 
     file.Delete();
+}
+
+// Another process can make a file of the name after it was looked at; the
+// create refuses to reuse it and the next name is taken. Any other failure
+// to create ends the search with nothing reserved.
+TEST_F(TempFilesTest, TheCreateDecidesWhetherANameIsFree) {
+    struct Case {
+        int32_t createError;
+        int created;
+        const char* path;
+    } cases[] = {
+        {kErrNameExists, 1, "\\VEL_AAAL.TMP"},
+        {kErrFileOpenFailed, 0, ""},
+    };
+    ASSERT_NE(WatchRoot(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.createError);
+        SetTempNameCounter(10);
+        drive_->FailNext(MemOp::OpenFile, 1, c.createError);
+        Reserved file;
+        ASSERT_EQ(file.Create(), c.created);
+        EXPECT_STREQ(file.path.CStr(), c.path);
+        EXPECT_EQ(RunningSets(), c.created);
+        // The refused name leaves neither a placeholder nor a file.
+        EXPECT_EQ(Listed("VEL_AAAK.TMP"), nullptr);
+        EXPECT_FALSE(drive_->Exists("\\VEL_AAAK.TMP"));
+        if (c.created) {
+            EXPECT_EQ(TakeTaskError(1), kErrNone);
+            file.Delete();
+        } else {
+            EXPECT_EQ(TakeTaskError(1), c.createError);
+        }
+    }
 }
 
 TEST_F(TempFilesTest, FinishPutsTheWrittenFileInPlaceOfThePlaceholder) {
@@ -200,10 +235,11 @@ TEST_F(TempFilesTest, FinishPutsTheWrittenFileInPlaceOfThePlaceholder) {
     EXPECT_EQ(log_.names[0], "VEL_AAAK.TMP");
 }
 
-TEST_F(TempFilesTest, FinishOfAFileThatWasNeverWrittenLeavesNoPlaceholder) {
+TEST_F(TempFilesTest, FinishOfAFileThatVanishedLeavesNoPlaceholder) {
     ASSERT_NE(WatchRoot(), nullptr);
     Reserved file;
     ASSERT_EQ(file.Create(), 1);
+    ASSERT_TRUE(drive_->Remove("\\VEL_AAAK.TMP"));
     file.Finish();
     EXPECT_EQ(TakeTaskError(1), kErrNone);
     EXPECT_EQ(Listed("VEL_AAAK.TMP"), nullptr);

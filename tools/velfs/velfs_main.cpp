@@ -8,6 +8,7 @@
 #include "foundation/memory_manager.h"
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
+#include "fs/file_system.h"
 #include "fs/file_system_layer.h"
 #include "tools/velfs/velfs.h"
 
@@ -184,6 +185,11 @@ int main(int argc, char** argv) {
         result = VelfsFail(command->name, nullptr, "a changed archive could not be written back", 0);
     } else if (failuresBefore > 0) {
         result = kVelfsFailed;
+    }
+    // A reference nobody gave back holds the program's exit until the
+    // shutdown gives up waiting; the checks learn of it here.
+    if (LiveFileSystemCount() > 0) {
+        result = VelfsFail(command->name, nullptr, "a file system was still alive after the layer's shutdown", 0);
     }
     StopTaskSystem();
     return result;

@@ -389,6 +389,11 @@ FileHandle MemoryFileSystem::OpenFile(const FileNameString& path, int mode) {
         SetTaskError(kErrFileOpenFailed);
         return kInvalidFileHandle;
     }
+    if (node && mode == kFileOpenCreateNew) {
+        SetTaskError(kErrNameExists);
+        return kInvalidFileHandle;
+    }
+    if (mode == kFileOpenCreateNew) mode = kFileOpenWrite;
     if (!node) {
         std::unique_ptr<Node> created(new Node);
         created->name = Fold(name);
