@@ -1,4 +1,4 @@
-#include "fs/disk_image_file_system.h"
+#include "fs/image/disk_image_file_system.h"
 
 #include <windows.h>
 
@@ -9,8 +9,8 @@
 #include "foundation/task_error.h"
 #include "fs/background_job.h"
 #include "fs/dir_entry.h"
-#include "fs/disk_image_layout.h"
-#include "fs/disk_image_names.h"
+#include "fs/image/disk_image_layout.h"
+#include "fs/image/disk_image_names.h"
 #include "fs/file_stream.h"
 #include "fs/file_system_factory.h"
 #include "tests/foundation/task_test_support.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/date_time.h"
-#include "fs/disk_image_file_system.h"
-#include "fs/disk_image_layout.h"
+#include "fs/image/disk_image_file_system.h"
+#include "fs/image/disk_image_layout.h"
 #include "fs/empty_archive_bytes.h"
 #include "fs/file_stream.h"
 #include "fs/file_system_factory.h"

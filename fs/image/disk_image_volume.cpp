@@ -1,4 +1,4 @@
-#include "fs/disk_image_volume.h"
+#include "fs/image/disk_image_volume.h"
 
 #include <cstring>
 

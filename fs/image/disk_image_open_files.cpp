@@ -1,6 +1,6 @@
 // The open files of a disk image: opening, reading, writing, positioning,
 // resizing, times, closing and copying out.
-#include "fs/disk_image_file_system.h"
+#include "fs/image/disk_image_file_system.h"
 
 #include <cstring>
 

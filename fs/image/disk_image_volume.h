@@ -3,8 +3,8 @@
 
 #include "foundation/file_name_string.h"
 #include "foundation/rc_string.h"
-#include "fs/disk_image_layout.h"
-#include "fs/disk_image_names.h"
+#include "fs/image/disk_image_layout.h"
+#include "fs/image/disk_image_names.h"
 
 class FileStream;
 // The storage side of a disk image: the image stream, its geometry, the

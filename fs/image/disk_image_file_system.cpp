@@ -1,4 +1,4 @@
-#include "fs/disk_image_file_system.h"
+#include "fs/image/disk_image_file_system.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/rc_string.h"
-#include "fs/disk_image_volume.h"
+#include "fs/image/disk_image_volume.h"
 #include "fs/file_system.h"
 // A FAT12 floppy image file opened as a file system of its own (kind 4):
 // lists, reads and writes files and directories inside the image with VFAT

@@ -1,4 +1,4 @@
-#include "fs/disk_image_layout.h"
+#include "fs/image/disk_image_layout.h"
 
 int64_t KnownImageBytes(uint8_t mediaByte, uint32_t sectorsPerTrack) {
     struct Known {

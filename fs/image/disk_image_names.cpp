@@ -1,10 +1,10 @@
-#include "fs/disk_image_names.h"
+#include "fs/image/disk_image_names.h"
 
 #include <cstring>
 
 #include "foundation/char_tables.h"
 #include "foundation/file_name_string.h"
-#include "fs/disk_image_layout.h"
+#include "fs/image/disk_image_layout.h"
 
 namespace {
 
