@@ -118,8 +118,8 @@ private:
                     FileNameString* leaf);
     // Writes a new named entry (short name made unique) with the fields of
     // shortEntry (its name bytes are replaced). *shortIndex the short entry.
-    // reuseIndex: the entry being renamed (its short name is kept when the
-    // new name would need a tail), or -1.
+    // reuseIndex: the entry being renamed, whose own short name does not
+    // count as taken, or -1.
     int AddNamedEntry(DiskImageDirectory* directory, const RcString& name, uint8_t* shortEntry,
                       int32_t* shortIndex, int32_t reuseIndex);
     // Marks the item's entries deleted, then frees its chain.

@@ -91,13 +91,13 @@ int DiskImageVolume::Successor(uint32_t cluster, uint32_t* next) {
     *next = 0;
     if (cluster == 0) return 1;
     if (!geometry_.IsDataCluster(cluster)) {
-        error_ = kFileErrSectorNotFound;
+        error_ = kFileErrImageDamaged;
         return 0;
     }
     const uint32_t value = FatEntry(cluster);
     if (value >= kFatEndFirst) return 1;
     if (!geometry_.IsDataCluster(value)) {
-        error_ = kFileErrSectorNotFound;
+        error_ = kFileErrImageDamaged;
         return 0;
     }
     *next = value;
@@ -116,7 +116,7 @@ int DiskImageVolume::ReadChain(uint32_t first, uint16_t** clusters, int32_t* cou
     int ok = 1;
     while (cluster != 0) {
         if (!geometry_.IsDataCluster(cluster) || seen[cluster] != 0) {
-            error_ = kFileErrSectorNotFound;
+            error_ = kFileErrImageDamaged;
             ok = 0;
             break;
         }
@@ -322,15 +322,31 @@ int DiskImageVolume::NextItem(const DiskImageDirectory& directory, int32_t* curs
     return 0;
 }
 
+namespace {
+
+bool NameEquals(const RcString& stored, const FileNameString& name) {
+    FileNameString found;
+    found.Init(stored, name.caseMode);
+    const bool equal = FileNameString::Equals(found, name);
+    found.Release();
+    return equal;
+}
+
+}  // namespace
+
 int DiskImageVolume::FindItem(const DiskImageDirectory& directory, const FileNameString& name,
                               DiskImageItem* item) {
     int32_t cursor = 0;
     while (NextItem(directory, &cursor, item)) {
-        FileNameString found;
-        found.Init(item->name, name.caseMode);
-        const bool equal = FileNameString::Equals(found, name);
-        found.Release();
-        if (equal) return 1;
+        if (NameEquals(item->name, name)) return 1;
+    }
+    // Every FAT reader also opens an entry by its short alias: a name that
+    // equals one names that entry and no other.
+    cursor = 0;
+    while (NextItem(directory, &cursor, item)) {
+        if (item->firstIndex == item->shortIndex) continue;
+        AutoString alias(ShortNameText(directory.Entry(item->shortIndex)));
+        if (NameEquals(alias, name)) return 1;
     }
     error_ = kFileErrFileNotFound;
     return 0;
