@@ -432,6 +432,8 @@ DirEntry* DiskImageFileSystem::GetEntry(const FileNameString& path) {
     DiskImageDirectory directory;
     DiskImageItem item;
     if (!LocateEntry(path, &directory, &item, nullptr)) {
+        // A damaged directory on the way is said, not passed off as a missing name.
+        if (volume_.LastError() == kFileErrImageDamaged) ReportError(kFsOpReadDirectory, kFileErrImageDamaged);
         SetTaskError(kErrEntryNotFound);
         return nullptr;
     }

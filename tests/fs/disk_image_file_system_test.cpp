@@ -648,6 +648,13 @@ TEST_F(DiskImageTest, FailureMessagesNameWhatHappened) {
         {"a directory chain that loops", broken,
          [this] { EXPECT_EQ((std::vector<std::string>{"<unreadable>"}), Names("\\LOOPDIR")); },
          "The disk image is damaged"},
+        {"an entry below a directory whose chain loops", broken,
+         [this] {
+             FileNameString inner = P("\\LOOPDIR\\X.TXT");
+             EXPECT_EQ(nullptr, image_->GetEntry(inner));
+             inner.Release();
+         },
+         "The disk image is damaged"},
     };
     g_ShowFsErrorText = RecordErrorText;
     for (const Case& c : cases) {
