@@ -192,7 +192,7 @@ enum FileError : int {
   kFileErrWrongSize = 24,                // wrong file size
   kFileErrSeek = 25,                     // search (seek) error
   kFileErrUnknownMedia = 26,             // unknown drive type
-  kFileErrSectorNotFound = 27,           // cannot find the sector; also a damaged cluster chain in an image
+  kFileErrSectorNotFound = 27,           // cannot find the sector
   kFileErrOutOfPaper = 28,               // printer is out of paper
   kFileErrWriteFault = 29,               // write error
   kFileErrReadFault = 30,                // read error
@@ -244,8 +244,10 @@ enum FileError : int {
   kFileErrPathTooLong = 106,             // a path is limited to 99 characters (TAR names)
   kFileErrGzipSingleFile = 107,          // a GZIP archive holds exactly one file
   kFileErrTooLargeForFormat = 108,       // the archive format cannot describe so many members, or sizes or offsets of 4 GiB and more
+  kFileErrDirectoryNotEmpty = 109,       // the directory is not empty (disk images and archives)
+  kFileErrImageDamaged = 110,            // the structure of a disk image is damaged (boot sector, FAT chain, directory)
 };
 
 // first number that belongs to the file-system layer itself, and one past the last number
 constexpr int kFileErrFirstOwn = 96;
-constexpr int kFileErrLimit = 109;
+constexpr int kFileErrLimit = 111;

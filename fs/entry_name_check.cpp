@@ -24,6 +24,16 @@ bool EqualsNoCase(const char* text, int32_t length, const char* word) {
     return i == length && word[i] == '\0';
 }
 
+// Superscript one, two and three in code page 1252: Windows takes "COM\xB9"
+// for the port as it takes "COM1".
+constexpr uint8_t kSuperscriptOne = 0xB9;
+constexpr uint8_t kSuperscriptTwo = 0xB2;
+constexpr uint8_t kSuperscriptThree = 0xB3;
+
+bool IsPortDigit(uint8_t c) {
+    return (c >= '0' && c <= '9') || c == kSuperscriptOne || c == kSuperscriptTwo || c == kSuperscriptThree;
+}
+
 // Windows opens a device for these base names whatever extension follows.
 bool IsDeviceName(const char* text, int32_t length) {
     int32_t base = 0;
@@ -33,11 +43,8 @@ bool IsDeviceName(const char* text, int32_t length) {
     for (const char* device : kDevices) {
         if (EqualsNoCase(text, base, device)) return true;
     }
-    if (base == 4 && (EqualsNoCase(text, 3, "COM") || EqualsNoCase(text, 3, "LPT")) &&
-        text[3] >= '0' && text[3] <= '9') {
-        return true;
-    }
-    return false;
+    return base == 4 && (EqualsNoCase(text, 3, "COM") || EqualsNoCase(text, 3, "LPT")) &&
+           IsPortDigit(static_cast<uint8_t>(text[3]));
 }
 
 // Maps the unsafe characters and trailing dots and blanks; the verdict

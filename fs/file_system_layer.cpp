@@ -15,7 +15,7 @@
 #include "fs/archive_driver_bridge.h"
 #include "fs/background_job.h"
 #include "fs/change_watcher.h"
-#include "fs/disk_image_file_system.h"
+#include "fs/image/disk_image_file_system.h"
 #include "fs/drive_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"

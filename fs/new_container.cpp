@@ -14,7 +14,7 @@
 #include "foundation/utilities.h"
 #include "fs/dir_entry.h"
 #include "fs/dir_listing_cache.h"
-#include "fs/disk_image_layout.h"
+#include "fs/image/disk_image_layout.h"
 #include "fs/empty_archive_bytes.h"
 #include "fs/file_errors.h"
 #include "fs/file_set.h"

@@ -1,16 +1,18 @@
-#include "fs/disk_image_file_system.h"
+#include "fs/image/disk_image_file_system.h"
 
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/task_error.h"
 #include "fs/background_job.h"
 #include "fs/dir_entry.h"
-#include "fs/disk_image_layout.h"
-#include "fs/disk_image_names.h"
+#include "fs/image/disk_image_layout.h"
+#include "fs/image/disk_image_names.h"
+#include "fs/file_errors.h"
 #include "fs/file_stream.h"
 #include "fs/file_system_factory.h"
 #include "tests/foundation/task_test_support.h"
@@ -260,6 +262,9 @@ TEST_F(DiskImageTest, InconsistentBootSectorsAndUnequalFatsAreRefused) {
         {"FAT too small", 22, 2, 2},       {"sectors per FAT 0", 22, 2, 0},
         {"areas past the end", 14, 2, 0xFFFF}, {"FATs past the end", 16, 1, 255},
         {"too many root entries", 17, 2, 0xFFF0}, {"second FAT differs", 512 + 9 * 512 + 100, 1, 1},
+        {"sectors per cluster 3", 13, 1, 3},  {"sectors per cluster 6", 13, 1, 6},
+        {"sectors per cluster 255", 13, 1, 255}, {"root entries 4095", 17, 2, 4095},
+        {"root entries 24", 17, 2, 24},
     };
     for (const Case& c : cases) {
         std::string bytes = BlankImage();
@@ -272,6 +277,34 @@ TEST_F(DiskImageTest, InconsistentBootSectorsAndUnequalFatsAreRefused) {
         SetTaskError(kErrNone);
         EXPECT_EQ(nullptr, OpenImage(bytes)) << c.what;
         EXPECT_EQ(kErrWrongFormat, TakeTaskError(1)) << c.what;
+        Close();
+    }
+}
+
+TEST_F(DiskImageTest, ClusterSizeAndRootSizeMustDescribeAConsistentLayout) {
+    struct Case {
+        uint8_t sectorsPerCluster;
+        uint16_t rootEntries;
+        bool opens;
+    };
+    const Case cases[] = {
+        {1, 224, true},   {2, 112, true},    {4, 224, true},   {128, 16, true},  {1, 4096, true},
+        {3, 4096, false}, {3, 224, false},   {5, 224, false},  {12, 224, false}, {129, 16, false},
+        {0, 224, false},  {1, 4104, false},  {2, 8, false},
+    };
+    for (const Case& c : cases) {
+        SetTaskError(kErrNone);
+        OpenImage(BlankImage(c.sectorsPerCluster, c.rootEntries));
+        EXPECT_EQ(c.opens, image_ != nullptr) << int(c.sectorsPerCluster) << " " << c.rootEntries;
+        if (image_ != nullptr) {
+            // What is written comes back, byte for byte, through the clusters the layout names.
+            std::string data(5000, '\0');
+            for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + 1);
+            EXPECT_TRUE(WriteWhole("\\data.bin", data));
+            EXPECT_EQ(data, ReadWhole("\\data.bin"));
+        } else {
+            EXPECT_EQ(kErrWrongFormat, TakeTaskError(1));
+        }
         Close();
     }
 }
@@ -349,9 +382,13 @@ TEST_F(DiskImageTest, NewNameNeverTakesTheShortNameOfAnotherEntry) {
     std::string bytes = BlankImage();
     PutLongName(bytes, kRootOffset, "Quite different.txt", "README  TXT", 0x20, 0, 0);
     ASSERT_NE(nullptr, OpenImage(bytes));
-    ASSERT_TRUE(WriteWhole("\\readme.txt", "new"));
+    ASSERT_TRUE(WriteWhole("\\read me.txt", "new"));
     EXPECT_EQ("README  TXT|README~1TXT|", RootShortNames());
-    EXPECT_EQ((std::vector<std::string>{"Quite different.txt", "readme.txt"}), Names(""));
+    EXPECT_EQ((std::vector<std::string>{"Quite different.txt", "read me.txt"}), Names(""));
+    // "readme.txt" is the other entry's alias: writing it writes that entry.
+    ASSERT_TRUE(WriteWhole("\\readme.txt", "via alias"));
+    EXPECT_EQ("README  TXT|README~1TXT|", RootShortNames());
+    EXPECT_EQ("via alias", ReadWhole("\\Quite different.txt"));
 }
 
 TEST_F(DiskImageTest, CaseOnlyNamesKeepTheirCaseInOneLongNamePart) {
@@ -363,7 +400,68 @@ TEST_F(DiskImageTest, CaseOnlyNamesKeepTheirCaseInOneLongNamePart) {
     EXPECT_EQ((std::vector<std::string>{"NOTES.TXT", "readme.txt"}), Names(""));
 }
 
-TEST_F(DiskImageTest, RenameNeedingATailKeepsTheOldShortName) {
+TEST_F(DiskImageTest, RenameGivesTheEntryTheShortNameOfItsNewName) {
+    ASSERT_NE(nullptr, OpenImage(BlankImage()));
+    ASSERT_TRUE(WriteWhole("\\TODO", "t"));
+    ASSERT_EQ(1, Rename("", "TODO", "A much longer name.txt"));
+    EXPECT_EQ("AMUCHL~1TXT|", RootShortNames());
+    EXPECT_EQ("t", ReadWhole("\\AMUCHL~1.TXT"));
+    EXPECT_EQ("<missing>", ReadWhole("\\TODO"));
+    ASSERT_EQ(1, Move("\\A much longer name.txt", "\\notes"));
+    EXPECT_EQ("NOTES      |", RootShortNames());
+    EXPECT_EQ("<missing>", ReadWhole("\\AMUCHL~1.TXT"));
+}
+
+TEST_F(DiskImageTest, ShortAliasesNameTheirOwnEntryAndNoNewOne) {
+    ASSERT_NE(nullptr, OpenImage(BlankImage()));
+    ASSERT_TRUE(WriteWhole("\\longprefix one.txt", "one"));
+    ASSERT_TRUE(WriteWhole("\\longprefix two.txt", "two"));
+    ASSERT_EQ(1, Mkdir("\\A long directory"));
+    ASSERT_TRUE(WriteWhole("\\A long directory\\inner file.txt", "in"));
+    const std::string shortNames = RootShortNames();
+    ASSERT_EQ("LONGPR~1TXT|LONGPR~2TXT|ALONGD~1   |", shortNames);
+    EXPECT_EQ("one", ReadWhole("\\LONGPR~1.TXT"));
+    EXPECT_EQ("two", ReadWhole("\\longpr~2.txt"));
+    EXPECT_EQ("in", ReadWhole("\\ALONGD~1\\INNERF~1.TXT"));
+    // A new name equal to another entry's alias would make two entries answer to it.
+    EXPECT_EQ(0, Move("\\longprefix one.txt", "\\LONGPR~2.TXT"));
+    EXPECT_EQ(kErrMoveFailed, TakeTaskError(1));
+    EXPECT_EQ(0, Rename("", "longprefix one.txt", "longpr~2.txt"));
+    EXPECT_EQ(kErrMoveFailed, TakeTaskError(1));
+    EXPECT_EQ(0, Mkdir("\\LONGPR~1.TXT"));
+    EXPECT_EQ(shortNames, RootShortNames());
+    EXPECT_EQ((std::vector<std::string>{"A long directory", "longprefix one.txt", "longprefix two.txt"}), Names(""));
+    // Renaming an entry to its own alias drops the long name.
+    ASSERT_EQ(1, Rename("", "longprefix two.txt", "LONGPR~2.TXT"));
+    EXPECT_EQ((std::vector<std::string>{"A long directory", "longprefix one.txt", "LONGPR~2.TXT"}), Names(""));
+    EXPECT_EQ("two", ReadWhole("\\LONGPR~2.TXT"));
+}
+
+TEST_F(DiskImageTest, CaseOnlyMoveRenamesTheEntry) {
+    ASSERT_NE(nullptr, OpenImage(BlankImage()));
+    ASSERT_EQ(1, Mkdir("\\Sub"));
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* directory;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"\\Case.txt", "\\CASE.TXT", "", {"CASE.TXT", "Sub"}},
+        {"\\CASE.TXT", "\\case.Txt", "", {"case.Txt", "Sub"}},
+        {"\\Sub\\Mixed name.txt", "\\Sub\\MIXED NAME.TXT", "\\Sub", {"MIXED NAME.TXT"}},
+    };
+    ASSERT_TRUE(WriteWhole("\\Case.txt", "c"));
+    ASSERT_TRUE(WriteWhole("\\Sub\\Mixed name.txt", "m"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(1, Move(c.from, c.to)) << c.from;
+        EXPECT_EQ(c.names, Names(c.directory)) << c.from;
+    }
+    EXPECT_EQ("c", ReadWhole("\\CASE.TXT"));
+    EXPECT_EQ("m", ReadWhole("\\Sub\\mixed name.txt"));
+}
+
+TEST_F(DiskImageTest, RenameNeedingATailTakesTheFirstFreeTail) {
     ASSERT_NE(nullptr, OpenImage(BlankImage()));
     ASSERT_TRUE(WriteWhole("\\Long file name.txt", "1"));
     ASSERT_TRUE(WriteWhole("\\Long file number two.txt", "2"));
@@ -506,6 +604,70 @@ TEST_F(DiskImageTest, RemoveDirectoryOnlyWhenEmptyAndDeleteFreesTheChain) {
     f.Release();
     EXPECT_EQ(freeBefore, image_->GetSpace(0));
     EXPECT_TRUE(Names("").empty());
+}
+
+std::vector<std::string> g_ErrorTexts;
+void RecordErrorText(const RcString& text, int) { g_ErrorTexts.push_back(Str(text)); }
+
+TEST_F(DiskImageTest, FailureMessagesNameWhatHappened) {
+    struct Case {
+        const char* what;
+        std::string image;
+        std::function<void()> act;
+        const char* reason;
+    };
+    std::string broken = BlankImage();
+    PutEntry(broken, kRootOffset, "WILD    BIN", 0x20, 5, 2000);
+    SetFatBoth(broken, 5, 0xFF0);
+    PutEntry(broken, kRootOffset + 32, "LOOPDIR    ", 0x10, 4, 0);
+    SetFatBoth(broken, 4, 4);
+    PutEntry(broken, kRootOffset + 64, "SHORT   BIN", 0x20, 6, 5000);
+    SetFatBoth(broken, 6, 0xFFF);
+    const Case cases[] = {
+        {"rmdir of a directory with a file", BlankImage(),
+         [this] {
+             ASSERT_EQ(1, Mkdir("\\d"));
+             ASSERT_TRUE(WriteWhole("\\d\\f", "x"));
+             FileNameString d = P("\\d");
+             g_ErrorTexts.clear();
+             EXPECT_EQ(0, image_->RemoveDirectory(d));
+             d.Release();
+         },
+         "The directory is not empty"},
+        {"a new file in a full root", BlankImage(1, 16),
+         [this] {
+             for (int n = 0; n < 16; ++n) ASSERT_TRUE(WriteWhole(("\\R" + std::to_string(n)).c_str(), ""));
+             g_ErrorTexts.clear();
+             EXPECT_FALSE(WriteWhole("\\ONE MORE", ""));
+         },
+         "The root directory is full"},
+        {"a file whose chain leaves the FAT", broken,
+         [this] { EXPECT_EQ("<missing>", ReadWhole("\\WILD.BIN")); }, "The disk image is damaged"},
+        {"a file shorter in clusters than its size", broken,
+         [this] { EXPECT_EQ("<missing>", ReadWhole("\\SHORT.BIN")); }, "The disk image is damaged"},
+        {"a directory chain that loops", broken,
+         [this] { EXPECT_EQ((std::vector<std::string>{"<unreadable>"}), Names("\\LOOPDIR")); },
+         "The disk image is damaged"},
+        {"an entry below a directory whose chain loops", broken,
+         [this] {
+             FileNameString inner = P("\\LOOPDIR\\X.TXT");
+             EXPECT_EQ(nullptr, image_->GetEntry(inner));
+             inner.Release();
+         },
+         "The disk image is damaged"},
+    };
+    g_ShowFsErrorText = RecordErrorText;
+    for (const Case& c : cases) {
+        ASSERT_NE(nullptr, OpenImage(c.image)) << c.what;
+        image_->SetErrorReportMode(kReportAll);
+        g_ErrorTexts.clear();
+        c.act();
+        ASSERT_EQ(1u, g_ErrorTexts.size()) << c.what;
+        EXPECT_NE(std::string::npos, g_ErrorTexts[0].find(c.reason)) << c.what << ": " << g_ErrorTexts[0];
+        image_->SetErrorReportMode(kReportNothing);
+        Close();
+    }
+    ResetFsErrorTextBox();
 }
 
 TEST_F(DiskImageTest, LabelCanBeSetChangedAndRemoved) {

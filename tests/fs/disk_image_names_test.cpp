@@ -1,4 +1,4 @@
-#include "fs/disk_image_names.h"
+#include "fs/image/disk_image_names.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "foundation/text_table.h"
 #include "fs/background_job.h"
 #include "fs/dir_entry.h"
-#include "fs/disk_image_file_system.h"
+#include "fs/image/disk_image_file_system.h"
 #include "fs/drive_table.h"
 #include "fs/file_system_factory.h"
 #include "fs/path_normalizer.h"

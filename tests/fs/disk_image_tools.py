@@ -3,7 +3,10 @@ and mkfs.fat make (360 KB to 1.68 MB) with long names, nested folders and a
 label list as mdir lists them and give back what mcopy put in; after the
 image file system created, wrote, renamed, moved, deleted, labelled and
 filled an image, fsck.fat -n finds nothing and mcopy -s gives the expected
-tree; ten similar long names get the short names of the tail rule."""
+tree; ten similar long names get the short names of the tail rule; short
+aliases that mcopy made open their own entries, a new name equal to another
+entry's alias is refused, a renamed entry gets the short name of its new
+name and a case-only move renames, as mdir, mtype and fsck.fat see it."""
 
 import os
 import shutil
@@ -43,6 +46,19 @@ def probe(image, lines):
     if failed or "done" not in out:
         fail("probe on %s:\n%s" % (image, "\n".join(out)))
     return out
+
+
+def probe_results(image, lines):
+    """Runs a script whose lines may fail; the "ok"/"fail" line of each."""
+    script = os.path.join(base, "script.txt")
+    with open(script, "w", encoding="latin-1") as handle:
+        handle.write("\n".join(lines) + "\n")
+    result = winerun.run_windows(args, os.path.join("tests", "fs", "disk_image_probe.exe"), [win(image), win(script)], timeout=300)
+    out = result.stdout.decode("latin-1").splitlines()
+    results = [line.split(" ")[0] for line in out if line.startswith("ok ") or line.startswith("fail ")]
+    if len(results) != len(lines) or "done" not in out:
+        fail("probe on %s:\n%s" % (image, "\n".join(out)))
+    return results
 
 
 def mtools_env():
@@ -199,3 +215,52 @@ free = run(["mdir", "-i", image, "::"], env=mtools_env()).stdout.decode("latin-1
 if " 0 bytes free" not in free:
     fail("image not full:\n" + free)
 print("filled: fsck.fat -n clean, no byte free")
+
+# Short names: mcopy writes the long names and their aliases, the image file
+# system works through them, mtools reads the result.
+image = os.path.join(base, "aliases.img")
+run(["mformat", "-C", "-f", "1440", "-i", image, "::"], env=mtools_env())
+alias_files = {"longprefix one.txt": b"first file\n", "longprefix two.txt": b"second file\n",
+               "TODO": b"to do\n", "Case.txt": b"case\n"}
+for name, data in alias_files.items():
+    host = os.path.join(base, "alias-source")
+    with open(host, "wb") as handle:
+        handle.write(data)
+    run(["mcopy", "-i", image, host, "::/" + name], env=mtools_env())
+got = os.path.join(base, "alias-got")
+steps = [
+    ("get\t/LONGPR~1.TXT\t%s" % win(got), "ok"),
+    ("move\t/longprefix one.txt\t/LONGPR~2.TXT", "fail"),
+    ("ren\t/\tlongprefix one.txt\tlongpr~2.txt", "fail"),
+    ("mkdir\t/LONGPR~2.TXT", "fail"),
+    ("ren\t/\tTODO\tA much longer name.txt", "ok"),
+    ("move\t/Case.txt\t/CASE.TXT", "ok"),
+]
+results = probe_results(image, [line for line, _ in steps])
+for (line, want), have in zip(steps, results):
+    if have != want:
+        fail("aliases: %r gave %s, expected %s" % (line, have, want))
+with open(got, "rb") as handle:
+    if handle.read() != alias_files["longprefix one.txt"]:
+        fail("aliases: LONGPR~1.TXT did not open the entry mcopy gave that alias")
+fsck(image)
+listing = run(["mdir", "-i", image, "::"], env=mtools_env()).stdout.decode("latin-1")
+rows = {}
+for line in listing.splitlines():
+    parts = line.split()
+    if len(parts) >= 2 and parts[0] in ("LONGPR~1", "LONGPR~2", "AMUCHL~1", "CASE", "TODO"):
+        rows[parts[0]] = line
+if "TODO" in rows or "AMUCHL~1" not in rows or "A much longer name.txt" not in rows["AMUCHL~1"]:
+    fail("aliases: the renamed entry keeps an old short name:\n" + listing)
+if "CASE" not in rows or "Case.txt" in listing:
+    fail("aliases: the case-only move did not rename:\n" + listing)
+for name, expected_bytes in [("LONGPR~1.TXT", alias_files["longprefix one.txt"]),
+                             ("LONGPR~2.TXT", alias_files["longprefix two.txt"]),
+                             ("longprefix two.txt", alias_files["longprefix two.txt"]),
+                             ("A much longer name.txt", alias_files["TODO"]),
+                             ("AMUCHL~1.TXT", alias_files["TODO"]),
+                             ("CASE.TXT", alias_files["Case.txt"])]:
+    data = run(["mtype", "-i", image, "::/" + name], env=mtools_env()).stdout
+    if data != expected_bytes:
+        fail("aliases: mtype %s gave %r, expected %r" % (name, data, expected_bytes))
+print("aliases: mcopy's aliases open their entries, clashes refused, renames take new short names")

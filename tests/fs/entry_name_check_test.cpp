@@ -58,6 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"nul.txt", kEntryNameMapped, "_nul.txt", kEntryNameRefused},
                     NameCase{"com1", kEntryNameMapped, "_com1", kEntryNameRefused},
                     NameCase{"console", kEntryNameAccepted, "console"},
-                    NameCase{"com10", kEntryNameAccepted, "com10"}));
+                    NameCase{"com10", kEntryNameAccepted, "com10"},
+                    NameCase{"COM\xB9", kEntryNameMapped, "_COM\xB9", kEntryNameRefused},
+                    NameCase{"com\xB2.txt", kEntryNameMapped, "_com\xB2.txt", kEntryNameRefused},
+                    NameCase{"Com\xB3", kEntryNameMapped, "_Com\xB3", kEntryNameRefused},
+                    NameCase{"LPT\xB9.doc", kEntryNameMapped, "_LPT\xB9.doc", kEntryNameRefused},
+                    NameCase{"lpt\xB2", kEntryNameMapped, "_lpt\xB2", kEntryNameRefused},
+                    NameCase{"lPt\xB3 .x", kEntryNameMapped, "_lPt\xB3 .x", kEntryNameRefused},
+                    NameCase{"COM\xB9\xB2", kEntryNameAccepted, "COM\xB9\xB2"},
+                    NameCase{"LPT\xBC", kEntryNameAccepted, "LPT\xBC"}));
 
 }  // namespace

@@ -143,6 +143,8 @@ const ErrorTextCase kErrorTexts[] = {
     {106, "The length of a path is limited to 99 characters"},
     {107, "There has to be exactly one file in a GZIP archive"},
     {108, "The archive format cannot hold 65535 members or more, or files or archives of 4 GB or more"},
+    {109, "The directory is not empty"},
+    {110, "The disk image is damaged"},
 };
 
 TEST(FileErrorTexts, EveryNumberShowsItsOwnTextOrNone) {

@@ -7,8 +7,8 @@
 
 #include "foundation/date_time.h"
 #include "foundation/utilities.h"
-#include "fs/disk_image_file_system.h"
-#include "fs/disk_image_layout.h"
+#include "fs/image/disk_image_file_system.h"
+#include "fs/image/disk_image_layout.h"
 #include "fs/empty_archive_bytes.h"
 #include "fs/file_stream.h"
 #include "fs/file_system_factory.h"

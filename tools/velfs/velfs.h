@@ -79,6 +79,10 @@ void VelfsError(const char* text);
 int VelfsFail(const char* command, const char* path, const char* reason, int32_t code);
 // The short text of a task error code ("no such file or directory", ...).
 const char* VelfsErrorText(int32_t code);
+// The task error of a FileStream that could not be opened, taken out: its
+// 12001 ("not open") becomes 11004, since 12001 reads as a missing entry
+// and the stream failed on an entry that exists or was being made.
+int32_t VelfsStreamOpenError();
 
 // One line of ls: "<d|f> <size> <RHSA> <YYYY-MM-DD HH:MM:SS> <name>".
 [[nodiscard]] RcString FormatEntryLine(const DirEntry& entry, const char* name);

@@ -65,15 +65,25 @@ int AskReplace(const RcString& target) {
     return VelfsConfirm(question);
 }
 
+// The incomplete target of a failed copy goes: a shorter file under the
+// right name would pass for the copy.
+void RemovePartialTarget(VelfsPath& target) {
+    target.fileSystem->Lock();
+    SetTaskError(kErrNone);
+    target.fileSystem->DeleteFileUpdateTree(target.inner, 0);
+    TakeTaskError(1);
+    target.fileSystem->Unlock();
+}
+
 // Copies one file; the target is created or replaced.
 int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const DirEntry& sourceEntry) {
     FileStream in;
     if (!in.Open(source.fileSystem, source.inner, FileStream::kModeRead, kOpCopyMove)) {
-        return VelfsFail(command, source.full.CStr(), nullptr, TakeTaskError(1));
+        return VelfsFail(command, source.full.CStr(), nullptr, VelfsStreamOpenError());
     }
     FileStream out;
     if (!out.Open(target.fileSystem, target.inner, FileStream::kModeWrite, kOpCopyMove)) {
-        const int32_t error = TakeTaskError(1);
+        const int32_t error = VelfsStreamOpenError();
         in.Close();
         return VelfsFail(command, target.full.CStr(), nullptr, error);
     }
@@ -110,15 +120,21 @@ int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const Di
     if (result == kVelfsOk && written != copied && out.Truncate(copied) != copied) {
         result = VelfsFail(command, target.full.CStr(), nullptr, TakeTaskError(1));
     }
+    // The last buffered bytes are written here and not by Close, which
+    // keeps no error code: a full carrier is reported as such.
+    if (result == kVelfsOk && !out.FlushChecked()) {
+        result = VelfsFail(command, target.full.CStr(), nullptr, TakeTaskError(1));
+    }
     DateTime lastWrite = sourceEntry.lastWriteTime;
     out.SetTimes(nullptr, &lastWrite, nullptr);
     out.SetCloseAttributes(sourceEntry.attributes);
     TakeTaskError(1);
     if (!out.Close() && result == kVelfsOk) {
-        result = VelfsFail(command, target.full.CStr(), nullptr, TakeTaskError(1));
+        result = VelfsFail(command, target.full.CStr(), nullptr, kErrCloseFailed);
     }
     in.Close();
     TakeTaskError(1);
+    if (result != kVelfsOk) RemovePartialTarget(target);
     return result;
 }
 

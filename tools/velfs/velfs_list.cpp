@@ -105,7 +105,7 @@ int CatPath(const VelfsArgs& args, VelfsPath& path) {
     if (kind == kVelfsMissing) return VelfsFail(args.command, path.full.CStr(), nullptr, kErrEntryNotFound);
     FileStream stream;
     if (!stream.Open(path.fileSystem, path.inner, FileStream::kModeRead, kOpViewer)) {
-        return VelfsFail(args.command, path.full.CStr(), nullptr, TakeTaskError(1));
+        return VelfsFail(args.command, path.full.CStr(), nullptr, VelfsStreamOpenError());
     }
     char* buffer = static_cast<char*>(MemAlloc(kCopyBlock));
     int result = kVelfsOk;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/task_error.h"
 #include "fs/dir_entry.h"
 #include "tools/velfs/velfs.h"
 
@@ -97,6 +98,11 @@ const char* VelfsErrorText(int32_t code) {
         if (entry.code == code) return entry.text;
     }
     return "the operation failed";
+}
+
+int32_t VelfsStreamOpenError() {
+    const int32_t error = TakeTaskError(1);
+    return error == kErrStreamNotOpen ? kErrFileOpenFailed : error;
 }
 
 int VelfsFail(const char* command, const char* path, const char* reason, int32_t code) {

@@ -1,6 +1,6 @@
 // The open files of a disk image: opening, reading, writing, positioning,
 // resizing, times, closing and copying out.
-#include "fs/disk_image_file_system.h"
+#include "fs/image/disk_image_file_system.h"
 
 #include <cstring>
 
@@ -87,7 +87,7 @@ FileHandle DiskImageFileSystem::OpenFile(const FileNameString& path, int mode) {
     if (!volume_.ReadChain(firstCluster, &chain, &chainLength) ||
         chainLength < (static_cast<int64_t>(ReadLe32(entry + kDirOffSize)) + clusterBytes - 1) / clusterBytes) {
         delete[] chain;
-        Fail(operation, kFileErrSectorNotFound, kErrFileOpenFailed);
+        Fail(operation, kFileErrImageDamaged, kErrFileOpenFailed);
         return kInvalidFileHandle;
     }
     delete[] chain;
@@ -166,7 +166,7 @@ int DiskImageFileSystem::ClusterAt(OpenImageFile* file, int64_t clusterIndex, in
     const DiskImageGeometry& g = volume_.Geometry();
     if (file->firstCluster == 0) {
         if (!grow) {
-            volume_.SetError(kFileErrSectorNotFound);
+            volume_.SetError(kFileErrImageDamaged);
             return 0;
         }
         const uint32_t first = volume_.AddCluster(2, 0);
@@ -181,7 +181,7 @@ int DiskImageFileSystem::ClusterAt(OpenImageFile* file, int64_t clusterIndex, in
         index = file->currentIndex;
     }
     if (clusterIndex - index > static_cast<int64_t>(g.clusterCount)) {
-        volume_.SetError(grow ? kFileErrDiskFull : kFileErrSectorNotFound);
+        volume_.SetError(grow ? kFileErrDiskFull : kFileErrImageDamaged);
         return 0;
     }
     // Never more steps than the image has clusters: a loop ends here.
@@ -190,7 +190,7 @@ int DiskImageFileSystem::ClusterAt(OpenImageFile* file, int64_t clusterIndex, in
         if (!volume_.Successor(current, &next)) return 0;
         if (next == 0) {
             if (!grow) {
-                volume_.SetError(kFileErrSectorNotFound);
+                volume_.SetError(kFileErrImageDamaged);
                 return 0;
             }
             next = volume_.AddCluster(current, current);
@@ -232,7 +232,7 @@ int32_t DiskImageFileSystem::ReadFile(FileHandle handle, void* buffer, int32_t c
         int64_t offset = 0;
         int32_t piece = 0;
         if (!LocatePiece(file, 0, wanted - done, &offset, &piece)) {
-            Fail(kFsOpReadFile, volume_.LastError() == kFileErrReadFault ? kFileErrReadFault : kFileErrSectorNotFound,
+            Fail(kFsOpReadFile, volume_.LastError() == kFileErrReadFault ? kFileErrReadFault : kFileErrImageDamaged,
                  kErrReadFailed);
             return 0;
         }
@@ -333,7 +333,7 @@ int32_t DiskImageFileSystem::WriteFile(FileHandle handle, const void* buffer, in
                 Fail(kFsOpWriteFile, kFileErrDiskFull, kErrDiskFull);
                 return done;
             }
-            Fail(kFsOpWriteFile, error == kFileErrSectorNotFound ? error : kFileErrWriteFault, kErrWriteFailed);
+            Fail(kFsOpWriteFile, error == kFileErrImageDamaged ? error : kFileErrWriteFault, kErrWriteFailed);
             return 0;
         }
         if (!volume_.WriteAt(offset, in + done, piece)) {

@@ -3,8 +3,8 @@
 
 #include "foundation/file_name_string.h"
 #include "foundation/rc_string.h"
-#include "fs/disk_image_layout.h"
-#include "fs/disk_image_names.h"
+#include "fs/image/disk_image_layout.h"
+#include "fs/image/disk_image_names.h"
 
 class FileStream;
 // The storage side of a disk image: the image stream, its geometry, the
@@ -67,10 +67,10 @@ public:
     void SetFatEntry(uint32_t cluster, uint32_t value);
     int IsFatDirty() const { return fatDirty_; }
     // The cluster after cluster in its chain: 1 with *next (0 at the end of
-    // the chain); 0 with error 27 for a value that is no cluster.
+    // the chain); 0 with error 110 for a value that is no cluster.
     int Successor(uint32_t cluster, uint32_t* next);
     // The clusters of a chain in order into a new array (delete[]) of
-    // *count; 0 with error 27 for a damaged chain or a loop.
+    // *count; 0 with error 110 for a damaged chain or a loop.
     int ReadChain(uint32_t first, uint16_t** clusters, int32_t* count);
     // A free cluster from start upwards, wrapping; 0 when none.
     uint32_t FindFreeCluster(uint32_t start);
@@ -93,7 +93,8 @@ public:
     // and dot entries are left out, names that fail the name check too.
     // 1 with the item, 0 at the end.
     int NextItem(const DiskImageDirectory& directory, int32_t* cursor, DiskImageItem* item);
-    // The entry of a name under the case rule; 1 or 0 (error 2).
+    // The entry of a name under the case rule, by its long name or else by
+    // its short alias; 1 or 0 (error 2).
     int FindItem(const DiskImageDirectory& directory, const FileNameString& name, DiskImageItem* item);
     // 1 when a short entry other than skipIndex has these 11 bytes.
     int IsShortNameTaken(const DiskImageDirectory& directory, const uint8_t* shortName, int32_t skipIndex) const;

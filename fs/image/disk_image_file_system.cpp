@@ -1,4 +1,4 @@
-#include "fs/disk_image_file_system.h"
+#include "fs/image/disk_image_file_system.h"
 
 #include <cstring>
 
@@ -359,14 +359,11 @@ int DiskImageFileSystem::AddNamedEntry(DiskImageDirectory* directory, const RcSt
         volume_.SetError(kFileErrCannotMake);
         return 0;
     }
+    // A renamed entry gets the short name of its new name: the old one would
+    // still answer for a name it no longer has.
     uint8_t shortName[kShortNameBytes];
-    int32_t fit = MakeShortName(name, shortName);
-    if (fit == kShortNameLossy && reuseIndex >= 0) {
-        memcpy(shortName, directory->Entry(reuseIndex), kShortNameBytes);
-    } else {
-        fit = volume_.MakeUniqueShortName(*directory, name, shortName, reuseIndex);
-        if (fit < 0) return 0;
-    }
+    const int32_t fit = volume_.MakeUniqueShortName(*directory, name, shortName, reuseIndex);
+    if (fit < 0) return 0;
     int32_t first = 0;
     if (!volume_.FindFreeEntries(directory, EntriesForName(fit, name.GetLength()), &first)) return 0;
     memcpy(shortEntry, shortName, kShortNameBytes);
@@ -435,6 +432,8 @@ DirEntry* DiskImageFileSystem::GetEntry(const FileNameString& path) {
     DiskImageDirectory directory;
     DiskImageItem item;
     if (!LocateEntry(path, &directory, &item, nullptr)) {
+        // A damaged directory on the way is said, not passed off as a missing name.
+        if (volume_.LastError() == kFileErrImageDamaged) ReportError(kFsOpReadDirectory, kFileErrImageDamaged);
         SetTaskError(kErrEntryNotFound);
         return nullptr;
     }
@@ -559,7 +558,7 @@ int DiskImageFileSystem::RemoveDirectory(const FileNameString& path) {
     const uint32_t cluster = ReadLe16(entry + kDirOffCluster);
     DiskImageDirectory inner;
     if (!volume_.LoadDirectory(cluster, &inner)) {
-        return Fail(kFsOpDeleteDirectory, kFileErrReadFault, kErrRemoveDirectoryFailed);
+        return Fail(kFsOpDeleteDirectory, volume_.LastError(), kErrRemoveDirectoryFailed);
     }
     // Every short entry counts, also those whose names the check refuses.
     for (int32_t index = 0; index < inner.entryCount; ++index) {
@@ -569,7 +568,7 @@ int DiskImageFileSystem::RemoveDirectory(const FileNameString& path) {
             (e[kDirOffAttributes] & kDirAttrLabel) != 0) {
             continue;
         }
-        return Fail(kFsOpDeleteDirectory, kFileErrReadFault, kErrRemoveDirectoryFailed);
+        return Fail(kFsOpDeleteDirectory, kFileErrDirectoryNotEmpty, kErrRemoveDirectoryFailed);
     }
     return RemoveItem(&directory, item, cluster, kFsOpDeleteDirectory, kErrRemoveDirectoryFailed);
 }
@@ -662,10 +661,12 @@ int DiskImageFileSystem::MoveEntry(const FileNameString& oldPath, const FileName
     DiskImageItem existing;
     FileNameString leaf;
     if (LocateEntry(newPath, &target, &existing, &leaf)) {
-        leaf.Release();
-        return Fail(kFsOpMoveFile, kFileErrExists, kErrMoveFailed);
-    }
-    if (volume_.LastError() != kFileErrFileNotFound) {
+        // The new name may find the entry itself: only its letter case changes.
+        if (target.firstCluster != source.firstCluster || existing.shortIndex != item.shortIndex) {
+            leaf.Release();
+            return Fail(kFsOpMoveFile, kFileErrExists, kErrMoveFailed);
+        }
+    } else if (volume_.LastError() != kFileErrFileNotFound) {
         leaf.Release();
         return Fail(kFsOpMoveFile, volume_.LastError(), kErrMoveFailed);
     }

@@ -1,14 +1,12 @@
-#include "fs/disk_image_names.h"
+#include "fs/image/disk_image_names.h"
 
 #include <cstring>
 
 #include "foundation/char_tables.h"
 #include "foundation/file_name_string.h"
-#include "fs/disk_image_layout.h"
+#include "fs/image/disk_image_layout.h"
 
 namespace {
-
-const int kLongNameCharOffsets[kLongNamePartChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
 
 uint8_t ShortChar(uint8_t c) {
     const uint8_t oem = g_AnsiToOem[ToUpperChar(c)];
@@ -121,14 +119,6 @@ int32_t EntriesForName(int32_t fit, int32_t nameLength) {
     return (nameLength - 1) / kLongNamePartChars + 2;
 }
 
-uint8_t ShortNameChecksum(const uint8_t shortName[kShortNameBytes]) {
-    uint8_t sum = 0;
-    for (int32_t i = 0; i < kShortNameBytes; ++i) {
-        sum = static_cast<uint8_t>(((sum & 1) << 7) + (sum >> 1) + shortName[i]);
-    }
-    return sum;
-}
-
 RcString ShortNameText(const uint8_t* entry, uint8_t caseFlags) {
     char text[13];
     int32_t length = BaseLength(entry);
@@ -155,36 +145,4 @@ RcString ShortNameText(const uint8_t* entry, uint8_t caseFlags) {
     result.InitBuffer(text, length);
     result.OemToAnsi();
     return result;
-}
-
-void FillLongNamePart(uint8_t entry[32], const char* name, int32_t nameLength, int32_t sequence,
-                      int last, uint8_t checksum) {
-    memset(entry, 0, 32);
-    entry[0] = static_cast<uint8_t>(sequence | (last ? kLongNameLastFlag : 0));
-    entry[kDirOffAttributes] = kDirAttrLongName;
-    entry[13] = checksum;
-    const int32_t first = (sequence - 1) * kLongNamePartChars;
-    for (int32_t i = 0; i < kLongNamePartChars; ++i) {
-        uint8_t* slot = entry + kLongNameCharOffsets[i];
-        const int32_t at = first + i;
-        if (at < nameLength) {
-            slot[0] = static_cast<uint8_t>(name[at]);
-            slot[1] = 0;
-        } else if (at == nameLength) {
-            slot[0] = 0;
-            slot[1] = 0;
-        } else {
-            slot[0] = 0xFF;
-            slot[1] = 0xFF;
-        }
-    }
-}
-
-int32_t ReadLongNamePart(const uint8_t* entry, char out[kLongNamePartChars]) {
-    for (int32_t i = 0; i < kLongNamePartChars; ++i) {
-        const uint8_t* slot = entry + kLongNameCharOffsets[i];
-        if (slot[0] == 0 && slot[1] == 0) return i;
-        out[i] = static_cast<char>(slot[0] < 32 ? '_' : slot[0]);
-    }
-    return kLongNamePartChars;
 }

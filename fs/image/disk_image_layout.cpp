@@ -1,4 +1,4 @@
-#include "fs/disk_image_layout.h"
+#include "fs/image/disk_image_layout.h"
 
 int64_t KnownImageBytes(uint8_t mediaByte, uint32_t sectorsPerTrack) {
     struct Known {
@@ -21,6 +21,19 @@ uint32_t Fat12BytesFor(uint32_t clusterCount) {
     return (bytes + kImageSectorBytes - 1) / kImageSectorBytes * kImageSectorBytes;
 }
 
+namespace {
+
+// FAT readers divide offsets by the cluster size with shifts: any other
+// count reads other bytes than the image's writer meant.
+constexpr uint32_t kMaxSectorsPerCluster = 128;
+
+bool IsClusterSizeValid(uint32_t sectorsPerCluster) {
+    return sectorsPerCluster != 0 && sectorsPerCluster <= kMaxSectorsPerCluster &&
+           (sectorsPerCluster & (sectorsPerCluster - 1)) == 0;
+}
+
+}  // namespace
+
 int ParseDiskImageBootSector(const uint8_t* boot, int64_t fileBytes, DiskImageGeometry* g) {
     g->mediaByte = boot[21];
     g->sectorsPerTrack = ReadLe16(boot + 24);
@@ -34,7 +47,9 @@ int ParseDiskImageBootSector(const uint8_t* boot, int64_t fileBytes, DiskImageGe
     g->fatCount = boot[16];
     g->rootEntries = ReadLe16(boot + 17);
     const uint32_t sectorsPerFat = ReadLe16(boot + 22);
-    if (g->sectorsPerCluster == 0 || reserved == 0 || g->fatCount == 0 || sectorsPerFat == 0) return 0;
+    if (!IsClusterSizeValid(g->sectorsPerCluster) || reserved == 0 || g->fatCount == 0 || sectorsPerFat == 0) {
+        return 0;
+    }
     if (g->rootEntries == 0 || g->rootEntries % (kImageSectorBytes / kDirEntryBytes) != 0) return 0;
     // All in 64 bits: the 16-bit fields multiply past 32 bits in crafted sectors.
     const int64_t fatOffset = static_cast<int64_t>(reserved) * kImageSectorBytes;

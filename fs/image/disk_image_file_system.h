@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/rc_string.h"
-#include "fs/disk_image_volume.h"
+#include "fs/image/disk_image_volume.h"
 #include "fs/file_system.h"
 // A FAT12 floppy image file opened as a file system of its own (kind 4):
 // lists, reads and writes files and directories inside the image with VFAT
@@ -118,8 +118,8 @@ private:
                     FileNameString* leaf);
     // Writes a new named entry (short name made unique) with the fields of
     // shortEntry (its name bytes are replaced). *shortIndex the short entry.
-    // reuseIndex: the entry being renamed (its short name is kept when the
-    // new name would need a tail), or -1.
+    // reuseIndex: the entry being renamed, whose own short name does not
+    // count as taken, or -1.
     int AddNamedEntry(DiskImageDirectory* directory, const RcString& name, uint8_t* shortEntry,
                       int32_t* shortIndex, int32_t reuseIndex);
     // Marks the item's entries deleted, then frees its chain.

@@ -2,18 +2,10 @@
 #include <cstdint>
 
 #include "foundation/rc_string.h"
+#include "fs/image/disk_image_records.h"
 // Names of FAT directory entries: 8.3 short names made from long names,
-// their numeric tails, the short name read back as text, and the VFAT
-// long-name parts with their checksum. Bytes only; no image access.
-
-constexpr int32_t kShortNameBytes = 11;
-// Characters of a long name one long-name entry holds.
-constexpr int32_t kLongNamePartChars = 13;
-// A long name may take at most this many parts (255 characters and more).
-constexpr int32_t kMaxLongNameParts = 20;
-constexpr int32_t kMaxLongNameChars = kMaxLongNameParts * kLongNamePartChars;
-// The flag on the sequence number of a name's last (first stored) part.
-constexpr uint8_t kLongNameLastFlag = 0x40;
+// their numeric tails and the short name read back as text (the long-name
+// parts are in disk_image_records.h). Bytes only; no image access.
 
 // How a short name stands for its long name.
 enum ShortNameFit : int32_t {
@@ -39,8 +31,6 @@ int BumpNumericTail(uint8_t shortName[kShortNameBytes]);
 // long-name parts plus the short entry.
 int32_t EntriesForName(int32_t fit, int32_t nameLength);
 
-// The checksum of a short name that long-name parts carry.
-uint8_t ShortNameChecksum(const uint8_t shortName[kShortNameBytes]);
 
 // Bits of byte 12 by which other systems keep a short name's lower case
 // without a long name.
@@ -51,12 +41,3 @@ constexpr uint8_t kShortExtensionLowerCase = 0x10;
 // and the extension when it is not blank, converted from OEM to ANSI; the
 // parts caseFlags marks are shown in lower case.
 [[nodiscard]] RcString ShortNameText(const uint8_t* shortName, uint8_t caseFlags = 0);
-
-// Fills the long-name entry of part sequence (1 = the first 13 characters)
-// of name; last marks the part holding the end of the name.
-void FillLongNamePart(uint8_t entry[32], const char* name, int32_t nameLength, int32_t sequence,
-                      int last, uint8_t checksum);
-
-// The characters of one long-name part (low bytes, a character below 32
-// read as '_') into out[13]; the count before the terminator (13 when none).
-int32_t ReadLongNamePart(const uint8_t* entry, char out[kLongNamePartChars]);

@@ -1,4 +1,4 @@
-#include "fs/disk_image_volume.h"
+#include "fs/image/disk_image_volume.h"
 
 #include <cstring>
 
@@ -88,54 +88,16 @@ void DiskImageVolume::SetFatEntry(uint32_t cluster, uint32_t value) {
 }
 
 int DiskImageVolume::Successor(uint32_t cluster, uint32_t* next) {
-    *next = 0;
-    if (cluster == 0) return 1;
-    if (!geometry_.IsDataCluster(cluster)) {
-        error_ = kFileErrSectorNotFound;
-        return 0;
-    }
-    const uint32_t value = FatEntry(cluster);
-    if (value >= kFatEndFirst) return 1;
-    if (!geometry_.IsDataCluster(value)) {
-        error_ = kFileErrSectorNotFound;
-        return 0;
-    }
-    *next = value;
-    return 1;
+    if (Fat12Successor(geometry_, fat_, cluster, next)) return 1;
+    error_ = kFileErrImageDamaged;
+    return 0;
 }
 
 int DiskImageVolume::ReadChain(uint32_t first, uint16_t** clusters, int32_t* count) {
-    *clusters = nullptr;
-    *count = 0;
-    if (first == 0) return 1;
-    uint16_t* chain = new uint16_t[geometry_.clusterCount];
-    // A cluster met twice is a loop.
-    uint8_t* seen = new uint8_t[geometry_.clusterCount + 2]();
-    int32_t length = 0;
-    uint32_t cluster = first;
-    int ok = 1;
-    while (cluster != 0) {
-        if (!geometry_.IsDataCluster(cluster) || seen[cluster] != 0) {
-            error_ = kFileErrSectorNotFound;
-            ok = 0;
-            break;
-        }
-        seen[cluster] = 1;
-        chain[length++] = static_cast<uint16_t>(cluster);
-        if (!Successor(cluster, &cluster)) {
-            ok = 0;
-            break;
-        }
-    }
-    delete[] seen;
-    if (!ok) {
-        delete[] chain;
-        SetTaskError(kErrWrongFormat);
-        return 0;
-    }
-    *clusters = chain;
-    *count = length;
-    return 1;
+    if (ReadFat12Chain(geometry_, fat_, first, clusters, count)) return 1;
+    error_ = kFileErrImageDamaged;
+    SetTaskError(kErrWrongFormat);
+    return 0;
 }
 
 uint32_t DiskImageVolume::FindFreeCluster(uint32_t start) {
@@ -234,77 +196,14 @@ int DiskImageVolume::WriteEntry(DiskImageDirectory* directory, int32_t index, co
     return 1;
 }
 
-namespace {
-
-bool IsFree(const uint8_t* entry) { return entry[0] == 0 || entry[0] == kDirEntryDeleted; }
-
-bool IsLongNamePart(const uint8_t* entry) {
-    for (int i = 1; i <= 10; ++i) {
-        if (entry[i] == 0) return true;
-    }
-    return entry[kDirOffAttributes] == kDirAttrLongName;
-}
-
-bool IsShortEntry(const uint8_t* entry) { return entry[0] > 32 || entry[0] == kDirEntryKanjiE5; }
-
-}  // namespace
-
 int DiskImageVolume::NextItem(const DiskImageDirectory& directory, int32_t* cursor, DiskImageItem* item) {
-    char longName[kMaxLongNameChars];
-    int32_t longLength = 0;
-    int32_t expected = 0;  // the sequence number the next part must carry; 0: none pending
-    int32_t longStart = -1;
-    uint8_t checksum = 0;
-    for (int32_t index = *cursor; index < directory.entryCount; ++index) {
-        const uint8_t* entry = directory.Entry(index);
-        // A first byte 0 ends the directory for every FAT reader.
-        if (entry[0] == 0) break;
-        if (entry[0] == kDirEntryDeleted) {
-            expected = 0;
-            continue;
-        }
-        if (IsLongNamePart(entry)) {
-            const int32_t sequence = entry[0] & 0x3F;
-            if ((entry[0] & kLongNameLastFlag) != 0) {
-                if (sequence < 1 || sequence > kMaxLongNameParts) {
-                    expected = 0;
-                    continue;
-                }
-                longStart = index;
-                checksum = entry[13];
-                longLength = 0;
-                char part[kLongNamePartChars];
-                const int32_t count = ReadLongNamePart(entry, part);
-                longLength = (sequence - 1) * kLongNamePartChars + count;
-                memcpy(longName + (sequence - 1) * kLongNamePartChars, part, count);
-                expected = sequence - 1;
-                if (expected == 0) expected = -1;  // complete, waiting for its short entry
-            } else if (expected > 0 && sequence == expected && entry[13] == checksum) {
-                char part[kLongNamePartChars];
-                const int32_t count = ReadLongNamePart(entry, part);
-                if (count < kLongNamePartChars) {
-                    expected = 0;  // only the last part may end early
-                    continue;
-                }
-                memcpy(longName + (sequence - 1) * kLongNamePartChars, part, count);
-                expected = sequence == 1 ? -1 : sequence - 1;
-            } else {
-                expected = 0;
-            }
-            continue;
-        }
-        if (!IsShortEntry(entry)) {
-            expected = 0;
-            continue;
-        }
-        const bool withLong = expected == -1 && ShortNameChecksum(entry) == checksum;
-        expected = 0;
-        if ((entry[kDirOffAttributes] & kDirAttrLabel) != 0) continue;
-        if (entry[0] == '.') continue;
+    DirectoryRecord record;
+    while (NextDirectoryRecord(directory.bytes, directory.entryCount, cursor, &record)) {
         RcString name;
-        if (withLong) {
-            name.InitBuffer(longName, longLength);
+        if (record.hasLongName) {
+            name.InitBuffer(record.longName, record.longLength);
         } else {
+            const uint8_t* entry = directory.Entry(record.shortIndex);
             name = ShortNameText(entry, entry[12]);
         }
         if (CheckEntryName(&name) == kEntryNameRefused) {
@@ -313,24 +212,38 @@ int DiskImageVolume::NextItem(const DiskImageDirectory& directory, int32_t* curs
         }
         item->name.Release();
         item->name = name;
-        item->shortIndex = index;
-        item->firstIndex = withLong ? longStart : index;
-        *cursor = index + 1;
+        item->shortIndex = record.shortIndex;
+        item->firstIndex = record.firstIndex;
         return 1;
     }
-    *cursor = directory.entryCount;
     return 0;
 }
+
+namespace {
+
+bool NameEquals(const RcString& stored, const FileNameString& name) {
+    FileNameString found;
+    found.Init(stored, name.caseMode);
+    const bool equal = FileNameString::Equals(found, name);
+    found.Release();
+    return equal;
+}
+
+}  // namespace
 
 int DiskImageVolume::FindItem(const DiskImageDirectory& directory, const FileNameString& name,
                               DiskImageItem* item) {
     int32_t cursor = 0;
     while (NextItem(directory, &cursor, item)) {
-        FileNameString found;
-        found.Init(item->name, name.caseMode);
-        const bool equal = FileNameString::Equals(found, name);
-        found.Release();
-        if (equal) return 1;
+        if (NameEquals(item->name, name)) return 1;
+    }
+    // Every FAT reader also opens an entry by its short alias: a name that
+    // equals one names that entry and no other.
+    cursor = 0;
+    while (NextItem(directory, &cursor, item)) {
+        if (item->firstIndex == item->shortIndex) continue;
+        AutoString alias(ShortNameText(directory.Entry(item->shortIndex)));
+        if (NameEquals(alias, name)) return 1;
     }
     error_ = kFileErrFileNotFound;
     return 0;
@@ -341,7 +254,7 @@ int DiskImageVolume::IsShortNameTaken(const DiskImageDirectory& directory, const
     for (int32_t index = 0; index < directory.entryCount; ++index) {
         const uint8_t* entry = directory.Entry(index);
         if (entry[0] == 0) break;
-        if (index == skipIndex || IsFree(entry) || IsLongNamePart(entry)) continue;
+        if (index == skipIndex || IsFreeDirEntry(entry) || IsLongNamePartEntry(entry)) continue;
         if (memcmp(entry, shortName, kShortNameBytes) == 0) return 1;
     }
     return 0;
@@ -368,7 +281,7 @@ int32_t DiskImageVolume::MakeUniqueShortName(const DiskImageDirectory& directory
 int DiskImageVolume::FindFreeEntries(DiskImageDirectory* directory, int32_t count, int32_t* first) {
     int32_t run = 0;
     for (int32_t index = 0; index < directory->entryCount; ++index) {
-        run = IsFree(directory->Entry(index)) ? run + 1 : 0;
+        run = IsFreeDirEntry(directory->Entry(index)) ? run + 1 : 0;
         if (run == count) {
             *first = index - count + 1;
             return 1;
@@ -432,7 +345,7 @@ int DiskImageVolume::FindLabel(RcString* label, int64_t* offset) {
     for (int32_t index = 0; index < root.entryCount; ++index) {
         const uint8_t* entry = root.Entry(index);
         if (entry[0] == 0) break;
-        if (IsFree(entry) || IsLongNamePart(entry) || !IsShortEntry(entry)) continue;
+        if (IsFreeDirEntry(entry) || IsLongNamePartEntry(entry) || !IsShortDirEntry(entry)) continue;
         if ((entry[kDirOffAttributes] & kDirAttrLabel) == 0 || entry[0] == '.') continue;
         char text[kShortNameBytes];
         memcpy(text, entry, kShortNameBytes);

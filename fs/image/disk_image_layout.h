@@ -55,8 +55,9 @@ int64_t KnownImageBytes(uint8_t mediaByte, uint32_t sectorsPerTrack);
 
 // Reads the boot sector (512 bytes) of an image file of fileBytes bytes.
 // 1 when every field is consistent: a known floppy size (the file that size
-// or that plus the trailer), 512-byte sectors, reserved sectors, FATs and
-// sectors per cluster not 0, root entries filling whole sectors, the areas
+// or that plus the trailer), 512-byte sectors, reserved sectors and FATs
+// not 0, sectors per cluster a power of two up to 128, root entries filling
+// whole sectors, the areas
 // lying inside the image in order, at least one cluster and no more than
 // FAT12 addresses, and a FAT large enough for every cluster. 0 otherwise.
 int ParseDiskImageBootSector(const uint8_t* boot, int64_t fileBytes, DiskImageGeometry* geometry);
