@@ -68,36 +68,24 @@ VELFS="$WORK/velfs"
 # The first program of a prefix starts Wine's own services: not timed.
 "$VELFS" drives >"$WORK/drives.txt" 2>&1
 
-# Best wall time of RUNS runs of a shell command, in seconds; the user CPU
-# time of that run goes to $WORK/user (on a shared machine the wall time
-# also counts the waits for a processor and the disk).
-best_time() {
-    local best="" user="" t u
-    for _ in $(seq "$RUNS"); do
-        /usr/bin/time -f '%e %U' -o "$WORK/time" bash -c "$1" || { echo "failed: $1" >&2; return 1; }
-        read -r t u <"$WORK/time"
-        if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; user=$u; fi
-    done
-    echo "$user" >"$WORK/user"
-    printf '%.3f' "$best"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+. "$ROOT/bench/timing.sh"
 
 lines() { wc -l <"$1" | tr -d ' '; }
 
 bench_open() {
     echo
     echo "== opening large ZIP archives: velfs ls ARCHIVE: (best of $RUNS)"
-    local kind count t first
+    local kind count t u first first_user
     for kind in files dirs; do
         first=""
         for count in 16000 32000 64000; do
             python3 "$ROOT/bench/make_scale_zip.py" "$kind" "$count" "$WORK/$kind-$count.zip" || return 1
             t=$(best_time "'$VELFS' ls 'B:/$kind-$count.zip:' >'$WORK/open.txt' 2>&1") || return 1
-            [ -n "$first" ] || first=$t
-            printf '%-6s %6d members %8s s wall %6s s user  %6s x the 16,000 time, %s lines listed\n' "$kind" "$count" \
-                "$t" "$(cat "$WORK/user")" "$(ratio "$t" "$first")" "$(lines "$WORK/open.txt")"
+            u=$(cat "$WORK/user")
+            [ -n "$first" ] || { first=$t; first_user=$u; }
+            printf '%-6s %6d members %7s s wall %6s s user; against 16,000: wall %6s, user %6s (%s lines)\n' \
+                "$kind" "$count" "$t" "$u" "$(ratio "$t" "$first")" "$(ratio "$u" "$first_user")" \
+                "$(lines "$WORK/open.txt")"
             rm -f "$WORK/$kind-$count.zip"
         done
     done
