@@ -104,7 +104,7 @@ collect_text() {
 
 bench_extract() {
     echo
-    echo "== extraction: velfs --yes x against unzip -o (best of $RUNS)"
+    echo "== extraction: velfs --yes x against unzip -o (in turns, best of $RUNS each)"
     local parts="$WORK/parts" n=0 source have
     mkdir -p "$parts"
     # Six members of 13 MB, each from other sources, so that no two are
@@ -126,11 +126,9 @@ bench_extract() {
     local unzip_command="unzip -q -o '$WORK/x.zip' -d '$WORK/out-unzip' >'$WORK/unzip.txt' 2>&1"
     # One run each first, so that both replace existing files when timed.
     bash -c "$velfs_command" && bash -c "$unzip_command" || { echo "extraction failed" >&2; return 1; }
-    local t_velfs u_velfs t_unzip u_unzip
-    t_velfs=$(best_time "$velfs_command") || return 1
-    u_velfs=$(cat "$WORK/user")
-    t_unzip=$(best_time "$unzip_command") || return 1
-    u_unzip=$(cat "$WORK/user")
+    local times t_velfs u_velfs t_unzip u_unzip
+    times=$(best_time_pair "$velfs_command" "$unzip_command") || return 1
+    read -r t_velfs u_velfs t_unzip u_unzip <<<"$times"
     printf '%-22s %8s s wall %8s s user\n' "velfs x" "$t_velfs" "$u_velfs" "unzip -o" "$t_unzip" "$u_unzip"
     if diff -r "$WORK/out-velfs" "$WORK/out-unzip" >/dev/null; then
         echo "velfs and unzip wrote the same files: ok"
@@ -143,7 +141,7 @@ bench_extract() {
 
 bench_list() {
     echo
-    echo "== listing a folder of 100,000 files: velfs ls against ls -l (best of $RUNS)"
+    echo "== listing a folder of 100,000 files: velfs ls against ls -l (in turns, best of $RUNS each)"
     mkdir -p "$WORK/many"
     python3 -c '
 import os, sys
@@ -151,11 +149,10 @@ folder = sys.argv[1]
 for number in range(100000):
     open(os.path.join(folder, "file%06d.txt" % number), "wb").close()
 ' "$WORK/many" || return 1
-    local t_velfs u_velfs t_ls u_ls
-    t_velfs=$(best_time "'$VELFS' ls 'B:/many' >'$WORK/ls-velfs.txt' 2>&1") || return 1
-    u_velfs=$(cat "$WORK/user")
-    t_ls=$(best_time "ls -l '$WORK/many' >'$WORK/ls-host.txt' 2>&1") || return 1
-    u_ls=$(cat "$WORK/user")
+    local times t_velfs u_velfs t_ls u_ls
+    times=$(best_time_pair "'$VELFS' ls 'B:/many' >'$WORK/ls-velfs.txt' 2>&1" \
+        "ls -l '$WORK/many' >'$WORK/ls-host.txt' 2>&1") || return 1
+    read -r t_velfs u_velfs t_ls u_ls <<<"$times"
     printf '%-22s %8s s wall %8s s user %8s lines\n' "velfs ls" "$t_velfs" "$u_velfs" "$(lines "$WORK/ls-velfs.txt")" \
         "ls -l" "$t_ls" "$u_ls" "$(lines "$WORK/ls-host.txt")"
     echo "velfs / ls -l: wall $(ratio "$t_velfs" "$t_ls")"
