@@ -14,6 +14,12 @@ namespace {
 
 constexpr int kTextNoName = 326;
 constexpr int kTextUniqueSuffix = 842;
+// The raw-path index starts with this many slots and is at most half full.
+constexpr int32_t kRawIndexFirstCapacity = 16;
+// FNV-1a: cheap, and spreads the paths of one directory that differ only
+// in their last bytes.
+constexpr uint32_t kFnvOffset = 2166136261u;
+constexpr uint32_t kFnvPrime = 16777619u;
 // Three base-36 digits.
 constexpr int32_t kUniqueCounterLimit = 36 * 36 * 36;
 // The case mode of display names: kept as stored, compared without case.
@@ -238,6 +244,82 @@ void CatalogNode::ReplacePathPrefix(int32_t oldDisplayLength, const FileNameStri
     MemFree(rawPath);
     rawPath = raw;
     rawPathLength = length;
+}
+
+CatalogRawPathIndex::~CatalogRawPathIndex() { Clear(); }
+
+uint32_t CatalogRawPathIndex::HashBytes(const uint8_t* raw, int32_t length) {
+    uint32_t hash = kFnvOffset;
+    for (int32_t i = 0; i < length; ++i) hash = (hash ^ raw[i]) * kFnvPrime;
+    return hash;
+}
+
+void CatalogRawPathIndex::Place(CatalogNode* node, uint32_t hash) {
+    const uint32_t mask = static_cast<uint32_t>(capacity_) - 1;
+    uint32_t at = hash & mask;
+    while (slots_[at].node != nullptr) at = (at + 1) & mask;
+    slots_[at] = Slot{node, hash};
+}
+
+void CatalogRawPathIndex::Grow() {
+    Slot* old = slots_;
+    const int32_t oldCapacity = capacity_;
+    capacity_ = oldCapacity > 0 ? oldCapacity * 2 : kRawIndexFirstCapacity;
+    slots_ = static_cast<Slot*>(MemAlloc(static_cast<ptrdiff_t>(sizeof(Slot)) * capacity_));
+    for (int32_t i = 0; i < capacity_; ++i) slots_[i] = Slot{nullptr, 0};
+    for (int32_t i = 0; i < oldCapacity; ++i) {
+        if (old[i].node != nullptr) Place(old[i].node, old[i].hash);
+    }
+    MemFree(old);
+}
+
+void CatalogRawPathIndex::Add(CatalogNode* node) {
+    if (node == nullptr) return;
+    if (2 * (count_ + 1) > capacity_) Grow();
+    Place(node, HashBytes(node->rawPath, node->rawPathLength));
+    ++count_;
+}
+
+void CatalogRawPathIndex::Remove(const CatalogNode* node) {
+    if (node == nullptr || count_ == 0) return;
+    const uint32_t mask = static_cast<uint32_t>(capacity_) - 1;
+    uint32_t hole = HashBytes(node->rawPath, node->rawPathLength) & mask;
+    while (slots_[hole].node != nullptr && slots_[hole].node != node) hole = (hole + 1) & mask;
+    if (slots_[hole].node == nullptr) return;
+    // Later members of the probe run move back into the hole when their home
+    // slot does not lie between the hole and them, so no run is broken.
+    uint32_t next = (hole + 1) & mask;
+    while (slots_[next].node != nullptr) {
+        const uint32_t home = slots_[next].hash & mask;
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            slots_[hole] = slots_[next];
+            hole = next;
+        }
+        next = (next + 1) & mask;
+    }
+    slots_[hole] = Slot{nullptr, 0};
+    --count_;
+}
+
+CatalogNode* CatalogRawPathIndex::Find(const uint8_t* raw, int32_t length) const {
+    if (count_ == 0 || length < 0) return nullptr;
+    const uint32_t hash = HashBytes(raw, length);
+    const uint32_t mask = static_cast<uint32_t>(capacity_) - 1;
+    CatalogNode* best = nullptr;
+    for (uint32_t at = hash & mask; slots_[at].node != nullptr; at = (at + 1) & mask) {
+        CatalogNode* node = slots_[at].node;
+        if (slots_[at].hash != hash || node->rawPathLength != length) continue;
+        if (length > 0 && memcmp(node->rawPath, raw, static_cast<size_t>(length)) != 0) continue;
+        if (best == nullptr || CompareCatalogNodes(node, best, 0) > 0) best = node;
+    }
+    return best;
+}
+
+void CatalogRawPathIndex::Clear() {
+    MemFree(slots_);
+    slots_ = nullptr;
+    capacity_ = 0;
+    count_ = 0;
 }
 
 int CompareArchiveEntries(const void* a, const void* b, uint32_t mode) {

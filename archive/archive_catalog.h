@@ -132,6 +132,44 @@ struct CatalogNode {
                            int32_t oldRawLength, const uint8_t* newRawPrefix, int32_t newRawLength);
 };
 
+// The catalog's nodes by raw path, so that finding the directory of each
+// member read from an archive takes constant time instead of a walk over
+// every node. A hash table of node pointers (linear probing, at most half
+// full); it does not own the nodes. Whoever changes a node's raw path
+// removes the node first and adds it again afterwards: the table finds a
+// node by the bytes it had when it was added.
+class CatalogRawPathIndex {
+public:
+    CatalogRawPathIndex() = default;
+    ~CatalogRawPathIndex();
+    CatalogRawPathIndex(const CatalogRawPathIndex&) = delete;
+    CatalogRawPathIndex& operator=(const CatalogRawPathIndex&) = delete;
+
+    void Add(CatalogNode* node);
+    // Removes this very node; a node not in the table changes nothing.
+    void Remove(const CatalogNode* node);
+    // The node whose raw path is exactly these bytes, or null. Should two
+    // nodes have the same raw path, the one last in display-path order
+    // (CompareCatalogNodes) answers.
+    CatalogNode* Find(const uint8_t* raw, int32_t length) const;
+    void Clear();
+    int32_t Count() const { return count_; }
+
+private:
+    struct Slot {
+        CatalogNode* node;  // null: free
+        uint32_t hash;
+    };
+    static uint32_t HashBytes(const uint8_t* raw, int32_t length);
+    // Doubles the table (16 slots at first) and places every node again.
+    void Grow();
+    void Place(CatalogNode* node, uint32_t hash);
+
+    Slot* slots_ = nullptr;
+    int32_t capacity_ = 0;  // a power of two, or 0
+    int32_t count_ = 0;
+};
+
 // Entries: mode kEntryOrderByName or kEntryOrderByPlace.
 int CompareArchiveEntries(const void* a, const void* b, uint32_t mode);
 // Entry against a FileNameString name key; agrees with kEntryOrderByName.

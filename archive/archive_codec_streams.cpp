@@ -1,13 +1,23 @@
 #include "archive/archive_codec_streams.h"
 
+#include <cstring>
+
+#include "foundation/memory_manager.h"
 #include "foundation/task_error.h"
 #include "foundation/tasks.h"
 #include "fs/file_stream.h"
 #include "fs/spool_store.h"
 
+EntryPackedSource::~EntryPackedSource() {
+    End();
+    MemFree(ahead_);
+}
+
 int EntryPackedSource::Begin(ArchiveFileSystem* archive, const ArchiveEntry* entry) {
     End();
     stream_ = nullptr;
+    aheadValid_ = aheadTaken_ = 0;
+    streamLeft_ = 0;
     if (entry->packedSize <= 0) return 1;
     if (entry->HasSpoolData()) {
         if (!OpenSpool(SpoolOfDataOffset(entry->dataOffset))) {
@@ -25,12 +35,35 @@ int EntryPackedSource::Begin(ArchiveFileSystem* archive, const ArchiveEntry* ent
         stream_ = nullptr;
         return 0;
     }
+    if (ahead_ == nullptr) ahead_ = static_cast<uint8_t*>(TryAllocMem(kReadAheadBytes));
+    streamLeft_ = entry->packedSize;
+    handedTo_ = entry->dataOffset;
     return 1;
 }
 
 void EntryPackedSource::End() {
     if (spoolOpen_) EndSpoolAccess();
     spoolOpen_ = 0;
+    if (stream_ != nullptr && aheadTaken_ < aheadValid_) {
+        // Only a position change: a read stream seeks without a system call.
+        const int32_t error = TakeTaskError(0);
+        stream_->Seek(handedTo_, FileStream::kSeekFromStart);
+        SetTaskError(error);
+    }
+    aheadValid_ = aheadTaken_ = 0;
+    streamLeft_ = 0;
+    stream_ = nullptr;
+}
+
+int32_t EntryPackedSource::ReadFromStream(uint8_t* buffer, int32_t count) {
+    if (count > streamLeft_) count = static_cast<int32_t>(streamLeft_);
+    if (count <= 0) return 0;
+    int32_t got = stream_->Read(buffer, count);
+    if (got < 0) got = 0;
+    SetTaskError(kErrNone);
+    // A short read ends the data; what came is still handed out.
+    streamLeft_ = got == count ? streamLeft_ - got : 0;
+    return got;
 }
 
 bool EntryPackedSource::ReadPacked(uint8_t* buffer, int32_t count) {
@@ -40,10 +73,29 @@ bool EntryPackedSource::ReadPacked(uint8_t* buffer, int32_t count) {
         spoolOpen_ = 0;
         return false;
     }
-    if (stream_ == nullptr) return false;
-    if (stream_->Read(buffer, count) == count) return true;
-    SetTaskError(kErrNone);
-    return false;
+    if (stream_ == nullptr || count < 0) return false;
+    while (count > 0) {
+        if (aheadTaken_ < aheadValid_) {
+            const int32_t rest = aheadValid_ - aheadTaken_;
+            const int32_t take = count < rest ? count : rest;
+            memcpy(buffer, ahead_ + aheadTaken_, static_cast<size_t>(take));
+            aheadTaken_ += take;
+            handedTo_ += take;
+            buffer += take;
+            count -= take;
+            continue;
+        }
+        if (ahead_ == nullptr || count >= kReadAheadBytes) {
+            // A request as large as the block goes straight through.
+            const int32_t got = ReadFromStream(buffer, count);
+            handedTo_ += got;
+            return got == count;
+        }
+        aheadValid_ = ReadFromStream(ahead_, kReadAheadBytes);
+        aheadTaken_ = 0;
+        if (aheadValid_ == 0) return false;
+    }
+    return true;
 }
 
 void MemberFileSink::Begin(ArchiveOpenFile* target, CopyProgressDialog* progress) {

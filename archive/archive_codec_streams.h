@@ -13,18 +13,41 @@ class FileStream;
 
 // Packed data of one entry: the container stream from the entry's data
 // offset, or the entry's spool (which stays open for reading until End).
+// The codecs ask for a kilobyte at a time; from the container the data come
+// in blocks of kReadAheadBytes (never past the entry's packed size), so that
+// extracting a large member costs few reads of the archive file.
 class EntryPackedSource : public PackedSource {
 public:
+    static constexpr int32_t kReadAheadBytes = 0x10000;
+
+    EntryPackedSource() = default;
+    ~EntryPackedSource();
+    EntryPackedSource(const EntryPackedSource&) = delete;
+    EntryPackedSource& operator=(const EntryPackedSource&) = delete;
+
     // 1 when the data can be read; 0 when the seek or the spool failed
     // (task error cleared).
     int Begin(ArchiveFileSystem* archive, const ArchiveEntry* entry);
-    // Closes an open spool.
+    // Closes an open spool; the container stream is left right behind the
+    // bytes handed out, as if they had been read one request at a time.
     void End();
     bool ReadPacked(uint8_t* buffer, int32_t count) override;
 
 private:
+    // Up to count bytes of the entry's data from the stream: the count read.
+    int32_t ReadFromStream(uint8_t* buffer, int32_t count);
+
     FileStream* stream_ = nullptr;
     int spoolOpen_ = 0;
+    // The read-ahead block (null when memory was short: reads then go
+    // straight to the stream), its filled part and the bytes handed out.
+    uint8_t* ahead_ = nullptr;
+    int32_t aheadValid_ = 0;
+    int32_t aheadTaken_ = 0;
+    // Packed bytes not yet read from the stream, and the stream position
+    // of the next byte to hand out.
+    int64_t streamLeft_ = 0;
+    int64_t handedTo_ = 0;
 };
 
 // The decoded bytes of a member into a record's file (written under the

@@ -92,7 +92,7 @@ ArchiveFileSystem::ArchiveFileSystem(const RcString& rootPath, FileStream* conta
     catalog_.Init(0, CompareCatalogNodes, 0);
     looseEntries_.Init(0, CompareArchiveEntries, kEntryOrderByName);
     containerOrder_.Init(kVectorNotOwning, CompareArchiveEntries, kEntryOrderByPlace);
-    catalog_.Insert(new CatalogNode());
+    InsertCatalogNode(new CatalogNode());
     window_ = static_cast<uint8_t*>(TryAllocMem(kArchiveWindowBytes));
     if (window_ != nullptr) machine_ = new DecodeMachine(window_);
 }
@@ -104,10 +104,12 @@ ArchiveFileSystem::~ArchiveFileSystem() {
     MemFree(window_);
     DropOpenFiles();
     MemFree(openFiles_);
+    rawPathIndex_.Clear();
+    LeaveContainerOrderAtOnce();
     ClearCatalogNodeVector(&catalog_);
     ClearArchiveEntryVector(&looseEntries_);
     // Entries that are in no node any more but still have data in the
-    // container; each leaves the list as it goes.
+    // container; each leaves the list as it goes, from its end.
     while (containerOrder_.Count() > 0) {
         delete static_cast<ArchiveEntry*>(containerOrder_.GetAt(containerOrder_.Count() - 1));
     }
@@ -121,6 +123,27 @@ ArchiveFileSystem::~ArchiveFileSystem() {
     }
     password_.Release();
     newContainerPath_.Release();
+}
+
+void ArchiveFileSystem::LeaveContainerOrderAtOnce() {
+    for (int32_t n = 0; n < catalog_.Count(); ++n) {
+        const SortedVector& members = static_cast<const CatalogNode*>(catalog_.GetAt(n))->entries;
+        for (int32_t i = 0; i < members.Count(); ++i) {
+            ArchiveEntry* member = static_cast<ArchiveEntry*>(members.GetAt(i));
+            if (member->containerList == &containerOrder_) member->containerList = nullptr;
+        }
+    }
+    for (int32_t i = 0; i < looseEntries_.Count(); ++i) {
+        ArchiveEntry* loose = static_cast<ArchiveEntry*>(looseEntries_.GetAt(i));
+        if (loose->containerList == &containerOrder_) loose->containerList = nullptr;
+    }
+    // What stays listed is in neither: kept in order, it is deleted last.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < containerOrder_.count; ++i) {
+        ArchiveEntry* entry = static_cast<ArchiveEntry*>(containerOrder_.items[i]);
+        if (entry->containerList == &containerOrder_) containerOrder_.items[kept++] = entry;
+    }
+    containerOrder_.count = kept;
 }
 
 int ArchiveFileSystem::Fail(int operation, int fileError, int32_t taskError) {
@@ -154,19 +177,28 @@ ArchiveEntry* ArchiveFileSystem::FindEntry(const FileNameString& path) const {
 }
 
 CatalogNode* ArchiveFileSystem::FindNodeByRawPath(const uint8_t* raw, int32_t length) const {
-    // Members of one directory usually follow each other, so the node
-    // wanted is most often one of the last made.
-    for (int32_t i = catalog_.Count() - 1; i >= 0; --i) {
-        CatalogNode* node = static_cast<CatalogNode*>(catalog_.GetAt(i));
-        if (node->rawPathLength == length &&
-            (length == 0 || memcmp(node->rawPath, raw, static_cast<size_t>(length)) == 0)) {
-            return node;
-        }
-    }
-    return nullptr;
+    return rawPathIndex_.Find(raw, length);
 }
 
-void ArchiveFileSystem::InsertCatalogNode(CatalogNode* node) { catalog_.Insert(node); }
+void ArchiveFileSystem::InsertCatalogNode(CatalogNode* node) {
+    catalog_.Insert(node);
+    rawPathIndex_.Add(node);
+}
+
+void ArchiveFileSystem::RemoveCatalogNode(CatalogNode* node) {
+    const int32_t index = catalog_.IndexOf(node);
+    if (index < 0) return;
+    rawPathIndex_.Remove(node);
+    RemoveCatalogNodeAt(&catalog_, index);
+}
+
+void ArchiveFileSystem::ReplaceNodePathPrefix(CatalogNode* node, int32_t oldDisplayLength,
+                                              const FileNameString& newDisplayPrefix, int32_t oldRawLength,
+                                              const uint8_t* newRawPrefix, int32_t newRawLength) {
+    rawPathIndex_.Remove(node);
+    node->ReplacePathPrefix(oldDisplayLength, newDisplayPrefix, oldRawLength, newRawPrefix, newRawLength);
+    rawPathIndex_.Add(node);
+}
 
 CatalogNode* ArchiveFileSystem::MakeDirectoryNodes(const uint8_t* raw, int32_t length) {
     if (length < 0) length = 0;
@@ -252,10 +284,9 @@ int32_t ArchiveFileSystem::AddToCatalog(ArchiveEntry* entry, int isDirectory, co
         // Every counter of the name is taken: kept outside the tree so that
         // its data still survive a write-back.
         if (entry->ownNode != nullptr) {
-            const int32_t nodeIndex = catalog_.IndexOf(entry->ownNode);
-            if (nodeIndex >= 0) {
+            if (catalog_.IndexOf(entry->ownNode) >= 0) {
                 entry->ownNode->entry = nullptr;
-                RemoveCatalogNodeAt(&catalog_, nodeIndex);
+                RemoveCatalogNode(entry->ownNode);
             }
             entry->ownNode = nullptr;
         }

@@ -211,6 +211,12 @@ public:
                          int32_t totalLength, const uint8_t* rest);
     // Inserts a new node into the catalog.
     void InsertCatalogNode(CatalogNode* node);
+    // Takes a node out of the catalog and deletes it.
+    void RemoveCatalogNode(CatalogNode* node);
+    // CatalogNode::ReplacePathPrefix on a node of the catalog, keeping the
+    // raw-path lookup in step (re-sort the catalog after the last one).
+    void ReplaceNodePathPrefix(CatalogNode* node, int32_t oldDisplayLength, const FileNameString& newDisplayPrefix,
+                               int32_t oldRawLength, const uint8_t* newRawPrefix, int32_t newRawLength);
     // Splits a path into its directory part and its last name ("\a\b":
     // "\a" and "b"; "\b": "" and "b").
     static void SplitPath(const FileNameString& path, FileNameString* directory, FileNameString* name);
@@ -323,6 +329,10 @@ protected:
     // handle (a drive's file only): 1, or 0 when it could not be made
     // durable and must not replace the archive.
     int FlushNewContainer();
+    // Before the catalog goes: the entries of the tree and the loose ones
+    // leave the container order in one sweep, since one by one each would
+    // move the rest of the list (quadratic in the number of members).
+    void LeaveContainerOrderAtOnce();
     // Puts the closed new container in the old one's place and reopens the
     // container stream; 1 when replaced.
     int ReplaceContainerFile();
@@ -361,6 +371,9 @@ protected:
     int32_t containerOperationKind_;
     // CatalogNode pointers (owning) by display path; element 0 is the root.
     SortedVector catalog_;
+    // The same nodes by raw path (FindNodeByRawPath); changed only through
+    // InsertCatalogNode, RemoveCatalogNode and ReplaceNodePathPrefix.
+    CatalogRawPathIndex rawPathIndex_;
     // Entries outside the tree (owning): duplicate directories, labels.
     SortedVector looseEntries_;
     // Entries whose data lie in the container (not owning), kEntryOrderByPlace.

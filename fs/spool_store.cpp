@@ -112,6 +112,7 @@ void CloseSpoolFile() {
         MemFree(g_Store.table);
         g_Store.table = nullptr;
         g_Store.capacity = 0;
+        g_Store.freeHint = 0;
     }
     if (!g_Store.fileSet || g_Store.fileEnd != 0 || !g_Store.freeList.IsEmpty()) return;
     const int32_t error = TakeTaskError(1);
@@ -125,6 +126,29 @@ void CloseSpoolFile() {
     g_Store.file = kInvalidFileHandle;
     ResetPath();
     SetTaskError(error);
+}
+
+// A slot becomes free: the search for the lowest free one must see it.
+void ReleaseSlot(int32_t index) {
+    g_Store.table[index] = nullptr;
+    if (index < g_Store.freeHint) g_Store.freeHint = index;
+}
+
+// The lowest free slot, the table doubled when every slot is taken.
+int32_t TakeFreeSlot() {
+    int32_t index = g_Store.freeHint;
+    while (index < g_Store.capacity && g_Store.table[index]) ++index;
+    if (index == g_Store.capacity) {
+        const int32_t capacity = g_Store.capacity > 0 ? g_Store.capacity * 2 : kSpoolTableGrowth;
+        SpoolRecord** table = static_cast<SpoolRecord**>(MemAlloc(ptrdiff_t(sizeof(SpoolRecord*)) * capacity));
+        if (g_Store.capacity > 0) std::memcpy(table, g_Store.table, sizeof(SpoolRecord*) * size_t(g_Store.capacity));
+        for (int32_t slot = g_Store.capacity; slot < capacity; ++slot) table[slot] = nullptr;
+        MemFree(g_Store.table);
+        g_Store.table = table;
+        g_Store.capacity = capacity;
+    }
+    g_Store.freeHint = index + 1;
+    return index;
 }
 
 void EndAccess() {
@@ -148,7 +172,7 @@ void CutBackToFileEnd() {
 // spool is complete. cutBack: a write at the file end failed.
 int DropCurrent(bool cutBack) {
     if (cutBack) CutBackToFileEnd();
-    g_Store.table[g_Store.currentIndex] = nullptr;
+    ReleaseSlot(g_Store.currentIndex);
     FreeRecord(g_Store.current);
     --g_Store.liveCount;
     CloseSpoolFile();
@@ -189,6 +213,7 @@ void InitSpoolStore() {
     g_Store.table = nullptr;
     g_Store.capacity = 0;
     g_Store.liveCount = 0;
+    g_Store.freeHint = 0;
     g_Store.fileEnd = 0;
     g_Store.freeList.Init();
     g_Store.access = kSpoolIdle;
@@ -216,17 +241,7 @@ void ShutdownSpoolStore() {
 int32_t CreateSpool() {
     if (HeldByCurrentTask()) return -1;
     g_Store.lock.Lock();
-    int32_t index = 0;
-    while (index < g_Store.capacity && g_Store.table[index]) ++index;
-    if (index == g_Store.capacity) {
-        const int32_t capacity = g_Store.capacity + kSpoolTableGrowth;
-        SpoolRecord** table = static_cast<SpoolRecord**>(MemAlloc(ptrdiff_t(sizeof(SpoolRecord*)) * capacity));
-        for (int32_t slot = 0; slot < capacity; ++slot)
-            table[slot] = slot < g_Store.capacity ? g_Store.table[slot] : nullptr;
-        MemFree(g_Store.table);
-        g_Store.table = table;
-        g_Store.capacity = capacity;
-    }
+    const int32_t index = TakeFreeSlot();
     SpoolRecord* record = new SpoolRecord{0, kSpoolInMemory, 0, nullptr, nullptr};
     g_Store.table[index] = record;
     ++g_Store.liveCount;
@@ -401,7 +416,7 @@ void FreeSpool(int32_t index) {
             drive->SetEndOfFile(g_Store.file, newEnd);
             drive->Unlock();
         }
-        g_Store.table[index] = nullptr;
+        ReleaseSlot(index);
         FreeRecord(record);
         --g_Store.liveCount;
         CloseSpoolFile();

@@ -28,7 +28,8 @@ struct FileSet;
 constexpr int32_t kSpoolMemoryLimit = 128;
 // Extents start at multiples of this and take their length rounded up to it.
 constexpr int32_t kSpoolUnit = 128;
-// The spool table grows by this many slots.
+// The spool table starts with this many slots and doubles when full, so
+// that an archive of many members spools in linear time.
 constexpr int32_t kSpoolTableGrowth = 16;
 // SpoolRecord::extentCount of a spool whose bytes are in memory.
 constexpr int32_t kSpoolInMemory = -1;
@@ -62,6 +63,9 @@ struct SpoolStore {
     SpoolRecord** table;
     int32_t capacity;
     int32_t liveCount;
+    // Every slot below this one is taken: the search for a free slot starts
+    // here, and still hands out the lowest free index.
+    int32_t freeHint;
     // The file is in use up to here: the end of the last extent at its end.
     int64_t fileEnd;
     SpoolFreeList freeList;

@@ -205,7 +205,7 @@ int ZipArchive::RemoveDirectory(const FileNameString& path) {
         }
     }
     headersInPlace_ = 0;
-    RemoveCatalogNodeAt(&catalog_, catalog_.IndexOf(node));
+    RemoveCatalogNode(node);
     entry->ownNode = nullptr;
     RemoveArchiveEntryAt(&parent->entries, parent->entries.IndexOf(entry));
     ScheduleWriteBack();
@@ -315,7 +315,7 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
     for (int32_t i = 0; i < catalog_.Count(); ++i) {
         CatalogNode* below = static_cast<CatalogNode*>(catalog_.GetAt(i));
         if (StartsWith(below->rawPath, below->rawPathLength, oldRaw, oldRawLength)) {
-            below->ReplacePathPrefix(oldDisplayLength, newDisplayPath, oldRawLength, newRaw, newRawLength);
+            ReplaceNodePathPrefix(below, oldDisplayLength, newDisplayPath, oldRawLength, newRaw, newRawLength);
         }
     }
     for (int32_t i = 0; i < looseEntries_.Count(); ++i) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -239,6 +242,113 @@ TEST_F(CatalogTest, LookupsOfMissingEntriesFailWithTheirCodes) {
     EXPECT_EQ(TakeTaskError(1), kErrCapacityUnknown);
     ArcPath root("");
     EXPECT_EQ(archive_->GetAttributes(root), 0x10);
+}
+
+// Directory nodes built by hand, with their entries: a tree of three
+// thousand directories (each node's parent lies earlier in the list).
+class IndexedTree {
+public:
+    explicit IndexedTree(int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            CatalogNode* parent = i == 0 ? &root_ : nodes_[size_t((i - 1) / 4)].get();
+            const std::string name = "d" + std::to_string(i);
+            entries_.emplace_back(new ArchiveEntry(reinterpret_cast<const uint8_t*>(name.data()), int32_t(name.size())));
+            nodes_.emplace_back(new CatalogNode(parent, entries_.back().get(), '/'));
+        }
+    }
+    CatalogNode* Root() { return &root_; }
+    CatalogNode* Node(size_t i) { return nodes_[i].get(); }
+    size_t Count() const { return nodes_.size(); }
+    static std::string RawOf(const CatalogNode* node) {
+        return std::string(reinterpret_cast<const char*>(node->rawPath), size_t(node->rawPathLength));
+    }
+    static CatalogNode* Find(const CatalogRawPathIndex& index, const std::string& raw) {
+        return index.Find(reinterpret_cast<const uint8_t*>(raw.data()), int32_t(raw.size()));
+    }
+
+private:
+    CatalogNode root_;
+    std::vector<std::unique_ptr<ArchiveEntry>> entries_;
+    std::vector<std::unique_ptr<CatalogNode>> nodes_;
+};
+
+TEST_F(CatalogTest, StoredPathIndexFindsEveryNodeThroughAddsAndRemovals) {
+    IndexedTree tree(3000);
+    CatalogRawPathIndex index;
+    EXPECT_EQ(nullptr, IndexedTree::Find(index, ""));
+    index.Add(tree.Root());
+    for (size_t i = 0; i < tree.Count(); ++i) index.Add(tree.Node(i));
+    EXPECT_EQ(int32_t(tree.Count()) + 1, index.Count());
+
+    // Two thirds leave in a scrambled order, one in three of them comes back.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < tree.Count(); ++i) order.push_back(i);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    std::vector<bool> present(tree.Count(), true);
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k % 3 == 0) continue;
+        index.Remove(tree.Node(order[k]));
+        present[order[k]] = false;
+        if (k % 3 == 1 && k % 9 == 4) {
+            index.Add(tree.Node(order[k]));
+            present[order[k]] = true;
+        }
+    }
+    // Removing a node that is not there changes nothing.
+    index.Remove(tree.Node(order[1]));
+
+    int32_t live = 1;
+    EXPECT_EQ(tree.Root(), IndexedTree::Find(index, ""));
+    for (size_t i = 0; i < tree.Count(); ++i) {
+        SCOPED_TRACE(IndexedTree::RawOf(tree.Node(i)));
+        EXPECT_EQ(present[i] ? tree.Node(i) : nullptr, IndexedTree::Find(index, IndexedTree::RawOf(tree.Node(i))));
+        if (present[i]) ++live;
+    }
+    EXPECT_EQ(live, index.Count());
+    // Only whole stored paths match: without the separator, or cut short.
+    const std::string raw = IndexedTree::RawOf(tree.Node(2000));
+    EXPECT_EQ(nullptr, IndexedTree::Find(index, raw.substr(0, raw.size() - 1)));
+    EXPECT_EQ(nullptr, IndexedTree::Find(index, "d0/d1"));
+}
+
+TEST_F(CatalogTest, StoredPathIndexFollowsARenamedNodeAndPrefersTheLastOfTwinPaths) {
+    IndexedTree tree(40);
+    CatalogRawPathIndex index;
+    for (size_t i = 0; i < tree.Count(); ++i) index.Add(tree.Node(i));
+    // d5 (below d1 below d0) becomes e5: removed under its old bytes, added
+    // under the new ones.
+    CatalogNode* moved = tree.Node(5);
+    const std::string oldRaw = IndexedTree::RawOf(moved);
+    ASSERT_EQ("d0/d1/d5/", oldRaw);
+    index.Remove(moved);
+    FileNameString display;
+    display.InitCStr("\\d0\\d1\\e5", 1);
+    const uint8_t newRaw[] = {'d', '0', '/', 'd', '1', '/', 'e', '5', '/'};
+    moved->ReplacePathPrefix(moved->displayPath.GetLength(), display, moved->rawPathLength, newRaw, 9);
+    display.Release();
+    index.Add(moved);
+    EXPECT_EQ(nullptr, IndexedTree::Find(index, oldRaw));
+    EXPECT_EQ(moved, IndexedTree::Find(index, "d0/d1/e5/"));
+    EXPECT_EQ(int32_t(tree.Count()), index.Count());
+
+    // Two nodes with the same stored path (a clash renamed one of them):
+    // the one last in display-path order answers, whichever came first.
+    CatalogNode* twin = tree.Node(6);
+    ASSERT_EQ("d0/d1/d6/", IndexedTree::RawOf(twin));
+    ArchiveEntry other(reinterpret_cast<const uint8_t*>("d6"), 2);
+    FileNameString unique;
+    unique.InitCStr("d6.000", 1);
+    other.SetDisplayName(unique);
+    unique.Release();
+    CatalogNode second(tree.Node(1), &other, '/');
+    index.Add(&second);
+    EXPECT_EQ(&second, IndexedTree::Find(index, "d0/d1/d6/"));
+    index.Remove(&second);
+    EXPECT_EQ(twin, IndexedTree::Find(index, "d0/d1/d6/"));
+    index.Remove(twin);
+    index.Add(&second);
+    index.Add(twin);
+    EXPECT_EQ(&second, IndexedTree::Find(index, "d0/d1/d6/"));
 }
 
 void* NoReserveHeap(size_t size) { return size == memlayout::kEmergencyReserve ? nullptr : malloc(size); }

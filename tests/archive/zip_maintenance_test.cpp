@@ -590,6 +590,41 @@ TEST_F(ZipMaintenanceTest, ADirectoryStoredTwiceIsRenamedInBothPlaces) {
     EXPECT_EQ((Names{"ABC/", "ABC/B/", "ABC/X.TXT"}), NamesOf(Written()));
 }
 
+// Members read into the catalog find their directory by its stored path:
+// that lookup must follow every rename, removal and new directory.
+TEST_F(ZipMaintenanceTest, StoredPathLookupFollowsRenamesRemovalsAndNewDirectories) {
+    Open(BuildZip(RenameFixture()));
+    ASSERT_EQ(1, zip_->RenameEntry(P(""), P("A"), P("Q")));
+    ASSERT_EQ(1, zip_->RemoveDirectory(P("\\Q\\C")));
+    ASSERT_EQ(1, zip_->CreateDirectory(P("\\Z\\N")));
+    struct Case {
+        const char* stored;
+        const char* node;  // null: no node has the stored path
+    } cases[] = {
+        {"", ""},          {"Q/", "\\Q"},  {"Q/B/", "\\Q\\B"}, {"Z/", "\\Z"},  {"Z/N/", "\\Z\\N"},
+        {"A/", nullptr},   {"A/B/", nullptr}, {"A/C/", nullptr},   {"Q/C/", nullptr}, {"q/", nullptr},
+        {"Q", nullptr},    {"Z/N", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const CatalogNode* expected = c.node != nullptr ? zip_->FindNode(P(c.node)) : nullptr;
+        if (c.node != nullptr) {
+            ASSERT_NE(nullptr, expected);
+        }
+        EXPECT_EQ(expected, zip_->FindNodeByRawPath(reinterpret_cast<const uint8_t*>(c.stored),
+                                                    int32_t(strlen(c.stored))));
+    }
+    // A path below the renamed directory joins it; the old name does not
+    // come back.
+    const std::string deep = "Q/B/D/";
+    const CatalogNode* made =
+        zip_->MakeDirectoryNodes(reinterpret_cast<const uint8_t*>(deep.data()), int32_t(deep.size()));
+    EXPECT_EQ(zip_->FindNode(P("\\Q\\B\\D")), made);
+    EXPECT_EQ((Names{"\\AB.TXT", "\\Q\\", "\\Q\\B\\", "\\Q\\B\\D\\", "\\Q\\B\\Y.TXT",
+                     "\\Q\\X.TXT", "\\Z\\", "\\Z\\N\\", "\\Z\\W.TXT"}),
+              Tree());
+}
+
 TEST_F(ZipMaintenanceTest, RenameEntryRefusesFilesMissingEntriesAndTakenNames) {
     struct Case {
         const char* directory;

@@ -181,6 +181,36 @@ TEST_F(ZipArchiveTest, DescriptorsAreFoundWhereverTheScanDividesTheFile) {
     EXPECT_TRUE(ZipMessages().empty());
 }
 
+// Member data are read from the archive in blocks of 64 KB: a member
+// longer than a block, one of exactly a block, a tiny one and an encrypted
+// one (its cipher header read apart) come out whole, in any order, and
+// never take bytes of their neighbours.
+TEST_F(ZipArchiveTest, MembersAroundTheReadBlockSizeExtractWholeInAnyOrder) {
+    struct Case {
+        const char* path;
+        std::string data;
+    } cases[] = {
+        {"\\long.bin", Random(200001, 1)},
+        {"\\block.bin", Random(0x10000, 2)},
+        {"\\tiny.bin", Random(1, 3)},
+        {"\\secret.bin", Random(0x10000 + 7, 4)},
+        {"\\after.bin", Random(0x10000 - 12, 5)},
+    };
+    TestZip zip;
+    for (const Case& c : cases) zip.members.push_back(Stored(c.path + 1, c.data));
+    zip.members[3].password = "pw";
+    ASSERT_NE(nullptr, OpenBytes(zip.Build()));
+    Text password("pw");
+    archive_->SetPassword(password, 0);
+    for (size_t i : {2u, 0u, 4u, 1u, 3u, 0u, 2u}) {
+        SCOPED_TRACE(cases[i].path);
+        const std::string got = Extract(cases[i].path);
+        EXPECT_EQ(cases[i].data.size(), got.size());
+        EXPECT_TRUE(got == cases[i].data);
+    }
+    EXPECT_TRUE(ZipMessages().empty());
+}
+
 struct ExtractCase {
     const char* what;
     TestMember member;

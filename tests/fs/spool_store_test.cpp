@@ -291,6 +291,40 @@ TEST_F(SpoolStoreTest, MemorySpoolsLeaveNoFileBehindWhenTheFileSpoolsGo) {
     EXPECT_EQ(Read(again, 500), Bytes(500, 3));
 }
 
+// Indexes are handed out lowest free first, also after frees far below the
+// last one taken and after a spool dropped by a failure; the table doubles.
+TEST_F(SpoolStoreTest, NewSpoolsTakeTheLowestFreeIndexAndTheTableDoubles) {
+    std::vector<int32_t> made;
+    for (int32_t i = 0; i < 40; ++i) made.push_back(Make(Bytes(8, unsigned(i))));
+    for (int32_t i = 0; i < 40; ++i) ASSERT_EQ(made[size_t(i)], i);
+    EXPECT_EQ(GetSpoolStore().capacity, 64);
+    struct Step {
+        std::vector<int32_t> freed;
+        std::vector<int32_t> next;  // indexes of the spools made after the frees
+    } steps[] = {
+        {{17, 5, 30}, {5, 17, 30, 40}},
+        {{0, 39}, {0, 39, 41}},
+        {{2, 3, 4}, {2, 3}},
+        {{}, {4, 42}},
+    };
+    for (const Step& step : steps) {
+        for (int32_t index : step.freed) FreeSpool(index);
+        for (int32_t expected : step.next) EXPECT_EQ(Make(Bytes(8, 99)), expected);
+    }
+    // A spool dropped by a failed write gives its index back at once.
+    const int32_t dropped = CreateSpool();
+    EXPECT_EQ(dropped, 43);
+    SetTaskError(kErrNone);
+    EXPECT_EQ(0, WriteSpool(nullptr, 5));
+    SetTaskError(kErrNone);
+    FreeSpool(10);
+    EXPECT_EQ(Make(Bytes(8, 1)), 10);
+    EXPECT_EQ(Make(Bytes(8, 2)), 43);
+    for (int32_t i = 44; i < 70; ++i) EXPECT_EQ(Make(Bytes(8, 3)), i);
+    EXPECT_EQ(GetSpoolStore().capacity, 128);
+    EXPECT_EQ(Read(20, 8), Bytes(8, 20));
+}
+
 TEST_F(SpoolStoreTest, ReadingPastTheEndFailsAndLeavesTheStoreFree) {
     const int32_t inMemory = Make(Bytes(100, 1));
     const int32_t inFile = Make(Bytes(300, 2));

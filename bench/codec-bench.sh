@@ -1,0 +1,100 @@
+#!/bin/bash
+# Benchmark of our deflate and inflate against the system's gzip tools on
+# one mixed corpus of about 100 MB (text, source code, binaries), built in a
+# temporary folder from what the machine has in /usr.
+#
+#   bash bench/codec-bench.sh [BUILD-DIR]   (or: bash bench/run-bench.sh codec)
+#
+# BUILD-DIR (default /tmp/velwin-bench) gets a Release build of native/
+# without sanitizers. Environment: BENCH_RUNS (default 3) runs per command,
+# the best time counts; BENCH_MB (default 100) corpus size; KEEP_CORPUS=1
+# keeps the temporary folder.
+#
+# Targets: our inflate at least as fast as `gzip -dc`; our deflate no larger
+# than `gzip -6` and no slower. Not a test: nothing here fails the build.
+set -u
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-/tmp/velwin-bench}
+RUNS=${BENCH_RUNS:-3}
+MB=${BENCH_MB:-100}
+
+if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S "$ROOT/native" -B "$BUILD" -G Ninja -DVEL_SANITIZE=OFF -DVEL_FUZZ=OFF \
+        -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null || exit 1
+fi
+ninja -C "$BUILD" codec_bench >/dev/null || exit 1
+BENCH="$BUILD/codec_bench"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/velwin-bench.XXXXXX")
+if [ "${KEEP_CORPUS:-0}" != 1 ]; then
+    trap 'rm -rf "$WORK"' EXIT
+fi
+
+# Up to $2 bytes of the files that find lists, in a fixed order.
+collect() {
+    local limit=$1
+    shift
+    find "$@" -type f -size +0 -print0 2>/dev/null | sort -z | xargs -0 cat 2>/dev/null | head -c "$limit"
+}
+
+total=$((MB * 1000 * 1000))
+third=$((total / 3))
+{
+    collect "$third" /usr/include -name '*.h'
+    collect "$third" /usr/share \( -name '*.txt' -o -name '*.html' -o -name '*.py' -o -name '*.pl' \
+        -o -name '*.pm' -o -name '*.xml' -o -name '*.css' -o -name '*.js' -o -name '*.tcl' \
+        -o -name copyright -o -name '*.json' -o -name '*.sh' \)
+    collect "$third" /usr/bin /usr/lib/x86_64-linux-gnu -name '*'
+} >"$WORK/corpus"
+# Top up with more binaries when the text sources were short.
+have=$(stat -c %s "$WORK/corpus")
+if [ "$have" -lt "$total" ]; then
+    collect $((total - have)) /usr/lib >>"$WORK/corpus"
+fi
+SIZE=$(stat -c %s "$WORK/corpus")
+echo "corpus: $SIZE bytes in $WORK/corpus"
+
+. "$ROOT/bench/timing.sh"
+
+C="$WORK/corpus"
+echo
+echo "== compression (gzip wrapper, no name: 18 bytes around the deflate data)"
+t_ours=$(best_time "'$BENCH' gzip '$C' '$WORK/ours.gz' 2>/dev/null") || exit 1
+u_ours=$(cat "$WORK/user")
+t_g6=$(best_time "gzip -6 -n -c '$C' >'$WORK/g6.gz'") || exit 1
+u_g6=$(cat "$WORK/user")
+t_g9=$(best_time "gzip -9 -n -c '$C' >'$WORK/g9.gz'") || exit 1
+u_g9=$(cat "$WORK/user")
+s_ours=$(stat -c %s "$WORK/ours.gz")
+s_g6=$(stat -c %s "$WORK/g6.gz")
+s_g9=$(stat -c %s "$WORK/g9.gz")
+printf '%-22s %9s s wall %9s s user %12s bytes\n' "our deflate" "$t_ours" "$u_ours" "$s_ours" \
+    "gzip -6" "$t_g6" "$u_g6" "$s_g6" "gzip -9" "$t_g9" "$u_g9" "$s_g9"
+echo "our output: sha256 $(sha256sum <"$WORK/ours.gz" | cut -d' ' -f1)"
+if gzip -dc "$WORK/ours.gz" | cmp -s - "$C"; then echo "gzip -dc reads our output back: ok"; else echo "gzip -dc gives other bytes from our output: FAULT"; fi
+echo "ours / gzip -6: time $(ratio "$t_ours" "$t_g6") (user $(ratio "$u_ours" "$u_g6")), size $(ratio "$s_ours" "$s_g6")"
+echo "ours / gzip -9: time $(ratio "$t_ours" "$t_g9") (user $(ratio "$u_ours" "$u_g9")), size $(ratio "$s_ours" "$s_g9")"
+
+echo
+echo "== decompression of gzip -6's file"
+t_inf=$(best_time "'$BENCH' gunzip '$WORK/g6.gz' /dev/null 2>/dev/null") || exit 1
+t_gd=$(best_time "gzip -dc '$WORK/g6.gz' >/dev/null") || exit 1
+if command -v libdeflate-gunzip >/dev/null 2>&1; then
+    t_ld=$(best_time "libdeflate-gunzip -c '$WORK/g6.gz' >/dev/null") || exit 1
+else
+    t_ld=""
+fi
+printf '%-22s %9s s\n' "our inflate" "$t_inf" "gzip -dc" "$t_gd"
+[ -n "$t_ld" ] && printf '%-22s %9s s\n' "libdeflate-gunzip" "$t_ld"
+if "$BENCH" gunzip "$WORK/g6.gz" "$WORK/back" 2>/dev/null && cmp -s "$WORK/back" "$C"; then
+    echo "our inflate gives the corpus back: ok"
+else
+    echo "our inflate gives other bytes: FAULT"
+fi
+echo "ours / gzip -dc: time $(ratio "$t_inf" "$t_gd")"
+[ -n "$t_ld" ] && echo "ours / libdeflate-gunzip: time $(ratio "$t_inf" "$t_ld")"
+t_inf9=$(best_time "'$BENCH' gunzip '$WORK/ours.gz' /dev/null 2>/dev/null") || exit 1
+t_gd9=$(best_time "gzip -dc '$WORK/ours.gz' >/dev/null") || exit 1
+echo "on our own output: our inflate $t_inf9 s, gzip -dc $t_gd9 s (ratio $(ratio "$t_inf9" "$t_gd9"))"
+exit 0
