@@ -1,9 +1,12 @@
 # velfs on ZIP archives against the host's zip, unzip and 7z: archives they
 # write extract to their sources, archives velfs writes or changes pass
 # their tests, hostile archives stay inside the target, and a commit that
-# runs out of room leaves the old archive whole.
+# runs out of room leaves the old archive whole; names in OEM and UTF-8
+# both ways; each failure names its real cause.
 if(TARGET velfs)
   vel_add_host_check(archive_velfs_zip_extract SCRIPT velfs_zip_extract.py TIMEOUT 900)
   vel_add_host_check(archive_velfs_zip_write SCRIPT velfs_zip_write.py TIMEOUT 900)
   vel_add_host_check(archive_velfs_zip_hostile SCRIPT velfs_zip_hostile.py TIMEOUT 600)
+  vel_add_host_check(archive_velfs_zip_names SCRIPT velfs_zip_names.py TIMEOUT 600)
+  vel_add_host_check(archive_velfs_zip_reasons SCRIPT velfs_zip_reasons.py TIMEOUT 900)
 endif()
