@@ -98,14 +98,16 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     entry->parentNode = node;
 
     const int64_t size = SourceSize(record);
-    // Without data the member still adds its headers: when that alone
-    // takes the archive to 4 GiB, no packing can help.
-    const int64_t leastGrowth = EntryArchiveBytes(entry) - (old != nullptr ? EntryArchiveBytes(old) : 0);
+    // Every local header and the central directory must start below 4 GiB.
+    // Without data the member still adds its local header: when that alone
+    // takes the central directory there, no packing can help.
+    const int64_t centralStart = PlannedCentralStart();
+    const int64_t oldLocal = old != nullptr ? LocalBytes(old) : 0;
     int result = kMemberDamaged;
     if (size < 0) {
         ReportError(kFsOpCloseFile, kFileErrReadFault);
     } else if (size > kZipMaxValue32 || (old == nullptr && !HasRoomForEntries(1)) ||
-               !FitsArchiveLimit(archiveEnd_ + leastGrowth)) {
+               centralStart + LocalBytes(entry) - oldLocal > kZipMaxValue32) {
         // The records cannot describe it (or count it) without the 64-bit
         // extension.
         ReportError(kFsOpCloseFile, kFileErrTooLargeForFormat);
@@ -124,7 +126,7 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     const int64_t oldBytes = old != nullptr ? EntryArchiveBytes(old) : 0;
     if (old != nullptr) TakeOverReplaced(entry, old);
     const int64_t growth = EntryArchiveBytes(entry) - oldBytes;
-    const bool fits = growth <= 0 || FitsArchiveLimit(archiveEnd_ + growth);
+    const bool fits = centralStart + LocalBytes(entry) - oldLocal <= kZipMaxValue32;
     archiveEnd_ += growth;
     if (!fits || (growth > 0 && !TruncateContainer())) {
         archiveEnd_ -= growth;

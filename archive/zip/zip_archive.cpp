@@ -90,6 +90,11 @@ int64_t ZipArchive::EntryArchiveBytes(const ZipEntry* entry) const {
            entry->centralExtraLength + entry->commentLength + entry->packedSize + entry->DescriptorBytes();
 }
 
+int64_t ZipArchive::LocalBytes(const ZipEntry* entry) const {
+    return kZipLocalHeaderSize + static_cast<int64_t>(StoredNameLength(entry)) + entry->localExtraLength +
+           entry->packedSize + entry->DescriptorBytes();
+}
+
 FileSystem* OpenZipArchive(const RcString& rootPath, FileStream* stream) {
     return ZipArchive::Open(rootPath, stream);
 }

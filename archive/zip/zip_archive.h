@@ -89,9 +89,13 @@ public:
     // the next write-back writes (it holds 16 bits, and more needs the
     // 64-bit extension): callers refuse what would add entries beyond.
     int HasRoomForEntries(int32_t more) const;
-    // 1 when an archive of fileSize bytes stays below 4 GiB, which the
-    // records without the 64-bit extension cannot pass.
-    static int FitsArchiveLimit(int64_t fileSize) { return fileSize <= kZipMaxValue32 ? 1 : 0; }
+    // What the entry adds in front of the central directory: its local
+    // header with the stored name and extra field, the data and a data
+    // descriptor.
+    int64_t LocalBytes(const ZipEntry* entry) const;
+    // Where the central directory of the next write-back begins; the
+    // records hold offsets below 4 GiB only.
+    int64_t PlannedCentralStart();
 
 private:
     ZipArchive(const RcString& rootPath, FileStream* stream);
@@ -133,7 +137,6 @@ private:
     int WriteMember(ZipEntry* entry, int64_t* localOffset);
     int WriteCentralDirectory(ZipEntry** order, int32_t count, const int64_t* localOffsets);
     int WriteSpoolBytes(int64_t spool, int32_t length);
-    // Where the central directory of the next write-back begins.
     int64_t PlannedCentralStart(ZipEntry** order, int32_t count) const;
     void MoveToNewPlaces(ZipEntry** order, int32_t count, const int64_t* localOffsets);
 

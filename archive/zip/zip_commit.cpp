@@ -73,6 +73,14 @@ int64_t ZipArchive::PlannedCentralStart(ZipEntry** order, int32_t count) const {
     return archiveEnd_ - trailingCount_ - kZipEndRecordSize - central;
 }
 
+int64_t ZipArchive::PlannedCentralStart() {
+    int32_t count = 0;
+    ZipEntry** order = BuildWriteOrder(&count);
+    const int64_t start = PlannedCentralStart(order, count);
+    MemFree(order);
+    return start;
+}
+
 int ZipArchive::WriteSpoolBytes(int64_t spool, int32_t length) {
     if (length == 0) return 1;
     return CopySpoolToContainer(spool, length, 0);

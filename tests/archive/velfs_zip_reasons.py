@@ -6,9 +6,9 @@ password is required (not a CRC error), with a wrong one that it is
 incorrect; rmdir of a directory with members says it is not empty; ls of a
 missing archive says that it does not exist; report lines hold no empty
 ' /  / ' parts and no '::'; t fails with the error codes tools/velfs/README.md
-gives. An addition that would take an archive to 4 GiB (a sparse archive
-that 7z and unzip accept) is refused at once with the text that says so,
-and the archive stays as it was."""
+gives. An addition that would move the central directory of an archive past 4
+GiB (a sparse archive that 7z and unzip accept) is refused at once with
+the text that says so, and the archive stays as it was."""
 
 import os
 import struct
@@ -169,11 +169,12 @@ for typed in (missing + ":", missing + ":\\inner"):
 
 # ---- 4 GiB -----------------------------------------------------------------------------
 
-# A stored member of zero bytes that takes the archive to 60 bytes below
-# 4 GiB, written sparsely: its data are a hole in the host file.
+# A stored member of zero bytes whose central directory starts 30 bytes
+# below 4 GiB (the archive itself ends just past it), written sparsely:
+# its data are a hole in the host file. Any member added in front of that
+# directory would move it past the offsets the records hold.
 big = check.path("big.zip")
-# 60 bytes below 4 GiB: a new member's headers alone are more.
-size = 0xFFFFFFFF - 60 - (30 + 46 + 2 * len("zeros.bin")) - 22
+size = 0xFFFFFFFE - 30 - (30 + len("zeros.bin"))
 crc = 0
 chunk = bytes(1 << 24)
 left = size
@@ -191,6 +192,10 @@ with open(big, "wb") as f:
     central_start = f.tell()
     f.write(central)
     f.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), central_start, 0))
+if os.stat(big).st_blocks * 512 > 1 << 20:
+    vz.fail("the scratch folder keeps no holes in files")
+if central_start != 0xFFFFFFFE - 30:
+    vz.fail("the fixture's central directory starts at %d" % central_start)
 before_size = os.path.getsize(big)
 check.host(["unzip", "-l", big])
 check.host(["7z", "l", big])
@@ -201,6 +206,22 @@ with open(big, "rb") as f:
     head = f.read(4096)
 added = check.velfs(["a", check.win(big), check.win(small)], code=1)
 expect_report("adding past 4 GiB", added, ["cannot hold", "4 GB"], ["The changes could not be written, so"])
+with open(big, "rb") as f:
+    if f.read(4096) != head:
+        vz.fail("the archive of 4 GiB changed")
+if os.path.getsize(big) != before_size:
+    vz.fail("the archive of 4 GiB changed its size")
+# Refused at once: the unchanged archive was not rewritten either (a
+# rewrite fills its hole with 4 GiB of zero bytes).
+if os.stat(big).st_blocks * 512 > 1 << 20:
+    vz.fail("the refused addition rewrote the archive of 4 GiB")
+# A longer name makes the local header longer too: the change is made, but
+# its write-back fails before it copies anything, and says why.
+renamed = check.velfs(["mv", check.win(big) + ":\\zeros.bin", check.win(big) + ":\\zeros with a name that is more than thirty bytes longer than before.bin"],
+                      code=1)
+expect_report("renaming past 4 GiB", renamed,
+              ["cannot hold 4 GB", "a changed archive could not be written back"],
+              ["The changes could not be written, so"])
 with open(big, "rb") as f:
     if f.read(4096) != head:
         vz.fail("the archive of 4 GiB changed")
