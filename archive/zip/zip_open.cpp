@@ -67,7 +67,6 @@ public:
         SortedVector& order = archive_->containerOrder_;
         if (central.localIndex < 0 || central.localIndex >= order.Count()) return Refuse();
         ZipEntry* entry = static_cast<ZipEntry*>(order.GetAt(central.localIndex));
-        entry->matched = 1;
         const ZipCentralHeader& header = central.header;
         const int64_t extraSpool = header.extraLength != 0 ? SpoolAt(central.extraOffset, header.extraLength) : 0;
         if (header.extraLength != 0 && extraSpool == 0) return Refuse();
