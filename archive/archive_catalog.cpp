@@ -50,12 +50,25 @@ FileNameString NoName() {
 FileNameString MakeEntryDisplayName(const uint8_t* raw, int32_t length, int32_t* changedForSafety) {
     if (changedForSafety != nullptr) *changedForSafety = 0;
     if (raw == nullptr || length <= 0) return NoName();
+    RcString oem;
+    oem.InitBuffer(reinterpret_cast<const char*>(raw), length);
+    AutoString text(oem);
+    text->OemToAnsi();
+    return MakeAnsiEntryDisplayName(text.Get(), changedForSafety);
+}
+
+FileNameString MakeAnsiEntryDisplayName(const RcString& ansi, int32_t* changedForSafety) {
+    if (changedForSafety != nullptr) *changedForSafety = 0;
+    if (ansi.IsEmpty()) return NoName();
     RcString text;
-    text.InitBuffer(reinterpret_cast<const char*>(raw), length);
-    text.OemToAnsi();
+    text.InitCopy(ansi);
     text.MakeUnique();
+    int32_t replaced = 0;
     for (int32_t i = 0; i < text.length; ++i) {
-        if (!IsLongNameChar(static_cast<uint8_t>(text.text[i]))) text.text[i] = '_';
+        if (!IsLongNameChar(static_cast<uint8_t>(text.text[i]))) {
+            text.text[i] = '_';
+            replaced = 1;
+        }
     }
     int32_t kept = text.length;
     while (kept > 0 && (text.text[kept - 1] == ' ' || text.text[kept - 1] == '.')) --kept;
@@ -65,7 +78,9 @@ FileNameString MakeEntryDisplayName(const uint8_t* raw, int32_t length, int32_t*
         text = cut;
     }
     const int32_t verdict = text.IsEmpty() ? kEntryNameRefused : CheckEntryName(&text);
-    if (verdict != kEntryNameAccepted && changedForSafety != nullptr) *changedForSafety = 1;
+    // A character replaced changes the name a member is extracted under as
+    // much as a device name does.
+    if ((verdict != kEntryNameAccepted || replaced) && changedForSafety != nullptr) *changedForSafety = 1;
     if (verdict == kEntryNameRefused) {
         text.Release();
         return NoName();

@@ -40,6 +40,9 @@ constexpr uint32_t kEntryOrderByPlace = 1;  // data offset, then packed size (un
 // separator), so that the archive can tell its caller.
 [[nodiscard]] FileNameString MakeEntryDisplayName(const uint8_t* raw, int32_t length,
                                                   int32_t* changedForSafety = nullptr);
+// The same for a name already in the ANSI code page; a character that long
+// names may not hold also counts as changed for safety.
+[[nodiscard]] FileNameString MakeAnsiEntryDisplayName(const RcString& ansi, int32_t* changedForSafety = nullptr);
 
 // Base of the per-format entry classes. A plain object with public fields;
 // the format constructors fill what the constructor leaves.

@@ -6,6 +6,7 @@
 #include "foundation/memory_manager.h"
 #include "foundation/task_error.h"
 #include "fs/file_errors.h"
+#include "fs/file_stream.h"
 
 int32_t ArchiveFileSystem::ExtractTo(const FileNameString& path, int32_t attributes, FileSystem* target,
                                      const FileNameString& targetPath, CopyProgressDialog* progress, int quiet,
@@ -75,6 +76,8 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
                                    int32_t attributes, const FileNameString& entryPath,
                                    CopyProgressDialog* progress, int quiet, int* opened) {
     *opened = 0;
+    // No change was waiting for a write-back before this one.
+    const bool firstChange = modifyState_ == kModifyReadable;
     if (!PrepareToModify(2, kFsOpOpenFile)) {
         SetTaskError(kErrWriteFailed);
         return kErrWriteFailed;
@@ -101,6 +104,7 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
     *opened = 1;
 
     int32_t result = kErrNone;
+    int added = kMemberMissing;
     FileNameString directory;
     FileNameString name;
     SplitPath(entryPath, &directory, &name);
@@ -109,7 +113,7 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
     } else {
         record->time = time;
         progress_ = progress;
-        const int added = AddEntry(record, entryPath);
+        added = AddEntry(record, entryPath);
         progress_ = nullptr;
         if (added == kMemberDone) {
             SetAttributes(entryPath, attributes, 0);
@@ -134,7 +138,15 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
     if (TakeTaskError(0) != kErrNone && result == kErrNone) result = kErrReadFailed;
     source->Unlock();
     delete record;
-    ScheduleWriteBack();
+    if (added != kMemberDone && firstChange) {
+        // A refused member leaves the catalog as it was: rewriting an
+        // unchanged archive (minutes for a large one) would gain nothing.
+        FreeRewriteBuffers();
+        ReturnContainerToReading();
+        modifyState_ = container_->IsOpen() ? kModifyReadable : kModifyRefused;
+    } else {
+        ScheduleWriteBack();
+    }
     SetTaskError(result);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/assert.h"
 #include "foundation/tasks.h"
+#include "foundation/text_table.h"
 #include "foundation/user_question.h"
 #include "fs/dir_listing_cache.h"
 #include "fs/file_set.h"
@@ -212,6 +213,17 @@ void FileSystem::ReportError(int operation, int error) {
     RcString path = DisplayedRootPath(rootPath_);
     RcString text = BuildFsErrorMessage(path, operation, error);
     path.Release();
+    g_ShowFsErrorText(text, kTextFsOkButton);
+    text.Release();
+}
+
+void FileSystem::ReportErrorReason(int operation, int reasonTextId) {
+    if (errorReportMode_ != kReportAll && errorReportMode_ != kReportAllButDiskFull) return;
+    AutoString path(DisplayedRootPath(rootPath_));
+    RcString text = BuildFsErrorHead(path, operation);
+    AppendStr(text, GetText(kTextFsErrorReason));
+    AppendStr(text, GetText(reasonTextId));
+    AppendStr(text, GetText(kTextFsSentenceEnd));
     g_ShowFsErrorText(text, kTextFsOkButton);
     text.Release();
 }

@@ -278,6 +278,9 @@ public:
 
     // Shows a file-system error message according to the error-report mode.
     void ReportError(int operation, int error);
+    // The same message with a reason of the text table (shown in every mode
+    // that shows all errors).
+    void ReportErrorReason(int operation, int reasonTextId);
 
     // Runs a system call (returns true on success) in the retry loop and
     // leaves the operation's own code in place of a cancelled question.

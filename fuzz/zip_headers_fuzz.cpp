@@ -1,14 +1,18 @@
-// Walks arbitrary bytes the way the ZIP reader does (first signature, local
-// headers with data-descriptor scans and name checks, central headers, end
-// record) using only the record code, and checks that every record parsed
-// builds back into the same bytes and that the reader's one-pass descriptor
-// scanner agrees with a plain search. Any crash, sanitizer report or abort is
-// a finding.
+// Opens arbitrary bytes as a ZIP archive through the program's own reading
+// (WalkZip: first signature, local headers with data-descriptor scans,
+// central directory matched to them, end record, name confinement), served
+// from memory, and checks what it reports: every offset lies inside the
+// input, every name stays inside the target, every local header is claimed
+// by one central header at most, and a walk that succeeds counts them all.
+// Reads are served in pieces whose sizes come from the input, as a file
+// stream may give fewer bytes than asked. Any crash, sanitizer report or
+// abort is a finding.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "archive/zip/zip_records.h"
+#include "archive/zip/zip_walk.h"
 
 namespace {
 
@@ -16,117 +20,105 @@ void Check(bool condition) {
     if (!condition) abort();
 }
 
-void CheckName(const uint8_t* bytes, int32_t length) {
-    uint8_t name[0x10000];
-    memcpy(name, bytes, static_cast<size_t>(length));
-    NormaliseZipSeparators(name, length);
-    int32_t prefix = ZipNamePrefixLength(name, length);
-    Check(prefix >= 0 && prefix <= length);
-    int32_t confined = ConfineZipName(name, length);
-    Check(confined >= 0 && confined <= length);
-    // A confined name never climbs up, starts at a root or names a drive.
-    Check(confined == 0 || name[0] != '/');
-    for (int32_t i = 0; i + 1 < confined; ++i) {
-        bool atStart = i == 0 || name[i - 1] == '/';
-        bool dotDot = name[i] == '.' && name[i + 1] == '.' && (i + 2 == confined || name[i + 2] == '/');
-        Check(!(atStart && dotDot));
+class MemorySource : public ZipByteSource {
+public:
+    MemorySource(const uint8_t* data, int64_t size) : data_(data), size_(size) {}
+    int64_t Size() override { return size_; }
+    int32_t ReadAt(int64_t offset, uint8_t* buffer, int32_t count) override {
+        Check(count >= 0);
+        if (offset < 0 || offset > size_) return -1;
+        const int64_t left = size_ - offset;
+        const int32_t got = left < count ? static_cast<int32_t>(left) : count;
+        if (got > 0) memcpy(buffer, data_ + offset, static_cast<size_t>(got));
+        return got;
+    }
+
+private:
+    const uint8_t* data_;
+    int64_t size_;
+};
+
+// A confined name: not empty, no drive in front, no leading '/', no
+// backslash, no empty, "." or ".." component (only a directory's trailing
+// '/' ends in an empty one).
+void CheckConfined(const ZipWalkName& name) {
+    Check(name.length >= 1 && name.length <= 0xFFFF);
+    Check(name.prefixLength >= 0 && name.prefixLength <= name.length);
+    Check(name.bytes[0] != '/');
+    const bool letter = (name.bytes[0] >= 'A' && name.bytes[0] <= 'Z') || (name.bytes[0] >= 'a' && name.bytes[0] <= 'z');
+    Check(!(letter && name.length >= 2 && name.bytes[1] == ':'));
+    int32_t start = 0;
+    for (int32_t i = 0; i <= name.length; ++i) {
+        if (i < name.length && name.bytes[i] != '/') {
+            Check(name.bytes[i] != '\\');
+            continue;
+        }
+        const int32_t part = i - start;
+        Check(part > 0 || (i == name.length && i > 1));
+        Check(!(part == 1 && name.bytes[start] == '.'));
+        Check(!(part == 2 && name.bytes[start] == '.' && name.bytes[start + 1] == '.'));
+        start = i + 1;
     }
 }
 
-// Offset of the next signature of the mask from `from`, its kind in *kind.
-int64_t FindSignature(const uint8_t* data, int64_t size, int64_t from, int32_t mask, int32_t* kind) {
-    ZipSignatureScanner scanner(mask);
-    for (int64_t i = from; i < size; ++i) {
-        int32_t found = scanner.Feed(data[i]);
-        if (found != kZipSigNone) {
-            *kind = found;
-            return i - 3;
-        }
+class CheckingSink : public ZipWalkSink {
+public:
+    explicit CheckingSink(int64_t size) : size_(size) {}
+
+    int OnLocal(const ZipWalkLocal& local, const ZipWalkName& name) override {
+        Check(local.headerOffset >= 0 && local.headerOffset + kZipLocalHeaderSize <= size_);
+        Check(local.headerOffset >= lastEnd_);
+        Check(local.extraOffset == local.headerOffset + kZipLocalHeaderSize + local.header.nameLength);
+        Check(local.dataStart == local.extraOffset + local.header.extraLength);
+        const int64_t end = local.dataStart + local.header.packedSize + local.descriptorBytes;
+        Check(end <= size_);
+        Check(local.descriptorBytes == 0 || local.descriptorBytes == 12 || local.descriptorBytes == 16);
+        Check(local.descriptorBytes == 0 || (local.header.flags & kZipFlagDescriptor));
+        CheckConfined(name);
+        lastEnd_ = end;
+        claimed_.push_back(false);
+        return 1;
     }
-    return -1;
-}
+
+    int OnCentral(const ZipWalkCentral& central, ZipWalkName& name) override {
+        Check(central.headerOffset >= lastEnd_);
+        Check(central.commentOffset + central.header.commentLength <= size_);
+        Check(central.localIndex >= 0 && central.localIndex < static_cast<int32_t>(claimed_.size()));
+        Check(!claimed_[central.localIndex]);
+        claimed_[central.localIndex] = true;
+        CheckConfined(name);
+        // The sink may add a directory's '/' behind the name.
+        name.bytes[name.length] = '/';
+        ++centrals_;
+        return 1;
+    }
+
+    int32_t Locals() const { return static_cast<int32_t>(claimed_.size()); }
+    int32_t Centrals() const { return centrals_; }
+
+private:
+    int64_t size_;
+    int64_t lastEnd_ = 0;
+    std::vector<bool> claimed_;
+    int32_t centrals_ = 0;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t length) {
-    int64_t size = static_cast<int64_t>(length);
-    int32_t kind = 0;
-    int64_t pos = FindSignature(data, size, 0, kZipSigLocal | kZipSigEnd, &kind);
-    if (pos < 0 || pos > kZipFirstSignatureLimit) return 0;
-    int32_t steps = 0;
-    while (pos >= 0 && pos + 4 <= size && steps++ < 10000) {
-        uint32_t signature = ReadLe32(data + pos);
-        if (signature == kZipLocalSignature) {
-            ZipLocalHeader header;
-            if (!ParseZipLocalHeader(data + pos, static_cast<int32_t>(size - pos), &header)) break;
-            uint8_t rebuilt[kZipLocalHeaderSize];
-            BuildZipLocalHeader(header, rebuilt);
-            Check(memcmp(rebuilt, data + pos, kZipLocalHeaderSize) == 0);
-            int64_t nameAt = pos + kZipLocalHeaderSize;
-            if (nameAt + header.nameLength + header.extraLength > size) break;
-            CheckName(data + nameAt, header.nameLength);
-            int64_t dataStart = nameAt + header.nameLength + header.extraLength;
-            if (header.flags & kZipFlagDescriptor) {
-                int64_t scan = dataStart;
-                int64_t next = -1;
-                while (scan < size) {
-                    int64_t hit = FindSignature(data, size, scan, kZipSigLocal | kZipSigCentral, &kind);
-                    if (hit < 0) break;
-                    if (hit - dataStart >= 12 && hit >= 16) {
-                        ZipDescriptor d;
-                        int32_t used = AcceptZipDescriptor(data + hit - 16, dataStart, hit, &d);
-                        Check(used == 0 || used == 12 || used == 16);
-                        if (used != 0) {
-                            Check(dataStart + d.packedSize + used == hit);
-                            next = hit;
-                            break;
-                        }
-                    }
-                    scan = hit + 1;
-                }
-                // The one-pass scanner of the reader, fed in chunks whose
-                // sizes come from the data, finds the same descriptor.
-                ZipDescriptorScanner scanner(dataStart);
-                int64_t fedTo = dataStart;
-                int64_t found = -1;
-                int32_t foundLength = 0;
-                ZipDescriptor scanned = {};
-                while (fedTo < size && found < 0) {
-                    const int64_t chunk = 1 + data[fedTo] % 61;
-                    const int64_t count = chunk < size - fedTo ? chunk : size - fedTo;
-                    if (!scanner.Feed(data + fedTo, static_cast<int32_t>(count), &scanned, &found, &foundLength)) {
-                        found = -1;
-                    }
-                    fedTo += count;
-                }
-                Check(found == next);
-                Check(found < 0 || dataStart + scanned.packedSize + foundLength == found);
-                pos = next;
-            } else {
-                pos = dataStart + header.packedSize;
-            }
-        } else if (signature == kZipCentralSignature) {
-            ZipCentralHeader header;
-            if (!ParseZipCentralHeader(data + pos, static_cast<int32_t>(size - pos), &header)) break;
-            uint8_t rebuilt[kZipCentralHeaderSize];
-            BuildZipCentralHeader(header, rebuilt);
-            Check(memcmp(rebuilt, data + pos, kZipCentralHeaderSize) == 0);
-            int64_t nameAt = pos + kZipCentralHeaderSize;
-            if (nameAt + header.nameLength > size) break;
-            CheckName(data + nameAt, header.nameLength);
-            (void)ZipCentralNeedsExtension(header);
-            pos = nameAt + header.nameLength + header.extraLength + header.commentLength;
-        } else if (signature == kZipEndSignature) {
-            ZipEndRecord record;
-            if (!ParseZipEndRecord(data + pos, static_cast<int32_t>(size - pos), &record)) break;
-            uint8_t rebuilt[kZipEndRecordSize];
-            BuildZipEndRecord(record, rebuilt);
-            Check(memcmp(rebuilt, data + pos, kZipEndRecordSize) == 0);
-            (void)ZipEndNeedsExtension(record);
-            break;
-        } else {
-            pos = FindSignature(data, size, pos, kZipSigLocal | kZipSigCentral | kZipSigEnd, &kind);
-        }
-    }
+    const int64_t size = static_cast<int64_t>(length);
+    MemorySource source(data, size);
+    CheckingSink sink(size);
+    ZipWalkResult result;
+    const int32_t verdict = WalkZip(source, sink, &result);
+    Check(verdict == kZipWalkRead || verdict == kZipWalkNotZip);
+    if (verdict != kZipWalkRead) return 0;
+    Check(result.archiveStart >= 0 && result.archiveStart <= kZipFirstSignatureLimit);
+    Check(result.memberCount == sink.Locals() && sink.Locals() == sink.Centrals());
+    Check(result.end.totalEntries == result.memberCount);
+    Check(result.centralStart <= result.endOffset);
+    Check(result.trailingOffset == result.endOffset + kZipEndRecordSize);
+    Check(result.trailingOffset + result.trailingCount == size);
+    Check(result.trailingCount >= result.end.commentLength);
     return 0;
 }

@@ -2,8 +2,11 @@
 // deflating makes it larger) into a spool, optionally encrypted; the
 // catalog then holds the new entry and the archive end grows by what the
 // member adds to the written file.
+#include <cstring>
+
 #include "archive/codec/codec_result.h"
 #include "archive/zip/zip_archive.h"
+#include "archive/zip/zip_names.h"
 #include "foundation/task_error.h"
 #include "fs/spool_store.h"
 
@@ -35,7 +38,32 @@ int RewindSource(ArchiveOpenFile* record) {
     return ok;
 }
 
+// 1 when another member of the directory stores exactly these bytes.
+int StoredNameTaken(const CatalogNode* node, const RcString& raw) {
+    for (int32_t i = 0; i < node->entries.Count(); ++i) {
+        const ArchiveEntry* member = static_cast<const ArchiveEntry*>(node->entries.GetAt(i));
+        if (member->rawNameLength == raw.GetLength() &&
+            memcmp(member->rawName, raw.CStr(), static_cast<size_t>(raw.GetLength())) == 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+ZipEntry* ZipArchive::NewNamedEntry(CatalogNode* node, const FileNameString& name) {
+    const int32_t charset = ZipPathCharset(node);
+    bool utf8 = false;
+    AutoString raw(EncodeZipName(name, charset == kZipPathUtf8, &utf8));
+    // A name that needs UTF-8 below an OEM path would make a stored path of
+    // two character sets; equal stored bytes would make two members one.
+    if (raw->IsEmpty() || (utf8 && charset == kZipPathOem) || StoredNameTaken(node, raw)) return nullptr;
+    ZipEntry* entry = new ZipEntry(reinterpret_cast<const uint8_t*>(raw->CStr()), raw->GetLength());
+    if (utf8) entry->flags |= kZipFlagUtf8;
+    entry->SetDisplayName(name);
+    return entry;
+}
 
 int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     ArchiveEntry* found = FindEntry(path);
@@ -47,6 +75,8 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
         node = old->parentNode;
         entry = new ZipEntry(old->rawName, old->rawNameLength);
         entry->SetDisplayName(old->displayName);
+        // The replacement keeps the stored name, so also its character set.
+        entry->flags = old->flags & kZipFlagUtf8;
     } else {
         FileNameString directory;
         FileNameString name;
@@ -57,22 +87,27 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
             name.Release();
             return kMemberMissing;
         }
-        RcString raw;
-        raw.InitCopy(name);
-        raw.AnsiToOem();
-        entry = new ZipEntry(reinterpret_cast<const uint8_t*>(raw.CStr()), raw.GetLength());
-        entry->SetDisplayName(name);
-        raw.Release();
+        entry = NewNamedEntry(node, name);
         name.Release();
+        if (entry == nullptr) {
+            ReportError(kFsOpCreateFile, kFileErrCannotMake);
+            return kMemberWriteFailed;
+        }
     }
     entry->InitNew();
     entry->parentNode = node;
 
     const int64_t size = SourceSize(record);
+    // Every local header and the central directory must start below 4 GiB.
+    // Without data the member still adds its local header: when that alone
+    // takes the central directory there, no packing can help.
+    const int64_t centralStart = PlannedCentralStart();
+    const int64_t oldLocal = old != nullptr ? LocalBytes(old) : 0;
     int result = kMemberDamaged;
     if (size < 0) {
         ReportError(kFsOpCloseFile, kFileErrReadFault);
-    } else if (size > kZipMaxValue32 || (old == nullptr && !HasRoomForEntries(1))) {
+    } else if (size > kZipMaxValue32 || (old == nullptr && !HasRoomForEntries(1)) ||
+               centralStart + LocalBytes(entry) - oldLocal > kZipMaxValue32) {
         // The records cannot describe it (or count it) without the 64-bit
         // extension.
         ReportError(kFsOpCloseFile, kFileErrTooLargeForFormat);
@@ -91,12 +126,13 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     const int64_t oldBytes = old != nullptr ? EntryArchiveBytes(old) : 0;
     if (old != nullptr) TakeOverReplaced(entry, old);
     const int64_t growth = EntryArchiveBytes(entry) - oldBytes;
+    const bool fits = centralStart + LocalBytes(entry) - oldLocal <= kZipMaxValue32;
     archiveEnd_ += growth;
-    if (growth > 0 && !TruncateContainer()) {
+    if (!fits || (growth > 0 && !TruncateContainer())) {
         archiveEnd_ -= growth;
         if (old != nullptr) TakeOverReplaced(old, entry);
         delete entry;
-        ReportError(kFsOpCloseFile, kFileErrWriteFault);
+        ReportError(kFsOpCloseFile, fits ? kFileErrWriteFault : kFileErrTooLargeForFormat);
         return kMemberWriteFailed;
     }
     if (old != nullptr) {
@@ -159,7 +195,7 @@ int ZipArchive::PackMember(ZipEntry* entry, ArchiveOpenFile* record, int64_t siz
     entry->packedSize = packed;
     entry->unpackedSize = size;
     entry->crc = crc;
-    entry->flags = encrypt ? kZipFlagEncrypted : 0;
+    entry->flags = static_cast<uint16_t>((entry->flags & kZipFlagUtf8) | (encrypt ? kZipFlagEncrypted : 0));
     entry->method = storeOnly ? kZipMethodStored : kZipMethodDeflated;
     // The traditional cipher needs version 2.0 to extract, as deflate does.
     entry->versionNeeded = storeOnly && !encrypt ? kZipVersionStored : kZipVersionDeflated;

@@ -2,6 +2,7 @@
 
 #include "archive/codec/unreduce.h"
 #include "archive/codec/unshrink.h"
+#include "archive/zip/zip_names.h"
 #include "foundation/memory_manager.h"
 #include "foundation/task_error.h"
 #include "fs/file_stream.h"
@@ -55,6 +56,12 @@ int ZipArchive::IsPlainArchive() { return archiveStart_ == 0 ? 1 : 0; }
 ArchiveEntry* ZipArchive::CreateEntry(const uint8_t* raw, int32_t length) {
     ZipEntry* entry = new ZipEntry(raw, length);
     entry->InitImplicit();
+    if (implicitUtf8_) {
+        entry->flags |= kZipFlagUtf8;
+        FileNameString display = MakeZipDisplayName(raw, length, true);
+        entry->SetDisplayName(display);
+        display.Release();
+    }
     return entry;
 }
 
@@ -81,6 +88,11 @@ void ZipArchive::GetStoredName(const ZipEntry* entry, uint8_t* out) const {
 int64_t ZipArchive::EntryArchiveBytes(const ZipEntry* entry) const {
     return kZipHeaderPairBytes + 2 * static_cast<int64_t>(StoredNameLength(entry)) + entry->localExtraLength +
            entry->centralExtraLength + entry->commentLength + entry->packedSize + entry->DescriptorBytes();
+}
+
+int64_t ZipArchive::LocalBytes(const ZipEntry* entry) const {
+    return kZipLocalHeaderSize + static_cast<int64_t>(StoredNameLength(entry)) + entry->localExtraLength +
+           entry->packedSize + entry->DescriptorBytes();
 }
 
 FileSystem* OpenZipArchive(const RcString& rootPath, FileStream* stream) {

@@ -15,7 +15,9 @@
 // end record, the bytes that followed it) and replaces the old file only
 // when the new one is complete.
 //
-// Split over: zip_open.cpp (reading the archive), zip_extract.cpp,
+// Split over: zip_walk.cpp (the byte-level reading, without Windows),
+// zip_open.cpp (the catalog built from it), zip_names.cpp (the character
+// sets of stored names), zip_extract.cpp,
 // zip_add.cpp, zip_commit.cpp, zip_archive.cpp (class frame and
 // registration); the catalog operations without data (delete, directories,
 // move, attributes, label, display texts) are in zip_maintenance.cpp,
@@ -27,6 +29,7 @@ constexpr int32_t kZipContainerOperationKind = 7;
 constexpr int kTextZipLowMemory = 834;       // before the archive's path
 constexpr int kTextZipCannotBeRead = 715;    // after it
 constexpr int kTextZipCommitFailed = 846;    // before the archive's path
+constexpr int kTextZipCommitTooLarge = 1124; // the same, the 4 GB limit the reason
 // Bytes both headers of a stored entry take besides its names: the local
 // (30) and central (46) fixed parts.
 constexpr int32_t kZipHeaderPairBytes = kZipLocalHeaderSize + kZipCentralHeaderSize;
@@ -86,6 +89,13 @@ public:
     // the next write-back writes (it holds 16 bits, and more needs the
     // 64-bit extension): callers refuse what would add entries beyond.
     int HasRoomForEntries(int32_t more) const;
+    // What the entry adds in front of the central directory: its local
+    // header with the stored name and extra field, the data and a data
+    // descriptor.
+    int64_t LocalBytes(const ZipEntry* entry) const;
+    // Where the central directory of the next write-back begins; the
+    // records hold offsets below 4 GiB only.
+    int64_t PlannedCentralStart();
 
 private:
     ZipArchive(const RcString& rootPath, FileStream* stream);
@@ -97,20 +107,9 @@ private:
     int GrowArchiveEnd(int64_t growth);
 
     // ---- zip_open.cpp ----
+    friend class ZipOpenWalk;
     // The whole reading; 1, or 0 with the task error (5001, 1).
     int ReadArchive();
-    int FindFirstSignature(int64_t* offset);
-    int ReadLocalHeaders(uint8_t* name, int64_t* position, int32_t* localCount);
-    int ScanDescriptor(int64_t dataStart, ZipLocalHeader* header, int64_t* next, int32_t* descriptorBytes);
-    int ReadCentralHeaders(uint8_t* name, int64_t* position, int32_t* centralCount);
-    int ReadEndRecord(int64_t position, int32_t localCount, int32_t centralCount);
-    ZipEntry* MatchCentralToLocal(const ZipCentralHeader& header, int32_t nameLength);
-    // The next signature of the mask at or after position (scanning stops
-    // past limit unless it is -1): its offset in *found (kind in *kind); 0
-    // when the file ends first.
-    int FindSignature(int64_t position, int64_t limit, int32_t mask, int64_t* found, int32_t* kind);
-    // Reads count bytes at offset; 1 when all were there.
-    int ReadAt(int64_t offset, void* buffer, int32_t count);
     // The low-memory test after each member: message and 0 when short.
     int CheckMemoryWhileReading();
     // mapped: confining the stored name changed it.
@@ -122,6 +121,9 @@ private:
     int32_t DecodeMember(ZipEntry* entry, ArchiveOpenFile* record);
 
     // ---- zip_add.cpp ----
+    // A new member named name in node: its stored bytes in the character
+    // set name needs (zip_names.h); null when it cannot be stored there.
+    ZipEntry* NewNamedEntry(CatalogNode* node, const FileNameString& name);
     int PackMember(ZipEntry* entry, ArchiveOpenFile* record, int64_t size);
     void TakeOverReplaced(ZipEntry* entry, ZipEntry* old);
 
@@ -135,6 +137,7 @@ private:
     int WriteMember(ZipEntry* entry, int64_t* localOffset);
     int WriteCentralDirectory(ZipEntry** order, int32_t count, const int64_t* localOffsets);
     int WriteSpoolBytes(int64_t spool, int32_t length);
+    int64_t PlannedCentralStart(ZipEntry** order, int32_t count) const;
     void MoveToNewPlaces(ZipEntry** order, int32_t count, const int64_t* localOffsets);
 
     // Bytes after the end record (its comment and anything behind it).
@@ -152,6 +155,9 @@ private:
     ZipEntry** commitOrder_;
     int64_t* commitOffsets_;
     int32_t commitCount_;
+    // CreateEntry makes implicit directories of a UTF-8 path (while the
+    // catalog takes in such a member).
+    bool implicitUtf8_ = false;
 };
 
 // The factory's constructor of class 0 (fs/file_system_factory.h).

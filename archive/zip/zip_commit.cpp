@@ -63,6 +63,24 @@ int ZipArchive::HasRoomForEntries(int32_t more) const {
     return CollectWriteOrder(nullptr) + static_cast<int64_t>(more) <= kZipMaxEntries ? 1 : 0;
 }
 
+int64_t ZipArchive::PlannedCentralStart(ZipEntry** order, int32_t count) const {
+    int64_t central = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const ZipEntry* entry = order[i];
+        central += kZipCentralHeaderSize + static_cast<int64_t>(StoredNameLength(entry)) + entry->centralExtraLength +
+                   entry->commentLength;
+    }
+    return archiveEnd_ - trailingCount_ - kZipEndRecordSize - central;
+}
+
+int64_t ZipArchive::PlannedCentralStart() {
+    int32_t count = 0;
+    ZipEntry** order = BuildWriteOrder(&count);
+    const int64_t start = PlannedCentralStart(order, count);
+    MemFree(order);
+    return start;
+}
+
 int ZipArchive::WriteSpoolBytes(int64_t spool, int32_t length) {
     if (length == 0) return 1;
     return CopySpoolToContainer(spool, length, 0);
@@ -152,16 +170,19 @@ int ZipArchive::CommitArchive() {
         MemFree(commitOffsets_);
         commitOrder_ = BuildWriteOrder(&commitCount_);
         commitOffsets_ = static_cast<int64_t*>(MemAlloc(static_cast<ptrdiff_t>(commitCount_ + 1) * sizeof(int64_t)));
-        int ok = commitCount_ <= kZipMaxEntries && BeginNewContainer() &&
+        // An archive that would pass the offsets the records hold fails
+        // before anything is copied, and says why.
+        const bool tooLarge = PlannedCentralStart(commitOrder_, commitCount_) > kZipMaxValue32;
+        int ok = !tooLarge && commitCount_ <= kZipMaxEntries && BeginNewContainer() &&
                  CopyContainerToNew(0, archiveStart_);
         if (!ok) {
-            // Too many members for the records, or no new file.
+            // Too many members or bytes for the records, or no new file.
             if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
             MemFree(commitOrder_);
             MemFree(commitOffsets_);
             commitOrder_ = nullptr;
             commitOffsets_ = nullptr;
-            EndNewContainer(0, kTextZipCommitFailed);
+            EndNewContainer(0, tooLarge ? kTextZipCommitTooLarge : kTextZipCommitFailed);
             return 1;
         }
         commitStep_ = kStepMembers;

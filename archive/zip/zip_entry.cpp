@@ -25,8 +25,7 @@ ZipEntry::ZipEntry(const uint8_t* rawName, int32_t rawLength)
       versionMadeBy(0),
       versionNeeded(0),
       dosTime(0),
-      dosDate(0),
-      matched(0) {
+      dosDate(0) {
     wordsTime.InitNull();
 }
 

@@ -70,6 +70,4 @@ public:
     uint16_t dosTime;
     uint16_t dosDate;
     DateTime wordsTime;
-    // Opening: a central header has claimed the entry already.
-    uint8_t matched;
 };

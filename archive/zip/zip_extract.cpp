@@ -9,10 +9,28 @@
 
 namespace {
 
+// Methods of other programs that the records name but no decoder here
+// reads, and the encryption they mark with the method number.
+constexpr uint16_t kZipMethodAes = 99;
+// The general-purpose flag of the strong (certificate or AES) encryption.
+constexpr uint16_t kZipFlagStrongEncryption = 0x0040;
+constexpr int kTextMethodUnsupported = 1121;
+constexpr int kTextEncryptionUnsupported = 1122;
+
 // Reports a failed extraction and gives its member result.
 int FailMember(FileSystem* archive, int fileError, int result) {
     archive->ReportError(kFsOpOpenFile, fileError);
     return result;
+}
+
+int FailMemberWithReason(FileSystem* archive, int reasonTextId) {
+    archive->ReportErrorReason(kFsOpOpenFile, reasonTextId);
+    return kMemberDamaged;
+}
+
+bool HasDecoder(uint16_t method) {
+    return method == kZipMethodStored || method == kZipMethodDeflated || method == kZipMethodShrunk ||
+           (method >= kZipMethodReduced1 && method <= kZipMethodReduced4) || method == kZipMethodImploded;
 }
 
 }  // namespace
@@ -29,8 +47,18 @@ int ZipArchive::ExtractBody(ZipEntry* entry, ArchiveOpenFile* record) {
     if (entry->unpackedSize < 0 || entry->packedSize < 0) {
         return FailMember(this, kFileErrReadFault, kMemberDamaged);
     }
+    // What cannot be read at all is named before any password is asked
+    // for or tried: a password check of another cipher means nothing.
+    const bool encrypted = (entry->flags & kZipFlagEncrypted) != 0;
+    if (encrypted && (entry->method == kZipMethodAes || (entry->flags & kZipFlagStrongEncryption))) {
+        return FailMemberWithReason(this, kTextEncryptionUnsupported);
+    }
+    if (!HasDecoder(entry->method)) return FailMemberWithReason(this, kTextMethodUnsupported);
+    // Without a password the check byte would still match one time in 256
+    // and the member end in a CRC error.
+    if (encrypted && Password().IsEmpty()) return FailMember(this, kFileErrPasswordRequired, kMemberDamaged);
     if (!BeginEntryInput(entry)) return FailMember(this, kFileErrReadFault, kMemberDamaged);
-    if (entry->flags & kZipFlagEncrypted) {
+    if (encrypted) {
         // Members written with a data descriptor carry the high byte of
         // their DOS time as check byte, the others the top byte of the CRC.
         uint16_t timeWord = 0;
@@ -78,6 +106,6 @@ int32_t ZipArchive::DecodeMember(ZipEntry* entry, ArchiveOpenFile* record) {
         return Unreduce(machine, *unreduceWork_, method - 1, size, sink);
     }
     if (method == kZipMethodImploded) return Explode(machine, entry->flags, size, sink);
-    ReportError(kFsOpOpenFile, kFileErrVersionUnsupported);
+    ReportErrorReason(kFsOpOpenFile, kTextMethodUnsupported);
     return kCodecRunning;
 }

@@ -6,10 +6,13 @@
 #include <cstring>
 
 #include "archive/zip/zip_archive.h"
+#include "archive/zip/zip_names.h"
 #include "foundation/task_error.h"
 #include "fs/file_errors.h"
 
 namespace {
+
+constexpr int kTextDirectoryNotEmpty = 1123;
 
 // What a directory entry stored without data adds to the file: both headers
 // with its raw path (which ends in the separator).
@@ -41,23 +44,30 @@ struct PathParts {
     PathParts& operator=(const PathParts&) = delete;
 };
 
-// A name typed by the user as the bytes a member stores (OEM character set)
-// together with the name the catalog will show for them. The name is
-// storable only when it is one plain path component that comes back as
-// itself: no separator, not "." or "..", nothing that the display form
-// would change (characters long names may not hold, trailing dots or
-// blanks, device names). Otherwise the entry would show up under another
-// name, or in another place, after the next opening.
+// A name typed by the user as the bytes a member of a directory stores
+// (OEM, or UTF-8 where OEM would change it or the directory's path is
+// UTF-8: zip_names.h) together with the name the catalog will show for
+// them. The name is storable only when it is one plain path component
+// that comes back as itself: no separator, not "." or "..", nothing that
+// the display form would change (characters long names may not hold,
+// trailing dots or blanks, device names), and no UTF-8 below a path of
+// OEM characters. Otherwise the entry would show up under another name, or
+// in another place, after the next opening.
 struct StoredName {
     RcString raw;
     FileNameString display;
+    bool utf8;
     int storable;
 
-    explicit StoredName(const FileNameString& name) : storable(0) {
-        raw.InitCopy(name);
-        raw.AnsiToOem();
-        display = MakeEntryDisplayName(Bytes(), raw.GetLength());
+    // keepUtf8: stored as UTF-8 whatever the directory (a renamed
+    // directory keeps the character set of the paths below it).
+    StoredName(const FileNameString& name, const CatalogNode* directory, bool keepUtf8 = false)
+        : utf8(false), storable(0) {
+        const int32_t charset = ZipPathCharset(directory);
+        raw = EncodeZipName(name, charset == kZipPathUtf8 || keepUtf8, &utf8);
+        display = MakeZipDisplayName(Bytes(), raw.GetLength(), utf8);
         if (raw.IsEmpty() || raw.Find(0, '/') >= 0 || raw.Find(0, '\\') >= 0) return;
+        if (utf8 && charset == kZipPathOem) return;
         storable = FileNameString::Equals(display, name) ? 1 : 0;
     }
     ~StoredName() {
@@ -69,10 +79,12 @@ struct StoredName {
 
     const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(raw.CStr()); }
     int32_t Length() const { return raw.GetLength(); }
-    // The entry takes the name (its old stored bytes go).
-    void GiveTo(ArchiveEntry* entry) const {
+    // The entry takes the name (its old stored bytes go), and the flag of
+    // their character set.
+    void GiveTo(ZipEntry* entry) const {
         entry->SetRawName(Bytes(), Length());
         entry->SetDisplayName(display);
+        entry->flags = static_cast<uint16_t>(utf8 ? entry->flags | kZipFlagUtf8 : entry->flags & ~kZipFlagUtf8);
     }
 };
 
@@ -146,7 +158,7 @@ int ZipArchive::CreateDirectory(const FileNameString& path) {
     PathParts parts(path);
     CatalogNode* parent = FindNode(parts.directory);
     if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
-    StoredName name(parts.name);
+    StoredName name(parts.name, parent);
     if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
     if (!HasRoomForEntries(1)) return Fail(kFsOpCreateDirectory, kFileErrTooLargeForFormat, kErrCreateDirectoryFailed);
     if (!PrepareToModify(2, kFsOpCreateDirectory)) {
@@ -158,6 +170,7 @@ int ZipArchive::CreateDirectory(const FileNameString& path) {
         kZipHeaderPairBytes + 2 * (static_cast<int64_t>(parent->rawPathLength) + name.Length() + 1);
     if (!GrowArchiveEnd(growth)) return Fail(kFsOpCreateDirectory, kFileErrDiskFull, kErrCreateDirectoryFailed);
     ZipEntry* entry = static_cast<ZipEntry*>(CreateEntry(name.Bytes(), name.Length()));
+    name.GiveTo(entry);
     DateTime now;
     now.SetNow();
     entry->SetTime(now);
@@ -181,7 +194,11 @@ int ZipArchive::RemoveDirectory(const FileNameString& path) {
         return Fail(kFsOpDeleteDirectory, kFileErrPathNotFound, kErrRemoveDirectoryFailed);
     }
     CatalogNode* node = entry->ownNode;
-    if (node->entries.Count() > 0) return Fail(kFsOpDeleteDirectory, kFileErrExists, kErrRemoveDirectoryFailed);
+    if (node->entries.Count() > 0) {
+        ReportErrorReason(kFsOpDeleteDirectory, kTextDirectoryNotEmpty);
+        SetTaskError(kErrRemoveDirectoryFailed);
+        return 0;
+    }
     if (!PrepareToModify(2, kFsOpDeleteDirectory)) {
         SetTaskError(kErrRemoveDirectoryFailed);
         return 0;
@@ -223,16 +240,18 @@ int ZipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& n
     if (target == nullptr) return Fail(operation, kFileErrPathNotFound, kErrMoveFailed);
     const ArchiveEntry* clash = to.name.IsEmpty() ? nullptr : target->FindMember(to.name);
     if (clash != nullptr && clash != entry) return Fail(operation, kFileErrExists, kErrMoveFailed);
-    StoredName name(to.name);
+    StoredName name(to.name, target);
     if (!name.storable) return Fail(operation, kFileErrCannotMake, kErrMoveFailed);
     if (!PrepareToModify(2, operation)) {
         SetTaskError(kErrMoveFailed);
         return 0;
     }
     CatalogNode* source = entry->parentNode;
-    // A new spelling (also of case only) gives new stored bytes; the same
-    // name keeps the bytes the archive had.
-    const bool renamed = !SameSpelling(entry->displayName, to.name);
+    // A new spelling (also of case only) gives new stored bytes, and so
+    // does a directory whose path needs the other character set; else the
+    // member keeps the bytes the archive had.
+    const bool sameCharset = ((entry->flags & kZipFlagUtf8) != 0) == name.utf8 || ZipPathCharset(target) == kZipPathAscii;
+    const bool renamed = !SameSpelling(entry->displayName, to.name) || !sameCharset;
     const bool keepSource = source != target && VanishesWhenLeftWith(source, source->entries.Count() - 1);
     if (keepSource && !HasRoomForEntries(1)) return Fail(operation, kFileErrTooLargeForFormat, kErrMoveFailed);
     int64_t growth = 2 * (static_cast<int64_t>(target->rawPathLength) - source->rawPathLength);
@@ -262,8 +281,12 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
     CatalogNode* node = entry->ownNode;
     const ArchiveEntry* clash = newName.IsEmpty() ? nullptr : parent->FindMember(newName);
     if (clash != nullptr && clash != entry) return Fail(kFsOpRenameEntry, kFileErrExists, kErrMoveFailed);
-    StoredName name(newName);
-    if (!name.storable) return Fail(kFsOpRenameEntry, kFileErrCannotMake, kErrMoveFailed);
+    // The members below keep their stored bytes, so the directory keeps
+    // their character set: a directory of OEM names takes no name that
+    // needs UTF-8.
+    const bool entryUtf8 = (entry->flags & kZipFlagUtf8) != 0;
+    StoredName name(newName, parent, entryUtf8);
+    if (!name.storable || (name.utf8 && !entryUtf8)) return Fail(kFsOpRenameEntry, kFileErrCannotMake, kErrMoveFailed);
     if (!PrepareToModify(2, kFsOpRenameEntry)) {
         SetTaskError(kErrMoveFailed);
         return 0;

@@ -218,23 +218,25 @@ int32_t ZipNamePrefixLength(const uint8_t* name, int32_t length) {
 int32_t ConfineZipName(uint8_t* name, int32_t length) {
     if (length <= 0) return 0;
     bool directory = name[length - 1] == '/';
-    int32_t start = 0;
-    // A drive letter in front ("C:", "C:/...") names another place.
-    if (length >= 2 && name[1] == ':' &&
-        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
-        start = 2;
-    }
     int32_t out = 0;
-    int32_t i = start;
+    int32_t i = 0;
     while (i < length) {
         int32_t end = i;
         while (end < length && name[end] != '/') ++end;
-        int32_t part = end - i;
-        bool dropped = part == 0 || (part == 1 && name[i] == '.') ||
-                       (part == 2 && name[i] == '.' && name[i + 1] == '.');
+        // A drive letter in front of what is kept ("C:", "C:/...", also
+        // behind dropped parts as in "../C:x", and repeated) names another
+        // place.
+        int32_t from = i;
+        while (out == 0 && end - from >= 2 && name[from + 1] == ':' &&
+               ((name[from] >= 'A' && name[from] <= 'Z') || (name[from] >= 'a' && name[from] <= 'z'))) {
+            from += 2;
+        }
+        const int32_t part = end - from;
+        const bool dropped = part == 0 || (part == 1 && name[from] == '.') ||
+                             (part == 2 && name[from] == '.' && name[from + 1] == '.');
         if (!dropped) {
             if (out != 0) name[out++] = '/';
-            for (int32_t k = 0; k < part; ++k) name[out++] = name[i + k];
+            for (int32_t k = 0; k < part; ++k) name[out++] = name[from + k];
         }
         i = end + 1;
     }

@@ -391,15 +391,18 @@ TEST_F(ZipMaintenanceTest, NewDirectoriesAreStoredByTheWriteBack) {
 }
 
 TEST_F(ZipMaintenanceTest, RemoveDirectoryRefusesFilesMissingPathsAndMembersInside) {
+    // As on a drive, a directory with members is refused as not empty.
+    const std::string notEmpty = Str(GetText(1123));
+    const std::string notFound = FileErrorText(kFileErrPathNotFound);
     struct Case {
         const char* path;
-        int fileError;
+        std::string reason;
     } cases[] = {
-        {"\\A", kFileErrExists},  // holds a file
-        {"\\P", kFileErrExists},  // holds a directory
-        {"\\A\\F.TXT", kFileErrPathNotFound},
-        {"\\NONE", kFileErrPathNotFound},
-        {"", kFileErrPathNotFound},
+        {"\\A", notEmpty},  // holds a file
+        {"\\P", notEmpty},  // holds a directory
+        {"\\A\\F.TXT", notFound},
+        {"\\NONE", notFound},
+        {"", notFound},
     };
     Open(BuildZip({Dir("A/"), File("A/F.TXT", "f"), Dir("P/E/")}));
     const Names before = Tree();
@@ -407,7 +410,11 @@ TEST_F(ZipMaintenanceTest, RemoveDirectoryRefusesFilesMissingPathsAndMembersInsi
         SCOPED_TRACE(c.path);
         EXPECT_EQ(0, zip_->RemoveDirectory(P(c.path)));
         EXPECT_EQ(kErrRemoveDirectoryFailed, TakeTaskError(1));
-        ExpectReport(kFsOpDeleteDirectory, c.fileError);
+        ASSERT_EQ(1u, g_Messages.size());
+        EXPECT_NE(std::string::npos, g_Messages[0].find(c.reason)) << g_Messages[0];
+        EXPECT_EQ(std::string::npos, g_Messages[0].find(FileErrorText(kFileErrExists))) << g_Messages[0];
+        EXPECT_NE(std::string::npos, g_Messages[0].find(FileOperationText(kFsOpDeleteDirectory))) << g_Messages[0];
+        g_Messages.clear();
     }
     EXPECT_EQ(before, Tree());
     EXPECT_EQ(0, Queued());

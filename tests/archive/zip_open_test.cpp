@@ -231,7 +231,18 @@ std::vector<ExtractCase> ExtractCases() {
     m = Stored("m.txt", "abc");
     m.method = 14;
     m.packed = "xyz";
-    cases.push_back({"unknown method", m, nullptr, "<error 11013>", "Version is not supported"});
+    cases.push_back({"unknown method", m, nullptr, "<error 11013>", "The compression method is not supported"});
+    // An AES member of other programs: method 99 and the encryption flag.
+    // The traditional check must not call the right password incorrect.
+    m = Stored("m.txt", "abc");
+    m.method = 99;
+    m.flags = kZipFlagEncrypted;
+    m.packed = std::string(28, 'x');
+    cases.push_back({"AES encryption", m, "right", "<error 11013>", "The encryption method is not supported"});
+    m.password.clear();
+    m.method = 12;
+    m.flags = 0;
+    cases.push_back({"BZip2 method", m, nullptr, "<error 11013>", "The compression method is not supported"});
     m = Stored("m.txt", "abc");
     m.packed = "abd";
     cases.push_back({"stored bytes that miss the CRC", m, nullptr, "<error 11013>", "CRC check sum error"});

@@ -177,6 +177,10 @@ TEST(ZipRecords, NamesAreConfinedBelowTheTarget) {
         {"/etc/passwd", "etc/passwd"},
         {"C:\\Windows\\x.dll", "Windows/x.dll"},
         {"c:evil", "evil"},
+        {"../C:x", "x"},            // a drive behind a dropped part
+        {"C:C:x", "x"},             // a drive behind a drive
+        {"./c:/d:/evil", "evil"},
+        {"a/C:x", "a/C:x"},         // inside a directory it names no drive
         {"a/./b/../c/", "a/b/c/"},
         {"dir//file", "dir/file"},
         {"..", ""},

@@ -466,3 +466,46 @@ TEST_F(ZipArchiveTest, MemberOfFourGigabytesIsRefusedWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names in the ANSI code page 1252 of the test environment, whose OEM code
+// page is 437.
+TEST_F(ZipArchiveTest, NamesThatOemWouldChangeAreStoredAsUtf8) {
+    TestZip zip;
+    zip.members = {Stored("old.txt", "old")};
+    ASSERT_NE(nullptr, OpenBytes(zip.Build()));
+    const struct {
+        const char* shown;
+        std::string stored;
+        bool utf8;
+    } cases[] = {
+        {"Small.txt", "Small.txt", false},
+        {"\x8Amall.txt", "\xC5\xA0mall.txt", true},  // best fit would make it Small.txt
+        {"\x80.txt", "\xE2\x82\xAC.txt", true},       // no OEM form at all
+        {"\xC4.txt", "\x8E.txt", false},              // OEM has it, and gives it back
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kErrNone, Add((std::string("\\") + c.shown).c_str(), c.shown)) << c.shown;
+    }
+    WriteBack();
+    std::vector<WrittenMember> written;
+    ASSERT_TRUE(ParseWrittenZip(ArchiveBytes(), &written));
+    ASSERT_EQ(5u, written.size());
+    for (const auto& c : cases) {
+        const WrittenMember* member = FindWritten(written, c.stored);
+        ASSERT_NE(nullptr, member) << c.shown;
+        EXPECT_EQ(c.utf8, (member->central.flags & 0x0800) != 0) << c.shown;
+        EXPECT_EQ(c.utf8, (member->local.flags & 0x0800) != 0) << c.shown;
+    }
+    ASSERT_NE(nullptr, Reopen());
+    std::vector<std::string> names = Names("");
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {"old.txt"};
+    for (const auto& c : cases) expected.push_back(c.shown);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, names);
+    for (const auto& c : cases) EXPECT_EQ(c.shown, Extract((std::string("\\") + c.shown).c_str())) << c.shown;
+}
+
+}  // namespace

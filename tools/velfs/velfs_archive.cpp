@@ -81,13 +81,14 @@ int IsSafeComponent(const uint8_t* bytes, int32_t length) {
 }
 
 // 1 when the member's stored name, as the archive keeps it, needed no
-// mending to be extracted: no empty, "." or ".." part, no device name, no
-// character that the shared name check had to replace. (A format that
-// confines stored paths when it reads them, as ZIP does with "../x",
-// "/abs" and "C:x", leaves only the confined name to see here.)
+// mending to be extracted: the archive did not have to change it when it
+// read it ("../x", "C:x", a character without a form here), and it has no
+// empty, "." or ".." part, no device name, no character that the shared
+// name check had to replace.
 int HasSafeStoredPath(ArchiveFileSystem* archive, const FileNameString& inner) {
     const ArchiveEntry* entry = archive->FindEntry(inner);
     if (!entry || !entry->rawName) return 1;
+    if (entry->nameChangedForSafety) return 0;
     const uint8_t separator = archive->SeparatorByte();
     int32_t start = 0;
     for (int32_t i = 0; i <= entry->rawNameLength; ++i) {
@@ -99,6 +100,16 @@ int HasSafeStoredPath(ArchiveFileSystem* archive, const FileNameString& inner) {
         start = i + 1;
     }
     return 1;
+}
+
+// The failure of a member that x and t both reach under a mended name.
+const char* MendedNameReason(const char* done) {
+    static char reason[200];
+    snprintf(reason, sizeof reason,
+             "its stored name leaves the target, names a drive or device, or holds characters that had to be "
+             "replaced; %s under the name shown",
+             done);
+    return reason;
 }
 
 // ---- extraction --------------------------------------------------------------
@@ -140,12 +151,7 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
         }
         return VelfsFail(run.command, source.full.CStr(), nullptr, error);
     }
-    if (!safe) {
-        return VelfsFail(run.command, source.full.CStr(),
-                         "its stored name leaves the target, names a drive or device, or holds characters "
-                         "that had to be replaced; extracted under the name shown",
-                         0);
-    }
+    if (!safe) return VelfsFail(run.command, source.full.CStr(), MendedNameReason("extracted"), 0);
     return kVelfsOk;
 }
 
@@ -262,14 +268,21 @@ int TestFile(TestRun& run, const VelfsPath& member) {
     SetTaskError(kErrNone);
     const FileHandle handle = run.archive->OpenFile(member.inner, kArchiveOpenRead);
     int32_t error = TakeTaskError(1);
+    // Opening a member decodes it: what fails there is the reading of its
+    // data, as x reports it.
+    if (error == kErrFileOpenFailed) error = kErrReadFailed;
     if (handle != kInvalidFileHandle) {
         run.archive->CloseFile(handle, 0);
         TakeTaskError(1);
     } else if (error == kErrNone) {
         error = kErrReadFailed;
     }
+    const int safe = HasSafeStoredPath(run.archive, member.inner);
     run.archive->Unlock();
     if (handle == kInvalidFileHandle) return VelfsFail(run.command, member.full.CStr(), nullptr, error);
+    // The data are good, but the member comes out under another name, as x
+    // says too.
+    if (!safe) return VelfsFail(run.command, member.full.CStr(), MendedNameReason("tested"), 0);
     const char* shown = member.full.CStr() + run.rootLength;
     if (*shown == '\\') ++shown;
     VelfsWriteText("ok ");
@@ -345,7 +358,11 @@ static int ReportChangedNames(const char* command, const VelfsPath& archive) {
     char text[96];
     snprintf(text, sizeof text, "%d member name%s changed to stay inside the target", static_cast<int>(changed),
              changed == 1 ? " was" : "s were");
-    return VelfsFail(command, archive.full.CStr(), text, 0);
+    // It is said of the archive file.
+    AutoString file(fileSystem->GetRootPath());
+    const int32_t length = file->GetLength();
+    if (length > 0 && file->CStr()[length - 1] == ':') file.Reset(file->Mid(0, length - 1));
+    return VelfsFail(command, file->CStr(), text, 0);
 }
 
 int VelfsExtract(const VelfsArgs& args) {
@@ -401,7 +418,9 @@ int VelfsTest(const VelfsArgs& args) {
         const bool single = archive.Stat(nullptr) == kVelfsFile;
         TestRun run = {args.command, VelfsArchiveOf(archive), single ? 0 : archive.full.GetLength()};
         const int tested = single ? TestFile(run, archive) : ForEachChild(run.command, archive, 0, TestChild, &run);
-        if (tested != kVelfsOk || ReportChangedNames(args.command, archive) != kVelfsOk) result = kVelfsFailed;
+        // The count of changed names follows failed members too, as with x.
+        const int names = ReportChangedNames(args.command, archive);
+        if (tested != kVelfsOk || names != kVelfsOk) result = kVelfsFailed;
     }
     return result;
 }

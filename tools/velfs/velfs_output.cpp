@@ -109,7 +109,11 @@ int VelfsFail(const char* command, const char* path, const char* reason, int32_t
     char line[1024];
     const char* because = reason ? reason : VelfsErrorText(code);
     if (path && *path) {
-        snprintf(line, sizeof line, "velfs: %s: %s: %s", command, path, because);
+        // A root (W: or W:\a.zip:) is shown with a trailing backslash, so
+        // that its colon does not run into the one that follows the path.
+        const size_t length = strlen(path);
+        const char* root = path[length - 1] == ':' ? "\\" : "";
+        snprintf(line, sizeof line, "velfs: %s: %s%s: %s", command, path, root, because);
     } else {
         snprintf(line, sizeof line, "velfs: %s: %s", command, because);
     }

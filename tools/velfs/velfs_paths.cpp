@@ -51,6 +51,32 @@ int VelfsPath::Open(const char* command, const char* typed, uint32_t normalizeFl
     return result;
 }
 
+namespace {
+
+// 1 when root names a container file (W:\a.zip:) that does not exist in
+// the file system around it: the container cannot be opened because it is
+// missing, whatever error the opening gave.
+int ContainerFileMissing(const RcString& root) {
+    const int32_t length = root.GetLength();
+    if (length <= 2 || root.CStr()[length - 1] != ':') return 0;
+    AutoString file(root.Mid(0, length - 1));
+    AutoString outerRoot(GetContainerPart(file));
+    AutoString below(GetInnerPart(file));
+    SetTaskError(kErrNone);
+    FileSystem* outer = OpenFileSystem(outerRoot, kCreateNever);
+    TakeTaskError(1);
+    if (!outer) return 0;
+    FileNameString inner;
+    inner.Init(below, outer->GetCaseMode());
+    const int missing = VelfsKindOf(outer, inner, nullptr) == kVelfsMissing ? 1 : 0;
+    inner.Release();
+    outer->Lock();
+    outer->Release(1);
+    return missing;
+}
+
+}  // namespace
+
 int VelfsPath::OpenCanonical(const char* command, const RcString& canonical, int32_t createValue) {
     Close();
     full.Assign(canonical);
@@ -61,10 +87,14 @@ int VelfsPath::OpenCanonical(const char* command, const RcString& canonical, int
     const int32_t error = TakeTaskError(1);
     int result = 0;
     if (!fileSystem) {
-        // A container part that no class accepts ("not recognised").
-        const bool container = root.GetLength() > 2 && error == kErrOpenFailed;
-        VelfsFail(command, full.CStr(), container ? "not an archive or disk image the program can open" : nullptr,
-                  error ? error : kErrDriveInaccessible);
+        if (ContainerFileMissing(root)) {
+            VelfsFail(command, full.CStr(), nullptr, kErrEntryNotFound);
+        } else {
+            // A container part that no class accepts ("not recognised").
+            const bool container = root.GetLength() > 2 && error == kErrOpenFailed;
+            VelfsFail(command, full.CStr(), container ? "not an archive or disk image the program can open" : nullptr,
+                      error ? error : kErrDriveInaccessible);
+        }
     } else {
         inner.Release();
         inner.Init(below, fileSystem->GetCaseMode());

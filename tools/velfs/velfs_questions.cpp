@@ -85,19 +85,28 @@ int AnswerQuestion(const UserQuestion& question, void*) {
     if (g_NextAnswer < g_AnswerCount) answer = g_Answers[g_NextAnswer++];
     if (answer == 0 || !Offers(question.style, answer)) answer = FallbackAnswer(question.style);
 
-    // One line per question: line breaks of the text become " / ".
+    // One line per question: each run of line breaks (with the blanks
+    // around it) becomes one " / ".
     char line[2048];
-    int used = snprintf(line, sizeof line, "velfs: %s: ", KindName(question.kind));
+    const int head = snprintf(line, sizeof line, "velfs: %s: ", KindName(question.kind));
+    int used = head;
+    bool atBreak = false;
     for (const char* c = question.text; *c && used < static_cast<int>(sizeof line) - 64; ++c) {
         if (*c == '\r') continue;
         if (*c == '\n') {
-            if (used >= 3 && strcmp(line + used - 3, " / ") == 0) continue;
-            memcpy(line + used, " / ", 3);
-            used += 3;
-        } else {
+            while (used > head && line[used - 1] == ' ' && !atBreak) --used;
+            if (!atBreak && used > head) {
+                memcpy(line + used, " / ", 3);
+                used += 3;
+            }
+            atBreak = used > head;
+        } else if (!(atBreak && *c == ' ')) {
             line[used++] = *c;
+            atBreak = false;
         }
     }
+    // A text that ends in a break leaves no separator behind.
+    if (atBreak) used -= 3;
     snprintf(line + used, sizeof line - size_t(used), " -> %s", AnswerName(answer));
     VelfsError(line);
     return answer;
