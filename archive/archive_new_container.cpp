@@ -273,13 +273,9 @@ int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
         ReturnContainerToReading();
         const int32_t length = rootPath_.GetLength();
         RcString path = rootPath_.Mid(0, length > 0 && rootPath_.CStr()[length - 1] == ':' ? length - 1 : length);
-        RcString shortened = ShortenPathText(path, kFsMessagePathWidth);
-        RcString head = ConcatStr(GetText(failureText), shortened);
-        RcString text = ConcatStr(head, GetText(kTextFsSentenceEnd));
+        RcString text = FramePathText(failureText, path, kTextFsSentenceEnd, kFsMessagePathWidth);
         g_ArchiveHooks.showMessage(text, kTextFsOkButton);
         text.Release();
-        head.Release();
-        shortened.Release();
         path.Release();
     }
     commitStep_ = 0;

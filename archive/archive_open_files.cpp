@@ -17,11 +17,10 @@ namespace {
 // DOS general failure; it has no text of its own).
 constexpr int kTempFileFailure = 31;
 
-RcString ShortenedPath(const RcString& root, const RcString& path) {
+void AppendShortenedFullPath(RcString& text, const RcString& root, const RcString& path) {
     RcString full = ConcatStr(root, path);
-    RcString shortened = ShortenPathText(full, kFsMessagePathWidth);
+    AppendShortenedPath(text, full, kFsMessagePathWidth);
     full.Release();
-    return shortened;
 }
 
 
@@ -123,13 +122,9 @@ int ArchiveFileSystem::HasWritingFiles() const {
 void ArchiveFileSystem::ShowMemberKeptMessage(const ArchiveOpenFile* record) {
     RcString text;
     text.InitCopy(GetText(kTextMemberNotAdded));
-    RcString member = ShortenedPath(rootPath_, record->entryPath);
-    AppendStr(text, member);
-    member.Release();
+    AppendShortenedFullPath(text, rootPath_, record->entryPath);
     AppendStr(text, GetText(kTextMemberKeptIn));
-    RcString kept = ShortenedPath(record->tempFileSystem->RootPath(), record->tempPath);
-    AppendStr(text, kept);
-    kept.Release();
+    AppendShortenedFullPath(text, record->tempFileSystem->RootPath(), record->tempPath);
     AppendStr(text, GetText(kTextMemberKeptEnd));
     g_ArchiveHooks.showMessage(text, kTextFsOkButton);
     text.Release();

@@ -474,12 +474,11 @@ static RcString* DescribePlaceholderBelow(const FileSetGroup& group, int32_t kin
     FileNameString inner = group.listing->GetPathFor(group.fileSystem);
     RcString full = group.fileSystem ? ConcatStr(group.fileSystem->RootPath(), inner) : ConcatStrCStr(inner, "");
     inner.Release();
-    RcString shortened = ShortenPathText(full, kConflictPathWidth);
+    RcString text;
+    text.InitCopy(GetText(648));
+    AppendShortenedPath(text, full, kConflictPathWidth);
     full.Release();
-    RcString head = ConcatStr(GetText(648), shortened);
-    shortened.Release();
-    RcString text = ConcatStr(head, DescribeOperationKind(kind));
-    head.Release();
+    AppendStr(text, DescribeOperationKind(kind));
     RcString* message = NewStringCopy(text);
     text.Release();
     return message;

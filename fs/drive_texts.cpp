@@ -25,13 +25,7 @@ constexpr int32_t kMaxLabelLength = 11;
 
 // first, the shortened path, last: the frame of the label messages.
 RcString FramePath(int firstId, const RcString& path, int lastId) {
-    RcString text;
-    text.InitCopy(GetText(firstId));
-    RcString shortPath = ShortenPathText(path, kFsMessagePathWidth);
-    AppendStr(text, shortPath);
-    shortPath.Release();
-    AppendStr(text, GetText(lastId));
-    return text;
+    return FramePathText(firstId, path, lastId, kFsMessagePathWidth);
 }
 
 void ShowText(const RcString& text) { g_ShowFsErrorText(text, kTextFsOkButton); }

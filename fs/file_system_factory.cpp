@@ -95,9 +95,7 @@ void ShowPathMessage(int before, const RcString& path, int after, bool shorten) 
     RcString text;
     text.InitCopy(GetText(before));
     if (shorten) {
-        RcString shortPath = ShortenPathText(path, kFsMessagePathWidth);
-        AppendStr(text, shortPath);
-        shortPath.Release();
+        AppendShortenedPath(text, path, kFsMessagePathWidth);
     } else {
         AppendStr(text, path);
     }

@@ -193,9 +193,7 @@ void AppendMessageText(RcString* message, int textId) { AppendStr(*message, GetT
 
 
 void AppendMessagePath(RcString* message, const RcString& path) {
-    RcString shortened = ShortenPathText(path, kConflictPathWidth);
-    AppendStr(*message, shortened);
-    shortened.Release();
+    AppendShortenedPath(*message, path, kConflictPathWidth);
 }
 
 RcString* NewPathMessage(int firstId, const RcString& path, int lastId) {

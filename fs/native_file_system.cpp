@@ -572,9 +572,8 @@ RcString NativeFileSystem::GetDescription() {
     case kDriveKindCdRom: textId = kTextKindCdRom; break;
     default: textId = kTextKindDrive; break;
     }
-    RcString shortened = ShortenPathText(rootPath_, kFsMessagePathWidth);
-    RcString text = Concat3(GetText(textId), GetText(kTextDescriptionRoot), shortened);
-    shortened.Release();
+    RcString text = ConcatStr(GetText(textId), GetText(kTextDescriptionRoot));
+    AppendShortenedPath(text, rootPath_, kFsMessagePathWidth);
     RcString label = GetVolumeLabel();
     SetTaskError(kErrNone);
     if (label.IsEmpty()) {

@@ -124,14 +124,10 @@ RcString StubDataPathBesideProgram() {
 // rootPath is given) and maps the button to an answer; -1 for Cancel.
 int32_t Ask(int textId, int labelsTextId, const RcString* rootPath, const int32_t* answers, int32_t count) {
     RcString text;
-    text.InitCopy(GetText(textId));
     if (rootPath) {
-        RcString shortPath = ShortenPathText(*rootPath, kFsMessagePathWidth);
-        RcString withPath = ConcatStr(text, shortPath);
-        text.Release();
-        text = ConcatStr(withPath, GetText(kTextFsSentenceEnd));
-        withPath.Release();
-        shortPath.Release();
+        text = FramePathText(textId, *rootPath, kTextFsSentenceEnd, kFsMessagePathWidth);
+    } else {
+        text.InitCopy(GetText(textId));
     }
     const int32_t button = g_NewContainerHooks.askChoice(text, textId, labelsTextId);
     text.Release();

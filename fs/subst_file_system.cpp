@@ -407,16 +407,9 @@ void SubstFileSystem::SetSubdirState(const FileNameString& path, int state) {
 }
 
 RcString SubstFileSystem::GetDescription() {
-    RcString text;
-    text.InitCopy(GetText(kTextDescribeHead));
-    RcString own = ShortenPathText(rootPath_, kFsMessagePathWidth);
-    AppendStr(text, own);
-    own.Release();
-    AppendStr(text, GetText(kTextDescribeStandsFor));
+    RcString text = FramePathText(kTextDescribeHead, rootPath_, kTextDescribeStandsFor, kFsMessagePathWidth);
     RcString targetPath = ConcatStr(targetContainerPart_, targetPrefix_);
-    RcString shortened = ShortenPathText(targetPath, kFsMessagePathWidth);
-    AppendStr(text, shortened);
-    shortened.Release();
+    AppendShortenedPath(text, targetPath, kFsMessagePathWidth);
     targetPath.Release();
     AppendStr(text, GetText(kTextDescribeTail));
     RcString described = target_->GetDescription();
