@@ -14,7 +14,7 @@
 #include "fs/dir_entry.h"
 #include "fs/dir_listing_cache.h"
 #include "fs/disk_image_layout.h"
-#include "fs/empty_archive_bytes.h"
+#include "fs/empty_archive_layout.h"
 #include "fs/file_errors.h"
 #include "fs/file_set.h"
 #include "fs/file_stream.h"
@@ -25,6 +25,8 @@
 namespace {
 
 constexpr int kTextStubDataFile = 776;
+constexpr int kTextTarExtension = 777;  // "TAR"
+constexpr int kTextTarSuffix = 778;     // ".tar"
 constexpr int kTextAskKind = 779;          // archive, program or image
 constexpr int kTextKindLabels = 780;
 constexpr int kTextAskArchive = 781;
@@ -344,6 +346,25 @@ int WriteSelfExtractorStub(FileStream* stream, int32_t archiveType) {
     stubs.Close();
     SetTaskError(kErrNone);
     return ok;
+}
+
+RcString GzipStoredName(const RcString& archiveName) {
+    int32_t baseLength = archiveName.length;
+    for (int32_t i = archiveName.length - 1; i >= 0 && archiveName.text[i] != '\\'; --i) {
+        if (archiveName.text[i] == '.') {
+            baseLength = i;
+            break;
+        }
+    }
+    RcString base = archiveName.Mid(0, baseLength);
+    RcString inner = GetExtension(base);
+    inner.ToUpper();
+    const bool namesTar = inner.Equals(GetText(kTextTarExtension));
+    inner.Release();
+    if (namesTar) return base;
+    RcString stored = ConcatStr(base, GetText(kTextTarSuffix));
+    base.Release();
+    return stored;
 }
 
 int WriteEmptyArchive(FileStream* stream, int32_t type, const RcString& name) {
