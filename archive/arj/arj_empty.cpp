@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "archive/codec/crc.h"
 #include "foundation/byte_order.h"
 
 namespace {
@@ -19,15 +20,6 @@ constexpr int32_t kArjBasicSizeExtra = kArjFirstHeaderSize + 2;
 // Fixed bytes around the name: id, basic size, first header, name end and
 // empty comment, CRC, extended size, end header.
 constexpr int32_t kArjFixedBytes = 2 + 2 + kArjFirstHeaderSize + 2 + 4 + 2 + 4;
-
-uint32_t UpdateArchiveCrc32(uint32_t crc, const uint8_t* bytes, int32_t count) {
-    crc = ~crc;
-    for (int32_t i = 0; i < count; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 int32_t EmptyArjSize(int32_t nameLength) { return kArjFixedBytes + nameLength; }
 
@@ -50,7 +42,7 @@ void BuildEmptyArj(const EmptyArchiveInfo& info, uint8_t* out) {
     after[n] = 0;      // end of the name
     after[n + 1] = 0;  // empty comment
     uint8_t* tail = after + n + 2;
-    WriteLe32(tail, UpdateArchiveCrc32(0, header, kArjFirstHeaderSize + n + 2));
+    WriteLe32(tail, ComputeCrc32(header, size_t(kArjFirstHeaderSize + n + 2)));
     WriteLe16(tail + 4, 0);
     tail[6] = kArjHeaderId[0];
     tail[7] = kArjHeaderId[1];
