@@ -69,10 +69,6 @@ ArchiveFileSystem::ArchiveFileSystem(const RcString& rootPath, FileStream* conta
       encryptNew_(0),
       refusal_(0),
       alternateStream_(nullptr),
-      rewriteWindow_(nullptr),
-      chainBuffer_(nullptr),
-      hashHeads_(nullptr),
-      symbolBuffer_(nullptr),
       container_(container),
       containerOperationKind_(4),
       window_(nullptr),
@@ -106,7 +102,6 @@ ArchiveFileSystem::ArchiveFileSystem(const RcString& rootPath, FileStream* conta
 
 ArchiveFileSystem::~ArchiveFileSystem() {
     AbandonNewContainer();
-    FreeRewriteBuffers();
     delete machine_;
     MemFree(window_);
     DropOpenFiles();

@@ -40,14 +40,8 @@ struct CopyProgressDialog;
 constexpr uint32_t kArchiveWriteBackDelayTicks = 54;
 // Open-file slots are added this many at a time.
 constexpr int32_t kArchiveOpenSlotGrowth = 4;
-// Bytes of the decode window, of the rewrite window (RAR: the larger one),
-// the chain buffer and the head table.
+// Bytes of the decode window.
 constexpr int32_t kArchiveWindowBytes = 0x10000;
-constexpr int32_t kRewriteWindowBytes = 0x10000;
-constexpr int32_t kRewriteWindowBytesRar = 0x18000;
-constexpr int32_t kChainBufferBytes = 0x20000;
-constexpr int32_t kHashHeadBytes = 0x10000;
-constexpr int32_t kSymbolBufferBytes = 0x10000;
 // Largest chunk the spool and container copies move at once.
 constexpr int32_t kArchiveCopyChunk = 0x10000;
 
@@ -178,10 +172,15 @@ public:
     // because another task waits for the lock (it resumes on the next call),
     // 1 when finished, successfully or not.
     virtual int CommitArchive() = 0;
+    // The compressor of new members, made when the archive is prepared for
+    // changes: 1, or 0 when memory is short. Default: none needed.
+    virtual int AllocateCompressor();
+    // Frees it once the write-back is done or the preparation failed.
+    virtual void FreeCompressor();
 
     // ---- modification protocol ----
     // 1 allowed, 0 refused (reported with the operation). Mode 0 only
-    // checks; mode 2 prepares: buffers allocated, container writable.
+    // checks; mode 2 prepares: compressor made, container writable.
     int PrepareToModify(int mode, int operation);
     // Queues the write-back kArchiveWriteBackDelayTicks from now, when the
     // archive is prepared and no member is open for writing.
@@ -283,8 +282,7 @@ public:
     // new file is deleted, the old archive is left as it was and the
     // message failureText, the container's path, text 95 is shown; 0. The
     // modify state becomes 0 either way (-1 when the container could not be
-    // reopened), and the rewrite buffers stay until ReleaseDeferred frees
-    // them.
+    // reopened), and the compressor stays until ReleaseDeferred frees it.
     int EndNewContainer(int written, int failureText);
     // Drops a half-written new container without a message (the commit
     // starts over on its next call).
@@ -297,8 +295,6 @@ public:
     // The operation kind the container stream's file set carries (kept for
     // reopening it after a write-back).
     void SetContainerOperationKind(int32_t kind);
-    // Frees the buffers of PrepareToModify.
-    void FreeRewriteBuffers();
     uint8_t SeparatorByte() const { return separator_; }
 
 protected:
@@ -343,11 +339,6 @@ protected:
     int32_t refusal_;                  // a FileError forbidding changes, 0 none
     int32_t mappedNames_ = 0;          // see NoteMappedName
     FileStream* alternateStream_;      // reopened for writing instead (TAR in GZIP)
-    // Buffers of the compressors, allocated by PrepareToModify.
-    uint8_t* rewriteWindow_;
-    uint8_t* chainBuffer_;             // second half: symbol distances
-    uint8_t* hashHeads_;
-    uint8_t* symbolBuffer_;            // literals and lengths of tallied symbols
     FileStream* container_;
     int32_t containerOperationKind_;
     // CatalogNode pointers (owning) by display path; element 0 is the root.

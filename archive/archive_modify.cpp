@@ -11,16 +11,9 @@
 #include "fs/file_errors.h"
 #include "fs/file_stream.h"
 
-void ArchiveFileSystem::FreeRewriteBuffers() {
-    MemFree(rewriteWindow_);
-    MemFree(chainBuffer_);
-    MemFree(hashHeads_);
-    MemFree(symbolBuffer_);
-    rewriteWindow_ = nullptr;
-    chainBuffer_ = nullptr;
-    hashHeads_ = nullptr;
-    symbolBuffer_ = nullptr;
-}
+int ArchiveFileSystem::AllocateCompressor() { return 1; }
+
+void ArchiveFileSystem::FreeCompressor() {}
 
 int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
     if (modifyState_ == kModifyRefused) {
@@ -35,14 +28,8 @@ int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
         ReportError(operation, refusal_);
         return 0;
     }
-    rewriteWindow_ = static_cast<uint8_t*>(
-        TryAllocMem(kind_ == kFsKindRar ? kRewriteWindowBytesRar : kRewriteWindowBytes));
-    chainBuffer_ = static_cast<uint8_t*>(TryAllocMem(kChainBufferBytes));
-    hashHeads_ = static_cast<uint8_t*>(TryAllocMem(kHashHeadBytes));
-    symbolBuffer_ = static_cast<uint8_t*>(TryAllocMem(kSymbolBufferBytes));
-    if (rewriteWindow_ == nullptr || chainBuffer_ == nullptr || hashHeads_ == nullptr ||
-        symbolBuffer_ == nullptr) {
-        FreeRewriteBuffers();
+    if (!AllocateCompressor()) {
+        FreeCompressor();
         ReportError(operation, kFileErrNotEnoughMemory);
         return 0;
     }
@@ -59,7 +46,7 @@ int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
         return 1;
     }
     if (error == kErrFileOpenFailed) modifyState_ = kModifyRefused;
-    FreeRewriteBuffers();
+    FreeCompressor();
     ReportError(operation, kFileErrDriveNotReady);
     return 0;
 }
@@ -103,7 +90,7 @@ void ArchiveFileSystem::ReleaseDeferred(int dueTime) {
                 Unlock();
                 continue;
             }
-            FreeRewriteBuffers();
+            FreeCompressor();
         } else if (CommitInProgress()) {
             // A newer change or a member open for writing: the write-back
             // queued for later will start afresh.

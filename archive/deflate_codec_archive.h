@@ -26,6 +26,9 @@ public:
 
     // Slot 65: traditional decryption in place.
     void DecryptBuffer(uint8_t* bytes, int32_t count) override;
+    int AllocateCompressor() override;
+    void FreeCompressor() override;
+    bool HoldsCompressor() const { return encoder_ != nullptr; }
 
     // ---- decoding ----
     // Starts the machine's input on the entry's packed data (LSB-first, no

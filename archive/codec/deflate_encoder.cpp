@@ -71,9 +71,8 @@ DeflateEncoder::DeflateEncoder() {
     std::memset(out_, 0, sizeof out_);
 }
 
-int32_t DeflateEncoder::Deflate(const DeflateBuffers& buffers, UnpackedSource* source, int64_t size, PackedSink* sink) {
+int32_t DeflateEncoder::Deflate(UnpackedSource* source, int64_t size, PackedSink* sink) {
     InitStaticDeflateTrees();
-    buf_ = buffers;
     source_ = source;
     sink_ = sink;
     result_ = size < 0 ? kCodecDamaged : kCodecRunning;

@@ -223,7 +223,7 @@ TEST_F(WriteBackTest, AnArchiveWhoseFileIsInUseIsNotPrepared) {
     messages().clear();
     EXPECT_FALSE(WriteMember("\\b", "2"));
     EXPECT_TRUE(SawMessage(ErrorText(kFileErrDriveNotReady)));
-    EXPECT_FALSE(archive_->HasRewriteBuffers());
+    EXPECT_FALSE(archive_->HoldsCompressor());
     EXPECT_EQ(archive_->ModifyState(), kModifyReadable);
     // Once the other reader is gone, changes work again.
     other.Close();

@@ -89,7 +89,6 @@ public:
     const SortedVector& Catalog() const { return catalog_; }
     const SortedVector& LooseEntries() const { return looseEntries_; }
     const SortedVector& ContainerOrder() const { return containerOrder_; }
-    bool HasRewriteBuffers() const { return rewriteWindow_ != nullptr; }
     void SetRefusal(int32_t fileError) { refusal_ = fileError; }
     void SetEncryptNew(int32_t on) { encryptNew_ = on; }
     // The next AddEntry calls fail with this result (0: none).
