@@ -68,7 +68,6 @@ ArchiveFileSystem::ArchiveFileSystem(const RcString& rootPath, FileStream* conta
       progress_(nullptr),
       encryptNew_(0),
       refusal_(0),
-      alternateStream_(nullptr),
       container_(container),
       containerOperationKind_(4),
       window_(nullptr),

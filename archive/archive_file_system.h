@@ -252,9 +252,6 @@ public:
     // offset form (~spool); 0 when count <= 0 or on failure.
     int64_t SpoolFromContainer(int64_t count);
     int64_t SpoolFromMemory(const uint8_t* bytes, int32_t count);
-    // A chain of extended headers at the container position (16-bit size,
-    // size + 4 more bytes each, a zero size ends it) into one spool.
-    int64_t SpoolExtendedHeaders(int64_t* totalLength);
     // count bytes of the spool (~spool form) into buffer: 1, else 0 with 2.
     int ReadSpoolToMemory(int64_t spoolOffset, int64_t count, uint8_t* buffer);
     // count bytes of the spool to stream at its position, through the decode
@@ -338,7 +335,6 @@ protected:
     int32_t encryptNew_;
     int32_t refusal_;                  // a FileError forbidding changes, 0 none
     int32_t mappedNames_ = 0;          // see NoteMappedName
-    FileStream* alternateStream_;      // reopened for writing instead (TAR in GZIP)
     FileStream* container_;
     int32_t containerOperationKind_;
     // CatalogNode pointers (owning) by display path; element 0 is the root.

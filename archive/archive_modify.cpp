@@ -33,7 +33,7 @@ int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
         ReportError(operation, kFileErrNotEnoughMemory);
         return 0;
     }
-    FileStream* stream = alternateStream_ != nullptr ? alternateStream_ : container_;
+    FileStream* stream = container_;
     // Writing makes the stream note a new time; a failed write-back puts the
     // old one back so that the untouched archive keeps it.
     stream->GetTimes(nullptr, &containerWriteTime_, nullptr);

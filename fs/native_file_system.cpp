@@ -113,14 +113,6 @@ NativeFileCalls g_NativeFileCalls = {CreateFileA, ::WriteFile, FindFirstFileA, M
 
 void ResetNativeFileCalls() { g_NativeFileCalls = {CreateFileA, ::WriteFile, FindFirstFileA, MoveFileA}; }
 
-namespace {
-HWND NoMainWindow() { return nullptr; }
-}  // namespace
-
-NativeFileSystemServices g_NativeFileSystemServices = {NoMainWindow};
-
-void ResetNativeFileSystemServices() { g_NativeFileSystemServices = {NoMainWindow}; }
-
 RcString FormatVolumeLabelText(const char* label) {
     RcString result;
     const char* dot = strchr(label, '.');
@@ -645,7 +637,6 @@ int NativeFileSystem::DeleteFile(const FileNameString& path, int recycle) {
             from[full.GetLength()] = 0;
             from[full.GetLength() + 1] = 0;
             SHFILEOPSTRUCTA operation = {};
-            operation.hwnd = g_NativeFileSystemServices.mainWindow();
             operation.wFunc = FO_DELETE;
             operation.pFrom = from;
             // No system error box either: failures come to the retry question.
