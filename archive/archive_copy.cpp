@@ -17,7 +17,7 @@ int32_t ArchiveFileSystem::ExtractTo(const FileNameString& path, int32_t attribu
     if (IsMemoryLow()) {
         ReportError(kFsOpOpenFile, kFileErrNotEnoughMemory);
         result = kErrFileOpenFailed;
-    } else if (!PrepareToModify(0, kFsOpOpenFile)) {
+    } else if (!PrepareToModify(kModifyCheck, kFsOpOpenFile)) {
         result = kErrFileOpenFailed;
     }
     ArchiveOpenFile* record = nullptr;
@@ -28,7 +28,7 @@ int32_t ArchiveFileSystem::ExtractTo(const FileNameString& path, int32_t attribu
         record->entryPath.Assign(path);
         target->Lock();
         SetTaskError(kErrNone);
-        record->handle = target->OpenFile(targetPath, 1);
+        record->handle = target->OpenFile(targetPath, kFileOpenCreate);
         if (record->handle == kInvalidFileHandle || TakeTaskError(0) != kErrNone) result = kErrFileOpenFailed;
         target->Unlock();
     }
@@ -75,7 +75,7 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
                                    int32_t attributes, const FileNameString& entryPath,
                                    CopyProgressDialog* progress, int quiet, int* opened) {
     *opened = 0;
-    if (!PrepareToModify(2, kFsOpOpenFile)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpOpenFile)) {
         SetTaskError(kErrWriteFailed);
         return kErrWriteFailed;
     }
@@ -89,7 +89,7 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
     const int32_t sourceMode = source->GetErrorReportMode();
     if (quiet) source->SetErrorReportMode(kReportNothing);
     SetTaskError(kErrNone);
-    record->handle = source->OpenFile(sourcePath, 0);
+    record->handle = source->OpenFile(sourcePath, kFileOpenRead);
     const int openFailed = record->handle == kInvalidFileHandle || TakeTaskError(0) != kErrNone;
     if (quiet) source->SetErrorReportMode(sourceMode);
     source->Unlock();

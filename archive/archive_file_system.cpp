@@ -69,7 +69,7 @@ ArchiveFileSystem::ArchiveFileSystem(const RcString& rootPath, FileStream* conta
       encryptNew_(0),
       refusal_(0),
       container_(container),
-      containerOperationKind_(4),
+      containerOperationKind_(kOpDataFile),
       window_(nullptr),
       machine_(nullptr),
       archiveStart_(0),

@@ -15,7 +15,7 @@
 // direct copies between the archive and other file systems, and the
 // modification protocol:
 //
-//   lock; PrepareToModify(2, operation); change the catalog, spooling new
+//   lock; PrepareToModify(kModifyPrepare, operation); change the catalog, spooling new
 //   data; keep archiveEnd_ current; TruncateContainer (room for the new
 //   container); ScheduleWriteBack; unlock.
 //
@@ -48,7 +48,13 @@ constexpr int32_t kArchiveCopyChunk = 0x10000;
 // Modify states.
 constexpr int32_t kModifyRefused = -1;   // cannot be modified
 constexpr int32_t kModifyReadable = 0;   // may be prepared for changes
-constexpr int32_t kModifyPrepared = 2;   // buffers allocated, container writable
+constexpr int32_t kModifyPrepared = 2;   // compressor made, container writable
+
+// What PrepareToModify is asked for.
+enum ModifyRequest : int {
+    kModifyCheck = 0,    // whether changes are allowed at all
+    kModifyPrepare = 2,  // make the archive ready for a change
+};
 
 // Results of ExtractEntry and AddEntry (slots 67 and 68).
 constexpr int kMemberDone = 0;
@@ -58,9 +64,9 @@ constexpr int kMemberDamaged = -3;       // damaged data, CRC, method, password,
 constexpr int kMemberNameRefused = -4;   // the format cannot store the name
 
 // Modes of OpenFile.
-constexpr int kArchiveOpenRead = 0;
-constexpr int kArchiveOpenNew = 1;
-constexpr int kArchiveOpenReadWrite = 2;
+constexpr int kArchiveOpenRead = kFileOpenRead;
+constexpr int kArchiveOpenNew = kFileOpenCreate;
+constexpr int kArchiveOpenReadWrite = kFileOpenReadWrite;
 
 // Text ids the base shows.
 constexpr int kTextNoName = 326;             // a name made only of blanks and dots
@@ -179,8 +185,9 @@ public:
     virtual void FreeCompressor();
 
     // ---- modification protocol ----
-    // 1 allowed, 0 refused (reported with the operation). Mode 0 only
-    // checks; mode 2 prepares: compressor made, container writable.
+    // 1 allowed, 0 refused (reported with the operation). kModifyCheck
+    // only checks; kModifyPrepare makes the compressor and the container
+    // writable.
     int PrepareToModify(int mode, int operation);
     // Queues the write-back kArchiveWriteBackDelayTicks from now, when the
     // archive is prepared and no member is open for writing.

@@ -20,8 +20,8 @@ int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
         ReportError(operation, kFileErrDriveNotReady);
         return 0;
     }
-    if (mode != 2 || modifyState_ != kModifyReadable) {
-        if (mode == 2) NoteChange();
+    if (mode != kModifyPrepare || modifyState_ != kModifyReadable) {
+        if (mode == kModifyPrepare) NoteChange();
         return 1;
     }
     if (refusal_ != 0) {
@@ -57,7 +57,7 @@ int ArchiveFileSystem::TruncateContainer() {
     const int32_t reportMode = parent_->GetErrorReportMode();
     parent_->SetErrorReportMode(kReportNothing);
     SetTaskError(kErrNone);
-    const uint64_t freeBytes = parent_->GetSpace(0);
+    const uint64_t freeBytes = parent_->GetSpace(kSpaceFree);
     const int32_t error = TakeTaskError(1);
     parent_->SetErrorReportMode(reportMode);
     parent_->Unlock();

@@ -48,7 +48,7 @@ int MakeTempFile(ArchiveOpenFile* record) {
     FileSystem* fs = record->tempFileSystem;
     fs->Lock();
     SetTaskError(kErrNone);
-    record->handle = fs->OpenFile(record->tempPath, 2);
+    record->handle = fs->OpenFile(record->tempPath, kFileOpenReadWrite);
     int ok = record->handle != kInvalidFileHandle && TakeTaskError(0) == kErrNone;
     if (ok) ok = fs->SetEndOfFile(record->handle, 0) == 0 && TakeTaskError(0) == kErrNone;
     if (ok) ok = fs->SetFilePosition(record->handle, 0) == 0 && TakeTaskError(0) == kErrNone;
@@ -137,7 +137,7 @@ FileHandle ArchiveFileSystem::OpenFile(const FileNameString& path, int mode) {
         Fail(kFsOpOpenFile, kFileErrNotEnoughMemory, kErrFileOpenFailed);
         return kInvalidFileHandle;
     }
-    if (!PrepareToModify(writes ? 2 : 0, kFsOpOpenFile)) {
+    if (!PrepareToModify(writes ? kModifyPrepare : kModifyCheck, kFsOpOpenFile)) {
         SetTaskError(kErrFileOpenFailed);
         return kInvalidFileHandle;
     }
@@ -241,7 +241,7 @@ FileHandle ArchiveFileSystem::ReopenFile(FileHandle handle, const FileNameString
     }
     if (record->mode == mode) return handle;
     if (mode == kArchiveOpenReadWrite) {
-        if (PrepareToModify(2, kFsOpOpenFile)) {
+        if (PrepareToModify(kModifyPrepare, kFsOpOpenFile)) {
             record->mode = mode;
             if (attributes != -1) SetAttributes(path, attributes, 0);
         } else {

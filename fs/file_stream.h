@@ -7,6 +7,7 @@
 #include "foundation/file_name_string.h"
 #include "foundation/rc_string.h"
 #include "fs/file_system.h"
+#include "fs/in_use_marking.h"
 
 struct FileSetGroup;
 // A buffered stream over one file of any file system: the one way the
@@ -34,9 +35,9 @@ public:
     static constexpr int32_t kArchiveAttribute = 0x20;
 
     // Modes of Open.
-    static constexpr uint32_t kModeRead = 0;
-    static constexpr uint32_t kModeWrite = 1;      // created or truncated
-    static constexpr uint32_t kModeReadWrite = 2;  // opened or created
+    static constexpr uint32_t kModeRead = kFileOpenRead;
+    static constexpr uint32_t kModeWrite = kFileOpenCreate;  // created or truncated
+    static constexpr uint32_t kModeReadWrite = kFileOpenReadWrite;  // opened or created
 
     // Origins of Seek.
     static constexpr int kSeekFromStart = 0;
@@ -55,8 +56,8 @@ public:
     // A composite path: opens the file system of its container part
     // (createContainers -1: a missing container file is not created, 0: it
     // may be) and the inner part in it. 11004 when the file system cannot be
-    // opened. Kind 4 (the program's own data files) by default.
-    int OpenPath(const RcString& fullPath, uint32_t mode, int32_t operationKind = 4,
+    // opened. The program's own data files by default.
+    int OpenPath(const RcString& fullPath, uint32_t mode, int32_t operationKind = kOpDataFile,
                  int32_t createContainers = -1);
     // A path below the root of a file system; the stream builds its own
     // FileSet (operationKind names the operation in conflict messages).

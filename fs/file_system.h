@@ -48,6 +48,19 @@ enum FileSystemKind : int32_t {
 };
 constexpr int32_t kFsKindFirstContainer = 2;
 
+// Modes of OpenFile and ReopenFile.
+enum FileOpenMode : int {
+    kFileOpenRead = 0,
+    kFileOpenCreate = 1,     // create or truncate
+    kFileOpenReadWrite = 2,  // open or create, read and write
+};
+
+// What GetSpace measures.
+enum SpaceMeasure : int {
+    kSpaceFree = 0,
+    kSpaceTotal = 1,
+};
+
 enum ErrorReportMode : int32_t {
     kReportNothing = 0,
     kReportAll = 1,
@@ -157,7 +170,7 @@ public:
     virtual void Unlock();
     virtual int IsLocked();
     virtual int IsLockWaitedFor();
-    // mode 0 read, 1 create or truncate, 2 open or create read/write.
+    // mode: a FileOpenMode.
     virtual FileHandle OpenFile(const FileNameString& path, int mode) = 0;
     virtual int CloseFile(FileHandle handle, int ignored) = 0;
     virtual int32_t ReadFile(FileHandle handle, void* buffer, int32_t count) = 0;
@@ -179,7 +192,7 @@ public:
     virtual int RenameFile(const FileNameString& directory, const FileNameString& oldName,
                            const FileNameString& newName) = 0;
     virtual int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) = 0;
-    // which 0 free, 1 total.
+    // which: a SpaceMeasure.
     virtual uint64_t GetSpace(int which) = 0;
     // New DirEntry owned by the caller, or null (12001, 12004).
     virtual DirEntry* GetEntry(const FileNameString& path) = 0;

@@ -498,7 +498,7 @@ void NativeFileSystem::FetchVolumeInfo() {
     int32_t error = TakeTaskError(1);
     uint64_t freeSpace = 0;
     if (error == kErrNone) {
-        freeSpace = GetSpace(0);
+        freeSpace = GetSpace(kSpaceFree);
         error = TakeTaskError(1);
     }
     if (error != kErrNone) {
@@ -578,9 +578,9 @@ RcString NativeFileSystem::GetDescription() {
     // The figures are only shown when they can be read; nobody is asked.
     int32_t savedMode = errorReportMode_;
     errorReportMode_ = kReportNothing;
-    uint64_t freeSpace = GetSpace(0);
+    uint64_t freeSpace = GetSpace(kSpaceFree);
     int32_t error = TakeTaskError(1);
-    uint64_t totalSpace = error == kErrNone ? GetSpace(1) : 0;
+    uint64_t totalSpace = error == kErrNone ? GetSpace(kSpaceTotal) : 0;
     if (error == kErrNone) error = TakeTaskError(1);
     errorReportMode_ = savedMode;
     if (error == kErrNone) {
@@ -667,7 +667,7 @@ uint64_t NativeFileSystem::GetSpace(int which) {
         if (freeSpaceEx != nullptr) {
             ULARGE_INTEGER available, total, free;
             if (freeSpaceEx(root, &available, &total, &free)) {
-                result = which == 0 ? available.QuadPart : total.QuadPart;
+                result = which == kSpaceFree ? available.QuadPart : total.QuadPart;
                 return true;
             }
         }
@@ -676,7 +676,7 @@ uint64_t NativeFileSystem::GetSpace(int which) {
             return false;
         }
         result = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector *
-                 (which == 0 ? freeClusters : totalClusters);
+                 (which == kSpaceFree ? freeClusters : totalClusters);
         return true;
     });
     drive.Release();

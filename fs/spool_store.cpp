@@ -11,9 +11,6 @@ namespace {
 
 SpoolStore g_Store;
 
-// The spool file is opened for reading and writing, created when missing.
-constexpr int kOpenReadWrite = 2;
-
 enum IoResult {
     kIoDone,
     kIoSeekFailed,
@@ -89,7 +86,7 @@ int MakeSpoolFile() {
         return 0;
     }
     drive->Lock();
-    const FileHandle file = drive->OpenFile(g_Store.path, kOpenReadWrite);
+    const FileHandle file = drive->OpenFile(g_Store.path, kFileOpenReadWrite);
     drive->Unlock();
     if (file == kInvalidFileHandle) {
         const int32_t error = TakeTaskError(1);

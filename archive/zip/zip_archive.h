@@ -6,6 +6,7 @@
 #include "archive/deflate_codec_archive.h"
 #include "archive/zip/zip_entry.h"
 #include "archive/zip/zip_records.h"
+#include "fs/in_use_marking.h"
 // A ZIP file (also one behind a self-extractor stub) as a file system: the
 // local headers and the central directory are read into the catalog;
 // members are extracted (stored, shrunk, reduced, imploded, deflated,
@@ -22,7 +23,7 @@
 // zip_label.cpp and zip_texts.cpp.
 
 // Operation kind of the container stream's file set.
-constexpr int32_t kZipContainerOperationKind = 7;
+constexpr int32_t kZipContainerOperationKind = kOpOpenContainer;
 // Text ids the ZIP class shows.
 constexpr int kTextZipLowMemory = 834;       // before the archive's path
 constexpr int kTextZipCannotBeRead = 715;    // after it

@@ -67,7 +67,7 @@ int ZipArchive::SetVolumeLabel(const RcString& label) {
     if (same) return 1;
 
     if (label.IsEmpty()) {
-        if (labelEntry_ == nullptr || !PrepareToModify(2, kFsOpSetLabel)) {
+        if (labelEntry_ == nullptr || !PrepareToModify(kModifyPrepare, kFsOpSetLabel)) {
             SetTaskError(kErrLabelFailed);
             return 0;
         }
@@ -89,7 +89,7 @@ int ZipArchive::SetVolumeLabel(const RcString& label) {
             raw.Release();
             return Fail(kFsOpSetLabel, kFileErrTooLargeForFormat, kErrLabelFailed);
         }
-        if (!PrepareToModify(2, kFsOpSetLabel)) {
+        if (!PrepareToModify(kModifyPrepare, kFsOpSetLabel)) {
             raw.Release();
             SetTaskError(kErrLabelFailed);
             return 0;

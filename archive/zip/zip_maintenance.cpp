@@ -112,7 +112,7 @@ int ZipArchive::DeleteFile(const FileNameString& path, int) {
     if (entry == nullptr || entry->IsDirectory()) {
         return Fail(kFsOpDeleteFile, kFileErrFileNotFound, kErrDeleteFileFailed);
     }
-    if (!PrepareToModify(2, kFsOpDeleteFile)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpDeleteFile)) {
         SetTaskError(kErrDeleteFileFailed);
         return 0;
     }
@@ -149,7 +149,7 @@ int ZipArchive::CreateDirectory(const FileNameString& path) {
     StoredName name(parts.name);
     if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
     if (!HasRoomForEntries(1)) return Fail(kFsOpCreateDirectory, kFileErrTooLargeForFormat, kErrCreateDirectoryFailed);
-    if (!PrepareToModify(2, kFsOpCreateDirectory)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpCreateDirectory)) {
         SetTaskError(kErrCreateDirectoryFailed);
         return 0;
     }
@@ -182,7 +182,7 @@ int ZipArchive::RemoveDirectory(const FileNameString& path) {
     }
     CatalogNode* node = entry->ownNode;
     if (node->entries.Count() > 0) return Fail(kFsOpDeleteDirectory, kFileErrExists, kErrRemoveDirectoryFailed);
-    if (!PrepareToModify(2, kFsOpDeleteDirectory)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpDeleteDirectory)) {
         SetTaskError(kErrRemoveDirectoryFailed);
         return 0;
     }
@@ -225,7 +225,7 @@ int ZipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& n
     if (clash != nullptr && clash != entry) return Fail(operation, kFileErrExists, kErrMoveFailed);
     StoredName name(to.name);
     if (!name.storable) return Fail(operation, kFileErrCannotMake, kErrMoveFailed);
-    if (!PrepareToModify(2, operation)) {
+    if (!PrepareToModify(kModifyPrepare, operation)) {
         SetTaskError(kErrMoveFailed);
         return 0;
     }
@@ -264,7 +264,7 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
     if (clash != nullptr && clash != entry) return Fail(kFsOpRenameEntry, kFileErrExists, kErrMoveFailed);
     StoredName name(newName);
     if (!name.storable) return Fail(kFsOpRenameEntry, kFileErrCannotMake, kErrMoveFailed);
-    if (!PrepareToModify(2, kFsOpRenameEntry)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpRenameEntry)) {
         SetTaskError(kErrMoveFailed);
         return 0;
     }
@@ -357,7 +357,7 @@ int32_t ZipArchive::SetAttributes(const FileNameString& path, int32_t attributes
         SetTaskError(kErrNone);
         return attributes;
     }
-    if (!PrepareToModify(2, operation)) {
+    if (!PrepareToModify(kModifyPrepare, operation)) {
         SetTaskError(kErrAttributesFailed);
         return -1;
     }

@@ -68,7 +68,7 @@ TEST_F(SpoolsTest, ASpoolCopiesIntoTheNewContainerWithItsChecksum) {
     archive_->Lock();
     // Without a write-back in progress there is nowhere to copy to.
     EXPECT_EQ(archive_->CopySpoolToContainer(spool, 10, 0), 0);
-    ASSERT_TRUE(archive_->PrepareToModify(2, kFsOpOpenFile));
+    ASSERT_TRUE(archive_->PrepareToModify(kModifyPrepare, kFsOpOpenFile));
     ASSERT_EQ(archive_->BeginNewContainer(), 1);
     archive_->BeginCrc();
     EXPECT_EQ(archive_->CopySpoolToContainer(spool, int64_t(data.size()), 1), 1);
