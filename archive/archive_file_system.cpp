@@ -130,7 +130,7 @@ int ArchiveFileSystem::Fail(int operation, int fileError, int32_t taskError) {
     return 0;
 }
 
-// ---- catalog ----
+// Catalog
 
 void ArchiveFileSystem::SplitPath(const FileNameString& path, FileNameString* directory, FileNameString* name) {
     int32_t cut = path.GetLength() - 1;
@@ -268,7 +268,7 @@ int32_t ArchiveFileSystem::AddToCatalog(ArchiveEntry* entry, int isDirectory, co
     return index;
 }
 
-// ---- slots ----
+// The FileSystem methods over the catalog.
 
 SortedVector* ArchiveFileSystem::ReadDirectory(const FileNameString& path) {
     const CatalogNode* node = FindNode(path);
@@ -375,7 +375,7 @@ void ArchiveFileSystem::UpdateCrc(const uint8_t* bytes, int32_t count) {
     if (count > 0) crc_.Update(bytes, static_cast<size_t>(count));
 }
 
-// ---- password ----
+// Password
 
 void ArchiveFileSystem::SetPassword(const RcString& text, int32_t encrypt) {
     password_.Assign(text);

@@ -33,7 +33,7 @@
 class DecodeMachine;
 class FileStream;
 struct FileSet;
-// The progress window of a copy (subsystem 9); reached through the hooks.
+// The progress window of a copy (the operations' dialogs); reached through the hooks.
 struct CopyProgressDialog;
 
 // Coarse ticks between the last change and the write-back.
@@ -56,7 +56,7 @@ enum ModifyRequest : int {
     kModifyPrepare = 2,  // make the archive ready for a change
 };
 
-// Results of ExtractEntry and AddEntry (slots 67 and 68).
+// Results of ExtractEntry and AddEntry.
 constexpr int kMemberDone = 0;
 constexpr int kMemberMissing = -1;       // no such member / its directory is missing
 constexpr int kMemberWriteFailed = -2;   // writing the target or the spool failed
@@ -126,7 +126,7 @@ public:
     ArchiveFileSystem(const RcString& rootPath, FileStream* container);
     ~ArchiveFileSystem() override;
 
-    // ---- slots with their bodies here ----
+    // FileSystem methods with their bodies here.
     SortedVector* ReadDirectory(const FileNameString& path) override;
     int CopyEntryTo(const FileNameString& path, FileSystem* target, const FileNameString& targetPath) override;
     int32_t GetFingerprint(const FileNameString& path) override;
@@ -158,7 +158,7 @@ public:
     int SetVolumeLabel(const RcString& label) override;
     RcString GetVolumeLabel() override;
 
-    // ---- archive slots ----
+    // What each archive format provides.
     // CRC-32 register (LHA overrides with CRC-16).
     virtual void BeginCrc();
     virtual uint32_t GetCrc();
@@ -184,7 +184,7 @@ public:
     // Frees it once the write-back is done or the preparation failed.
     virtual void FreeCompressor();
 
-    // ---- modification protocol ----
+    // Modification protocol
     // 1 allowed, 0 refused (reported with the operation). kModifyCheck
     // only checks; kModifyPrepare makes the compressor and the container
     // writable.
@@ -197,7 +197,7 @@ public:
     // nothing reported (callers report FileError 96).
     int TruncateContainer();
 
-    // ---- catalog ----
+    // Catalog
     // The node of a display path ("" the root), or null.
     CatalogNode* FindNode(const FileNameString& path) const;
     // The entry of a path: its directory's node, then the member; or null.
@@ -221,20 +221,20 @@ public:
     // "\a" and "b"; "\b": "" and "b").
     static void SplitPath(const FileNameString& path, FileNameString* directory, FileNameString* name);
 
-    // ---- open members ----
+    // Open members
     int IsValidHandle(FileHandle handle) const;
     ArchiveOpenFile* RecordOf(FileHandle handle) const;
     int32_t AllocOpenSlot();
     // 1 when some open member has a mode other than read.
     int HasWritingFiles() const;
 
-    // ---- password ----
+    // Password
     // GetPassword assigns to an initialised text; either output may be null.
     void SetPassword(const RcString& text, int32_t encrypt);
     void GetPassword(RcString* text, int32_t* encrypt) const;
     const RcString& Password() const { return password_; }
 
-    // ---- names changed to stay inside the archive ----
+    // Names changed to stay inside the archive
     // Members whose stored names had to be changed so that they cannot leave
     // their directory ("../x", "C:x", "/abs", a device name): extraction of
     // such an archive writes nothing outside its target but is no clean run,
@@ -243,7 +243,7 @@ public:
     int32_t MappedNameCount() const { return mappedNames_; }
     int32_t EncryptsNewMembers() const { return encryptNew_; }
 
-    // ---- direct copies (the copy operation) ----
+    // Direct copies (the copy operation)
     // The member into target's path: 0 or a task error code; *found 0 when
     // the member does not exist. quiet: no reports during the call.
     int32_t ExtractTo(const FileNameString& path, int32_t attributes, FileSystem* target,
@@ -254,7 +254,7 @@ public:
                     int32_t attributes, const FileNameString& entryPath, CopyProgressDialog* progress,
                     int quiet, int* opened);
 
-    // ---- spools ----
+    // Spools
     // A spool holding the next count bytes of the container: its data
     // offset form (~spool); 0 when count <= 0 or on failure.
     int64_t SpoolFromContainer(int64_t count);
@@ -266,7 +266,7 @@ public:
     // (a spool failure sets task error 2).
     int CopySpoolToStream(FileStream* stream, int64_t spoolOffset, int64_t count, int crcFlag);
 
-    // ---- the new container of a write-back ----
+    // The new container of a write-back
     bool CommitInProgress() const { return newContainer_ != nullptr; }
     // The new container's path in the parent file system (empty when none).
     const FileNameString& NewContainerPath() const { return newContainerPath_; }
@@ -292,7 +292,7 @@ public:
     // starts over on its next call).
     void AbandonNewContainer();
 
-    // ---- codec support ----
+    // Codec support
     DecodeMachine* Machine() const { return machine_; }
     uint8_t* DecodeWindow() const { return window_; }
     FileStream* Container() const { return container_; }
@@ -337,7 +337,7 @@ protected:
     int32_t openSlots_;
     uint32_t writeBackDue_;
     uint8_t separator_;                // '/' or '\' in stored names
-    CopyProgressDialog* progress_;     // set by the caller of a slot
+    CopyProgressDialog* progress_;     // set by the caller of a method
     RcString password_;
     int32_t encryptNew_;
     int32_t refusal_;                  // a FileError forbidding changes, 0 none

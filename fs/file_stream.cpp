@@ -81,9 +81,7 @@ FileStream::~FileStream() {
     path_.Release();
 }
 
-// ---------------------------------------------------------------------------
 // Opening
-// ---------------------------------------------------------------------------
 
 int FileStream::OpenPath(const RcString& fullPath, uint32_t mode, int32_t operationKind,
                          int32_t createContainers) {
@@ -225,9 +223,7 @@ void FileStream::FreeOwnResources() {
     commitPending_ = 0;
 }
 
-// ---------------------------------------------------------------------------
 // Buffer
-// ---------------------------------------------------------------------------
 
 // 1 when the stream is open in a mode other than refusedMode; else 0 with
 // 12001 (closed) or 12002 (wrong direction).
@@ -373,9 +369,7 @@ int64_t FileStream::SeekRaw(int64_t offset) {
     return offset;
 }
 
-// ---------------------------------------------------------------------------
 // Reading
-// ---------------------------------------------------------------------------
 
 int32_t FileStream::Read(void* buffer, int32_t count) {
     if (!CheckMode(kModeWrite) || count <= 0) return 0;
@@ -456,9 +450,7 @@ int32_t FileStream::ReadLine(RcString* out) {
     return length;
 }
 
-// ---------------------------------------------------------------------------
 // Writing
-// ---------------------------------------------------------------------------
 
 int32_t FileStream::Write(const void* buffer, int32_t count) {
     if (!CheckMode(kModeRead) || count <= 0) return 0;
@@ -495,9 +487,7 @@ int32_t FileStream::WriteDirect(const void* buffer, int32_t count, int diskFullQ
     return written;
 }
 
-// ---------------------------------------------------------------------------
 // Positioning and size
-// ---------------------------------------------------------------------------
 
 int64_t FileStream::Seek(int64_t offset, int origin) {
     if (!IsOpen()) {
@@ -591,9 +581,7 @@ FileHandle FileStream::DetachBuffer() {
     return handle_;
 }
 
-// ---------------------------------------------------------------------------
 // The file's entry in the listings
-// ---------------------------------------------------------------------------
 
 // The set's group of the file's directory and the file's entry in it, as
 // the storage spells the path. 1 when both were found.
@@ -659,9 +647,7 @@ DirEntry* FileStream::DescribeWrittenFile(const DirEntry& heldEntry, int64_t siz
     return copy;
 }
 
-// ---------------------------------------------------------------------------
 // Switching between reading and writing
-// ---------------------------------------------------------------------------
 
 int FileStream::ReopenForWriting() {
     if (!IsOpen()) {
@@ -820,9 +806,7 @@ int FileStream::CloseLostFile() {
     return 0;
 }
 
-// ---------------------------------------------------------------------------
 // Closing
-// ---------------------------------------------------------------------------
 
 int FileStream::Close() {
     if (!IsOpen()) return 0;
@@ -911,9 +895,7 @@ DirEntry* FileStream::MatchLetterCase(DirEntry* entry) {
     return entry;
 }
 
-// ---------------------------------------------------------------------------
 // Paths and properties
-// ---------------------------------------------------------------------------
 
 namespace {
 

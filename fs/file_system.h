@@ -212,14 +212,14 @@ public:
     virtual RcString GetVolumeLabel() = 0;
     virtual void ReleaseDeferred(int ignored);
 
-    // Slot 49 (DeleteFile); deleting a container file sets its directory's
-    // subdirectory state to unknown. Returns slot 49's result and error.
+    // DeleteFile; deleting a container file sets its directory's
+    // subdirectory state to unknown. Returns DeleteFile's result and error.
     int DeleteFileUpdateTree(const FileNameString& path, int recycle);
-    // Slot 50 (RenameFile); when the rename turns a container name into a
+    // RenameFile; when the rename turns a container name into a
     // plain one or back, the directory's subdirectory state follows.
     int RenameEntryUpdateTree(const FileNameString& directory, const FileNameString& oldName,
                               const FileNameString& newName);
-    // Slot 51 (MoveEntry); the old directory's state becomes unknown, the new
+    // MoveEntry; the old directory's state becomes unknown, the new
     // one's "has subdirectories".
     int MoveEntryUpdateTree(const FileNameString& oldPath, const FileNameString& newPath);
     // A fresh entry for an entry of a listing: the stored entry, carrying the
@@ -334,14 +334,14 @@ void AddListingDropRequest(CountedList* requests, FileSystem* fileSystem, const 
 // Task body started when tree windows close or collapse (also callable
 // directly). Argument: a CountedList of ListingDropRequest records; from the
 // last, each file system is locked, drops the path's listing when its
-// policy drops listings (slot 18), and is released with unlock; every
+// policy drops listings (DropListing), and is released with unlock; every
 // record and then the list are freed.
 void DropListingsTask(void* requests);
 
 // A record of the background job's deferred-release queue: a ring linked
 // through next and previous (the queue's head is a record of its own; a
 // record outside the ring points to itself). The record holds one reference
-// of the file system, given back by slot 61.
+// of the file system, given back by ReleaseDeferred.
 struct DeferredReleaseRecord {
     DeferredReleaseRecord* next;
     DeferredReleaseRecord* previous;
@@ -349,7 +349,7 @@ struct DeferredReleaseRecord {
     uint32_t dueTime;  // coarse ticks
 };
 // Task body for one queue record (made with new DeferredReleaseRecord):
-// unlinks the record (harmless when it points to itself), calls slot 61 of
+// unlinks the record (harmless when it points to itself), calls ReleaseDeferred of
 // its file system with the due time, and frees the record.
 void ReleaseDeferredTask(void* record);
 

@@ -44,8 +44,8 @@ public:
     static FileSystem* Open(const RcString& rootPath, FileStream* stream);
     ~ZipArchive() override;
 
-    // ---- catalog changes without data (zip_maintenance.cpp, zip_label.cpp,
-    // zip_texts.cpp) ----
+    // Catalog changes without data (zip_maintenance.cpp, zip_label.cpp,
+    // zip_texts.cpp).
     int CreateDirectory(const FileNameString& path) override;
     int RemoveDirectory(const FileNameString& path) override;
     // Directories only.
@@ -60,7 +60,7 @@ public:
     int SetVolumeLabel(const RcString& label) override;
     RcString GetVolumeLabel() override;
 
-    // ---- this unit ----
+    // This unit
     // 1 when nothing precedes the archive in its file.
     int IsPlainArchive() override;
     ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;
@@ -68,7 +68,7 @@ public:
     int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
     int CommitArchive() override;
 
-    // ---- shared with the maintenance units ----
+    // Shared with the maintenance units
     // Bytes of the stored name: a directory's node raw path (ending in '/'),
     // else the parent node's raw path and the raw name.
     int32_t StoredNameLength(const ZipEntry* entry) const;
@@ -91,13 +91,13 @@ public:
 private:
     ZipArchive(const RcString& rootPath, FileStream* stream);
 
-    // ---- zip_maintenance.cpp ----
+    // Zip_maintenance.cpp
     // archiveEnd_ += growth; when it grew and TruncateContainer finds no
     // room for the larger file, the growth is taken back and 0 returned
     // (the caller reports FileError 96); else 1.
     int GrowArchiveEnd(int64_t growth);
 
-    // ---- zip_open.cpp ----
+    // Zip_open.cpp
     // The whole reading; 1, or 0 with the task error (5001, 1).
     int ReadArchive();
     int FindFirstSignature(int64_t* offset);
@@ -118,15 +118,15 @@ private:
     void AddCentralEntry(ZipEntry* entry, uint8_t* name, int32_t nameLength, int32_t prefixLength,
                          const ZipCentralHeader& header, bool mapped);
 
-    // ---- zip_extract.cpp ----
+    // Zip_extract.cpp
     int ExtractBody(ZipEntry* entry, ArchiveOpenFile* record);
     int32_t DecodeMember(ZipEntry* entry, ArchiveOpenFile* record);
 
-    // ---- zip_add.cpp ----
+    // Zip_add.cpp
     int PackMember(ZipEntry* entry, ArchiveOpenFile* record, int64_t size);
     void TakeOverReplaced(ZipEntry* entry, ZipEntry* old);
 
-    // ---- zip_commit.cpp ----
+    // Zip_commit.cpp
     // The entries in the order the new file holds them; a new array (count
     // in *count) that the caller frees with MemFree.
     ZipEntry** BuildWriteOrder(int32_t* count);

@@ -122,7 +122,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 
-// --- inputs ---------------------------------------------------------------
+// Inputs
 
 Bytes Random(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -459,7 +459,7 @@ TEST(DeflateEncoder, SizeLimitsTheBytesRead) {
     EXPECT_EQ(result, kCodecComplete);
 }
 
-// --- trees ------------------------------------------------------------------
+// Trees
 
 struct TreeResult {
     std::vector<int> lengths;

@@ -264,7 +264,7 @@ TEST_F(ListingTest, RealSubdirectoryNeedsSubdirStatesAndARealDirectory) {
     EXPECT_EQ(0, listing->HasRealSubdirectory());
 }
 
-// ---- merge ----
+// Merge
 
 TEST_F(ListingTest, MergingAnIdenticalReadingChangesNothing) {
     DirListingCache* listing = Listing("\\m", {NewEntry("a", 1), NewEntry("b", 2), NewEntry("c", 0, true)});
@@ -411,7 +411,7 @@ TEST_F(ListingTest, ChangedDirectoryOfARunningOperationIsLeftAlone) {
     delete set;
 }
 
-// ---- events ----
+// Events
 
 TEST_F(ListingTest, ChangedEventWithPlaceholderOldReachesListenersAsAdded) {
     DirListingCache* listing = Listing("\\e", {NewEntry("made", -1)});
@@ -614,7 +614,7 @@ TEST_F(ListingTest, CopyListenersGathersSeveralListings) {
     gathered.FreeArray();
 }
 
-// ---- vanishing and collecting ----
+// Vanishing and collecting
 
 TEST_F(ListingTest, DropIfVanished) {
     struct Case {

@@ -101,7 +101,7 @@ int HasSafeStoredPath(ArchiveFileSystem* archive, const FileNameString& inner) {
     return 1;
 }
 
-// ---- extraction --------------------------------------------------------------
+// Extraction
 
 struct ExtractRun {
     const char* command;
@@ -176,7 +176,7 @@ int ExtractTree(ExtractRun& run, VelfsPath& source, VelfsPath& target, int depth
     return ForEachChild(run.command, source, depth, ExtractChild, &level);
 }
 
-// ---- adding --------------------------------------------------------------
+// Adding
 
 struct AddRun {
     const char* command;
@@ -247,7 +247,7 @@ int AddPath(AddRun& run, VelfsPath& source, VelfsPath& memberDirectory, int dept
     return AddTree(run, source, member, depth);
 }
 
-// ---- testing -------------------------------------------------------------
+// Testing
 
 struct TestRun {
     const char* command;

@@ -91,7 +91,7 @@ void MemoryFileSystem::SetParentForTest(FileSystem* parent, const char* containe
     path.Release();
 }
 
-// ---- storage helpers ----
+// Storage helpers
 
 std::string MemoryFileSystem::Fold(const std::string& name) const {
     return caseMode_ == kCaseInsensitive ? Upper(name) : name;
@@ -206,7 +206,7 @@ DirEntry* MemoryFileSystem::MakeEntry(const Node& node) const {
     return entry;
 }
 
-// ---- set-up ----
+// Set-up
 
 bool MemoryFileSystem::AddDirectory(const char* path, uint32_t attributes) {
     Node* node = root_.get();
@@ -311,7 +311,7 @@ uint32_t MemoryFileSystem::StoredAttributes(const char* path) const {
     return node ? node->attributes : 0;
 }
 
-// ---- primitives ----
+// Primitives
 
 int MemoryFileSystem::CreateDirectory(const FileNameString& path) {
     if (Fails(MemOp::CreateDirectory)) return 0;
