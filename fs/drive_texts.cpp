@@ -198,9 +198,8 @@ void ChangeVolumeLabel(const RcString& root, void* owner) {
         return;
     }
     SetTaskError(kErrNone);
-    RcString label = fileSystem->GetVolumeLabel();
+    AutoString label(fileSystem->GetVolumeLabel());
     if (TakeTaskError(1) != kErrNone) {
-        label.Release();
         ShowLabelFailure(root);
         fileSystem->Release(1);
         return;
@@ -210,8 +209,7 @@ void ChangeVolumeLabel(const RcString& root, void* owner) {
     RcString* entered = nullptr;
     g_DriveTableHooks.lineInputDialog(&entered, label, owner);
     bool wanted = entered && entered->GetLength() <= kMaxLabelLength;
-    if (wanted && entered->IsEmpty() && !label.IsEmpty()) wanted = AskRemoveLabel(root);
-    label.Release();
+    if (wanted && entered->IsEmpty() && !label->IsEmpty()) wanted = AskRemoveLabel(root);
     if (!wanted) {
         DeleteString(entered);
         fileSystem->Release(0);

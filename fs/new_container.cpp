@@ -280,14 +280,11 @@ FileSystem* CreateContainer(const RcString& rootPath, int32_t preset) {
     const int32_t type = ChooseContainerType(rootPath, preset);
     if (type < 0) return FailCreation(kErrNewContainerFailed);
 
-    RcString path = ContainerPathOfRoot(rootPath);
+    AutoString path(ContainerPathOfRoot(rootPath));
     RcString directoryRoot = GetContainerPart(path);
     FileSystem* directory = directoryRoot.IsEmpty() ? nullptr : OpenFileSystem(directoryRoot, 0);
     directoryRoot.Release();
-    if (directory == nullptr) {
-        path.Release();
-        return FailCreation(kErrNewContainerFailed);
-    }
+    if (directory == nullptr) return FailCreation(kErrNewContainerFailed);
 
     FileStream* stream = new FileStream;
     FileSystem* result = nullptr;
@@ -319,7 +316,6 @@ FileSystem* CreateContainer(const RcString& rootPath, int32_t preset) {
     }
     if (result == nullptr) delete stream;
     ReleaseLocked(directory);
-    path.Release();
     return result ? result : FailCreation(error);
 }
 

@@ -104,14 +104,12 @@ ShortNameGuard::~ShortNameGuard() {
 
 int ShortNameGuard::Protect(const FileNameString& newPath, const FileNameString* sourcePath,
                             int32_t caseMode) {
-    RcString directory = DirectoryWithSlash(newPath);
-    RcString newName = newPath.Mid(directory.GetLength(), newPath.GetLength());
+    AutoString directory(DirectoryWithSlash(newPath));
+    AutoString newName(newPath.Mid(directory->GetLength(), newPath.GetLength()));
     int result = 1;
     char longName[MAX_PATH];
-    if (newName.IsEmpty() || HasWildcard(newName) ||
+    if (newName->IsEmpty() || HasWildcard(newName) ||
         !g_ShortNameGuardCalls.findEntry(newPath.CStr(), longName, sizeof(longName))) {
-        directory.Release();
-        newName.Release();
         return 1;
     }
 
@@ -177,8 +175,6 @@ int ShortNameGuard::Protect(const FileNameString& newPath, const FileNameString*
     existing.Release();
     wanted.Release();
     found.Release();
-    directory.Release();
-    newName.Release();
     return result;
 }
 
