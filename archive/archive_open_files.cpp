@@ -7,7 +7,7 @@
 #include "foundation/task_error.h"
 #include "foundation/text_metrics.h"
 #include "foundation/text_table.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 #include "fs/temp_files.h"
 

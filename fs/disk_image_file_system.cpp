@@ -12,7 +12,7 @@
 #include "foundation/text_table.h"
 #include "foundation/utilities.h"
 #include "fs/background_job.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
 #include "fs/file_errors.h"
 #include "fs/file_stream.h"

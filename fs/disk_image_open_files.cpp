@@ -7,7 +7,7 @@
 #include "foundation/date_time.h"
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include "foundation/memory_manager.h"
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
-#include "fs/file_set.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_system_factory.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 
 namespace {
 

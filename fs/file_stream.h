@@ -7,7 +7,7 @@
 #include "foundation/file_name_string.h"
 #include "foundation/rc_string.h"
 #include "fs/file_system.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 
 struct FileSetGroup;
 // A buffered stream over one file of any file system: the one way the

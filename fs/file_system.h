@@ -74,7 +74,7 @@ enum ErrorReportMode : int32_t {
 struct OperationRegistry {
     TaskLock lock;
     // FileSet pointers, not owned, in CompareFileSetsByPlace order
-    // (fs/file_set.h).
+    // (fs/listing/file_set.h).
     SortedVector fileSets;
     FileSystem* owner;
 

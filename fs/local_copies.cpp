@@ -10,13 +10,13 @@
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
 #include "fs/archive_driver_bridge.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/drive_table.h"
-#include "fs/file_set.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_stream.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 #include "fs/temp_files.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "foundation/date_time.h"
 #include "foundation/paths.h"
 #include "foundation/worker_threads.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/short_name_guard.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "foundation/text_metrics.h"
 #include "foundation/text_table.h"
 #include "foundation/windows_version.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/short_name_guard.h"
 #include "platform/velwin95.h"
 

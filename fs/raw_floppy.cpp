@@ -14,7 +14,7 @@
 #include "fs/drive_table.h"
 #include "fs/file_errors.h"
 #include "fs/file_system.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 #include "platform/floppy_device.h"
 
 // Record layout: special functions 5, device type, attributes 0, cylinders,

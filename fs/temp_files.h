@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "foundation/file_name_string.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 // Temporary files of the archive classes: "\VEL_AAAA.TMP" names at the root
 // of the temporary drive, reserved through a FileSet while they are written
 // and then either finished (the listing shows the real file) or deleted.

@@ -6,7 +6,7 @@
 #include "archive/deflate_codec_archive.h"
 #include "archive/zip/zip_entry.h"
 #include "archive/zip/zip_records.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 // A ZIP file (also one behind a self-extractor stub) as a file system: the
 // local headers and the central directory are read into the catalog;
 // members are extracted (stored, shrunk, reduced, imploded, deflated,

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/memory_layout.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "tests/archive/support/archive_fixture.h"
 
 uint32_t FakeClock::now = 0;

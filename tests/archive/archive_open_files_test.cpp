@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "tests/archive/support/archive_fixture.h"
 
 uint32_t FakeClock::now = 0;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/native_file_system.h"
 #include "tests/archive/support/archive_fixture.h"
 #include "tests/fs/support/native_scratch.h"

@@ -17,7 +17,7 @@
 #include "foundation/task_error.h"
 #include "foundation/text_table.h"
 #include "fs/background_job.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 #include "fs/file_stream.h"
 #include "fs/spool_store.h"

@@ -1,4 +1,4 @@
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_listing_cache.h"
 
 #include <windows.h>
 
@@ -10,8 +10,8 @@
 #include "foundation/task_error.h"
 #include "foundation/text_table.h"
 #include "foundation/tasks.h"
-#include "fs/file_set.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/file_set.h"
+#include "fs/listing/in_use_marking.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 

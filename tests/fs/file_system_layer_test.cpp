@@ -12,7 +12,7 @@
 #include "fs/background_job.h"
 #include "fs/drive_table.h"
 #include "fs/file_system.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/fake_drives.h"
 #include "tests/fs/support/memory_file_system.h"

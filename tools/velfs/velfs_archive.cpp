@@ -13,7 +13,7 @@
 #include "foundation/memory_manager.h"
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"

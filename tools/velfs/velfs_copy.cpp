@@ -16,11 +16,11 @@
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
 #include "foundation/wildcards.h"
-#include "fs/dir_entry.h"
-#include "fs/file_set.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_stream.h"
 #include "fs/file_system.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 #include "tools/velfs/velfs.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "tools/velfs/velfs.h"
 
 namespace {

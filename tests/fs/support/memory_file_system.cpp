@@ -6,7 +6,7 @@
 #include "foundation/char_tables.h"
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 
 struct MemoryFileSystem::Node {
     std::string name;  // stored spelling (upper-cased in case mode 0)

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/date_time.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/file_system.h"
 // A FileSystem held in memory for the tests of the file-system layer:
 // directories and files with bytes, three times and attributes, a settable

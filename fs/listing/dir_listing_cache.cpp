@@ -1,4 +1,4 @@
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_listing_cache.h"
 
 #include "foundation/container_cleanup.h"
 #include "foundation/memory_manager.h"
@@ -7,9 +7,9 @@
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
 #include "foundation/text_metrics.h"
-#include "fs/file_set.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_system.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 
 namespace {
 
