@@ -7,7 +7,7 @@
 #include "foundation/memory_manager.h"
 #include "foundation/paths.h"
 #include "foundation/text_table.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
 
 namespace {

@@ -18,7 +18,7 @@ int32_t ArchiveFileSystem::ExtractTo(const FileNameString& path, int32_t attribu
     if (IsMemoryLow()) {
         ReportError(kFsOpOpenFile, kFileErrNotEnoughMemory);
         result = kErrFileOpenFailed;
-    } else if (!PrepareToModify(0, kFsOpOpenFile)) {
+    } else if (!PrepareToModify(kModifyCheck, kFsOpOpenFile)) {
         result = kErrFileOpenFailed;
     }
     ArchiveOpenFile* record = nullptr;
@@ -29,7 +29,7 @@ int32_t ArchiveFileSystem::ExtractTo(const FileNameString& path, int32_t attribu
         record->entryPath.Assign(path);
         target->Lock();
         SetTaskError(kErrNone);
-        record->handle = target->OpenFile(targetPath, 1);
+        record->handle = target->OpenFile(targetPath, kFileOpenCreate);
         if (record->handle == kInvalidFileHandle || TakeTaskError(0) != kErrNone) result = kErrFileOpenFailed;
         target->Unlock();
     }
@@ -78,7 +78,7 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
     *opened = 0;
     // No change was waiting for a write-back before this one.
     const bool firstChange = modifyState_ == kModifyReadable;
-    if (!PrepareToModify(2, kFsOpOpenFile)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpOpenFile)) {
         SetTaskError(kErrWriteFailed);
         return kErrWriteFailed;
     }
@@ -92,7 +92,7 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
     const int32_t sourceMode = source->GetErrorReportMode();
     if (quiet) source->SetErrorReportMode(kReportNothing);
     SetTaskError(kErrNone);
-    record->handle = source->OpenFile(sourcePath, 0);
+    record->handle = source->OpenFile(sourcePath, kFileOpenRead);
     const int openFailed = record->handle == kInvalidFileHandle || TakeTaskError(0) != kErrNone;
     if (quiet) source->SetErrorReportMode(sourceMode);
     source->Unlock();
@@ -141,7 +141,7 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
     if (added != kMemberDone && firstChange) {
         // A refused member leaves the catalog as it was: rewriting an
         // unchanged archive (minutes for a large one) would gain nothing.
-        FreeRewriteBuffers();
+        FreeCompressor();
         ReturnContainerToReading();
         modifyState_ = container_->IsOpen() ? kModifyReadable : kModifyRefused;
     } else {

@@ -1,13 +1,30 @@
 #include "archive/archive_engine.h"
 
+#include "archive/arj/arj_empty.h"
 #include "archive/codec/crc.h"
 #include "archive/codec/deflate_encoder.h"
+#include "archive/gzip/gzip_empty.h"
+#include "archive/lha/lha_empty.h"
+#include "archive/rar/rar_empty.h"
+#include "archive/tar/tar_empty.h"
 #include "archive/zip/zip_archive.h"
+#include "archive/zip/zip_empty.h"
+#include "fs/empty_archive_layout.h"
 #include "fs/spool_store.h"
+
+void RegisterEmptyArchiveLayouts() {
+    SetEmptyArchiveLayout(kEmptyArj, &kEmptyArjLayout);
+    SetEmptyArchiveLayout(kEmptyRar, &kEmptyRarLayout);
+    SetEmptyArchiveLayout(kEmptyZip, &kEmptyZipLayout);
+    SetEmptyArchiveLayout(kEmptyLha, &kEmptyLhaLayout);
+    SetEmptyArchiveLayout(kEmptyTar, &kEmptyTarLayout);
+    SetEmptyArchiveLayout(kEmptyGzip, &kEmptyGzipLayout);
+}
 
 void InitArchiveEngine() {
     InitSpoolStore();
     InitArchiveCrcTables();
     InitStaticDeflateTrees();
     RegisterZipArchiveClass();
+    RegisterEmptyArchiveLayouts();
 }

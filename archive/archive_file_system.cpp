@@ -7,7 +7,7 @@
 #include "foundation/memory_manager.h"
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 #include "fs/file_stream.h"
 
@@ -61,13 +61,8 @@ ArchiveFileSystem::ArchiveFileSystem(const RcString& rootPath, FileStream* conta
       progress_(nullptr),
       encryptNew_(0),
       refusal_(0),
-      alternateStream_(nullptr),
-      rewriteWindow_(nullptr),
-      chainBuffer_(nullptr),
-      hashHeads_(nullptr),
-      symbolBuffer_(nullptr),
       container_(container),
-      containerOperationKind_(4),
+      containerOperationKind_(kOpDataFile),
       window_(nullptr),
       machine_(nullptr),
       archiveStart_(0),
@@ -99,7 +94,6 @@ ArchiveFileSystem::ArchiveFileSystem(const RcString& rootPath, FileStream* conta
 
 ArchiveFileSystem::~ArchiveFileSystem() {
     AbandonNewContainer();
-    FreeRewriteBuffers();
     delete machine_;
     MemFree(window_);
     DropOpenFiles();
@@ -152,7 +146,7 @@ int ArchiveFileSystem::Fail(int operation, int fileError, int32_t taskError) {
     return 0;
 }
 
-// ---- catalog ----
+// Catalog
 
 void ArchiveFileSystem::SplitPath(const FileNameString& path, FileNameString* directory, FileNameString* name) {
     int32_t cut = path.GetLength() - 1;
@@ -298,7 +292,7 @@ int32_t ArchiveFileSystem::AddToCatalog(ArchiveEntry* entry, int isDirectory, co
     return index;
 }
 
-// ---- slots ----
+// The FileSystem methods over the catalog.
 
 SortedVector* ArchiveFileSystem::ReadDirectory(const FileNameString& path) {
     const CatalogNode* node = FindNode(path);
@@ -405,7 +399,7 @@ void ArchiveFileSystem::UpdateCrc(const uint8_t* bytes, int32_t count) {
     if (count > 0) crc_.Update(bytes, static_cast<size_t>(count));
 }
 
-// ---- password ----
+// Password
 
 void ArchiveFileSystem::SetPassword(const RcString& text, int32_t encrypt) {
     password_.Assign(text);

@@ -15,7 +15,7 @@
 // direct copies between the archive and other file systems, and the
 // modification protocol:
 //
-//   lock; PrepareToModify(2, operation); change the catalog, spooling new
+//   lock; PrepareToModify(kModifyPrepare, operation); change the catalog, spooling new
 //   data; keep archiveEnd_ current; TruncateContainer (room for the new
 //   container); ScheduleWriteBack; unlock.
 //
@@ -33,30 +33,30 @@
 class DecodeMachine;
 class FileStream;
 struct FileSet;
-// The progress window of a copy (subsystem 9); reached through the hooks.
+// The progress window of a copy (the operations' dialogs); reached through the hooks.
 struct CopyProgressDialog;
 
 // Coarse ticks between the last change and the write-back.
 constexpr uint32_t kArchiveWriteBackDelayTicks = 54;
 // Open-file slots are added this many at a time.
 constexpr int32_t kArchiveOpenSlotGrowth = 4;
-// Bytes of the decode window, of the rewrite window (RAR: the larger one),
-// the chain buffer and the head table.
+// Bytes of the decode window.
 constexpr int32_t kArchiveWindowBytes = 0x10000;
-constexpr int32_t kRewriteWindowBytes = 0x10000;
-constexpr int32_t kRewriteWindowBytesRar = 0x18000;
-constexpr int32_t kChainBufferBytes = 0x20000;
-constexpr int32_t kHashHeadBytes = 0x10000;
-constexpr int32_t kSymbolBufferBytes = 0x10000;
 // Largest chunk the spool and container copies move at once.
 constexpr int32_t kArchiveCopyChunk = 0x10000;
 
 // Modify states.
 constexpr int32_t kModifyRefused = -1;   // cannot be modified
 constexpr int32_t kModifyReadable = 0;   // may be prepared for changes
-constexpr int32_t kModifyPrepared = 2;   // buffers allocated, container writable
+constexpr int32_t kModifyPrepared = 2;   // compressor made, container writable
 
-// Results of ExtractEntry and AddEntry (slots 67 and 68).
+// What PrepareToModify is asked for.
+enum ModifyRequest : int {
+    kModifyCheck = 0,    // whether changes are allowed at all
+    kModifyPrepare = 2,  // make the archive ready for a change
+};
+
+// Results of ExtractEntry and AddEntry.
 constexpr int kMemberDone = 0;
 constexpr int kMemberMissing = -1;       // no such member / its directory is missing
 constexpr int kMemberWriteFailed = -2;   // writing the target or the spool failed
@@ -64,9 +64,9 @@ constexpr int kMemberDamaged = -3;       // damaged data, CRC, method, password,
 constexpr int kMemberNameRefused = -4;   // the format cannot store the name
 
 // Modes of OpenFile.
-constexpr int kArchiveOpenRead = 0;
-constexpr int kArchiveOpenNew = 1;
-constexpr int kArchiveOpenReadWrite = 2;
+constexpr int kArchiveOpenRead = kFileOpenRead;
+constexpr int kArchiveOpenNew = kFileOpenCreate;
+constexpr int kArchiveOpenReadWrite = kFileOpenReadWrite;
 
 // Text ids the base shows.
 constexpr int kTextNoName = 326;             // a name made only of blanks and dots
@@ -126,7 +126,7 @@ public:
     ArchiveFileSystem(const RcString& rootPath, FileStream* container);
     ~ArchiveFileSystem() override;
 
-    // ---- slots with their bodies here ----
+    // FileSystem methods with their bodies here.
     SortedVector* ReadDirectory(const FileNameString& path) override;
     int CopyEntryTo(const FileNameString& path, FileSystem* target, const FileNameString& targetPath) override;
     int32_t GetFingerprint(const FileNameString& path) override;
@@ -158,7 +158,7 @@ public:
     int SetVolumeLabel(const RcString& label) override;
     RcString GetVolumeLabel() override;
 
-    // ---- archive slots ----
+    // What each archive format provides.
     // CRC-32 register (LHA overrides with CRC-16).
     virtual void BeginCrc();
     virtual uint32_t GetCrc();
@@ -178,10 +178,16 @@ public:
     // because another task waits for the lock (it resumes on the next call),
     // 1 when finished, successfully or not.
     virtual int CommitArchive() = 0;
+    // The compressor of new members, made when the archive is prepared for
+    // changes: 1, or 0 when memory is short. Default: none needed.
+    virtual int AllocateCompressor();
+    // Frees it once the write-back is done or the preparation failed.
+    virtual void FreeCompressor();
 
-    // ---- modification protocol ----
-    // 1 allowed, 0 refused (reported with the operation). Mode 0 only
-    // checks; mode 2 prepares: buffers allocated, container writable.
+    // Modification protocol
+    // 1 allowed, 0 refused (reported with the operation). kModifyCheck
+    // only checks; kModifyPrepare makes the compressor and the container
+    // writable.
     int PrepareToModify(int mode, int operation);
     // Queues the write-back kArchiveWriteBackDelayTicks from now, when the
     // archive is prepared and no member is open for writing.
@@ -191,7 +197,7 @@ public:
     // nothing reported (callers report FileError 96).
     int TruncateContainer();
 
-    // ---- catalog ----
+    // Catalog
     // The node of a display path ("" the root), or null.
     CatalogNode* FindNode(const FileNameString& path) const;
     // The entry of a path: its directory's node, then the member; or null.
@@ -221,20 +227,20 @@ public:
     // "\a" and "b"; "\b": "" and "b").
     static void SplitPath(const FileNameString& path, FileNameString* directory, FileNameString* name);
 
-    // ---- open members ----
+    // Open members
     int IsValidHandle(FileHandle handle) const;
     ArchiveOpenFile* RecordOf(FileHandle handle) const;
     int32_t AllocOpenSlot();
     // 1 when some open member has a mode other than read.
     int HasWritingFiles() const;
 
-    // ---- password ----
+    // Password
     // GetPassword assigns to an initialised text; either output may be null.
     void SetPassword(const RcString& text, int32_t encrypt);
     void GetPassword(RcString* text, int32_t* encrypt) const;
     const RcString& Password() const { return password_; }
 
-    // ---- names changed to stay inside the archive ----
+    // Names changed to stay inside the archive
     // Members whose stored names had to be changed so that they cannot leave
     // their directory ("../x", "C:x", "/abs", a device name): extraction of
     // such an archive writes nothing outside its target but is no clean run,
@@ -243,7 +249,7 @@ public:
     int32_t MappedNameCount() const { return mappedNames_; }
     int32_t EncryptsNewMembers() const { return encryptNew_; }
 
-    // ---- direct copies (the copy operation) ----
+    // Direct copies (the copy operation)
     // The member into target's path: 0 or a task error code; *found 0 when
     // the member does not exist. quiet: no reports during the call.
     int32_t ExtractTo(const FileNameString& path, int32_t attributes, FileSystem* target,
@@ -254,14 +260,11 @@ public:
                     int32_t attributes, const FileNameString& entryPath, CopyProgressDialog* progress,
                     int quiet, int* opened);
 
-    // ---- spools ----
+    // Spools
     // A spool holding the next count bytes of the container: its data
     // offset form (~spool); 0 when count <= 0 or on failure.
     int64_t SpoolFromContainer(int64_t count);
     int64_t SpoolFromMemory(const uint8_t* bytes, int32_t count);
-    // A chain of extended headers at the container position (16-bit size,
-    // size + 4 more bytes each, a zero size ends it) into one spool.
-    int64_t SpoolExtendedHeaders(int64_t* totalLength);
     // count bytes of the spool (~spool form) into buffer: 1, else 0 with 2.
     int ReadSpoolToMemory(int64_t spoolOffset, int64_t count, uint8_t* buffer);
     // count bytes of the spool to stream at its position, through the decode
@@ -269,7 +272,7 @@ public:
     // (a spool failure sets task error 2).
     int CopySpoolToStream(FileStream* stream, int64_t spoolOffset, int64_t count, int crcFlag);
 
-    // ---- the new container of a write-back ----
+    // The new container of a write-back
     bool CommitInProgress() const { return newContainer_ != nullptr; }
     // The new container's path in the parent file system (empty when none).
     const FileNameString& NewContainerPath() const { return newContainerPath_; }
@@ -289,22 +292,19 @@ public:
     // new file is deleted, the old archive is left as it was and the
     // message failureText, the container's path, text 95 is shown; 0. The
     // modify state becomes 0 either way (-1 when the container could not be
-    // reopened), and the rewrite buffers stay until ReleaseDeferred frees
-    // them.
+    // reopened), and the compressor stays until ReleaseDeferred frees it.
     int EndNewContainer(int written, int failureText);
     // Drops a half-written new container without a message (the commit
     // starts over on its next call).
     void AbandonNewContainer();
 
-    // ---- codec support ----
+    // Codec support
     DecodeMachine* Machine() const { return machine_; }
     uint8_t* DecodeWindow() const { return window_; }
     FileStream* Container() const { return container_; }
     // The operation kind the container stream's file set carries (kept for
     // reopening it after a write-back).
     void SetContainerOperationKind(int32_t kind);
-    // Frees the buffers of PrepareToModify.
-    void FreeRewriteBuffers();
     uint8_t SeparatorByte() const { return separator_; }
 
 protected:
@@ -356,17 +356,11 @@ protected:
     int32_t openSlots_;
     uint32_t writeBackDue_;
     uint8_t separator_;                // '/' or '\' in stored names
-    CopyProgressDialog* progress_;     // set by the caller of a slot
+    CopyProgressDialog* progress_;     // set by the caller of a method
     RcString password_;
     int32_t encryptNew_;
     int32_t refusal_;                  // a FileError forbidding changes, 0 none
     int32_t mappedNames_ = 0;          // see NoteMappedName
-    FileStream* alternateStream_;      // reopened for writing instead (TAR in GZIP)
-    // Buffers of the compressors, allocated by PrepareToModify.
-    uint8_t* rewriteWindow_;
-    uint8_t* chainBuffer_;             // second half: symbol distances
-    uint8_t* hashHeads_;
-    uint8_t* symbolBuffer_;            // literals and lengths of tallied symbols
     FileStream* container_;
     int32_t containerOperationKind_;
     // CatalogNode pointers (owning) by display path; element 0 is the root.

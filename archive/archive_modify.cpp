@@ -11,42 +11,29 @@
 #include "fs/file_errors.h"
 #include "fs/file_stream.h"
 
-void ArchiveFileSystem::FreeRewriteBuffers() {
-    MemFree(rewriteWindow_);
-    MemFree(chainBuffer_);
-    MemFree(hashHeads_);
-    MemFree(symbolBuffer_);
-    rewriteWindow_ = nullptr;
-    chainBuffer_ = nullptr;
-    hashHeads_ = nullptr;
-    symbolBuffer_ = nullptr;
-}
+int ArchiveFileSystem::AllocateCompressor() { return 1; }
+
+void ArchiveFileSystem::FreeCompressor() {}
 
 int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
     if (modifyState_ == kModifyRefused) {
         ReportError(operation, kFileErrDriveNotReady);
         return 0;
     }
-    if (mode != 2 || modifyState_ != kModifyReadable) {
-        if (mode == 2) NoteChange();
+    if (mode != kModifyPrepare || modifyState_ != kModifyReadable) {
+        if (mode == kModifyPrepare) NoteChange();
         return 1;
     }
     if (refusal_ != 0) {
         ReportError(operation, refusal_);
         return 0;
     }
-    rewriteWindow_ = static_cast<uint8_t*>(
-        TryAllocMem(kind_ == kFsKindRar ? kRewriteWindowBytesRar : kRewriteWindowBytes));
-    chainBuffer_ = static_cast<uint8_t*>(TryAllocMem(kChainBufferBytes));
-    hashHeads_ = static_cast<uint8_t*>(TryAllocMem(kHashHeadBytes));
-    symbolBuffer_ = static_cast<uint8_t*>(TryAllocMem(kSymbolBufferBytes));
-    if (rewriteWindow_ == nullptr || chainBuffer_ == nullptr || hashHeads_ == nullptr ||
-        symbolBuffer_ == nullptr) {
-        FreeRewriteBuffers();
+    if (!AllocateCompressor()) {
+        FreeCompressor();
         ReportError(operation, kFileErrNotEnoughMemory);
         return 0;
     }
-    FileStream* stream = alternateStream_ != nullptr ? alternateStream_ : container_;
+    FileStream* stream = container_;
     // Writing makes the stream note a new time; a failed write-back puts the
     // old one back so that the untouched archive keeps it.
     stream->GetTimes(nullptr, &containerWriteTime_, nullptr);
@@ -59,7 +46,7 @@ int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
         return 1;
     }
     if (error == kErrFileOpenFailed) modifyState_ = kModifyRefused;
-    FreeRewriteBuffers();
+    FreeCompressor();
     ReportError(operation, kFileErrDriveNotReady);
     return 0;
 }
@@ -70,7 +57,7 @@ int ArchiveFileSystem::TruncateContainer() {
     const int32_t reportMode = parent_->GetErrorReportMode();
     parent_->SetErrorReportMode(kReportNothing);
     SetTaskError(kErrNone);
-    const uint64_t freeBytes = parent_->GetSpace(0);
+    const uint64_t freeBytes = parent_->GetSpace(kSpaceFree);
     const int32_t error = TakeTaskError(1);
     parent_->SetErrorReportMode(reportMode);
     parent_->Unlock();
@@ -103,7 +90,7 @@ void ArchiveFileSystem::ReleaseDeferred(int dueTime) {
                 Unlock();
                 continue;
             }
-            FreeRewriteBuffers();
+            FreeCompressor();
         } else if (CommitInProgress()) {
             // A newer change or a member open for writing: the write-back
             // queued for later will start afresh.

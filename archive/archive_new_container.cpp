@@ -9,8 +9,8 @@
 #include "foundation/task_error.h"
 #include "foundation/text_metrics.h"
 #include "foundation/text_table.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/file_errors.h"
 #include "fs/file_stream.h"
 #include "fs/temp_files.h"
@@ -295,13 +295,9 @@ int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
         ReturnContainerToReading();
         const int32_t length = rootPath_.GetLength();
         RcString path = rootPath_.Mid(0, length > 0 && rootPath_.CStr()[length - 1] == ':' ? length - 1 : length);
-        RcString shortened = ShortenPathText(path, kFsMessagePathWidth);
-        RcString head = ConcatStr(GetText(failureText), shortened);
-        RcString text = ConcatStr(head, GetText(kTextFsSentenceEnd));
+        RcString text = FramePathText(failureText, path, kTextFsSentenceEnd, kFsMessagePathWidth);
         g_ArchiveHooks.showMessage(text, kTextFsOkButton);
         text.Release();
-        head.Release();
-        shortened.Release();
         path.Release();
     }
     commitStep_ = 0;

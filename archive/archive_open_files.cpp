@@ -7,7 +7,7 @@
 #include "foundation/task_error.h"
 #include "foundation/text_metrics.h"
 #include "foundation/text_table.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 #include "fs/temp_files.h"
 
@@ -17,11 +17,10 @@ namespace {
 // DOS general failure; it has no text of its own).
 constexpr int kTempFileFailure = 31;
 
-RcString ShortenedPath(const RcString& root, const RcString& path) {
+void AppendShortenedFullPath(RcString& text, const RcString& root, const RcString& path) {
     RcString full = ConcatStr(root, path);
-    RcString shortened = ShortenPathText(full, kFsMessagePathWidth);
+    AppendShortenedPath(text, full, kFsMessagePathWidth);
     full.Release();
-    return shortened;
 }
 
 
@@ -49,7 +48,7 @@ int MakeTempFile(ArchiveOpenFile* record) {
     FileSystem* fs = record->tempFileSystem;
     fs->Lock();
     SetTaskError(kErrNone);
-    record->handle = fs->OpenFile(record->tempPath, 2);
+    record->handle = fs->OpenFile(record->tempPath, kFileOpenReadWrite);
     int ok = record->handle != kInvalidFileHandle && TakeTaskError(0) == kErrNone;
     if (ok) ok = fs->SetEndOfFile(record->handle, 0) == 0 && TakeTaskError(0) == kErrNone;
     if (ok) ok = fs->SetFilePosition(record->handle, 0) == 0 && TakeTaskError(0) == kErrNone;
@@ -123,13 +122,9 @@ int ArchiveFileSystem::HasWritingFiles() const {
 void ArchiveFileSystem::ShowMemberKeptMessage(const ArchiveOpenFile* record) {
     RcString text;
     text.InitCopy(GetText(kTextMemberNotAdded));
-    RcString member = ShortenedPath(rootPath_, record->entryPath);
-    AppendStr(text, member);
-    member.Release();
+    AppendShortenedFullPath(text, rootPath_, record->entryPath);
     AppendStr(text, GetText(kTextMemberKeptIn));
-    RcString kept = ShortenedPath(record->tempFileSystem->RootPath(), record->tempPath);
-    AppendStr(text, kept);
-    kept.Release();
+    AppendShortenedFullPath(text, record->tempFileSystem->RootPath(), record->tempPath);
     AppendStr(text, GetText(kTextMemberKeptEnd));
     g_ArchiveHooks.showMessage(text, kTextFsOkButton);
     text.Release();
@@ -142,7 +137,7 @@ FileHandle ArchiveFileSystem::OpenFile(const FileNameString& path, int mode) {
         Fail(kFsOpOpenFile, kFileErrNotEnoughMemory, kErrFileOpenFailed);
         return kInvalidFileHandle;
     }
-    if (!PrepareToModify(writes ? 2 : 0, kFsOpOpenFile)) {
+    if (!PrepareToModify(writes ? kModifyPrepare : kModifyCheck, kFsOpOpenFile)) {
         SetTaskError(kErrFileOpenFailed);
         return kInvalidFileHandle;
     }
@@ -246,7 +241,7 @@ FileHandle ArchiveFileSystem::ReopenFile(FileHandle handle, const FileNameString
     }
     if (record->mode == mode) return handle;
     if (mode == kArchiveOpenReadWrite) {
-        if (PrepareToModify(2, kFsOpOpenFile)) {
+        if (PrepareToModify(kModifyPrepare, kFsOpOpenFile)) {
             record->mode = mode;
             if (attributes != -1) SetAttributes(path, attributes, 0);
         } else {

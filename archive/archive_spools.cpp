@@ -8,9 +8,6 @@
 
 namespace {
 
-// Largest piece of an extended header copied at once.
-constexpr int32_t kHeaderChunk = 0x8000;
-
 int32_t Piece(int64_t left, int32_t limit) { return left > limit ? limit : static_cast<int32_t>(left); }
 
 int SpoolFailed() {
@@ -49,43 +46,6 @@ int64_t ArchiveFileSystem::SpoolFromMemory(const uint8_t* bytes, int32_t count) 
         done += chunk;
     }
     if (!EndSpoolAccess()) return SpoolFailed();
-    return SpoolDataOffset(spool);
-}
-
-int64_t ArchiveFileSystem::SpoolExtendedHeaders(int64_t* totalLength) {
-    *totalLength = 0;
-    uint16_t size = 0;
-    if (window_ == nullptr || container_->ReadWord(&size) != 2 || size == 0) {
-        SetTaskError(kErrNone);
-        return 0;
-    }
-    const int32_t spool = CreateSpool();
-    if (spool < 0) return SpoolFailed();
-    int64_t total = 0;
-    while (size != 0) {
-        const uint8_t sizeBytes[2] = {static_cast<uint8_t>(size & 0xFF), static_cast<uint8_t>(size >> 8)};
-        if (!WriteSpool(sizeBytes, 2)) return SpoolFailed();
-        // The header's data and its 32-bit CRC.
-        int64_t left = static_cast<int64_t>(size) + 4;
-        while (left > 0) {
-            const int32_t chunk = Piece(left, kHeaderChunk);
-            if (container_->Read(window_, chunk) != chunk) {
-                EndSpoolAccess();
-                FreeSpool(spool);
-                return 0;
-            }
-            if (!WriteSpool(window_, chunk)) return SpoolFailed();
-            left -= chunk;
-        }
-        total += static_cast<int64_t>(size) + 6;
-        if (container_->ReadWord(&size) != 2) {
-            EndSpoolAccess();
-            FreeSpool(spool);
-            return 0;
-        }
-    }
-    if (!EndSpoolAccess()) return SpoolFailed();
-    *totalLength = total;
     return SpoolDataOffset(spool);
 }
 

@@ -1,8 +1,11 @@
 #include "archive/deflate_codec_archive.h"
 
+#include <new>
+
 #include "archive/codec/decode_machine.h"
 #include "archive/codec/deflate_encoder.h"
 #include "archive/codec/inflate.h"
+#include "foundation/memory_manager.h"
 #include "foundation/system_random.h"
 #include "foundation/task_error.h"
 
@@ -20,10 +23,27 @@ DeflateCodecArchive::DeflateCodecArchive(const RcString& rootPath, FileStream* c
 DeflateCodecArchive::~DeflateCodecArchive() {
     sink_.Drop();
     input_.End();
-    delete encoder_;
+    FreeCompressor();
 }
 
 void DeflateCodecArchive::DecryptBuffer(uint8_t* bytes, int32_t count) { cipher_.Decrypt(bytes, count); }
+
+int DeflateCodecArchive::AllocateCompressor() {
+    // The encoder is large; the memory manager says when it cannot be had.
+    if (encoder_ == nullptr) {
+        void* memory = TryAllocMem(sizeof(DeflateEncoder));
+        if (memory == nullptr) return 0;
+        encoder_ = new (memory) DeflateEncoder;
+    }
+    return 1;
+}
+
+void DeflateCodecArchive::FreeCompressor() {
+    if (encoder_ == nullptr) return;
+    encoder_->~DeflateEncoder();
+    MemFree(encoder_);
+    encoder_ = nullptr;
+}
 
 void DeflateCodecArchive::EncryptPacked(uint8_t* bytes, int32_t count) { cipher_.Encrypt(bytes, count); }
 
@@ -108,18 +128,10 @@ int32_t DeflateCodecArchive::WriteEncryptionHeader(ArchiveOpenFile* source, int6
 }
 
 int32_t DeflateCodecArchive::DeflateMember(ArchiveOpenFile* source, int64_t size, uint32_t* crc) {
-    if (rewriteWindow_ == nullptr || chainBuffer_ == nullptr || hashHeads_ == nullptr || symbolBuffer_ == nullptr) {
-        return kCodecWriteFailed;
-    }
-    if (encoder_ == nullptr) encoder_ = new DeflateEncoder;
-    DeflateBuffers buffers;
-    buffers.window = rewriteWindow_;
-    buffers.chain = reinterpret_cast<uint16_t*>(chainBuffer_);
-    buffers.distances = reinterpret_cast<uint16_t*>(chainBuffer_ + kChainBufferBytes / 2);
-    buffers.heads = reinterpret_cast<uint16_t*>(hashHeads_);
-    buffers.literals = symbolBuffer_;
+    // Only an archive prepared for changes holds its encoder.
+    if (encoder_ == nullptr) return kCodecWriteFailed;
     source_.Begin(this, source, size, 0, progress_);
-    const int32_t result = encoder_->Deflate(buffers, &source_, size, &sink_);
+    const int32_t result = encoder_->Deflate(&source_, size, &sink_);
     if (result != kCodecComplete) return result;
     *crc = encoder_->SourceCrc();
     return encoder_->PackedBytes() > size ? kCodecStoreInstead : kCodecComplete;

@@ -24,10 +24,13 @@ public:
     DeflateCodecArchive(const RcString& rootPath, FileStream* container);
     ~DeflateCodecArchive() override;
 
-    // Slot 65: traditional decryption in place.
+    // Traditional decryption in place.
     void DecryptBuffer(uint8_t* bytes, int32_t count) override;
+    int AllocateCompressor() override;
+    void FreeCompressor() override;
+    bool HoldsCompressor() const { return encoder_ != nullptr; }
 
-    // ---- decoding ----
+    // Decoding
     // Starts the machine's input on the entry's packed data (LSB-first, no
     // decryption). 1, or 0 when the data cannot be reached (the member is
     // then damaged: kMemberDamaged).
@@ -45,7 +48,7 @@ public:
     int32_t InflateMember(int64_t size, ArchiveOpenFile* target);
     int32_t CopyStoredMember(int64_t size, ArchiveOpenFile* target);
 
-    // ---- encoding (the archive is prepared: PrepareToModify (2)) ----
+    // Encoding (the archive is prepared: PrepareToModify(kModifyPrepare))
     // A new spool for the packed data: 1, else 0 (task error 2).
     int BeginPackedSpool();
     // The spool's data offset form, or 0 when writing failed.

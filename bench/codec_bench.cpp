@@ -87,18 +87,12 @@ int Compress(FILE* in, FILE* out, int64_t* packedSize) {
     int64_t size = FileSize(in);
     if (size < 0) return 1;
     // Allocated once, as the archive code does.
-    auto window = std::make_unique<uint8_t[]>(kDeflateWindowBytes);
-    auto chain = std::make_unique<uint16_t[]>(kDeflateHashEntries);
-    auto heads = std::make_unique<uint16_t[]>(kDeflateHashEntries);
-    auto distances = std::make_unique<uint16_t[]>(kDeflateSymbolEntries);
-    auto literals = std::make_unique<uint8_t[]>(0x10000);
     auto encoder = std::make_unique<DeflateEncoder>();
-    DeflateBuffers buffers{window.get(), chain.get(), heads.get(), distances.get(), literals.get()};
 
     if (fwrite(kGzipHeader, 1, sizeof kGzipHeader, out) != sizeof kGzipHeader) return 1;
     FileUnpacked source(in);
     FilePacked sink(out);
-    int32_t result = encoder->Deflate(buffers, &source, size, &sink);
+    int32_t result = encoder->Deflate(&source, size, &sink);
     if (result != kCodecComplete) {
         fprintf(stderr, "codec_bench: deflate ended with %d\n", result);
         return 1;

@@ -444,9 +444,7 @@ void SetHeapAllocatorForTesting(HeapAllocFunction allocator) {
     g_HeapAlloc = allocator ? allocator : RuntimeHeap;
 }
 
-// ---------------------------------------------------------------------------
 // Pool inspection
-// ---------------------------------------------------------------------------
 
 namespace {
 

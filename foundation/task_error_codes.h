@@ -8,9 +8,7 @@
 // share one value. Test a code against the name that fits the code you called.
 #pragma once
 
-// ---------------------------------------------------------------------------
 // General codes
-// ---------------------------------------------------------------------------
 
 // no error; SetTaskError(kErrNone) clears a stale code before a step that may fail
 constexpr int kErrNone = 0;
@@ -22,7 +20,7 @@ constexpr int kErrOpenFailed = 1;
 // a file set could not be built: its message was shown, or the user cancelled the window choice, or the owner's stop flag ended the walk (file sets)
 constexpr int kErrFileSetFailed = 1;
 
-// a data file of the program is damaged; start-up ends with the faulty-data-file message (subsystem set-up at start)
+// a data file of the program is damaged; start-up ends with the faulty-data-file message (set-up at start)
 constexpr int kErrFaultyDataFile = 2;
 // a new archive or disk image could not be created, or the user cancelled its creation (new-container code)
 constexpr int kErrNewContainerFailed = 2;
@@ -79,9 +77,7 @@ constexpr int kErrWrongFormat = 5001;
 constexpr int kErrBadNumber = 6000;
 constexpr int ErrBadNumber = kErrBadNumber;            // the same code under its established name
 
-// ---------------------------------------------------------------------------
 // File-system, stream and archive codes
-// ---------------------------------------------------------------------------
 
 // memory ran short while a directory was read or a file was loaded into the editor (file systems, editor)
 constexpr int kErrNoMemoryWhileReading = 11001;
@@ -162,9 +158,7 @@ constexpr int kErrFileSetConflict = 13001;
 // a file set was refused before that comparison: path not normalisable, drive reserved or directory unavailable (file sets)
 constexpr int kErrFileSetNotPlaced = 13002;
 
-// ---------------------------------------------------------------------------
 // File-system error numbers
-// ---------------------------------------------------------------------------
 
 // Error numbers of file-system error messages. 0 to 95 are the DOS and Win32
 // error numbers as a disk operation or system call reports them; 96 to 107

@@ -4,7 +4,7 @@
 #include "foundation/paths.h"
 #include "foundation/tasks.h"
 #include "foundation/utilities.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/drive_table.h"
 
 namespace {

@@ -25,13 +25,7 @@ constexpr int32_t kMaxLabelLength = 11;
 
 // first, the shortened path, last: the frame of the label messages.
 RcString FramePath(int firstId, const RcString& path, int lastId) {
-    RcString text;
-    text.InitCopy(GetText(firstId));
-    RcString shortPath = ShortenPathText(path, kFsMessagePathWidth);
-    AppendStr(text, shortPath);
-    shortPath.Release();
-    AppendStr(text, GetText(lastId));
-    return text;
+    return FramePathText(firstId, path, lastId, kFsMessagePathWidth);
 }
 
 void ShowText(const RcString& text) { g_ShowFsErrorText(text, kTextFsOkButton); }
@@ -204,9 +198,8 @@ void ChangeVolumeLabel(const RcString& root, void* owner) {
         return;
     }
     SetTaskError(kErrNone);
-    RcString label = fileSystem->GetVolumeLabel();
+    AutoString label(fileSystem->GetVolumeLabel());
     if (TakeTaskError(1) != kErrNone) {
-        label.Release();
         ShowLabelFailure(root);
         fileSystem->Release(1);
         return;
@@ -216,8 +209,7 @@ void ChangeVolumeLabel(const RcString& root, void* owner) {
     RcString* entered = nullptr;
     g_DriveTableHooks.lineInputDialog(&entered, label, owner);
     bool wanted = entered && entered->GetLength() <= kMaxLabelLength;
-    if (wanted && entered->IsEmpty() && !label.IsEmpty()) wanted = AskRemoveLabel(root);
-    label.Release();
+    if (wanted && entered->IsEmpty() && !label->IsEmpty()) wanted = AskRemoveLabel(root);
     if (!wanted) {
         DeleteString(entered);
         fileSystem->Release(0);

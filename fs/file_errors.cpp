@@ -166,9 +166,7 @@ const char* FileErrorText(int error) {
 RcString BuildFsErrorHead(const RcString& path, int operation) {
     RcString text;
     text.InitCopy(GetText(kTextFsErrorAt));
-    RcString shortPath = ShortenPathText(path, kFsMessagePathWidth);
-    AppendStr(text, shortPath);
-    shortPath.Release();
+    AppendShortenedPath(text, path, kFsMessagePathWidth);
     if (const char* operationText = FileOperationText(operation)) {
         AppendStr(text, GetText(kTextFsErrorWhile));
         AppendCStr(text, operationText);

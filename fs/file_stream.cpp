@@ -5,11 +5,11 @@
 #include "foundation/memory_manager.h"
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
-#include "fs/file_set.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_system_factory.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 
 namespace {
 
@@ -81,9 +81,7 @@ FileStream::~FileStream() {
     path_.Release();
 }
 
-// ---------------------------------------------------------------------------
 // Opening
-// ---------------------------------------------------------------------------
 
 int FileStream::OpenPath(const RcString& fullPath, uint32_t mode, int32_t operationKind,
                          int32_t createContainers) {
@@ -185,7 +183,7 @@ int FileStream::OpenWithSet(int quietOpen) {
     if (!quietOpen) fileSystem->SetErrorReportMode(reportMode);
     int openMode = static_cast<int>(mode_);
     if (mode_ == kModeCreateNew) {
-        openMode = fileSystem->GetKind() >= kFsKindFirstContainer ? kFileOpenWrite : kFileOpenCreateNew;
+        openMode = fileSystem->GetKind() >= kFsKindFirstContainer ? kFileOpenCreate : kFileOpenCreateNew;
         mode_ = kModeWrite;
     }
     FileHandle handle = fileSystem->OpenFile(path_, openMode);
@@ -232,9 +230,7 @@ void FileStream::FreeOwnResources() {
     commitPending_ = 0;
 }
 
-// ---------------------------------------------------------------------------
 // Buffer
-// ---------------------------------------------------------------------------
 
 // 1 when the stream is open in a mode other than refusedMode; else 0 with
 // 12001 (closed) or 12002 (wrong direction).
@@ -380,9 +376,7 @@ int64_t FileStream::SeekRaw(int64_t offset) {
     return offset;
 }
 
-// ---------------------------------------------------------------------------
 // Reading
-// ---------------------------------------------------------------------------
 
 int32_t FileStream::Read(void* buffer, int32_t count) {
     if (!CheckMode(kModeWrite) || count <= 0) return 0;
@@ -463,9 +457,7 @@ int32_t FileStream::ReadLine(RcString* out) {
     return length;
 }
 
-// ---------------------------------------------------------------------------
 // Writing
-// ---------------------------------------------------------------------------
 
 int32_t FileStream::Write(const void* buffer, int32_t count) {
     if (!CheckMode(kModeRead) || count <= 0) return 0;
@@ -502,9 +494,7 @@ int32_t FileStream::WriteDirect(const void* buffer, int32_t count, int diskFullQ
     return written;
 }
 
-// ---------------------------------------------------------------------------
 // Positioning and size
-// ---------------------------------------------------------------------------
 
 int64_t FileStream::Seek(int64_t offset, int origin) {
     if (!IsOpen()) {
@@ -598,9 +588,7 @@ FileHandle FileStream::DetachBuffer() {
     return handle_;
 }
 
-// ---------------------------------------------------------------------------
 // The file's entry in the listings
-// ---------------------------------------------------------------------------
 
 // The set's group of the file's directory and the file's entry in it, as
 // the storage spells the path. 1 when both were found.
@@ -666,9 +654,7 @@ DirEntry* FileStream::DescribeWrittenFile(const DirEntry& heldEntry, int64_t siz
     return copy;
 }
 
-// ---------------------------------------------------------------------------
 // Switching between reading and writing
-// ---------------------------------------------------------------------------
 
 int FileStream::ReopenForWriting() {
     if (!IsOpen()) {
@@ -827,9 +813,7 @@ int FileStream::CloseLostFile() {
     return 0;
 }
 
-// ---------------------------------------------------------------------------
 // Closing
-// ---------------------------------------------------------------------------
 
 int FileStream::Close() {
     if (!IsOpen()) return 0;
@@ -918,9 +902,7 @@ DirEntry* FileStream::MatchLetterCase(DirEntry* entry) {
     return entry;
 }
 
-// ---------------------------------------------------------------------------
 // Paths and properties
-// ---------------------------------------------------------------------------
 
 namespace {
 

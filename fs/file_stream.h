@@ -7,6 +7,7 @@
 #include "foundation/file_name_string.h"
 #include "foundation/rc_string.h"
 #include "fs/file_system.h"
+#include "fs/listing/in_use_marking.h"
 
 struct FileSetGroup;
 // A buffered stream over one file of any file system: the one way the
@@ -34,13 +35,13 @@ public:
     static constexpr int32_t kArchiveAttribute = 0x20;
 
     // Modes of Open.
-    static constexpr uint32_t kModeRead = 0;
-    static constexpr uint32_t kModeWrite = 1;      // created or truncated
-    static constexpr uint32_t kModeReadWrite = 2;  // opened or created
+    static constexpr uint32_t kModeRead = kFileOpenRead;
+    static constexpr uint32_t kModeWrite = kFileOpenCreate;  // created or truncated
+    static constexpr uint32_t kModeReadWrite = kFileOpenReadWrite;  // opened or created
     // Created only when the name is free (the stream then writes as in
     // kModeWrite); a taken name fails with 11018 (drives only: a container
     // file system writes as kModeWrite, its file set keeps the name).
-    static constexpr uint32_t kModeCreateNew = 3;
+    static constexpr uint32_t kModeCreateNew = kFileOpenCreateNew;
 
     // Origins of Seek.
     static constexpr int kSeekFromStart = 0;
@@ -59,8 +60,8 @@ public:
     // A composite path: opens the file system of its container part
     // (createContainers -1: a missing container file is not created, 0: it
     // may be) and the inner part in it. 11004 when the file system cannot be
-    // opened. Kind 4 (the program's own data files) by default.
-    int OpenPath(const RcString& fullPath, uint32_t mode, int32_t operationKind = 4,
+    // opened. The program's own data files by default.
+    int OpenPath(const RcString& fullPath, uint32_t mode, int32_t operationKind = kOpDataFile,
                  int32_t createContainers = -1);
     // A path below the root of a file system; the stream builds its own
     // FileSet (operationKind names the operation in conflict messages).

@@ -4,8 +4,8 @@
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
 #include "foundation/user_question.h"
-#include "fs/dir_listing_cache.h"
-#include "fs/file_set.h"
+#include "fs/listing/dir_listing_cache.h"
+#include "fs/listing/file_set.h"
 
 namespace {
 

@@ -25,15 +25,6 @@ struct DirListingCache;
 struct FileSet;
 class FileSystem;
 
-// Modes of OpenFile.
-constexpr int kFileOpenRead = 0;
-constexpr int kFileOpenWrite = 1;       // created or truncated
-constexpr int kFileOpenReadWrite = 2;   // opened or created
-// Created only when no file of the name exists, in one step with the check,
-// so that a file another process made meanwhile is never truncated. Drives
-// only: containers live in one process and reserve names by file sets.
-constexpr int kFileOpenCreateNew = 3;
-
 // From OpenFile: a Win32 handle for native files, an index into a table of
 // open files for images and archives. Pointer-sized, never truncated.
 typedef INT_PTR FileHandle;
@@ -57,6 +48,24 @@ enum FileSystemKind : int32_t {
 };
 constexpr int32_t kFsKindFirstContainer = 2;
 
+// Modes of OpenFile and ReopenFile.
+enum FileOpenMode : int {
+    kFileOpenRead = 0,
+    kFileOpenCreate = 1,     // create or truncate
+    kFileOpenReadWrite = 2,  // open or create, read and write
+    // Created only when no file of the name exists, in one step with the
+    // check, so that a file another process made meanwhile is never
+    // truncated. Drives only: containers live in one process and reserve
+    // names by file sets.
+    kFileOpenCreateNew = 3,
+};
+
+// What GetSpace measures.
+enum SpaceMeasure : int {
+    kSpaceFree = 0,
+    kSpaceTotal = 1,
+};
+
 enum ErrorReportMode : int32_t {
     kReportNothing = 0,
     kReportAll = 1,
@@ -70,7 +79,7 @@ enum ErrorReportMode : int32_t {
 struct OperationRegistry {
     TaskLock lock;
     // FileSet pointers, not owned, in CompareFileSetsByPlace order
-    // (fs/file_set.h).
+    // (fs/listing/file_set.h).
     SortedVector fileSets;
     FileSystem* owner;
 
@@ -166,9 +175,8 @@ public:
     virtual void Unlock();
     virtual int IsLocked();
     virtual int IsLockWaitedFor();
-    // mode kFileOpen...: read, create or truncate, open or create
-    // read/write; drives also create a new file only (kFileOpenCreateNew),
-    // which fails with 11018 and no message when the name is taken.
+    // mode: a FileOpenMode; kFileOpenCreateNew (drives only) fails with
+    // 11018 and no message when the name is taken.
     virtual FileHandle OpenFile(const FileNameString& path, int mode) = 0;
     virtual int CloseFile(FileHandle handle, int ignored) = 0;
     virtual int32_t ReadFile(FileHandle handle, void* buffer, int32_t count) = 0;
@@ -190,7 +198,7 @@ public:
     virtual int RenameFile(const FileNameString& directory, const FileNameString& oldName,
                            const FileNameString& newName) = 0;
     virtual int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) = 0;
-    // which 0 free, 1 total.
+    // which: a SpaceMeasure.
     virtual uint64_t GetSpace(int which) = 0;
     // New DirEntry owned by the caller, or null (12001, 12004).
     virtual DirEntry* GetEntry(const FileNameString& path) = 0;
@@ -210,14 +218,14 @@ public:
     virtual RcString GetVolumeLabel() = 0;
     virtual void ReleaseDeferred(int ignored);
 
-    // Slot 49 (DeleteFile); deleting a container file sets its directory's
-    // subdirectory state to unknown. Returns slot 49's result and error.
+    // DeleteFile; deleting a container file sets its directory's
+    // subdirectory state to unknown. Returns DeleteFile's result and error.
     int DeleteFileUpdateTree(const FileNameString& path, int recycle);
-    // Slot 50 (RenameFile); when the rename turns a container name into a
+    // RenameFile; when the rename turns a container name into a
     // plain one or back, the directory's subdirectory state follows.
     int RenameEntryUpdateTree(const FileNameString& directory, const FileNameString& oldName,
                               const FileNameString& newName);
-    // Slot 51 (MoveEntry); the old directory's state becomes unknown, the new
+    // MoveEntry; the old directory's state becomes unknown, the new
     // one's "has subdirectories".
     int MoveEntryUpdateTree(const FileNameString& oldPath, const FileNameString& newPath);
     // A fresh entry for an entry of a listing: the stored entry, carrying the
@@ -335,14 +343,14 @@ void AddListingDropRequest(CountedList* requests, FileSystem* fileSystem, const 
 // Task body started when tree windows close or collapse (also callable
 // directly). Argument: a CountedList of ListingDropRequest records; from the
 // last, each file system is locked, drops the path's listing when its
-// policy drops listings (slot 18), and is released with unlock; every
+// policy drops listings (DropListing), and is released with unlock; every
 // record and then the list are freed.
 void DropListingsTask(void* requests);
 
 // A record of the background job's deferred-release queue: a ring linked
 // through next and previous (the queue's head is a record of its own; a
 // record outside the ring points to itself). The record holds one reference
-// of the file system, given back by slot 61.
+// of the file system, given back by ReleaseDeferred.
 struct DeferredReleaseRecord {
     DeferredReleaseRecord* next;
     DeferredReleaseRecord* previous;
@@ -350,7 +358,7 @@ struct DeferredReleaseRecord {
     uint32_t dueTime;  // coarse ticks
 };
 // Task body for one queue record (made with new DeferredReleaseRecord):
-// unlinks the record (harmless when it points to itself), calls slot 61 of
+// unlinks the record (harmless when it points to itself), calls ReleaseDeferred of
 // its file system with the due time, and frees the record.
 void ReleaseDeferredTask(void* record);
 

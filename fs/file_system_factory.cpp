@@ -7,7 +7,7 @@
 #include "foundation/tasks.h"
 #include "foundation/text_metrics.h"
 #include "foundation/text_table.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/drive_table.h"
 #include "fs/file_errors.h"
 #include "fs/file_stream.h"
@@ -95,9 +95,7 @@ void ShowPathMessage(int before, const RcString& path, int after, bool shorten) 
     RcString text;
     text.InitCopy(GetText(before));
     if (shorten) {
-        RcString shortPath = ShortenPathText(path, kFsMessagePathWidth);
-        AppendStr(text, shortPath);
-        shortPath.Release();
+        AppendShortenedPath(text, path, kFsMessagePathWidth);
     } else {
         AppendStr(text, path);
     }
@@ -255,18 +253,14 @@ FileSystem* OpenContainer(FileSystem* parent, const RcString& root, const FileNa
 FileSystem* OpenContainerRoot(const RcString& root, int32_t createValue) {
     RcString withoutColon = root.Mid(0, root.length - 1);
     RcString parentRoot = GetContainerPart(withoutColon);
-    RcString inner = GetInnerPart(withoutColon);
+    AutoString inner(GetInnerPart(withoutColon));
     withoutColon.Release();
     // A probe never creates anything, not even an outer container.
     FileSystem* parent = OpenFileSystem(parentRoot, createValue == kCreateNever ? kCreateNever : 0);
     parentRoot.Release();
-    if (parent == nullptr) {
-        inner.Release();
-        return nullptr;
-    }
+    if (parent == nullptr) return nullptr;
     FileNameString typedPath;
     typedPath.Init(inner, parent->GetCaseMode());
-    inner.Release();
     parent->Lock();
     SetTaskError(kErrNone);
     FileNameString innerPath = parent->NormalizePath(typedPath, 0, 0);
@@ -395,9 +389,9 @@ FileSystem* OpenFileSystem(const RcString& rootPath, int32_t createValue) {
     FileSystem* fileSystem = TakeRegistered(rootPath);
     if (fileSystem != nullptr) return fileSystem;
     const bool isDrive = IsDriveRoot(rootPath);
-    RcString upper = UpperCopy(rootPath);
+    AutoString upper(UpperCopy(rootPath));
     if (isDrive) {
-        RcString drive = upper.Mid(0, 2);
+        RcString drive = upper->Mid(0, 2);
         const int present = IsDrivePresent(drive);
         drive.Release();
         if (!present) {
@@ -407,13 +401,11 @@ FileSystem* OpenFileSystem(const RcString& rootPath, int32_t createValue) {
             AppendStr(shown, GetText(kTextDriveMissing));
             g_ShowFsErrorText(shown, kTextFsOkButton);
             shown.Release();
-            upper.Release();
             SetTaskError(kErrAlreadyReported);
             return nullptr;
         }
     }
     if (ClaimRoot(rootPath, upper, &fileSystem) == Claim::kRegistered) {
-        upper.Release();
         return fileSystem;
     }
     SetTaskError(kErrNone);
@@ -429,7 +421,6 @@ FileSystem* OpenFileSystem(const RcString& rootPath, int32_t createValue) {
     }
     // Registered before the claim ends: a task waiting for the root finds it.
     UnclaimRoot(upper);
-    upper.Release();
     SetTaskError(error);
     return fileSystem;
 }

@@ -10,13 +10,13 @@
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
 #include "fs/archive_driver_bridge.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/drive_table.h"
-#include "fs/file_set.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_stream.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 #include "fs/temp_files.h"
 
 namespace {
@@ -209,7 +209,7 @@ FileSystem* OpenTempFileSystem(const RcString& tempDirectory) {
     return fileSystem;
 }
 
-// For a source whose file system leaves the copy to its caller (slot 4
+// For a source whose file system leaves the copy to its caller (CopyEntryTo
 // gave 0 without an error): the bytes through two streams, the copy
 // read-only with the source's times, as a container's own copy-out does.
 int CopyThroughStreams(FileSystem* source, FileSet* sourceSet, const FileNameString& path,
@@ -246,7 +246,7 @@ int CopyThroughStreams(FileSystem* source, FileSet* sourceSet, const FileNameStr
 }
 
 // The copy itself: the target's file set and missing directories, the
-// bytes (slot 4, else through streams), then the fresh entry in the
+// bytes (CopyEntryTo, else through streams), then the fresh entry in the
 // temporary directory's listing. A failed copy is deleted again. 1 when
 // the copy exists.
 int CopyInto(FileSystem* source, FileSet* sourceSet, const FileNameString& path,

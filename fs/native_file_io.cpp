@@ -6,7 +6,7 @@
 #include "foundation/date_time.h"
 #include "foundation/paths.h"
 #include "foundation/worker_threads.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/short_name_guard.h"
 
 namespace {
@@ -68,7 +68,7 @@ FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
     RcString drive = DrivePath();
     HANDLE file = INVALID_HANDLE_VALUE;
     bool ok = false;
-    if (mode == 0) {
+    if (mode == kFileOpenRead) {
         ok = RetrySystemCall(drive, kFsOpOpenFile, kErrFileOpenFailed, [&] {
             file = g_NativeFileCalls.createFile(full.CStr(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                 FILE_FLAG_RANDOM_ACCESS, nullptr);
@@ -103,7 +103,7 @@ FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
         if (way > 0) {
             ok = RetrySystemCall(drive, kFsOpOpenFile, kErrFileOpenFailed, [&] {
                 file = g_NativeFileCalls.createFile(full.CStr(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                                    mode == 1 ? CREATE_ALWAYS : OPEN_ALWAYS,
+                                                    mode == kFileOpenCreate ? CREATE_ALWAYS : OPEN_ALWAYS,
                                                     FILE_FLAG_RANDOM_ACCESS | createAttributes, nullptr);
                 if (file == INVALID_HANDLE_VALUE) return false;
                 created = GetLastError() != ERROR_ALREADY_EXISTS;
@@ -300,7 +300,7 @@ FileHandle NativeFileSystem::ReopenFile(FileHandle handle, const FileNameString&
     FileNameString full = FullPath(path);
     DWORD oldAttributes = GetFileAttributesA(full.CStr());
     bool cleared = false;
-    if (mode != 0 && attributes == -1) {
+    if (mode != kFileOpenRead && attributes == -1) {
         cleared = SetAttributes(path, 0, -1) != 255 && oldAttributes != INVALID_FILE_ATTRIBUTES;
     } else if (attributes != -1) {
         if (SetAttributes(path, attributes, 0) == 255) {
@@ -317,10 +317,10 @@ FileHandle NativeFileSystem::ReopenFile(FileHandle handle, const FileNameString&
     };
     FileHandle reopened = OpenFile(path, mode);
     int32_t result = kErrNone;
-    if (reopened == kInvalidFileHandle && mode != 0) {
+    if (reopened == kInvalidFileHandle && mode != kFileOpenRead) {
         // The medium refuses writing: the file stays readable as before.
         restoreAttributes();
-        reopened = OpenFile(path, 0);
+        reopened = OpenFile(path, kFileOpenRead);
         result = kErrOpenedReadOnly;
     }
     if (reopened != kInvalidFileHandle && GetFileSize(reopened) == oldSize && oldSize >= 0) {

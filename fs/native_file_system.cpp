@@ -15,7 +15,7 @@
 #include "foundation/text_metrics.h"
 #include "foundation/text_table.h"
 #include "foundation/windows_version.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/short_name_guard.h"
 #include "platform/velwin95.h"
 
@@ -112,14 +112,6 @@ bool MoveChangingLetterCase(const char* from, const char* to) {
 NativeFileCalls g_NativeFileCalls = {CreateFileA, ::WriteFile, FindFirstFileA, MoveFileA};
 
 void ResetNativeFileCalls() { g_NativeFileCalls = {CreateFileA, ::WriteFile, FindFirstFileA, MoveFileA}; }
-
-namespace {
-HWND NoMainWindow() { return nullptr; }
-}  // namespace
-
-NativeFileSystemServices g_NativeFileSystemServices = {NoMainWindow};
-
-void ResetNativeFileSystemServices() { g_NativeFileSystemServices = {NoMainWindow}; }
 
 RcString FormatVolumeLabelText(const char* label) {
     RcString result;
@@ -506,7 +498,7 @@ void NativeFileSystem::FetchVolumeInfo() {
     int32_t error = TakeTaskError(1);
     uint64_t freeSpace = 0;
     if (error == kErrNone) {
-        freeSpace = GetSpace(0);
+        freeSpace = GetSpace(kSpaceFree);
         error = TakeTaskError(1);
     }
     if (error != kErrNone) {
@@ -572,9 +564,8 @@ RcString NativeFileSystem::GetDescription() {
     case kDriveKindCdRom: textId = kTextKindCdRom; break;
     default: textId = kTextKindDrive; break;
     }
-    RcString shortened = ShortenPathText(rootPath_, kFsMessagePathWidth);
-    RcString text = Concat3(GetText(textId), GetText(kTextDescriptionRoot), shortened);
-    shortened.Release();
+    RcString text = ConcatStr(GetText(textId), GetText(kTextDescriptionRoot));
+    AppendShortenedPath(text, rootPath_, kFsMessagePathWidth);
     RcString label = GetVolumeLabel();
     SetTaskError(kErrNone);
     if (label.IsEmpty()) {
@@ -587,9 +578,9 @@ RcString NativeFileSystem::GetDescription() {
     // The figures are only shown when they can be read; nobody is asked.
     int32_t savedMode = errorReportMode_;
     errorReportMode_ = kReportNothing;
-    uint64_t freeSpace = GetSpace(0);
+    uint64_t freeSpace = GetSpace(kSpaceFree);
     int32_t error = TakeTaskError(1);
-    uint64_t totalSpace = error == kErrNone ? GetSpace(1) : 0;
+    uint64_t totalSpace = error == kErrNone ? GetSpace(kSpaceTotal) : 0;
     if (error == kErrNone) error = TakeTaskError(1);
     errorReportMode_ = savedMode;
     if (error == kErrNone) {
@@ -646,7 +637,6 @@ int NativeFileSystem::DeleteFile(const FileNameString& path, int recycle) {
             from[full.GetLength()] = 0;
             from[full.GetLength() + 1] = 0;
             SHFILEOPSTRUCTA operation = {};
-            operation.hwnd = g_NativeFileSystemServices.mainWindow();
             operation.wFunc = FO_DELETE;
             operation.pFrom = from;
             // No system error box either: failures come to the retry question.
@@ -677,7 +667,7 @@ uint64_t NativeFileSystem::GetSpace(int which) {
         if (freeSpaceEx != nullptr) {
             ULARGE_INTEGER available, total, free;
             if (freeSpaceEx(root, &available, &total, &free)) {
-                result = which == 0 ? available.QuadPart : total.QuadPart;
+                result = which == kSpaceFree ? available.QuadPart : total.QuadPart;
                 return true;
             }
         }
@@ -686,7 +676,7 @@ uint64_t NativeFileSystem::GetSpace(int which) {
             return false;
         }
         result = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector *
-                 (which == 0 ? freeClusters : totalClusters);
+                 (which == kSpaceFree ? freeClusters : totalClusters);
         return true;
     });
     drive.Release();

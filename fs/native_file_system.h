@@ -43,14 +43,6 @@ struct NativeFileCalls {
 extern NativeFileCalls g_NativeFileCalls;
 void ResetNativeFileCalls();
 
-// Services of subsystems above the layer. Default: no main window (the
-// recycle-bin operation gets no owner).
-struct NativeFileSystemServices {
-    HWND (*mainWindow)();
-};
-extern NativeFileSystemServices g_NativeFileSystemServices;
-void ResetNativeFileSystemServices();
-
 // A label with a '.' at index 8 or before, as shown: the part before the
 // '.' padded with blanks to 8 characters, then the part after it. Other
 // labels unchanged.

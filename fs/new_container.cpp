@@ -12,20 +12,22 @@
 #include "foundation/text_table.h"
 #include "foundation/user_question.h"
 #include "foundation/utilities.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/image/disk_image_layout.h"
-#include "fs/empty_archive_bytes.h"
+#include "fs/empty_archive_layout.h"
 #include "fs/file_errors.h"
-#include "fs/file_set.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_stream.h"
 #include "fs/file_system_factory.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 #include "fs/raw_floppy.h"
 
 namespace {
 
 constexpr int kTextStubDataFile = 776;
+constexpr int kTextTarExtension = 777;  // "TAR"
+constexpr int kTextTarSuffix = 778;     // ".tar"
 constexpr int kTextAskKind = 779;          // archive, program or image
 constexpr int kTextKindLabels = 780;
 constexpr int kTextAskArchive = 781;
@@ -123,14 +125,10 @@ RcString StubDataPathBesideProgram() {
 // rootPath is given) and maps the button to an answer; -1 for Cancel.
 int32_t Ask(int textId, int labelsTextId, const RcString* rootPath, const int32_t* answers, int32_t count) {
     RcString text;
-    text.InitCopy(GetText(textId));
     if (rootPath) {
-        RcString shortPath = ShortenPathText(*rootPath, kFsMessagePathWidth);
-        RcString withPath = ConcatStr(text, shortPath);
-        text.Release();
-        text = ConcatStr(withPath, GetText(kTextFsSentenceEnd));
-        withPath.Release();
-        shortPath.Release();
+        text = FramePathText(textId, *rootPath, kTextFsSentenceEnd, kFsMessagePathWidth);
+    } else {
+        text.InitCopy(GetText(textId));
     }
     const int32_t button = g_NewContainerHooks.askChoice(text, textId, labelsTextId);
     text.Release();
@@ -281,14 +279,11 @@ FileSystem* CreateContainer(const RcString& rootPath, int32_t preset) {
     const int32_t type = ChooseContainerType(rootPath, preset);
     if (type < 0) return FailCreation(kErrNewContainerFailed);
 
-    RcString path = ContainerPathOfRoot(rootPath);
+    AutoString path(ContainerPathOfRoot(rootPath));
     RcString directoryRoot = GetContainerPart(path);
     FileSystem* directory = directoryRoot.IsEmpty() ? nullptr : OpenFileSystem(directoryRoot, 0);
     directoryRoot.Release();
-    if (directory == nullptr) {
-        path.Release();
-        return FailCreation(kErrNewContainerFailed);
-    }
+    if (directory == nullptr) return FailCreation(kErrNewContainerFailed);
 
     FileStream* stream = new FileStream;
     FileSystem* result = nullptr;
@@ -320,7 +315,6 @@ FileSystem* CreateContainer(const RcString& rootPath, int32_t preset) {
     }
     if (result == nullptr) delete stream;
     ReleaseLocked(directory);
-    path.Release();
     return result ? result : FailCreation(error);
 }
 
@@ -347,6 +341,25 @@ int WriteSelfExtractorStub(FileStream* stream, int32_t archiveType) {
     stubs.Close();
     SetTaskError(kErrNone);
     return ok;
+}
+
+RcString GzipStoredName(const RcString& archiveName) {
+    int32_t baseLength = archiveName.length;
+    for (int32_t i = archiveName.length - 1; i >= 0 && archiveName.text[i] != '\\'; --i) {
+        if (archiveName.text[i] == '.') {
+            baseLength = i;
+            break;
+        }
+    }
+    RcString base = archiveName.Mid(0, baseLength);
+    RcString inner = GetExtension(base);
+    inner.ToUpper();
+    const bool namesTar = inner.Equals(GetText(kTextTarExtension));
+    inner.Release();
+    if (namesTar) return base;
+    RcString stored = ConcatStr(base, GetText(kTextTarSuffix));
+    base.Release();
+    return stored;
 }
 
 int WriteEmptyArchive(FileStream* stream, int32_t type, const RcString& name) {

@@ -83,11 +83,17 @@ FileSystem* CreateContainer(const RcString& rootPath, int32_t preset);
 // task error cleared.
 int WriteSelfExtractorStub(FileStream* stream, int32_t archiveType);
 
-// Appends the empty-archive bytes of type 0 to 5 at the stream position;
+// Appends the empty-archive bytes of type 0 to 5 at the stream position
+// (the layouts the archive engine registered; fails without one);
 // name is the archive file's name (GZIP stores it without its extension).
 // A ZIP end record points at its own position, so it suits a stub before
 // it. 1 on success; 0 on failure with the task error cleared.
 int WriteEmptyArchive(FileStream* stream, int32_t type, const RcString& name);
+
+// The name a GZIP archive stores for the TAR file inside: the archive's
+// name without its last extension, and unless what remains has the
+// extension TAR (text 777), with ".tar" (text 778) appended.
+[[nodiscard]] RcString GzipStoredName(const RcString& archiveName);
 
 // Appends a blank formatted image of type 10 to 16, track by track. 1 on
 // success; 0 with the task error of the failed write.

@@ -10,7 +10,7 @@
 #include "foundation/task_error.h"
 #include "foundation/text_table.h"
 #include "foundation/user_question.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 #include "fs/file_system_factory.h"
 

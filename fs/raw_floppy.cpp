@@ -14,7 +14,7 @@
 #include "fs/drive_table.h"
 #include "fs/file_errors.h"
 #include "fs/file_system.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 #include "platform/floppy_device.h"
 
 // Record layout: special functions 5, device type, attributes 0, cylinders,
@@ -161,6 +161,13 @@ Vwin32Registers DosIoctlRegisters(uint32_t subfunction, uint32_t bx, uint32_t dx
     registers.edx = dx;
     return registers;
 }
+
+// Levels and permission bits of the DOS volume lock.
+constexpr uint32_t kVolumeLockLevel0 = 0;
+constexpr uint32_t kVolumeLockLevel1 = 1;
+constexpr uint32_t kVolumeLockAllowWrites = 1;
+constexpr uint32_t kVolumeLockNoNewMappings = 2;
+constexpr uint32_t kVolumeLockForFormat = 4;
 
 int LockPhysicalVolume(int drive, uint32_t level, uint32_t permissions) {
     Vwin32Registers registers = DosIoctlRegisters(0x084B, uint32_t(drive) | level << 8, permissions);
@@ -551,9 +558,9 @@ int LockFloppyVolume(int drive, int kind) {
         if (kind == kFloppyLockShared) return 1;
         return g_FloppyHandles[drive] != INVALID_HANDLE_VALUE && VolumeControl(drive, FSCTL_LOCK_VOLUME);
     }
-    if (kind == kFloppyLockShared) return LockPhysicalVolume(drive, 1, 1);
-    if (!LockPhysicalVolume(drive, 0, 2)) return 0;
-    if (LockPhysicalVolume(drive, 0, 4)) return 1;
+    if (kind == kFloppyLockShared) return LockPhysicalVolume(drive, kVolumeLockLevel1, kVolumeLockAllowWrites);
+    if (!LockPhysicalVolume(drive, kVolumeLockLevel0, kVolumeLockNoNewMappings)) return 0;
+    if (LockPhysicalVolume(drive, kVolumeLockLevel0, kVolumeLockForFormat)) return 1;
     UnlockPhysicalVolume(drive);
     return 0;
 }

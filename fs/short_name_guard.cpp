@@ -104,14 +104,12 @@ ShortNameGuard::~ShortNameGuard() {
 
 int ShortNameGuard::Protect(const FileNameString& newPath, const FileNameString* sourcePath,
                             int32_t caseMode) {
-    RcString directory = DirectoryWithSlash(newPath);
-    RcString newName = newPath.Mid(directory.GetLength(), newPath.GetLength());
+    AutoString directory(DirectoryWithSlash(newPath));
+    AutoString newName(newPath.Mid(directory->GetLength(), newPath.GetLength()));
     int result = 1;
     char longName[MAX_PATH];
-    if (newName.IsEmpty() || HasWildcard(newName) ||
+    if (newName->IsEmpty() || HasWildcard(newName) ||
         !g_ShortNameGuardCalls.findEntry(newPath.CStr(), longName, sizeof(longName))) {
-        directory.Release();
-        newName.Release();
         return 1;
     }
 
@@ -137,23 +135,17 @@ int ShortNameGuard::Protect(const FileNameString& newPath, const FileNameString*
     }
 
     if (result == -2) {
-        RcString shortened = ShortenPathText(existing, kFsMessagePathWidth);
         RcString upperName;
         upperName.InitCopy(newName);
         upperName.ToUpper();
-        RcString part1 = ConcatStr(GetText(kTextAliasClashHead), shortened);
-        RcString part2 = ConcatStr(part1, GetText(kTextAliasClashName));
-        RcString part3 = ConcatStr(part2, upperName);
-        RcString text = ConcatStr(part3, GetText(kTextAliasClashTail));
+        RcString text = FramePathText(kTextAliasClashHead, existing, kTextAliasClashName, kFsMessagePathWidth);
+        AppendStr(text, upperName);
+        AppendStr(text, GetText(kTextAliasClashTail));
         UserQuestion question = {QuestionKind::Confirm, kTextAliasClashHead, "Velwin", text.CStr(),
                                  MB_YESNO | MB_ICONQUESTION};
         int answer = AskUser(question);
         text.Release();
-        part3.Release();
-        part2.Release();
-        part1.Release();
         upperName.Release();
-        shortened.Release();
         result = 0;
         if (answer == IDYES) {
             result = -1;
@@ -183,8 +175,6 @@ int ShortNameGuard::Protect(const FileNameString& newPath, const FileNameString*
     existing.Release();
     wanted.Release();
     found.Release();
-    directory.Release();
-    newName.Release();
     return result;
 }
 
@@ -201,17 +191,11 @@ void ReportEntryLeftAside(const char* temporaryPath, const char* originalPath) {
     temporary.InitCStr(temporaryPath);
     RcString oldName;
     oldName.InitCStr(slash != nullptr ? slash + 1 : originalPath);
-    RcString shortened = ShortenPathText(temporary, kFsMessagePathWidth);
-    RcString part1 = ConcatStr(GetText(kTextAliasRestoreFailed), shortened);
-    RcString part2 = ConcatStr(part1, GetText(kTextAliasRestoreTo));
-    RcString part3 = ConcatStr(part2, oldName);
-    RcString text = ConcatStr(part3, GetText(kTextFsSentenceEnd));
+    RcString text = FramePathText(kTextAliasRestoreFailed, temporary, kTextAliasRestoreTo, kFsMessagePathWidth);
+    AppendStr(text, oldName);
+    AppendStr(text, GetText(kTextFsSentenceEnd));
     g_ShowFsErrorText(text, kTextFsOkButton);
     text.Release();
-    part3.Release();
-    part2.Release();
-    part1.Release();
-    shortened.Release();
     oldName.Release();
     temporary.Release();
 }

@@ -98,18 +98,17 @@ SubstFileSystem::~SubstFileSystem() {
 
 SubstFileSystem* SubstFileSystem::Create(const RcString& rootPath, const RcString& target) {
     SubstFileSystem* fileSystem = new SubstFileSystem(rootPath, target);
-    RcString prefix;
+    AutoString prefix;
     if (rootPath.GetLength() == 2) {
         fileSystem->targetContainerPart_.Release();
         fileSystem->targetContainerPart_ = GetContainerPart(target);
-        prefix = GetInnerPart(target);
+        prefix.Reset(GetInnerPart(target));
     } else {
         // A container file on the SUBST drive, opened through its real path.
         RcString rest = rootPath.Mid(2, rootPath.GetLength() - 2);
         fileSystem->targetContainerPart_.Release();
         fileSystem->targetContainerPart_ = ConcatStr(target, rest);
         rest.Release();
-        prefix.InitCStr("");
     }
     // A probe through the letter must not make a missing container file:
     // the hook carries no create value, so a container is only opened.
@@ -119,7 +118,6 @@ SubstFileSystem* SubstFileSystem::Create(const RcString& rootPath, const RcStrin
     if (opened == nullptr) {
         int32_t error = TakeTaskError(1);
         if (error == kErrNone) error = kErrDriveInaccessible;
-        prefix.Release();
         fileSystem->Release(0);
         SetTaskError(error);
         return nullptr;
@@ -131,7 +129,6 @@ SubstFileSystem* SubstFileSystem::Create(const RcString& rootPath, const RcStrin
     fileSystem->listingPolicy_ = opened->GetListingPolicy();
     fileSystem->targetPrefix_.Release();
     fileSystem->targetPrefix_.Init(prefix, opened->GetCaseMode());
-    prefix.Release();
     fileSystem->kind_ = opened->GetKind() | kFsKindSubst;
     return fileSystem;
 }
@@ -407,16 +404,9 @@ void SubstFileSystem::SetSubdirState(const FileNameString& path, int state) {
 }
 
 RcString SubstFileSystem::GetDescription() {
-    RcString text;
-    text.InitCopy(GetText(kTextDescribeHead));
-    RcString own = ShortenPathText(rootPath_, kFsMessagePathWidth);
-    AppendStr(text, own);
-    own.Release();
-    AppendStr(text, GetText(kTextDescribeStandsFor));
+    RcString text = FramePathText(kTextDescribeHead, rootPath_, kTextDescribeStandsFor, kFsMessagePathWidth);
     RcString targetPath = ConcatStr(targetContainerPart_, targetPrefix_);
-    RcString shortened = ShortenPathText(targetPath, kFsMessagePathWidth);
-    AppendStr(text, shortened);
-    shortened.Release();
+    AppendShortenedPath(text, targetPath, kFsMessagePathWidth);
     targetPath.Release();
     AppendStr(text, GetText(kTextDescribeTail));
     RcString described = target_->GetDescription();

@@ -5,11 +5,11 @@
 #include "foundation/task_error.h"
 #include "foundation/text_table.h"
 #include "foundation/upcalls.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/drive_table.h"
 #include "fs/file_errors.h"
-#include "fs/file_set.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_system.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "foundation/file_name_string.h"
+#include "fs/listing/in_use_marking.h"
 // Temporary files of the archive classes: "\VEL_AAAA.TMP" names at the root
 // of the temporary drive, reserved through a FileSet while they are written
 // and then either finished (the listing shows the real file) or deleted.
@@ -14,9 +15,9 @@ constexpr int32_t kTempNameCount = 26 * 26 * 26 * 26;
 // The error box shown when there is no temporary drive.
 constexpr int kTextNoTempDrive = 733;
 // Operation kind of the file sets of temporary files and local copies.
-constexpr int32_t kTempFileSetKind = 10;
+constexpr int32_t kTempFileSetKind = kOpTemporaryFile;
 // Set mode of a temporary file: changes entries, uses the directory.
-constexpr int32_t kTempFileSetMode = 9;
+constexpr int32_t kTempFileSetMode = kSetModeWriteOne;
 
 // The counter behind the names (0 .. kTempNameCount - 1). The layer starts
 // it at a value from the system's random source, so that processes running

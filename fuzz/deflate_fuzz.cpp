@@ -68,11 +68,6 @@ private:
 };
 
 struct Work {
-    uint8_t window[kDeflateWindowBytes];
-    uint16_t chain[kDeflateHashEntries];
-    uint16_t heads[kDeflateHashEntries];
-    uint16_t distances[kDeflateSymbolEntries];
-    uint8_t literals[0x10000];
     uint8_t decodeWindow[kDecodeWindowSize];
     DeflateEncoder encoder;
 };
@@ -106,9 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     PieceSource source(input, piece);
     KeepingSink sink;
-    DeflateBuffers buffers{work->window, work->chain, work->heads, work->distances, work->literals};
     const int64_t length = static_cast<int64_t>(input.size());
-    if (work->encoder.Deflate(buffers, &source, length, &sink) != kCodecComplete) __builtin_trap();
+    if (work->encoder.Deflate(&source, length, &sink) != kCodecComplete) __builtin_trap();
     if (work->encoder.PackedBytes() != static_cast<int64_t>(sink.packed.size())) __builtin_trap();
     const uint32_t crc = ComputeCrc32(input.data(), input.size());
     if (work->encoder.SourceCrc() != crc) __builtin_trap();

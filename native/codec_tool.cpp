@@ -156,22 +156,11 @@ int main(int argc, char** argv) {
     }
     if (command == "deflate" && argc == 2) {
         InitStaticDeflateTrees();
-        static uint8_t windowBytes[0x10000];
-        static uint16_t chain[0x8000];
-        static uint16_t heads[0x8000];
-        static uint16_t distances[0x8000];
-        static uint8_t literals[0x10000];
-        DeflateBuffers buffers;
-        buffers.window = windowBytes;
-        buffers.chain = chain;
-        buffers.heads = heads;
-        buffers.distances = distances;
-        buffers.literals = literals;
         static DeflateEncoder encoderStore;
         DeflateEncoder* encoder = &encoderStore;
         MemoryUnpacked unpacked(input);
         StdoutPacked packed;
-        int32_t result = encoder->Deflate(buffers, &unpacked, static_cast<int64_t>(input.size()), &packed);
+        int32_t result = encoder->Deflate(&unpacked, static_cast<int64_t>(input.size()), &packed);
         fflush(stdout);
         fprintf(stderr, "crc %08X packed %lld\n", encoder->SourceCrc(), static_cast<long long>(encoder->PackedBytes()));
         return result == kCodecComplete ? 0 : 1;

@@ -29,7 +29,7 @@ DecodeMachine::DecodeMachine(uint8_t* window) : window_(window) {
     std::memset(input_, 0, sizeof input_);
 }
 
-// --- input ---------------------------------------------------------------
+// Input
 
 void DecodeMachine::BeginInput(PackedSource* source, int64_t packedSize) {
     source_ = source;
@@ -174,7 +174,7 @@ void DecodeMachine::SkipBitsSlow() {
     End(kCodecDamaged);
 }
 
-// --- output --------------------------------------------------------------
+// Output
 
 void DecodeMachine::BeginOutput(int64_t size, bool finish, bool check, int32_t start, DecodedSink* sink) {
     BeginOutputChecked(size, finish, check, start, sink, 9);
@@ -335,7 +335,7 @@ void DecodeMachine::ClearWindow() {
     if (window_ != nullptr) std::memset(window_, 0, kDecodeWindowSize);
 }
 
-// --- ending --------------------------------------------------------------
+// Ending
 
 void DecodeMachine::End(int32_t code) {
     if (result_ != kCodecRunning || code == kCodecRunning) return;

@@ -28,7 +28,7 @@ public:
     // window: kDecodeWindowSize bytes that stay valid while the machine is used.
     explicit DecodeMachine(uint8_t* window);
 
-    // --- input ---------------------------------------------------------
+    // Input
     // Starts reading packedSize bytes from source, LSB-first, end code
     // kCodecDamaged, no decryptor, Running() again. Comes before the run's
     // BeginOutput.
@@ -55,7 +55,7 @@ public:
     void SetEndCode(int32_t code);
     int64_t PackedRemaining() const;
 
-    // --- output --------------------------------------------------------
+    // Output
     // Prepares the window for one entry of `size` bytes. finish: the run
     // ends when the output is complete; check: then at most 8 packed bits
     // may be left (kCodecComplete), else kCodecDamaged; finish without check
@@ -85,7 +85,7 @@ public:
     uint8_t* Window() { return window_; }
     void ClearWindow();
 
-    // --- ending --------------------------------------------------------
+    // Ending
     bool Running() const { return result_ == kCodecRunning; }
     int32_t Result() const { return result_; }
     void End(int32_t code);

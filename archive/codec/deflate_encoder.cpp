@@ -71,9 +71,8 @@ DeflateEncoder::DeflateEncoder() {
     std::memset(out_, 0, sizeof out_);
 }
 
-int32_t DeflateEncoder::Deflate(const DeflateBuffers& buffers, UnpackedSource* source, int64_t size, PackedSink* sink) {
+int32_t DeflateEncoder::Deflate(UnpackedSource* source, int64_t size, PackedSink* sink) {
     InitStaticDeflateTrees();
-    buf_ = buffers;
     source_ = source;
     sink_ = sink;
     result_ = size < 0 ? kCodecDamaged : kCodecRunning;
@@ -89,7 +88,7 @@ int32_t DeflateEncoder::Deflate(const DeflateBuffers& buffers, UnpackedSource* s
     return result_;
 }
 
-// --- Source and window ------------------------------------------------------
+// Source and window
 
 int32_t DeflateEncoder::ReadSource(uint8_t* into, int32_t count) {
     if (count > sourceRemaining_) count = static_cast<int32_t>(sourceRemaining_);
@@ -233,7 +232,7 @@ int32_t DeflateEncoder::FirstTripleMatch(uint32_t candidate, int32_t best, int32
     return best;
 }
 
-// --- Tallying -----------------------------------------------------------------
+// Tallying
 
 inline bool DeflateEncoder::TallyLiteral(uint8_t literal) {
     buf_.literals[symbols_] = literal;
@@ -277,7 +276,7 @@ bool DeflateEncoder::CheckBlockEndAtYield() {
     return symbols_ >= kMaxSymbols;
 }
 
-// --- The main loop --------------------------------------------------------------
+// The main loop
 
 void DeflateEncoder::ClearWindowTail(int32_t from) {
     if (from < kDeflateWindowBytes) std::memset(buf_.window + from, 0, static_cast<size_t>(kDeflateWindowBytes - from));
@@ -356,7 +355,7 @@ void DeflateEncoder::Run() {
     FlushBlock(blockStart, cur_ - blockStart, true);
 }
 
-// --- Blocks -----------------------------------------------------------------------
+// Blocks
 
 void DeflateEncoder::InitBlock() {
     for (int32_t i = 0; i < kDeflateLiteralTreeCodes; ++i) literalTree_[i].freqOrCode = 0;
@@ -503,7 +502,7 @@ void DeflateEncoder::SendAllTrees(int32_t literalCodes, int32_t distanceCodes, i
     CodeLengthRuns(distanceTree_, distanceCodes - 1, true);
 }
 
-// --- Bit output -------------------------------------------------------------------
+// Bit output
 
 // Appends count (0-32) bits of value, lowest first.
 inline void DeflateEncoder::SendBits(uint32_t value, int32_t count) {

@@ -10,23 +10,15 @@
 // positions, and blocks that are stored, fixed or dynamic, whichever is the
 // smallest. One configuration only.
 //
-// The big buffers belong to the caller (allocated once per archive and
-// reused); the encoder object holds the trees, the heap, the bit buffer and
-// the match search's own indexes (about 400 KB in all) and is allocated once
-// as well, so a run allocates nothing.
-
-// Buffers of one run, each of the size in the comment.
-struct DeflateBuffers {
-    uint8_t* window;     // 0x10000 bytes: the input, two halves of 0x8000
-    uint16_t* chain;     // 0x8000 previous-position links
-    uint16_t* heads;     // 0x8000 hash heads
-    uint16_t* distances; // 0x8000 tallied distances - 1 (0xFFFF: a literal)
-    uint8_t* literals;   // 0x10000 tallied literals or match lengths - 3
-};
+// The encoder object holds everything a run works in: the window, the hash
+// chains, the tallied symbols, the trees, the heap, the bit buffer and the
+// match search's own indexes (about 720 KB in all). It is allocated once and
+// reused, so a run allocates nothing.
 
 constexpr int32_t kDeflateWindowBytes = 0x10000;
 constexpr int32_t kDeflateHashEntries = 0x8000;
 constexpr int32_t kDeflateSymbolEntries = 0x8000;
+constexpr int32_t kDeflateLiteralBytes = 0x10000;
 // Packed bytes collected before each write to the sink.
 constexpr int32_t kDeflateOutBufferBytes = 1024;
 
@@ -43,7 +35,7 @@ public:
     // kCodecComplete, kCodecWriteFailed (the sink refused bytes) or
     // kCodecDamaged (the source failed or ended before `size` bytes).
     // sink->YieldPoint() is called every 1024 symbols.
-    int32_t Deflate(const DeflateBuffers& buffers, UnpackedSource* source, int64_t size, PackedSink* sink);
+    int32_t Deflate(UnpackedSource* source, int64_t size, PackedSink* sink);
 
     // Packed bytes written by the last run.
     int64_t PackedBytes() const { return packedBytes_; }
@@ -80,7 +72,15 @@ private:
     void FinishOutput();
     void WriteOut();
 
-    DeflateBuffers buf_{};
+    // The buffers of a run; their contents from an earlier run never matter.
+    struct Buffers {
+        uint8_t window[kDeflateWindowBytes];      // the input, two halves of 0x8000
+        uint16_t chain[kDeflateHashEntries];      // previous-position links
+        uint16_t heads[kDeflateHashEntries];      // hash heads
+        uint16_t distances[kDeflateSymbolEntries]; // tallied distances - 1 (0xFFFF: a literal)
+        uint8_t literals[kDeflateLiteralBytes];   // tallied literals or match lengths - 3
+    };
+    Buffers buf_;
     UnpackedSource* source_ = nullptr;
     PackedSink* sink_ = nullptr;
     int32_t result_ = kCodecRunning;

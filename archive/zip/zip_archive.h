@@ -6,6 +6,7 @@
 #include "archive/deflate_codec_archive.h"
 #include "archive/zip/zip_entry.h"
 #include "archive/zip/zip_records.h"
+#include "fs/listing/in_use_marking.h"
 // A ZIP file (also one behind a self-extractor stub) as a file system: the
 // local headers and the central directory are read into the catalog;
 // members are extracted (stored, shrunk, reduced, imploded, deflated,
@@ -24,7 +25,7 @@
 // zip_label.cpp and zip_texts.cpp.
 
 // Operation kind of the container stream's file set.
-constexpr int32_t kZipContainerOperationKind = 7;
+constexpr int32_t kZipContainerOperationKind = kOpOpenContainer;
 // Text ids the ZIP class shows.
 constexpr int kTextZipLowMemory = 834;       // before the archive's path
 constexpr int kTextZipCannotBeRead = 715;    // after it
@@ -46,8 +47,8 @@ public:
     static FileSystem* Open(const RcString& rootPath, FileStream* stream);
     ~ZipArchive() override;
 
-    // ---- catalog changes without data (zip_maintenance.cpp, zip_label.cpp,
-    // zip_texts.cpp) ----
+    // Catalog changes without data (zip_maintenance.cpp, zip_label.cpp,
+    // zip_texts.cpp).
     int CreateDirectory(const FileNameString& path) override;
     int RemoveDirectory(const FileNameString& path) override;
     // Directories only.
@@ -62,7 +63,7 @@ public:
     int SetVolumeLabel(const RcString& label) override;
     RcString GetVolumeLabel() override;
 
-    // ---- this unit ----
+    // This unit
     // 1 when nothing precedes the archive in its file.
     int IsPlainArchive() override;
     ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;
@@ -70,7 +71,7 @@ public:
     int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
     int CommitArchive() override;
 
-    // ---- shared with the maintenance units ----
+    // Shared with the maintenance units
     // Bytes of the stored name: a directory's node raw path (ending in '/'),
     // else the parent node's raw path and the raw name.
     int32_t StoredNameLength(const ZipEntry* entry) const;
@@ -100,13 +101,13 @@ public:
 private:
     ZipArchive(const RcString& rootPath, FileStream* stream);
 
-    // ---- zip_maintenance.cpp ----
+    // zip_maintenance.cpp
     // archiveEnd_ += growth; when it grew and TruncateContainer finds no
     // room for the larger file, the growth is taken back and 0 returned
     // (the caller reports FileError 96); else 1.
     int GrowArchiveEnd(int64_t growth);
 
-    // ---- zip_open.cpp ----
+    // zip_open.cpp
     friend class ZipOpenWalk;
     // The whole reading; 1, or 0 with the task error (5001, 1).
     int ReadArchive();
@@ -116,18 +117,18 @@ private:
     void AddCentralEntry(ZipEntry* entry, uint8_t* name, int32_t nameLength, int32_t prefixLength,
                          const ZipCentralHeader& header, bool mapped);
 
-    // ---- zip_extract.cpp ----
+    // zip_extract.cpp
     int ExtractBody(ZipEntry* entry, ArchiveOpenFile* record);
     int32_t DecodeMember(ZipEntry* entry, ArchiveOpenFile* record);
 
-    // ---- zip_add.cpp ----
+    // zip_add.cpp
     // A new member named name in node: its stored bytes in the character
     // set name needs (zip_names.h); null when it cannot be stored there.
     ZipEntry* NewNamedEntry(CatalogNode* node, const FileNameString& name);
     int PackMember(ZipEntry* entry, ArchiveOpenFile* record, int64_t size);
     void TakeOverReplaced(ZipEntry* entry, ZipEntry* old);
 
-    // ---- zip_commit.cpp ----
+    // zip_commit.cpp
     // The entries in the order the new file holds them; a new array (count
     // in *count) that the caller frees with MemFree.
     ZipEntry** BuildWriteOrder(int32_t* count);

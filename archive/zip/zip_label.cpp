@@ -67,7 +67,7 @@ int ZipArchive::SetVolumeLabel(const RcString& label) {
     if (same) return 1;
 
     if (label.IsEmpty()) {
-        if (labelEntry_ == nullptr || !PrepareToModify(2, kFsOpSetLabel)) {
+        if (labelEntry_ == nullptr || !PrepareToModify(kModifyPrepare, kFsOpSetLabel)) {
             SetTaskError(kErrLabelFailed);
             return 0;
         }
@@ -77,44 +77,40 @@ int ZipArchive::SetVolumeLabel(const RcString& label) {
         labelEntry_ = nullptr;
         GrowArchiveEnd(-bytes);
     } else {
-        RcString raw = StoredLabelText(label);
-        raw.AnsiToOem();
+        AutoString raw(StoredLabelText(label));
+        raw->AnsiToOem();
         // A separator in the stored name would put the label into a
         // directory, where it is no label any more.
-        if (raw.Find(0, '/') >= 0 || raw.Find(0, '\\') >= 0) {
-            raw.Release();
+        if (raw->Find(0, '/') >= 0 || raw->Find(0, '\\') >= 0) {
             return Fail(kFsOpSetLabel, kFileErrCannotMake, kErrLabelFailed);
         }
         if (labelEntry_ == nullptr && !HasRoomForEntries(1)) {
-            raw.Release();
             return Fail(kFsOpSetLabel, kFileErrTooLargeForFormat, kErrLabelFailed);
         }
-        if (!PrepareToModify(2, kFsOpSetLabel)) {
-            raw.Release();
+        if (!PrepareToModify(kModifyPrepare, kFsOpSetLabel)) {
             SetTaskError(kErrLabelFailed);
             return 0;
         }
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(raw.CStr());
         const int64_t growth = labelEntry_ != nullptr
-                                   ? 2 * static_cast<int64_t>(raw.GetLength() - labelEntry_->rawNameLength)
-                                   : kZipHeaderPairBytes + 2 * static_cast<int64_t>(raw.GetLength());
+                                   ? 2 * static_cast<int64_t>(raw->GetLength() - labelEntry_->rawNameLength)
+                                   : kZipHeaderPairBytes + 2 * static_cast<int64_t>(raw->GetLength());
         if (!GrowArchiveEnd(growth)) {
-            raw.Release();
             ReportError(kFsOpSetLabel, kFileErrDiskFull);
             ScheduleWriteBack();
             SetTaskError(kErrLabelFailed);
             return 0;
         }
         headersInPlace_ = 0;
-        FileNameString display = MakeEntryDisplayName(bytes, raw.GetLength());
+        FileNameString display = MakeEntryDisplayName(bytes, raw->GetLength());
         if (caseMode_ == kCaseInsensitive) display.ToUpper();
         if (labelEntry_ != nullptr) {
             // Out of the loose entries while its name (their order) changes.
             looseEntries_.RemoveAt(looseEntries_.IndexOf(labelEntry_));
-            labelEntry_->SetRawName(bytes, raw.GetLength());
+            labelEntry_->SetRawName(bytes, raw->GetLength());
             labelEntry_->SetDisplayName(display);
         } else {
-            ZipEntry* entry = new ZipEntry(bytes, raw.GetLength());
+            ZipEntry* entry = new ZipEntry(bytes, raw->GetLength());
             entry->InitNew();
             entry->SetDisplayName(display);
             DateTime now;
@@ -130,7 +126,6 @@ int ZipArchive::SetVolumeLabel(const RcString& label) {
             labelEntry_ = entry;
         }
         display.Release();
-        raw.Release();
         looseEntries_.Insert(labelEntry_);
     }
     ScheduleWriteBack();

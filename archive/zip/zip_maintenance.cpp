@@ -124,7 +124,7 @@ int ZipArchive::DeleteFile(const FileNameString& path, int) {
     if (entry == nullptr || entry->IsDirectory()) {
         return Fail(kFsOpDeleteFile, kFileErrFileNotFound, kErrDeleteFileFailed);
     }
-    if (!PrepareToModify(2, kFsOpDeleteFile)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpDeleteFile)) {
         SetTaskError(kErrDeleteFileFailed);
         return 0;
     }
@@ -161,7 +161,7 @@ int ZipArchive::CreateDirectory(const FileNameString& path) {
     StoredName name(parts.name, parent);
     if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
     if (!HasRoomForEntries(1)) return Fail(kFsOpCreateDirectory, kFileErrTooLargeForFormat, kErrCreateDirectoryFailed);
-    if (!PrepareToModify(2, kFsOpCreateDirectory)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpCreateDirectory)) {
         SetTaskError(kErrCreateDirectoryFailed);
         return 0;
     }
@@ -199,7 +199,7 @@ int ZipArchive::RemoveDirectory(const FileNameString& path) {
         SetTaskError(kErrRemoveDirectoryFailed);
         return 0;
     }
-    if (!PrepareToModify(2, kFsOpDeleteDirectory)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpDeleteDirectory)) {
         SetTaskError(kErrRemoveDirectoryFailed);
         return 0;
     }
@@ -242,7 +242,7 @@ int ZipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& n
     if (clash != nullptr && clash != entry) return Fail(operation, kFileErrExists, kErrMoveFailed);
     StoredName name(to.name, target);
     if (!name.storable) return Fail(operation, kFileErrCannotMake, kErrMoveFailed);
-    if (!PrepareToModify(2, operation)) {
+    if (!PrepareToModify(kModifyPrepare, operation)) {
         SetTaskError(kErrMoveFailed);
         return 0;
     }
@@ -287,7 +287,7 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
     const bool entryUtf8 = (entry->flags & kZipFlagUtf8) != 0;
     StoredName name(newName, parent, entryUtf8);
     if (!name.storable || (name.utf8 && !entryUtf8)) return Fail(kFsOpRenameEntry, kFileErrCannotMake, kErrMoveFailed);
-    if (!PrepareToModify(2, kFsOpRenameEntry)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpRenameEntry)) {
         SetTaskError(kErrMoveFailed);
         return 0;
     }
@@ -380,7 +380,7 @@ int32_t ZipArchive::SetAttributes(const FileNameString& path, int32_t attributes
         SetTaskError(kErrNone);
         return attributes;
     }
-    if (!PrepareToModify(2, operation)) {
+    if (!PrepareToModify(kModifyPrepare, operation)) {
         SetTaskError(kErrAttributesFailed);
         return -1;
     }

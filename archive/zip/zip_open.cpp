@@ -96,13 +96,9 @@ private:
 
 int ZipArchive::CheckMemoryWhileReading() {
     if (!IsMemoryLow()) return 1;
-    RcString path = ShortenPathText(rootPath_, kFsMessagePathWidth);
-    RcString head = ConcatStr(GetText(kTextZipLowMemory), path);
-    RcString text = ConcatStr(head, GetText(kTextZipCannotBeRead));
+    RcString text = FramePathText(kTextZipLowMemory, rootPath_, kTextZipCannotBeRead, kFsMessagePathWidth);
     g_ArchiveHooks.showMessage(text, kTextFsOkButton);
     text.Release();
-    head.Release();
-    path.Release();
     return Refuse();
 }
 

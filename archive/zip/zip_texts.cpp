@@ -84,9 +84,9 @@ RcString ZipArchive::GetDescription() {
     }
     const int64_t saving = SavingPerMille(size, packed);
 
-    RcString shortened = ShortenPathText(rootPath_, kFsMessagePathWidth);
-    RcString text = ConcatStr(GetText(kTextZipDescriptionHead), shortened);
-    shortened.Release();
+    RcString text;
+    text.InitCopy(GetText(kTextZipDescriptionHead));
+    AppendShortenedPath(text, rootPath_, kFsMessagePathWidth);
     AppendStr(text, GetText(kTextArchiveSize));
     AppendDecimal(text, archiveEnd_);
     AppendStr(text, GetText(kTextDirectories));

@@ -12,14 +12,14 @@
 #include "foundation/text_table.h"
 #include "foundation/utilities.h"
 #include "fs/background_job.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
 #include "fs/file_errors.h"
 #include "fs/file_stream.h"
 #include "fs/file_system_factory.h"
 
 // The operation kind the image stream's file set carries.
-constexpr int32_t kImageStreamOperationKind = 9;
+constexpr int32_t kImageStreamOperationKind = kOpDiskImage;
 
 
 namespace {
@@ -219,7 +219,7 @@ void DiskImageFileSystem::ReleaseDeferred(int dueTime) {
 
 void DiskImageFileSystem::BuildDisplayName() {
     RcString text = ConcatStr(GetText(836), rootPath_);
-    AppendOwned(text, FormatSizeText(6, GetSpace(0)));
+    AppendOwned(text, FormatSizeText(6, GetSpace(kSpaceFree)));
     if (label_.IsEmpty()) {
         AppendStr(text, GetText(806));
     } else {
@@ -261,15 +261,15 @@ RcString DiskImageFileSystem::GetDescription() {
     AppendStr(text, GetText(841));
     AppendNumber(text, freeClusters);
     AppendStr(text, GetText(593));
-    AppendOwned(text, FormatSizeText(1, GetSpace(0)));
+    AppendOwned(text, FormatSizeText(1, GetSpace(kSpaceFree)));
     AppendStr(text, GetText(594));
-    AppendOwned(text, FormatSizeText(1, GetSpace(1)));
+    AppendOwned(text, FormatSizeText(1, GetSpace(kSpaceTotal)));
     return text;
 }
 
 uint64_t DiskImageFileSystem::GetSpace(int which) {
     const DiskImageGeometry& g = volume_.Geometry();
-    const uint64_t clusters = which != 0 ? g.clusterCount : volume_.CountFreeClusters();
+    const uint64_t clusters = which != kSpaceFree ? g.clusterCount : volume_.CountFreeClusters();
     return clusters * g.clusterBytes;
 }
 

@@ -7,7 +7,7 @@
 #include "foundation/date_time.h"
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 
 namespace {
@@ -438,7 +438,7 @@ FileHandle DiskImageFileSystem::ReopenFile(FileHandle handle, const FileNameStri
     FileHandle reopened = OpenFile(path, mode);
     if (reopened != kInvalidFileHandle) return reopened;
     if (mode != 0) {
-        reopened = OpenFile(path, 0);
+        reopened = OpenFile(path, kFileOpenRead);
         if (reopened != kInvalidFileHandle) {
             SetTaskError(kErrOpenedReadOnly);
             return reopened;
@@ -450,10 +450,10 @@ FileHandle DiskImageFileSystem::ReopenFile(FileHandle handle, const FileNameStri
 
 int DiskImageFileSystem::CopyEntryTo(const FileNameString& path, FileSystem* target,
                                      const FileNameString& targetPath) {
-    const FileHandle source = OpenFile(path, 0);
+    const FileHandle source = OpenFile(path, kFileOpenRead);
     if (source == kInvalidFileHandle) return 0;
     target->Lock();
-    const FileHandle copy = target->OpenFile(targetPath, 1);
+    const FileHandle copy = target->OpenFile(targetPath, kFileOpenCreate);
     int ok = copy != kInvalidFileHandle;
     uint8_t* buffer = ok ? new uint8_t[kCopyPieceBytes] : nullptr;
     while (ok) {

@@ -1,6 +1,6 @@
 // The catalog of an archive: display names of stored names, unique names in
 // a directory, implicit directories and directories stored twice, and the
-// listing slots over it.
+// listing methods over it.
 #include "archive/archive_catalog.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "foundation/memory_layout.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "tests/archive/support/archive_fixture.h"
 
 uint32_t FakeClock::now = 0;

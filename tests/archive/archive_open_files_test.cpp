@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "tests/archive/support/archive_fixture.h"
 
 uint32_t FakeClock::now = 0;
@@ -113,16 +113,17 @@ TEST_F(OpenFilesTest, ANewMemberIsAddedAtCloseAndWrittenBackAfterTheDelay) {
     DeferredReleaseRecord* queued = FindDeferredRelease(archive_);
     ASSERT_NE(queued, nullptr);
     EXPECT_EQ(queued->dueTime, kStartTicks + kArchiveWriteBackDelayTicks);
-    // Not yet due: nothing happens.
+    // Not yet due: nothing happens; the prepared archive keeps its compressor.
     EXPECT_EQ(StartDueDeferredReleases(kStartTicks + kArchiveWriteBackDelayTicks - 1, 0), 0);
     EXPECT_EQ(archive_->commitCalls, 0);
+    EXPECT_TRUE(archive_->HoldsCompressor());
     // Due: the write-back runs and the container holds both members.
     SetCoarse(kStartTicks + kArchiveWriteBackDelayTicks + 1);
     EXPECT_EQ(StartDueDeferredReleases(GetCoarseTicks(), 0), 1);
     ASSERT_TRUE(RunUntil([] { return RunningDeferredReleases() == 0; }));
     EXPECT_EQ(archive_->completedCommits, 1);
     EXPECT_EQ(archive_->ModifyState(), kModifyReadable);
-    EXPECT_FALSE(archive_->HasRewriteBuffers());
+    EXPECT_FALSE(archive_->HoldsCompressor());
     const std::vector<FakeRecord> records = StoredRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].name, "new.txt");

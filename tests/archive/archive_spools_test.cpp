@@ -1,5 +1,5 @@
 // Moving bytes between an archive's container, spools and memory: copies
-// of every size, and chains of extended headers read from the container.
+// of every size.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,16 +15,6 @@ std::string Pattern(size_t length) {
     std::string bytes(length, '\0');
     for (size_t i = 0; i < length; ++i) bytes[i] = char((i * 131 + (i >> 9)) & 0xFF);
     return bytes;
-}
-
-// One extended header: 16-bit size, the data, a 32-bit check value.
-std::string Header(const std::string& data) {
-    std::string out;
-    out.push_back(char(data.size() & 0xFF));
-    out.push_back(char(data.size() >> 8));
-    out += data;
-    out += "CRC!";
-    return out;
 }
 
 class SpoolsTest : public ArchiveTest {
@@ -70,38 +60,6 @@ TEST_F(SpoolsTest, BytesGoIntoSpoolsAndComeBackWhole) {
     EXPECT_EQ(TakeTaskError(1), kErrSpoolFailed);
 }
 
-TEST_F(SpoolsTest, ExtendedHeaderChainsAreSpooledUpToTheirEnd) {
-    // A zero size word ends a chain.
-    const std::string chain = Header("first") + Header(std::string(40000, 'x')) + std::string("\0\0", 2);
-    // No terminator: the data end first.
-    const std::string endless = Header("abc") + Header("defg");
-    ASSERT_NE(nullptr, OpenArchive({{kFakeTypeFile, "chain", chain + "tail"},
-                                    {kFakeTypeFile, "empty", std::string("\0\0", 2)},
-                                    {kFakeTypeFile, "cut", endless}}));
-    int64_t total = -1;
-    SeekToMember("\\chain");
-    const int64_t spool = archive_->SpoolExtendedHeaders(&total);
-    ASSERT_LT(spool, 0);
-    const std::string stored = Header("first") + Header(std::string(40000, 'x'));
-    EXPECT_EQ(total, int64_t(stored.size()));
-    EXPECT_EQ(SpoolBytes(spool, total), stored);
-    // The terminating zero word was consumed: the next bytes are "tail".
-    char next[4];
-    EXPECT_EQ(archive_->Container()->Read(next, 4), 4);
-    EXPECT_EQ(std::string(next, 4), "tail");
-    FreeSpool(SpoolOfDataOffset(spool));
-
-    SeekToMember("\\empty");
-    EXPECT_EQ(archive_->SpoolExtendedHeaders(&total), 0);
-    EXPECT_EQ(total, 0);
-    // A chain cut short gives nothing and leaves no spool behind.
-    SeekToMember("\\cut");
-    EXPECT_EQ(archive_->SpoolExtendedHeaders(&total), 0);
-    EXPECT_EQ(total, 0);
-    TakeTaskError(1);
-    EXPECT_EQ(GetSpoolStore().liveCount, 0);
-}
-
 TEST_F(SpoolsTest, ASpoolCopiesIntoTheNewContainerWithItsChecksum) {
     const std::string data = Pattern(100000);
     ASSERT_NE(nullptr, OpenArchive({}));
@@ -110,7 +68,7 @@ TEST_F(SpoolsTest, ASpoolCopiesIntoTheNewContainerWithItsChecksum) {
     archive_->Lock();
     // Without a write-back in progress there is nowhere to copy to.
     EXPECT_EQ(archive_->CopySpoolToContainer(spool, 10, 0), 0);
-    ASSERT_TRUE(archive_->PrepareToModify(2, kFsOpOpenFile));
+    ASSERT_TRUE(archive_->PrepareToModify(kModifyPrepare, kFsOpOpenFile));
     ASSERT_EQ(archive_->BeginNewContainer(), 1);
     archive_->BeginCrc();
     EXPECT_EQ(archive_->CopySpoolToContainer(spool, int64_t(data.size()), 1), 1);

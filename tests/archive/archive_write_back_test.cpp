@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/native_file_system.h"
 #include "tests/archive/support/archive_fixture.h"
 #include "tests/fs/support/native_scratch.h"
@@ -224,7 +224,7 @@ TEST_F(WriteBackTest, AnArchiveWhoseFileIsInUseIsNotPrepared) {
     messages().clear();
     EXPECT_FALSE(WriteMember("\\b", "2"));
     EXPECT_TRUE(SawMessage(ErrorText(kFileErrDriveNotReady)));
-    EXPECT_FALSE(archive_->HasRewriteBuffers());
+    EXPECT_FALSE(archive_->HoldsCompressor());
     EXPECT_EQ(archive_->ModifyState(), kModifyReadable);
     // Once the other reader is gone, changes work again.
     other.Close();

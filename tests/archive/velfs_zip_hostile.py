@@ -126,7 +126,7 @@ directory_size = end - first_central - (end - last_central)
 fewer[len(fewer) - 22 + 12:len(fewer) - 22 + 16] = struct.pack("<I", directory_size)
 extract_must_fail("counted-more", bytes(fewer))
 
-# ---- a commit without room ---------------------------------------------------------
+# A commit without room
 
 image = check.path("small.img")
 check.velfs(["mkimg", check.win(image), "360K"])

@@ -44,7 +44,7 @@ def packed_members(archive):
     return members
 
 
-# ---- new archives -----------------------------------------------------------------
+# New archives
 
 made = check.path("made.zip")
 check.velfs(["a", check.win(made), check.win(tree)])
@@ -80,7 +80,7 @@ check.velfs(["a", check.win(check.path("not-an-archive.txt")), check.win(extra)]
 if os.path.exists(check.path("not-an-archive.txt")):
     vz.fail("velfs a made a file of a name no archive has")
 
-# ---- changes of an archive the host made ------------------------------------------
+# Changes of an archive the host made
 
 base = check.path("base.zip")
 check.host(["zip", "-q", "-r", "-9", base, "."], cwd=tree)

@@ -17,7 +17,7 @@
 #include "foundation/task_error.h"
 #include "foundation/text_table.h"
 #include "fs/background_job.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 #include "fs/file_stream.h"
 #include "fs/spool_store.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-// ---- archives built and read by the test ----
+// Archives built and read by the test
 
 uint32_t Crc32(const std::string& data) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -172,7 +172,7 @@ std::vector<std::string> NamesOf(const std::map<std::string, Stored>& members) {
     return names;
 }
 
-// ---- the fixture ----
+// The fixture
 
 std::vector<std::string> g_Messages;
 void RecordMessage(const RcString& text, int) { g_Messages.push_back(Str(text)); }
@@ -314,7 +314,7 @@ Names Sorted(Names names) {
     return names;
 }
 
-// ---- deleting ----
+// Deleting
 
 TEST_F(ZipMaintenanceTest, DeletingTheLastFileKeepsItsDirectoryWhetherStoredOrImplicit) {
     Member commented = File("D/F.TXT", "hello");
@@ -350,7 +350,7 @@ TEST_F(ZipMaintenanceTest, DeletingAMissingFileOrADirectoryIsRefusedUnchanged) {
     EXPECT_EQ((Names{"\\D\\", "\\D\\F.TXT"}), Tree());
 }
 
-// ---- directories ----
+// Directories
 
 TEST_F(ZipMaintenanceTest, CreateDirectoryRefusesExistingEntriesAndMissingParents) {
     struct Case {
@@ -436,7 +436,7 @@ TEST_F(ZipMaintenanceTest, RemovingADirectoryStoredTwiceRemovesBothEntries) {
     EXPECT_EQ((Names{"B/", "Z.TXT"}), NamesOf(Written()));
 }
 
-// ---- moving and renaming members ----
+// Moving and renaming members
 
 std::vector<Member> MoveFixture() {
     return {File("A/X.TXT", "xx"), File("A/Y.TXT", "yy"), File("B/Z.TXT", "zz"), File("C.TXT", "cc")};
@@ -525,7 +525,7 @@ TEST_F(ZipMaintenanceTest, MovedAndRenamedMembersKeepTheirDataAfterTheWriteBack)
     }
 }
 
-// ---- renaming directories ----
+// Renaming directories
 
 std::vector<Member> RenameFixture() {
     return {Dir("A/"), File("A/X.TXT", "x"), File("A/B/Y.TXT", "y"), Dir("A/C/"), File("AB.TXT", "ab"),
@@ -657,7 +657,7 @@ TEST_F(ZipMaintenanceTest, RenameEntryRefusesFilesMissingEntriesAndTakenNames) {
     EXPECT_EQ(0, Queued());
 }
 
-// ---- attributes ----
+// Attributes
 
 TEST_F(ZipMaintenanceTest, SetAttributesChangesOnlyTheDosBits) {
     struct Case {
@@ -702,7 +702,7 @@ TEST_F(ZipMaintenanceTest, SetAttributesOfAMissingEntryReportsWithTheHintsOperat
     }
 }
 
-// ---- the volume label ----
+// The volume label
 
 TEST_F(ZipMaintenanceTest, LabelsAreStoredInEightPlusThreeFormAndShownWithoutTheSeparator) {
     struct Case {
@@ -757,7 +757,7 @@ TEST_F(ZipMaintenanceTest, TheSameLabelAgainChangesNothingAndAnEmptyOneRemovesIt
     ExpectReport(0, 0);
 }
 
-// ---- no room for the larger archive ----
+// No room for the larger archive
 
 // A change of the catalog, the operation its report names and the task
 // error its failure leaves.
@@ -846,7 +846,7 @@ TEST_F(ZipMaintenanceTest, AnArchiveThatCannotBeWrittenRefusesEveryChange) {
     }
 }
 
-// ---- display texts ----
+// Display texts
 
 std::string T(int id) { return Str(GetText(id)); }
 

@@ -10,7 +10,7 @@
 #include "foundation/task_error.h"
 #include "foundation/utilities.h"
 #include "fs/background_job.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/drive_table.h"
 #include "fs/file_stream.h"
 #include "fs/spool_store.h"

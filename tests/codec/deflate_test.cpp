@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,18 +24,26 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Encoder buffers, filled with a byte so that stale contents show.
-struct Buffers {
-    explicit Buffers(uint8_t fill = 0)
-        : window(kDeflateWindowBytes, fill), chain(kDeflateHashEntries, fill * 0x101u),
-          heads(kDeflateHashEntries, fill * 0x101u), distances(kDeflateSymbolEntries, fill * 0x101u),
-          literals(0x10000, fill) {}
-    DeflateBuffers Get() {
-        return DeflateBuffers{window.data(), chain.data(), heads.data(), distances.data(), literals.data()};
+// An encoder built in memory filled with a byte, so that whatever its
+// buffers held before shows in its output if it mattered.
+class FilledEncoder {
+public:
+    explicit FilledEncoder(uint8_t fill) : memory_(::operator new(sizeof(DeflateEncoder))) {
+        std::memset(memory_, fill, sizeof(DeflateEncoder));
+        encoder_ = new (memory_) DeflateEncoder;
     }
-    Bytes window;
-    std::vector<uint16_t> chain, heads, distances;
-    Bytes literals;
+    ~FilledEncoder() {
+        encoder_->~DeflateEncoder();
+        ::operator delete(memory_);
+    }
+    FilledEncoder(const FilledEncoder&) = delete;
+    FilledEncoder& operator=(const FilledEncoder&) = delete;
+    DeflateEncoder& operator*() { return *encoder_; }
+    DeflateEncoder* operator->() { return encoder_; }
+
+private:
+    void* memory_;
+    DeflateEncoder* encoder_;
 };
 
 // Hands out the input in pieces of at most `piece` bytes; can fail or stop
@@ -84,11 +93,10 @@ struct Compressed {
     int yields;
 };
 
-Compressed Compress(DeflateEncoder& encoder, const Bytes& input, uint8_t fill = 0, int32_t piece = 0x7FFFFFFF) {
-    Buffers buffers(fill);
+Compressed Compress(DeflateEncoder& encoder, const Bytes& input, int32_t piece = 0x7FFFFFFF) {
     TestSource source(input, piece);
     TestSink sink;
-    int32_t result = encoder.Deflate(buffers.Get(), &source, static_cast<int64_t>(input.size()), &sink);
+    int32_t result = encoder.Deflate(&source, static_cast<int64_t>(input.size()), &sink);
     return Compressed{result, sink.out, encoder.PackedBytes(), encoder.SourceCrc(), sink.yields};
 }
 
@@ -114,7 +122,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 
-// --- inputs ---------------------------------------------------------------
+// Inputs
 
 Bytes Random(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -391,12 +399,13 @@ TEST(DeflateEncoder, RepeatsBeyondTheLargestDistanceAreNotMatched) {
 }
 
 TEST(DeflateEncoder, OutputDoesNotDependOnStaleBuffersOrEarlierRuns) {
-    auto encoder = std::make_unique<DeflateEncoder>();
+    FilledEncoder encoder(0xA5);
     Bytes first = Mixed();
     Bytes second = Concat({Text(90000, 61), Random(3000, 62), Text(1000, 63)});
-    ASSERT_EQ(Compress(*encoder, first, 0x00).result, kCodecComplete);
-    Compressed reused = Compress(*encoder, second, 0xA5, 777);
-    Compressed fresh = Compress(second);
+    ASSERT_EQ(Compress(*encoder, first).result, kCodecComplete);
+    Compressed reused = Compress(*encoder, second, 777);
+    FilledEncoder zeroed(0x00);
+    Compressed fresh = Compress(*zeroed, second);
     ASSERT_EQ(reused.result, kCodecComplete);
     EXPECT_EQ(reused.packed, fresh.packed);
     EXPECT_EQ(reused.crc, fresh.crc);
@@ -417,13 +426,11 @@ TEST_P(DeflateFailure, EndsWithTheCodeOfWhatFailed) {
     const FailureCase& c = GetParam();
     Bytes input = Text(300000, 71);
     auto encoder = std::make_unique<DeflateEncoder>();
-    Buffers buffers;
     TestSource source(input);
     source.failAt_ = c.sourceFailsAt;
     TestSink sink;
     sink.writesLeft_ = c.sinkWrites;
-    int32_t result =
-        encoder->Deflate(buffers.Get(), &source, static_cast<int64_t>(input.size()) + c.sizeBeyondInput, &sink);
+    int32_t result = encoder->Deflate(&source, static_cast<int64_t>(input.size()) + c.sizeBeyondInput, &sink);
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(encoder->PackedBytes(), static_cast<int64_t>(sink.out.size()));
     // The encoder is usable again after a failure.
@@ -442,10 +449,9 @@ TEST(DeflateEncoder, SizeLimitsTheBytesRead) {
     // Only `size` bytes of a longer source are compressed.
     Bytes input = Text(50000, 81);
     auto encoder = std::make_unique<DeflateEncoder>();
-    Buffers buffers;
     TestSource source(input);
     TestSink sink;
-    ASSERT_EQ(encoder->Deflate(buffers.Get(), &source, 20000, &sink), kCodecComplete);
+    ASSERT_EQ(encoder->Deflate(&source, 20000, &sink), kCodecComplete);
     Bytes head(input.begin(), input.begin() + 20000);
     EXPECT_EQ(encoder->SourceCrc(), ComputeCrc32(head.data(), head.size()));
     int32_t result = 0;
@@ -453,7 +459,7 @@ TEST(DeflateEncoder, SizeLimitsTheBytesRead) {
     EXPECT_EQ(result, kCodecComplete);
 }
 
-// --- trees ------------------------------------------------------------------
+// Trees
 
 struct TreeResult {
     std::vector<int> lengths;

@@ -89,7 +89,7 @@ private:
     UnreduceWork reduceWork_;
 };
 
-// ---------------------------------------------------------------- shrink
+// Shrink
 
 constexpr int kControl = 256;
 
@@ -206,7 +206,7 @@ TEST(Unshrink, DecodesAStreamThatFillsTheTableAndTheWindow) {
     EXPECT_TRUE(decoded.out == text);
 }
 
-// ---------------------------------------------------------------- reduce
+// Reduce
 
 // Writes reduced data: the follower sets (255 down to 0), then each byte as
 // a follower index when the previous byte's set holds it, else in full.
@@ -306,7 +306,7 @@ TEST(Unreduce, BytesComeFromThePreviousBytesFollowerSet) {
     EXPECT_EQ(B("yzqyyyyyyy"), decoded.out);
 }
 
-// ---------------------------------------------------------------- implode
+// Implode
 
 // A Shannon-Fano tree as the implode format stores it, with the codes the
 // decoder expects: canonical (shortest first, symbol order), complemented,
@@ -421,7 +421,7 @@ TEST(Explode, EveryDictionaryAndLiteralVariant) {
     }
 }
 
-// ---------------------------------------------------------------- damage
+// Damage
 
 BitWriter TreesWith(const std::vector<std::pair<int, int>>& lengthRuns) {
     BitWriter writer;

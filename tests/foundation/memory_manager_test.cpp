@@ -490,9 +490,7 @@ TEST(CopyBytesTest, MoveKeepsOverlappingSourceIntact) {
     }
 }
 
-// ---------------------------------------------------------------------------
 // Cases that end the process
-// ---------------------------------------------------------------------------
 
 void* NoHeap(size_t size) { return size == kEmergencyReserve ? malloc(size) : nullptr; }
 

@@ -10,7 +10,7 @@ uint32_t FakeClock::now = 0;
 
 namespace {
 
-// ---- strings: the copied string changes during the copy's switch point ----
+// Strings: the copied string changes during the copy's switch point
 
 struct Reassign {
     RcString* target;
@@ -103,7 +103,7 @@ TEST_F(TaskSystemTest, FindRunningActivityNameSurvivesRemovalDuringCopy) {
     name.Release();
 }
 
-// ---- containers read by another task at every switch point ---------------
+// Containers read by another task at every switch point
 
 // Every read of the clock is 100 ms later: each outermost region switches.
 uint32_t g_RunningClock = 0;

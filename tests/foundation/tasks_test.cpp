@@ -14,7 +14,7 @@ uint32_t FakeClock::now = 0;
 
 namespace {
 
-// ---- ring order -----------------------------------------------------------
+// Ring order
 
 struct OrderCase {
     ExecutionLog* log;
@@ -70,7 +70,7 @@ TEST_F(TaskSystemTest, YieldingTaskHandsTheTurnToTheMainTaskFirst) {
     EXPECT_EQ("AMCBa", log.marks);
 }
 
-// ---- no-switch regions and time slices --------------------------------------
+// No-switch regions and time slices
 
 struct CounterCase {
     int runs = 0;
@@ -166,7 +166,7 @@ TEST_F(TaskSystemTest, MainTaskKeepsTheLongSlice) {
     EXPECT_EQ(64u, FakeClock::now - start);
 }
 
-// ---- stacks ----------------------------------------------------------------
+// Stacks
 
 constexpr size_t kStackUse = 96 * 1024;
 
@@ -270,7 +270,7 @@ TEST(TaskStacks, FaultInsideATaskEndsTheTestProgramWithAFailure) {
     EXPECT_EQ(std::string::npos, result.output.find("survived")) << result.output;
 }
 
-// ---- too many tasks ----------------------------------------------------------
+// Too many tasks
 
 TEST_F(TaskSystemTest, FiftyFourTasksMakeMemoryLowAndWarnOnce) {
     static volatile bool stop;
@@ -318,7 +318,7 @@ TEST_F(TaskSystemTest, ThirtyFourTasksWakeTheMainLoop) {
     EXPECT_EQ(0, g_Wakes);
 }
 
-// ---- sleeping ----------------------------------------------------------------
+// Sleeping
 
 int g_QuitAfter = -1;
 bool QuitAfterSomeChecks() { return g_QuitAfter >= 0 && g_QuitAfter-- == 0; }
@@ -373,7 +373,7 @@ TEST_F(TaskSystemTest, MainTaskSeesOthersWaitingOnlyAfterAWaitingYield) {
     ASSERT_TRUE(RunUntil([&] { return sleeper.done; }, 10));
 }
 
-// ---- activities -----------------------------------------------------------------
+// Activities
 
 struct ActivityCase {
     TaskKind kind;
@@ -473,7 +473,7 @@ TEST_F(TaskSystemTest, ActivityIsSavedAndRestoredAroundAnOperation) {
     SetTaskActivity(kTaskMain, -1, nullptr);
 }
 
-// ---- error codes ----------------------------------------------------------------
+// Error codes
 
 struct ErrorCase {
     int32_t code;

@@ -24,7 +24,7 @@
 
 namespace {
 
-// ---- helpers --------------------------------------------------------------
+// Helpers
 
 std::string Str(const RcString& s) { return std::string(s.text, static_cast<size_t>(s.length)); }
 
@@ -101,7 +101,7 @@ protected:
     }
 };
 
-// ---- integers, time and random numbers -------------------------------------
+// Integers, time and random numbers
 
 TEST_F(UtilitiesTest, ClampIntAppliesHighBoundFirst) {
     struct Case {
@@ -173,7 +173,7 @@ TEST_F(UtilitiesTest, RandomUpToFollowsTheGeneratorAndStaysInRange) {
     EXPECT_EQ(seen.size(), 10u);
 }
 
-// ---- accelerator marks -----------------------------------------------------
+// Accelerator marks
 
 TEST_F(UtilitiesTest, SplitAcceleratorRemovesFirstMarkAndUpperCasesKey) {
     struct Case {
@@ -215,7 +215,7 @@ TEST_F(UtilitiesTest, SplitAcceleratorRemovesFirstMarkAndUpperCasesKey) {
     umlaut.Release();
 }
 
-// ---- size texts ------------------------------------------------------------
+// Size texts
 
 TEST_F(UtilitiesTest, FormatSizeTextPicksUnitAndAlignment) {
     const std::string point = Text(95);
@@ -250,7 +250,7 @@ TEST_F(UtilitiesTest, FormatSizeTextPicksUnitAndAlignment) {
     }
 }
 
-// ---- text measurement --------------------------------------------------------
+// Text measurement
 
 TEST_F(UtilitiesTest, TextWidthIgnoresAcceleratorMarks) {
     EXPECT_GT(Width("Save"), 0);
@@ -424,7 +424,7 @@ TEST_F(UtilitiesTest, FitListTextJoinsWhatFitsAndMarksTheRest) {
     EXPECT_EQ(FitList({}, 100), "");
 }
 
-// ---- line lists --------------------------------------------------------------
+// Line lists
 
 TEST_F(UtilitiesTest, JoinLinesUsesTheListSeparator) {
     REQUIRE_TEXTS(157);

@@ -1,4 +1,4 @@
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/text_table.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 

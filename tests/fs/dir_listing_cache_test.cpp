@@ -1,4 +1,4 @@
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_listing_cache.h"
 
 #include <windows.h>
 
@@ -10,8 +10,8 @@
 #include "foundation/task_error.h"
 #include "foundation/text_table.h"
 #include "foundation/tasks.h"
-#include "fs/file_set.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/file_set.h"
+#include "fs/listing/in_use_marking.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 
@@ -264,7 +264,7 @@ TEST_F(ListingTest, RealSubdirectoryNeedsSubdirStatesAndARealDirectory) {
     EXPECT_EQ(0, listing->HasRealSubdirectory());
 }
 
-// ---- merge ----
+// Merge
 
 TEST_F(ListingTest, MergingAnIdenticalReadingChangesNothing) {
     DirListingCache* listing = Listing("\\m", {NewEntry("a", 1), NewEntry("b", 2), NewEntry("c", 0, true)});
@@ -411,7 +411,7 @@ TEST_F(ListingTest, ChangedDirectoryOfARunningOperationIsLeftAlone) {
     delete set;
 }
 
-// ---- events ----
+// Events
 
 TEST_F(ListingTest, ChangedEventWithPlaceholderOldReachesListenersAsAdded) {
     DirListingCache* listing = Listing("\\e", {NewEntry("made", -1)});
@@ -614,7 +614,7 @@ TEST_F(ListingTest, CopyListenersGathersSeveralListings) {
     gathered.FreeArray();
 }
 
-// ---- vanishing and collecting ----
+// Vanishing and collecting
 
 TEST_F(ListingTest, DropIfVanished) {
     struct Case {

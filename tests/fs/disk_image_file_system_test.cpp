@@ -9,7 +9,7 @@
 
 #include "foundation/task_error.h"
 #include "fs/background_job.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/image/disk_image_layout.h"
 #include "fs/image/disk_image_names.h"
 #include "fs/file_errors.h"

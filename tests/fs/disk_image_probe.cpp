@@ -16,7 +16,7 @@
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
 #include "fs/background_job.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/image/disk_image_file_system.h"
 #include "fs/drive_table.h"
 #include "fs/file_system_factory.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
-#include "fs/file_set.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
+#include "fs/listing/file_set.h"
+#include "fs/listing/in_use_marking.h"
 #include "fs/native_file_system.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
@@ -118,9 +118,7 @@ protected:
     MemoryFileSystem* fs_ = nullptr;
 };
 
-// ---------------------------------------------------------------------------
 // Size, listing and modes
-// ---------------------------------------------------------------------------
 
 TEST_F(FileStreamTest, SizeBeforeFlushIsStoredSizeAndCloseListsNewSize) {
     DirListingCache* listing = HoldListing("\\DIR");
@@ -251,9 +249,7 @@ TEST_F(FileStreamTest, MissingFileProbeFailsQuietlyWith11004) {
     EXPECT_FALSE(fs_->Exists("\\DIR\\NONE.TXT"));
 }
 
-// ---------------------------------------------------------------------------
 // Buffer and seeking
-// ---------------------------------------------------------------------------
 
 TEST_F(FileStreamTest, SeekToBufferEndStaysInBufferOneFurtherFlushes) {
     FileStream stream;
@@ -496,9 +492,7 @@ TEST_F(FileStreamTest, DetachBufferFlushesAndHandsOutTheHandle) {
     EXPECT_EQ(1, stream.Close());
 }
 
-// ---------------------------------------------------------------------------
 // Text lines and typed values
-// ---------------------------------------------------------------------------
 
 std::vector<std::pair<int32_t, std::string>> ReadAllLines(FileStream& stream) {
     std::vector<std::pair<int32_t, std::string>> lines;
@@ -594,9 +588,7 @@ TEST_F(FileStreamTest, TypedValuesAreLittleEndian) {
     EXPECT_EQ(kErrShortRead, TakeTaskError(1));
 }
 
-// ---------------------------------------------------------------------------
 // Moving data and truncation
-// ---------------------------------------------------------------------------
 
 TEST_F(FileStreamTest, MoveDataEqualsACopyThroughASeparateBuffer) {
     struct Case {
@@ -663,9 +655,7 @@ TEST_F(FileStreamTest, TruncateLeavesTheStreamAtOffsetZero) {
     EXPECT_EQ(data.substr(0, 100) + "xyz" + data.substr(103, 397), fs_->FileBytes("\\DIR\\CUT.BIN"));
 }
 
-// ---------------------------------------------------------------------------
 // Switching to writing, committing and closing
-// ---------------------------------------------------------------------------
 
 TEST_F(FileStreamTest, ReopenForWritingFailsWhileAnotherStreamReads) {
     fs_->AddFile("\\DIR\\SHARED.BIN", Pattern(100));
@@ -923,9 +913,7 @@ TEST_F(FileStreamTest, PathsTimesAndFileSystem) {
     EXPECT_EQ(1, stream.Close());
 }
 
-// ---------------------------------------------------------------------------
 // The native drive W: (the build folder under Wine)
-// ---------------------------------------------------------------------------
 
 class NativeFileStreamTest : public TaskSystemTest {
 protected:

@@ -1,4 +1,4 @@
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 
 #include <windows.h>
 
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "foundation/text_table.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
-#include "fs/file_set.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_system.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/file_set_fixture.h"

@@ -31,7 +31,7 @@ namespace {
 const std::string kScratch = "W:\\lc_scratch";
 const std::string kTempDirectory = kScratch + "\\tmp";
 
-// A container that leaves the copy to its caller, like the base slot 4,
+// A container that leaves the copy to its caller, like the base CopyEntryTo,
 // and counts how often it was asked; it can also fail the copy itself.
 class CountingArchive : public MemoryFileSystem {
 public:

@@ -9,7 +9,7 @@
 
 #include "foundation/numeric_settings.h"
 #include "foundation/text_table.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 #include "fs/short_name_guard.h"
 #include "tests/foundation/task_test_support.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_engine.h"
 #include "foundation/memory_manager.h"
 #include "foundation/task_error.h"
 #include "foundation/tasks.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     BuildTextTable();
     StartTaskSystem();
     InstallPathNormalizer();
+    RegisterEmptyArchiveLayouts();
     SetUserQuestionHandler(AnswerOtherQuestions, nullptr);
     g_NewContainerHooks.askChoice = ScriptedChoice;
     g_NewContainerHooks.stubDataPath = StubPath;

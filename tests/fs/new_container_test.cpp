@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_engine.h"
+#include "archive/codec/crc.h"
 #include "foundation/date_time.h"
 #include "foundation/utilities.h"
 #include "fs/image/disk_image_file_system.h"
 #include "fs/image/disk_image_layout.h"
-#include "fs/empty_archive_bytes.h"
+#include "fs/empty_archive_layout.h"
 #include "fs/file_stream.h"
 #include "fs/file_system_factory.h"
 #include "tests/foundation/task_test_support.h"
@@ -104,6 +106,7 @@ protected:
         ResetNewContainerHooks();
         ResetContainerClasses();
         RegisterFakes();
+        RegisterEmptyArchiveLayouts();
         g_Constructions.clear();
         g_NewContainerHooks.stubDataPath = StubPathOnQ;
         drive = MemoryFileSystem::Create("Q:", 1, true);
@@ -328,7 +331,7 @@ TEST_F(NewContainerTest, ArjHeaderCarriesNameTimeAndCrc) {
     EXPECT_EQ(std::string(18, '\0'), bytes.substr(16, 18));
     EXPECT_EQ(name + std::string(2, '\0'), bytes.substr(34, name.size() + 2));
     const size_t crcAt = 34 + name.size() + 2;
-    EXPECT_EQ(UpdateArchiveCrc32(0, b + 4, int32_t(30 + name.size() + 2)), Le32(bytes, crcAt));
+    EXPECT_EQ(ComputeCrc32(b + 4, 30 + name.size() + 2), Le32(bytes, crcAt));
     EXPECT_EQ(std::string("\0\0\x60\xEA\0\0", 6), bytes.substr(crcAt + 4));
 }
 
@@ -543,30 +546,6 @@ TEST_F(NewContainerTest, ContainerChoiceFollowsTheExtension) {
         EXPECT_EQ(c.choice, ContainerChoiceOfName(path));
         path.Release();
     }
-}
-
-TEST_F(NewContainerTest, EmptyArchiveBytesOfTheFixedFormats) {
-    uint8_t out[600];
-    EmptyArchiveInfo info = {"", 0, 0, 0, 0, 0x01020304};
-    ASSERT_EQ(22, BuildEmptyArchive(kEmptyZip, info, out, int32_t(sizeof out)));
-    EXPECT_EQ(std::string("PK\x05\x06", 4) + std::string(12, '\0') + "\x04\x03\x02\x01" + std::string(2, '\0'),
-              std::string(reinterpret_cast<char*>(out), 22));
-    ASSERT_EQ(20, BuildEmptyArchive(kEmptyRar, info, out, int32_t(sizeof out)));
-    // The main header's check value is the low half of the CRC-32 of the
-    // rest of the header.
-    EXPECT_EQ(UpdateArchiveCrc32(0, out + 9, 11) & 0xFFFF, uint32_t(out[7] | out[8] << 8));
-    ASSERT_EQ(1, BuildEmptyArchive(kEmptyLha, info, out, int32_t(sizeof out)));
-    EXPECT_EQ(0, out[0]);
-    ASSERT_EQ(512, BuildEmptyArchive(kEmptyTar, info, out, int32_t(sizeof out)));
-    EXPECT_EQ(std::string(512, '\0'), std::string(reinterpret_cast<char*>(out), 512));
-    // The stored CRC of the GZIP member is that of its 512 zero bytes.
-    uint8_t zeros[512] = {};
-    EXPECT_EQ(0xB2AA7578u, UpdateArchiveCrc32(0, zeros, 512));
-    EXPECT_EQ(0xCBF43926u, UpdateArchiveCrc32(0, reinterpret_cast<const uint8_t*>("123456789"), 9));
-
-    EXPECT_EQ(-1, BuildEmptyArchive(kEmptyTar, info, out, 511));
-    EXPECT_EQ(-1, BuildEmptyArchive(kEmptyArchiveTypeCount, info, out, int32_t(sizeof out)));
-    EXPECT_EQ(-1, EmptyArchiveSize(kEmptyArj, kEmptyArchiveMaxName + 1));
 }
 
 TEST_F(NewContainerTest, GzipStoredNameKeepsOrAddsTheTarExtension) {

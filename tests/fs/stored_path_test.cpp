@@ -9,7 +9,7 @@
 
 #include "foundation/char_tables.h"
 #include "foundation/task_error.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/file_system.h"
 #include "fs/native_file_system.h"
 #include "tests/foundation/task_test_support.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/text_table.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/drive_table.h"
 #include "fs/file_stream.h"
 #include "fs/file_system_factory.h"

@@ -63,7 +63,7 @@ int VelfsTest(const VelfsArgs& args);
 constexpr int kVelfsOk = 0;
 constexpr int kVelfsFailed = 1;
 
-// --- Output -----------------------------------------------------------------
+// Output
 
 // Bytes to standard output as they are (names in the ANSI code page), lines
 // ended by "\n" only.
@@ -90,7 +90,7 @@ int32_t VelfsStreamOpenError();
 // rule of the date itself); "0000-00-00 00:00:00" without a date.
 void FormatLocalTime(uint64_t fileTime, char out[20]);
 
-// --- Questions ----------------------------------------------------------------
+// Questions
 
 // How questions are answered: lines of a file (one answer each), then the
 // fallback. Printed to standard error as they are answered.
@@ -107,7 +107,7 @@ void InstallVelfsQuestions();
 // Asks a yes/no question of the operation; 1 for Yes.
 int VelfsConfirm(const char* text);
 
-// --- Paths --------------------------------------------------------------------
+// Paths
 
 // What a path names.
 enum VelfsKind : int32_t {

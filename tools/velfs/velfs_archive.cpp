@@ -13,7 +13,7 @@
 #include "foundation/memory_manager.h"
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
@@ -112,7 +112,7 @@ const char* MendedNameReason(const char* done) {
     return reason;
 }
 
-// ---- extraction --------------------------------------------------------------
+// Extraction
 
 struct ExtractRun {
     const char* command;
@@ -182,7 +182,7 @@ int ExtractTree(ExtractRun& run, VelfsPath& source, VelfsPath& target, int depth
     return ForEachChild(run.command, source, depth, ExtractChild, &level);
 }
 
-// ---- adding --------------------------------------------------------------
+// Adding
 
 struct AddRun {
     const char* command;
@@ -253,7 +253,7 @@ int AddPath(AddRun& run, VelfsPath& source, VelfsPath& memberDirectory, int dept
     return AddTree(run, source, member, depth);
 }
 
-// ---- testing -------------------------------------------------------------
+// Testing
 
 struct TestRun {
     const char* command;

@@ -8,7 +8,7 @@
 #include "foundation/task_error.h"
 #include "fs/file_stream.h"
 #include "fs/file_system.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 #include "fs/new_container.h"
 #include "tools/velfs/velfs.h"
 

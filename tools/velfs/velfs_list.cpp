@@ -8,12 +8,12 @@
 #include "foundation/memory_manager.h"
 #include "foundation/task_error.h"
 #include "foundation/tasks.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/drive_table.h"
 #include "fs/file_stream.h"
 #include "fs/file_system.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 #include "tools/velfs/velfs.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "tools/velfs/velfs.h"
 
 namespace {

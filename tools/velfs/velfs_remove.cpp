@@ -5,7 +5,7 @@
 #include "foundation/container_cleanup.h"
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 #include "fs/file_system.h"
 #include "tools/velfs/velfs.h"
 

@@ -151,7 +151,7 @@ protected:
     }
     static void SetCoarse(uint32_t ticks) { FakeClock::now = ticks << 6; }
 
-    // A member's bytes read through the archive's file slots ("" and a
+    // A member's bytes read through the archive's file methods ("" and a
     // failure when it cannot be opened).
     bool ReadMember(const char* path, std::string* bytes) {
         bytes->clear();
@@ -171,7 +171,7 @@ protected:
         archive_->Unlock();
         return ok;
     }
-    // Writes a member through the file slots (mode 1) and closes it.
+    // Writes a member through the file methods (kArchiveOpenNew) and closes it.
     bool WriteMember(const char* path, const std::string& bytes, int mode = kArchiveOpenNew) {
         ArcPath name(path);
         archive_->Lock();

@@ -108,7 +108,7 @@ FakeArchive* FakeArchive::Open(const RcString& rootPath, FileStream* stream) {
 
 int FakeArchive::Load() {
     if (machine_ == nullptr) return 0;
-    SetContainerOperationKind(7);
+    SetContainerOperationKind(kOpOpenContainer);
     SetTaskError(kErrNone);
     const int64_t size = container_->GetSize();
     char magic[4];
@@ -408,7 +408,7 @@ int32_t FakeArchive::SetAttributes(const FileNameString& path, int32_t attribute
         SetTaskError(kErrAttributesFailed);
         return -1;
     }
-    if (!PrepareToModify(2, kFsOpSetAttributes)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpSetAttributes)) {
         SetTaskError(kErrAttributesFailed);
         return -1;
     }
@@ -425,7 +425,7 @@ int FakeArchive::DeleteFile(const FileNameString& path, int) {
         SetTaskError(kErrDeleteFileFailed);
         return 0;
     }
-    if (!PrepareToModify(2, kFsOpDeleteFile)) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpDeleteFile)) {
         SetTaskError(kErrDeleteFileFailed);
         return 0;
     }

@@ -67,7 +67,7 @@ public:
     // task error 5001 and the stream left to the caller.
     static FakeArchive* Open(const RcString& rootPath, FileStream* stream);
 
-    // Format slots.
+    // What the format provides.
     ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;
     int ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) override;
     int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
@@ -82,14 +82,13 @@ public:
     int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) override;
     RcString GetDescription() override;
 
-    // ---- test access ----
+    // Test access
     int32_t ModifyState() const { return modifyState_; }
     int64_t ArchiveEnd() const { return archiveEnd_; }
     uint32_t WriteBackDue() const { return writeBackDue_; }
     const SortedVector& Catalog() const { return catalog_; }
     const SortedVector& LooseEntries() const { return looseEntries_; }
     const SortedVector& ContainerOrder() const { return containerOrder_; }
-    bool HasRewriteBuffers() const { return rewriteWindow_ != nullptr; }
     void SetRefusal(int32_t fileError) { refusal_ = fileError; }
     void SetEncryptNew(int32_t on) { encryptNew_ = on; }
     // The next AddEntry calls fail with this result (0: none).

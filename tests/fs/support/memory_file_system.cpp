@@ -6,7 +6,7 @@
 #include "foundation/char_tables.h"
 #include "foundation/paths.h"
 #include "foundation/task_error.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 
 struct MemoryFileSystem::Node {
     std::string name;  // stored spelling (upper-cased in case mode 0)
@@ -91,7 +91,7 @@ void MemoryFileSystem::SetParentForTest(FileSystem* parent, const char* containe
     path.Release();
 }
 
-// ---- storage helpers ----
+// Storage helpers
 
 std::string MemoryFileSystem::Fold(const std::string& name) const {
     return caseMode_ == kCaseInsensitive ? Upper(name) : name;
@@ -206,7 +206,7 @@ DirEntry* MemoryFileSystem::MakeEntry(const Node& node) const {
     return entry;
 }
 
-// ---- set-up ----
+// Set-up
 
 bool MemoryFileSystem::AddDirectory(const char* path, uint32_t attributes) {
     Node* node = root_.get();
@@ -311,7 +311,7 @@ uint32_t MemoryFileSystem::StoredAttributes(const char* path) const {
     return node ? node->attributes : 0;
 }
 
-// ---- primitives ----
+// Primitives
 
 int MemoryFileSystem::CreateDirectory(const FileNameString& path) {
     if (Fails(MemOp::CreateDirectory)) return 0;
@@ -393,7 +393,7 @@ FileHandle MemoryFileSystem::OpenFile(const FileNameString& path, int mode) {
         SetTaskError(kErrNameExists);
         return kInvalidFileHandle;
     }
-    if (mode == kFileOpenCreateNew) mode = kFileOpenWrite;
+    if (mode == kFileOpenCreateNew) mode = kFileOpenCreate;
     if (!node) {
         std::unique_ptr<Node> created(new Node);
         created->name = Fold(name);

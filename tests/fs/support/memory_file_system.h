@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/date_time.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/file_system.h"
 // A FileSystem held in memory for the tests of the file-system layer:
 // directories and files with bytes, three times and attributes, a settable
@@ -62,7 +62,7 @@ public:
     // in the registered list when asked.
     static MemoryFileSystem* Create(const char* root, int32_t caseMode = 1, bool registerIt = false);
 
-    // ---- set-up and inspection (no task errors, no counters) ----
+    // Set-up and inspection (no task errors, no counters)
     // Creates the directory and every missing level above it; true when it
     // exists afterwards as a directory.
     bool AddDirectory(const char* path, uint32_t attributes = 0x10);
@@ -85,7 +85,7 @@ public:
     bool SetReportedSize(const char* path, uint64_t size);
     uint32_t StoredAttributes(const char* path) const;
 
-    // ---- behaviour ----
+    // Behaviour
     void SetCaseModeForTest(int32_t mode) { caseMode_ = mode; }
     void SetShortNamesOnlyForTest(int32_t value) { shortNamesOnly_ = value; }
     void SetKindForTest(int32_t kind) { kind_ = kind; }
@@ -109,7 +109,7 @@ public:
     // Number of handles open now.
     int OpenHandleCount() const;
 
-    // ---- primitive operations ----
+    // Primitive operations
     int CreateDirectory(const FileNameString& path) override;
     int RemoveDirectory(const FileNameString& path) override;
     int RenameEntry(const FileNameString& directory, const FileNameString& oldName,
@@ -153,7 +153,7 @@ private:
 
     // Counts the call; true (with the task error set) when it is to fail.
     bool Fails(MemOp op);
-    // Slots 2 and 50: renames within one directory (a case-only rename too).
+    // RenameEntry and RenameFile: renames within one directory (a case-only rename too).
     int RenameIn(const FileNameString& directory, const FileNameString& oldName,
                  const FileNameString& newName);
     Node* Find(const std::string& path) const;

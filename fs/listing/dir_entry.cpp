@@ -1,11 +1,11 @@
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 
 #include "foundation/comparators.h"
 #include "foundation/container_cleanup.h"
 #include "foundation/file_types.h"
 #include "foundation/paths.h"
 #include "foundation/text_table.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/file_system.h"
 
 namespace {

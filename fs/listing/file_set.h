@@ -6,7 +6,7 @@
 #include "foundation/file_name_string.h"
 #include "foundation/rc_string.h"
 #include "foundation/sorted_vector.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 // A FileSet is the list of directory entries one operation works on,
 // grouped by directory, with the file system they lie in and a cursor that
 // walks them. Building a set reserves its entries in the shared listings

@@ -1,6 +1,6 @@
 // In-use marks of directory entries, the conflict rules between running
 // operations and their messages, and the release of held containers.
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 
 #include <windows.h>
 
@@ -12,9 +12,9 @@
 #include "foundation/text_metrics.h"
 #include "foundation/text_table.h"
 #include "foundation/utilities.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
-#include "fs/file_set.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
 
@@ -193,9 +193,7 @@ void AppendMessageText(RcString* message, int textId) { AppendStr(*message, GetT
 
 
 void AppendMessagePath(RcString* message, const RcString& path) {
-    RcString shortened = ShortenPathText(path, kConflictPathWidth);
-    AppendStr(*message, shortened);
-    shortened.Release();
+    AppendShortenedPath(*message, path, kConflictPathWidth);
 }
 
 RcString* NewPathMessage(int firstId, const RcString& path, int lastId) {

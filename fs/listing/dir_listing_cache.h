@@ -7,7 +7,7 @@
 #include "foundation/rc_string.h"
 #include "foundation/sorted_vector.h"
 #include "foundation/task_lock.h"
-#include "fs/dir_entry.h"
+#include "fs/listing/dir_entry.h"
 // The shared listing of one directory of one file system. It is read once,
 // cached in the file system's listings vector, reference counted by its
 // users and watched by listeners. Whoever changes it does so between
@@ -154,7 +154,7 @@ struct DirListingCache {
     // vector), else a new message why the directory cannot be used now.
     [[nodiscard]] RcString* CollectEntries(SortedVector* target);
 
-    // In-use marking, defined in fs/in_use_marking.cpp. The caller holds the
+    // In-use marking, defined in fs/listing/in_use_marking.cpp. The caller holds the
     // listing through LockForMode.
     // Checks and marks entries for a new set: null when all were reserved,
     // else a new message. releasable: null or an RcString vector collecting

@@ -2,7 +2,7 @@
 // what a path names), from one path in a file system, and as the target of
 // a copy or move. Each reserves its entries in the shared listings, checks
 // them against the running operations, and shows one message when refused.
-#include "fs/file_set.h"
+#include "fs/listing/file_set.h"
 
 #include <windows.h>
 
@@ -12,8 +12,8 @@
 #include "foundation/task_error.h"
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/file_errors.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"

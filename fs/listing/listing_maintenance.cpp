@@ -11,12 +11,12 @@
 #include "foundation/task_error.h"
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/drive_table.h"
-#include "fs/file_set.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_system.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ void ResetListingHooks() {
     g_ListingHooks.rebaseSubstAfterRename = DefaultRebaseSubst;
 }
 
-// ---- the cache ----
+// The cache
 
 DirListingCache* FileSystem::FindCachedListing(const FileNameString& path) {
     return static_cast<DirListingCache*>(listings_.Search(CompareCachePathKey, &path));
@@ -167,7 +167,7 @@ void FileSystem::DeleteAllListings() { ClearListingCacheVector(&listings_); }
 
 int FileSystem::IsListingCached(const FileNameString& path) { return FindCachedListing(path) != nullptr; }
 
-// ---- slots 5, 6, 15-19 ----
+// Fingerprints, refreshing, and getting, dropping and releasing listings.
 
 int32_t FileSystem::GetFingerprint(const FileNameString& path) {
     DirEntry* entry = GetEntry(path);
@@ -282,7 +282,7 @@ void FileSystem::DropListing(const FileNameString& path) {
     if (listing && listing->IsUnused() && !IsListingLocked(listing)) RemoveCachedListing(listing);
 }
 
-// ---- slots 20, 21 ----
+// Creating and removing directories with their listings told.
 
 int FileSystem::CreateDirectoryAndNotify(const FileNameString& path, uint32_t attributes) {
     SetTaskError(kErrNone);
@@ -384,7 +384,7 @@ int FileSystem::RemoveDirectoryAndNotify(const FileNameString& path, FileSet* fi
     return 1;
 }
 
-// ---- slot 22 ----
+// Renaming an entry with its listings told.
 
 int FileSystem::RenameEntryAndNotify(const FileNameString& directory, const FileNameString& oldName,
                                      const FileNameString& newName, int, FileSet* fileSet) {
@@ -526,7 +526,7 @@ int FileSystem::RenameEntryAndNotify(const FileNameString& directory, const File
     return 1;
 }
 
-// ---- slot 23 ----
+// ReleaseSubtree: giving up the holds below a path.
 
 namespace {
 
@@ -714,7 +714,7 @@ RcString* FileSystem::ReleaseSubtree(const FileNameString& path, SortedVector* c
     return message;
 }
 
-// ---- slots 56, 57 ----
+// Subdirectory states.
 
 int FileSystem::HasSubdirs(const FileNameString& path) {
     if (!WantsSubdirState()) return 0;
@@ -769,7 +769,7 @@ void FileSystem::SetSubdirState(const FileNameString& path, int state) {
     name.Release();
 }
 
-// ---- storage changes that keep subdirectory states ----
+// Storage changes that keep subdirectory states
 
 int FileSystem::DeleteFileUpdateTree(const FileNameString& path, int recycle) {
     SetTaskError(kErrNone);
@@ -834,7 +834,7 @@ DirEntry* FileSystem::ReloadEntry(const FileNameString& path, DirEntry* oldEntry
     return oldEntry;
 }
 
-// ---- tasks ----
+// Tasks
 
 void AddListingDropRequest(CountedList* requests, FileSystem* fileSystem, const FileNameString& path) {
     ListingDropRequest* request = new ListingDropRequest;

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
-
-#include "foundation/rc_string.h"
 // The bytes of an empty archive of each format the program writes, so that
 // a new archive file opens as an empty archive in the program and in the
-// formats' own tools. Pure byte layouts: no streams, no windows.
+// formats' own tools. The layouts belong to the archive engine, which
+// registers them at start-up; the layer only writes what they give, so it
+// needs no archive code. No streams, no windows.
 
 // Archive formats of a new archive, numbered as the new-container types.
 enum EmptyArchiveType : int32_t {
@@ -31,18 +31,22 @@ struct EmptyArchiveInfo {
 // basic header, and no file name of the program is longer).
 constexpr int32_t kEmptyArchiveMaxName = 512;
 
-// The number of bytes of the empty archive; -1 for an unknown type or a
-// name longer than kEmptyArchiveMaxName.
+// The empty archive of one format.
+struct EmptyArchiveLayout {
+    // Its length for a stored name of nameLength bytes (at most
+    // kEmptyArchiveMaxName).
+    int32_t (*size)(int32_t nameLength);
+    // Writes it into out, which holds size(info.nameLength) bytes.
+    void (*build)(const EmptyArchiveInfo& info, uint8_t* out);
+};
+
+// Makes layout the one of type; null takes it away. The layout must stay
+// alive while it is set.
+void SetEmptyArchiveLayout(int32_t type, const EmptyArchiveLayout* layout);
+
+// The number of bytes of the empty archive; -1 for an unknown type, a type
+// without a layout or a name longer than kEmptyArchiveMaxName.
 int32_t EmptyArchiveSize(int32_t type, int32_t nameLength);
 // Writes the empty archive into out (capacity bytes); its length, or -1
-// when the type is unknown, the name too long or the capacity too small.
+// when the size is -1, the name missing or the capacity too small.
 int32_t BuildEmptyArchive(int32_t type, const EmptyArchiveInfo& info, uint8_t* out, int32_t capacity);
-
-// The name a GZIP archive stores for the TAR file inside: the archive's
-// name without its last extension, and unless what remains has the
-// extension TAR (text 777), with ".tar" (text 778) appended.
-[[nodiscard]] RcString GzipStoredName(const RcString& archiveName);
-
-// CRC-32 (reflected, polynomial 0xEDB88320) as the archive formats store it;
-// start with crc 0 and feed the result back in for more bytes.
-uint32_t UpdateArchiveCrc32(uint32_t crc, const uint8_t* bytes, int32_t count);

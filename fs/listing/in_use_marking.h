@@ -14,7 +14,7 @@
 // message text naming the entry and the operation in the way.
 //
 // The DirListingCache members ReserveEntries, ReleaseEntry, ReleaseEntries
-// and ClearMissing (declared in fs/dir_listing_cache.h) are defined in
+// and ClearMissing (declared in fs/listing/dir_listing_cache.h) are defined in
 // in_use_marking.cpp. ReserveEntries changes the requested vector in place:
 // a new placeholder is replaced by the listing's entry of that name or
 // enters the listing; a releasable entry is taken out (a placeholder then

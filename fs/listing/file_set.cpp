@@ -2,7 +2,7 @@
 // release of a set, the directory creation of a set that writes below
 // missing directories, target names, and the small helpers that sit with
 // them. The three ways of building a set are in file_set_build.cpp.
-#include "fs/file_set.h"
+#include "fs/listing/file_set.h"
 
 #include <windows.h>
 
@@ -13,8 +13,8 @@
 #include "foundation/task_error.h"
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
-#include "fs/dir_entry.h"
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/drive_table.h"
 #include "fs/file_errors.h"
 #include "fs/file_system.h"

@@ -1,4 +1,4 @@
-#include "fs/dir_listing_cache.h"
+#include "fs/listing/dir_listing_cache.h"
 
 #include "foundation/container_cleanup.h"
 #include "foundation/memory_manager.h"
@@ -7,9 +7,9 @@
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
 #include "foundation/text_metrics.h"
-#include "fs/file_set.h"
+#include "fs/listing/file_set.h"
 #include "fs/file_system.h"
-#include "fs/in_use_marking.h"
+#include "fs/listing/in_use_marking.h"
 
 namespace {
 
@@ -474,12 +474,11 @@ static RcString* DescribePlaceholderBelow(const FileSetGroup& group, int32_t kin
     FileNameString inner = group.listing->GetPathFor(group.fileSystem);
     RcString full = group.fileSystem ? ConcatStr(group.fileSystem->RootPath(), inner) : ConcatStrCStr(inner, "");
     inner.Release();
-    RcString shortened = ShortenPathText(full, kConflictPathWidth);
+    RcString text;
+    text.InitCopy(GetText(648));
+    AppendShortenedPath(text, full, kConflictPathWidth);
     full.Release();
-    RcString head = ConcatStr(GetText(648), shortened);
-    shortened.Release();
-    RcString text = ConcatStr(head, DescribeOperationKind(kind));
-    head.Release();
+    AppendStr(text, DescribeOperationKind(kind));
     RcString* message = NewStringCopy(text);
     text.Release();
     return message;
