@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every registered test of an x86_64 build under Wine: a fresh prefix,
 # a virtual display when none is set, one persistent wineserver for the run.
+# CTest writes each test's result and time to BUILD_DIR/ctest-junit.xml.
 # Usage: run-tests.sh BUILD_DIR [extra ctest arguments]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,4 +33,5 @@ fi
 # started by the first test instead, they would inherit that test's output
 # pipe and CTest would wait for it until the time-out.
 "$WINE64" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
-ctest --test-dir "$VEL_BUILD_DIR" --output-on-failure -j "$(nproc)" "$@"
+ctest --test-dir "$VEL_BUILD_DIR" --output-on-failure --output-junit "$VEL_BUILD_DIR/ctest-junit.xml" \
+    -j "$(nproc)" "$@"

@@ -10,9 +10,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import host_tools  # noqa: E402
 import winerun  # noqa: E402
 
 args = winerun.parse_args()
+host_tools.require("disk_image_hostile", "mformat")
 base = winerun.scratch_dir(args.build_dir, "disk-image-hostile")
 PROBE = os.path.join("tests", "fs", "disk_image_probe.exe")
 
