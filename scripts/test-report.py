@@ -55,7 +55,7 @@ def main():
             for name in counts[outcome]:
                 print("tests:   %s %s" % (outcome, name))
         if counts["skipped"] and options.fail_on_skipped:
-            print("tests: %s suite: a skipped test fails this run (a tool or fixture is missing)" % suite)
+            print("tests: %s suite: a skipped test fails this run (CI installs every tool)" % suite)
             status = 1
         everything += [(seconds, suite, name) for name, seconds, _ in tests]
 

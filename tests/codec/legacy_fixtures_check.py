@@ -26,6 +26,7 @@ LOCAL_HEADER = struct.Struct("<IHHHHHIIIHH")
 LOCAL_SIGNATURE = 0x04034B50
 
 failures = []
+decoded = []
 
 
 def fail(message):
@@ -117,6 +118,7 @@ def check_legacy_archive(path):
         elif output != reference:
             fail("%s: output differs from %s" % (label, source))
         else:
+            decoded.append(label)
             print("ok   %s (%s, %d bytes, same as %s)" % (label, args[0], len(output), source))
 
         # Damaged forms of the same member: cut short, and bytes flipped
@@ -207,6 +209,8 @@ def main():
         fail("no fixtures in %s" % folder)
     for name in archives:
         check_legacy_archive(os.path.join(folder, name))
+    if not decoded:
+        fail("no shrunk, reduced or imploded member decoded in %s" % folder)
     check_raw_reduce_stream(folder)
     passwords = manifest_passwords()
     if not passwords:
