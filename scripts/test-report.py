@@ -16,17 +16,23 @@ import xml.etree.ElementTree as ElementTree
 SLOWEST = 10
 
 
+def outcome_of(case):
+    """"passed", "failed" or "skipped". A test that reported itself skipped
+    (its SKIP_RETURN_CODE) is skipped; one that could not start at all (its
+    program is missing) failed, as CTest counts it."""
+    if case.find("failure") is not None or case.find("error") is not None:
+        return "failed"
+    skipped = case.find("skipped")
+    if skipped is not None:
+        return "skipped" if skipped.get("message", "").startswith("SKIP_") else "failed"
+    return "failed" if case.get("status") == "notrun" else "passed"
+
+
 def read_suite(path):
-    """[(name, seconds, outcome)] of one JUnit file; outcome is "passed",
-    "failed" or "skipped"."""
+    """[(name, seconds, outcome)] of one JUnit file."""
     tests = []
     for case in ElementTree.parse(path).getroot().iter("testcase"):
-        if case.find("failure") is not None or case.find("error") is not None:
-            outcome = "failed"
-        elif case.find("skipped") is not None or case.get("status") in ("notrun", "disabled"):
-            outcome = "skipped"
-        else:
-            outcome = "passed"
+        outcome = outcome_of(case)
         tests.append((case.get("name", "?"), float(case.get("time") or 0), outcome))
     return tests
 
