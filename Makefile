@@ -1,6 +1,8 @@
 # The two commands of the README: `make test` and `make run`. Both install
 # what a fresh Debian machine lacks, build the x86_64 and i686 targets, and
-# then test or start the program under Wine.
+# then test or start the program under Wine. The i686 build holds the
+# programs and tools only (VEL_BUILD_TESTS is off there): its test programs
+# could never run.
 
 BUILD    ?= build
 X64      := $(BUILD)/x86_64
@@ -26,9 +28,9 @@ build: configure
 	cmake --build $(X64)
 	cmake --build $(X86)
 
+# Both suites run whatever the other gave; either failing fails the target.
 test: build
-	sh scripts/run-tests.sh $(X64)
-	sh scripts/run-native-tests.sh $(BUILD)/native
+	sh scripts/run-test-suites.sh $(BUILD)
 
 run: build
 	sh scripts/run-velwin.sh $(X64)

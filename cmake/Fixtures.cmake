@@ -1,10 +1,6 @@
-# Where the archives made by other programs lie (the shared fixtures with
-# their manifest): VEL_FIXTURES in the environment, else the shared folder
-# beside the checkout, else the machine's shared folder.
-if(DEFINED ENV{VEL_FIXTURES})
-  set(VEL_FIXTURES_DIR $ENV{VEL_FIXTURES})
-elseif(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../../shared/fixtures/MANIFEST.tsv)
-  get_filename_component(VEL_FIXTURES_DIR ${CMAKE_CURRENT_LIST_DIR}/../../shared/fixtures ABSOLUTE)
-else()
-  set(VEL_FIXTURES_DIR /work/shared/fixtures)
+# The files made by other programs that the tests read: the repository's
+# own tests/fixtures, each with its source and licence in MANIFEST.tsv.
+get_filename_component(VEL_FIXTURES_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/fixtures ABSOLUTE)
+if(NOT EXISTS ${VEL_FIXTURES_DIR}/MANIFEST.tsv)
+  message(FATAL_ERROR "The test fixtures are missing: no ${VEL_FIXTURES_DIR}/MANIFEST.tsv")
 endif()

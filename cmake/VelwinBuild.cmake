@@ -14,6 +14,18 @@ else()
   set(VEL_TARGET_RUNS OFF)  # the i686 build is compiled and linked only
 endif()
 
+# Test programs, probes and checks: built where they run (x86_64); the i686
+# build compiles the programs and tools alone.
+option(VEL_BUILD_TESTS "Build the test programs and probes and register the checks" ${VEL_TARGET_RUNS})
+if(VEL_BUILD_TESTS AND NOT VEL_TARGET_RUNS)
+  message(STATUS "Velwin: test programs are built but not registered (32-bit programs do not run here)")
+endif()
+
+# The exit code with which a test program or check reports itself skipped
+# (a tool it compares with is not installed, or a test skipped itself):
+# CTest shows it as skipped, and .ci/run fails on any skipped test.
+set(VEL_SKIP_RETURN_CODE 77)
+
 # Everything is linked statically: the programs must run without the
 # compiler's runtime DLLs. RTTI is off everywhere (tests derive from product
 # classes, so both sides must agree on it); exceptions are off for product code.
@@ -41,12 +53,13 @@ function(vel_set_test_timeout name timeout)
   if(NOT timeout)
     set(timeout 120)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE ${VEL_SKIP_RETURN_CODE})
 endfunction()
 
 # vel_add_test(NAME SOURCES... LIBS libs...)
 # A GoogleTest program; on the x86_64 build it is registered with CTest and
-# run through Wine (CMAKE_CROSSCOMPILING_EMULATOR), on i686 only built.
+# run through Wine (CMAKE_CROSSCOMPILING_EMULATOR). Test programs are only
+# declared where VEL_BUILD_TESTS is on.
 function(vel_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

@@ -10,6 +10,7 @@
 # split evenly across the fuzzers run (default 240; 0 skips fuzzing).
 # TEST-REGEX limits the tests and the fuzzers run. A build error still runs
 # what was built, then fails; a listed fuzzer that is missing fails the run.
+# CTest writes each test's result and time to BUILD-DIR/ctest-junit.xml.
 set -u
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,9 +38,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 if [ -n "$REGEX" ]; then
-    (cd "$BUILD" && ctest --output-on-failure -j4 -R "$REGEX") || status=1
+    (cd "$BUILD" && ctest --output-on-failure --output-junit "$(pwd)/ctest-junit.xml" -j4 -R "$REGEX") || status=1
 else
-    (cd "$BUILD" && ctest --output-on-failure -j4) || status=1
+    (cd "$BUILD" && ctest --output-on-failure --output-junit "$(pwd)/ctest-junit.xml" -j4) || status=1
 fi
 
 # Runs one fuzzer for the given seconds on its seeds; a new corpus grows in

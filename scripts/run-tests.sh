@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every registered test of an x86_64 build under Wine: a fresh prefix,
 # a virtual display when none is set, one persistent wineserver for the run.
+# CTest writes each test's result and time to BUILD_DIR/ctest-junit.xml.
 # Usage: run-tests.sh BUILD_DIR [extra ctest arguments]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,13 +19,20 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 if [ -z "${DISPLAY:-}" ]; then
-    n=91
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and names it once it accepts
+    # connections, so runs that start at the same moment cannot collide.
+    display_file="$VEL_BUILD_DIR/xvfb-display"
+    : >"$display_file"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=":$n"
     i=0
-    while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+    while ! grep -q '^[0-9]' "$display_file" && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
+    n=$(head -n 1 "$display_file")
+    if [ -z "$n" ]; then
+        echo "run-tests: Xvfb did not start" >&2
+        exit 1
+    fi
+    export DISPLAY=":$n"
 fi
 
 /usr/lib/wine/wineserver -p || true  # already running is fine
@@ -32,4 +40,5 @@ fi
 # started by the first test instead, they would inherit that test's output
 # pipe and CTest would wait for it until the time-out.
 "$WINE64" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
-ctest --test-dir "$VEL_BUILD_DIR" --output-on-failure -j "$(nproc)" "$@"
+ctest --test-dir "$VEL_BUILD_DIR" --output-on-failure --output-junit "$VEL_BUILD_DIR/ctest-junit.xml" \
+    -j "$(nproc)" "$@"

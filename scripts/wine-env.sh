@@ -1,6 +1,6 @@
-# Sourced by the scripts that run Velwin's programs under Wine: one fixed
-# environment, so that every run sees the same code pages, time zone and drives.
-# Expects VEL_BUILD_DIR (the x86_64 build folder).
+# Sourced by the scripts of scripts/ that run Velwin's programs under Wine:
+# one fixed environment, so that every run sees the same code pages, time
+# zone and drives. Expects VEL_BUILD_DIR (the x86_64 build folder).
 
 WINE64=/usr/lib/wine/wine64
 export WINEPREFIX="${WINEPREFIX:-$VEL_BUILD_DIR/wineprefix}"
@@ -15,19 +15,10 @@ export TZ=Europe/Berlin
 # The drive letter under which the build folder is visible inside Wine.
 VEL_BUILD_DRIVE=w
 
-# The archives made by other programs (the shared fixtures), visible as drive
-# V: for reading: VEL_FIXTURES, else the shared folder beside the checkout,
-# else the machine's shared folder.
+# The files made by other programs that the tests read (the repository's
+# tests/fixtures), visible as drive V: for reading.
 VEL_FIXTURES_DRIVE=v
-if [ -z "${VEL_FIXTURES:-}" ]; then
-    vel_root=$(cd "$(dirname "$0")/.." 2>/dev/null && pwd)
-    if [ -f "$vel_root/../shared/fixtures/MANIFEST.tsv" ]; then
-        VEL_FIXTURES=$(cd "$vel_root/../shared/fixtures" && pwd)
-    else
-        VEL_FIXTURES=/work/shared/fixtures
-    fi
-fi
-export VEL_FIXTURES
+VEL_FIXTURES=$(cd "$(dirname "$0")/../tests/fixtures" && pwd)
 
 # Prints the Windows path of a host path inside the build folder, or the host
 # path unchanged when it lies elsewhere.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes a fresh Wine prefix inside the build folder for one test run:
 # no Z: drive (the host root stays out of reach of every directory walk), the
-# build folder as drive W:, the shared fixtures as drive V:, and a persistent wineserver for the whole run.
+# build folder as drive W:, the repository's test fixtures as drive V:, and a
+# persistent wineserver for the whole run.
 # Usage: wine-prepare.sh BUILD_DIR
 set -eu
 VEL_BUILD_DIR=$(cd "$1" && pwd)
@@ -15,7 +16,9 @@ start=$(date +%s)
 /usr/lib/wine/wineserver -w
 rm -f "$WINEPREFIX/dosdevices/z:"
 ln -sfn "$VEL_BUILD_DIR" "$WINEPREFIX/dosdevices/$VEL_BUILD_DRIVE:"
-if [ -d "$VEL_FIXTURES" ]; then
-    ln -sfn "$VEL_FIXTURES" "$WINEPREFIX/dosdevices/$VEL_FIXTURES_DRIVE:"
+if [ ! -f "$VEL_FIXTURES/MANIFEST.tsv" ]; then
+    echo "wine-prepare: the test fixtures are missing in $VEL_FIXTURES" >&2
+    exit 1
 fi
+ln -sfn "$VEL_FIXTURES" "$WINEPREFIX/dosdevices/$VEL_FIXTURES_DRIVE:"
 echo "wine-prepare: prefix ready in $(( $(date +%s) - start )) s"

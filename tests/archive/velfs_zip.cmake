@@ -5,12 +5,10 @@
 # once never take each other's temporary files or lose a change; files that
 # open as no archive leave no file system alive; names in OEM and UTF-8
 # both ways; each failure names its real cause.
-if(TARGET velfs)
-  vel_add_host_check(archive_velfs_zip_extract SCRIPT velfs_zip_extract.py TIMEOUT 900)
-  vel_add_host_check(archive_velfs_zip_write SCRIPT velfs_zip_write.py TIMEOUT 900)
-  vel_add_host_check(archive_velfs_zip_hostile SCRIPT velfs_zip_hostile.py TIMEOUT 600)
-  vel_add_host_check(archive_velfs_zip_parallel SCRIPT velfs_zip_parallel.py TIMEOUT 1200)
-  vel_add_host_check(archive_velfs_refused_open SCRIPT velfs_refused_open.py TIMEOUT 600)
-  vel_add_host_check(archive_velfs_zip_names SCRIPT velfs_zip_names.py TIMEOUT 600)
-  vel_add_host_check(archive_velfs_zip_reasons SCRIPT velfs_zip_reasons.py TIMEOUT 900)
-endif()
+vel_add_host_check(archive_velfs_zip_extract SCRIPT velfs_zip_extract.py TIMEOUT 900)
+vel_add_host_check(archive_velfs_zip_write SCRIPT velfs_zip_write.py TIMEOUT 900)
+vel_add_host_check(archive_velfs_zip_hostile SCRIPT velfs_zip_hostile.py TIMEOUT 600)
+vel_add_host_check(archive_velfs_zip_parallel SCRIPT velfs_zip_parallel.py TIMEOUT 1200)
+vel_add_host_check(archive_velfs_refused_open SCRIPT velfs_refused_open.py TIMEOUT 600)
+vel_add_host_check(archive_velfs_zip_names SCRIPT velfs_zip_names.py TIMEOUT 600)
+vel_add_host_check(archive_velfs_zip_reasons SCRIPT velfs_zip_reasons.py TIMEOUT 900)

@@ -9,9 +9,12 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import host_tools  # noqa: E402
 import winerun  # noqa: E402
 
 VELFS = os.path.join("tools", "velfs", "velfs.exe")
+# The tools of check_archive() and compare_trees(), which every check uses.
+HOST_TOOLS = ("zip", "unzip", "7z", "diff")
 # The zone of scripts/wine-env.sh: ZIP times are local times, so the host
 # tools must use the same zone as velfs.
 HOST_ENV = dict(os.environ, TZ="Europe/Berlin", LANG="C.UTF-8", LC_ALL="C.UTF-8", MTOOLS_SKIP_CHECK="1")
@@ -25,8 +28,11 @@ def fail(message):
 
 
 class Check:
-    def __init__(self, name):
+    def __init__(self, name, tools=()):
+        """A check named `name` that needs the host's ZIP tools and `tools`."""
         self.args = winerun.parse_args()
+        host_tools.require(name, *(HOST_TOOLS + tuple(tools)))
+        winerun.built_program(self.args, VELFS)
         self.base = winerun.scratch_dir(self.args.build_dir, name)
 
     def path(self, *parts):

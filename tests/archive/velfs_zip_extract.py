@@ -12,9 +12,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_zip_common as vz  # noqa: E402
 
-FIXTURES = os.environ.get("VEL_FIXTURES", "/work/shared/fixtures")
-
 check = vz.Check("velfs-zip-extract")
+FIXTURES = os.path.join(check.args.source_dir, "tests", "fixtures")
 tree = check.path("tree")
 vz.build_tree(tree)
 

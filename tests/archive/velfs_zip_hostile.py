@@ -15,7 +15,7 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_zip_common as vz  # noqa: E402
 
-check = vz.Check("velfs-zip-hostile")
+check = vz.Check("velfs-zip-hostile", tools=("fsck.fat", "mtype", "mcopy", "mdir"))
 TEXT = b"hostile member\r\n" * 64
 
 

@@ -1,4 +1,4 @@
-// ZIP files made by other programs (the shared fixtures on drive V:): every
+// ZIP files made by other programs (tests/fixtures, drive V: under Wine): every
 // method we read, encryption, streamed members, stubs and backslash names;
 // damaged and unsupported files must be refused or fail cleanly; and a
 // write-back keeps members of old methods readable.
@@ -14,7 +14,13 @@ const char kFixtures[] = "V:\\";
 
 bool FixturesReachable() { return GetFileAttributesA("V:\\zip") != INVALID_FILE_ATTRIBUTES; }
 
-std::string Fixture(const char* path) { return ReadHostFile(std::string(kFixtures) + path); }
+// A fixture that is not there fails the test: read as "<missing>", it would
+// pass for a file that is refused or fails cleanly.
+std::string Fixture(const char* path) {
+    const std::string full = std::string(kFixtures) + path;
+    if (!HostFileExists(full)) ADD_FAILURE() << "fixture missing: " << full;
+    return ReadHostFile(full);
+}
 
 uint32_t Crc(const std::string& bytes) {
     return ComputeCrc32(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -45,7 +51,7 @@ const MemberCase kMembers[] = {
 };
 
 TEST_F(ZipArchiveTest, MembersOfOtherWritersExtractWithTheirChecksums) {
-    if (!FixturesReachable()) GTEST_SKIP() << "the fixtures drive V: is not mapped";
+    ASSERT_TRUE(FixturesReachable()) << "the fixtures drive V: (tests/fixtures) is not mapped";
     for (const MemberCase& c : kMembers) {
         ASSERT_NE(nullptr, OpenBytes(Fixture(c.file))) << c.file << " error " << TakeTaskError(0);
         if (c.password != nullptr) {
@@ -60,7 +66,7 @@ TEST_F(ZipArchiveTest, MembersOfOtherWritersExtractWithTheirChecksums) {
 }
 
 TEST_F(ZipArchiveTest, DamagedAndUnsupportedFilesAreRefusedOrFailCleanly) {
-    if (!FixturesReachable()) GTEST_SKIP() << "the fixtures drive V: is not mapped";
+    ASSERT_TRUE(FixturesReachable()) << "the fixtures drive V: (tests/fixtures) is not mapped";
     const char* const refused[] = {
         "zip\\test_read_format_zip_zip64a.zip",          // 64-bit sizes
         "zip\\test_read_format_zip_malformed1.zip",
@@ -114,7 +120,7 @@ TEST_F(ZipArchiveTest, DamagedAndUnsupportedFilesAreRefusedOrFailCleanly) {
 }
 
 TEST_F(ZipArchiveTest, WriteBackKeepsMembersOfOldMethodsAndEncryptedMembersReadable) {
-    if (!FixturesReachable()) GTEST_SKIP() << "the fixtures drive V: is not mapped";
+    ASSERT_TRUE(FixturesReachable()) << "the fixtures drive V: (tests/fixtures) is not mapped";
     for (const MemberCase& c : kMembers) {
         ASSERT_NE(nullptr, OpenBytes(Fixture(c.file))) << c.file;
         EXPECT_EQ(kErrNone, Add("\\added by us.txt", Compressible(1000))) << c.file;
@@ -192,7 +198,7 @@ bool ReadKept(const std::string& bytes, std::vector<KeptMember>* members, std::s
 }
 
 TEST_F(ZipArchiveTest, WriteBackKeepsEveryUntouchedMemberOfOtherWritersByteForByte) {
-    if (!FixturesReachable()) GTEST_SKIP() << "the fixtures drive V: is not mapped";
+    ASSERT_TRUE(FixturesReachable()) << "the fixtures drive V: (tests/fixtures) is not mapped";
     const char* const files[] = {
         "zip\\test_basic.zip",
         "zip\\test_compat_zip_1.zip",

@@ -3,9 +3,7 @@ zip makes an archive (plainly, and streamed into a pipe so that every
 member has a data descriptor and is encrypted), the probe adds plain and
 encrypted members and writes the archive back, and unzip -t, zip -T and
 7z t must accept the result; every member must read back unchanged and
-the streamed members must keep their descriptors.
-
-A tool that is not installed is skipped with a message."""
+the streamed members must keep their descriptors."""
 
 import os
 import shutil
@@ -14,17 +12,11 @@ import sys
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import host_tools  # noqa: E402
 import winerun  # noqa: E402
 
 PASSWORD = "pw42"
 failures = []
-
-
-def have(tool):
-    if shutil.which(tool):
-        return True
-    print("zip_write_check: %s is not installed; skipped" % tool)
-    return False
 
 
 def run(command, cwd, stdout=None):
@@ -41,8 +33,7 @@ def expect(condition, what, output=b""):
 
 def main():
     args = winerun.parse_args()
-    if not have("zip") or not have("unzip"):
-        return 0
+    host_tools.require("zip_write_check", "zip", "unzip", "7z")
     folder = winerun.scratch_dir(args.build_dir, "zip_write")
     inner = winerun.windows_path(args.build_dir, folder)[2:]
     source = os.path.join(folder, "src")
@@ -85,9 +76,8 @@ def main():
 
         code, out = run(["unzip", "-t", "-P", PASSWORD, archive], folder)
         expect(code == 0 and b"No errors detected" in out, "%s: unzip -t" % archive, out)
-        if have("7z"):
-            code, out = run(["7z", "t", "-p" + PASSWORD, archive], folder)
-            expect(code == 0 and b"Everything is Ok" in out, "%s: 7z t" % archive, out)
+        code, out = run(["7z", "t", "-p" + PASSWORD, archive], folder)
+        expect(code == 0 and b"Everything is Ok" in out, "%s: 7z t" % archive, out)
         expected = dict(added)
         expected["secret.txt"] = files["text.txt"]
         for name, data in files.items():

@@ -6,7 +6,8 @@ method), with the expected output shipped beside the fixtures and with the
 CRC-32 stored in the archive. Damaged member data must end with a clean
 failure, never a crash.
 
-Environment: CODEC_TOOL (path of codec_tool), VEL_FIXTURES (fixtures folder).
+Environment: CODEC_TOOL (path of codec_tool). The fixtures are those of the
+repository (tests/fixtures).
 """
 import os
 import struct
@@ -15,12 +16,17 @@ import sys
 import zipfile
 import zlib
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import host_tools  # noqa: E402
+
 TOOL = os.environ.get("CODEC_TOOL", "")
-FIXTURES = os.environ.get("VEL_FIXTURES", "/work/shared/fixtures")
+FIXTURES = os.path.join(HERE, "..", "fixtures")
 LOCAL_HEADER = struct.Struct("<IHHHHHIIIHH")
 LOCAL_SIGNATURE = 0x04034B50
 
 failures = []
+decoded = []
 
 
 def fail(message):
@@ -54,10 +60,7 @@ def unzip_member(path, name, password=None):
     command = ["unzip", "-p"]
     if password:
         command += ["-P", password]
-    try:
-        result = subprocess.run(command + [path, name], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-    except FileNotFoundError:
-        return None
+    result = subprocess.run(command + [path, name], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     return result.stdout if result.returncode == 0 else None
 
 
@@ -115,6 +118,7 @@ def check_legacy_archive(path):
         elif output != reference:
             fail("%s: output differs from %s" % (label, source))
         else:
+            decoded.append(label)
             print("ok   %s (%s, %d bytes, same as %s)" % (label, args[0], len(output), source))
 
         # Damaged forms of the same member: cut short, and bytes flipped
@@ -136,6 +140,7 @@ def check_raw_reduce_stream(folder):
     raw_path = os.path.join(folder, "reduce_zero_reduced.bin")
     out_path = os.path.join(folder, "reduce_zero_reduced.out")
     if not (os.path.isfile(raw_path) and os.path.isfile(out_path)):
+        fail("the raw reduce stream or its expected output is missing in %s" % folder)
         return
     with open(raw_path, "rb") as handle:
         raw = handle.read()
@@ -197,12 +202,15 @@ def main():
     if not TOOL or not os.path.isfile(TOOL):
         print("CODEC_TOOL is not set to codec_tool")
         return 1
+    host_tools.require("legacy_fixtures_check", "unzip")
     folder = os.path.join(FIXTURES, "zip-legacy")
     archives = sorted(name for name in os.listdir(folder) if name.endswith(".zip"))
     if not archives:
         fail("no fixtures in %s" % folder)
     for name in archives:
         check_legacy_archive(os.path.join(folder, name))
+    if not decoded:
+        fail("no shrunk, reduced or imploded member decoded in %s" % folder)
     check_raw_reduce_stream(folder)
     passwords = manifest_passwords()
     if not passwords:

@@ -30,10 +30,19 @@ def words_text(rng, size):
     return "".join(out).encode()[:size]
 
 
+# Real program text: the repository's own C++ sources.
+SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+SOURCE_FOLDERS = ("foundation", "fs", "archive", "platform", "tools", "tests")
+
+
 def source_text(limit):
-    """Real C headers of the host, when there are any."""
+    """Up to `limit` bytes of the repository's C++ sources, in a fixed order."""
+    paths = []
+    for folder in SOURCE_FOLDERS:
+        for pattern in ("*.h", "*.cpp", "*/*.h", "*/*.cpp"):
+            paths += glob.glob(os.path.join(SOURCE_ROOT, folder, pattern))
     data = bytearray()
-    for path in sorted(glob.glob("/usr/include/*.h")):
+    for path in sorted(paths):
         try:
             with open(path, "rb") as f:
                 data += f.read()
@@ -66,9 +75,11 @@ def make_samples():
         ("far repeats", far_repeats, False),
         ("mixed", mixed, False),
     ]
-    headers = source_text(3 * 1024 * 1024)
-    if len(headers) > 100000:
-        samples.append(("C headers", headers, True))
+    sources = source_text(3 * 1024 * 1024)
+    if len(sources) < 1024 * 1024:
+        raise SystemExit("zlib_roundtrip_check: only %d bytes of C++ sources in %s"
+                         % (len(sources), os.path.abspath(SOURCE_ROOT)))
+    samples.append(("C++ sources", sources, True))
     return samples
 
 

@@ -13,6 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import host_tools  # noqa: E402
 import winerun  # noqa: E402
 
 PROBE = "tests/foundation/probe_clipboard.exe"
@@ -86,6 +87,7 @@ def check_write(args, failures, codepage, lines, expected):
 
 def main():
     args = winerun.parse_args()
+    host_tools.require("check_clipboard", "xclip")
     if not os.environ.get("DISPLAY"):
         raise SystemExit("check_clipboard needs an X display (DISPLAY is not set)")
     failures = []

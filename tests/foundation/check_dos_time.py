@@ -21,6 +21,7 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import host_tools  # noqa: E402
 import winerun  # noqa: E402
 
 PROBE = os.path.join("tests", "foundation", "probe_date_time.exe")
@@ -198,6 +199,7 @@ def check_parsing(args, probe, failures):
 
 def main():
     args = winerun.parse_args()
+    host_tools.require("check_dos_time", "zip")
     os.environ["TZ"] = ZONE
     time.tzset()
     scratch = winerun.scratch_dir(args.build_dir, "date_time")

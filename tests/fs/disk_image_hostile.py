@@ -12,9 +12,11 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import host_tools  # noqa: E402
 import winerun  # noqa: E402
 
 args = winerun.parse_args()
+host_tools.require("disk_image_hostile", "mformat")
 base = winerun.scratch_dir(args.build_dir, "disk-image-hostile")
 PROBE = os.path.join("tests", "fs", "disk_image_probe.exe")
 # Far beyond any bounded walk, even on a loaded machine: only a hang gets here.

@@ -14,9 +14,11 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import host_tools  # noqa: E402
 import winerun  # noqa: E402
 
 args = winerun.parse_args()
+host_tools.require("disk_image_tools", "mformat", "mkfs.fat", "mdir", "mcopy", "mmd", "fsck.fat", "cmp", "diff")
 base = winerun.scratch_dir(args.build_dir, "disk-image-tools")
 
 

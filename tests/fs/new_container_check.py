@@ -1,9 +1,6 @@
 """New archives and disk images judged by the formats' own tools: the probe
 makes every kind of new container in a scratch folder of the build drive,
-and unzip, gzip, tar, arj, lha, lsar, fsck.fat and minfo must accept them.
-
-A tool that is not installed is skipped with a message; the check then
-passes for that format only because nothing could judge it."""
+and unzip, gzip, tar, arj, lha, lsar, fsck.fat and minfo must accept them."""
 
 import datetime
 import os
@@ -15,7 +12,10 @@ import sys
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import host_tools  # noqa: E402
 import winerun  # noqa: E402
+
+TOOLS = ("unzip", "gzip", "tar", "arj", "lha", "lsar", "fsck.fat", "minfo")
 
 # The stub data file: four sizes, then the ARJ, RAR, ZIP and LHA stubs.
 STUBS = [b"MZ-arj-stub" + bytes(20), b"MZ-rar-stub" + bytes(30), b"MZ-zip-stub" + bytes(90), b"MZ-lha-stub"]
@@ -52,17 +52,7 @@ GEOMETRY = {368640: (9, 40), 737280: (9, 80), 1228800: (15, 80), 1474560: (18, 8
 CLUSTERS = {"d360.vel": 2, "d720.vel": 2, "d1200.vel": 1, "d1440.vcp": 1, "d1680a.vel": 1,
             "d1680b.vel": 2, "d1680c.vel": 4, "asked.vel": 2}
 
-skipped = []
 failures = []
-
-
-def have(tool):
-    if shutil.which(tool):
-        return True
-    if tool not in skipped:
-        skipped.append(tool)
-        print("new_container_check: %s is not installed; its formats are not judged" % tool)
-    return False
 
 
 def run(command, cwd):
@@ -87,11 +77,11 @@ def check_zip(name, path, folder, stub=b""):
             expect(archive.infolist() == [] and archive.testzip() is None, name, "python zipfile: not empty or bad")
     except zipfile.BadZipFile as error:
         expect(False, name, "python zipfile: %s" % error)
-    if not stub and have("unzip"):
+    if not stub:
         # unzip calls an empty archive a warning (exit code 1).
         code, out = run(["unzip", "-l", name], folder)
         expect(code in (0, 1) and "zipfile is empty" in out and "error" not in out, name, "unzip -l", out)
-    if stub and have("lsar"):
+    if stub:
         # lsar takes a file named as a program for a program; under a ZIP
         # name it reads the archive behind the stub.
         shutil.copyfile(path, path + ".zip")
@@ -100,8 +90,6 @@ def check_zip(name, path, folder, stub=b""):
 
 
 def check_arj(name, folder):
-    if not have("arj"):
-        return
     # arj counts an archive without files as one error (exit code 1).
     code, out = run(["arj", "l", name], folder)
     today = datetime.date.today()
@@ -112,17 +100,15 @@ def check_arj(name, folder):
 
 
 def check_rar(name, folder):
-    if have("lsar"):
-        code, out = run(["lsar", "-t", name], folder)
-        expect(code == 0 and "RAR" in out and "failed" not in out.replace("0 failed", ""), name, "lsar -t", out)
+    code, out = run(["lsar", "-t", name], folder)
+    expect(code == 0 and "RAR" in out and "failed" not in out.replace("0 failed", ""), name, "lsar -t", out)
 
 
 def check_lha(name, folder):
-    if have("lha"):
-        code, out = run(["lha", "l", name], folder)
-        expect(code == 0 and re.search(r"Total\s+0 files", out) is not None, name, "lha l", out)
-        code, out = run(["lha", "t", name], folder)
-        expect(code == 0, name, "lha t", out)
+    code, out = run(["lha", "l", name], folder)
+    expect(code == 0 and re.search(r"Total\s+0 files", out) is not None, name, "lha l", out)
+    code, out = run(["lha", "t", name], folder)
+    expect(code == 0, name, "lha t", out)
 
 
 def check_tar_listing(name, command, folder):
@@ -137,14 +123,12 @@ def check_gzip(name, path, folder):
         stored += ".tar"
     data = open(path, "rb").read()
     expect(data[10:10 + len(stored) + 1] == stored.encode() + b"\0", name, "stored name %r expected" % stored)
-    if have("gzip"):
-        code, out = run(["gzip", "-t", name], folder)
-        expect(code == 0, name, "gzip -t", out)
-        code, out = run(["gzip", "-lN", name], folder)
-        expect(code == 0 and re.search(r"\b512\b.*\b%s\s*$" % re.escape(stored), out, re.M) is not None,
-               name, "gzip -lN: 512 bytes named %s" % stored, out)
-    if have("tar"):
-        check_tar_listing(name, ["tar", "-tzf", name], folder)
+    code, out = run(["gzip", "-t", name], folder)
+    expect(code == 0, name, "gzip -t", out)
+    code, out = run(["gzip", "-lN", name], folder)
+    expect(code == 0 and re.search(r"\b512\b.*\b%s\s*$" % re.escape(stored), out, re.M) is not None,
+           name, "gzip -lN: 512 bytes named %s" % stored, out)
+    check_tar_listing(name, ["tar", "-tzf", name], folder)
 
 
 def check_image(name, path, folder):
@@ -152,20 +136,19 @@ def check_image(name, path, folder):
     expect(size in GEOMETRY, name, "image size %d" % size)
     if size not in GEOMETRY:
         return
-    if have("fsck.fat"):
-        code, out = run(["fsck.fat", "-n", name], folder)
-        expect(code == 0, name, "fsck.fat -n", out)
-    if have("minfo"):
-        code, out = run(["minfo", "-i", name, "::"], folder)
-        sectors, cylinders = GEOMETRY[size]
-        fields = dict(re.findall(r"^\s*([a-z ]+): (\S+)", out, re.M))
-        expect(code == 0 and fields.get("sectors per track") == str(sectors) and fields.get("heads") == "2" and
-               fields.get("cylinders") == str(cylinders) and
-               fields.get("cluster size") == str(CLUSTERS[name]), name, "minfo geometry", out)
+    code, out = run(["fsck.fat", "-n", name], folder)
+    expect(code == 0, name, "fsck.fat -n", out)
+    code, out = run(["minfo", "-i", name, "::"], folder)
+    sectors, cylinders = GEOMETRY[size]
+    fields = dict(re.findall(r"^\s*([a-z ]+): (\S+)", out, re.M))
+    expect(code == 0 and fields.get("sectors per track") == str(sectors) and fields.get("heads") == "2" and
+           fields.get("cylinders") == str(cylinders) and
+           fields.get("cluster size") == str(CLUSTERS[name]), name, "minfo geometry", out)
 
 
 def main():
     args = winerun.parse_args()
+    host_tools.require("new_container_check", *TOOLS)
     folder = winerun.scratch_dir(args.build_dir, "new_container")
     with open(os.path.join(folder, "VELSFX.DAT"), "wb") as stubs:
         stubs.write(struct.pack("<4I", *[len(stub) for stub in STUBS]) + b"".join(STUBS))
@@ -197,8 +180,7 @@ def main():
         elif kind == "lha":
             check_lha(name, folder)
         elif kind == "tar":
-            if have("tar"):
-                check_tar_listing(name, ["tar", "-tf", name], folder)
+            check_tar_listing(name, ["tar", "-tf", name], folder)
         elif kind == "gzip":
             check_gzip(name, path, folder)
         elif kind == "image":
@@ -208,8 +190,7 @@ def main():
     if failures:
         sys.stderr.write("\n".join(failures) + "\n")
         raise SystemExit("new_container_check: %d failure(s)" % len(failures))
-    if skipped:
-        print("new_container_check: passed; not judged for lack of tools: " + ", ".join(skipped))
+    print("new_container_check: every new container accepted by " + ", ".join(TOOLS))
 
 
 if __name__ == "__main__":

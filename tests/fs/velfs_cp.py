@@ -10,8 +10,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_tree as vt  # noqa: E402
+import host_tools  # noqa: E402
 
 args = vt.winerun.parse_args()
+host_tools.require("velfs_cp", "diff", "cmp")
 base = vt.winerun.scratch_dir(args.build_dir, "velfs-cp")
 source = os.path.join(base, "source tree")
 copy = os.path.join(base, "copy \u00e9")

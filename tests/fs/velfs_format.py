@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_tree as vt  # noqa: E402
+import host_tools  # noqa: E402
 
 WINESERVER = "/usr/lib/wine/wineserver"
 WINE64 = "/usr/lib/wine/wine64"
@@ -38,6 +39,7 @@ CASES = [
 ]
 
 args = vt.winerun.parse_args()
+host_tools.require("velfs_format", "fsck.fat", "minfo", "mdir", "mcopy", "mtype")
 base = vt.winerun.scratch_dir(args.build_dir, "velfs-format")
 prefix = os.path.join(base, "prefix")
 env = dict(os.environ, WINEPREFIX=prefix, MTOOLS_SKIP_CHECK="1", WINEDEBUG="-all",
@@ -54,7 +56,7 @@ def host(command, expect=0):
 
 def velfs(arguments):
     return subprocess.run([os.path.join(args.source_dir, "scripts", "wine-run"), args.build_dir,
-                           os.path.join(args.build_dir, vt.VELFS)] + arguments,
+                           vt.winerun.built_program(args, vt.VELFS)] + arguments,
                           capture_output=True, env=env, stdin=subprocess.DEVNULL, timeout=600)
 
 

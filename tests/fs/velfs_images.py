@@ -12,12 +12,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_tree as vt  # noqa: E402
+import host_tools  # noqa: E402
 
 # size -> (tracks per side, heads, sectors per track)
 GEOMETRY = {"360K": (40, 2, 9), "720K": (80, 2, 9), "1.2M": (80, 2, 15),
             "1.44M": (80, 2, 18), "1.68M": (80, 2, 21)}
 
 args = vt.winerun.parse_args()
+host_tools.require("velfs_images", "fsck.fat", "minfo", "mcopy", "mdir", "mlabel", "diff")
 base = vt.winerun.scratch_dir(args.build_dir, "velfs-images")
 env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
 

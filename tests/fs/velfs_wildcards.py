@@ -12,6 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_tree as vt  # noqa: E402
+import host_tools  # noqa: E402
 
 ALL_FILES = "*.*"  # the pattern that keeps names unchanged
 
@@ -58,6 +59,7 @@ def matches(name, pattern):
 
 
 args = vt.winerun.parse_args()
+host_tools.require("velfs_wildcards", "cmp")
 base = vt.winerun.scratch_dir(args.build_dir, "velfs-wildcards")
 source = os.path.join(base, "src")
 os.makedirs(source)

@@ -44,10 +44,7 @@ def read_line(probe, expected_start, seen):
 def check_velfs_watch(args, letter, scratch, seen):
     """velfs watch: the layer starts the watcher on the drives it opens, and
     the job's re-read of the root shows both changes of one second once."""
-    velfs = os.path.join(args.build_dir, "tools", "velfs", "velfs.exe")
-    if not os.path.exists(velfs):
-        seen.append("velfs not built: watch not checked")
-        return
+    velfs = winerun.built_program(args, os.path.join("tools", "velfs", "velfs.exe"))
     wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
     watch = subprocess.Popen([wine_run, args.build_dir, velfs, "--no", "watch", letter.upper() + ":", "6"],
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -65,6 +62,8 @@ def check_velfs_watch(args, letter, scratch, seen):
 
 def main():
     args = winerun.parse_args()
+    probe_exe = winerun.built_program(args, os.path.join("tests", "fs", "watcher_probe.exe"))
+    winerun.built_program(args, os.path.join("tools", "velfs", "velfs.exe"))
     prefix = os.environ.get("WINEPREFIX") or os.path.join(args.build_dir, "wineprefix")
     dosdevices = os.path.join(prefix, "dosdevices")
     if not os.path.isdir(dosdevices):
@@ -74,7 +73,6 @@ def main():
     link = os.path.join(dosdevices, letter + ":")
     os.symlink(scratch, link)
     wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
-    probe_exe = os.path.join(args.build_dir, "tests", "fs", "watcher_probe.exe")
     seen = []
     try:
         probe = subprocess.Popen([wine_run, args.build_dir, probe_exe, letter],

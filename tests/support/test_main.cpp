@@ -14,6 +14,11 @@
 
 namespace {
 
+// The exit code of a program whose tests skipped themselves: they judged
+// nothing, so CTest reports the program as skipped (its SKIP_RETURN_CODE,
+// cmake/VelwinBuild.cmake) and the CI run fails on it.
+const int kSkippedExitCode = 77;
+
 // Set when a test left expected questions unasked or asked for a missing text.
 bool g_FailedAfterTest = false;
 
@@ -87,5 +92,6 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new QuestionScriptListener);
     int result = RUN_ALL_TESTS();
-    return result != 0 || g_FailedAfterTest ? 1 : 0;
+    if (result != 0 || g_FailedAfterTest) return 1;
+    return testing::UnitTest::GetInstance()->skipped_test_count() > 0 ? kSkippedExitCode : 0;
 }

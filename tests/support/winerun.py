@@ -38,20 +38,43 @@ def scratch_dir(build_dir, name):
     return path
 
 
-def run_windows(args, program, arguments=(), input_bytes=None, timeout=120, check=True):
-    """Runs a Windows program of the build; returns the CompletedProcess
-    (stdout and stderr as bytes)."""
-    wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
+def built_program(args, program):
+    """The host path of a program of the build (a path relative to the
+    build folder, or absolute). A program that was not built fails the
+    check: it must never pass for want of something to run."""
     exe = program if os.path.isabs(program) else os.path.join(args.build_dir, program)
-    result = subprocess.run([wine_run, args.build_dir, exe] + list(arguments),
-                            input=input_bytes, capture_output=True, timeout=timeout)
+    if not os.path.isfile(exe):
+        raise SystemExit("%s is not built" % exe)
+    return exe
+
+
+def _environment(env):
+    """The check's environment with the entries of `env` (e.g. the DISPLAY
+    of a private display) put over it."""
+    return dict(os.environ, **env) if env else None
+
+
+def run_windows(args, program, arguments=(), input_bytes=None, timeout=120, check=True, env=None, desktop=None):
+    """Runs a Windows program of the build; returns the CompletedProcess
+    (stdout and stderr as bytes). `env` adds to or replaces environment
+    entries (a private display: {"DISPLAY": ...}). `desktop` ("name,WxH")
+    runs the program on a Wine desktop of its own: its windows, focus and
+    screen size are then apart from those of other programs of the prefix;
+    the exit code is then explorer's (0), not the program's."""
+    wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
+    exe = built_program(args, program)
+    command = [exe]
+    if desktop:
+        command = ["explorer", "/desktop=" + desktop, windows_path(args.build_dir, exe)]
+    result = subprocess.run([wine_run, args.build_dir] + command + list(arguments),
+                            input=input_bytes, capture_output=True, timeout=timeout, env=_environment(env))
     if check and result.returncode != 0:
         sys.stderr.write(result.stdout.decode("latin-1") + result.stderr.decode("latin-1"))
         raise SystemExit("%s %s failed with exit code %d" % (program, " ".join(arguments), result.returncode))
     return result
 
 
-def run_windows_tool(args, tool, arguments=(), timeout=120):
+def run_windows_tool(args, tool, arguments=(), timeout=120, env=None):
     """Runs a command-line tool of Wine's own Windows (reg.exe, cmd.exe and
     the like), found on Wine's path, in the build's prefix. Returns the
     CompletedProcess (stdout and stderr as bytes); the exit code is the
@@ -59,4 +82,4 @@ def run_windows_tool(args, tool, arguments=(), timeout=120):
     reach."""
     wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
     return subprocess.run([wine_run, args.build_dir, tool] + list(arguments),
-                          capture_output=True, timeout=timeout, cwd=args.build_dir)
+                          capture_output=True, timeout=timeout, cwd=args.build_dir, env=_environment(env))

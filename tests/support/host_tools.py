@@ -1,0 +1,44 @@
+"""The host's tools that the checks hand our output to.
+
+A check names the tools it needs before it starts. When one is not
+installed, the check reports itself skipped (exit code SKIPPED, which CTest
+shows as "Skipped" and the CI run counts as a failure): a check never passes
+without having judged anything."""
+
+import shutil
+import sys
+
+# The exit code of a skipped check: CTest's SKIP_RETURN_CODE of every host
+# check (cmake/VelwinBuild.cmake and native/CMakeLists.txt).
+SKIPPED = 77
+
+# The Debian package of each tool that is not named after its package.
+PACKAGES = {
+    "7z": "p7zip-full",
+    "lha": "lhasa",
+    "lsar": "unar",
+    "fsck.fat": "dosfstools",
+    "mkfs.fat": "dosfstools",
+    "diff": "diffutils",
+    "cmp": "diffutils",
+    "xclip": "xclip",
+    "Xvfb": "xvfb",
+}
+for _mtool in ("mformat", "minfo", "mdir", "mcopy", "mtype", "mmd", "mlabel"):
+    PACKAGES[_mtool] = "mtools"
+
+
+def missing(tools):
+    """The tools of the list that are not on the PATH."""
+    return [tool for tool in tools if shutil.which(tool) is None]
+
+
+def require(check, *tools):
+    """Ends the check as skipped unless every tool is installed."""
+    absent = missing(tools)
+    if absent:
+        packages = sorted({PACKAGES.get(tool, tool) for tool in absent})
+        print("%s: SKIPPED: not installed: %s (Debian packages: %s)"
+              % (check, " ".join(absent), " ".join(packages)))
+        sys.stdout.flush()
+        sys.exit(SKIPPED)
