@@ -11,7 +11,7 @@ valid run of the fuzzer, not only of the decoder.
 
     python3 fuzz/make-seeds.py [FIXTURES-DIR]
 
-FIXTURES-DIR defaults to VEL_FIXTURES, else /work/shared/fixtures. The
+FIXTURES-DIR defaults to VEL_FIXTURES, else the repository's tests/fixtures. The
 output is the same on every run with the same zlib. To seed a new fuzzer, add
 a function that returns its seeds and a line to SEEDERS.
 """
@@ -19,7 +19,6 @@ a function that returns its seeds and a line to SEEDERS.
 import io
 import os
 import random
-import shutil
 import struct
 import sys
 import zipfile
@@ -27,7 +26,7 @@ import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPUS = os.path.join(ROOT, "fuzz", "corpus")
-FIXTURES = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("VEL_FIXTURES", "/work/shared/fixtures")
+FIXTURES = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("VEL_FIXTURES", os.path.join(ROOT, "tests", "fixtures"))
 SEED_LIMIT = 4096
 
 MADE_HERE = ("made by fuzz/make-seeds.py", "no third-party content")
@@ -424,8 +423,9 @@ def main():
     rows = []
     for fuzzer, seeder in SEEDERS:
         folder = os.path.join(CORPUS, fuzzer)
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
+        # Seeds made by other means (fuzz/README.md) share some folders:
+        # only the files written here are replaced.
+        os.makedirs(folder, exist_ok=True)
         for name, data, (source, licence) in seeder():
             if len(data) > SEED_LIMIT:
                 raise SystemExit("make-seeds: %s/%s has %d bytes, over %d" % (fuzzer, name, len(data), SEED_LIMIT))
