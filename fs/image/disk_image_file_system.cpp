@@ -139,14 +139,7 @@ DiskImageFileSystem::~DiskImageFileSystem() {
             errorReportMode_ = kReportNothing;
             const int writable = EnsureWritable();
             errorReportMode_ = mode;
-            if (!writable || !volume_.WriteFat()) {
-                RcString path = stream_->GetDisplayPath();
-                RcString text = ConcatStr(GetText(835), path);
-                AppendStr(text, GetText(kTextFsSentenceEnd));
-                g_DiskImageHooks.showMessage(text);
-                text.Release();
-                path.Release();
-            }
+            if (!writable || !volume_.WriteFat()) ShowFatWriteFailure();
         }
         delete stream_;
     }
@@ -155,6 +148,13 @@ DiskImageFileSystem::~DiskImageFileSystem() {
     label_.Release();
     displayName_.Release();
     if (parent_ != nullptr) parent_->Release(0);
+}
+
+void DiskImageFileSystem::ShowFatWriteFailure() {
+    AutoString path(stream_->GetDisplayPath());
+    AutoString text(ConcatStr(GetText(835), path));
+    AppendStr(text.Get(), GetText(kTextFsSentenceEnd));
+    g_DiskImageHooks.showMessage(text);
 }
 
 int DiskImageFileSystem::Fail(int operation, int fileError, int32_t taskError) {
@@ -197,12 +197,7 @@ int DiskImageFileSystem::FlushImage() {
     int clean = 1;
     if (volume_.IsFatDirty() && !volume_.WriteFat()) {
         // The FAT stays dirty: the next write-back or the destructor tries again.
-        RcString path = stream_->GetDisplayPath();
-        RcString text = ConcatStr(GetText(835), path);
-        AppendStr(text, GetText(kTextFsSentenceEnd));
-        g_DiskImageHooks.showMessage(text);
-        text.Release();
-        path.Release();
+        ShowFatWriteFailure();
         clean = 0;
     }
     SetTaskError(kErrNone);

@@ -107,6 +107,8 @@ private:
 
     explicit DiskImageFileSystem(const RcString& rootPath);
     int Load(FileStream* stream);
+    // Tells the user that the FAT could not be written back to the image.
+    void ShowFatWriteFailure();
     int Fail(int operation, int fileError, int32_t taskError);
     int EnsureWritable();
     void ScheduleWriteBack();
