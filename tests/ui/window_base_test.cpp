@@ -1,0 +1,240 @@
+// The window base and its procedures, driven by the messages the system
+// sends and by posted input, on the display the test runner provides.
+#include "tests/ui/ui_test_support.h"
+
+#include "foundation/text_table.h"
+#include "ui/window_messages.h"
+
+namespace {
+
+constexpr uint32_t kFixedStyle = 0;
+constexpr uint32_t kResizable = kStyleResizable;
+
+TEST_F(WindowTest, SerialIdsAreNeverReused) {
+    auto* first = new ProbeWindow(10, 10, 100, 80, kFixedStyle);
+    auto* second = new ProbeWindow(20, 20, 100, 80, kFixedStyle);
+    const WindowSerialId firstId = first->GetId();
+    const WindowSerialId secondId = second->GetId();
+    delete second;
+    auto* third = new ProbeWindow(30, 30, 100, 80, kFixedStyle);
+    EXPECT_NE(firstId, secondId);
+    EXPECT_GT(third->GetId(), secondId);
+    EXPECT_EQ(FindWindowBySerial(secondId), nullptr);
+    EXPECT_EQ(FindWindowBySerial(firstId), first);
+    EXPECT_EQ(FindWindowBySerial(third->GetId()), third);
+    // Newest first.
+    EXPECT_EQ(g_WindowList.next->window, third);
+    EXPECT_EQ(g_WindowList.next->next->window, first);
+}
+
+TEST_F(WindowTest, ConstructorReturnsLockedInsideOneNoSwitchRegion) {
+    auto* window = new ProbeWindow(10, 10, 100, 80, kFixedStyle);
+    EXPECT_TRUE(window->constructedInNoSwitch);
+    EXPECT_TRUE(window->constructedLocked);
+    EXPECT_FALSE(InNoSwitch());
+    EXPECT_EQ(window->Lock().count, 0);
+}
+
+TEST_F(WindowTest, SystemWindowHasTheAskedClientSizeStyleAndTitle) {
+    struct Case {
+        uint32_t style;
+        bool thickFrame, minimizeBox, systemMenu;
+    } cases[] = {
+        {kFixedStyle, false, true, true},
+        {kResizable, true, true, true},
+        {kStyleNoMinimizeBox | kStyleNoSystemMenu, false, false, false},
+    };
+    for (const Case& c : cases) {
+        auto* window = new ProbeWindow(40, 40, 123, 77, c.style, "A && B &x");
+        HWND handle = window->GetHandle();
+        ASSERT_NE(handle, nullptr);
+        RECT client;
+        GetClientRect(handle, &client);
+        EXPECT_EQ(client.right, 123) << c.style;
+        EXPECT_EQ(client.bottom, 77) << c.style;
+        const LONG style = GetWindowLongA(handle, GWL_STYLE);
+        EXPECT_EQ((style & WS_THICKFRAME) != 0, c.thickFrame) << c.style;
+        EXPECT_EQ((style & WS_MINIMIZEBOX) != 0, c.minimizeBox) << c.style;
+        EXPECT_EQ((style & WS_SYSMENU) != 0, c.systemMenu) << c.style;
+        EXPECT_EQ(GetWindow(handle, GW_OWNER), g_MainWindow);
+        char text[64];
+        GetWindowTextA(handle, text, sizeof(text));
+        EXPECT_STREQ(text, "A & B x");
+        delete window;
+    }
+}
+
+TEST_F(WindowTest, CentredWindowsAreClampedIntoTheWorkArea) {
+    SetCursorPos(5, 5);
+    auto* nearCorner = new ProbeWindow(kCentredPosition, kCentredPosition, 200, 100, kFixedStyle);
+    RECT frame;
+    GetWindowRect(nearCorner->GetHandle(), &frame);
+    EXPECT_EQ(frame.left, g_WorkArea.left);
+    EXPECT_EQ(frame.top, g_WorkArea.top);
+    EXPECT_TRUE(nearCorner->IsCentred());
+    auto* wide = new ProbeWindow(300, 10, g_WorkArea.width + 50, 100, kFixedStyle);
+    GetWindowRect(wide->GetHandle(), &frame);
+    EXPECT_EQ(frame.left, g_WorkArea.left);
+    EXPECT_FALSE(wide->IsCentred());
+}
+
+TEST_F(WindowTest, ABurstOfSizesLaysOutOnceAtTheLastSize) {
+    struct Case {
+        std::vector<std::pair<int, int>> sizes;
+        std::vector<std::pair<int32_t, int32_t>> layouts;
+    } cases[] = {
+        {{{150, 90}}, {{150, 90}}},
+        {{{150, 90}, {160, 95}, {170, 99}}, {{170, 99}}},
+        // Back at the laid-out size: a repaint, no new layout.
+        {{{150, 90}, {200, 120}}, {}},
+    };
+    for (const Case& c : cases) {
+        auto* window = new ProbeWindow(10, 10, 200, 120, kResizable);
+        Settle();
+        window->layouts.clear();
+        ASSERT_EQ(window->GetClientWidth(), 200);
+        ASSERT_EQ(window->GetClientHeight(), 120);
+        for (const auto& size : c.sizes)
+            SendMessageA(window->GetHandle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.first, size.second));
+        EXPECT_TRUE(window->IsLayoutPending());
+        Settle();
+        EXPECT_EQ(window->layouts, c.layouts) << c.sizes.size() << " sizes";
+        EXPECT_FALSE(window->IsLayoutPending());
+        delete window;
+    }
+}
+
+TEST_F(WindowTest, ABurstOfActivationsGivesOneTaskForTheLastWindow) {
+    auto* first = new ProbeWindow(10, 10, 100, 80, kFixedStyle);
+    auto* second = new ProbeWindow(200, 10, 100, 80, kFixedStyle);
+    Settle();
+    first->events.clear();
+    second->events.clear();
+    SendMessageA(first->GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0);
+    SendMessageA(second->GetHandle(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    SendMessageA(first->GetHandle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    Settle();
+    EXPECT_EQ(first->events, std::vector<int32_t>{});
+    EXPECT_EQ(second->events, std::vector<int32_t>{kEventActivated});
+}
+
+TEST_F(WindowTest, CloseAndSystemCommandsBecomeCloseRequests) {
+    const std::pair<UINT, WPARAM> cases[] = {{WM_CLOSE, 0}, {WM_SYSCOMMAND, SC_CLOSE}};
+    for (const auto& c : cases) {
+        auto* window = new ProbeWindow(10, 10, 100, 80, kFixedStyle);
+        Settle();
+        window->events.clear();
+        SendMessageA(window->GetHandle(), c.first, c.second, 0);
+        Settle();
+        EXPECT_EQ(window->events, std::vector<int32_t>{kEventCloseRequest}) << c.first;
+        EXPECT_NE(FindWindowBySerial(window->GetId()), nullptr);
+        delete window;
+    }
+}
+
+TEST_F(WindowTest, MiddleClickIsALeftDoubleClick) {
+    auto* window = new ProbeWindow(100, 100, 120, 80, kFixedStyle);
+    Settle();
+    POINT screen = {30, 20};
+    ClientToScreen(window->GetHandle(), &screen);
+    PostMessageA(window->GetHandle(), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(30, 20));
+    PostMessageA(window->GetHandle(), WM_MBUTTONUP, 0, MAKELPARAM(30, 20));
+    const std::vector<InputEvent> events = TakeInputEvents();
+    const uint32_t expected[] = {kInputLeft | kInputPress, kInputLeft | kInputRelease, kInputLeft | kInputPress,
+                                 kInputLeft | kInputRelease};
+    ASSERT_EQ(events.size(), 4u);
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, expected[i]) << i;
+        EXPECT_EQ(events[i].x, screen.x) << i;
+        EXPECT_EQ(events[i].y, screen.y) << i;
+        EXPECT_EQ(events[i].window, window->GetId()) << i;
+    }
+    EXPECT_EQ(g_HeldButton, kHeldNone);
+}
+
+TEST_F(WindowTest, ClientMouseMessagesBecomeInputEvents) {
+    auto* window = new ProbeWindow(100, 100, 120, 80, kFixedStyle);
+    Settle();
+    HWND handle = window->GetHandle();
+    struct Step {
+        UINT message;
+        uint32_t kind;  // 0 = no event
+    } steps[] = {
+        {WM_MOUSEMOVE, 0},                            // no button held
+        {WM_RBUTTONDBLCLK, kInputRight | kInputPress},  // the system's double click is a press
+        {WM_LBUTTONDOWN, 0},                          // another button is held
+        {WM_MOUSEMOVE, kInputRight | kInputHeldMove},
+        {WM_LBUTTONUP, 0},
+        {WM_RBUTTONUP, kInputRight | kInputRelease},
+        {WM_CHAR, kInputKey},
+    };
+    for (const Step& step : steps) {
+        g_PendingInput = InputEvent{};
+        SendMessageA(handle, step.message, step.message == WM_CHAR ? 'q' : 0, MAKELPARAM(5, 6));
+        EXPECT_EQ(g_PendingInput.kind, step.kind) << std::hex << step.message;
+    }
+}
+
+TEST_F(WindowTest, TitlesAndShortTitles) {
+    struct Case {
+        uint32_t style;
+        const char* title;
+        const char* shortTitle;
+    } cases[] = {
+        {kStylePathTitle, "[2] C:\\DATA\\SUB <5 files>", "SUB"},
+        {kStylePathTitle | kStyleDirectoryPath, "[2] C:\\DATA\\SUB <5 files>", nullptr},
+        {kStylePathTitle | kStyleDirectoryPath, "C:\\", "C:"},
+        {kFixedStyle, "Copy && Move", "Copy & Move"},
+    };
+    for (const Case& c : cases) {
+        auto* window = new ProbeWindow(10, 10, 100, 80, c.style, c.title);
+        std::string expected = c.shortTitle ? c.shortTitle : std::string("C:") + GetText(1946).CStr() + "SUB";
+        EXPECT_STREQ(window->GetShortTitle().CStr(), expected.c_str()) << c.title;
+        AutoString set(window->GetTitleText());
+        EXPECT_STREQ(set.CStr(), c.title);
+        delete window;
+    }
+}
+
+TEST_F(WindowTest, PathsComeOutOfTitles) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[3] C:\\DATA <12 files>", "C:\\DATA"},
+        {"C:\\DATA\\", "C:\\DATA"},
+        {"A:\\DISK.ZIP:\\SUB [a/b]", "A:\\DISK.ZIP:\\SUB"},
+        {"[x] plain", "plain"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        AutoString path(ExtractPathFromTitle(AutoString([&] {
+            RcString title;
+            title.InitCStr(c.first);
+            return title;
+        }())));
+        EXPECT_STREQ(path.CStr(), c.second) << c.first;
+    }
+}
+
+TEST_F(WindowTest, HiddenOrMinimisedWindowsStartAsAsked) {
+    struct Case {
+        uint32_t style;
+        bool programShown;
+        bool visible;
+        int32_t hiddenEntries;
+    } cases[] = {
+        {kFixedStyle, true, true, 0},
+        {kStyleCreatedHidden, true, false, 0},
+        {kFixedStyle, false, false, 1},
+        {kStyleAllDesktops, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        g_ProgramShown = c.programShown;
+        const int32_t before = HiddenWindowCount(g_CurrentDesktop);
+        auto* window = new ProbeWindow(10, 10, 100, 80, c.style);
+        EXPECT_EQ(IsWindowVisible(window->GetHandle()) != 0, c.visible) << c.style << c.programShown;
+        EXPECT_EQ(HiddenWindowCount(g_CurrentDesktop) - before, c.hiddenEntries) << c.style << c.programShown;
+        delete window;
+        EXPECT_EQ(HiddenWindowCount(g_CurrentDesktop), before);
+    }
+}
+
+}  // namespace

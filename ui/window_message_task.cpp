@@ -1,0 +1,92 @@
+#include "foundation/task_error.h"
+#include "foundation/tasks.h"
+#include "ui/input_event.h"
+#include "ui/window_base.h"
+#include "ui/window_list.h"
+#include "ui/window_messages.h"
+
+namespace {
+
+// A burst of size reports leaves one task, which lays out at the last size.
+void RunSizeTask(WindowSerialId id) {
+    WindowBase* window = LockWindowBySerial(id);
+    if (!window) return;
+    const uint32_t size = window->pendingSize_;
+    window->sizeTaskPending_ = false;
+    if (window->GetModalChild()) {
+        window->layoutPending_ = false;
+        window->Lock().Unlock();
+        if (HWND child = window->GetModalChild() ? window->GetModalChild()->GetHandle() : nullptr)
+            SetForegroundWindow(child);
+        return;
+    }
+    int32_t width = LOWORD(size), height = HIWORD(size);
+    window->AdjustClientSize(&width, &height);
+    const bool unchanged = width == window->GetClientWidth() && height == window->GetClientHeight() &&
+                           static_cast<uint32_t>(MAKELONG(width, height)) == size;
+    if (unchanged) {
+        window->layoutPending_ = false;
+        InvalidateRect(window->GetHandle(), nullptr, TRUE);
+        for (int32_t i = 0; i < kSubWindowSlots; ++i)
+            if (SubWindow* sub = window->GetSubWindow(i)) InvalidateRect(sub->handle, nullptr, TRUE);
+    } else {
+        window->Resize(width, height, kResizeKeepFrame);
+    }
+    if (window->expectedSizes_ > 0)
+        --window->expectedSizes_;
+    else
+        window->dockedRect_.right = 0;
+    window->Lock().Unlock();
+}
+
+void RunCommand(WindowBase* window, const WindowTaskMessage& record) {
+    switch (record.wParam) {
+    case kCommandClose: {
+        ControlEvent event = {0, 0, kEventCloseRequest, 0};
+        window->OnEvent(event);
+        break;
+    }
+    case kCommandMinimize:
+        ShowWindow(window->GetHandle(), SW_SHOWMINNOACTIVE);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void WindowMessageTask(void* argument) {
+    WindowTaskMessage record = *static_cast<WindowTaskMessage*>(argument);
+    delete static_cast<WindowTaskMessage*>(argument);
+    if (record.message == kTaskActivate) {
+        record.window = g_LastActivatedWindow;
+        g_ActivationTaskPending = false;
+    }
+    if (record.message == kTaskSize) {
+        RunSizeTask(record.window);
+        return;
+    }
+    WindowBase* window = LockWindowBySerial(record.window);
+    if (!window) return;
+    // The window may be destroyed by its own handler (a close request):
+    // only its id is used after the call.
+    const WindowSerialId id = window->GetId();
+    if (window->GetModalChild() &&
+        !(record.message == kTaskCommand && (record.wParam == kCommandMinimize || record.wParam == kCommandRestore))) {
+        window->Lock().Unlock();
+        return;
+    }
+    switch (record.message) {
+    case kTaskActivate:
+        window->NotifyActivated();
+        break;
+    case kTaskCommand:
+        RunCommand(window, record);
+        break;
+    default:
+        break;
+    }
+    SetTaskError(0);
+    UnlockWindowBySerial(id);
+}
