@@ -97,6 +97,7 @@ TEST_F(WindowTest, ABurstOfSizesLaysOutOnceAtTheLastSize) {
         for (const auto& size : c.sizes)
             SendMessageA(window->GetHandle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.first, size.second));
         EXPECT_TRUE(window->IsLayoutPending());
+        EXPECT_EQ(TaskCount(), 2) << "one size task besides the main task";
         Settle();
         EXPECT_EQ(window->layouts, c.layouts) << c.sizes.size() << " sizes";
         EXPECT_FALSE(window->IsLayoutPending());
@@ -113,6 +114,7 @@ TEST_F(WindowTest, ABurstOfActivationsGivesOneTaskForTheLastWindow) {
     SendMessageA(first->GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0);
     SendMessageA(second->GetHandle(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
     SendMessageA(first->GetHandle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(TaskCount(), 2) << "one activation task besides the main task";
     Settle();
     EXPECT_EQ(first->events, std::vector<int32_t>{});
     EXPECT_EQ(second->events, std::vector<int32_t>{kEventActivated});
