@@ -49,6 +49,10 @@ bool IsHeightResizable(const WindowBase* window) { return window->GetStyle() & k
 
 void OnSize(HWND handle, WindowBase* window, WPARAM kind, LPARAM size) {
     if (!FindWindowBySerial(window->GetId())) return;
+    if (kind == SIZE_MINIMIZED) {
+        if (window->GetShowState() != kShowMinimized) StartWindowTask(kTaskCommand, kCommandMinimize, 1, window);
+        return;
+    }
     switch (window->GetShowState()) {
     case kShowMinimized:
         if (kind == SIZE_RESTORED)
@@ -61,10 +65,6 @@ void OnSize(HWND handle, WindowBase* window, WPARAM kind, LPARAM size) {
         return;
     default:
         break;
-    }
-    if (kind == SIZE_MINIMIZED) {
-        StartWindowTask(kTaskCommand, kCommandMinimize, 1, window);
-        return;
     }
     window->layoutPending_ = true;
     if (window->internalResize_) {

@@ -83,6 +83,10 @@ public:
 
     void SetModalOwner(WindowBase* owner);
 
+    // Minimised (hide 0) or hidden (hide 1); Restore returns to normal.
+    void Minimize(int hide);
+    void Restore();
+
     // Lays out at a client size: with mode kResizeKeepFrame the system has
     // already sized the frame; the other modes move it there.
     int Resize(int32_t width, int32_t height, int32_t mode);
@@ -142,6 +146,7 @@ public:
     int32_t clientHeight_;
 
 private:
+    bool IsOnShownDesktop() const;
     bool DrawsAtOnce() const { return showState_ == kShowNormal && !layoutPending_; }
     HDC PaneDc(int32_t pane) const;
     void PaneState(int32_t pane, int32_t** background, int32_t** foreground, int32_t** font);

@@ -47,7 +47,11 @@ void RunCommand(WindowBase* window, const WindowTaskMessage& record) {
         break;
     }
     case kCommandMinimize:
-        ShowWindow(window->GetHandle(), SW_SHOWMINNOACTIVE);
+        if (!(window->GetStyle() & kStyleNoMinimizeBox)) window->Minimize(0);
+        break;
+    case kCommandRestore:
+        window->expectedSizes_ = 1;
+        window->Restore();
         break;
     default:
         break;

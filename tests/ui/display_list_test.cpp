@@ -154,6 +154,7 @@ TEST_F(DisplayListTest, NothingIsDrawnWhileMinimisedHiddenOrAwaitingLayout) {
         {kStyleCreatedMinimized, false, 0},
         {kStyleCreatedHidden, false, 0},
         {0, true, 0},
+        {kStyleAllDesktops, false, 1},
     };
     for (const Case& c : cases) {
         ProbeWindow* window = NewWindow(c.style);
@@ -164,6 +165,19 @@ TEST_F(DisplayListTest, NothingIsDrawnWhileMinimisedHiddenOrAwaitingLayout) {
         EXPECT_EQ(Records(window).size(), 1u);  // kept for the next repaint
         delete window;
     }
+    // A window the user minimised draws again only after it was restored.
+    ProbeWindow* window = NewWindow();
+    SendMessageA(window->GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Settle();
+    g_CellDraws = 0;
+    window->DrawBitmapCell(3, 3, nullptr, kPaneWindow, -1);
+    EXPECT_EQ(g_CellDraws, 0);
+    SendMessageA(window->GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Settle();
+    EXPECT_GE(g_CellDraws, 1) << "the restored window repaints its records";
+    g_CellDraws = 0;
+    window->DrawBitmapCell(30, 3, nullptr, kPaneWindow, -1);
+    EXPECT_EQ(g_CellDraws, 1);
 }
 
 TEST_F(DisplayListTest, PaintAreaReplaysOnlyThePanesRecordsInOrder) {

@@ -239,4 +239,32 @@ TEST_F(WindowTest, HiddenOrMinimisedWindowsStartAsAsked) {
     }
 }
 
+TEST_F(WindowTest, MinimisingShowsTheShortTitleAndDrawsNothingUntilRestored) {
+    auto* window = new ProbeWindow(60, 60, 200, 120, kStylePathTitle, "[1] C:\\DATA\\SUB <2 files>");
+    Settle();
+    HWND handle = window->GetHandle();
+    char text[64];
+    SendMessageA(handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Settle();
+    EXPECT_EQ(window->GetShowState(), kShowMinimized);
+    EXPECT_TRUE(IsIconic(handle));
+    GetWindowTextA(handle, text, sizeof(text));
+    EXPECT_STREQ(text, "SUB");
+    // A burst of the system's minimised sizes starts nothing more.
+    SendMessageA(handle, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_EQ(TaskCount(), 1);
+
+    SendMessageA(handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Settle();
+    EXPECT_EQ(window->GetShowState(), kShowNormal);
+    EXPECT_FALSE(IsIconic(handle));
+    EXPECT_FALSE(window->IsLayoutPending());
+    GetWindowTextA(handle, text, sizeof(text));
+    EXPECT_STREQ(text, "[1] C:\\DATA\\SUB <2 files>");
+    RECT client;
+    GetClientRect(handle, &client);
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 120);
+}
+
 }  // namespace
