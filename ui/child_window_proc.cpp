@@ -1,6 +1,14 @@
+#include <windows.h>
+#include <commctrl.h>
+
 #include <algorithm>
 
+#include "foundation/container_cleanup.h"
+#include "foundation/numeric_settings.h"
+#include "foundation/sorted_vector.h"
 #include "foundation/tasks.h"
+#include "fs/drive_texts.h"
+#include "ui/drive_tool_tip.h"
 #include "ui/input_event.h"
 #include "ui/shared_brushes.h"
 #include "ui/window_base.h"
@@ -290,6 +298,52 @@ void PostDoubleClick(HWND handle, WPARAM keys, LPARAM point) {
     PostMessageA(handle, WM_LBUTTONUP, released, point);
 }
 
+// Settings word 0: drive tool tips without the hint text.
+constexpr int32_t kPlainDriveToolTips = 0x200000;
+
+LRESULT OnNotify(HWND handle, WPARAM wParam, LPARAM lParam) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->code == TTN_SHOW) {
+        SetWindowPos(header->hwndFrom, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+        return 0;
+    }
+    if (header->code == TTN_NEEDTEXTA && header->idFrom > kDriveToolTipBase) {
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+        SortedVector* names = GetDriveDisplayNames();
+        FillDriveToolTip(info->szText, sizeof(info->szText), static_cast<char>(header->idFrom - kDriveToolTipBase),
+                         names, (g_NumericSettings[0] & kPlainDriveToolTips) != 0);
+        info->lpszText = info->szText;
+        ClearStringVector(names);
+        delete names;
+        return 0;
+    }
+    return DefWindowProcA(handle, WM_NOTIFY, wParam, lParam);
+}
+
+void EnableSystemItem(HMENU menu, UINT command, bool enabled) {
+    EnableMenuItem(menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+// The system menu offers only what the window can do in its state.
+void OnInitSystemMenu(WindowBase* window, HMENU menu) {
+    const bool normal = window->GetShowState() == kShowNormal;
+    const bool resizable = window->GetStyle() & kStyleResizable;
+    const bool canMinimize = !(window->GetStyle() & kStyleNoMinimizeBox);
+    if (window->dockedRect_.right == 0) {
+        EnableSystemItem(menu, SC_RESTORE, !normal);
+        EnableSystemItem(menu, SC_SIZE, resizable && normal);
+        EnableSystemItem(menu, SC_MINIMIZE, canMinimize && normal);
+        EnableSystemItem(menu, SC_MOVE, true);
+        EnableSystemItem(menu, SC_MAXIMIZE, resizable);
+        return;
+    }
+    EnableSystemItem(menu, SC_RESTORE, true);
+    EnableSystemItem(menu, SC_MOVE, !normal);
+    EnableSystemItem(menu, SC_MAXIMIZE, !normal);
+    EnableSystemItem(menu, SC_MINIMIZE, normal && canMinimize);
+    EnableSystemItem(menu, SC_SIZE, false);
+}
+
 void OnEraseBackground(HWND handle, WindowBase* window, HDC dc) {
     RECT client;
     GetClientRect(handle, &client);
@@ -350,6 +404,14 @@ LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_SYSCOMMAND:
         return OnSystemCommand(handle, window, wParam, lParam);
+    case WM_NOTIFY:
+        return OnNotify(handle, wParam, lParam);
+    case WM_INITMENUPOPUP:
+        if (HIWORD(lParam)) {
+            OnInitSystemMenu(window, reinterpret_cast<HMENU>(wParam));
+            return 0;
+        }
+        break;
     case WM_MBUTTONDOWN:
         PostDoubleClick(handle, wParam, lParam);
         return 0;

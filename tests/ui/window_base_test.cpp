@@ -3,6 +3,14 @@
 #include "tests/ui/ui_test_support.h"
 
 #include "foundation/text_table.h"
+#include <commctrl.h>
+
+#include <string>
+
+#include "foundation/container_cleanup.h"
+#include "foundation/numeric_settings.h"
+#include "foundation/sorted_vector.h"
+#include "ui/drive_tool_tip.h"
 #include "ui/window_messages.h"
 
 namespace {
@@ -265,6 +273,77 @@ TEST_F(WindowTest, MinimisingShowsTheShortTitleAndDrawsNothingUntilRestored) {
     GetClientRect(handle, &client);
     EXPECT_EQ(client.right, 200);
     EXPECT_EQ(client.bottom, 120);
+}
+
+TEST_F(WindowTest, DriveToolTipsNeverOverrunTheirBuffer) {
+    const std::string hint = GetText(1944).CStr();
+    const std::string longName = "\x22N:" + std::string(120, 'x');
+    SortedVector names;
+    names.Init(0);
+    names.Append(NewStringFromCStr("\x15" "C:   1.2 GB [SYSTEM]"));
+    names.Append(NewStringFromCStr(longName.c_str()));
+    struct Case {
+        char letter;
+        bool plain;
+        std::string text;
+    } cases[] = {
+        {'C', false, "C:   1.2 GB [SYSTEM]" + hint},
+        {'C', true, "C:   1.2 GB [SYSTEM]"},
+        {'N', false, longName.substr(1, 79)},
+        {'Q', false, GetText(1945).CStr()},
+        {'Q', true, ""},
+    };
+    for (const Case& c : cases) {
+        char buffer[80 + 8];
+        memset(buffer, '#', sizeof(buffer));
+        FillDriveToolTip(buffer, 80, c.letter, &names, c.plain);
+        EXPECT_EQ(std::string(buffer), c.text) << c.letter << c.plain;
+        EXPECT_EQ(std::string(buffer + 80, 8), std::string(8, '#')) << "written past the buffer";
+    }
+    ClearStringVector(&names);
+}
+
+TEST_F(WindowTest, ToolTipTextIsAskedThroughTheWindow) {
+    auto* window = new ProbeWindow(10, 10, 100, 80, kFixedStyle);
+    // The test prefix has no drive Q: the tip says the drive is gone.
+    NMTTDISPINFOA info = {};
+    info.hdr.hwndFrom = window->GetHandle();
+    info.hdr.idFrom = kDriveToolTipBase + 'Q';
+    info.hdr.code = TTN_NEEDTEXTA;
+    SendMessageA(window->GetHandle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_STREQ(info.szText, GetText(1945).CStr());
+    EXPECT_EQ(info.lpszText, info.szText);
+}
+
+TEST_F(WindowTest, TheSystemMenuOffersWhatTheWindowCanDo) {
+    struct Case {
+        uint32_t style;
+        bool minimised;
+        bool restore, size, minimize, maximize;
+    } cases[] = {
+        {kFixedStyle, false, false, false, true, false},
+        {kResizable, false, false, true, true, true},
+        {kResizable, true, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        auto* window = new ProbeWindow(10, 10, 200, 120, c.style);
+        if (c.minimised) {
+            SendMessageA(window->GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            Settle();
+        }
+        HMENU menu = GetSystemMenu(window->GetHandle(), FALSE);
+        SendMessageA(window->GetHandle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, 1));
+        auto enabled = [&](UINT command) {
+            const UINT state = GetMenuState(menu, command, MF_BYCOMMAND);
+            return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+        };
+        EXPECT_EQ(enabled(SC_RESTORE), c.restore) << c.style << c.minimised;
+        EXPECT_EQ(enabled(SC_SIZE), c.size) << c.style << c.minimised;
+        EXPECT_EQ(enabled(SC_MINIMIZE), c.minimize) << c.style << c.minimised;
+        EXPECT_EQ(enabled(SC_MAXIMIZE), c.maximize) << c.style << c.minimised;
+        EXPECT_TRUE(enabled(SC_MOVE));
+        delete window;
+    }
 }
 
 }  // namespace
