@@ -310,6 +310,22 @@ void WindowBase::SetModalOwner(WindowBase* owner) {
     LeaveNoSwitch();
 }
 
+void WindowBase::ReleaseModalOwner() {
+    if (!modalOwner_) return;
+    const int32_t savedError = TakeTaskError(1);
+    const WindowSerialId ownerId = modalOwner_->GetId();
+    WindowBase* owner = LockWindowBySerial(ownerId);
+    EnterNoSwitch();
+    if (owner) owner->modalChild_ = nullptr;
+    modalOwner_ = nullptr;
+    LeaveNoSwitch();
+    if (owner && owner->showState_ == kShowNormal && handle_ && GetActiveWindow() == handle_) {
+        SetForegroundWindow(owner->handle_);
+        owner->NotifyActivated();
+    }
+    SetTaskError(savedError);
+}
+
 void WindowBase::ClearForLayout() {
     if (caret_) {
         DestroyCaret();

@@ -82,6 +82,9 @@ public:
     WindowBase* GetModalOwner() const { return modalOwner_; }
 
     void SetModalOwner(WindowBase* owner);
+    // Takes the owner's lock back (the caller then holds it as before the
+    // dialog was made) and clears both links; keeps the task error.
+    void ReleaseModalOwner();
 
     // Minimised (hide 0) or hidden (hide 1); Restore returns to normal.
     void Minimize(int hide);
