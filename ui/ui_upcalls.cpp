@@ -10,6 +10,11 @@ void NoIconDrawing(const IconRecord*, HDC, int32_t, int32_t, int32_t, int32_t) {
 const IconRecord* NoIcon(int32_t) { return nullptr; }
 HICON NoIconHandle(const IconRecord*) { return nullptr; }
 HIMAGELIST NoImageList() { return nullptr; }
+RcString NoDefaultSection(int32_t) {
+    RcString name;
+    name.InitCopy(SharedEmptyText());
+    return name;
+}
 // Until the main menu window exists, the program counts as shown.
 bool NoMainMenuWindow() { return true; }
 
@@ -23,6 +28,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.bigIconOf = NoIconHandle;
     g_UiUpcalls.smallIconOf = NoIconHandle;
     g_UiUpcalls.smallImageList = NoImageList;
+    g_UiUpcalls.defaultSectionName = NoDefaultSection;
     g_UiUpcalls.mainMenuWindowShown = NoMainMenuWindow;
 }
 

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <cstdint>
+
+#include "foundation/rc_string.h"
 // Calls from the window framework into the subsystems built on top of it
 // (icons and the taskbar, the main menu window). Each entry has a harmless
 // default, so the framework runs alone; the owning subsystem replaces its
@@ -24,6 +26,8 @@ struct UiUpcalls {
     HICON (*smallIconOf)(const IconRecord* icon);
     // The system small-icon image list of the shell icon lookup.
     HIMAGELIST (*smallImageList)();
+    // The options section of a command kind's default options (a new string).
+    RcString (*defaultSectionName)(int32_t commandKind);
     // True while the main menu window exists in show state normal: windows
     // are shown at creation only then.
     bool (*mainMenuWindowShown)();

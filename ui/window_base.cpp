@@ -82,6 +82,9 @@ WindowBase::WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     title_.InitCopy(SharedEmptyText());
     shortTitle_.InitCopy(SharedEmptyText());
     setTitle_.InitCopy(SharedEmptyText());
+    optionsSection_.InitCopy(SharedEmptyText());
+    optionsPrefix_.InitCopy(SharedEmptyText());
+    optionsSaved_ = false;
     lock_.Lock();
     EnterNoSwitch();
 
@@ -203,6 +206,8 @@ WindowBase::~WindowBase() {
     title_.Release();
     shortTitle_.Release();
     setTitle_.Release();
+    optionsSection_.Release();
+    optionsPrefix_.Release();
 }
 
 void WindowBase::Delete(int flags) {

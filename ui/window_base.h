@@ -81,6 +81,19 @@ public:
     WindowBase* GetModalChild() const { return modalChild_; }
     WindowBase* GetModalOwner() const { return modalOwner_; }
 
+    // Loads the window's options through LoadOptions; a section that cannot
+    // be read is reported and the defaults are loaded instead.
+    void LoadOptionsFromSection(const RcString& name);
+    // Lets the modal child (an options dialog) write this window's section.
+    void SaveModalChildOptions();
+    void SavePosition(const RcString& section);
+    int32_t GetLeft() const;
+    int32_t GetTop() const;
+    void SetCommandKind(int32_t kind) { commandKind_ = kind; }
+    void SetOptionsSection(const RcString& name) { optionsSection_.Assign(name); }
+    void SetOptionsPrefix(const RcString& prefix) { optionsPrefix_.Assign(prefix); }
+    bool OptionsSaved() const { return optionsSaved_; }
+
     void SetModalOwner(WindowBase* owner);
     // Takes the owner's lock back (the caller then holds it as before the
     // dialog was made) and clears both links; keeps the task error.
@@ -178,6 +191,9 @@ private:
     uint32_t changeBits_;
     bool centred_;
     int32_t commandKind_;
+    RcString optionsSection_;
+    RcString optionsPrefix_;
+    bool optionsSaved_;
     RECT zoomRect_;
     int32_t defaultButton_;
     int32_t showState_;

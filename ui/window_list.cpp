@@ -11,6 +11,7 @@ CountedList* g_HiddenWindows[kDesktopCount];
 int32_t g_CurrentDesktop;
 bool g_ProgramShown;
 bool LastInputWasKeyboard;
+bool g_UserInterfaceEnding;
 HWND g_MainWindow;
 WorkArea g_WorkArea;
 

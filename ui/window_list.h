@@ -18,6 +18,8 @@ extern CountedList* g_HiddenWindows[kDesktopCount];
 extern int32_t g_CurrentDesktop;
 extern bool g_ProgramShown;
 extern bool LastInputWasKeyboard;
+// Set while the program ends: positions are then saved relative to the work area.
+extern bool g_UserInterfaceEnding;
 // The hidden VEL_MAIN window, owner of every program window.
 extern HWND g_MainWindow;
 
