@@ -91,7 +91,10 @@ void OnSize(HWND handle, WindowBase* window, WPARAM kind, LPARAM size) {
 
 void OnActivate(HWND handle, WindowBase* window, WPARAM state) {
     window->clickedInto_ = false;
-    if (LOWORD(state) == WA_INACTIVE) return;
+    if (LOWORD(state) == WA_INACTIVE) {
+        window->DestroyCaretIfShown();
+        return;
+    }
     if (window->GetShowState() != kShowNormal || window->GetModalChild()) return;
     if (LOWORD(state) == WA_CLICKACTIVE) window->clickedInto_ = true;
     g_LastActivatedWindow = window->GetId();
@@ -186,6 +189,7 @@ LRESULT OnNonClientMouse(HWND handle, WindowBase* window, UINT message, WPARAM h
         const bool minimizeBox = hit == HTREDUCE;
         if (captionDrag || minimizeBox || message == WM_NCMOUSEMOVE) return DefWindowProcA(handle, message, hit, lParam);
         SetCursor(LoadCursorA(nullptr, IDC_NO));
+        if (IsNonClientPress(message)) StartActivateWindowChain(window->GetId());
         return 0;
     }
     if (IsNonClientPress(message) && window->dockedRect_.right != 0 && hit == HTCAPTION) {
@@ -224,6 +228,9 @@ LRESULT OnSystemCommand(HWND handle, WindowBase* window, WPARAM command, LPARAM 
     case kSystemMenuHelp:
         StartWindowTask(kTaskCommand, kCommandHelp, 1, window);
         return 0;
+    case SC_MOVE:
+        window->StoreNormalRect();
+        break;
     case SC_KEYMENU:
         if (window->GetStyle() & kStyleNoSystemMenu) return 0;
         break;
@@ -248,6 +255,12 @@ void OnClientMouse(HWND handle, WindowBase* window, UINT message, LPARAM lParam)
         return;
     }
     const WindowSerialId id = window->GetId();
+    const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+                       message == WM_RBUTTONDBLCLK;
+    if (window->GetModalChild()) {
+        if (press) StartActivateWindowChain(id);
+        return;
+    }
     switch (message) {
     case WM_MOUSEMOVE:
         if (g_HeldButton != kHeldNone) RecordEvent(g_HeldButton | kInputHeldMove, point.x, point.y, id);

@@ -62,6 +62,16 @@ LRESULT HandleSubMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CHAR:
     case WM_SYSCHAR:
         return SendMessageA(sub->owner->GetHandle(), message, wParam, lParam);
+    case WM_COMMAND:
+        // Accelerator keys of a pane belong to its window.
+        if (lParam == 0 && HIWORD(wParam) == 1 && g_HeldButton == kHeldNone && g_TitleDragState == 0) {
+            g_PendingInput.time = static_cast<uint32_t>(GetMessageTime()) / kInputTimeUnitMs;
+            g_PendingInput.kind = kInputKey;
+            g_PendingInput.x = LOWORD(wParam);
+            g_PendingInput.y = 0;
+            g_PendingInput.window = sub->owner->GetId();
+        }
+        return 0;
     default:
         break;
     }

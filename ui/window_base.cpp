@@ -331,11 +331,20 @@ void WindowBase::ReleaseModalOwner() {
     SetTaskError(savedError);
 }
 
+void WindowBase::DestroyCaretIfShown() {
+    if (!caret_) return;
+    DestroyCaret();
+    caret_ = false;
+}
+
+void WindowBase::StoreNormalRect() {
+    RECT frame;
+    if (!handle_ || !GetWindowRect(handle_, &frame)) return;
+    normalRect_ = {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+}
+
 void WindowBase::ClearForLayout() {
-    if (caret_) {
-        DestroyCaret();
-        caret_ = false;
-    }
+    DestroyCaretIfShown();
     DestroySubWindows();
     displayList_.FreeAll();
     focusFrame_.left = -1;

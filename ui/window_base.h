@@ -95,6 +95,12 @@ public:
     bool OptionsSaved() const { return optionsSaved_; }
 
     void SetModalOwner(WindowBase* owner);
+    // The caret the focus control shows; destroyed when the window loses
+    // the activation or is resized.
+    void SetCaretShown(bool shown) { caret_ = shown; }
+    void DestroyCaretIfShown();
+    // The frame as the user left it (after a move by the system).
+    void StoreNormalRect();
     // Takes the owner's lock back (the caller then holds it as before the
     // dialog was made) and clears both links; keeps the task error.
     void ReleaseModalOwner();

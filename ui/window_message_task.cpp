@@ -60,6 +60,21 @@ void RunCommand(WindowBase* window, const WindowTaskMessage& record) {
 
 }  // namespace
 
+void StartActivateWindowChain(WindowSerialId window) {
+    CreateTask(ActivateWindowChainTask, reinterpret_cast<void*>(static_cast<intptr_t>(window)), kTaskOrdinary);
+}
+
+void ActivateWindowChainTask(void* argument) {
+    const auto id = static_cast<WindowSerialId>(reinterpret_cast<intptr_t>(argument));
+    EnterNoSwitch();
+    WindowBase* window = FindWindowBySerial(id);
+    // A chain ends: every dialog blocks the one before it and no window twice.
+    for (int guard = 0; window && window->GetModalChild() && guard < 64; ++guard) window = window->GetModalChild();
+    HWND target = window ? window->GetHandle() : nullptr;
+    LeaveNoSwitch();
+    if (target) SetForegroundWindow(target);
+}
+
 void WindowMessageTask(void* argument) {
     WindowTaskMessage record = *static_cast<WindowTaskMessage*>(argument);
     delete static_cast<WindowTaskMessage*>(argument);

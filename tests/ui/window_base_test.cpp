@@ -185,6 +185,49 @@ TEST_F(WindowTest, ClientMouseMessagesBecomeInputEvents) {
     }
 }
 
+TEST_F(WindowTest, PaneInputBelongsToItsWindowAtWindowCoordinates) {
+    auto* window = new ProbeWindow(100, 100, 200, 120, kFixedStyle);
+    SubWindow* pane = window->CreateSubWindow(0, 20, 30, 100, 60, kColourWindow);
+    ASSERT_NE(pane, nullptr);
+    Settle();
+    POINT screen = {25, 36};
+    ClientToScreen(window->GetHandle(), &screen);
+    const std::pair<UINT, uint32_t> steps[] = {{WM_LBUTTONDOWN, kInputLeft | kInputPress},
+                                               {WM_LBUTTONUP, kInputLeft | kInputRelease}};
+    for (const auto& step : steps) {
+        g_PendingInput = InputEvent{};
+        SendMessageA(pane->handle, step.first, 0, MAKELPARAM(5, 6));
+        EXPECT_EQ(g_PendingInput.kind, step.second);
+        EXPECT_EQ(g_PendingInput.x, screen.x);
+        EXPECT_EQ(g_PendingInput.y, screen.y);
+        EXPECT_EQ(g_PendingInput.window, window->GetId());
+    }
+    EXPECT_EQ(g_ForwardingCount, 0);
+}
+
+TEST_F(WindowTest, ClicksOnABlockedWindowBringItsDialogForward) {
+    auto* owner = new ProbeWindow(10, 10, 200, 120, kFixedStyle);
+    Settle();
+    owner->Lock().Lock();
+    auto* dialog = new ProbeWindow(300, 10, 100, 60, kFixedStyle);
+    dialog->SetModalOwner(owner);
+    SetForegroundWindow(owner->GetHandle());
+    Settle();
+    const UINT clicks[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN};
+    for (UINT click : clicks) {
+        SetForegroundWindow(owner->GetHandle());
+        Settle();
+        g_PendingInput = InputEvent{};
+        SendMessageA(owner->GetHandle(), click, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(g_PendingInput.kind, 0u) << "no input for a blocked window";
+        Settle();
+        EXPECT_EQ(GetForegroundWindow(), dialog->GetHandle()) << click;
+    }
+    dialog->ReleaseModalOwner();
+    delete dialog;
+    owner->Lock().Unlock();
+}
+
 TEST_F(WindowTest, TitlesAndShortTitles) {
     struct Case {
         uint32_t style;
