@@ -194,6 +194,10 @@ def main():
 
         layout, cells = log.last_layout(fixed)
         check_input(log, failures, fixed, centre(cells[0]["rect"], layout["client"]))
+        # Input in a pane belongs to its window, at the same screen point.
+        layout, cells = log.last_layout(resizable)
+        pane_cell = [cell for cell in cells if cell["pane"] == 0][0]
+        check_input(log, failures, resizable, centre(pane_cell["rect"], layout["client"]))
 
         # Dragging the right border of the resizable window lays it out
         # again at the new size: the corner cell follows the edge.
