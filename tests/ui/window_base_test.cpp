@@ -11,6 +11,7 @@
 #include "foundation/numeric_settings.h"
 #include "foundation/sorted_vector.h"
 #include "ui/drive_tool_tip.h"
+#include "ui/window_lookup.h"
 #include "ui/window_messages.h"
 
 namespace {
@@ -387,6 +388,69 @@ TEST_F(WindowTest, TheSystemMenuOffersWhatTheWindowCanDo) {
         EXPECT_TRUE(enabled(SC_MOVE));
         delete window;
     }
+}
+
+}  // namespace
+
+namespace {
+
+int g_TrayCloses = 0;
+LRESULT CALLBACK StandInTrayProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        ++g_TrayCloses;
+        return 0;
+    }
+    return DefWindowProcA(handle, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, AltF4OnTheMainWindowAsksTheTaskbarToShutDown) {
+    WNDCLASSA standIn = {};
+    standIn.lpfnWndProc = StandInTrayProc;
+    standIn.hInstance = GetModuleHandleA(nullptr);
+    standIn.lpszClassName = "VelStandInTray";
+    RegisterClassA(&standIn);
+    HWND tray = CreateWindowExA(0, "VelStandInTray", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(tray, nullptr);
+    const char* realTray = g_TaskbarWindowClass;
+    g_TaskbarWindowClass = "VelStandInTray";
+    constexpr LPARAM kAlt = 1 << 29, kRepeat = 1 << 30;
+    struct Case {
+        UINT message;
+        WPARAM key;
+        LPARAM flags;
+        int closes;
+    } cases[] = {
+        {WM_SYSKEYDOWN, VK_F4, kAlt, 1},
+        {WM_SYSKEYDOWN, VK_F4, kAlt | kRepeat, 0},
+        {WM_SYSKEYUP, VK_F4, kAlt, 0},
+    };
+    for (const Case& c : cases) {
+        g_TrayCloses = 0;
+        const LRESULT result = SendMessageA(g_MainWindow, c.message, c.key, c.flags);
+        Settle();
+        EXPECT_EQ(result, 0) << "swallowed";
+        EXPECT_EQ(g_TrayCloses, c.closes) << c.message << " " << c.flags;
+        EXPECT_TRUE(IsWindow(g_MainWindow));
+    }
+    g_TaskbarWindowClass = realTray;
+    DestroyWindow(tray);
+    UnregisterClassA("VelStandInTray", GetModuleHandleA(nullptr));
+}
+
+TEST_F(WindowTest, KeysOnTheMainWindowBelongToTheActiveProgramWindow) {
+    auto* window = new ProbeWindow(10, 10, 100, 80, 0);
+    Settle();
+    SetActiveWindow(window->GetHandle());
+    g_PendingInput = InputEvent{};
+    SendMessageA(g_MainWindow, WM_COMMAND, MAKEWPARAM(464, 1), 0);
+    EXPECT_EQ(g_PendingInput.kind, static_cast<uint32_t>(kInputKey));
+    EXPECT_EQ(g_PendingInput.x, 464);
+    EXPECT_EQ(g_PendingInput.window, window->GetId());
+    g_PendingInput = InputEvent{};
+    SendMessageA(g_MainWindow, WM_CHAR, 'z', 0);
+    EXPECT_EQ(g_PendingInput.x, 'z');
+    EXPECT_EQ(g_PendingInput.window, kNoWindow);
 }
 
 }  // namespace
