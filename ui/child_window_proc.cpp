@@ -8,6 +8,7 @@
 #include "foundation/sorted_vector.h"
 #include "foundation/tasks.h"
 #include "fs/drive_texts.h"
+#include "foundation/text_table.h"
 #include "ui/drive_tool_tip.h"
 #include "ui/input_event.h"
 #include "ui/shared_brushes.h"
@@ -18,6 +19,9 @@
 InputEvent g_PendingInput;
 int32_t g_HeldButton;
 int32_t g_TitleDragState;
+uint32_t g_TitleDragTime;
+RcString g_TitleDragPath;
+bool g_TitleDragIsDirectory;
 WindowSerialId g_LastActivatedWindow = kNoWindow;
 bool g_ActivationTaskPending;
 bool g_ContextHelpMode;
@@ -182,6 +186,21 @@ bool IsNonClientPress(UINT message) {
            message == WM_NCRBUTTONDBLCLK || message == WM_NCMBUTTONDOWN || message == WM_NCMBUTTONDBLCLK;
 }
 
+bool IsPathTitle(const WindowBase* window) {
+    return (window->GetStyle() & kStylePathTitle) && !window->GetTitle().Equals(GetText(kTextNoPathTitle));
+}
+
+// A right press on a path window's caption drags the path once the click
+// time has passed; released before, it opens the path's context menu.
+void StartTitleDrag(HWND handle, WindowBase* window) {
+    g_TitleDragState = kTitleDragWaiting;
+    LastInputWasKeyboard = false;
+    g_TitleDragTime = MessageTime();
+    if (!g_TitleDragPath.text) g_TitleDragPath.InitCopy(SharedEmptyText());
+    g_TitleDragPath.Assign(AutoString(TitlePathOf(*window, &g_TitleDragIsDirectory)));
+    SetCapture(handle);
+}
+
 LRESULT OnNonClientMouse(HWND handle, WindowBase* window, UINT message, WPARAM hit, LPARAM lParam) {
     if (IsIconic(handle)) return DefWindowProcA(handle, message, hit, lParam);
     if (window->GetModalChild()) {
@@ -198,6 +217,10 @@ LRESULT OnNonClientMouse(HWND handle, WindowBase* window, UINT message, WPARAM h
     }
     if (message != WM_NCMOUSEMOVE && RefusesHit(window, hit)) {
         SetCursor(LoadCursorA(nullptr, IDC_NO));
+        return 0;
+    }
+    if (message == WM_NCRBUTTONDOWN && hit == HTCAPTION && IsPathTitle(window)) {
+        StartTitleDrag(handle, window);
         return 0;
     }
     if (message == WM_NCLBUTTONDBLCLK && hit == HTCAPTION) {

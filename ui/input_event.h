@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/rc_string.h"
 #include "ui/window_types.h"
 // The one pending input event that the window procedures write and the main
 // input loop takes, and the input state shared between them.
@@ -42,6 +43,11 @@ inline int32_t PointY(intptr_t lParam) { return static_cast<int16_t>((lParam >> 
 extern InputEvent g_PendingInput;
 extern int32_t g_HeldButton;
 extern int32_t g_TitleDragState;
+// The waiting title drag: when the caption was pressed, the path and
+// whether it names a directory.
+extern uint32_t g_TitleDragTime;
+extern RcString g_TitleDragPath;
+extern bool g_TitleDragIsDirectory;
 extern WindowSerialId g_LastActivatedWindow;
 extern bool g_ActivationTaskPending;
 extern bool g_ContextHelpMode;

@@ -15,6 +15,7 @@ RcString NoDefaultSection(int32_t) {
     name.InitCopy(SharedEmptyText());
     return name;
 }
+void NoContextMenu(const RcString&, int, int, int, int32_t) {}
 // Until the main menu window exists, the program counts as shown.
 bool NoMainMenuWindow() { return true; }
 
@@ -29,6 +30,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.smallIconOf = NoIconHandle;
     g_UiUpcalls.smallImageList = NoImageList;
     g_UiUpcalls.defaultSectionName = NoDefaultSection;
+    g_UiUpcalls.showFileContextMenu = NoContextMenu;
     g_UiUpcalls.mainMenuWindowShown = NoMainMenuWindow;
 }
 

@@ -28,6 +28,8 @@ struct UiUpcalls {
     HIMAGELIST (*smallImageList)();
     // The options section of a command kind's default options (a new string).
     RcString (*defaultSectionName)(int32_t commandKind);
+    // The context menu of a file or directory path (mode -1 directory, -3 file).
+    void (*showFileContextMenu)(const RcString& path, int isDirectory, int mode, int show, int32_t caseMode);
     // True while the main menu window exists in show state normal: windows
     // are shown at creation only then.
     bool (*mainMenuWindowShown)();

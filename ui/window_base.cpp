@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int kTextEmpty = 0;
-// A title that names no path (a new document) even in a path window.
-constexpr int kTextNoPathTitle = 1772;
 // Between the drive and the last component of a shortened directory title.
 constexpr int kTextShortTitleGap = 1946;
 constexpr int kSystemMenuHelpId = 128;
@@ -290,6 +288,17 @@ RcString ExtractPathFromTitle(const RcString& title) {
         if (close >= 0) path.Assign(AutoString(path.Mid(close + 1, path.GetLength())));
     }
     TrimPathText(path);
+    return path;
+}
+
+RcString TitlePathOf(const WindowBase& window, bool* isDirectory) {
+    RcString path = ExtractPathFromTitle(window.GetTitle());
+    *isDirectory = (window.GetStyle() & kStyleDirectoryPath) != 0;
+    const int32_t length = path.GetLength();
+    if (*isDirectory && length > 2 && path.text[length - 1] == ':') {
+        path.Assign(AutoString(path.Mid(0, length - 1)));
+        *isDirectory = false;
+    }
     return path;
 }
 

@@ -224,5 +224,13 @@ constexpr int32_t kResizeKeepFrame = 2;
 // brackets and a trailing backslash are dropped.
 [[nodiscard]] RcString ExtractPathFromTitle(const RcString& title);
 
+// The path a path window's title names, and whether it is a directory: with
+// the directory style a path ending in ':' (a container) longer than a drive
+// loses the ':' and names a file. New string.
+[[nodiscard]] RcString TitlePathOf(const WindowBase& window, bool* isDirectory);
+
+// The title of a path window that names no path (a new document).
+constexpr int kTextNoPathTitle = 1772;
+
 // The pixel width that WindowBase::DrawTextBlock needs for a text.
 int32_t GetTextBlockWidth(const RcString& text);

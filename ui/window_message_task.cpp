@@ -1,6 +1,9 @@
 #include "foundation/task_error.h"
 #include "foundation/tasks.h"
+#include "foundation/text_table.h"
+#include "fs/file_set.h"
 #include "ui/input_event.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window_base.h"
 #include "ui/window_list.h"
 #include "ui/window_messages.h"
@@ -37,6 +40,22 @@ void RunSizeTask(WindowSerialId id) {
     else
         window->dockedRect_.right = 0;
     window->Lock().Unlock();
+}
+
+constexpr int kContextMenuDirectory = -1;
+constexpr int kContextMenuFile = -3;
+
+// The window is unlocked before the menu, which waits for the user.
+void ShowTitlePathMenu(WindowBase* window) {
+    if (!(window->GetStyle() & kStylePathTitle) || window->GetTitle().Equals(GetText(kTextNoPathTitle))) {
+        window->Lock().Unlock();
+        return;
+    }
+    bool isDirectory = false;
+    AutoString path(TitlePathOf(*window, &isDirectory));
+    window->Lock().Unlock();
+    g_UiUpcalls.showFileContextMenu(path, isDirectory ? 1 : 0, isDirectory ? kContextMenuDirectory : kContextMenuFile,
+                                    1, GetCaseModeForPath(path));
 }
 
 void RunCommand(WindowBase* window, const WindowTaskMessage& record) {
@@ -101,6 +120,11 @@ void WindowMessageTask(void* argument) {
         window->NotifyActivated();
         break;
     case kTaskCommand:
+        if (record.wParam == kCommandTitleContextMenu) {
+            ShowTitlePathMenu(window);
+            SetTaskError(0);
+            return;
+        }
         RunCommand(window, record);
         break;
     default:

@@ -454,3 +454,54 @@ TEST_F(WindowTest, KeysOnTheMainWindowBelongToTheActiveProgramWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ContextMenuCall {
+    std::string path;
+    int isDirectory, mode;
+};
+std::vector<ContextMenuCall> g_ContextMenus;
+void RecordContextMenu(const RcString& path, int isDirectory, int mode, int, int32_t) {
+    g_ContextMenus.push_back({path.CStr(), isDirectory, mode});
+}
+
+TEST_F(WindowTest, ARightClickOnAPathCaptionOpensThePathsMenu) {
+    g_UiUpcalls.showFileContextMenu = RecordContextMenu;
+    struct Case {
+        uint32_t style;
+        const char* title;
+        bool menu;
+        const char* path;
+        int isDirectory, mode;
+    } cases[] = {
+        {kStylePathTitle, "[1] C:\\DATA\\NOTES.TXT", true, "C:\\DATA\\NOTES.TXT", 0, -3},
+        {kStylePathTitle | kStyleDirectoryPath, "C:\\DATA <3 files>", true, "C:\\DATA", 1, -1},
+        {kStylePathTitle | kStyleDirectoryPath, "C:\\PACK.ZIP:", true, "C:\\PACK.ZIP", 0, -3},
+    };
+    // (Other captions go to the system, whose right press waits for a real
+    // release and then opens the system menu.)
+    for (const Case& c : cases) {
+        auto* window = new ProbeWindow(100, 100, 200, 100, c.style, c.title);
+        Settle();
+        g_ContextMenus.clear();
+        SendMessageA(window->GetHandle(), WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM(150, 105));
+        EXPECT_EQ(g_TitleDragState != 0, c.menu) << c.title;
+        SendMessageA(window->GetHandle(), WM_RBUTTONUP, 0, MAKELPARAM(50, -5));
+        Settle();
+        EXPECT_EQ(g_TitleDragState, 0) << c.title;
+        if (c.menu) {
+            ASSERT_EQ(g_ContextMenus.size(), 1u) << c.title;
+            EXPECT_EQ(g_ContextMenus[0].path, c.path);
+            EXPECT_EQ(g_ContextMenus[0].isDirectory, c.isDirectory) << c.title;
+            EXPECT_EQ(g_ContextMenus[0].mode, c.mode) << c.title;
+            EXPECT_EQ(window->Lock().count, 0) << "unlocked while the menu shows";
+        } else {
+            EXPECT_TRUE(g_ContextMenus.empty()) << c.title;
+        }
+        delete window;
+    }
+    ReleaseCapture();
+}
+
+}  // namespace
