@@ -251,6 +251,16 @@ LRESULT OnSystemCommand(HWND handle, WindowBase* window, WPARAM command, LPARAM 
     case kSystemMenuHelp:
         StartWindowTask(kTaskCommand, kCommandHelp, 1, window);
         return 0;
+    case SC_CONTEXTHELP:
+        if (!IsIconic(handle) && window->OffersContextHelp()) {
+            // The system's modal help mode, which answers with WM_HELP.
+            g_ContextHelpMode = true;
+            DefWindowProcA(handle, WM_SYSCOMMAND, command, lParam);
+            g_ContextHelpMode = false;
+        } else {
+            StartWindowTask(kTaskHelpAtPoint, 0, 0, window);
+        }
+        return 0;
     case SC_MOVE:
         window->StoreNormalRect();
         break;
@@ -442,6 +452,14 @@ LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
         return OnSystemCommand(handle, window, wParam, lParam);
     case WM_NOTIFY:
         return OnNotify(handle, wParam, lParam);
+    case WM_HELP:
+        if (g_ContextHelpMode) {
+            const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+            POINT point = info->MousePos;
+            ScreenToClient(handle, &point);
+            StartWindowTask(kTaskHelpAtPoint, static_cast<uintptr_t>(point.x), point.y, window);
+        }
+        return 1;
     case WM_INITMENUPOPUP:
         if (HIWORD(lParam)) {
             OnInitSystemMenu(window, reinterpret_cast<HMENU>(wParam));

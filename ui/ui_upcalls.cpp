@@ -16,6 +16,7 @@ RcString NoDefaultSection(int32_t) {
     return name;
 }
 void NoContextMenu(const RcString&, int, int, int, int32_t) {}
+void NoHelp(int32_t) {}
 // Until the main menu window exists, the program counts as shown.
 bool NoMainMenuWindow() { return true; }
 
@@ -31,6 +32,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.smallImageList = NoImageList;
     g_UiUpcalls.defaultSectionName = NoDefaultSection;
     g_UiUpcalls.showFileContextMenu = NoContextMenu;
+    g_UiUpcalls.showHelpContext = NoHelp;
     g_UiUpcalls.mainMenuWindowShown = NoMainMenuWindow;
 }
 

@@ -30,6 +30,8 @@ struct UiUpcalls {
     RcString (*defaultSectionName)(int32_t commandKind);
     // The context menu of a file or directory path (mode -1 directory, -3 file).
     void (*showFileContextMenu)(const RcString& path, int isDirectory, int mode, int show, int32_t caseMode);
+    // Shows the help topic of a help context.
+    void (*showHelpContext)(int32_t helpContext);
     // True while the main menu window exists in show state normal: windows
     // are shown at creation only then.
     bool (*mainMenuWindowShown)();

@@ -83,6 +83,7 @@ WindowBase::WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     optionsSection_.InitCopy(SharedEmptyText());
     optionsPrefix_.InitCopy(SharedEmptyText());
     optionsSaved_ = false;
+    contextHelp_ = false;
     lock_.Lock();
     EnterNoSwitch();
 

@@ -93,6 +93,11 @@ public:
     void SetOptionsSection(const RcString& name) { optionsSection_.Assign(name); }
     void SetOptionsPrefix(const RcString& prefix) { optionsPrefix_.Assign(prefix); }
     bool OptionsSaved() const { return optionsSaved_; }
+    int32_t GetHelpContext() const { return helpContext_; }
+    // Set by a control whose help differs from the window's: the system's
+    // context-help mode is then offered.
+    void SetContextHelpOffered(bool offered) { contextHelp_ = offered; }
+    bool OffersContextHelp() const { return contextHelp_; }
 
     void SetModalOwner(WindowBase* owner);
     // The caret the focus control shows; destroyed when the window loses
@@ -200,6 +205,7 @@ private:
     RcString optionsSection_;
     RcString optionsPrefix_;
     bool optionsSaved_;
+    bool contextHelp_;
     RECT zoomRect_;
     int32_t defaultButton_;
     int32_t showState_;

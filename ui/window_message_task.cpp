@@ -65,6 +65,9 @@ void RunCommand(WindowBase* window, const WindowTaskMessage& record) {
         window->OnEvent(event);
         break;
     }
+    case kCommandHelp:
+        if (window->GetHelpContext() != kNoHelpContext) g_UiUpcalls.showHelpContext(window->GetHelpContext());
+        break;
     case kCommandMinimize:
         if (!(window->GetStyle() & kStyleNoMinimizeBox)) window->Minimize(0);
         break;
@@ -110,14 +113,20 @@ void WindowMessageTask(void* argument) {
     // The window may be destroyed by its own handler (a close request):
     // only its id is used after the call.
     const WindowSerialId id = window->GetId();
-    if (window->GetModalChild() &&
+    if (record.message != kTaskHelpAtPoint && window->GetModalChild() &&
         !(record.message == kTaskCommand && (record.wParam == kCommandMinimize || record.wParam == kCommandRestore))) {
+        const bool bringChain = record.message == kTaskCommand && window->GetShowState() != kShowHidden;
         window->Lock().Unlock();
+        if (bringChain) ActivateWindowChainTask(reinterpret_cast<void*>(static_cast<intptr_t>(id)));
         return;
     }
     switch (record.message) {
     case kTaskActivate:
         window->NotifyActivated();
+        break;
+    case kTaskHelpAtPoint:
+        // Controls with help of their own come first once windows hold them.
+        if (window->GetHelpContext() != kNoHelpContext) g_UiUpcalls.showHelpContext(window->GetHelpContext());
         break;
     case kTaskCommand:
         if (record.wParam == kCommandTitleContextMenu) {

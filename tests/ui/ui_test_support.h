@@ -20,8 +20,9 @@
 // A window that records what the framework does to it.
 class ProbeWindow : public WindowBase {
 public:
-    ProbeWindow(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t style, const char* title = "Probe")
-        : WindowBase(x, y, width, height, TitleOf(title), style, kIconDialog, kNoHelpContext, -1) {
+    ProbeWindow(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t style, const char* title = "Probe",
+                int32_t helpContext = kNoHelpContext)
+        : WindowBase(x, y, width, height, TitleOf(title), style, kIconDialog, helpContext, -1) {
         constructedInNoSwitch = InNoSwitch();
         constructedLocked = Lock().count > 0 && Lock().owner == CurrentTask();
         FinishConstruction();

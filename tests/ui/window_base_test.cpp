@@ -505,3 +505,36 @@ TEST_F(WindowTest, ARightClickOnAPathCaptionOpensThePathsMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int32_t> g_HelpShown;
+void RecordHelp(int32_t context) { g_HelpShown.push_back(context); }
+
+TEST_F(WindowTest, HelpRequestsShowTheWindowsHelpContext) {
+    g_UiUpcalls.showHelpContext = RecordHelp;
+    constexpr int32_t kContext = static_cast<int32_t>(0x80001234u);
+    struct Case {
+        int32_t helpContext;
+        WPARAM command;
+        std::vector<int32_t> shown;
+    } cases[] = {
+        {kContext, 128, {kContext}},            // the Help item of the system menu
+        {kContext, SC_CONTEXTHELP, {kContext}},  // no control offers help of its own
+        {kNoHelpContext, 128, {}},
+        {kNoHelpContext, SC_CONTEXTHELP, {}},
+    };
+    for (const Case& c : cases) {
+        auto* window = new ProbeWindow(10, 10, 120, 80, kStyleHelpItem, "Help", c.helpContext);
+        Settle();
+        g_HelpShown.clear();
+        SendMessageA(window->GetHandle(), WM_SYSCOMMAND, c.command, 0);
+        Settle();
+        EXPECT_EQ(g_HelpShown, c.shown) << c.helpContext << " " << c.command;
+        EXPECT_EQ((GetWindowLongA(window->GetHandle(), GWL_EXSTYLE) & WS_EX_CONTEXTHELP) != 0,
+                  c.helpContext != kNoHelpContext);
+        delete window;
+    }
+}
+
+}  // namespace
