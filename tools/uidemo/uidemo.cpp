@@ -39,10 +39,10 @@ unsigned long RgbOf(int32_t colour) {
     return (GetRValue(value) << 16) | (GetGValue(value) << 8) | GetBValue(value);
 }
 
-struct CellSpec {
+struct ProbeCell {
     int32_t colour;
 };
-const CellSpec kCells[] = {{kColourBlack}, {kColourWhite}, {kColourHighlight}, {kColourCurrentBackground}};
+const ProbeCell kCells[] = {{kColourBlack}, {kColourWhite}, {kColourHighlight}, {kColourCurrentBackground}};
 constexpr int32_t kCellSize = 40;
 constexpr int32_t kCellGap = 10;
 constexpr int32_t kMargin = 10;
@@ -67,7 +67,7 @@ public:
         LogLine("layout %d %d %d client %ld %ld frame %ld %ld %ld %ld", GetId(), width, height, origin.x, origin.y,
                 frame.left, frame.top, frame.right, frame.bottom);
         int32_t x = kMargin;
-        for (const CellSpec& cell : kCells) {
+        for (const ProbeCell& cell : kCells) {
             Cell(x, kMargin, x + kCellSize - 1, kMargin + kCellSize - 1, kPaneWindow, cell.colour, 0, 0);
             x += kCellSize + kCellGap;
         }
