@@ -29,6 +29,11 @@ libdeflate-tools
 gzip
 clang
 libclang-rt-dev
+xdotool
+x11-utils
+x11-apps
+imagemagick
+fonts-wine
 "
 
 missing=""

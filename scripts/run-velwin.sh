@@ -25,12 +25,8 @@ if [ -f "$program" ]; then
     exit $?
 fi
 
-# Velwin's start-up is not built yet: the most complete program so far is
-# the foundation's test suite (memory manager, tasks, locks, threads).
-echo "run-velwin: Velwin's start-up is not built yet; running the foundation test programs instead."
-status=0
-for test in "$VEL_BUILD_DIR"/tests/foundation/*_test.exe; do
-    echo "== $(basename "$test")"
-    "$WINE64" "$(vel_windows_path "$test")" --gtest_brief=1 || status=1
-done
-exit $status
+# Velwin's start-up is not built yet: the window framework's demo shows
+# what exists so far (windows of each kind with probe cells); it logs every
+# layout and input event into the build folder.
+echo "run-velwin: Velwin's start-up is not built yet; starting uidemo instead (log in uidemo.log)."
+"$WINE64" "$(vel_windows_path "$VEL_BUILD_DIR/tools/uidemo/uidemo.exe")" "$(vel_windows_path "$VEL_BUILD_DIR/uidemo.log")"

@@ -21,4 +21,16 @@ if [ ! -f "$VEL_FIXTURES/MANIFEST.tsv" ]; then
     exit 1
 fi
 ln -sfn "$VEL_FIXTURES" "$WINEPREFIX/dosdevices/$VEL_FIXTURES_DRIVE:"
+# Without a window manager Wine draws no frames or captions unless it manages
+# the windows itself.
+"$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+# The system's own faces (MS Sans Serif, Courier, System) instead of DejaVu
+# for every face; the window checks measure text in them.
+if [ ! -d /usr/share/wine/fonts ]; then
+    echo "wine-prepare: fonts-wine is missing (scripts/install-deps.sh installs it)" >&2
+    exit 1
+fi
+mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+/usr/lib/wine/wineserver -w
 echo "wine-prepare: prefix ready in $(( $(date +%s) - start )) s"

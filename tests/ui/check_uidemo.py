@@ -1,0 +1,255 @@
+"""Drives uidemo's windows with real X input (xdotool) and compares what the
+X server shows (xwininfo geometry, xprop titles, pixels of a root
+screenshot taken with ImageMagick's import) with what uidemo logged: its
+layouts, probe cells, input events and window events.
+
+Screenshots stay in the build folder (test-scratch/uidemo/)."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import winerun  # noqa: E402
+
+PROGRAM = "tools/uidemo/uidemo.exe"
+TOOLS = ["xdotool", "xwininfo", "xprop", "import", "convert"]
+SETTLE_SECONDS = 20
+LEFT_PRESS, LEFT_RELEASE = 0x201, 0x401
+RIGHT_PRESS, RIGHT_RELEASE = 0x202, 0x402
+LEFT_HELD_MOVE = 0x801
+CLOSE_REQUEST = -2
+
+
+class DemoLog:
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self):
+        try:
+            with open(self.path, encoding="latin-1") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def wait_for(self, condition, what):
+        deadline = time.time() + SETTLE_SECONDS
+        while time.time() < deadline:
+            lines = self.lines()
+            if condition(lines):
+                return lines
+            time.sleep(0.1)
+        raise SystemExit("uidemo never logged " + what)
+
+    def windows(self):
+        found = {}
+        for line in self.lines():
+            m = re.match(r"window (\d+) style (\S+) title (.*)$", line)
+            if m:
+                found[int(m.group(1))] = m.group(3)
+        return found
+
+    def last_layout(self, window):
+        """The latest layout of a window with the cells drawn in it."""
+        layout, cells = None, []
+        for line in self.lines():
+            f = line.split()
+            if f[0] == "layout" and int(f[1]) == window:
+                layout = {"width": int(f[2]), "height": int(f[3]),
+                          "client": (int(f[5]), int(f[6])),
+                          "frame": tuple(int(v) for v in f[8:12])}
+                cells = []
+            elif f[0] == "cell" and int(f[1]) == window and layout:
+                cells.append({"pane": int(f[2]), "rect": tuple(int(v) for v in f[3:7]), "rgb": f[7]})
+        return layout, cells
+
+
+def run(args, tool_args, check=True):
+    result = subprocess.run(tool_args, capture_output=True, text=True, timeout=60)
+    if check and result.returncode != 0:
+        raise SystemExit("%s failed: %s" % (" ".join(tool_args), result.stderr))
+    return result.stdout
+
+
+def x_window(title):
+    out = run(None, ["xdotool", "search", "--name", "^" + re.escape(title) + "$"], check=False).split()
+    return out[0] if out else None
+
+
+def geometry(xid):
+    out = run(None, ["xwininfo", "-id", xid])
+    values = {}
+    for key, name in (("Absolute upper-left X", "x"), ("Absolute upper-left Y", "y"), ("Width", "w"), ("Height", "h")):
+        values[name] = int(re.search(key + r":\s+(-?\d+)", out).group(1))
+    return values
+
+
+def screenshot(folder, name):
+    path = os.path.join(folder, name + ".png")
+    run(None, ["import", "-window", "root", path])
+    return path
+
+
+def pixel(image, x, y):
+    out = run(None, ["convert", image, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"])
+    return re.search(r"#([0-9A-Fa-f]{6})", out).group(1).lower()
+
+
+def centre(rect, client):
+    return (client[0] + (rect[0] + rect[2]) // 2, client[1] + (rect[1] + rect[3]) // 2)
+
+
+def check_window_geometry_and_title(log, failures, window, title):
+    xid = x_window(title)
+    if not xid:
+        failures.append("no X window titled %r" % title)
+        return
+    layout, _ = log.last_layout(window)
+    got = geometry(xid)
+    left, top, right, bottom = layout["frame"]
+    want = {"x": left, "y": top, "w": right - left, "h": bottom - top}
+    if got != want:
+        failures.append("%r: xwininfo %s, logged frame %s" % (title, got, want))
+    name = run(None, ["xprop", "-id", xid, "WM_NAME"])
+    if '"%s"' % title not in name:
+        failures.append("%r: xprop says %s" % (title, name.strip()))
+
+
+def check_cells(log, failures, image, window):
+    layout, cells = log.last_layout(window)
+    for cell in cells:
+        x, y = centre(cell["rect"], layout["client"])
+        got = pixel(image, x, y)
+        if got != cell["rgb"]:
+            failures.append("window %d cell %s (pane %d) at %d,%d is %s, drawn %s" %
+                            (window, cell["rect"], cell["pane"], x, y, got, cell["rgb"]))
+
+
+def input_events(lines):
+    events = []
+    for line in lines:
+        f = line.split()
+        if f[0] == "input":
+            events.append((int(f[1], 16), int(f[2]), int(f[3]), int(f[4])))
+    return events
+
+
+def check_input(log, failures, window, point):
+    x, y = point
+    cases = [
+        ("left click", ["mousemove", str(x), str(y), "click", "1"], [LEFT_PRESS, LEFT_RELEASE]),
+        ("right click", ["mousemove", str(x), str(y), "click", "3"], [RIGHT_PRESS, RIGHT_RELEASE]),
+        ("middle click = left double click", ["mousemove", str(x), str(y), "click", "2"],
+         [LEFT_PRESS, LEFT_RELEASE, LEFT_PRESS, LEFT_RELEASE]),
+        ("double click", ["mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1"],
+         [LEFT_PRESS, LEFT_RELEASE, LEFT_PRESS, LEFT_RELEASE]),
+        ("hold and move", ["mousemove", str(x), str(y), "mousedown", "1", "mousemove", str(x + 3), str(y),
+                           "mouseup", "1"], [LEFT_PRESS, LEFT_HELD_MOVE, LEFT_RELEASE]),
+    ]
+    for name, action, kinds in cases:
+        before = len(input_events(log.lines()))
+        run(None, ["xdotool"] + action)
+        lines = log.wait_for(lambda ls: len(input_events(ls)) >= before + len(kinds), name)
+        time.sleep(0.3)  # nothing more may follow
+        got = input_events(log.lines())[before:]
+        if [e[0] for e in got] != kinds:
+            failures.append("%s: input kinds %s, expected %s" % (name, [hex(e[0]) for e in got], [hex(k) for k in kinds]))
+            continue
+        if any(e[3] != window for e in got):
+            failures.append("%s: events for windows %s, expected %d" % (name, [e[3] for e in got], window))
+        if (got[0][1], got[0][2]) != (x, y):
+            failures.append("%s: press at %d,%d, expected %d,%d" % (name, got[0][1], got[0][2], x, y))
+
+
+def main():
+    args = winerun.parse_args()
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing:
+        raise SystemExit("missing tools: " + " ".join(missing))
+    if not os.environ.get("DISPLAY"):
+        raise SystemExit("no DISPLAY: run through scripts/run-tests.sh")
+    folder = winerun.scratch_dir(args.build_dir, "uidemo")
+    log = DemoLog(os.path.join(folder, "log.txt"))
+    quit_file = os.path.join(folder, "quit")
+    wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
+    with open(os.path.join(folder, "output.txt"), "wb") as output:
+        demo = subprocess.Popen([wine_run, args.build_dir, os.path.join(args.build_dir, PROGRAM),
+                                 winerun.windows_path(args.build_dir, log.path),
+                                 winerun.windows_path(args.build_dir, quit_file)],
+                                stdout=output, stderr=subprocess.STDOUT)
+    failures = []
+    try:
+        log.wait_for(lambda ls: "ready" in ls, "ready")
+        time.sleep(1)  # the first paints
+        titles = log.windows()
+        fixed, resizable, path = 0, 1, 2
+        for window, title in titles.items():
+            check_window_geometry_and_title(log, failures, window, title)
+        image = screenshot(folder, "root-start")
+        for window in titles:
+            check_cells(log, failures, image, window)
+
+        layout, cells = log.last_layout(fixed)
+        check_input(log, failures, fixed, centre(cells[0]["rect"], layout["client"]))
+        # Input in a pane belongs to its window, at the same screen point.
+        layout, cells = log.last_layout(resizable)
+        pane_cell = [cell for cell in cells if cell["pane"] == 0][0]
+        check_input(log, failures, resizable, centre(pane_cell["rect"], layout["client"]))
+
+        # Dragging the right border of the resizable window lays it out
+        # again at the new size: the corner cell follows the edge.
+        layout, _ = log.last_layout(resizable)
+        left, top, right, bottom = layout["frame"]
+        old_width = layout["width"]
+        y = (top + bottom) // 2
+        run(None, ["xdotool", "mousemove", str(right - 2), str(y), "mousedown", "1", "mousemove", str(right + 20), str(y),
+                   "mousemove", str(right + 38), str(y), "mouseup", "1"])
+        log.wait_for(lambda ls: log.last_layout(resizable)[0]["width"] == old_width + 40, "a layout 40 pixels wider")
+        time.sleep(0.5)
+        check_window_geometry_and_title(log, failures, resizable, titles[resizable])
+        image = screenshot(folder, "root-resized")
+        check_cells(log, failures, image, resizable)
+
+        # A caption drag moves the window; the system's geometry follows.
+        layout, _ = log.last_layout(fixed)
+        left, top, right, bottom = layout["frame"]
+        xid = x_window(titles[fixed])
+        run(None, ["xdotool", "mousemove", str(left + 60), str(top + 10), "mousedown", "1",
+                   "mousemove", str(left + 75), str(top + 20), "mousemove", str(left + 90), str(top + 30), "mouseup", "1"])
+        time.sleep(1)
+        moved = geometry(xid)
+        if (moved["x"], moved["y"]) != (left + 30, top + 20):
+            failures.append("caption drag: window at %d,%d, expected %d,%d" % (moved["x"], moved["y"], left + 30, top + 20))
+
+        # The close box becomes a close request; the demo then destroys the window.
+        layout, _ = log.last_layout(path)
+        left, top, right, bottom = layout["frame"]
+        run(None, ["xdotool", "mousemove", str(right - 13), str(top + 11), "click", "1"])
+        log.wait_for(lambda ls: "destroyed %d" % path in ls, "the path window destroyed")
+        if "event %d %d" % (path, CLOSE_REQUEST) not in log.lines():
+            failures.append("no close request before the path window went")
+        time.sleep(0.5)
+        if x_window(titles[path]):
+            failures.append("the closed window is still on the display")
+        screenshot(folder, "root-end")
+    finally:
+        open(quit_file, "w").close()
+        try:
+            code = demo.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            demo.kill()
+            code = "killed"
+    if code != 0:
+        failures.append("uidemo ended with %s" % code)
+    for failure in failures:
+        print("FAIL: " + failure)
+    if failures:
+        raise SystemExit(1)
+    print("uidemo: windows, cells, input, resize, move and close as logged")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,104 @@
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "foundation/memory_manager.h"
+#include "foundation/task_error.h"
+#include "foundation/tasks.h"
+#include "foundation/upcalls.h"
+#include "ui/input_event.h"
+#include "ui/shared_brushes.h"
+#include "ui/ui_upcalls.h"
+#include "ui/window_base.h"
+#include "ui/window_classes.h"
+#include "ui/window_list.h"
+
+// A window that records what the framework does to it.
+class ProbeWindow : public WindowBase {
+public:
+    ProbeWindow(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t style, const char* title = "Probe",
+                int32_t helpContext = kNoHelpContext)
+        : WindowBase(x, y, width, height, TitleOf(title), style, kIconDialog, helpContext, -1) {
+        constructedInNoSwitch = InNoSwitch();
+        constructedLocked = Lock().count > 0 && Lock().owner == CurrentTask();
+        FinishConstruction();
+    }
+    void Layout(int32_t width, int32_t height) override { layouts.push_back({width, height}); }
+    int OnEvent(const ControlEvent& event) override {
+        events.push_back(event.id);
+        return 0;
+    }
+
+    std::vector<std::pair<int32_t, int32_t>> layouts;
+    std::vector<int32_t> events;
+    bool constructedInNoSwitch = false;
+    bool constructedLocked = false;
+
+private:
+    static const RcString* TitleOf(const char* title) {
+        static RcString text = {nullptr, 0};
+        if (text.text) text.Release();
+        text.InitCStr(title);
+        return &text;
+    }
+};
+
+// Each test runs with fresh tasks and window classes on the test's thread,
+// the program counted as shown, on the display the test runner provides.
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        static bool memoryStarted = false;
+        if (!memoryStarted) {
+            InitMemory();
+            memoryStarted = true;
+        }
+        ResetFoundationUpcalls();
+        ResetUiUpcalls();
+        SetTaskError(0);
+        StartTaskSystem();
+        const UiOutsideNames names = {"VEL_MAIN_ui_test", "Velmora ui test"};
+        ASSERT_TRUE(StartWindowing(names)) << "no display for windows";
+        g_ProgramShown = true;
+        g_PendingInput = InputEvent{};
+        g_HeldButton = kHeldNone;
+    }
+    void TearDown() override {
+        Settle();
+        while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
+        StopWindowing();
+        StopTaskSystem();
+        ResetUiUpcalls();
+        ResetFoundationUpcalls();
+    }
+
+    // Dispatches every queued message, then lets the tasks they started run.
+    static void Settle() {
+        for (int round = 0; round < 50; ++round) {
+            MSG message;
+            bool any = false;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageA(&message);
+                any = true;
+            }
+            for (int turn = 0; turn < 20; ++turn) YieldTask();
+            if (!any && TaskCount() <= 1) return;
+        }
+    }
+
+    // One queued message at a time; the pending input event after each.
+    static std::vector<InputEvent> TakeInputEvents() {
+        std::vector<InputEvent> taken;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+            if (g_PendingInput.kind != 0) taken.push_back(g_PendingInput);
+            g_PendingInput = InputEvent{};
+        }
+        return taken;
+    }
+};

@@ -1,0 +1,171 @@
+// uidemo: opens one window of each kind the framework offers, with probe
+// cells of known colours, and logs every layout, cell, input event and
+// window event to a file, so that checks can drive it with real input and
+// compare what they see with what it drew.
+//
+// Usage: uidemo LOGFILE [QUITFILE]   (ends when QUITFILE appears or every
+// window is closed)
+#include <windows.h>
+
+#include <cstdio>
+
+#include "foundation/memory_manager.h"
+#include "foundation/rc_string.h"
+#include "foundation/tasks.h"
+#include "foundation/text_table.h"
+#include "ui/input_event.h"
+#include "ui/shared_brushes.h"
+#include "ui/window_base.h"
+#include "ui/window_classes.h"
+#include "ui/window_list.h"
+
+namespace {
+
+FILE* g_Log;
+
+void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogLine(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(g_Log, format, arguments);
+    va_end(arguments);
+    fputc('\n', g_Log);
+    fflush(g_Log);
+}
+
+unsigned long RgbOf(int32_t colour) {
+    COLORREF value = 0;
+    GetColourOfIndex(colour, &value);
+    return (GetRValue(value) << 16) | (GetGValue(value) << 8) | GetBValue(value);
+}
+
+struct ProbeCell {
+    int32_t colour;
+};
+const ProbeCell kCells[] = {{kColourBlack}, {kColourWhite}, {kColourHighlight}, {kColourCurrentBackground}};
+constexpr int32_t kCellSize = 40;
+constexpr int32_t kCellGap = 10;
+constexpr int32_t kMargin = 10;
+
+class DemoWindow : public WindowBase {
+public:
+    DemoWindow(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t style, const RcString& title, int panes)
+        : WindowBase(x, y, width, height, &title, style, kIconMainWindow, kNoHelpContext, -1), panes_(panes) {
+        LogLine("window %d style %#x title %s", GetId(), style, title.CStr());
+        FinishConstruction();
+        Layout(GetClientWidth(), GetClientHeight());
+    }
+    ~DemoWindow() override { LogLine("destroyed %d", GetId()); }
+
+    void Layout(int32_t width, int32_t height) override {
+        RECT frame = {0, 0, 0, 0};
+        POINT origin = {0, 0};
+        if (GetHandle()) {
+            GetWindowRect(GetHandle(), &frame);
+            ClientToScreen(GetHandle(), &origin);
+        }
+        LogLine("layout %d %d %d client %ld %ld frame %ld %ld %ld %ld", GetId(), width, height, origin.x, origin.y,
+                frame.left, frame.top, frame.right, frame.bottom);
+        int32_t x = kMargin;
+        for (const ProbeCell& cell : kCells) {
+            Cell(x, kMargin, x + kCellSize - 1, kMargin + kCellSize - 1, kPaneWindow, cell.colour, 0, 0);
+            x += kCellSize + kCellGap;
+        }
+        // Follows the bottom-right corner, so a resize shows in the pixels.
+        Cell(width - kMargin - kCellSize, height - kMargin - kCellSize, width - kMargin - 1, height - kMargin - 1,
+             kPaneWindow, kColourBlack, 0, 0);
+        SetColors(kNoColour, kColourWindowText, kPaneWindow);
+        AutoString label(RcString{});
+        label.Get().InitCStr("Probe label");
+        DrawText(kMargin, kMargin + kCellSize + 4, label, 6, kPaneWindow);
+        const int32_t paneTop = 2 * kMargin + kCellSize + 20;
+        const int32_t paneHeight = height - paneTop - 2 * kMargin - kCellSize;
+        for (int pane = 0; pane < panes_ && paneHeight > 20; ++pane) {
+            const int32_t paneWidth = (width - 3 * kMargin) / 2;
+            const int32_t paneX = kMargin + pane * (paneWidth + kMargin);
+            SubWindow* sub = CreateSubWindow(pane, paneX, paneTop, paneWidth, paneHeight, kColourWindow);
+            if (!sub) continue;
+            LogLine("pane %d %d %d %d %d %d", GetId(), pane, paneX, paneTop, paneWidth, paneHeight);
+            Cell(5, 5, 5 + kCellSize - 1, 5 + kCellSize - 1, pane, pane == 0 ? kColourHighlight : kColourBlack, paneX,
+                 paneTop);
+        }
+    }
+
+    int OnEvent(const ControlEvent& event) override {
+        LogLine("event %d %d", GetId(), event.id);
+        if (event.id == kEventCloseRequest) delete this;
+        return 0;
+    }
+
+private:
+    // Cells are logged in client coordinates of the window.
+    void Cell(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pane, int32_t colour, int32_t dx,
+              int32_t dy) {
+        SetColors(kNoColour, colour, pane);
+        FillRect(left, top, right, bottom, pane);
+        LogLine("cell %d %d %d %d %d %d %06lx", GetId(), pane, left + dx, top + dy, right + dx, bottom + dy,
+                RgbOf(colour));
+    }
+
+    int panes_;
+};
+
+void OpenDemoWindow(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t style, const char* title,
+                    int panes) {
+    AutoString text(RcString{});
+    text.Get().InitCStr(title);
+    new DemoWindow(x, y, width, height, style, text, panes);
+}
+
+void LogPendingInput() {
+    if (g_PendingInput.kind == 0) return;
+    LogLine("input %#x %d %d %d", g_PendingInput.kind, g_PendingInput.x, g_PendingInput.y, g_PendingInput.window);
+    g_PendingInput = InputEvent{};
+}
+
+bool FileExists(const char* path) { return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: uidemo LOGFILE [QUITFILE]\n");
+        return 2;
+    }
+    g_Log = fopen(argv[1], "w");
+    if (!g_Log) {
+        fprintf(stderr, "uidemo: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    const char* quitFile = argc > 2 ? argv[2] : nullptr;
+    InitMemory();
+    BuildTextTable();
+    StartTaskSystem();
+    const UiOutsideNames names = {"VEL_MAIN_uidemo", "Velmora uidemo"};
+    if (!StartWindowing(names)) {
+        fprintf(stderr, "uidemo: no display\n");
+        return 1;
+    }
+    g_ProgramShown = true;
+    OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
+    OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);
+    OpenDemoWindow(40, 330, 260, 120, kStylePathTitle | kStyleWidthResizable, "[1] C:\\DATA\\SUB <3 files>", 0);
+    LogLine("ready");
+
+    while (g_WindowList.next != &g_WindowList && !FileExists(quitFile)) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+            LogPendingInput();
+        }
+        for (int turn = 0; turn < 8; ++turn) YieldTask();
+        if (TaskCount() <= 1) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    LogLine("quit");
+    while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
+    StopWindowing();
+    StopTaskSystem();
+    fclose(g_Log);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+
+#include "foundation/rc_string.h"
+// Calls from the window framework into the subsystems built on top of it
+// (icons and the taskbar, the main menu window). Each entry has a harmless
+// default, so the framework runs alone; the owning subsystem replaces its
+// entry when it starts.
+
+struct BitmapCell;
+struct IconRecord;
+
+struct UiUpcalls {
+    // Size of a bitmap cell, and drawing it at a point with a raster mode
+    // (-1 mask and image).
+    void (*getBitmapCellSize)(const BitmapCell* cell, int32_t* width, int32_t* height);
+    void (*drawBitmapCell)(const BitmapCell* cell, HDC dc, int32_t x, int32_t y, intptr_t rasterMode);
+    void (*drawIconRecord)(const IconRecord* icon, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height);
+    // The icon record of an icon-store id, null when the store lacks it.
+    const IconRecord* (*findIcon)(int32_t iconId);
+    // The big and small icon handles of a record for the caption.
+    HICON (*bigIconOf)(const IconRecord* icon);
+    HICON (*smallIconOf)(const IconRecord* icon);
+    // The system small-icon image list of the shell icon lookup.
+    HIMAGELIST (*smallImageList)();
+    // The options section of a command kind's default options (a new string).
+    RcString (*defaultSectionName)(int32_t commandKind);
+    // The context menu of a file or directory path (mode -1 directory, -3 file).
+    void (*showFileContextMenu)(const RcString& path, int isDirectory, int mode, int show, int32_t caseMode);
+    // Shows the help topic of a help context.
+    void (*showHelpContext)(int32_t helpContext);
+    // True while the main menu window exists in show state normal: windows
+    // are shown at creation only then.
+    bool (*mainMenuWindowShown)();
+};
+
+extern UiUpcalls g_UiUpcalls;
+
+// Puts every entry back to its default.
+void ResetUiUpcalls();
