@@ -1,7 +1,7 @@
 #include "foundation/task_error.h"
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
-#include "fs/file_set.h"
+#include "fs/listing/file_set.h"
 #include "ui/input_event.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window_base.h"
