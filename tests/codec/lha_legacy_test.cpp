@@ -104,9 +104,11 @@ public:
         bits_.Put(position & 0x3F, 6);
     }
     Bytes Finish() const { return bits_.bytes; }
+    int32_t Symbols() const { return symbols_; }
 
 private:
     void Symbol(int32_t symbol) {
+        ++symbols_;
         std::vector<int> path;
         for (int32_t node = tree_.parent[symbol + kLh1Nodes]; node != kLh1Root; node = tree_.parent[node])
             path.push_back(node - tree_.child[tree_.parent[node]]);
@@ -135,6 +137,7 @@ private:
     }
     AdaptiveHuffman tree_;
     MsbWriter bits_;
+    int32_t symbols_ = 0;
 };
 
 enum class Method { kLh1, kLz5, kLzs };
@@ -216,7 +219,7 @@ std::vector<HistoryCase> HistoryCases() {
         w.Match(13 * 0x41, 18);
         cases.push_back({"lz5 runs of 13 of each byte value", Method::kLz5, w.Finish(),
                          Cat(Repeat(0x41, 13), Repeat(0x42, 5))});
-        }
+    }
     {
         Lz5Writer w;
         w.Match(13 * 256 + 254, 4);
@@ -279,8 +282,7 @@ std::vector<HistoryCase> HistoryCases() {
         // Beyond the spaces the history is zeros, whatever the window held.
         Lh1Writer w;
         w.Match(4096, 60);
-        cases.push_back({"lh1 cleared history beyond the spaces", Method::kLh1, w.Finish(),
-                         Cat(Repeat(0, 60), Bytes())});
+        cases.push_back({"lh1 cleared history beyond the spaces", Method::kLh1, w.Finish(), Repeat(0, 60)});
     }
     {
         Lh1Writer w;
@@ -308,17 +310,17 @@ TEST(LhaLegacyDecoders, MatchesReachTheHistoryTheArchiversStartedWith) {
     }
 }
 
-TEST(LhaLegacyDecoders, Lh1RebuildsItsTreeAndKeepsDecoding) {
-    // 0x8000 counted symbols make the root reach the rebuild count several
-    // times; a stream with every symbol and matches of every length and
-    // every upper position value must survive them.
+TEST(LhaLegacyDecoders, Lh1CodesEveryLengthAndDistanceAcrossTreeRebuilds) {
+    // About 90,000 symbols take the root to the rebuild count four times;
+    // matches of every length and of distances up to 4096 (every upper
+    // position code) must decode the same before and after each rebuild.
     Lh1Writer w;
     Bytes expected;
     uint32_t state = 7;
-    while (expected.size() < 200000) {
+    while (expected.size() < 400000) {
         state = state * 1103515245u + 12345u;
         uint32_t pick = state >> 16;
-        if (pick % 3 != 0 || expected.size() < 4096) {
+        if (pick % 8 != 0 || expected.size() < 4096) {
             uint8_t byte = static_cast<uint8_t>(pick % 5 == 0 ? pick >> 3 : 'a' + pick % 4);
             w.Literal(byte);
             expected.push_back(byte);
@@ -329,6 +331,7 @@ TEST(LhaLegacyDecoders, Lh1RebuildsItsTreeAndKeepsDecoding) {
         w.Match(distance, length);
         for (uint32_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
     }
+    ASSERT_GT(w.Symbols(), 0x8000 * 2);
     Decoders decoders;
     Decoded decoded = decoders.Run(Method::kLh1, w.Finish(), static_cast<int64_t>(expected.size()));
     EXPECT_EQ(kCodecComplete, decoded.result);
