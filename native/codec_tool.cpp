@@ -7,6 +7,7 @@
 //   codec_tool unshrink SIZE           shrunk member data -> SIZE bytes
 //   codec_tool unreduce FACTOR SIZE    reduced member data (factor 1-4)
 //   codec_tool explode FLAGS SIZE      imploded member data (general flags)
+//   codec_tool stored SIZE             stored member data -> SIZE bytes
 //   codec_tool lh1 SIZE                -lh1- member data -> SIZE bytes
 //   codec_tool lz5 SIZE                -lz5- member data -> SIZE bytes
 //   codec_tool lzs SIZE                -lzs- member data -> SIZE bytes
@@ -92,7 +93,7 @@ public:
 int Usage() {
     fprintf(stderr,
             "usage: codec_tool inflate SIZE | deflate | unshrink SIZE | unreduce FACTOR SIZE |\n"
-            "       explode FLAGS SIZE | lh1 SIZE | lz5 SIZE | lzs SIZE |\n"
+            "       explode FLAGS SIZE | stored SIZE | lh1 SIZE | lz5 SIZE | lzs SIZE |\n"
             "       decrypt PASSWORD CHECK | crc32   (data on stdin)\n");
     return 2;
 }
@@ -144,6 +145,11 @@ int main(int argc, char** argv) {
         machine->BeginInput(&source, static_cast<int64_t>(input.size()));
         uint16_t flags = static_cast<uint16_t>(strtoul(argv[2], nullptr, 0));
         return Finish(*machine, Explode(*machine, flags, ParseSize(argv[3]), &sink));
+    }
+    if (command == "stored" && argc == 3) {
+        machine->BeginInput(&source, static_cast<int64_t>(input.size()));
+        machine->CopyStored(ParseSize(argv[2]), &sink);
+        return Finish(*machine, machine->Result());
     }
     if (command == "lh1" && argc == 3) {
         static AdaptiveHuffman treeStore;

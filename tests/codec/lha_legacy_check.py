@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Decodes the -lh1-, -lz5- and -lzs- members of the LHA fixtures with
-codec_tool and compares the output with lhasa's (`lha p`), with the CRC-16
+codec_tool (and copies the stored -lz4- ones) and compares the output with lhasa's (`lha p`), with the CRC-16
 in the member's header and with the size and CRC-32 the fixtures' peers
 agreed on. Damaged forms of the same member data (cut short, with spare
 bytes behind, claiming a byte more or less, bytes flipped) must end with a
@@ -21,7 +21,7 @@ import host_tools  # noqa: E402
 
 TOOL = os.environ.get("CODEC_TOOL", "")
 FIXTURES = os.path.join(HERE, "..", "fixtures", "lha")
-COMMANDS = {b"-lh1-": "lh1", b"-lz5-": "lz5", b"-lzs-": "lzs"}
+COMMANDS = {b"-lh1-": "lh1", b"-lz5-": "lz5", b"-lzs-": "lzs", b"-lz4-": "stored"}
 
 # fixture: (size, CRC-32) of its one member, as the peer tools agreed.
 EXPECTED = {
@@ -39,6 +39,8 @@ EXPECTED = {
     "larc333-initial.lzs": (4234, 0xFC5D56B6),
     "lharc_atari_313a-h1_lz5.lzh": (18092, 0x4E46F4A1),
     "lengths-lz5-64k.lzs": (65536, 0xD7978EEB),
+    "larc333-lz4.lzs": (6829, 0xE4690583),
+    "lengths-lz5-1.lzs": (1, 0xD202EF8D),
     "generated-lzs-lzs.lzs": (18092, 0x4E46F4A1),
 }
 
@@ -124,9 +126,11 @@ def damaged_forms(member):
         forms.append(("half the data missing", packed[:len(packed) // 2], size))
     if size:
         forms.append(("no data", b"", size))
-    if member.method == b"-lz5-":
+    if member.method in (b"-lz5-", b"-lz4-"):
         # Whole-byte items: one more byte needs data that is not there.
         forms.append(("a byte more claimed", packed, size + 1))
+    if member.method == b"-lz4-":
+        forms.append(("one spare byte", packed + b"\x00", size))
     return forms
 
 
@@ -147,7 +151,7 @@ def check_fixture(name, expected):
         archive = handle.read()
     members = read_members(archive)
     if len(members) != 1 or members[0].method not in COMMANDS:
-        fail("%s: want one -lh1-, -lz5- or -lzs- member, found %r" % (name, [m.method for m in members]))
+        fail("%s: want one -lh1-, -lz5-, -lzs- or -lz4- member, found %r" % (name, [m.method for m in members]))
         return
     member = members[0]
     command = COMMANDS[member.method]
