@@ -358,6 +358,52 @@ def unreduce_seeds():
     return seeds
 
 
+def lha_member(relative):
+    """The method, unpacked size and packed bytes of the first member of an
+    LHA fixture (header levels 0-2, nothing in front)."""
+    data = fixture_bytes(relative)
+    level = data[20]
+    method = data[2:7]
+    packed_size, size = struct.unpack_from("<II", data, 7)
+    if level == 2:
+        start = struct.unpack_from("<H", data, 0)[0]
+    else:
+        start = data[0] + 2
+        if level == 1:
+            # The extended headers come first and count in the packed size.
+            next_size = struct.unpack_from("<H", data, data[0])[0]
+            base_end = start
+            while next_size:
+                start += next_size
+                next_size = struct.unpack_from("<H", data, start - 2)[0]
+            packed_size -= start - base_end
+    return method, size, data[start:start + packed_size]
+
+
+def lha_seeds(fixtures, header):
+    """Seeds from the first member of each fixture: the whole member when it
+    fits, else its first bytes (a run that ends on cut-off data)."""
+    seeds = []
+    room = SEED_LIMIT - len(header(b"-lh1-", 0))
+    for relative in fixtures:
+        method, size, packed = lha_member(relative)
+        name = os.path.splitext(os.path.basename(relative))[0]
+        what = "member data" if len(packed) <= room else "first %d bytes of the member data" % room
+        seeds.append((name, header(method, size) + packed[:room], from_fixture(relative, what)))
+    return seeds
+
+
+def lh1_seeds():
+    return lha_seeds(["lha/lharc113-lh1.lzh", "lha/lengths-lh1-0.lzh", "lha/lengths-lh1-64k.lzh",
+                      "lha/lengths-lh1-1m.lzh"], lambda method, size: le24(size))
+
+
+def larc_seeds():
+    header = lambda method, size: bytes([1 if method == b"-lzs-" else 0]) + le24(size)  # noqa: E731
+    return lha_seeds(["lha/larc333-initial.lzs", "lha/larc333-lz5.lzs", "lha/lengths-lz5-64k.lzs",
+                      "lha/generated-lzs-lzs.lzs"], header)
+
+
 class Unseekable(io.RawIOBase):
     """A stream zipfile cannot seek back in, so it writes data descriptors."""
 
@@ -413,6 +459,8 @@ SEEDERS = [
     ("explode_fuzz", explode_seeds),
     ("unshrink_fuzz", unshrink_seeds),
     ("unreduce_fuzz", unreduce_seeds),
+    ("lha_lh1_fuzz", lh1_seeds),
+    ("lha_larc_fuzz", larc_seeds),
     ("zip_headers_fuzz", zip_seeds),
 ]
 

@@ -7,6 +7,10 @@
 //   codec_tool unshrink SIZE           shrunk member data -> SIZE bytes
 //   codec_tool unreduce FACTOR SIZE    reduced member data (factor 1-4)
 //   codec_tool explode FLAGS SIZE      imploded member data (general flags)
+//   codec_tool stored SIZE             stored member data -> SIZE bytes
+//   codec_tool lh1 SIZE                -lh1- member data -> SIZE bytes
+//   codec_tool lz5 SIZE                -lz5- member data -> SIZE bytes
+//   codec_tool lzs SIZE                -lzs- member data -> SIZE bytes
 //   codec_tool decrypt PASSWORD CHECK  12-byte header + data -> plain data;
 //                                      CHECK is the expected check byte
 //   codec_tool crc32                   prints the CRC-32 in hex
@@ -25,6 +29,8 @@
 #include "archive/codec/deflate_encoder.h"
 #include "archive/codec/explode.h"
 #include "archive/codec/inflate.h"
+#include "archive/codec/lha_larc.h"
+#include "archive/codec/lha_lh1.h"
 #include "archive/codec/unreduce.h"
 #include "archive/codec/unshrink.h"
 #include "archive/codec/zip_cipher.h"
@@ -87,7 +93,8 @@ public:
 int Usage() {
     fprintf(stderr,
             "usage: codec_tool inflate SIZE | deflate | unshrink SIZE | unreduce FACTOR SIZE |\n"
-            "       explode FLAGS SIZE | decrypt PASSWORD CHECK | crc32   (data on stdin)\n");
+            "       explode FLAGS SIZE | stored SIZE | lh1 SIZE | lz5 SIZE | lzs SIZE |\n"
+            "       decrypt PASSWORD CHECK | crc32   (data on stdin)\n");
     return 2;
 }
 
@@ -138,6 +145,21 @@ int main(int argc, char** argv) {
         machine->BeginInput(&source, static_cast<int64_t>(input.size()));
         uint16_t flags = static_cast<uint16_t>(strtoul(argv[2], nullptr, 0));
         return Finish(*machine, Explode(*machine, flags, ParseSize(argv[3]), &sink));
+    }
+    if (command == "stored" && argc == 3) {
+        machine->BeginInput(&source, static_cast<int64_t>(input.size()));
+        machine->CopyStored(ParseSize(argv[2]), &sink);
+        return Finish(*machine, machine->Result());
+    }
+    if (command == "lh1" && argc == 3) {
+        static AdaptiveHuffman treeStore;
+        machine->BeginInput(&source, static_cast<int64_t>(input.size()));
+        return Finish(*machine, DecodeLh1(*machine, treeStore, ParseSize(argv[2]), &sink));
+    }
+    if ((command == "lz5" || command == "lzs") && argc == 3) {
+        machine->BeginInput(&source, static_cast<int64_t>(input.size()));
+        int64_t size = ParseSize(argv[2]);
+        return Finish(*machine, command == "lz5" ? DecodeLz5(*machine, size, &sink) : DecodeLzs(*machine, size, &sink));
     }
     if (command == "decrypt" && argc == 4) {
         if (input.size() < 12) return 1;
