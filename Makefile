@@ -29,8 +29,10 @@ build: configure
 	cmake --build $(X86)
 
 # Both suites run whatever the other gave; either failing fails the target.
+# deps has installed every tool the checks hand output to, so a check that
+# skipped itself lacks one anyway and fails the target too.
 test: build
-	sh scripts/run-test-suites.sh $(BUILD)
+	sh scripts/run-test-suites.sh --no-skips $(BUILD)
 
 run: build
 	sh scripts/run-velwin.sh $(X64)

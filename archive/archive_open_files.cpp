@@ -23,7 +23,6 @@ void AppendShortenedFullPath(RcString& text, const RcString& root, const RcStrin
     full.Release();
 }
 
-
 // Closes the temporary file's handle under its file system's lock.
 void CloseTempHandle(ArchiveOpenFile* record) {
     if (record->handle == kInvalidFileHandle || record->tempFileSystem == nullptr) return;

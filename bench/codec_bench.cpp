@@ -19,6 +19,7 @@
 #include "archive/codec/decode_machine.h"
 #include "archive/codec/deflate_encoder.h"
 #include "archive/codec/inflate.h"
+#include "foundation/byte_order.h"
 
 namespace {
 
@@ -74,15 +75,6 @@ int64_t FileSize(FILE* file) {
     return size;
 }
 
-void PutLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t GetLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 int Compress(FILE* in, FILE* out, int64_t* packedSize) {
     int64_t size = FileSize(in);
     if (size < 0) return 1;
@@ -98,8 +90,8 @@ int Compress(FILE* in, FILE* out, int64_t* packedSize) {
         return 1;
     }
     uint8_t trailer[8];
-    PutLe32(trailer, encoder->SourceCrc());
-    PutLe32(trailer + 4, static_cast<uint32_t>(size));
+    WriteLe32(trailer, encoder->SourceCrc());
+    WriteLe32(trailer + 4, static_cast<uint32_t>(size));
     if (fwrite(trailer, 1, sizeof trailer, out) != sizeof trailer) return 1;
     *packedSize = sizeof kGzipHeader + encoder->PackedBytes() + sizeof trailer;
     return 0;
@@ -138,7 +130,7 @@ int Decompress(FILE* in, FILE* out, int64_t* unpackedSize) {
     uint8_t trailer[8];
     if (fseeko(in, fileSize - 8, SEEK_SET) != 0 || fread(trailer, 1, 8, in) != 8) return 1;
     if (fseeko(in, dataStart, SEEK_SET) != 0) return 1;
-    int64_t size = GetLe32(trailer + 4);
+    int64_t size = ReadLe32(trailer + 4);
 
     auto window = std::make_unique<uint8_t[]>(kDecodeWindowSize);
     auto machine = std::make_unique<DecodeMachine>(window.get());
@@ -150,8 +142,8 @@ int Decompress(FILE* in, FILE* out, int64_t* unpackedSize) {
         fprintf(stderr, "codec_bench: inflate ended with %d\n", result);
         return 1;
     }
-    if (machine->crc.Get() != GetLe32(trailer)) {
-        fprintf(stderr, "codec_bench: CRC %08X, the file says %08X\n", machine->crc.Get(), GetLe32(trailer));
+    if (machine->crc.Get() != ReadLe32(trailer)) {
+        fprintf(stderr, "codec_bench: CRC %08X, the file says %08X\n", machine->crc.Get(), ReadLe32(trailer));
         return 1;
     }
     *unpackedSize = size;

@@ -449,6 +449,23 @@ void AppendOwned(RcString& text, RcString part) {
     part.Release();
 }
 
+RcString DecimalText(int64_t value) {
+    char digits[24];
+    int32_t at = static_cast<int32_t>(sizeof digits);
+    // The magnitude as unsigned, so that the most negative value has one too.
+    uint64_t rest = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        digits[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0) digits[--at] = '-';
+    RcString text;
+    text.InitBuffer(digits + at, static_cast<int32_t>(sizeof digits) - at);
+    return text;
+}
+
+void AppendDecimal(RcString& text, int64_t value) { AppendOwned(text, DecimalText(value)); }
+
 AutoString::AutoString() { string_.InitCopy(SharedEmptyText()); }
 
 void AutoString::Reset(RcString owned) {

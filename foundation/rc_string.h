@@ -120,6 +120,10 @@ void AppendStr(RcString& text, const RcString& part);
 void AppendCStr(RcString& text, const char* part);
 // Appends a string handed over by a call and releases it.
 void AppendOwned(RcString& text, RcString part);
+// The decimal digits of value, with a leading '-' when it is negative.
+[[nodiscard]] RcString DecimalText(int64_t value);
+// In place: text becomes text + DecimalText(value).
+void AppendDecimal(RcString& text, int64_t value);
 
 // Owns one reference of a local string and releases it when the scope ends,
 // so that an early return cannot leak it. Records keep plain RcString

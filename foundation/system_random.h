@@ -6,9 +6,20 @@
 // the serial numbers of new disk images. The linear generator of
 // utilities.h repeats itself on every start and is for nothing of that kind.
 
-// Fills count bytes of out from the system generator: 1, or 0 when the
-// system refused (out is then zeroed, so that nobody mistakes stale memory
-// for randomness).
+// The system's generators, tried in this order: RtlGenRandom (Windows XP
+// and later), then the CryptoAPI generator (Windows NT 4.0, and Windows 95
+// with the cryptography update). Each fills count bytes and gives 1, or 0
+// when it is missing or refused. Tests replace them to take one away.
+struct SystemRandomSources {
+    int (*genRandom)(void* out, int32_t count);
+    int (*cryptoApi)(void* out, int32_t count);
+};
+extern SystemRandomSources g_SystemRandomSources;
+void ResetSystemRandomSources();
+
+// Fills count bytes of out from the first system generator that gives
+// them: 1, or 0 when none did (out is then zeroed, so that nobody mistakes
+// stale memory for randomness).
 int FillSystemRandom(void* out, int32_t count);
 
 // A 32-bit value from the system generator; when the system refuses, a

@@ -26,7 +26,6 @@ constexpr DWORD kNetworkBufferLimit = 1u << 24;
 // hold the caller for ever.
 constexpr int kNetworkEnumRounds = 1024;
 
-
 DWORD SystemGetLogicalDrives() { return GetLogicalDrives(); }
 UINT SystemGetDriveType(const char* root) { return GetDriveTypeA(root); }
 DWORD SystemQueryDosDevice(const char* name, char* buffer, DWORD size) {

@@ -22,8 +22,8 @@ constexpr int kTextArrow = 772;
 // Volume labels of 12 characters or more are not taken.
 constexpr int32_t kMaxLabelLength = 11;
 
-
-// first, the shortened path, last: the frame of the label messages.
+// Text firstId, the path shortened to the message width, text lastId: the
+// frame of the label messages.
 RcString FramePath(int firstId, const RcString& path, int lastId) {
     return FramePathText(firstId, path, lastId, kFsMessagePathWidth);
 }

@@ -138,8 +138,6 @@ const int8_t kErrorTextIndex[kFileErrLimit] = {
     59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69,
 };
 
-
-
 void ErrorTextThroughQuestion(const RcString& text, int /*buttonTextId*/) {
     UserQuestion question = {QuestionKind::Message, kTextFsErrorAt, "Velwin", text.CStr(),
                              MB_OK | MB_ICONEXCLAMATION};

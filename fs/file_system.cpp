@@ -77,7 +77,6 @@ OperationRegistry::~OperationRegistry() {
     fileSets.FreeArray();
 }
 
-
 FileSystem::FileSystem(const RcString& rootPath)
     : errorReportMode_(kReportAll),
       refCount_(1),

@@ -88,7 +88,6 @@ bool IsRootPath(const RcString& root) {
     return letter >= 'A' && letter <= 'Z' && root.text[root.length - 1] == ':';
 }
 
-
 // An error box: before, the path (shortened to the message width unless
 // shown whole), after.
 void ShowPathMessage(int before, const RcString& path, int after, bool shorten) {

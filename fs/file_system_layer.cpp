@@ -57,7 +57,6 @@ constexpr DWORD kShutdownStallSleepMs = 10;
 
 void NoDeflateTables() {}
 
-
 int ConfiguredTempDriveIndex() { return (g_NumericSettings[0] & kTempDriveMask) >> 14; }
 
 // Looking a drive up is a switch point of its own (it builds the key):

@@ -25,7 +25,6 @@ int32_t g_FloppyReservations[2] = {0, 0};
 // a second one asked meanwhile is refused like one asked afterwards.
 bool g_FloppyReserving[2] = {false, false};
 
-
 // The saved windows whose numbers the vector holds are opened again.
 void RestoreWindows(SortedVector* windowNumbers) {
     if (!windowNumbers) return;

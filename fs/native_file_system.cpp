@@ -75,8 +75,6 @@ RcString Concat3(const RcString& a, const RcString& b, const RcString& c) {
     return result;
 }
 
-// Appends b to a in place.
-
 // Wine reports a rename onto a name that differs only in letter case as
 // done but keeps the old spelling. Going through a free temporary name in
 // the same directory works there and on every Windows. On failure the entry

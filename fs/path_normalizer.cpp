@@ -191,7 +191,6 @@ bool ContainsChar(const char* text, int32_t count, char c) {
     return false;
 }
 
-
 void AppendTextId(RcString& text, int id) { AppendStr(text, GetText(id)); }
 
 RcString BuildAliasQuestion(const char* path, const RcString& longName, const RcString& shortName) {

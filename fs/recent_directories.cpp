@@ -141,7 +141,6 @@ RcString ExistingDirectoryOf(const RcString& path, bool* cut) {
     return current;
 }
 
-
 void AppendIcon(RcString* text, int32_t iconId) {
     RcString prefix = MenuIconPrefix(iconId);
     AppendStr(*text, prefix);

@@ -26,7 +26,6 @@ constexpr int32_t kBareDisplayLength = 3;
 // The free-space figure ends at the first blank this far past the root.
 constexpr int32_t kFigureMinimumLength = 8;
 
-
 int32_t CountBackslashes(const RcString& text) {
     int32_t count = 0;
     for (int32_t i = 0; i < text.GetLength(); ++i) {

@@ -101,13 +101,23 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     // Every local header and the central directory must start below 4 GiB.
     // Without data the member still adds its local header: when that alone
     // takes the central directory there, no packing can help.
-    const int64_t centralStart = PlannedCentralStart();
     const int64_t oldLocal = old != nullptr ? LocalBytes(old) : 0;
+    // The directory starts below the archive's end: while the end leaves
+    // room for the member, the sum over every member (which would make
+    // adding many files take time growing with the square of their number)
+    // is not needed. Summed at most once, before the old member gives its
+    // extra fields away.
+    int64_t centralStart = -1;
+    auto fitsBelowLimit = [&](int64_t localBytes) {
+        if (archiveEnd_ + localBytes <= kZipMaxValue32) return true;
+        if (centralStart < 0) centralStart = PlannedCentralStart();
+        return centralStart + localBytes - oldLocal <= kZipMaxValue32;
+    };
     int result = kMemberDamaged;
     if (size < 0) {
         ReportError(kFsOpCloseFile, kFileErrReadFault);
     } else if (size > kZipMaxValue32 || (old == nullptr && !HasRoomForEntries(1)) ||
-               centralStart + LocalBytes(entry) - oldLocal > kZipMaxValue32) {
+               !fitsBelowLimit(LocalBytes(entry))) {
         // The records cannot describe it (or count it) without the 64-bit
         // extension.
         ReportError(kFsOpCloseFile, kFileErrTooLargeForFormat);
@@ -124,9 +134,10 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     // The old entry's bytes are taken before it hands its extra fields and
     // comment over (which then count for the new entry only).
     const int64_t oldBytes = old != nullptr ? EntryArchiveBytes(old) : 0;
+    // With the old member's local extra field, which it is about to take.
+    const bool fits = fitsBelowLimit(LocalBytes(entry) + (old != nullptr ? old->localExtraLength : 0));
     if (old != nullptr) TakeOverReplaced(entry, old);
     const int64_t growth = EntryArchiveBytes(entry) - oldBytes;
-    const bool fits = centralStart + LocalBytes(entry) - oldLocal <= kZipMaxValue32;
     archiveEnd_ += growth;
     if (!fits || (growth > 0 && !TruncateContainer())) {
         archiveEnd_ -= growth;

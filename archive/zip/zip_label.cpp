@@ -2,6 +2,7 @@
 // at the top level, kept outside the directory tree (in the loose entries)
 // and shown in the 8 + 3 form of a disk label.
 #include "archive/zip/zip_archive.h"
+#include "archive/zip/zip_names.h"
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
 #include "foundation/task_error.h"
@@ -109,6 +110,8 @@ int ZipArchive::SetVolumeLabel(const RcString& label) {
             looseEntries_.RemoveAt(looseEntries_.IndexOf(labelEntry_));
             labelEntry_->SetRawName(bytes, raw->GetLength());
             labelEntry_->SetDisplayName(display);
+            // The new name is OEM, whatever character set the old one had.
+            labelEntry_->flags = static_cast<uint16_t>(labelEntry_->flags & ~kZipFlagUtf8);
         } else {
             ZipEntry* entry = new ZipEntry(bytes, raw->GetLength());
             entry->InitNew();

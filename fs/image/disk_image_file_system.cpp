@@ -21,7 +21,6 @@
 // The operation kind the image stream's file set carries.
 constexpr int32_t kImageStreamOperationKind = kOpDiskImage;
 
-
 namespace {
 
 void DefaultShowMessage(const RcString& text) { g_ShowFsErrorText(text, kTextFsOkButton); }
@@ -37,23 +36,6 @@ void StoreTimes(uint8_t* entry, const DateTime& now) {
     WriteLe16(entry + kDirOffWriteTime, time);
     WriteLe16(entry + kDirOffWriteDate, date);
 }
-
-void AppendNumber(RcString& acc, uint32_t value) {
-    char digits[16];
-    int32_t length = 0;
-    do {
-        digits[15 - length++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    RcString number;
-    number.InitBuffer(digits + 16 - length, length);
-    RcString joined = ConcatStr(acc, number);
-    acc.Release();
-    number.Release();
-    acc = joined;
-}
-
-
 
 }  // namespace
 
@@ -181,7 +163,7 @@ int DiskImageFileSystem::EnsureWritable() {
 
 int DiskImageFileSystem::HasWritingFiles() const {
     for (int32_t i = 0; i < fileCapacity_; ++i) {
-        if (files_[i] != nullptr && files_[i]->mode != 0) return 1;
+        if (files_[i] != nullptr && files_[i]->mode != kFileOpenRead) return 1;
     }
     return 0;
 }
@@ -248,13 +230,13 @@ RcString DiskImageFileSystem::GetDescription() {
         AppendStr(text, label_);
     }
     AppendStr(text, GetText(838));
-    AppendNumber(text, kImageSectorBytes);
+    AppendDecimal(text, kImageSectorBytes);
     AppendStr(text, GetText(839));
-    AppendNumber(text, g.sectorsPerCluster);
+    AppendDecimal(text, g.sectorsPerCluster);
     AppendStr(text, GetText(840));
-    AppendNumber(text, g.clusterCount);
+    AppendDecimal(text, g.clusterCount);
     AppendStr(text, GetText(841));
-    AppendNumber(text, freeClusters);
+    AppendDecimal(text, freeClusters);
     AppendStr(text, GetText(593));
     AppendOwned(text, FormatSizeText(1, GetSpace(kSpaceFree)));
     AppendStr(text, GetText(594));

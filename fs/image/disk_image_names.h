@@ -31,7 +31,6 @@ int BumpNumericTail(uint8_t shortName[kShortNameBytes]);
 // long-name parts plus the short entry.
 int32_t EntriesForName(int32_t fit, int32_t nameLength);
 
-
 // Bits of byte 12 by which other systems keep a short name's lower case
 // without a long name.
 constexpr uint8_t kShortBaseLowerCase = 0x08;

@@ -31,7 +31,7 @@ int DiskImageFileSystem::StoreClusterAndSize(OpenImageFile* file) {
 }
 
 FileHandle DiskImageFileSystem::OpenFile(const FileNameString& path, int mode) {
-    const int operation = mode == 1 ? kFsOpCreateFile : kFsOpOpenFile;
+    const int operation = mode == kFileOpenCreate ? kFsOpCreateFile : kFsOpOpenFile;
     DiskImageDirectory directory;
     DiskImageItem item;
     FileNameString leaf;
@@ -51,12 +51,12 @@ FileHandle DiskImageFileSystem::OpenFile(const FileNameString& path, int mode) {
             Fail(operation, kFileErrFileNotFound, kErrFileOpenFailed);
             return kInvalidFileHandle;
         }
-        if (mode != 0 && !EnsureWritable()) {
+        if (mode != kFileOpenRead && !EnsureWritable()) {
             Fail(operation, volume_.LastError(), kErrFileOpenFailed);
             return kInvalidFileHandle;
         }
     } else {
-        if (mode == 0) {
+        if (mode == kFileOpenRead) {
             leaf.Release();
             Fail(operation, kFileErrFileNotFound, kErrFileOpenFailed);
             return kInvalidFileHandle;
@@ -102,7 +102,7 @@ FileHandle DiskImageFileSystem::OpenFile(const FileNameString& path, int mode) {
     file->accessDate = ReadLe16(entry + kDirOffAccessDate);
     file->writeTime = ReadLe16(entry + kDirOffWriteTime);
     file->writeDate = ReadLe16(entry + kDirOffWriteDate);
-    if (exists && mode == 1) {
+    if (exists && mode == kFileOpenCreate) {
         // The entry drops the chain before the FAT frees it.
         const uint32_t chain = file->firstCluster;
         file->firstCluster = 0;
@@ -131,7 +131,7 @@ FileHandle DiskImageFileSystem::OpenFile(const FileNameString& path, int mode) {
 int DiskImageFileSystem::CloseFile(FileHandle handle, int) {
     OpenImageFile* file = RecordOf(handle);
     if (file == nullptr) return Fail(kFsOpCloseFile, kFileErrDriveNotReady, kErrCloseFailed);
-    if (file->mode == 0) {
+    if (file->mode == kFileOpenRead) {
         delete file;
         files_[handle] = nullptr;
         SetTaskError(kErrNone);
@@ -306,7 +306,7 @@ int DiskImageFileSystem::ResizeFile(OpenImageFile* file, int64_t size) {
 
 int32_t DiskImageFileSystem::WriteFile(FileHandle handle, const void* buffer, int32_t count) {
     OpenImageFile* file = RecordOf(handle);
-    if (file == nullptr || file->mode == 0 || count < 0 || !EnsureWritable()) {
+    if (file == nullptr || file->mode == kFileOpenRead || count < 0 || !EnsureWritable()) {
         Fail(kFsOpWriteFile, kFileErrDriveNotReady, kErrWriteFailed);
         return 0;
     }
@@ -380,7 +380,7 @@ int64_t DiskImageFileSystem::SetFilePosition(FileHandle handle, int64_t position
 
 int64_t DiskImageFileSystem::SetEndOfFile(FileHandle handle, int64_t size) {
     OpenImageFile* file = RecordOf(handle);
-    if (file == nullptr || file->mode == 0 || !EnsureWritable()) {
+    if (file == nullptr || file->mode == kFileOpenRead || !EnsureWritable()) {
         Fail(kFsOpSetFileSize, kFileErrDriveNotReady, kErrSetSizeFailed);
         return -1;
     }
@@ -437,7 +437,7 @@ FileHandle DiskImageFileSystem::ReopenFile(FileHandle handle, const FileNameStri
     if (attributes != -1) SetAttributes(path, attributes, 0);
     FileHandle reopened = OpenFile(path, mode);
     if (reopened != kInvalidFileHandle) return reopened;
-    if (mode != 0) {
+    if (mode != kFileOpenRead) {
         reopened = OpenFile(path, kFileOpenRead);
         if (reopened != kInvalidFileHandle) {
             SetTaskError(kErrOpenedReadOnly);

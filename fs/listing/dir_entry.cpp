@@ -38,25 +38,7 @@ const FileNameString& OwnerPath(const DirEntry& entry) {
     return entry.owner ? entry.owner->path : EmptyPath();
 }
 
-// acc becomes acc + part; the old acc is released.
-
 void AppendText(RcString& acc, int id) { AppendStr(acc, GetText(id)); }
-
-
-RcString DecimalText(int64_t value) {
-    char digits[24];
-    int32_t pos = sizeof(digits);
-    digits[--pos] = 0;
-    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
-        digits[--pos] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) digits[--pos] = '-';
-    RcString text;
-    text.InitCStr(digits + pos);
-    return text;
-}
 
 // label, date, text 658, time, text 659 when the time is set.
 void AppendTime(RcString& acc, int labelId, const DateTime& time) {

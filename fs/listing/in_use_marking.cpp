@@ -191,7 +191,6 @@ const RcString& DescribeOperationKind(int32_t kind) {
 
 void AppendMessageText(RcString* message, int textId) { AppendStr(*message, GetText(textId)); }
 
-
 void AppendMessagePath(RcString* message, const RcString& path) {
     AppendShortenedPath(*message, path, kConflictPathWidth);
 }

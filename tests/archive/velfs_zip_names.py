@@ -52,7 +52,7 @@ def velfs_names(archive_win):
     return sorted(line.split(" ", 5)[5] for line in listing.splitlines())
 
 
-# ---- writing: velfs a -------------------------------------------------------------
+# Writing: velfs a.
 
 # Host name -> (stored bytes, flag). The host names are UTF-8; Wine hands
 # them to velfs in the ANSI code page 1252, whose OEM partner is 437.
@@ -93,7 +93,7 @@ target = check.path("written-out")
 check.velfs(["x", check.win(archive), check.win(target)])
 vz.compare_trees(source, target, times=False)
 
-# ---- reading: archives of 7z and Python's zipfile ---------------------------------
+# Reading: archives of 7z and Python's zipfile.
 
 # Stored name -> the name velfs shows; None: no ANSI form, shown with '_'
 # and counted as changed.
@@ -161,7 +161,7 @@ if {raw: flag for raw, flag in after.items() if raw in before} != before or \
         added != {"Zusätzlich.txt".encode("cp437"): 0}:
     vz.fail("velfs a changed the other names: %r -> %r" % (sorted(before.items()), sorted(after.items())))
 
-# ---- x and t agree on a name with a control character -----------------------------
+# x and t agree on a name with a control character.
 
 control = check.path("control.zip")
 with zipfile.ZipFile(control, "w") as z:

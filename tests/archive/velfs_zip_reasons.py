@@ -167,7 +167,7 @@ for typed in (missing + ":", missing + ":\\inner"):
     listed = check.velfs(["ls", typed], code=1)
     expect_report("ls " + typed, listed, ["no such file or directory (error 12001)"], ["cannot be opened"])
 
-# ---- 4 GiB -----------------------------------------------------------------------------
+# Additions that would take the archive past 4 GiB.
 
 # A stored member of zero bytes whose central directory starts 30 bytes
 # below 4 GiB (the archive itself ends just past it), written sparsely:

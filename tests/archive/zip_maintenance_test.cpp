@@ -60,6 +60,7 @@ struct Member {
     std::string comment;
     uint16_t method = 0;
     uint32_t size = 0xFFFFFFFFu;  // the unpacked size; all ones: the data's length
+    uint16_t flags = 0;           // general-purpose flags (bit 11: UTF-8 name)
 };
 
 Member File(const std::string& name, const std::string& data) {
@@ -85,7 +86,7 @@ std::string BuildZip(const std::vector<Member>& members, const std::string& comm
         const uint32_t crc = m.method == 0 ? Crc32(m.data) : 0x12345678u;
         std::string fixed;
         Put16(fixed, m.method == 0 ? 10 : 20);
-        Put16(fixed, 0);
+        Put16(fixed, m.flags);
         Put16(fixed, m.method);
         Put16(fixed, 0x6000);  // 12:00:00
         Put16(fixed, 0x5021);  // 2020-01-01
@@ -728,6 +729,24 @@ TEST_F(ZipMaintenanceTest, LabelsAreStoredInEightPlusThreeFormAndShownWithoutThe
         EXPECT_EQ(0x08u, written.at(c.stored).attributes);
         EXPECT_EQ("", written.at(c.stored).data);
         EXPECT_EQ(c.shown, Label());
+    }
+}
+
+// Other programs flag a label's name as UTF-8 like any other name; the new
+// label is stored in OEM, so the flag must not stay, or the next opening
+// reads the OEM bytes as UTF-8 and loses every character beyond ASCII.
+TEST_F(ZipMaintenanceTest, ANewLabelOverAUtf8LabelReadsBackAsTyped) {
+    Member old = File("\xC3\x89T\xC3\x89", "");  // "ÉTÉ" in UTF-8
+    old.attributes = 0x08;
+    old.flags = 0x0800;
+    for (const char* label : {"N\xC9W", "PLAIN"}) {
+        SCOPED_TRACE(label);
+        Open(BuildZip({old, File("F.TXT", "f")}));
+        ASSERT_EQ("\xC9T\xC9", Label());
+        ASSERT_EQ(1, zip_->SetVolumeLabel(Text(label)));
+        EXPECT_EQ(label, Label());
+        EXPECT_EQ((Names{"\\F.TXT"}), WriteBackAndReopen());
+        EXPECT_EQ(label, Label());
     }
 }
 

@@ -61,6 +61,26 @@ TEST_F(RcStringTest, InitNumberRightAlignsOrFillsWithHashes) {
     }
 }
 
+// Sizes and counts of 64 bits in descriptions, the most negative value
+// included (its magnitude has no signed form).
+TEST_F(RcStringTest, DecimalTextWritesEverySixtyFourBitValue) {
+    const struct {
+        int64_t value;
+        const char* expected;
+    } cases[] = {
+        {0, "0"}, {7, "7"}, {-1, "-1"}, {4294967296LL, "4294967296"},
+        {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"},
+    };
+    for (const auto& c : cases) {
+        Str alone(DecimalText(c.value));
+        EXPECT_EQ(alone.Text(), c.expected);
+        EXPECT_EQ(alone.s.text[alone.s.length], 0) << c.expected;
+        Str appended("n=");
+        AppendDecimal(appended.s, c.value);
+        EXPECT_EQ(appended.Text(), std::string("n=") + c.expected);
+    }
+}
+
 TEST_F(RcStringTest, ToIntInRangeAcceptsDecimalAndHexadecimal) {
     struct Case {
         const char* text;

@@ -38,12 +38,17 @@ def win(path):
     return winerun.windows_path(args.build_dir, path)
 
 
-def probe(image, lines):
+def run_probe(image, lines):
+    """The output lines of the probe running the script lines on image."""
     script = os.path.join(base, "script.txt")
     with open(script, "w", encoding="latin-1") as handle:
         handle.write("\n".join(lines) + "\n")
     result = winerun.run_windows(args, os.path.join("tests", "fs", "disk_image_probe.exe"), [win(image), win(script)], timeout=300)
-    out = result.stdout.decode("latin-1").splitlines()
+    return result.stdout.decode("latin-1").splitlines()
+
+
+def probe(image, lines):
+    out = run_probe(image, lines)
     failed = [line for line in out if line.startswith("fail") or line.startswith("unreadable")]
     if failed or "done" not in out:
         fail("probe on %s:\n%s" % (image, "\n".join(out)))
@@ -52,11 +57,7 @@ def probe(image, lines):
 
 def probe_results(image, lines):
     """Runs a script whose lines may fail; the "ok"/"fail" line of each."""
-    script = os.path.join(base, "script.txt")
-    with open(script, "w", encoding="latin-1") as handle:
-        handle.write("\n".join(lines) + "\n")
-    result = winerun.run_windows(args, os.path.join("tests", "fs", "disk_image_probe.exe"), [win(image), win(script)], timeout=300)
-    out = result.stdout.decode("latin-1").splitlines()
+    out = run_probe(image, lines)
     results = [line.split(" ")[0] for line in out if line.startswith("ok ") or line.startswith("fail ")]
     if len(results) != len(lines) or "done" not in out:
         fail("probe on %s:\n%s" % (image, "\n".join(out)))

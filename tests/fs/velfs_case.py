@@ -70,7 +70,7 @@ def names_below(root):
     return found
 
 
-# ---- case-only renames on a drive ---------------------------------------------------
+# Case-only renames on a drive.
 
 drive = os.path.join(base, "drive")
 DATA = {"Case.txt": b"case only\r\n", "Dir/inside.bin": bytes(range(256)) * 3, "Keep.txt": b"kept"}
@@ -95,7 +95,7 @@ for rel, data in {"Case.Txt": DATA["Case.txt"], "dIR/inside.bin": DATA["Dir/insi
     if read(os.path.join(drive, rel)) != data:
         vt.fail("%s: other bytes after the case-only renames" % rel)
 
-# ---- case-only renames in a ZIP archive and in a disk image ---------------------------
+# Case-only renames in a ZIP archive and in a disk image.
 
 tree = os.path.join(base, "tree")
 MEMBERS = {"first.png": b"\x89PNG not really" * 50, "sub/inner.txt": b"inner text\r\n" * 20,
@@ -162,7 +162,7 @@ for kind, container, entries, member_bytes in [("zip", renamed_zip, zip_entries,
             vt.fail("%s: %s has other bytes after the case-only renames" % (kind, stored))
     velfs(["mv", root + "\\first.png", root + "\\FIRST.PNG"], 1)
 
-# ---- typed case inside containers -----------------------------------------------------
+# Typed case inside containers.
 
 archive = os.path.join(base, "Lower.zip")
 host(["zip", "-q", "-r", archive, "."], cwd=tree)
