@@ -82,7 +82,8 @@ public:
         memcpy(entry->header, member.block, kTarBlockSize);
         entry->dataOffset = member.headerOffset + kTarBlockSize;
         entry->unpackedSize = static_cast<int64_t>(member.size);
-        entry->packedSize = member.dataBytes;
+        // The data without their padding: what a stored copy reads.
+        entry->packedSize = member.directory ? 0 : entry->unpackedSize;
         const uint64_t seconds = member.mtime > 0xFFFFFFFFull ? 0xFFFFFFFFull : member.mtime;
         entry->time.SetUnixTime(static_cast<uint32_t>(seconds));
         entry->rawPrefixLength = nameStart;

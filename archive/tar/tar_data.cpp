@@ -175,7 +175,6 @@ int TarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
         spool = kStoredNoPlaceDataOffset;
     }
     entry->dataOffset = spool;
-    // The spool holds the data without their padding.
     entry->packedSize = size;
     entry->unpackedSize = size;
     entry->time = record->time;
@@ -317,7 +316,7 @@ int TarArchive::CommitArchive() {
             TarEntry* entry = written[i];
             if (entry->dataOffset < 0) FreeSpool(SpoolOfDataOffset(entry->dataOffset));
             entry->dataOffset = offsets[i] + kTarBlockSize;
-            entry->packedSize = entry->DataBlocks();
+            entry->packedSize = entry->IsDirectory() ? 0 : entry->unpackedSize;
             entry->headerDirty = 0;
             entry->SetContainerList(&containerOrder_);
         }

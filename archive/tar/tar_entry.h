@@ -5,7 +5,8 @@
 #include "archive/tar/tar_records.h"
 // One member of a TAR archive: the catalog entry and its whole header
 // block, kept as read so that a rewrite changes only what the program
-// changed.
+// changed. The packed size is the data without their padding to whole
+// blocks (what a stored copy reads); DataBlocks gives the padded size.
 class TarEntry : public ArchiveEntry {
 public:
     TarEntry(const uint8_t* raw, int32_t length);

@@ -20,6 +20,14 @@ void ReadMemberPath(const uint8_t* block, uint8_t* path, TarWalkMember* member) 
     while (length > 0 && path[length - 1] == '/') --length;
     member->hidden = length == 0 || (member->directory && EndsInDot(path, length));
     member->confined = false;
+    // "./" in front is how TAR programs name the archive's own root: no
+    // change for safety, unlike the confinement below.
+    int32_t lead = 0;
+    while (length - lead > 2 && path[lead] == '.' && path[lead + 1] == '/') lead += 2;
+    if (lead > 0 && !member->hidden) {
+        for (int32_t i = lead; i < length; ++i) path[i - lead] = path[i];
+        length -= lead;
+    }
     if (!member->hidden) {
         const int32_t kept = ConfineZipName(path, length);
         member->confined = kept != length;
