@@ -39,6 +39,22 @@ bool IsExtensionType(uint8_t type) {
     return type == kTarTypeGnuLongName || type == kTarTypeGnuLongLink || type == kTarTypePaxHeader;
 }
 
+// The container's name (the root path without its final ':') ends in ".tar".
+bool NamedAsTar(const RcString& rootPath) {
+    static const char kSuffix[] = ".tar";
+    const int32_t suffixLength = static_cast<int32_t>(sizeof kSuffix) - 1;
+    const char* path = rootPath.CStr();
+    int32_t end = rootPath.GetLength();
+    while (end > 0 && path[end - 1] == ':') --end;
+    if (end < suffixLength) return false;
+    for (int32_t i = 0; i < suffixLength; ++i) {
+        char c = path[end - suffixLength + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kSuffix[i]) return false;
+    }
+    return true;
+}
+
 void AppendDecimal(RcString& text, int64_t value) {
     char digits[24];
     int32_t at = static_cast<int32_t>(sizeof digits);
@@ -183,6 +199,9 @@ int TarArchive::ReadArchive() {
     const int32_t verdict = WalkTar(walk, walk, &result);
     if (verdict == kTarWalkStopped) return 0;
     if (verdict != kTarWalkRead) return Refuse();
+    // Zero blocks alone are no sign of any format: a file without members
+    // opens as an empty TAR archive only when its name says it is one.
+    if (result.endOffset == 0 && !NamedAsTar(rootPath_)) return Refuse();
     archiveStart_ = 0;
     tailOffset_ = result.endOffset;
     headersInPlace_ = 1;

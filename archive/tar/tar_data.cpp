@@ -179,6 +179,15 @@ int TarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     entry->unpackedSize = size;
     entry->time = record->time;
 
+    // A new member adds its header; the new file needs room beside the old.
+    const int64_t growth = entry->DataBlocks() - (old != nullptr ? old->DataBlocks() : -kTarBlockSize);
+    archiveEnd_ += growth;
+    if (growth > 0 && !TruncateContainer()) {
+        archiveEnd_ -= growth;
+        delete entry;
+        ReportError(kFsOpCloseFile, kFileErrDiskFull);
+        return kMemberWriteFailed;
+    }
     if (old != nullptr) {
         // The extension headers in front of the member describe its
         // replacement as well.
@@ -187,10 +196,6 @@ int TarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     }
     headersInPlace_ = 0;
     node->InsertUnique(entry);
-    if (!UpdateArchiveEnd()) {
-        // The file stays in the catalog; the write-back reports the missing room.
-        ReportError(kFsOpCloseFile, kFileErrDiskFull);
-    }
     NoteChange();
     return kMemberDone;
 }

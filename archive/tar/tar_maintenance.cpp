@@ -129,7 +129,7 @@ int TarArchive::CreateDirectory(const FileNameString& path) {
         SetTaskError(kErrDirectoryExists);
         return 0;
     }
-    if (existing != nullptr) return Fail(kFsOpCreateDirectory, kFileErrExists, kErrCreateDirectoryFailed);
+    if (existing != nullptr) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
     PathParts parts(path);
     CatalogNode* parent = FindNode(parts.directory);
     if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);

@@ -14,9 +14,9 @@ fail = vz.fail
 
 
 class TarCheck(vz.Check):
-    def __init__(self, name):
+    def __init__(self, name, tools=()):
         self.args = vz.winerun.parse_args()
-        vz.host_tools.require(name, *TAR_TOOLS)
+        vz.host_tools.require(name, *(TAR_TOOLS + tuple(tools)))
         vz.winerun.built_program(self.args, vz.VELFS)
         self.base = vz.winerun.scratch_dir(self.args.build_dir, name)
 

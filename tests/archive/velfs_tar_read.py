@@ -193,6 +193,15 @@ with open(archive, "wb") as f:
 if check.listing(archive) != {"dir": ("d", 0), "dir/file.txt": ("f", 5)}:
     fail("a directory's size hid a member: %r" % check.listing(archive))
 
+# Zero blocks alone open as an empty TAR archive only under a TAR name.
+for name, opens in (("zeros.tar", True), ("ZEROS.TAR", True), ("zeros.bin", False)):
+    archive = check.path("zeros-" + name)
+    with open(archive, "wb") as f:
+        f.write(bytes(4096))
+    result = check.velfs(["ls", check.win(archive) + ":"], code=0 if opens else 1)
+    if opens and result.stdout:
+        fail("%s lists %r" % (name, result.stdout))
+
 # Hostile names stay inside the target; a size that lies is refused
 # before anything is written.
 hostile = check.path("hostile")
