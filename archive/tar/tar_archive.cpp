@@ -162,7 +162,12 @@ private:
 };
 
 TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
-    : DeflateCodecArchive(rootPath, stream), trailingCount_(0), trailingSpool_(0) {
+    : DeflateCodecArchive(rootPath, stream),
+      trailingCount_(0),
+      trailingSpool_(0),
+      commitWritten_(nullptr),
+      commitOffsets_(nullptr),
+      commitTotal_(0) {
     separator_ = '/';
     kind_ = kFsKindTar;
     encryptNew_ = 0;
@@ -171,6 +176,7 @@ TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
 
 TarArchive::~TarArchive() {
     if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
+    FreeCommitOrder();
 }
 
 FileSystem* TarArchive::Open(const RcString& rootPath, FileStream* stream) {

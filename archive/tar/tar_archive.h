@@ -18,7 +18,9 @@
 // whose path they hold cannot be renamed (the name field would not count).
 //
 // Split over: tar_archive.cpp (frame, opening, texts), tar_data.cpp
-// (extract, add, write-back), tar_maintenance.cpp (catalog changes).
+// (extract, add, write-back), tar_maintenance.cpp (catalog changes),
+// tar_entry.cpp (a member and its header block), tar_walk.cpp and
+// tar_records.cpp (the byte-level reading, without Windows).
 
 constexpr int32_t kTarContainerOperationKind = kOpOpenContainer;
 
@@ -65,12 +67,22 @@ private:
     int32_t StoredPath(const TarEntry* entry, uint8_t* out) const;
     int WriteMember(TarEntry* entry, int64_t* headerOffset);
     int WriteTrailer();
+    // The write-back in progress: what it writes, in order, and the new
+    // header offsets, kept while it gives way to another task.
+    void BuildCommitOrder();
+    void FreeCommitOrder();
+    // After the new file replaced the old one: the entries point at their
+    // data there, the spools they had are freed.
+    void MoveToNewPlaces();
     // Deletes an entry and the extension headers in front of it.
     void DeleteWithExtensions(TarEntry* entry);
     void DeleteEntry(TarEntry* entry);
 
     int64_t trailingCount_;
     int64_t trailingSpool_;
+    TarEntry** commitWritten_;
+    int64_t* commitOffsets_;
+    int32_t commitTotal_;
 };
 
 FileSystem* OpenTarArchive(const RcString& rootPath, FileStream* stream);

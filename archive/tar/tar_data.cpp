@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int kTextTarCommitFailed = 873;
+// Steps of the write-back (commitStep_); commitCursor_ is the next entry.
+constexpr int32_t kStepStart = 0;
+constexpr int32_t kStepMembers = 1;
 // GNU tar warns about an archive that ends with one zero block only.
 constexpr int64_t kTarEndBlocksBytes = 2 * kTarBlockSize;
 
@@ -284,29 +287,72 @@ int TarArchive::WriteTrailer() {
     return TakeTaskError(0) == kErrNone ? 1 : 0;
 }
 
-int TarArchive::CommitArchive() {
-    if (CommitInProgress()) AbandonNewContainer();
+void TarArchive::FreeCommitOrder() {
+    MemFree(commitWritten_);
+    MemFree(commitOffsets_);
+    commitWritten_ = nullptr;
+    commitOffsets_ = nullptr;
+    commitTotal_ = 0;
+}
+
+void TarArchive::BuildCommitOrder() {
+    FreeCommitOrder();
     int32_t count = 0;
     TarEntry** order = BuildWriteOrder(&count);
-    // The entries as written, extension headers included, and their places.
     int32_t total = 0;
     for (int32_t i = 0; i < count; ++i) {
         for (TarEntry* e = order[i]->firstExtension; e != nullptr; e = e->nextExtension) ++total;
         ++total;
     }
-    TarEntry** written = static_cast<TarEntry**>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(TarEntry*)));
-    int64_t* offsets = static_cast<int64_t*>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(int64_t)));
-    int32_t at = 0;
+    commitWritten_ = static_cast<TarEntry**>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(TarEntry*)));
+    commitOffsets_ = static_cast<int64_t*>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(int64_t)));
     for (int32_t i = 0; i < count; ++i) {
-        for (TarEntry* e = order[i]->firstExtension; e != nullptr; e = e->nextExtension) written[at++] = e;
-        written[at++] = order[i];
+        for (TarEntry* e = order[i]->firstExtension; e != nullptr; e = e->nextExtension) {
+            commitWritten_[commitTotal_++] = e;
+        }
+        commitWritten_[commitTotal_++] = order[i];
     }
     MemFree(order);
-    SetTaskError(kErrNone);
-    int ok = BeginNewContainer();
-    for (int32_t i = 0; ok && i < total; ++i) {
+}
+
+void TarArchive::MoveToNewPlaces() {
+    for (int32_t i = 0; i < commitTotal_; ++i) commitWritten_[i]->SetContainerList(nullptr);
+    for (int32_t i = 0; i < commitTotal_; ++i) {
+        TarEntry* entry = commitWritten_[i];
+        if (entry->dataOffset < 0) FreeSpool(SpoolOfDataOffset(entry->dataOffset));
+        entry->dataOffset = commitOffsets_[i] + kTarBlockSize;
+        entry->packedSize = entry->IsDirectory() ? 0 : entry->unpackedSize;
+        entry->headerDirty = 0;
+        entry->SetContainerList(&containerOrder_);
+    }
+}
+
+int TarArchive::CommitArchive() {
+    // A change made while the write-back gave way makes the half-written
+    // file stale.
+    if (CommitInProgress() && commitSerial_ != changeSerial_) AbandonNewContainer();
+    if (commitStep_ == kStepStart || !CommitInProgress()) {
+        // The entries as written (each member's extension headers in front
+        // of it), taken anew at every start.
+        BuildCommitOrder();
         SetTaskError(kErrNone);
-        ok = WriteMember(written[i], &offsets[i]);
+        if (!BeginNewContainer()) {
+            if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
+            FreeCommitOrder();
+            EndNewContainer(0, kTextTarCommitFailed);
+            return 1;
+        }
+        commitStep_ = kStepMembers;
+        commitCursor_ = 0;
+    }
+    int ok = 1;
+    while (ok && commitCursor_ < commitTotal_) {
+        const int32_t index = static_cast<int32_t>(commitCursor_);
+        SetTaskError(kErrNone);
+        ok = WriteMember(commitWritten_[index], &commitOffsets_[index]);
+        ++commitCursor_;
+        // Between members another task waiting for the archive goes first.
+        if (ok && commitCursor_ < commitTotal_ && IsLockWaitedFor()) return 0;
     }
     if (ok) {
         SetTaskError(kErrNone);
@@ -316,20 +362,11 @@ int TarArchive::CommitArchive() {
     if (ok) SetTaskError(kErrNone);
     const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
     if (EndNewContainer(ok, kTextTarCommitFailed)) {
-        for (int32_t i = 0; i < total; ++i) written[i]->SetContainerList(nullptr);
-        for (int32_t i = 0; i < total; ++i) {
-            TarEntry* entry = written[i];
-            if (entry->dataOffset < 0) FreeSpool(SpoolOfDataOffset(entry->dataOffset));
-            entry->dataOffset = offsets[i] + kTarBlockSize;
-            entry->packedSize = entry->IsDirectory() ? 0 : entry->unpackedSize;
-            entry->headerDirty = 0;
-            entry->SetContainerList(&containerOrder_);
-        }
+        MoveToNewPlaces();
         archiveEnd_ = fileEnd;
         tailOffset_ = fileEnd - TrailerBytes(trailingCount_);
         headersInPlace_ = 1;
     }
-    MemFree(written);
-    MemFree(offsets);
+    FreeCommitOrder();
     return 1;
 }
