@@ -193,6 +193,19 @@ with open(archive, "wb") as f:
 if check.listing(archive) != {"dir": ("d", 0), "dir/file.txt": ("f", 5)}:
     fail("a directory's size hid a member: %r" % check.listing(archive))
 
+# Sizes of 2 GiB and more read unsigned: a sparse member of 3 GiB lists
+# whole, and the member behind it is found.
+archive = check.path("three-gib.tar")
+with open(archive, "wb") as f:
+    f.write(header(b"three.bin", size=3 << 30))
+    f.seek(512 + (3 << 30))
+    f.write(member(b"behind.txt", b"behind\n") + bytes(1024))
+if os.stat(archive).st_blocks * 512 > 1 << 20:
+    fail("the scratch folder keeps no holes in files")
+if check.listing(archive) != {"three.bin": ("f", 3 << 30), "behind.txt": ("f", 7)}:
+    fail("a member of 3 GiB: listed %r" % check.listing(archive))
+os.remove(archive)
+
 # Zero blocks alone open as an empty TAR archive only under a TAR name.
 for name, opens in (("zeros.tar", True), ("ZEROS.TAR", True), ("zeros.bin", False)):
     archive = check.path("zeros-" + name)

@@ -125,6 +125,19 @@ if after["script.sh"][100:124] != before["script.sh"][100:124]:
 if not os.path.isdir(os.path.join(out, "new dir")):
     fail("the new directory was not written")
 
+# Renaming the directory that a ustar prefix named: the members below get
+# their whole path in the name field and no prefix.
+check.velfs(["mv", root + "\\" + "p" * 70, root + "\\short"])
+moved_path = "short/" + "q" * 40 + "/in prefix.txt"
+after, _ = headers(work)
+if moved_path not in after or after[moved_path][345:500] != bytes(155):
+    fail("the renamed prefix path: %r" % sorted(after))
+if moved_path not in check.tools_accept(work):
+    fail("tar does not list %s" % moved_path)
+out = gnu_extract(work, "prefix-renamed")
+if open(os.path.join(out, moved_path), "rb").read() != b"deep\n":
+    fail("the member below the renamed directory lost its data")
+
 # Paths the name field cannot hold: refused with the message, and the
 # archive stays as it was.
 kept_bytes = open(work, "rb").read()
