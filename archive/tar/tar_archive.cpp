@@ -107,6 +107,8 @@ public:
         const uint8_t type = member.block[kTarTypeOffset];
         if (IsExtensionType(type) && !member.directory) {
             entry->holdsPath = type == kTarTypeGnuLongName || (type == kTarTypePaxHeader && PaxHoldsPath(member));
+            // A longer run than any writer makes: the last slot is reused,
+            // and the headers it held stay plain files of their own.
             pendingList_[pendingCount_ < kPendingLimit ? pendingCount_++ : kPendingLimit - 1] = entry;
         } else {
             for (int32_t i = 0; i < pendingCount_; ++i) pendingList_[i]->AttachTo(entry);
@@ -131,10 +133,9 @@ public:
             }
         }
         if (!IsMemoryLow()) return 1;
-        RcString text =
-            FramePathText(kTextTarLowMemory, archive_->rootPath_, kTextTarCannotBeRead, kFsMessagePathWidth);
+        AutoString text(
+            FramePathText(kTextTarLowMemory, archive_->rootPath_, kTextTarCannotBeRead, kFsMessagePathWidth));
         g_ArchiveHooks.showMessage(text, kTextFsOkButton);
-        text.Release();
         return Refuse();
     }
 
@@ -155,6 +156,7 @@ private:
         return found;
     }
 
+    // Extension headers in a row waiting for the member they describe.
     static constexpr int32_t kPendingLimit = 8;
     TarArchive* archive_;
     TarEntry* pendingList_[kPendingLimit] = {};

@@ -53,7 +53,7 @@ int WriteZeros(FileStream* out, int64_t count) {
 }  // namespace
 
 int32_t TarArchive::StoredPath(const TarEntry* entry, uint8_t* out) const {
-    const CatalogNode* node = entry->ownNode != nullptr ? entry->ownNode : nullptr;
+    const CatalogNode* node = entry->ownNode;
     int32_t length = 0;
     if (node != nullptr) {
         length = node->rawPathLength < kTarMaxPath ? node->rawPathLength : kTarMaxPath;
