@@ -6,6 +6,7 @@
 #include "archive/gzip/gzip_empty.h"
 #include "archive/lha/lha_empty.h"
 #include "archive/rar/rar_empty.h"
+#include "archive/tar/tar_archive.h"
 #include "archive/tar/tar_empty.h"
 #include "archive/zip/zip_archive.h"
 #include "archive/zip/zip_empty.h"
@@ -26,5 +27,6 @@ void InitArchiveEngine() {
     InitArchiveCrcTables();
     InitStaticDeflateTrees();
     RegisterZipArchiveClass();
+    RegisterTarArchiveClass();
     RegisterEmptyArchiveLayouts();
 }

@@ -21,6 +21,7 @@ import os
 import random
 import struct
 import sys
+import tarfile
 import zipfile
 import zlib
 
@@ -452,6 +453,43 @@ def zip_seeds():
     return seeds
 
 
+def made_tar(members, tar_format):
+    target = io.BytesIO()
+    with tarfile.open(fileobj=target, mode="w", format=tar_format) as archive:
+        for name, data, kind in members:
+            info = tarfile.TarInfo(name)
+            info.mtime = 1000000000
+            info.type = kind
+            info.size = len(data) if kind == tarfile.REGTYPE else 0
+            archive.addfile(info, io.BytesIO(data) if kind == tarfile.REGTYPE else None)
+    return target.getvalue().rstrip(b"\0") + bytes(1024 - len(target.getvalue().rstrip(b"\0")) % 512)
+
+
+def tar_seeds():
+    seeds = []
+    for relative, length in [("tar/test_compat_tar_directory_1.tar", None), ("tar/test_compat_tar_hardlink_1.tar", None),
+                             ("tar/test_leading_slash.tar", None),
+                             ("tar/test_read_format_tar_timestamp_overflow.tar", None),
+                             ("tar/test_read_format_tar_V_negative_size.tar", None),
+                             ("tar/test_read_format_tar_concatenated.tar", None),
+                             ("tar/test_compat_perl_archive_tar.tar", None),
+                             ("tar/test_compat_gtar_1.tar", 3072), ("tar/gen_ustar_prefix.tar", 2048)]:
+        name = os.path.splitext(os.path.basename(relative))[0]
+        data = fixture_bytes(relative)
+        what = "the whole file" if length is None else "the first %d bytes" % length
+        seeds.append((name, data[:length] if length else data, from_fixture(relative, what)))
+    text = b"Seed text for the TAR walk.\n" * 4
+    long_path = "d" * 70 + "/" + "e" * 50 + "/file.txt"
+    seeds.append(("tarfile-ustar-prefix", made_tar([("dir/", b"", tarfile.DIRTYPE), (long_path, text, tarfile.REGTYPE),
+                                                    ("link", b"", tarfile.SYMTYPE)], tarfile.USTAR_FORMAT), MADE_HERE))
+    seeds.append(("tarfile-pax-long", made_tar([("p" * 120, text, tarfile.REGTYPE)], tarfile.PAX_FORMAT), MADE_HERE))
+    seeds.append(("tarfile-climbing-names", made_tar([("../up.txt", b"x", tarfile.REGTYPE),
+                                                      ("/root.txt", b"y", tarfile.REGTYPE),
+                                                      ("c:\\drive.txt", b"z", tarfile.REGTYPE)],
+                                                     tarfile.GNU_FORMAT), MADE_HERE))
+    return seeds
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -462,6 +500,7 @@ SEEDERS = [
     ("lha_lh1_fuzz", lh1_seeds),
     ("lha_larc_fuzz", larc_seeds),
     ("zip_headers_fuzz", zip_seeds),
+    ("tar_walk_fuzz", tar_seeds),
 ]
 
 

@@ -27,6 +27,8 @@ arj
 p7zip-full
 libdeflate-tools
 gzip
+tar
+libarchive-tools
 clang
 libclang-rt-dev
 xdotool

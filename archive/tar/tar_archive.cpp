@@ -1,0 +1,278 @@
+// Opening a TAR file: the walk's members become entries in the catalog,
+// the bytes behind the last member are spooled to be written back as
+// they were; and the class frame and texts.
+#include <cstring>
+
+#include "archive/tar/tar_archive.h"
+#include "archive/tar/tar_walk.h"
+#include "foundation/memory_manager.h"
+#include "foundation/task_error.h"
+#include "foundation/text_metrics.h"
+#include "foundation/text_table.h"
+#include "fs/file_stream.h"
+#include "fs/file_system_factory.h"
+#include "fs/spool_store.h"
+
+namespace {
+
+constexpr int kTextTarLowMemory = 834;
+constexpr int kTextTarCannotBeRead = 715;
+constexpr int kTextTarNameHead = 874;
+constexpr int kTextTarNameTail = 806;
+constexpr int kTextTarDescriptionHead = 875;
+constexpr int kTextTarDescriptionArchive = 876;
+constexpr int kTextTarDescriptionSize = 877;
+constexpr int kTextDirectories = 850;
+constexpr int kTextFiles = 851;
+constexpr int kTextTarTotalSize = 878;
+constexpr int32_t kDescriptionPathWidth = 300;
+// pax records that give the member's path.
+constexpr char kPaxPathKey[] = " path=";
+constexpr int32_t kPaxScanLimit = 0x10000;
+
+int Refuse() {
+    SetTaskError(kErrWrongFormat);
+    return 0;
+}
+
+bool IsExtensionType(uint8_t type) {
+    return type == kTarTypeGnuLongName || type == kTarTypeGnuLongLink || type == kTarTypePaxHeader;
+}
+
+// The container's name (the root path without its final ':') ends in ".tar".
+bool NamedAsTar(const RcString& rootPath) {
+    static const char kSuffix[] = ".tar";
+    const int32_t suffixLength = static_cast<int32_t>(sizeof kSuffix) - 1;
+    const char* path = rootPath.CStr();
+    int32_t end = rootPath.GetLength();
+    while (end > 0 && path[end - 1] == ':') --end;
+    if (end < suffixLength) return false;
+    for (int32_t i = 0; i < suffixLength; ++i) {
+        char c = path[end - suffixLength + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kSuffix[i]) return false;
+    }
+    return true;
+}
+
+void AppendDecimal(RcString& text, int64_t value) {
+    char digits[24];
+    int32_t at = static_cast<int32_t>(sizeof digits);
+    uint64_t rest = value < 0 ? 0 : static_cast<uint64_t>(value);
+    do {
+        digits[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    AutoString number;
+    number->InitBuffer(digits + at, static_cast<int32_t>(sizeof digits) - at);
+    AppendStr(text, number);
+}
+
+}  // namespace
+
+class TarOpenWalk : public TarByteSource, public TarWalkSink {
+public:
+    explicit TarOpenWalk(TarArchive* archive) : archive_(archive) {}
+
+    int64_t Size() override {
+        const int64_t size = archive_->container_->GetSize();
+        SetTaskError(kErrNone);
+        return size;
+    }
+
+    int32_t ReadAt(int64_t offset, uint8_t* buffer, int32_t count) override {
+        FileStream* stream = archive_->container_;
+        SetTaskError(kErrNone);
+        if (offset < 0 || stream->Seek(offset, FileStream::kSeekFromStart) != offset) {
+            SetTaskError(kErrNone);
+            return -1;
+        }
+        const int32_t got = count > 0 ? stream->Read(buffer, count) : 0;
+        SetTaskError(kErrNone);
+        return got;
+    }
+
+    int OnMember(const TarWalkMember& member) override {
+        const int32_t nameStart = member.hidden ? 0 : member.prefixLength;
+        TarEntry* entry = new TarEntry(member.path + nameStart, member.pathLength - nameStart);
+        memcpy(entry->header, member.block, kTarBlockSize);
+        entry->dataOffset = member.headerOffset + kTarBlockSize;
+        entry->unpackedSize = static_cast<int64_t>(member.size);
+        // The data without their padding: what a stored copy reads.
+        entry->packedSize = member.directory ? 0 : entry->unpackedSize;
+        const uint64_t seconds = member.mtime > 0xFFFFFFFFull ? 0xFFFFFFFFull : member.mtime;
+        entry->time.SetUnixTime(static_cast<uint32_t>(seconds));
+        entry->rawPrefixLength = nameStart;
+        entry->SetContainerList(&archive_->containerOrder_);
+        const uint8_t type = member.block[kTarTypeOffset];
+        if (IsExtensionType(type) && !member.directory) {
+            entry->holdsPath = type == kTarTypeGnuLongName || (type == kTarTypePaxHeader && PaxHoldsPath(member));
+            // A longer run than any writer makes: the last slot is reused,
+            // and the headers it held stay plain files of their own.
+            pendingList_[pendingCount_ < kPendingLimit ? pendingCount_++ : kPendingLimit - 1] = entry;
+        } else {
+            for (int32_t i = 0; i < pendingCount_; ++i) pendingList_[i]->AttachTo(entry);
+            pendingCount_ = 0;
+        }
+        if (member.hidden) {
+            entry->parentNode = static_cast<CatalogNode*>(archive_->catalog_.GetAt(0));
+            archive_->looseEntries_.Append(entry);
+        } else {
+            int32_t changed = 0;
+            FileNameString display =
+                MakeEntryDisplayName(member.path + nameStart, member.pathLength - nameStart, &changed);
+            entry->SetDisplayName(display);
+            display.Release();
+            entry->nameChangedForSafety = member.confined || changed != 0 ? 1 : 0;
+            if (member.directory) {
+                // The catalog keeps a directory by its path with the separator.
+                member.path[member.pathLength] = '/';
+                archive_->AddToCatalog(entry, 1, member.path, member.prefixLength, member.pathLength + 1, nullptr);
+            } else {
+                archive_->AddToCatalog(entry, 0, member.path, member.prefixLength, member.pathLength, nullptr);
+            }
+        }
+        if (!IsMemoryLow()) return 1;
+        AutoString text(
+            FramePathText(kTextTarLowMemory, archive_->rootPath_, kTextTarCannotBeRead, kFsMessagePathWidth));
+        g_ArchiveHooks.showMessage(text, kTextFsOkButton);
+        return Refuse();
+    }
+
+private:
+    // A pax header names the member's path when one of its records is "path".
+    bool PaxHoldsPath(const TarWalkMember& member) {
+        const int32_t count = member.size < kPaxScanLimit ? static_cast<int32_t>(member.size) : kPaxScanLimit;
+        if (count <= 0) return false;
+        uint8_t* bytes = static_cast<uint8_t*>(MemAlloc(count));
+        bool found = false;
+        if (bytes != nullptr && ReadAt(member.headerOffset + kTarBlockSize, bytes, count) == count) {
+            const int32_t keyLength = static_cast<int32_t>(sizeof kPaxPathKey) - 1;
+            for (int32_t i = 0; i + keyLength <= count && !found; ++i) {
+                found = memcmp(bytes + i, kPaxPathKey, static_cast<size_t>(keyLength)) == 0;
+            }
+        }
+        MemFree(bytes);
+        return found;
+    }
+
+    // Extension headers in a row waiting for the member they describe.
+    static constexpr int32_t kPendingLimit = 8;
+    TarArchive* archive_;
+    TarEntry* pendingList_[kPendingLimit] = {};
+    int32_t pendingCount_ = 0;
+};
+
+TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
+    : DeflateCodecArchive(rootPath, stream),
+      trailingCount_(0),
+      trailingSpool_(0),
+      commitWritten_(nullptr),
+      commitOffsets_(nullptr),
+      commitTotal_(0) {
+    separator_ = '/';
+    kind_ = kFsKindTar;
+    encryptNew_ = 0;
+    SetContainerOperationKind(kTarContainerOperationKind);
+}
+
+TarArchive::~TarArchive() {
+    if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
+    FreeCommitOrder();
+}
+
+FileSystem* TarArchive::Open(const RcString& rootPath, FileStream* stream) {
+    TarArchive* archive = new TarArchive(rootPath, stream);
+    SetTaskError(kErrNone);
+    if (archive->ReadArchive()) {
+        archive->modifyState_ = kModifyReadable;
+        SetTaskError(kErrNone);
+        return archive;
+    }
+    int32_t error = TakeTaskError(0);
+    if (error != kErrOutOfMemory) error = kErrWrongFormat;
+    archive->container_ = nullptr;
+    delete archive;
+    SetTaskError(error);
+    return nullptr;
+}
+
+int TarArchive::ReadArchive() {
+    if (window_ == nullptr) {
+        SetTaskError(kErrOutOfMemory);
+        return 0;
+    }
+    TarOpenWalk walk(this);
+    TarWalkResult result;
+    const int32_t verdict = WalkTar(walk, walk, &result);
+    if (verdict == kTarWalkStopped) return 0;
+    if (verdict != kTarWalkRead) return Refuse();
+    // Zero blocks alone are no sign of any format: a file without members
+    // opens as an empty TAR archive only when its name says it is one.
+    if (result.endOffset == 0 && !NamedAsTar(rootPath_)) return Refuse();
+    archiveStart_ = 0;
+    tailOffset_ = result.endOffset;
+    headersInPlace_ = 1;
+    trailingCount_ = result.size - result.endOffset;
+    if (trailingCount_ > 0) {
+        SetTaskError(kErrNone);
+        if (container_->Seek(result.endOffset, FileStream::kSeekFromStart) != result.endOffset) return Refuse();
+        trailingSpool_ = SpoolFromContainer(trailingCount_);
+        if (trailingSpool_ == 0) return Refuse();
+    }
+    archiveEnd_ = PlannedSize();
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+ArchiveEntry* TarArchive::CreateEntry(const uint8_t* raw, int32_t length) {
+    TarEntry* entry = new TarEntry(raw, length);
+    entry->InitNew(true);
+    return entry;
+}
+
+int32_t TarArchive::GetFingerprint(const FileNameString& path) { return FileSystem::GetFingerprint(path); }
+
+int32_t TarArchive::SetAttributes(const FileNameString& path, int32_t attributes, int hint) {
+    if (FindEntry(path) != nullptr) {
+        SetTaskError(kErrNone);
+        return attributes;
+    }
+    Fail(hint != 0 ? kFsOpDeleteFile : kFsOpSetAttributes, kFileErrFileNotFound, kErrAttributesFailed);
+    return -1;
+}
+
+RcString TarArchive::GetDisplayName() {
+    RcString text = ConcatStr(GetText(kTextTarNameHead), rootPath_);
+    AppendStr(text, GetText(kTextTarNameTail));
+    return text;
+}
+
+RcString TarArchive::GetDescription() {
+    int64_t files = 0;
+    int64_t bytes = 0;
+    for (int32_t n = 0; n < catalog_.Count(); ++n) {
+        const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
+        for (int32_t i = 0; i < members.Count(); ++i) {
+            const ArchiveEntry* entry = static_cast<const ArchiveEntry*>(members.GetAt(i));
+            if (entry->IsDirectory()) continue;
+            ++files;
+            bytes += entry->unpackedSize;
+        }
+    }
+    RcString text = ConcatStr(GetText(kTextTarDescriptionHead), GetText(kTextTarDescriptionArchive));
+    AppendShortenedPath(text, rootPath_, kDescriptionPathWidth);
+    AppendStr(text, GetText(kTextTarDescriptionSize));
+    AppendDecimal(text, archiveEnd_);
+    AppendStr(text, GetText(kTextDirectories));
+    AppendDecimal(text, catalog_.Count() - 1);
+    AppendStr(text, GetText(kTextFiles));
+    AppendDecimal(text, files);
+    AppendStr(text, GetText(kTextTarTotalSize));
+    AppendDecimal(text, bytes);
+    return text;
+}
+
+FileSystem* OpenTarArchive(const RcString& rootPath, FileStream* stream) { return TarArchive::Open(rootPath, stream); }
+
+void RegisterTarArchiveClass() { RegisterContainerClass(kContainerTar, OpenTarArchive); }

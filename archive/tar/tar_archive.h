@@ -1,0 +1,89 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "archive/deflate_codec_archive.h"
+#include "archive/tar/tar_entry.h"
+#include "fs/listing/in_use_marking.h"
+// A TAR file as a file system: the header walk (tar_walk.h) builds the
+// catalog; members are stored, so extracting copies their data and adding
+// spools the file; the write-back writes a new file beside the old one
+// (every member's header and data in order, then the bytes that followed
+// the last member) and replaces the old file only when it is complete.
+//
+// Links and devices are plain files of their stored size, and so are the
+// headers other programs put in front of a member (GNU long names, pax
+// attributes); those go with their member when it is deleted, and a member
+// whose path they hold cannot be renamed (the name field would not count).
+//
+// Split over: tar_archive.cpp (frame, opening, texts), tar_data.cpp
+// (extract, add, write-back), tar_maintenance.cpp (catalog changes),
+// tar_entry.cpp (a member and its header block), tar_walk.cpp and
+// tar_records.cpp (the byte-level reading, without Windows).
+
+constexpr int32_t kTarContainerOperationKind = kOpOpenContainer;
+
+class TarArchive : public DeflateCodecArchive {
+public:
+    // Reads the archive in stream: the new file system with one reference,
+    // owning the stream; or null with task error 5001 or 1, the stream still
+    // the caller's.
+    static FileSystem* Open(const RcString& rootPath, FileStream* stream);
+    ~TarArchive() override;
+
+    int CreateDirectory(const FileNameString& path) override;
+    int RemoveDirectory(const FileNameString& path) override;
+    int RenameEntry(const FileNameString& directory, const FileNameString& oldName,
+                    const FileNameString& newName) override;
+    int32_t GetFingerprint(const FileNameString& path) override;
+    RcString GetDisplayName() override;
+    int32_t SetAttributes(const FileNameString& path, int32_t attributes, int hint) override;
+    int DeleteFile(const FileNameString& path, int recycle) override;
+    int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) override;
+    RcString GetDescription() override;
+
+    ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;
+    int ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) override;
+    int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
+    int CommitArchive() override;
+
+private:
+    friend class TarOpenWalk;
+    TarArchive(const RcString& rootPath, FileStream* stream);
+
+    int ReadArchive();
+    // The size the next write-back gives the file; archiveEnd_ takes it and
+    // the container is asked for room: 1, or 0 when there is none.
+    int UpdateArchiveEnd();
+    int64_t PlannedSize() const;
+    // Entries in the order the new file holds them (extension headers not
+    // included: they go in front of their member); a new array freed with
+    // MemFree.
+    TarEntry** BuildWriteOrder(int32_t* count) const;
+    int32_t CollectWriteOrder(TarEntry** order) const;
+    // The stored path of an entry (directories with their final '/') into
+    // out (kTarMaxPath + 1 bytes): its length.
+    int32_t StoredPath(const TarEntry* entry, uint8_t* out) const;
+    int WriteMember(TarEntry* entry, int64_t* headerOffset);
+    int WriteTrailer();
+    // The write-back in progress: what it writes, in order, and the new
+    // header offsets, kept while it gives way to another task.
+    void BuildCommitOrder();
+    void FreeCommitOrder();
+    // After the new file replaced the old one: the entries point at their
+    // data there, the spools they had are freed.
+    void MoveToNewPlaces();
+    // Deletes an entry and the extension headers in front of it.
+    void DeleteWithExtensions(TarEntry* entry);
+    void DeleteEntry(TarEntry* entry);
+
+    int64_t trailingCount_;
+    int64_t trailingSpool_;
+    TarEntry** commitWritten_;
+    int64_t* commitOffsets_;
+    int32_t commitTotal_;
+};
+
+FileSystem* OpenTarArchive(const RcString& rootPath, FileStream* stream);
+void RegisterTarArchiveClass();

@@ -1,0 +1,372 @@
+// Member data: extracting (a stored copy), adding into a spool, and the
+// write-back into a new file: each member's extension headers, its header
+// and its data padded to whole blocks, then the bytes that followed the
+// last member, with at least the two zero blocks that end an archive.
+#include <cstring>
+
+#include "archive/codec/codec_result.h"
+#include "archive/tar/tar_archive.h"
+#include "foundation/memory_manager.h"
+#include "foundation/task_error.h"
+#include "fs/file_stream.h"
+#include "fs/spool_store.h"
+
+namespace {
+
+constexpr int kTextTarCommitFailed = 873;
+// Steps of the write-back (commitStep_); commitCursor_ is the next entry.
+constexpr int32_t kStepStart = 0;
+constexpr int32_t kStepMembers = 1;
+// GNU tar warns about an archive that ends with one zero block only.
+constexpr int64_t kTarEndBlocksBytes = 2 * kTarBlockSize;
+
+bool ShouldBeWritten(const ArchiveEntry* entry) { return entry->dataOffset != kImplicitDataOffset; }
+
+int64_t TrailerBytes(int64_t trailingCount) {
+    return trailingCount < kTarEndBlocksBytes ? kTarEndBlocksBytes : trailingCount;
+}
+
+int64_t SourceSize(ArchiveOpenFile* record) {
+    FileSystem* fileSystem = record->tempFileSystem;
+    fileSystem->Lock();
+    SetTaskError(kErrNone);
+    int64_t size = fileSystem->GetFileSize(record->handle);
+    if (TakeTaskError(0) != kErrNone) size = -1;
+    if (size >= 0) {
+        fileSystem->SetFilePosition(record->handle, 0);
+        if (TakeTaskError(0) != kErrNone) size = -1;
+    }
+    fileSystem->Unlock();
+    return size;
+}
+
+int WriteZeros(FileStream* out, int64_t count) {
+    static const uint8_t kZeros[kTarBlockSize] = {};
+    while (count > 0) {
+        const int32_t piece = count < kTarBlockSize ? static_cast<int32_t>(count) : kTarBlockSize;
+        if (out->Write(kZeros, piece) != piece) return 0;
+        count -= piece;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int32_t TarArchive::StoredPath(const TarEntry* entry, uint8_t* out) const {
+    const CatalogNode* node = entry->ownNode;
+    int32_t length = 0;
+    if (node != nullptr) {
+        length = node->rawPathLength < kTarMaxPath ? node->rawPathLength : kTarMaxPath;
+        memcpy(out, node->rawPath, static_cast<size_t>(length));
+        return length;
+    }
+    node = entry->parentNode;
+    if (node != nullptr && node->rawPathLength > 0) {
+        length = node->rawPathLength < kTarMaxPath ? node->rawPathLength : kTarMaxPath;
+        memcpy(out, node->rawPath, static_cast<size_t>(length));
+    }
+    const int32_t room = kTarMaxPath - length;
+    const int32_t name = entry->rawNameLength < room ? entry->rawNameLength : room;
+    memcpy(out + length, entry->rawName, static_cast<size_t>(name));
+    return length + name;
+}
+
+int TarArchive::ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) {
+    ArchiveEntry* found = FindEntry(path);
+    if (found == nullptr || found->IsDirectory()) return kMemberMissing;
+    record->time = found->time;
+    if (found->unpackedSize < 0 || found->packedSize < found->unpackedSize) {
+        ReportError(kFsOpOpenFile, kFileErrReadFault);
+        return kMemberDamaged;
+    }
+    if (found->unpackedSize == 0) return kMemberDone;
+    if (!BeginEntryInput(found)) {
+        ReportError(kFsOpOpenFile, kFileErrReadFault);
+        return kMemberDamaged;
+    }
+    const int32_t code = CopyStoredMember(found->unpackedSize, record);
+    EndEntryInput();
+    if (code == kCodecComplete) return kMemberDone;
+    if (code == kCodecWriteFailed) {
+        ReportError(kFsOpOpenFile, kFileErrWriteFault);
+        return kMemberWriteFailed;
+    }
+    ReportError(kFsOpOpenFile, kFileErrReadFault);
+    return kMemberDamaged;
+}
+
+int TarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
+    ArchiveEntry* found = FindEntry(path);
+    if (found != nullptr && found->IsDirectory()) return kMemberMissing;
+    TarEntry* old = static_cast<TarEntry*>(found);
+    CatalogNode* node = nullptr;
+    TarEntry* entry = nullptr;
+    if (old != nullptr) {
+        node = old->parentNode;
+        entry = new TarEntry(old->rawName, old->rawNameLength);
+        entry->SetDisplayName(old->displayName);
+        // Mode, owner, type and the fields not interpreted stay; so do the
+        // name fields as read.
+        memcpy(entry->header, old->header, kTarBlockSize);
+        entry->nameKept = old->nameKept;
+        entry->headerDirty = 1;
+        entry->attributes = old->attributes;
+    } else {
+        FileNameString directory;
+        FileNameString name;
+        SplitPath(path, &directory, &name);
+        node = FindNode(directory);
+        directory.Release();
+        if (node == nullptr) {
+            name.Release();
+            return kMemberMissing;
+        }
+        AutoString raw(ConcatStrCStr(name, ""));
+        raw->AnsiToOem();
+        int32_t changed = 0;
+        FileNameString shown =
+            MakeEntryDisplayName(reinterpret_cast<const uint8_t*>(raw->CStr()), raw->GetLength(), &changed);
+        const bool storable = !raw->IsEmpty() && raw->Find(0, '/') < 0 && raw->Find(0, '\\') < 0 &&
+                              FileNameString::Equals(shown, name);
+        shown.Release();
+        name.Release();
+        if (!storable) {
+            ReportError(kFsOpCreateFile, kFileErrCannotMake);
+            return kMemberWriteFailed;
+        }
+        if (node->rawPathLength + raw->GetLength() > kTarMaxNewPath) {
+            ReportError(kFsOpCreateFile, kFileErrPathTooLong);
+            return kMemberNameRefused;
+        }
+        entry = static_cast<TarEntry*>(CreateEntry(reinterpret_cast<const uint8_t*>(raw->CStr()), raw->GetLength()));
+        entry->InitNew(false);
+    }
+    entry->parentNode = node;
+
+    const int64_t size = SourceSize(record);
+    int32_t code = kCodecDamaged;
+    if (size < 0) {
+        ReportError(kFsOpCloseFile, kFileErrReadFault);
+    } else if (size > kTarMaxMemberSize) {
+        // The size field holds 11 octal digits.
+        ReportError(kFsOpCloseFile, kFileErrTooLargeForFormat);
+        delete entry;
+        return kMemberWriteFailed;
+    } else if (!BeginPackedSpool()) {
+        code = kCodecWriteFailed;
+        ReportError(kFsOpCloseFile, kFileErrWriteFault);
+    } else {
+        uint32_t crc = 0;
+        code = StoreMember(record, size, &crc);
+        if (code != kCodecComplete) {
+            DropPackedSpool();
+            ReportError(kFsOpCloseFile, code == kCodecWriteFailed ? kFileErrWriteFault : kFileErrReadFault);
+        }
+    }
+    if (code != kCodecComplete) {
+        delete entry;
+        return code == kCodecWriteFailed ? kMemberWriteFailed : kMemberDamaged;
+    }
+    int64_t spool = FinishPackedSpool();
+    if (spool == 0) {
+        delete entry;
+        ReportError(kFsOpCloseFile, kFileErrWriteFault);
+        return kMemberWriteFailed;
+    }
+    if (size == 0) {
+        FreeSpool(SpoolOfDataOffset(spool));
+        spool = kStoredNoPlaceDataOffset;
+    }
+    entry->dataOffset = spool;
+    entry->packedSize = size;
+    entry->unpackedSize = size;
+    entry->time = record->time;
+
+    // A new member adds its header; the new file needs room beside the old.
+    const int64_t growth = entry->DataBlocks() - (old != nullptr ? old->DataBlocks() : -kTarBlockSize);
+    archiveEnd_ += growth;
+    if (growth > 0 && !TruncateContainer()) {
+        archiveEnd_ -= growth;
+        delete entry;
+        ReportError(kFsOpCloseFile, kFileErrDiskFull);
+        return kMemberWriteFailed;
+    }
+    if (old != nullptr) {
+        // The extension headers in front of the member describe its
+        // replacement as well.
+        while (old->firstExtension != nullptr) old->firstExtension->AttachTo(entry);
+        RemoveArchiveEntryAt(&node->entries, node->entries.IndexOf(old));
+    }
+    headersInPlace_ = 0;
+    node->InsertUnique(entry);
+    NoteChange();
+    return kMemberDone;
+}
+
+int32_t TarArchive::CollectWriteOrder(TarEntry** order) const {
+    int32_t used = 0;
+    // Members whose data are in the container keep their order; new ones
+    // follow in catalog order (a directory before its members).
+    for (int32_t i = 0; i < containerOrder_.Count(); ++i) {
+        TarEntry* entry = static_cast<TarEntry*>(containerOrder_.GetAt(i));
+        if (entry->owner != nullptr) continue;
+        if (order != nullptr) order[used] = entry;
+        ++used;
+    }
+    for (int32_t n = 0; n < catalog_.Count(); ++n) {
+        const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
+        for (int32_t i = 0; i < members.Count(); ++i) {
+            TarEntry* entry = static_cast<TarEntry*>(members.GetAt(i));
+            if (entry->containerList != nullptr || entry->owner != nullptr || !ShouldBeWritten(entry)) continue;
+            if (order != nullptr) order[used] = entry;
+            ++used;
+        }
+    }
+    return used;
+}
+
+TarEntry** TarArchive::BuildWriteOrder(int32_t* count) const {
+    const int32_t total = CollectWriteOrder(nullptr);
+    TarEntry** order = static_cast<TarEntry**>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(TarEntry*)));
+    *count = CollectWriteOrder(order);
+    return order;
+}
+
+int64_t TarArchive::PlannedSize() const {
+    int32_t count = 0;
+    TarEntry** order = BuildWriteOrder(&count);
+    int64_t size = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        for (const TarEntry* extension = order[i]->firstExtension; extension != nullptr;
+             extension = extension->nextExtension) {
+            size += kTarBlockSize + extension->DataBlocks();
+        }
+        size += kTarBlockSize + order[i]->DataBlocks();
+    }
+    MemFree(order);
+    return size + TrailerBytes(trailingCount_);
+}
+
+int TarArchive::UpdateArchiveEnd() {
+    const int64_t before = archiveEnd_;
+    archiveEnd_ = PlannedSize();
+    return archiveEnd_ <= before || TruncateContainer() ? 1 : 0;
+}
+
+int TarArchive::WriteMember(TarEntry* entry, int64_t* headerOffset) {
+    FileStream* out = NewContainer();
+    *headerOffset = out->Tell();
+    if (entry->headerDirty) {
+        uint8_t path[kTarMaxPath + 2];
+        int32_t length = StoredPath(entry, path);
+        entry->BuildHeader(path, length);
+    }
+    if (out->Write(entry->header, kTarBlockSize) != kTarBlockSize) return 0;
+    const int64_t blocks = entry->DataBlocks();
+    if (blocks > 0) {
+        if (entry->dataOffset < 0) {
+            if (!CopySpoolToContainer(entry->dataOffset, entry->unpackedSize, 0) ||
+                !WriteZeros(out, blocks - entry->unpackedSize)) {
+                return 0;
+            }
+        } else if (entry->dataOffset > kStoredNoPlaceDataOffset) {
+            // As read, padding included (a link's data may be missing:
+            // the walk checked that the blocks lie within the file).
+            if (!CopyContainerToNew(entry->dataOffset, blocks)) return 0;
+        } else if (!WriteZeros(out, blocks)) {
+            return 0;
+        }
+    }
+    return TakeTaskError(0) == kErrNone ? 1 : 0;
+}
+
+int TarArchive::WriteTrailer() {
+    FileStream* out = NewContainer();
+    if (trailingCount_ > 0 && !CopySpoolToContainer(trailingSpool_, trailingCount_, 0)) return 0;
+    if (!WriteZeros(out, TrailerBytes(trailingCount_) - trailingCount_)) return 0;
+    return TakeTaskError(0) == kErrNone ? 1 : 0;
+}
+
+void TarArchive::FreeCommitOrder() {
+    MemFree(commitWritten_);
+    MemFree(commitOffsets_);
+    commitWritten_ = nullptr;
+    commitOffsets_ = nullptr;
+    commitTotal_ = 0;
+}
+
+void TarArchive::BuildCommitOrder() {
+    FreeCommitOrder();
+    int32_t count = 0;
+    TarEntry** order = BuildWriteOrder(&count);
+    int32_t total = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        for (TarEntry* e = order[i]->firstExtension; e != nullptr; e = e->nextExtension) ++total;
+        ++total;
+    }
+    commitWritten_ = static_cast<TarEntry**>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(TarEntry*)));
+    commitOffsets_ = static_cast<int64_t*>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(int64_t)));
+    for (int32_t i = 0; i < count; ++i) {
+        for (TarEntry* e = order[i]->firstExtension; e != nullptr; e = e->nextExtension) {
+            commitWritten_[commitTotal_++] = e;
+        }
+        commitWritten_[commitTotal_++] = order[i];
+    }
+    MemFree(order);
+}
+
+void TarArchive::MoveToNewPlaces() {
+    for (int32_t i = 0; i < commitTotal_; ++i) commitWritten_[i]->SetContainerList(nullptr);
+    for (int32_t i = 0; i < commitTotal_; ++i) {
+        TarEntry* entry = commitWritten_[i];
+        if (entry->dataOffset < 0) FreeSpool(SpoolOfDataOffset(entry->dataOffset));
+        entry->dataOffset = commitOffsets_[i] + kTarBlockSize;
+        entry->packedSize = entry->IsDirectory() ? 0 : entry->unpackedSize;
+        entry->headerDirty = 0;
+        entry->SetContainerList(&containerOrder_);
+    }
+}
+
+int TarArchive::CommitArchive() {
+    // A change made while the write-back gave way makes the half-written
+    // file stale.
+    if (CommitInProgress() && commitSerial_ != changeSerial_) AbandonNewContainer();
+    if (commitStep_ == kStepStart || !CommitInProgress()) {
+        // The entries as written (each member's extension headers in front
+        // of it), taken anew at every start.
+        BuildCommitOrder();
+        SetTaskError(kErrNone);
+        if (!BeginNewContainer()) {
+            if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
+            FreeCommitOrder();
+            EndNewContainer(0, kTextTarCommitFailed);
+            return 1;
+        }
+        commitStep_ = kStepMembers;
+        commitCursor_ = 0;
+    }
+    int ok = 1;
+    while (ok && commitCursor_ < commitTotal_) {
+        const int32_t index = static_cast<int32_t>(commitCursor_);
+        SetTaskError(kErrNone);
+        ok = WriteMember(commitWritten_[index], &commitOffsets_[index]);
+        ++commitCursor_;
+        // Between members another task waiting for the archive goes first.
+        if (ok && commitCursor_ < commitTotal_ && IsLockWaitedFor()) return 0;
+    }
+    if (ok) {
+        SetTaskError(kErrNone);
+        ok = WriteTrailer();
+    }
+    if (!ok && TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
+    if (ok) SetTaskError(kErrNone);
+    const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
+    if (EndNewContainer(ok, kTextTarCommitFailed)) {
+        MoveToNewPlaces();
+        archiveEnd_ = fileEnd;
+        tailOffset_ = fileEnd - TrailerBytes(trailingCount_);
+        headersInPlace_ = 1;
+    }
+    FreeCommitOrder();
+    return 1;
+}

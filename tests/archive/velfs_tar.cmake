@@ -1,0 +1,6 @@
+# velfs on TAR archives against GNU tar and bsdtar: archives they write in
+# the gnu, ustar and pax formats extract to their sources, the fixtures
+# list and extract as expected, archives velfs writes or changes pass both
+# tools, and hostile archives write nothing outside the target.
+vel_add_host_check(archive_velfs_tar_read SCRIPT velfs_tar_read.py TIMEOUT 900)
+vel_add_host_check(archive_velfs_tar_write SCRIPT velfs_tar_write.py TIMEOUT 900)
