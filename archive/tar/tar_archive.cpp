@@ -55,19 +55,6 @@ bool NamedAsTar(const RcString& rootPath) {
     return true;
 }
 
-void AppendDecimal(RcString& text, int64_t value) {
-    char digits[24];
-    int32_t at = static_cast<int32_t>(sizeof digits);
-    uint64_t rest = value < 0 ? 0 : static_cast<uint64_t>(value);
-    do {
-        digits[--at] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    AutoString number;
-    number->InitBuffer(digits + at, static_cast<int32_t>(sizeof digits) - at);
-    AppendStr(text, number);
-}
-
 }  // namespace
 
 class TarOpenWalk : public TarByteSource, public TarWalkSink {
