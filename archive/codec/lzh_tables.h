@@ -68,7 +68,8 @@ public:
     // Writes the tallied symbols as one block (nothing when none are
     // tallied) and starts the next. positionCodes: 14 for -lh5-, 17 for ARJ.
     void SendBlock(int32_t positionCodes, int32_t positionCountBits);
-    // Writes the bits still held (zero-filled to a byte) and the buffer.
+    // Writes the bits still held, zero-filled so that 16 bits follow the
+    // start of the last field (and to a whole byte), and the buffer.
     void FinishBitWriter();
     void PutBits(uint32_t value, int32_t n);
 
@@ -94,6 +95,7 @@ private:
     uint64_t bits_ = 0;
     int32_t bitCount_ = 0;
     int32_t outUsed_ = 0;
+    int32_t lastFieldBits_ = 0; // width of the last field written
     uint8_t out_[kLzhOutBufferBytes + 8];
 
     int32_t symbols_ = 0;

@@ -17,6 +17,7 @@ PACKAGES = {
     "7z": "p7zip-full",
     "lha": "lhasa",
     "lsar": "unar",
+    "jlha": "jlha-utils",
     "fsck.fat": "dosfstools",
     "mkfs.fat": "dosfstools",
     "diff": "diffutils",
