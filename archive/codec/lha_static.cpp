@@ -53,13 +53,13 @@ int32_t DecodeLh5(DecodeMachine& m, LhaStaticMethod method, int64_t size, Decode
                 break;
         }
         --blockLeft;
-        uint32_t symbol = DecodeLzhSymbol(m, literals);
+        uint32_t symbol = DecodeTableSymbol(m, literals);
         if (symbol < 256) {
             if (m.Running()) m.PutByte(static_cast<uint8_t>(symbol));
             continue;
         }
         uint32_t length = symbol - 256 + kLzhMinMatch;
-        uint32_t p = DecodeLzhSymbol(m, positions);
+        uint32_t p = DecodeTableSymbol(m, positions);
         uint32_t distanceMinusOne = p == 0 ? 0 : (1u << (p - 1)) + m.GetBits(static_cast<int32_t>(p) - 1);
         if (m.Running()) m.CopyMatch(distanceMinusOne + 1, length);
     }

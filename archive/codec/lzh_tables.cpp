@@ -86,7 +86,7 @@ int32_t ReadCLengths(DecodeMachine& m, const HuffTable& preTree, HuffTable* out)
     uint32_t lengths[kLzhLiteralCodes] = {};
     uint32_t i = 0;
     while (i < count && m.Running()) {
-        uint32_t symbol = DecodeLzhSymbol(m, preTree);
+        uint32_t symbol = DecodeTableSymbol(m, preTree);
         uint32_t zeros;
         if (symbol == kPreTreeOneZero) {
             zeros = 1;
@@ -106,27 +106,6 @@ int32_t ReadCLengths(DecodeMachine& m, const HuffTable& preTree, HuffTable* out)
     }
     if (!m.Running()) return m.Result();
     return BuildMsbTable(m, lengths, kLzhLiteralCodes, kLzhLiteralTableBits, out);
-}
-
-uint32_t DecodeLzhSymbol(DecodeMachine& m, const HuffTable& table) {
-    const HuffEntry* entry = &m.pool.entries[table.first];
-    if (table.bits > 0) entry += m.PeekBits(table.bits);
-    // Codes have at most 16 bits, so the chain of subtables is short; the
-    // checks keep a faulty table from leading the walk out of the pool.
-    for (int32_t level = 0; entry->op > kHuffOpSubtable && entry->op != kHuffOpInvalid; ++level) {
-        int32_t more = entry->op - kHuffOpSubtable;
-        if (level >= kHuffMaxCodeBits || more > kHuffMaxCodeBits) break;
-        m.SkipBits(entry->bits);
-        uint32_t index = entry->value + m.PeekBits(more);
-        if (index >= static_cast<uint32_t>(kHuffPoolEntries)) break;
-        entry = &m.pool.entries[index];
-    }
-    if (entry->op != kHuffOpLiteral && entry->op != kHuffOpEndOfBlock) {
-        m.End(kCodecDamaged);
-        return 0;
-    }
-    m.SkipBits(entry->bits);
-    return m.Running() ? entry->value : 0;
 }
 
 int32_t LzhPositionCode(uint32_t distanceMinusOne) {
@@ -218,15 +197,34 @@ void LzhBlockWriter::SendBlock(int32_t positionCodes, int32_t positionCountBits)
     InitBlockFrequencies();
 }
 
-// Walks the literal/length lengths as WriteCLengths codes them: a zero run
-// and a single length are each one pre-tree symbol (19 zeros are two).
 void LzhBlockWriter::CountPreTreeFrequencies(int32_t largest) {
     for (int32_t i = 0; i < kLzhPreTreeCodes; ++i) preTree_[i].freqOrCode = 0;
+    CLengthRuns(largest, false);
+}
+
+void LzhBlockWriter::WriteCLengths(int32_t largest) {
+    CLengthRuns(largest, true);
+}
+
+// Codes the literal/length lengths through the pre-tree (send) or counts the
+// pre-tree symbols that coding uses: a length is one symbol; zero runs of
+// 1-2 are one symbol per zero, of 3-18 a short run, of 19 a short run of 18
+// and one zero, of 20 and more a long run.
+void LzhBlockWriter::CLengthRuns(int32_t largest, bool send) {
+    auto symbol = [this, send](uint32_t code) {
+        if (send)
+            PutBits(preTree_[code].freqOrCode, preTree_[code].parentOrLength);
+        else
+            ++preTree_[code].freqOrCode;
+    };
+    auto extra = [this, send](uint32_t value, int32_t bits) {
+        if (send) PutBits(value, bits);
+    };
     int32_t i = 0;
     while (i <= largest) {
         uint32_t length = literalTree_[i++].parentOrLength;
         if (length != 0) {
-            ++preTree_[length + kPreTreeLengthBias].freqOrCode;
+            symbol(length + kPreTreeLengthBias);
             continue;
         }
         int32_t run = 1;
@@ -235,14 +233,17 @@ void LzhBlockWriter::CountPreTreeFrequencies(int32_t largest) {
             ++run;
         }
         if (run < kShortRunBase) {
-            preTree_[kPreTreeOneZero].freqOrCode = static_cast<uint16_t>(preTree_[kPreTreeOneZero].freqOrCode + run);
+            for (int32_t k = 0; k < run; ++k) symbol(kPreTreeOneZero);
         } else if (run <= kShortRunMax) {
-            ++preTree_[kPreTreeShortRun].freqOrCode;
+            symbol(kPreTreeShortRun);
+            extra(static_cast<uint32_t>(run - kShortRunBase), kShortRunBits);
         } else if (run == kShortRunMax + 1) {
-            ++preTree_[kPreTreeShortRun].freqOrCode;
-            ++preTree_[kPreTreeOneZero].freqOrCode;
+            symbol(kPreTreeShortRun);
+            extra(static_cast<uint32_t>(kShortRunMax - kShortRunBase), kShortRunBits);
+            symbol(kPreTreeOneZero);
         } else {
-            ++preTree_[kPreTreeLongRun].freqOrCode;
+            symbol(kPreTreeLongRun);
+            extra(static_cast<uint32_t>(run - kLongRunBase), kLongRunBits);
         }
     }
 }
@@ -276,38 +277,6 @@ void LzhBlockWriter::WriteTrees(int32_t preLargest, int32_t literalLargest, int3
     WriteCLengths(literalLargest);
     PutBits(static_cast<uint32_t>(positionLargest + 1), positionCountBits);
     for (int32_t p = 0; p <= positionLargest; ++p) WritePtLength(positionTree_[p].parentOrLength);
-}
-
-void LzhBlockWriter::WriteCLengths(int32_t largest) {
-    auto putPre = [this](uint32_t symbol) {
-        PutBits(preTree_[symbol].freqOrCode, preTree_[symbol].parentOrLength);
-    };
-    int32_t i = 0;
-    while (i <= largest) {
-        uint32_t length = literalTree_[i++].parentOrLength;
-        if (length != 0) {
-            putPre(length + kPreTreeLengthBias);
-            continue;
-        }
-        int32_t run = 1;
-        while (i <= largest && literalTree_[i].parentOrLength == 0) {
-            ++i;
-            ++run;
-        }
-        if (run < kShortRunBase) {
-            for (int32_t k = 0; k < run; ++k) putPre(kPreTreeOneZero);
-        } else if (run <= kShortRunMax) {
-            putPre(kPreTreeShortRun);
-            PutBits(static_cast<uint32_t>(run - kShortRunBase), kShortRunBits);
-        } else if (run == kShortRunMax + 1) {
-            putPre(kPreTreeShortRun);
-            PutBits(static_cast<uint32_t>(kShortRunMax - kShortRunBase), kShortRunBits);
-            putPre(kPreTreeOneZero);
-        } else {
-            putPre(kPreTreeLongRun);
-            PutBits(static_cast<uint32_t>(run - kLongRunBase), kLongRunBits);
-        }
-    }
 }
 
 void LzhBlockWriter::WriteSymbols() {

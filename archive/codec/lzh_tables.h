@@ -41,11 +41,6 @@ int32_t ReadPtLengths(DecodeMachine& m, int32_t n, int32_t countBits, int32_t sp
 // their table. Returns kCodecRunning, or the code the run ended with.
 int32_t ReadCLengths(DecodeMachine& m, const HuffTable& preTree, HuffTable* out);
 
-// Decodes one symbol with an MSB-first table of simple values. An invalid
-// code, or a code whose bits are not there, ends the run with kCodecDamaged
-// and gives 0.
-uint32_t DecodeLzhSymbol(DecodeMachine& m, const HuffTable& table);
-
 // The position code of a match distance - 1: its bit length (0 for 0).
 int32_t LzhPositionCode(uint32_t distanceMinusOne);
 
@@ -86,6 +81,7 @@ private:
     void WriteTrees(int32_t preLargest, int32_t literalLargest, int32_t positionLargest, int32_t positionCountBits);
     void WritePtLength(uint32_t length);
     void WriteCLengths(int32_t largest);
+    void CLengthRuns(int32_t largest, bool send);
     void WriteSymbols();
     void FlushBitWriter();
 

@@ -210,38 +210,6 @@ TEST(LzhTables, DamagedStreamsEndWithDamaged) {
 
 // Encoder round trips
 
-class PieceSource : public UnpackedSource {
-public:
-    PieceSource(const Bytes& bytes, int32_t piece) : bytes_(bytes), piece_(piece) {}
-    int32_t ReadUnpacked(uint8_t* buffer, int32_t count) override {
-        size_t n = bytes_.size() - at_;
-        if (n > static_cast<size_t>(count)) n = static_cast<size_t>(count);
-        if (piece_ > 0 && n > static_cast<size_t>(piece_)) n = static_cast<size_t>(piece_);
-        if (n > 0) memcpy(buffer, bytes_.data() + at_, n);
-        at_ += n;
-        return static_cast<int32_t>(n);
-    }
-
-private:
-    const Bytes& bytes_;
-    int32_t piece_;
-    size_t at_ = 0;
-};
-
-class PackedCollector : public PackedSink {
-public:
-    bool WritePacked(uint8_t* bytes, int32_t count) override {
-        if (failAfter_ >= 0 && static_cast<int64_t>(packed.size()) + count > failAfter_) return false;
-        packed.insert(packed.end(), bytes, bytes + count);
-        return true;
-    }
-    void FailAfter(int64_t bytes) { failAfter_ = bytes; }
-    Bytes packed;
-
-private:
-    int64_t failAfter_ = -1;
-};
-
 uint32_t Lcg(uint32_t& state) {
     state = state * 1103515245u + 12345u;
     return state >> 16;
@@ -314,8 +282,8 @@ TEST(Lh5Encoder, RoundTripsThroughTheDecoder) {
     };
     std::unique_ptr<Lh5Encoder> encoder(new Lh5Encoder());
     for (const RoundTripCase& c : cases) {
-        PieceSource source(c.input, c.piece);
-        PackedCollector sink;
+        MemoryUnpacked source(c.input, c.piece);
+        MemoryPacked sink;
         int32_t result = encoder->EncodeLh5(&source, static_cast<int64_t>(c.input.size()), &sink);
         EXPECT_EQ(result, c.expected) << c.name;
         EXPECT_EQ(encoder->SourceCrc16(), UpdateCrc16(0, c.input.data(), c.input.size())) << c.name;
@@ -344,24 +312,24 @@ TEST(Lh5Encoder, RepeatsFartherThanTheReachAreNotMatched) {
         Bytes gap = Noise(c.distance - block.size(), 1);
         input.insert(input.end(), gap.begin(), gap.end());
         input.insert(input.end(), block.begin(), block.end());
-        PieceSource source(input, 0);
-        PackedCollector sink;
+        MemoryUnpacked source(input, 0);
+        MemoryPacked sink;
         EXPECT_EQ(encoder->EncodeLh5(&source, static_cast<int64_t>(input.size()), &sink), c.expected) << c.distance;
     }
 }
 
 TEST(Lh5Encoder, SourceEndingEarlyIsDamaged) {
     Bytes input = Text(5000);
-    PieceSource source(input, 0);
-    PackedCollector sink;
+    MemoryUnpacked source(input, 0);
+    MemoryPacked sink;
     std::unique_ptr<Lh5Encoder> encoder(new Lh5Encoder());
     EXPECT_EQ(encoder->EncodeLh5(&source, 6000, &sink), kCodecDamaged);
 }
 
 TEST(Lh5Encoder, RefusedWriteEndsWithWriteFailed) {
     Bytes input = Text(200000);
-    PieceSource source(input, 0);
-    PackedCollector sink;
+    MemoryUnpacked source(input, 0);
+    MemoryPacked sink;
     sink.FailAfter(2048);
     std::unique_ptr<Lh5Encoder> encoder(new Lh5Encoder());
     EXPECT_EQ(encoder->EncodeLh5(&source, static_cast<int64_t>(input.size()), &sink), kCodecWriteFailed);
@@ -369,8 +337,8 @@ TEST(Lh5Encoder, RefusedWriteEndsWithWriteFailed) {
 
 TEST(LhaStatic, SpareBytesBehindTheMemberAreNotChecked) {
     Bytes input = Text(20000);
-    PieceSource source(input, 0);
-    PackedCollector sink;
+    MemoryUnpacked source(input, 0);
+    MemoryPacked sink;
     std::unique_ptr<Lh5Encoder> encoder(new Lh5Encoder());
     ASSERT_EQ(encoder->EncodeLh5(&source, static_cast<int64_t>(input.size()), &sink), kCodecComplete);
     Bytes packed = sink.packed;
@@ -382,8 +350,8 @@ TEST(LhaStatic, SpareBytesBehindTheMemberAreNotChecked) {
 
 TEST(LhaStatic, EveryCutOfAStreamIsDamaged) {
     Bytes input = Text(30000);
-    PieceSource source(input, 0);
-    PackedCollector sink;
+    MemoryUnpacked source(input, 0);
+    MemoryPacked sink;
     std::unique_ptr<Lh5Encoder> encoder(new Lh5Encoder());
     ASSERT_EQ(encoder->EncodeLh5(&source, static_cast<int64_t>(input.size()), &sink), kCodecComplete);
     // The last byte may hold only padding, so cuts stop two bytes short.
