@@ -48,11 +48,11 @@ int32_t ReadPtLengths(DecodeMachine& m, int32_t n, int32_t countBits, int32_t sp
     uint32_t count = m.GetBits(countBits);
     if (!m.Running()) return m.Result();
     if (count == 0) return SingleSymbolTable(m, m.GetBits(countBits), n, out);
-    if (count > static_cast<uint32_t>(n)) {
+    uint32_t lengths[kLzhPreTreeCodes > kLzhMaxPositionCodes ? kLzhPreTreeCodes : kLzhMaxPositionCodes] = {};
+    if (count > static_cast<uint32_t>(n) || n > static_cast<int32_t>(sizeof lengths / sizeof lengths[0])) {
         m.End(kCodecDamaged);
         return m.Result();
     }
-    uint32_t lengths[kLzhPreTreeCodes > kLzhMaxPositionCodes ? kLzhPreTreeCodes : kLzhMaxPositionCodes] = {};
     uint32_t i = 0;
     while (i < count && m.Running()) {
         uint32_t length = m.GetBits(3);
@@ -72,7 +72,7 @@ int32_t ReadPtLengths(DecodeMachine& m, int32_t n, int32_t countBits, int32_t sp
         }
     }
     if (!m.Running()) return m.Result();
-    return BuildMsbTable(m, lengths, n, kLzhPositionTableBits, out);
+    return BuildMsbTable(m, lengths, n, kLzhPtTableBits, out);
 }
 
 int32_t ReadCLengths(DecodeMachine& m, const HuffTable& preTree, HuffTable* out) {

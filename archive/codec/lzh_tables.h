@@ -27,8 +27,9 @@ constexpr int32_t kLzhMaxPositionCodes = 17;
 constexpr int32_t kLzhMinMatch = 3;
 constexpr int32_t kLzhMaxMatch = 256;
 constexpr int32_t kLzhBlockCountBits = 16;
-constexpr int32_t kLzhPreTreeTableBits = 7;
-constexpr int32_t kLzhPositionTableBits = 7;
+// First-level bits of the decode tables: the pre-tree's and the position
+// codes', and the literal/length codes'.
+constexpr int32_t kLzhPtTableBits = 7;
 constexpr int32_t kLzhLiteralTableBits = 9;
 
 // Reads the pre-tree or the position-code lengths (n codes, the count in
