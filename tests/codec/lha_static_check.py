@@ -7,7 +7,7 @@ nobody here wrote, both ways:
   record and the CRC-32 and size the fixtures' peers agree on; a truncated
   member ends with a clean failure;
 - data our encoder makes, wrapped here in minimal level-0 and level-1
-  headers, pass `lha t` and extract with lhasa and unar to the input; the
+  headers, pass `lha t` and extract with `lha x` and unar to the input; the
   decoder turns it back into the input as well;
 - -lh5- archives that jlha writes decode to the input.
 
@@ -15,6 +15,7 @@ Environment: CODEC_TOOL (path of codec_tool).
 """
 import os
 import random
+import shutil
 import struct
 import subprocess
 import sys
@@ -198,9 +199,13 @@ def check_encoder(workdir):
             test = subprocess.run(["lha", "t", archive], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             if test.returncode != 0:
                 fail("%s (%s): lha t: %s" % (label, level, test.stdout.decode(errors="replace").strip()))
-            peer = subprocess.run(["lha", "pq", archive], stdout=subprocess.PIPE, stderr=subprocess.PIPE).stdout
-            if peer != data:
-                fail("%s (%s): lhasa extracts %d other bytes" % (label, level, len(peer)))
+            lha_target = os.path.join(workdir, "lha-" + level.replace(" ", ""))
+            shutil.rmtree(lha_target, ignore_errors=True)
+            os.makedirs(lha_target)
+            subprocess.run(["lha", "xq", archive], cwd=lha_target, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            extracted = os.path.join(lha_target, "member.bin")
+            if not os.path.isfile(extracted) or open(extracted, "rb").read() != data:
+                fail("%s (%s): lha x does not extract the input" % (label, level))
             target = os.path.join(workdir, "unar-" + level.replace(" ", ""))
             unar = subprocess.run(["unar", "-q", "-f", "-o", target, archive], stdout=subprocess.PIPE,
                                   stderr=subprocess.STDOUT)
