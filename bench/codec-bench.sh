@@ -11,7 +11,9 @@
 # keeps the temporary folder.
 #
 # Targets: our inflate at least as fast as `gzip -dc`; our deflate no larger
-# than `gzip -6` and no slower. Not a test: nothing here fails the build.
+# than `gzip -6` and no slower; our -lh5- decoder at least as fast as
+# lhasa's `lha t`, our -lh5- encoder no larger than `jlha c` and no slower
+# than `gzip -6`. Not a test: nothing here fails the build.
 set -u
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -97,4 +99,38 @@ echo "ours / gzip -dc: time $(ratio "$t_inf" "$t_gd")"
 t_inf9=$(best_time "'$BENCH' gunzip '$WORK/ours.gz' /dev/null 2>/dev/null") || exit 1
 t_gd9=$(best_time "gzip -dc '$WORK/ours.gz' >/dev/null") || exit 1
 echo "on our own output: our inflate $t_inf9 s, gzip -dc $t_gd9 s (ratio $(ratio "$t_inf9" "$t_gd9"))"
+
+echo
+echo "== LHA -lh5- (one member holding the corpus)"
+t_lzh=$(best_time "'$BENCH' lzh '$C' '$WORK/ours.lzh' 2>/dev/null") || exit 1
+u_lzh=$(cat "$WORK/user")
+s_lzh=$(stat -c %s "$WORK/ours.lzh")
+printf '%-22s %9s s wall %9s s user %12s bytes\n' "our -lh5-" "$t_lzh" "$u_lzh" "$s_lzh" \
+    "gzip -6" "$t_g6" "$u_g6" "$s_g6"
+if command -v jlha >/dev/null 2>&1; then
+    # jlha names the member after the file given, so it runs beside it.
+    t_jlha=$(best_time "cd '$WORK' && rm -f jlha.lzh && jlha c jlha.lzh corpus >/dev/null") || exit 1
+    s_jlha=$(stat -c %s "$WORK/jlha.lzh")
+    printf '%-22s %9s s wall %21s bytes\n' "jlha c" "$t_jlha" "$s_jlha"
+    echo "ours / jlha c: size $(ratio "$s_lzh" "$s_jlha"), time $(ratio "$t_lzh" "$t_jlha")"
+else
+    s_jlha=""
+    echo "jlha is not installed (Debian package jlha-utils): no size comparison"
+fi
+echo "ours / gzip -6: time $(ratio "$t_lzh" "$t_g6") (user $(ratio "$u_lzh" "$u_g6")), size $(ratio "$s_lzh" "$s_g6")"
+if lha t "$WORK/ours.lzh" >/dev/null 2>&1; then echo "lha t passes our archive: ok"; else echo "lha t fails our archive: FAULT"; fi
+t_unlzh=$(best_time "'$BENCH' unlzh '$WORK/ours.lzh' /dev/null 2>/dev/null") || exit 1
+t_lhat=$(best_time "lha t '$WORK/ours.lzh' >/dev/null") || exit 1
+printf '%-22s %9s s\n' "our -lh5- decoder" "$t_unlzh" "lha t" "$t_lhat"
+if "$BENCH" unlzh "$WORK/ours.lzh" "$WORK/back" 2>/dev/null && cmp -s "$WORK/back" "$C"; then
+    echo "our decoder gives the corpus back: ok"
+else
+    echo "our decoder gives other bytes: FAULT"
+fi
+echo "ours / lha t: time $(ratio "$t_unlzh" "$t_lhat")"
+if [ -n "$s_jlha" ]; then
+    t_unj=$(best_time "'$BENCH' unlzh '$WORK/jlha.lzh' /dev/null 2>/dev/null") || exit 1
+    t_lhaj=$(best_time "lha t '$WORK/jlha.lzh' >/dev/null") || exit 1
+    echo "on jlha's archive: our decoder $t_unj s, lha t $t_lhaj s (ratio $(ratio "$t_unj" "$t_lhaj"))"
+fi
 exit 0

@@ -4,6 +4,10 @@
 //
 //   codec_bench gzip IN OUT     compresses IN into the gzip file OUT
 //   codec_bench gunzip IN OUT   decompresses the gzip file IN into OUT
+//   codec_bench lzh IN OUT      compresses IN with -lh5- into the LHA archive
+//                               OUT (one member "corpus", level-1 header)
+//   codec_bench unlzh IN OUT    decodes the first member of the LHA archive IN
+//                               (-lh4- to -lh7-) into OUT and checks its CRC-16
 //
 // The time of the codec run (reading and writing included) goes to standard
 // error as "codec_bench: <command> <bytes in> -> <bytes out> in <s> s". The
@@ -20,6 +24,8 @@
 #include "archive/codec/deflate_encoder.h"
 #include "archive/codec/inflate.h"
 #include "foundation/byte_order.h"
+#include "archive/codec/lh5_encoder.h"
+#include "archive/codec/lha_static.h"
 
 namespace {
 
@@ -150,11 +156,151 @@ int Decompress(FILE* in, FILE* out, int64_t* unpackedSize) {
     return 0;
 }
 
+// A level-1 LHA header of one -lh5- member named "corpus" with no extended
+// headers: header size, checksum, method, sizes, time, attribute, level,
+// name, CRC-16, OS id, next-header size 0.
+constexpr char kLhaName[] = "corpus";
+constexpr int32_t kLhaNameLength = sizeof kLhaName - 1;
+constexpr int32_t kLhaHeaderBytes = 2 + 25 + kLhaNameLength;
+
+void BuildLhaHeader(uint8_t* h, uint32_t packed, uint32_t size, uint16_t crc) {
+    memset(h, 0, kLhaHeaderBytes);
+    h[0] = static_cast<uint8_t>(kLhaHeaderBytes - 2);
+    memcpy(h + 2, "-lh5-", 5);
+    PutLe32(h + 7, packed);
+    PutLe32(h + 11, size);
+    h[19] = 0x20;
+    h[20] = 1;
+    h[21] = static_cast<uint8_t>(kLhaNameLength);
+    memcpy(h + 22, kLhaName, kLhaNameLength);
+    h[22 + kLhaNameLength] = static_cast<uint8_t>(crc);
+    h[23 + kLhaNameLength] = static_cast<uint8_t>(crc >> 8);
+    h[24 + kLhaNameLength] = 'M';
+    uint8_t sum = 0;
+    for (int32_t i = 2; i < kLhaHeaderBytes; ++i) sum = static_cast<uint8_t>(sum + h[i]);
+    h[1] = sum;
+}
+
+int CompressLzh(FILE* in, FILE* out, int64_t* packedSize) {
+    int64_t size = FileSize(in);
+    if (size < 0 || size > 0xFFFFFFFFll) return 1;
+    auto encoder = std::make_unique<Lh5Encoder>();
+    uint8_t header[kLhaHeaderBytes];
+    // Written again with the sizes and CRC once they are known.
+    if (fwrite(header, 1, sizeof header, out) != sizeof header) return 1;
+    FileUnpacked source(in);
+    FilePacked sink(out);
+    int32_t result = encoder->EncodeLh5(&source, size, &sink);
+    if (result != kCodecComplete) {
+        fprintf(stderr, "codec_bench: -lh5- ended with %d\n", result);
+        return 1;
+    }
+    if (fputc(0, out) == EOF) return 1;
+    BuildLhaHeader(header, static_cast<uint32_t>(encoder->PackedBytes()), static_cast<uint32_t>(size),
+                   encoder->SourceCrc16());
+    if (fseeko(out, 0, SEEK_SET) != 0 || fwrite(header, 1, sizeof header, out) != sizeof header) return 1;
+    *packedSize = kLhaHeaderBytes + encoder->PackedBytes() + 1;
+    return 0;
+}
+
+class Crc16File : public DecodedSink {
+public:
+    explicit Crc16File(FILE* file) : file_(file) {}
+    bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
+        crc = UpdateCrc16(crc, bytes, static_cast<size_t>(count));
+        return fwrite(bytes, 1, static_cast<size_t>(count), file_) == static_cast<size_t>(count);
+    }
+    uint16_t crc = 0;
+
+private:
+    FILE* file_;
+};
+
+// The first member of an LHA archive at level 0, 1 or 2: method, sizes,
+// CRC-16 and where its data start.
+struct LhaMember {
+    LhaStaticMethod method;
+    int64_t dataStart;
+    int64_t packed;
+    int64_t size;
+    uint16_t crc;
+};
+
+bool ReadLhaMember(FILE* in, LhaMember* m) {
+    uint8_t h[4096];
+    size_t got = fread(h, 1, sizeof h, in);
+    if (got < 27) return false;
+    static const struct {
+        const char* id;
+        LhaStaticMethod method;
+    } kMethods[] = {{"-lh4-", LhaStaticMethod::kLh4}, {"-lh5-", LhaStaticMethod::kLh5},
+                    {"-lh6-", LhaStaticMethod::kLh6}, {"-lh7-", LhaStaticMethod::kLh7}};
+    bool known = false;
+    for (const auto& k : kMethods) {
+        if (memcmp(h + 2, k.id, 5) == 0) {
+            m->method = k.method;
+            known = true;
+        }
+    }
+    if (!known) return false;
+    m->packed = GetLe32(h + 7);
+    m->size = GetLe32(h + 11);
+    const uint8_t level = h[20];
+    if (level == 2) {
+        m->dataStart = h[0] | h[1] << 8;
+        m->crc = static_cast<uint16_t>(h[21] | h[22] << 8);
+        return true;
+    }
+    if (level > 1) return false;
+    const int32_t nameEnd = 22 + h[21];
+    m->crc = static_cast<uint16_t>(h[nameEnd] | h[nameEnd + 1] << 8);
+    int64_t at = 2 + h[0];
+    if (level == 1) {
+        // Extended headers follow the base one and count in the packed size.
+        if (at > static_cast<int64_t>(got)) return false;
+        uint32_t next = h[at - 2] | h[at - 1] << 8;
+        while (next != 0) {
+            at += next;
+            m->packed -= next;
+            if (at > static_cast<int64_t>(got)) return false;
+            next = h[at - 2] | h[at - 1] << 8;
+        }
+    }
+    m->dataStart = at;
+    return true;
+}
+
+int DecompressLzh(FILE* in, FILE* out, int64_t* unpackedSize) {
+    LhaMember member;
+    if (!ReadLhaMember(in, &member) || fseeko(in, member.dataStart, SEEK_SET) != 0) {
+        fprintf(stderr, "codec_bench: no -lh4- to -lh7- member at the start\n");
+        return 1;
+    }
+    auto window = std::make_unique<uint8_t[]>(kDecodeWindowSize);
+    auto machine = std::make_unique<DecodeMachine>(window.get());
+    FilePacked source(in);
+    Crc16File sink(out);
+    machine->BeginInput(&source, member.packed);
+    int32_t result = DecodeLh5(*machine, member.method, member.size, &sink);
+    if (result != kCodecComplete) {
+        fprintf(stderr, "codec_bench: the LHA decoder ended with %d\n", result);
+        return 1;
+    }
+    if (sink.crc != member.crc) {
+        fprintf(stderr, "codec_bench: CRC-16 %04X, the header says %04X\n", sink.crc, member.crc);
+        return 1;
+    }
+    *unpackedSize = member.size;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || (strcmp(argv[1], "gzip") != 0 && strcmp(argv[1], "gunzip") != 0)) {
-        fprintf(stderr, "usage: codec_bench gzip|gunzip IN OUT\n");
+    const bool known = argc == 4 && (strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "gunzip") == 0 ||
+                                     strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "unlzh") == 0);
+    if (!known) {
+        fprintf(stderr, "usage: codec_bench gzip|gunzip|lzh|unlzh IN OUT\n");
         return 2;
     }
     InitArchiveCrcTables();
@@ -167,7 +313,8 @@ int main(int argc, char** argv) {
     }
     // The encoder reads in pieces of 32 KB and more, straight into its
     // window; the decoder reads 1 KB blocks, which want a buffer.
-    bool compress = strcmp(argv[1], "gzip") == 0;
+    const bool lzh = strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "unlzh") == 0;
+    bool compress = strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "lzh") == 0;
     static char inBuffer[1 << 16];
     static char outBuffer[1 << 16];
     setvbuf(in, compress ? nullptr : inBuffer, compress ? _IONBF : _IOFBF, compress ? 0 : sizeof inBuffer);
@@ -176,7 +323,11 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     int64_t inBytes = FileSize(in);
     int64_t outBytes = 0;
-    int status = compress ? Compress(in, out, &outBytes) : Decompress(in, out, &outBytes);
+    int status;
+    if (lzh)
+        status = compress ? CompressLzh(in, out, &outBytes) : DecompressLzh(in, out, &outBytes);
+    else
+        status = compress ? Compress(in, out, &outBytes) : Decompress(in, out, &outBytes);
     if (fclose(out) != 0) status = 1;
     fclose(in);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

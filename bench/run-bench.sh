@@ -3,7 +3,8 @@
 #
 #   bash bench/run-bench.sh [codec] [open] [extract] [list]
 #
-# codec    our inflate and deflate against gzip and libdeflate
+# codec    our inflate and deflate against gzip and libdeflate, our -lh5-
+#          against lhasa, jlha and gzip
 #          (bench/codec-bench.sh, on a native Release build in CODEC_BUILD,
 #          default /tmp/velwin-bench)
 # open, extract, list

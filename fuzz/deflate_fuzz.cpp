@@ -19,54 +19,6 @@
 
 namespace {
 
-class PieceSource : public UnpackedSource {
-public:
-    PieceSource(const std::vector<uint8_t>& bytes, int32_t piece) : bytes_(bytes), piece_(piece) {}
-    int32_t ReadUnpacked(uint8_t* buffer, int32_t count) override {
-        size_t n = bytes_.size() - at_;
-        if (n > static_cast<size_t>(count)) n = static_cast<size_t>(count);
-        if (piece_ > 0 && n > static_cast<size_t>(piece_)) n = static_cast<size_t>(piece_);
-        if (n > 0) memcpy(buffer, bytes_.data() + at_, n);
-        at_ += n;
-        return static_cast<int32_t>(n);
-    }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-    int32_t piece_;
-    size_t at_ = 0;
-};
-
-// Keeps the packed bytes, then spoils the encoder's buffer as an encrypting
-// sink would: the encoder must not read them back.
-class KeepingSink : public PackedSink {
-public:
-    bool WritePacked(uint8_t* bytes, int32_t count) override {
-        if (count <= 0) __builtin_trap();
-        packed.insert(packed.end(), bytes, bytes + count);
-        memset(bytes, 0xA5, static_cast<size_t>(count));
-        return true;
-    }
-    std::vector<uint8_t> packed;
-};
-
-// Compares each decoded part with the input as it arrives.
-class CompareSink : public DecodedSink {
-public:
-    explicit CompareSink(const std::vector<uint8_t>& expected) : expected_(expected) {}
-    bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
-        if (count <= 0 || count > kDecodeWindowSize) __builtin_trap();
-        if (checked + static_cast<size_t>(count) > expected_.size()) __builtin_trap();
-        if (memcmp(bytes, expected_.data() + checked, static_cast<size_t>(count)) != 0) __builtin_trap();
-        checked += static_cast<size_t>(count);
-        return true;
-    }
-    size_t checked = 0;
-
-private:
-    const std::vector<uint8_t>& expected_;
-};
-
 struct Work {
     uint8_t decodeWindow[kDecodeWindowSize];
     DeflateEncoder encoder;
@@ -83,24 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitArchiveCrcTables();
 
     const int32_t piece = data[0];
-    const uint8_t* body = data + 2;
-    const size_t bodySize = size - 2;
-    // At most about 300 KB: enough for several slides, fast enough to fuzz.
-    int32_t copies = 1 + data[1];
-    if (bodySize > 0 && bodySize * static_cast<size_t>(copies) > 300000) {
-        copies = static_cast<int32_t>(300000 / bodySize) + 1;
-    }
-    std::vector<uint8_t> input;
-    input.reserve(bodySize * static_cast<size_t>(copies));
-    for (int32_t c = 0; c < copies; ++c) {
-        input.insert(input.end(), body, body + bodySize);
-        if (c > 0 && bodySize > 0) {
-            input[input.size() - 1 - static_cast<size_t>(c) % bodySize] ^= static_cast<uint8_t>(c);
-        }
-    }
+    const std::vector<uint8_t> input = FuzzRepeatedInput(data, size);
 
-    PieceSource source(input, piece);
-    KeepingSink sink;
+    MemoryUnpacked source(input, piece);
+    FuzzKeepingSink sink;
     const int64_t length = static_cast<int64_t>(input.size());
     if (work->encoder.Deflate(&source, length, &sink) != kCodecComplete) __builtin_trap();
     if (work->encoder.PackedBytes() != static_cast<int64_t>(sink.packed.size())) __builtin_trap();
@@ -108,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (work->encoder.SourceCrc() != crc) __builtin_trap();
 
     FuzzBytesSource packed(sink.packed.data(), sink.packed.size());
-    CompareSink out(input);
+    FuzzCompareSink out(input);
     machine->BeginInput(&packed, static_cast<int64_t>(sink.packed.size()));
     if (Inflate(*machine, length, &out) != kCodecComplete) __builtin_trap();
     if (out.checked != input.size() || machine->crc.Get() != crc) __builtin_trap();

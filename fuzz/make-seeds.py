@@ -490,6 +490,55 @@ def tar_seeds():
     return seeds
 
 
+class MsbBits:
+    """The LZH family's bit order: values most significant bit first."""
+
+    def __init__(self):
+        self.bits = []
+
+    def put(self, value, count):
+        self.bits.extend((value >> i) & 1 for i in range(count - 1, -1, -1))
+        return self
+
+    def bytes(self):
+        padded = self.bits + [0] * (-len(self.bits) % 8)
+        return bytes(int("".join(map(str, padded[i:i + 8])), 2) for i in range(0, len(padded), 8))
+
+
+def lha_static_seeds():
+    """Byte 0: method (0 -lh4-, 1 -lh5-, 2 -lh6-, 3 -lh7-); 3 bytes claimed
+    size; the packed data (fixture members cut to the seed limit)."""
+    methods = {b"-lh4-": 0, b"-lh5-": 1, b"-lh6-": 2, b"-lh7-": 3}
+    seeds = []
+    for relative in ["lha/lha_amiga_122-lh4.lzh", "lha/lha255e-lh5.lzh", "lha/lha_unix114i-h1_lh6.lzh",
+                     "lha/explzh_723-h0_lh7.lzh"]:
+        method, size, packed = lha_member(relative)
+        seeds.append(("member-" + os.path.basename(relative)[:-4], bytes([methods[method]]) + le24(size) + packed[:3600],
+                      from_fixture(relative, "first 3600 packed bytes of the member")))
+    # One block of single-symbol tables: five literals A, no bits each.
+    single = MsbBits().put(5, 16).put(0, 5).put(3, 5).put(0, 9).put(65, 9).put(0, 4).put(0, 4)
+    seeds.append(("hand-single-symbol-tables", bytes([1]) + le24(5) + single.bytes(), MADE_HERE))
+    # A 3-byte match from position code 15 of -lh6- into the prefill.
+    far = MsbBits().put(1, 16).put(0, 5).put(3, 5).put(0, 9).put(256, 9).put(0, 5).put(15, 5).put(0, 14)
+    seeds.append(("hand-match-into-prefill", bytes([2]) + le24(3) + far.bytes(), MADE_HERE))
+    return seeds
+
+
+def lh5_encode_seeds():
+    text = sample_text()
+    from_text = ("part of " + FIRST_TXT[0], FIRST_TXT[1])
+    rng = random.Random(1953)
+    return [
+        # piece size, repeat count, body
+        ("text-whole", bytes([0, 0]) + text[:1500], from_text),
+        ("text-pieces-7-repeated", bytes([7, 40]) + text[:900], from_text),
+        ("zeros-repeated", bytes([0, 255]) + bytes(1200), MADE_HERE),
+        ("noise-pieces-1", bytes([1, 3]) + rng.randbytes(1000), MADE_HERE),
+        ("short-period-repeated", bytes([255, 200]) + b"abcabcabd" * 20, MADE_HERE),
+        ("empty-body", bytes([0, 0]), MADE_HERE),
+    ]
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -499,6 +548,8 @@ SEEDERS = [
     ("unreduce_fuzz", unreduce_seeds),
     ("lha_lh1_fuzz", lh1_seeds),
     ("lha_larc_fuzz", larc_seeds),
+    ("lha_static_fuzz", lha_static_seeds),
+    ("lh5_encode_fuzz", lh5_encode_seeds),
     ("zip_headers_fuzz", zip_seeds),
     ("tar_walk_fuzz", tar_seeds),
 ]

@@ -13,11 +13,15 @@
 //   codec_tool lzs SIZE                -lzs- member data -> SIZE bytes
 //   codec_tool decrypt PASSWORD CHECK  12-byte header + data -> plain data;
 //                                      CHECK is the expected check byte
+//   codec_tool lh5 METHOD SIZE         -lh4- to -lh7- member data (METHOD lh4,
+//                                      lh5, lh6 or lh7) -> SIZE bytes
+//   codec_tool lh5-encode              bytes -> -lh5- member data (exit 3 when
+//                                      the data grew and would be stored)
 //   codec_tool crc32                   prints the CRC-32 in hex
 //
 // The exit code is 0 on success, 1 when the codec reports damaged data or a
 // wrong password, 2 on a usage error. A decoder's CRC is printed to standard
-// error as "crc XXXXXXXX".
+// error as "crc XXXXXXXX" (and the LHA codecs' CRC-16 as "crc16 XXXX").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +35,8 @@
 #include "archive/codec/inflate.h"
 #include "archive/codec/lha_larc.h"
 #include "archive/codec/lha_lh1.h"
+#include "archive/codec/lh5_encoder.h"
+#include "archive/codec/lha_static.h"
 #include "archive/codec/unreduce.h"
 #include "archive/codec/unshrink.h"
 #include "archive/codec/zip_cipher.h"
@@ -94,7 +100,7 @@ int Usage() {
     fprintf(stderr,
             "usage: codec_tool inflate SIZE | deflate | unshrink SIZE | unreduce FACTOR SIZE |\n"
             "       explode FLAGS SIZE | stored SIZE | lh1 SIZE | lz5 SIZE | lzs SIZE |\n"
-            "       decrypt PASSWORD CHECK | crc32   (data on stdin)\n");
+            "       lh5 METHOD SIZE | lh5-encode | decrypt PASSWORD CHECK | crc32   (data on stdin)\n");
     return 2;
 }
 
@@ -107,6 +113,31 @@ int Finish(DecodeMachine& machine, int32_t result) {
 }
 
 int64_t ParseSize(const char* text) { return strtoll(text, nullptr, 0); }
+
+bool ParseLhaMethod(const std::string& name, LhaStaticMethod* method) {
+    static const struct {
+        const char* name;
+        LhaStaticMethod method;
+    } kMethods[] = {{"lh4", LhaStaticMethod::kLh4}, {"lh5", LhaStaticMethod::kLh5},
+                    {"lh6", LhaStaticMethod::kLh6}, {"lh7", LhaStaticMethod::kLh7}};
+    for (const auto& m : kMethods) {
+        if (name == m.name) {
+            *method = m.method;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes the CRC-16 of what went to standard output, as LHA records it.
+class Crc16StdoutSink : public DecodedSink {
+public:
+    bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
+        crc = UpdateCrc16(crc, bytes, static_cast<size_t>(count));
+        return fwrite(bytes, 1, count, stdout) == static_cast<size_t>(count);
+    }
+    uint16_t crc = 0;
+};
 
 }  // namespace
 
@@ -175,6 +206,24 @@ int main(int argc, char** argv) {
         cipher.Decrypt(data.data(), static_cast<int32_t>(data.size()));
         fwrite(data.data(), 1, data.size(), stdout);
         return 0;
+    }
+    LhaStaticMethod lhaMethod;
+    if (command == "lh5" && argc == 4 && ParseLhaMethod(argv[2], &lhaMethod)) {
+        Crc16StdoutSink lhaSink;
+        machine->BeginInput(&source, static_cast<int64_t>(input.size()));
+        int32_t result = DecodeLh5(*machine, lhaMethod, ParseSize(argv[3]), &lhaSink);
+        fprintf(stderr, "crc16 %04X\n", lhaSink.crc);
+        return Finish(*machine, result);
+    }
+    if (command == "lh5-encode" && argc == 2) {
+        static Lh5Encoder lh5Store;
+        MemoryUnpacked unpacked(input);
+        StdoutPacked packed;
+        int32_t result = lh5Store.EncodeLh5(&unpacked, static_cast<int64_t>(input.size()), &packed);
+        fflush(stdout);
+        fprintf(stderr, "crc16 %04X packed %lld\n", lh5Store.SourceCrc16(), static_cast<long long>(lh5Store.PackedBytes()));
+        if (result == kCodecStoreInstead) return 3;
+        return result == kCodecComplete ? 0 : 1;
     }
     if (command == "deflate" && argc == 2) {
         InitStaticDeflateTrees();

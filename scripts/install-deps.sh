@@ -23,6 +23,7 @@ mtools
 dosfstools
 lhasa
 unar
+jlha-utils
 arj
 p7zip-full
 libdeflate-tools

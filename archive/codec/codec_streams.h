@@ -51,6 +51,19 @@ protected:
     ~UnpackedSource() = default;
 };
 
+// Reads count bytes, in as many calls as the source needs. Returns count,
+// or -1 when the source failed or ended first (an encoder would then record
+// a size its packed data do not hold).
+inline int32_t ReadUnpackedExactly(UnpackedSource* source, uint8_t* into, int32_t count) {
+    int32_t done = 0;
+    while (done < count) {
+        int32_t n = source->ReadUnpacked(into + done, count - done);
+        if (n <= 0 || n > count - done) return -1;
+        done += n;
+    }
+    return count;
+}
+
 // Output of an encoder: packed bytes in order. May change the bytes in place
 // (encryption) before storing them.
 class PackedSink {

@@ -347,3 +347,24 @@ void DecodeMachine::End(int32_t code) {
     msbCount_ = 0;
     partEnd_ = 0;
 }
+
+uint32_t DecodeTableSymbol(DecodeMachine& m, const HuffTable& table) {
+    const HuffEntry* entry = &m.pool.entries[table.first];
+    if (table.bits > 0) entry += m.PeekBits(table.bits);
+    // Codes have at most 16 bits, so a chain of subtables is short; the
+    // checks keep a faulty table from leading the walk out of the pool.
+    for (int32_t level = 0; entry->op > kHuffOpSubtable && entry->op != kHuffOpInvalid; ++level) {
+        int32_t more = entry->op - kHuffOpSubtable;
+        if (level >= 16 || more > 16) break;
+        m.SkipBits(entry->bits);
+        uint32_t index = entry->value + m.PeekBits(more);
+        if (index >= static_cast<uint32_t>(kHuffPoolEntries)) break;
+        entry = &m.pool.entries[index];
+    }
+    if (entry->op != kHuffOpLiteral && entry->op != kHuffOpEndOfBlock) {
+        m.End(kCodecDamaged);
+        return 0;
+    }
+    m.SkipBits(entry->bits);
+    return m.Running() ? entry->value : 0;
+}

@@ -155,6 +155,12 @@ private:
     DecodedSink* sink_ = nullptr;
 };
 
+// Decodes one symbol with a table of simple values (either bit order): the
+// first level by the next table.bits bits, subtables after it. An invalid
+// code, or one whose bits are not there, ends the run with kCodecDamaged and
+// gives 0.
+uint32_t DecodeTableSymbol(DecodeMachine& m, const HuffTable& table);
+
 // The hot paths: bits that lie in the buffer, bytes that stay inside the
 // current part. Everything else, and every call after the end of a run
 // (End empties the buffer and the part), takes the out-of-line paths.

@@ -92,16 +92,10 @@ int32_t DeflateEncoder::Deflate(UnpackedSource* source, int64_t size, PackedSink
 
 int32_t DeflateEncoder::ReadSource(uint8_t* into, int32_t count) {
     if (count > sourceRemaining_) count = static_cast<int32_t>(sourceRemaining_);
-    int32_t done = 0;
-    while (done < count) {
-        int32_t n = source_->ReadUnpacked(into + done, count - done);
-        // A failed read, or a source shorter than announced, would leave the
-        // packed data and the recorded size disagreeing.
-        if (n <= 0 || n > count - done) {
-            result_ = kCodecDamaged;
-            return 0;
-        }
-        done += n;
+    int32_t done = ReadUnpackedExactly(source_, into, count);
+    if (done < 0) {
+        result_ = kCodecDamaged;
+        return 0;
     }
     crc_.Update(into, static_cast<size_t>(done));
     sourceRemaining_ -= done;

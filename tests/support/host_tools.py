@@ -18,6 +18,7 @@ PACKAGES = {
     "lha": "lhasa",
     "lsar": "unar",
     "bsdtar": "libarchive-tools",
+    "jlha": "jlha-utils",
     "fsck.fat": "dosfstools",
     "mkfs.fat": "dosfstools",
     "diff": "diffutils",

@@ -40,3 +40,39 @@ public:
 private:
     int64_t failAfter_ = -1;
 };
+
+// The bytes to compress, handed out in pieces of at most `piece` bytes
+// (0: as much as asked for).
+class MemoryUnpacked : public UnpackedSource {
+public:
+    MemoryUnpacked(const std::vector<uint8_t>& bytes, int32_t piece) : bytes_(bytes), piece_(piece) {}
+    int32_t ReadUnpacked(uint8_t* buffer, int32_t count) override {
+        size_t n = bytes_.size() - at_;
+        if (n > static_cast<size_t>(count)) n = static_cast<size_t>(count);
+        if (piece_ > 0 && n > static_cast<size_t>(piece_)) n = static_cast<size_t>(piece_);
+        if (n > 0) memcpy(buffer, bytes_.data() + at_, n);
+        at_ += n;
+        return static_cast<int32_t>(n);
+    }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    int32_t piece_;
+    size_t at_ = 0;
+};
+
+// Packed output collected in a vector (optionally refusing the write that
+// would take it past a number of bytes).
+class MemoryPacked : public PackedSink {
+public:
+    bool WritePacked(uint8_t* bytes, int32_t count) override {
+        if (failAfter_ >= 0 && static_cast<int64_t>(packed.size()) + count > failAfter_) return false;
+        packed.insert(packed.end(), bytes, bytes + count);
+        return true;
+    }
+    void FailAfter(int64_t bytes) { failAfter_ = bytes; }
+    std::vector<uint8_t> packed;
+
+private:
+    int64_t failAfter_ = -1;
+};
