@@ -1,5 +1,7 @@
 #include "archive/codec/crc.h"
 
+#include "foundation/byte_order.h"
+
 namespace {
 
 constexpr uint32_t kCrc32Polynomial = 0xEDB88320u;
@@ -34,11 +36,6 @@ constexpr SlicingTables MakeSlicingTables() {
 
 constexpr SlicingTables kSlicing = MakeSlicingTables();
 
-inline uint32_t LoadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 } // namespace
 
 // The public tables are constant-initialised, so they are valid before any
@@ -63,8 +60,8 @@ void InitArchiveCrcTables() {
 uint32_t UpdateCrc32Register(uint32_t reg, const uint8_t* bytes, size_t count) {
     const auto& t = kSlicing.t;
     while (count >= 8) {
-        uint32_t low = reg ^ LoadLe32(bytes);
-        uint32_t high = LoadLe32(bytes + 4);
+        uint32_t low = reg ^ ReadLe32(bytes);
+        uint32_t high = ReadLe32(bytes + 4);
         reg = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
               t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
         bytes += 8;

@@ -153,7 +153,7 @@ uint32_t DecodeMachine::PeekBitsSlow(int32_t n) {
     if (!Fill(n)) return 0;
     // Bits beyond the packed data are zeros: the LSB buffer is zeroed behind
     // the data, the MSB register is shifted up.
-    if (lsbFirst_) return (LoadLe32(input_ + (bitPos_ >> 3)) >> (bitPos_ & 7)) & Mask(n);
+    if (lsbFirst_) return (ReadLe32(input_ + (bitPos_ >> 3)) >> (bitPos_ & 7)) & Mask(n);
     if (msbCount_ >= n) return (msbRegister_ >> (msbCount_ - n)) & Mask(n);
     return (msbRegister_ << (n - msbCount_)) & Mask(n);
 }

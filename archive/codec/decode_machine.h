@@ -6,6 +6,7 @@
 #include "archive/codec/codec_streams.h"
 #include "archive/codec/crc.h"
 #include "archive/codec/huffman_table.h"
+#include "foundation/byte_order.h"
 // The machine every decoder runs on: a bit reader over one entry's packed
 // data (LSB-first for the deflate family, MSB-first for the LZH family,
 // decrypted block by block when a decryptor is set), the output window
@@ -99,10 +100,6 @@ private:
     // block, so every block is read whole into the buffer behind them.
     static constexpr int32_t kReserveBytes = 4;
     static uint32_t Mask(int32_t n) { return (1u << n) - 1u; }
-    static uint32_t LoadLe32(const uint8_t* p) {
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-               static_cast<uint32_t>(p[3]) << 24;
-    }
     // MSB-first: two more buffered bytes enter the register (the first as
     // the high byte); false when the buffer holds fewer. Called only with
     // fewer than 16 bits in the register, so nothing is pushed out.
@@ -167,7 +164,7 @@ uint32_t DecodeTableSymbol(DecodeMachine& m, const HuffTable& table);
 
 inline uint32_t DecodeMachine::PeekBits(int32_t n) {
     if (lsbFirst_) {
-        if (bitPos_ + n <= bitsAvail_) return (LoadLe32(input_ + (bitPos_ >> 3)) >> (bitPos_ & 7)) & Mask(n);
+        if (bitPos_ + n <= bitsAvail_) return (ReadLe32(input_ + (bitPos_ >> 3)) >> (bitPos_ & 7)) & Mask(n);
     } else if (msbCount_ >= n || LoadTwoMsb()) {
         return (msbRegister_ >> (msbCount_ - n)) & Mask(n);
     }
@@ -177,7 +174,7 @@ inline uint32_t DecodeMachine::PeekBits(int32_t n) {
 inline uint32_t DecodeMachine::GetBits(int32_t n) {
     if (lsbFirst_) {
         if (bitPos_ + n <= bitsAvail_) {
-            uint32_t value = (LoadLe32(input_ + (bitPos_ >> 3)) >> (bitPos_ & 7)) & Mask(n);
+            uint32_t value = (ReadLe32(input_ + (bitPos_ >> 3)) >> (bitPos_ & 7)) & Mask(n);
             bitPos_ += n;
             return value;
         }
