@@ -27,6 +27,7 @@ arj
 p7zip-full
 libdeflate-tools
 gzip
+pigz
 clang
 libclang-rt-dev
 "
