@@ -24,9 +24,9 @@ def fail(message):
 
 
 class Check:
-    def __init__(self, name):
+    def __init__(self, name, tools=()):
         self.args = winerun.parse_args()
-        host_tools.require(name, *HOST_TOOLS)
+        host_tools.require(name, *(HOST_TOOLS + tuple(tools)))
         winerun.built_program(self.args, VELFS)
         self.base = winerun.scratch_dir(self.args.build_dir, name)
         self.fixtures = os.path.join(self.args.source_dir, "tests", "fixtures", "gzip")

@@ -4,7 +4,8 @@ header CRC; a renamed member keeps every field with a new header CRC and
 the rest of the file (further members, trailing bytes) as it was; an
 encrypted member (-p) reads back with its password and fails without it or
 with a wrong one; a second file, a deletion and a move to another directory
-are refused and leave the file as it was."""
+are refused and leave the file as it was; a replacement that finds no room
+on a nearly full FAT12 image leaves the old file whole."""
 
 import os
 import shutil
@@ -13,7 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_gzip_common as vg  # noqa: E402
 
-check = vg.Check("velfs-gzip-write")
+check = vg.Check("velfs-gzip-write", ("mtype", "mcopy", "mdir", "fsck.fat"))
 data = vg.payload()
 new = vg.payload(seed=11, size=90000)
 new_file = check.write("new.bin", new)
@@ -137,4 +138,27 @@ for label, arguments, reason in refused:
     with open(archive, "rb") as f:
         if f.read() != original:
             vg.fail("%s: the refused change altered the file" % label)
+# A replacement that needs room for the new file beside the old one, on an
+# image that does not have it.
+import random  # noqa: E402
+rng = random.Random(17)
+image = check.path("small.img")
+check.velfs(["mkimg", check.win(image), "360K"])
+old_data = rng.randbytes(170000)
+with open(check.path("r.gz"), "wb") as f:
+    f.write(vg.gzip_member(old_data, vg.FNAME, b"r.bin"))
+check.velfs(["cp", check.win(check.path("r.gz")), check.win(image) + ":\\R.GZ"])
+before = check.host(["mtype", "-i", image, "::/R.GZ"]).stdout
+big = check.write("big.bin", rng.randbytes(200000))
+check.velfs(["--yes", "cp", check.win(big), check.win(image) + ":\\R.GZ:\\r.bin"], code=1)
+if check.host(["mtype", "-i", image, "::/R.GZ"]).stdout != before:
+    vg.fail("the gzip file changed although replacing its member failed")
+copy = check.path("copied-out.gz")
+check.host(["mcopy", "-n", "-i", image, "::/R.GZ", copy])
+if gunzip(copy) != old_data:
+    vg.fail("the old gzip file lost its data")
+names = check.host(["mdir", "-b", "-i", image, "::"]).stdout.decode("latin-1").split()
+if [name for name in names if not name.upper().endswith("R.GZ")]:
+    vg.fail("a stray file was left in the image: %r" % names)
+check.host(["fsck.fat", "-n", image])
 print("velfs-gzip-write: ok")
