@@ -26,6 +26,20 @@ int Refuse() {
     return 0;
 }
 
+int NotThisFormat() {
+    SetTaskError(kErrOpenFailed);
+    return 0;
+}
+
+// The bytes of one header (the largest a header may take), freed on exit.
+struct HeaderBuffer {
+    uint8_t* bytes = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
+    ~HeaderBuffer() { MemFree(bytes); }
+    HeaderBuffer() = default;
+    HeaderBuffer(const HeaderBuffer&) = delete;
+    HeaderBuffer& operator=(const HeaderBuffer&) = delete;
+};
+
 }  // namespace
 
 GzipEntry::GzipEntry(const uint8_t* raw, int32_t length)
@@ -69,7 +83,7 @@ FileSystem* GzipArchive::Open(const RcString& rootPath, FileStream* stream) {
         return archive;
     }
     int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory) error = kErrWrongFormat;
+    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
     archive->container_ = nullptr;
     delete archive;
     SetTaskError(error);
@@ -94,35 +108,17 @@ int32_t GzipArchive::ReadContainerAt(int64_t offset, uint8_t* buffer, int32_t co
     return got;
 }
 
-namespace {
-
-// The header at offset of the archive's container, read in one or two
-// steps; the verdict (kGzipHeaderShort also when the file ends first).
-struct HeaderReader {
-    uint8_t* bytes = nullptr;
-    int32_t count = 0;
-    ~HeaderReader() { MemFree(bytes); }
-};
-
-}  // namespace
-
-// Reads and parses a header; the bytes stay in reader for the caller.
-static int32_t ReadHeaderAt(GzipArchive* archive, int32_t (GzipArchive::*read)(int64_t, uint8_t*, int32_t),
-                            int64_t offset, int64_t fileSize, HeaderReader* reader, GzipHeader* header) {
-    if (reader->bytes == nullptr) reader->bytes = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
+int32_t GzipArchive::ReadHeaderAt(int64_t offset, int64_t fileSize, uint8_t* buffer, GzipHeader* header) {
     const int64_t left = fileSize - offset;
     int32_t want = left < kHeaderFirstRead ? static_cast<int32_t>(left) : kHeaderFirstRead;
     if (want <= 0) return kGzipHeaderShort;
-    int32_t got = (archive->*read)(offset, reader->bytes, want);
-    if (got != want) return kGzipHeaderShort;
-    int32_t verdict = ParseGzipHeader(reader->bytes, got, header);
+    if (ReadContainerAt(offset, buffer, want) != want) return kGzipHeaderShort;
+    int32_t verdict = ParseGzipHeader(buffer, want, header);
     if (verdict == kGzipHeaderShort && want < left) {
         want = left < kGzipMaxHeaderBytes ? static_cast<int32_t>(left) : kGzipMaxHeaderBytes;
-        got = (archive->*read)(offset, reader->bytes, want);
-        if (got != want) return kGzipHeaderShort;
-        verdict = ParseGzipHeader(reader->bytes, got, header);
+        if (ReadContainerAt(offset, buffer, want) != want) return kGzipHeaderShort;
+        verdict = ParseGzipHeader(buffer, want, header);
     }
-    reader->count = got;
     return verdict;
 }
 
@@ -134,7 +130,7 @@ int32_t GzipArchive::WalkMembers(DecodedSink* sink, int64_t sizeHint, int64_t* s
     *packedTotal = 0;
     *checksOut = true;
     int64_t at = member_->dataOffset;
-    HeaderReader reader;
+    HeaderBuffer reader;
     bool firstMember = true;
     // A spool-free stand-in for each member's packed data in the container.
     ArchiveEntry span(reinterpret_cast<const uint8_t*>("-"), 1);
@@ -171,7 +167,7 @@ int32_t GzipArchive::WalkMembers(DecodedSink* sink, int64_t sizeHint, int64_t* s
         // ignored, as gzip does.
         const int64_t next = trailerAt + kGzipTrailerSize;
         GzipHeader header;
-        if (ReadHeaderAt(this, &GzipArchive::ReadContainerAt, next, fileSize, &reader, &header) != kGzipHeaderRead ||
+        if (ReadHeaderAt(next, fileSize, reader.bytes, &header) != kGzipHeaderRead ||
             header.method != kGzipMethodDeflate || (header.flags & kGzipFlagEncrypted) ||
             next + header.headerLength >= fileSize) {
             return kCodecComplete;
@@ -186,13 +182,14 @@ int GzipArchive::ReadArchive() {
         return 0;
     }
     const int64_t fileSize = container_->GetSize();
-    if (TakeTaskError(0) != kErrNone || fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return Refuse();
-    HeaderReader reader;
+    if (TakeTaskError(0) != kErrNone || fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return NotThisFormat();
+    HeaderBuffer reader;
     GzipHeader header;
-    if (ReadHeaderAt(this, &GzipArchive::ReadContainerAt, 0, fileSize, &reader, &header) != kGzipHeaderRead ||
-        header.headerLength + kGzipTrailerSize > fileSize) {
-        return Refuse();
-    }
+    const int32_t verdict = ReadHeaderAt(0, fileSize, reader.bytes, &header);
+    // A file that does not even begin like a gzip file is not of this
+    // format at all; one that does but fails is a damaged gzip file.
+    if (verdict == kGzipHeaderNotGzip) return NotThisFormat();
+    if (verdict != kGzipHeaderRead || header.headerLength + kGzipTrailerSize > fileSize) return Refuse();
 
     // The stored name, separators normalised and confined below the target.
     uint8_t* name = static_cast<uint8_t*>(MemAlloc(header.nameLength + 2));

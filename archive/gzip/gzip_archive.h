@@ -53,8 +53,9 @@ public:
 class GzipArchive : public DeflateCodecArchive {
 public:
     // Reads the header and walks the members. The new file system with one
-    // reference owning the stream, or null with task error 5001 or 1, the
-    // stream still the caller's.
+    // reference owning the stream, or null with the stream still the
+    // caller's and task error 1 (no gzip file: the factory goes on), 5001
+    // (a damaged or refused gzip header) or the out-of-memory error.
     static FileSystem* Open(const RcString& rootPath, FileStream* stream);
     ~GzipArchive() override;
 
@@ -84,6 +85,11 @@ private:
     // count bytes at offset of the container into buffer: the count read,
     // -1 when the seek failed.
     int32_t ReadContainerAt(int64_t offset, uint8_t* buffer, int32_t count);
+    // Parses the header at offset, reading a little first and the most a
+    // header may take (kGzipMaxHeaderBytes, buffer's size) only when the
+    // header runs past that; the verdict (kGzipHeaderShort also when the
+    // file ends first).
+    int32_t ReadHeaderAt(int64_t offset, int64_t fileSize, uint8_t* buffer, GzipHeader* header);
     // Decodes every member from the first one's data on into sink (null:
     // only walked). kCodecComplete with the total size in *size, the first
     // member's trailer in *first and the deflate bytes in *packedTotal;

@@ -104,6 +104,15 @@ for name, content, member in bases:
     if check.listing(archive) != [(renamed, len(original))]:
         vg.fail("%s: after the rename velfs lists %r" % (name, check.listing(archive)))
 
+# Renaming a directory of the stored path renames it in the header.
+archive = fresh("all.gz", bases[0][1])
+check.velfs(["mv", member_path(archive, "dir"), member_path(archive, "new dir")])
+after = vg.read_header(archive)
+if after["name"] != b"new dir/in.txt" or not after["flags"] & vg.FHCRC or gunzip(archive) != data:
+    vg.fail("after renaming the directory the header is %r" % after)
+if check.listing(archive) != [("new dir/in.txt", len(data))]:
+    vg.fail("after renaming the directory velfs lists %r" % check.listing(archive))
+
 # An encrypted member (velfs's own flag 0x20, which gzip refuses).
 archive = fresh("pigz.gz", None)
 check.velfs(["--yes", "cp", "-p", "secret", check.win(new_file), member_path(archive, "payload.txt")])
