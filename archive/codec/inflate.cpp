@@ -43,6 +43,8 @@ public:
     int64_t Produced() const { return produced_; }
 
 private:
+    // Blocks up to and including the one marked last (or the end of the run).
+    void DecodeBlocks();
     void StoredBlock();
     void FixedBlock();
     void DynamicBlock();
@@ -68,16 +70,7 @@ int32_t Inflater::Run(DecodedSink* sink) {
         return m_.Result();
     }
     m_.BeginOutput(size_, false, true, 0, sink);
-    bool last = false;
-    while (m_.Running() && !last) {
-        last = m_.GetBits(1) != 0;
-        switch (m_.GetBits(2)) {
-        case 0: StoredBlock(); break;
-        case 1: FixedBlock(); break;
-        case 2: DynamicBlock(); break;
-        default: Damaged(); break;
-        }
-    }
+    DecodeBlocks();
     if (!m_.Running()) return m_.Result();
     if (!m_.OutputComplete()) {
         Damaged();
@@ -91,8 +84,7 @@ int32_t Inflater::Run(DecodedSink* sink) {
     return m_.Result();
 }
 
-int32_t Inflater::RunToEnd(int64_t sizeHint, DecodedSink* sink, int64_t* packedUsed) {
-    m_.BeginOpenOutput(sizeHint, sink);
+void Inflater::DecodeBlocks() {
     bool last = false;
     while (m_.Running() && !last) {
         last = m_.GetBits(1) != 0;
@@ -103,6 +95,11 @@ int32_t Inflater::RunToEnd(int64_t sizeHint, DecodedSink* sink, int64_t* packedU
         default: Damaged(); break;
         }
     }
+}
+
+int32_t Inflater::RunToEnd(int64_t sizeHint, DecodedSink* sink, int64_t* packedUsed) {
+    m_.BeginOpenOutput(sizeHint, sink);
+    DecodeBlocks();
     if (!m_.Running()) return m_.Result();
     *packedUsed = m_.PackedConsumed();
     m_.FlushOpenOutput();

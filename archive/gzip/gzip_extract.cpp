@@ -28,21 +28,6 @@ int MemberResult(FileSystem* archive, int32_t code, bool checksOut) {
     return FailMember(archive, kFsOpOpenFile, kFileErrReadFault, kMemberDamaged);
 }
 
-// Size of the record's file, positioned at its start; -1 on failure.
-int64_t SourceSize(ArchiveOpenFile* record) {
-    FileSystem* fileSystem = record->tempFileSystem;
-    fileSystem->Lock();
-    SetTaskError(kErrNone);
-    int64_t size = fileSystem->GetFileSize(record->handle);
-    if (TakeTaskError(0) != kErrNone) size = -1;
-    if (size >= 0) {
-        fileSystem->SetFilePosition(record->handle, 0);
-        if (TakeTaskError(0) != kErrNone) size = -1;
-    }
-    fileSystem->Unlock();
-    return size;
-}
-
 }  // namespace
 
 int GzipArchive::ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) {
@@ -134,7 +119,7 @@ int GzipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     }
     if (found->IsDirectory() || found != member_) return kMemberMissing;
     GzipEntry* old = member_;
-    const int64_t size = SourceSize(record);
+    const int64_t size = MemberFileSize(record);
     if (size < 0) return FailMember(this, kFsOpCloseFile, kFileErrReadFault, kMemberDamaged);
 
     GzipEntry* entry = new GzipEntry(old->rawName, old->rawNameLength);

@@ -6,6 +6,7 @@
 
 #include "archive/gzip/gzip_archive.h"
 #include "foundation/task_error.h"
+#include "archive/archive_texts.h"
 #include "foundation/text_metrics.h"
 #include "foundation/text_table.h"
 #include "fs/file_errors.h"
@@ -61,27 +62,6 @@ struct StoredName {
     const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(raw.CStr()); }
     int32_t Length() const { return raw.GetLength(); }
 };
-
-void AppendDecimal(RcString& text, int64_t value) {
-    char digits[24];
-    int32_t at = static_cast<int32_t>(sizeof digits);
-    uint64_t rest = value < 0 ? 0 : static_cast<uint64_t>(value);
-    do {
-        digits[--at] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    RcString number;
-    number.InitBuffer(digits + at, static_cast<int32_t>(sizeof digits) - at);
-    AppendStr(text, number);
-    number.Release();
-}
-
-int64_t SavingPerMille(int64_t size, int64_t packed) {
-    if (size <= 0 || packed < 0 || packed >= size) return 0;
-    constexpr int64_t kExactLimit = 1000000;
-    const int64_t share = packed <= kExactLimit ? packed * 1000 / size : packed / (size / 1000 > 0 ? size / 1000 : 1);
-    return share < 1000 ? 1000 - share : 0;
-}
 
 bool StartsWith(const uint8_t* bytes, int32_t length, const uint8_t* prefix, int32_t prefixLength) {
     return length >= prefixLength && memcmp(bytes, prefix, static_cast<size_t>(prefixLength)) == 0;
