@@ -119,6 +119,17 @@ int64_t MemberFileSize(ArchiveOpenFile* record);
 // a complete output, kMemberWriteFailed, or kMemberDamaged for the rest.
 int MapCodecResult(int32_t codecResult);
 
+// The directory part and the last name of a path (ArchiveFileSystem::
+// SplitPath), released on scope exit.
+struct ArchivePathParts {
+    FileNameString directory;
+    FileNameString name;
+    explicit ArchivePathParts(const FileNameString& path);
+    ~ArchivePathParts();
+    ArchivePathParts(const ArchivePathParts&) = delete;
+    ArchivePathParts& operator=(const ArchivePathParts&) = delete;
+};
+
 class ArchiveFileSystem : public FileSystem {
 public:
     // Takes over the open container stream (closed and deleted by the

@@ -26,18 +26,6 @@ constexpr int kTextSaving = 855;
 constexpr int kTextDecimalPoint = 95;
 constexpr int kTextPercent = 856;
 
-struct PathParts {
-    FileNameString directory;
-    FileNameString name;
-    explicit PathParts(const FileNameString& path) { ArchiveFileSystem::SplitPath(path, &directory, &name); }
-    ~PathParts() {
-        directory.Release();
-        name.Release();
-    }
-    PathParts(const PathParts&) = delete;
-    PathParts& operator=(const PathParts&) = delete;
-};
-
 // A typed name as the bytes a header stores (OEM, as the names read are
 // shown from OEM) and the name those bytes show as. Storable only when it
 // shows as itself and is one path component.
@@ -84,7 +72,7 @@ int GzipArchive::CreateDirectory(const FileNameString& path) {
         return 0;
     }
     if (existing != nullptr) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
-    PathParts parts(path);
+    ArchivePathParts parts(path);
     if (FindNode(parts.directory) != nullptr) {
         return Fail(kFsOpCreateDirectory, kFileErrGzipSingleFile, kErrCreateDirectoryFailed);
     }
@@ -110,8 +98,8 @@ int32_t GzipArchive::SetAttributes(const FileNameString& path, int32_t attribute
 }
 
 int GzipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) {
-    PathParts from(oldPath);
-    PathParts to(newPath);
+    ArchivePathParts from(oldPath);
+    ArchivePathParts to(newPath);
     const bool sameDirectory = FileNameString::Equals(from.directory, to.directory);
     const int operation = sameDirectory ? kFsOpRenameEntry : kFsOpMoveFile;
     GzipEntry* entry = static_cast<GzipEntry*>(FindEntry(oldPath));

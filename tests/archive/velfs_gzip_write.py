@@ -8,6 +8,7 @@ are refused and leave the file as it was; a replacement that finds no room
 on a nearly full FAT12 image leaves the old file whole."""
 
 import os
+import random
 import shutil
 import sys
 
@@ -149,7 +150,6 @@ for label, arguments, reason in refused:
             vg.fail("%s: the refused change altered the file" % label)
 # A replacement that needs room for the new file beside the old one, on an
 # image that does not have it.
-import random  # noqa: E402
 rng = random.Random(17)
 image = check.path("small.img")
 check.velfs(["mkimg", check.win(image), "360K"])
