@@ -1,6 +1,7 @@
 """velfs ls, cat and x on gzip files that gzip, gzip -n, pigz and Python
 write (every header field, several members, trailing bytes, an empty
-file) against gzip -dc; the gzip fixtures against the sizes and CRC-32s
+file) against gzip -dc; names that climb out stay inside the target; the
+gzip fixtures against the sizes and CRC-32s
 the peer tools agree on; damaged headers and streams end with a clear
 error (and gzip refuses the same headers)."""
 
@@ -122,4 +123,28 @@ for label, content, refused, reasons in damaged:
     if os.path.exists(os.path.join(target, member)):
         vg.fail("%s: velfs x left a partial file" % label)
     shutil.rmtree(target, ignore_errors=True)
+# Stored names that climb out, name a drive or an absolute path are
+# confined: the member lands inside the target, and the run says so.
+hostile = [
+    (b"../../up/evil.txt", "up/evil.txt"),
+    (b"C:\\win\\x.txt", "win/x.txt"),
+    (b"/abs/z.txt", "abs/z.txt"),
+    (b"..\\..\\back.txt", "back.txt"),
+]
+for stored, landed in hostile:
+    box = check.path("box")
+    shutil.rmtree(box, ignore_errors=True)
+    os.makedirs(box)
+    archive = os.path.join(box, "hostile.gz")
+    with open(archive, "wb") as f:
+        f.write(vg.gzip_member(other, vg.FNAME, stored))
+    target = os.path.join(box, "target")
+    result = check.velfs(["x", check.win(archive), check.win(target)], code=1)
+    if "changed to stay inside the target" not in result.text:
+        vg.fail("%r: velfs x says\n%s" % (stored, result.text))
+    with open(os.path.join(target, *landed.split("/")), "rb") as f:
+        if f.read() != other:
+            vg.fail("%r: the confined member holds other bytes" % stored)
+    if sorted(os.listdir(box)) != ["hostile.gz", "target"]:
+        vg.fail("%r: velfs x wrote outside the target: %r" % (stored, os.listdir(box)))
 print("velfs-gzip-read: ok")
