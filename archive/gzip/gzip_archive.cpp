@@ -53,8 +53,7 @@ GzipEntry::GzipEntry(const uint8_t* raw, int32_t length)
       flags(kGzipFlagName),
       extraFlags(0),
       os(0),
-      unnamed(false),
-      damaged(false) {
+      unnamed(false) {
     attributes = kNewMemberAttributes;
 }
 
@@ -65,7 +64,7 @@ GzipEntry::~GzipEntry() {
 }
 
 GzipArchive::GzipArchive(const RcString& rootPath, FileStream* stream)
-    : DeflateCodecArchive(rootPath, stream), member_(nullptr), keptTail_(0), firstTrailerAt_(0) {
+    : DeflateCodecArchive(rootPath, stream), member_(nullptr), keptTail_(0) {
     separator_ = '/';
     kind_ = kFsKindGzip;
     encryptNew_ = 0;
@@ -156,10 +155,7 @@ int32_t GzipArchive::WalkMembers(DecodedSink* sink, int64_t sizeHint, int64_t* s
             *checksOut = false;
             return kCodecComplete;
         }
-        if (firstMember) {
-            *first = trailer;
-            firstTrailerAt_ = trailerAt;
-        }
+        if (firstMember) *first = trailer;
         firstMember = false;
         *size += produced;
         *packedTotal += used;
@@ -272,6 +268,8 @@ int GzipArchive::ReadArchive() {
         entry->packedSize = packed;
         entry->crc = first.crc;
     } else {
+        // Encrypted members, other methods and damaged streams: the trailer
+        // the file ends with; extracting then names what is wrong.
         uint8_t bytes[kGzipTrailerSize];
         if (ReadContainerAt(fileSize - kGzipTrailerSize, bytes, kGzipTrailerSize) != kGzipTrailerSize) {
             return Refuse();
@@ -280,8 +278,6 @@ int GzipArchive::ReadArchive() {
         entry->unpackedSize = first.isize;
         entry->packedSize = fileSize - header.headerLength - kGzipTrailerSize;
         entry->crc = first.crc;
-        entry->damaged = header.method == kGzipMethodDeflate && !(header.flags & kGzipFlagEncrypted);
-        firstTrailerAt_ = fileSize - kGzipTrailerSize;
     }
     SetTaskError(kErrNone);
     return 1;

@@ -46,8 +46,6 @@ public:
     uint8_t os;
     // The header stores no name (the member is named after the file).
     bool unnamed;
-    // The walk found no end of the deflate stream when opening.
-    bool damaged;
 };
 
 class GzipArchive : public DeflateCodecArchive {
@@ -117,9 +115,8 @@ private:
     GzipEntry* member_;
     // Bytes of the file from the member's data on (all members, trailers
     // and trailing bytes), copied unchanged while the data are not
-    // replaced; the first member's trailer offset.
+    // replaced.
     int64_t keptTail_;
-    int64_t firstTrailerAt_;
 };
 
 FileSystem* OpenGzipArchive(const RcString& rootPath, FileStream* stream);

@@ -195,9 +195,7 @@ int GzipArchive::CommitArchive() {
             FreeSpool(SpoolOfDataOffset(entry->dataOffset));
             keptTail_ = entry->packedSize + kGzipTrailerSize;
         }
-        firstTrailerAt_ += headerLength - entry->dataOffset;
         entry->dataOffset = headerLength;
-        if (spooled) firstTrailerAt_ = headerLength + entry->packedSize;
         archiveEnd_ = fileEnd;
         tailOffset_ = fileEnd - kGzipTrailerSize;
         headersInPlace_ = 1;

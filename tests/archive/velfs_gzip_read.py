@@ -1,9 +1,9 @@
 """velfs ls, cat and x on gzip files that gzip, gzip -n, pigz and Python
 write (every header field, several members, trailing bytes, an empty
 file) against gzip -dc; names that climb out stay inside the target; the
-gzip fixtures against the sizes and CRC-32s
-the peer tools agree on; damaged headers and streams end with a clear
-error (and gzip refuses the same headers)."""
+gzip fixtures against the sizes and CRC-32s the peer tools agree on;
+damaged headers and streams end with a clear error (and gzip refuses the
+same headers)."""
 
 import os
 import shutil
