@@ -3,6 +3,7 @@
 #include "archive/arj/arj_empty.h"
 #include "archive/codec/crc.h"
 #include "archive/codec/deflate_encoder.h"
+#include "archive/gzip/gzip_archive.h"
 #include "archive/gzip/gzip_empty.h"
 #include "archive/lha/lha_empty.h"
 #include "archive/rar/rar_empty.h"
@@ -28,5 +29,6 @@ void InitArchiveEngine() {
     InitStaticDeflateTrees();
     RegisterZipArchiveClass();
     RegisterTarArchiveClass();
+    RegisterGzipArchiveClass();
     RegisterEmptyArchiveLayouts();
 }

@@ -415,3 +415,10 @@ void ArchiveFileSystem::SetContainerOperationKind(int32_t kind) {
     containerOperationKind_ = kind;
     if (container_ != nullptr) container_->SetOperationKind(kind);
 }
+
+ArchivePathParts::ArchivePathParts(const FileNameString& path) { ArchiveFileSystem::SplitPath(path, &directory, &name); }
+
+ArchivePathParts::~ArchivePathParts() {
+    directory.Release();
+    name.Release();
+}

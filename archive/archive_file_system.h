@@ -111,10 +111,24 @@ struct ArchiveOpenFile {
 
 // Positions a record's file at 0 under its file system's lock: 1, else 0.
 int RewindMemberFile(ArchiveOpenFile* record);
+// The size of a record's file, which is left positioned at 0; -1 when
+// either fails.
+int64_t MemberFileSize(ArchiveOpenFile* record);
 
 // A codec result (archive/codec/codec_result.h) as a member result: 1 for
 // a complete output, kMemberWriteFailed, or kMemberDamaged for the rest.
 int MapCodecResult(int32_t codecResult);
+
+// The directory part and the last name of a path (ArchiveFileSystem::
+// SplitPath), released on scope exit.
+struct ArchivePathParts {
+    FileNameString directory;
+    FileNameString name;
+    explicit ArchivePathParts(const FileNameString& path);
+    ~ArchivePathParts();
+    ArchivePathParts(const ArchivePathParts&) = delete;
+    ArchivePathParts& operator=(const ArchivePathParts&) = delete;
+};
 
 class ArchiveFileSystem : public FileSystem {
 public:

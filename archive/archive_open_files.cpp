@@ -67,6 +67,20 @@ int RewindMemberFile(ArchiveOpenFile* record) {
     return ok;
 }
 
+int64_t MemberFileSize(ArchiveOpenFile* record) {
+    FileSystem* fs = record->tempFileSystem;
+    fs->Lock();
+    SetTaskError(kErrNone);
+    int64_t size = fs->GetFileSize(record->handle);
+    if (TakeTaskError(0) != kErrNone) size = -1;
+    if (size >= 0) {
+        fs->SetFilePosition(record->handle, 0);
+        if (TakeTaskError(0) != kErrNone) size = -1;
+    }
+    fs->Unlock();
+    return size;
+}
+
 int ArchiveFileSystem::IsValidHandle(FileHandle handle) const {
     return handle >= 0 && handle < openSlots_ && openFiles_[handle] != nullptr;
 }

@@ -539,6 +539,29 @@ def lh5_encode_seeds():
     ]
 
 
+def gzip_seeds():
+    seeds = []
+    for relative in ["gzip/gen_allheaderfields.gz", "gzip/test_compat_gzip_1.tgz", "gzip/test_compat_gzip_2.tgz",
+                     "gzip/test_empty.gz", "gzip/test_read_filter_gzip_recursive.gz"]:
+        name = os.path.splitext(os.path.basename(relative))[0]
+        data = fixture_bytes(relative)
+        what = "the whole file"
+        if len(data) > SEED_LIMIT:
+            data, what = data[:SEED_LIMIT], "the first %d bytes" % SEED_LIMIT
+        seeds.append((name, data, from_fixture(relative, what)))
+    text = b"Seed text for the gzip header and member walk.\n" * 6
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    body = packer.compress(text) + packer.flush()
+    trailer = struct.pack("<II", zlib.crc32(text), len(text))
+    head = struct.pack("<BBBBIBB", 0x1F, 0x8B, 8, 0x1E, 978494706, 2, 3) + struct.pack("<H", 4) + b"AB\0\0"
+    head += b"../climb/name.txt\0" + b"comment\0"
+    head += struct.pack("<H", zlib.crc32(head) & 0xFFFF)
+    seeds.append(("every-field-climbing-name", head + body + trailer, MADE_HERE))
+    seeds.append(("encrypted-flag", struct.pack("<BBBBIBB", 0x1F, 0x8B, 8, 0x28, 0, 0, 0) + b"e\0" + bytes(12) +
+                  body + trailer, MADE_HERE))
+    return seeds
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -552,6 +575,7 @@ SEEDERS = [
     ("lh5_encode_fuzz", lh5_encode_seeds),
     ("zip_headers_fuzz", zip_seeds),
     ("tar_walk_fuzz", tar_seeds),
+    ("gzip_header_fuzz", gzip_seeds),
 ]
 
 

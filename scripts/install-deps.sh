@@ -30,6 +30,7 @@ libdeflate-tools
 gzip
 tar
 libarchive-tools
+pigz
 clang
 libclang-rt-dev
 xdotool

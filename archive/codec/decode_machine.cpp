@@ -34,6 +34,7 @@ DecodeMachine::DecodeMachine(uint8_t* window) : window_(window) {
 void DecodeMachine::BeginInput(PackedSource* source, int64_t packedSize) {
     source_ = source;
     remaining_ = packedSize > 0 ? packedSize : 0;
+    packedTotal_ = remaining_;
     bitPos_ = 0;
     bitsAvail_ = 0;
     msbRegister_ = 0;
@@ -76,6 +77,11 @@ void DecodeMachine::SetEndCode(int32_t code) {
 
 int64_t DecodeMachine::PackedRemaining() const {
     return remaining_;
+}
+
+int64_t DecodeMachine::PackedConsumed() const {
+    const int64_t buffered = lsbFirst_ ? (bitsAvail_ - bitPos_) >> 3 : (bitsAvail_ - bitPos_) + (msbCount_ >> 3);
+    return packedTotal_ - remaining_ - buffered;
 }
 
 void DecodeMachine::AlignToByte() {
@@ -188,6 +194,7 @@ void DecodeMachine::BeginOutputChecked(int64_t size, bool finish, bool check, in
     checkBits_ = checkBits;
     complete_ = false;
     flushed_ = 0;
+    progressTotal_ = -1;
     crc.Begin();
     if (!Running()) return;
     if (window_ == nullptr) {
@@ -236,7 +243,11 @@ bool DecodeMachine::FlushPart() {
         }
     }
     partStart_ = partEnd_ & kWindowMask;
-    if (sink_ != nullptr && count > 0) sink_->ShowProgress(flushed_, flushed_ + expectedBeyond_);
+    if (sink_ != nullptr && count > 0) {
+        const int64_t total = progressTotal_ < 0 ? flushed_ + expectedBeyond_
+                                                 : (progressTotal_ > flushed_ ? progressTotal_ : flushed_);
+        sink_->ShowProgress(flushed_, total);
+    }
     return true;
 }
 
@@ -308,6 +319,22 @@ void DecodeMachine::CopyStored(int64_t size, DecodedSink* sink) {
         uint32_t byte = GetBits(8);
         if (Running()) PutByte(static_cast<uint8_t>(byte));
     }
+}
+
+void DecodeMachine::BeginOpenOutput(int64_t sizeHint, DecodedSink* sink) {
+    // Far beyond any real stream, and still a valid end position.
+    constexpr int64_t kOpenOutputLimit = INT64_MAX / 2;
+    BeginOutputChecked(kOpenOutputLimit, false, false, 0, sink, 9);
+    progressTotal_ = sizeHint;
+}
+
+void DecodeMachine::FlushOpenOutput() {
+    if (!Running()) return;
+    partEnd_ = writePos_;
+    if (!FlushPart()) return;
+    writePos_ = partStart_;
+    partEnd_ = partStart_;
+    complete_ = true;
 }
 
 int32_t DecodeMachine::CopyBufferedBytes(int32_t max) {

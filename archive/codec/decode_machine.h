@@ -55,6 +55,9 @@ public:
     // Code with which running out of packed data ends the run.
     void SetEndCode(int32_t code);
     int64_t PackedRemaining() const;
+    // Whole packed bytes the run has taken from its input so far (a byte
+    // of which some bits were read counts as taken).
+    int64_t PackedConsumed() const;
 
     // Output
     // Prepares the window for one entry of `size` bytes. finish: the run
@@ -76,6 +79,12 @@ public:
     // unchanged (stored members). The packed data must end exactly with the
     // output: a whole byte more or less ends with kCodecDamaged.
     void CopyStored(int64_t size, DecodedSink* sink);
+    // An output whose size only the stream itself tells (a gzip member,
+    // whose trailer holds the size modulo 2^32 only): no end is expected;
+    // sizeHint (or -1) serves the progress alone. FlushOpenOutput hands the
+    // bytes still in the window to the sink once the stream has ended.
+    void BeginOpenOutput(int64_t sizeHint, DecodedSink* sink);
+    void FlushOpenOutput();
     // Copies up to `max` whole bytes that the input buffer holds (byte
     // aligned, LSB-first) through the window; returns how many (0 when the
     // buffer is empty: take single bytes with GetBits(8) then).
@@ -131,6 +140,7 @@ private:
     int32_t bitPos_ = 0;    // LSB: bits from buffer start; MSB: bytes
     int32_t bitsAvail_ = 0; // LSB: bits; MSB: bytes
     int64_t remaining_ = 0; // packed bytes not yet read from the source
+    int64_t packedTotal_ = 0;
     uint32_t msbRegister_ = 0;
     int32_t msbCount_ = 0;
     bool lsbFirst_ = true;
@@ -149,6 +159,7 @@ private:
     bool check_ = false;
     bool complete_ = false;
     int32_t checkBits_ = 9;
+    int64_t progressTotal_ = -1; // an open output's size hint, -1 none
     DecodedSink* sink_ = nullptr;
 };
 

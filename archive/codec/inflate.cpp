@@ -38,8 +38,13 @@ public:
     Inflater(DecodeMachine& m, int64_t size) : m_(m), size_(size) {}
 
     int32_t Run(DecodedSink* sink);
+    // The open form: to the last block, however much it yields.
+    int32_t RunToEnd(int64_t sizeHint, DecodedSink* sink, int64_t* packedUsed);
+    int64_t Produced() const { return produced_; }
 
 private:
+    // Blocks up to and including the one marked last (or the end of the run).
+    void DecodeBlocks();
     void StoredBlock();
     void FixedBlock();
     void DynamicBlock();
@@ -65,16 +70,7 @@ int32_t Inflater::Run(DecodedSink* sink) {
         return m_.Result();
     }
     m_.BeginOutput(size_, false, true, 0, sink);
-    bool last = false;
-    while (m_.Running() && !last) {
-        last = m_.GetBits(1) != 0;
-        switch (m_.GetBits(2)) {
-        case 0: StoredBlock(); break;
-        case 1: FixedBlock(); break;
-        case 2: DynamicBlock(); break;
-        default: Damaged(); break;
-        }
-    }
+    DecodeBlocks();
     if (!m_.Running()) return m_.Result();
     if (!m_.OutputComplete()) {
         Damaged();
@@ -85,6 +81,30 @@ int32_t Inflater::Run(DecodedSink* sink) {
     m_.SetEndCode(kCodecComplete);
     m_.GetBits(8);
     Damaged();
+    return m_.Result();
+}
+
+void Inflater::DecodeBlocks() {
+    bool last = false;
+    while (m_.Running() && !last) {
+        last = m_.GetBits(1) != 0;
+        switch (m_.GetBits(2)) {
+        case 0: StoredBlock(); break;
+        case 1: FixedBlock(); break;
+        case 2: DynamicBlock(); break;
+        default: Damaged(); break;
+        }
+    }
+}
+
+int32_t Inflater::RunToEnd(int64_t sizeHint, DecodedSink* sink, int64_t* packedUsed) {
+    m_.BeginOpenOutput(sizeHint, sink);
+    DecodeBlocks();
+    if (!m_.Running()) return m_.Result();
+    *packedUsed = m_.PackedConsumed();
+    m_.FlushOpenOutput();
+    if (!m_.Running()) return m_.Result();
+    m_.End(kCodecComplete);
     return m_.Result();
 }
 
@@ -278,4 +298,12 @@ void Inflater::DecodeSymbols(HuffTable literals, HuffTable distances) {
 int32_t Inflate(DecodeMachine& m, int64_t size, DecodedSink* sink) {
     Inflater inflater(m, size);
     return inflater.Run(sink);
+}
+
+int32_t InflateToEnd(DecodeMachine& m, int64_t sizeHint, DecodedSink* sink, int64_t* packedUsed, int64_t* produced) {
+    Inflater inflater(m, 0);
+    *packedUsed = 0;
+    const int32_t result = inflater.RunToEnd(sizeHint, sink, packedUsed);
+    *produced = inflater.Produced();
+    return result;
 }

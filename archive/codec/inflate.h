@@ -13,3 +13,11 @@
 // that go on after the last block.
 
 int32_t Inflate(DecodeMachine& m, int64_t size, DecodedSink* sink);
+
+// A deflate stream whose output size is not known beforehand (a gzip
+// member): decodes up to and including its last block, every byte to sink.
+// kCodecComplete with *packedUsed the whole bytes the stream took (the
+// input may go on behind it: a trailer, more members) and *produced the
+// bytes decoded; kCodecWriteFailed or kCodecDamaged. sizeHint (or -1) only
+// scales the progress.
+int32_t InflateToEnd(DecodeMachine& m, int64_t sizeHint, DecodedSink* sink, int64_t* packedUsed, int64_t* produced);

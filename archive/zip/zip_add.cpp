@@ -12,22 +12,6 @@
 
 namespace {
 
-// Size of the record's file, and the file positioned at its start; -1 when
-// either fails.
-int64_t SourceSize(ArchiveOpenFile* record) {
-    FileSystem* fileSystem = record->tempFileSystem;
-    fileSystem->Lock();
-    SetTaskError(kErrNone);
-    int64_t size = fileSystem->GetFileSize(record->handle);
-    if (TakeTaskError(0) != kErrNone) size = -1;
-    if (size >= 0) {
-        fileSystem->SetFilePosition(record->handle, 0);
-        if (TakeTaskError(0) != kErrNone) size = -1;
-    }
-    fileSystem->Unlock();
-    return size;
-}
-
 int RewindSource(ArchiveOpenFile* record) {
     FileSystem* fileSystem = record->tempFileSystem;
     fileSystem->Lock();
@@ -97,7 +81,7 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     entry->InitNew();
     entry->parentNode = node;
 
-    const int64_t size = SourceSize(record);
+    const int64_t size = MemberFileSize(record);
     // Every local header and the central directory must start below 4 GiB.
     // Without data the member still adds its local header: when that alone
     // takes the central directory there, no packing can help.

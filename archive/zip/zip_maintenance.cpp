@@ -31,19 +31,6 @@ bool VanishesWhenLeftWith(const CatalogNode* node, int32_t remainingMembers) {
 // it although it has no place in the container yet.
 void KeepDirectory(CatalogNode* node) { node->entry->dataOffset = kStoredNoPlaceDataOffset; }
 
-// The directory part and the last name of a path, released on scope exit.
-struct PathParts {
-    FileNameString directory;
-    FileNameString name;
-    explicit PathParts(const FileNameString& path) { ArchiveFileSystem::SplitPath(path, &directory, &name); }
-    ~PathParts() {
-        directory.Release();
-        name.Release();
-    }
-    PathParts(const PathParts&) = delete;
-    PathParts& operator=(const PathParts&) = delete;
-};
-
 // A name typed by the user as the bytes a member of a directory stores
 // (OEM, or UTF-8 where OEM would change it or the directory's path is
 // UTF-8: zip_names.h) together with the name the catalog will show for
@@ -155,7 +142,7 @@ int ZipArchive::CreateDirectory(const FileNameString& path) {
         }
         return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
     }
-    PathParts parts(path);
+    ArchivePathParts parts(path);
     CatalogNode* parent = FindNode(parts.directory);
     if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
     StoredName name(parts.name, parent);
@@ -231,8 +218,8 @@ int ZipArchive::RemoveDirectory(const FileNameString& path) {
 }
 
 int ZipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) {
-    PathParts from(oldPath);
-    PathParts to(newPath);
+    ArchivePathParts from(oldPath);
+    ArchivePathParts to(newPath);
     const int operation = FileNameString::Equals(from.directory, to.directory) ? kFsOpRenameEntry : kFsOpMoveFile;
     ZipEntry* entry = static_cast<ZipEntry*>(FindEntry(oldPath));
     if (entry == nullptr || entry->IsDirectory()) return Fail(operation, kFileErrFileNotFound, kErrMoveFailed);

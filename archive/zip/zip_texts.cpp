@@ -3,6 +3,7 @@
 // the next write-back, counts of directories, files and comments, sizes and
 // the saving).
 #include "archive/zip/zip_archive.h"
+#include "archive/archive_texts.h"
 #include "foundation/text_metrics.h"
 #include "foundation/text_table.h"
 #include "fs/file_errors.h"
@@ -23,15 +24,6 @@ constexpr int kTextPackedSize = 854;
 constexpr int kTextSaving = 855;
 constexpr int kTextDecimalPoint = 95;
 constexpr int kTextPercent = 856;
-
-// The saving in tenths of a percent: 0 unless something was packed smaller.
-int64_t SavingPerMille(int64_t size, int64_t packed) {
-    if (size <= 0 || packed < 0 || packed >= size) return 0;
-    // 64-bit sizes: the product only overflows for sizes beyond any disk.
-    constexpr int64_t kExactLimit = INT64_MAX / 1000;
-    const int64_t share = packed <= kExactLimit ? packed * 1000 / size : packed / (size / 1000);
-    return share < 1000 ? 1000 - share : 0;
-}
 
 }  // namespace
 

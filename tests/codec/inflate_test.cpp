@@ -694,6 +694,66 @@ TEST(Inflate, NegativeSizeIsDamaged) {
     EXPECT_EQ(RunInflate(w.Take(), -1).result, kCodecDamaged);
 }
 
+// A stream whose size only it tells (a gzip member) ends with its last
+// block, whatever follows it: the bytes it took say where its trailer lies.
+struct OpenOutcome {
+    int32_t result;
+    Bytes output;
+    int64_t used;
+    int64_t produced;
+};
+
+OpenOutcome RunInflateToEnd(const Bytes& packed, int64_t failSinkAfter = -1) {
+    static uint8_t window[kDecodeWindowSize];
+    std::unique_ptr<DecodeMachine> machine(new DecodeMachine(window));
+    MemorySource source(packed);
+    MemorySink sink;
+    sink.FailAfter(failSinkAfter);
+    machine->BeginInput(&source, static_cast<int64_t>(packed.size()));
+    OpenOutcome outcome = {0, {}, -1, -1};
+    outcome.result = InflateToEnd(*machine, -1, &sink, &outcome.used, &outcome.produced);
+    outcome.output = sink.data;
+    return outcome;
+}
+
+TEST(InflateToEnd, StopsAtTheLastBlockWhateverFollows) {
+    const LongStream& s = Long();
+    BitWriter stored;
+    StoredBlock(stored, true, "stored only");
+    const Bytes storedStream = stored.Take();
+    struct Case {
+        const char* name;
+        const Bytes& stream;
+        std::string expected;
+    } cases[] = {
+        {"long", s.packed, std::string(s.expected.begin(), s.expected.end())},
+        {"stored", storedStream, "stored only"},
+    };
+    const Bytes tails[] = {{}, {0x1F, 0x8B, 0x08, 0x00}, Bytes(3000, 0xAB)};
+    for (const Case& c : cases) {
+        for (const Bytes& tail : tails) {
+            Bytes packed = c.stream;
+            packed.insert(packed.end(), tail.begin(), tail.end());
+            const OpenOutcome outcome = RunInflateToEnd(packed);
+            ASSERT_EQ(outcome.result, kCodecComplete) << c.name << " + " << tail.size();
+            EXPECT_EQ(outcome.used, static_cast<int64_t>(c.stream.size())) << c.name << " + " << tail.size();
+            EXPECT_EQ(outcome.produced, static_cast<int64_t>(c.expected.size())) << c.name;
+            EXPECT_EQ(std::string(outcome.output.begin(), outcome.output.end()), c.expected) << c.name;
+        }
+    }
+}
+
+TEST(InflateToEnd, CutOrFailingStreamsEndWithTheirCode) {
+    const LongStream& s = Long();
+    for (size_t cut : {size_t(0), size_t(1), size_t(1024), s.packed.size() / 2, s.packed.size() - 1}) {
+        const Bytes cutStream(s.packed.begin(), s.packed.begin() + cut);
+        EXPECT_EQ(RunInflateToEnd(cutStream).result, kCodecDamaged) << cut;
+    }
+    for (int64_t failAfter : {int64_t(0), int64_t(0x10000), int64_t(s.expected.size()) - 1}) {
+        EXPECT_EQ(RunInflateToEnd(s.packed, failAfter).result, kCodecWriteFailed) << failAfter;
+    }
+}
+
 // The maps from a length or distance to its code agree with the base and
 // extra-bit tables for every value, and the ends of the ranges are right.
 TEST(DeflateTables, CodeMapsMatchRanges) {

@@ -1,0 +1,348 @@
+// The frame of the GZIP class, its opening and the walk over the members
+// that both the opening (to find the trailers and the size) and the
+// extraction run.
+#include "archive/gzip/gzip_archive.h"
+
+#include <cstring>
+
+#include "archive/codec/decode_machine.h"
+#include "archive/codec/inflate.h"
+#include "archive/zip/zip_records.h"
+#include "foundation/memory_manager.h"
+#include "foundation/task_error.h"
+#include "fs/file_stream.h"
+#include "fs/file_system_factory.h"
+#include "fs/spool_store.h"
+
+namespace {
+
+constexpr int32_t kNewMemberAttributes = 0x20;
+// Most headers are a few dozen bytes: the first read takes this many, and
+// only a header running past them is read again at full length.
+constexpr int32_t kHeaderFirstRead = 0x400;
+
+int Refuse() {
+    SetTaskError(kErrWrongFormat);
+    return 0;
+}
+
+int NotThisFormat() {
+    SetTaskError(kErrOpenFailed);
+    return 0;
+}
+
+// The bytes of one header (the largest a header may take), freed on exit.
+struct HeaderBuffer {
+    uint8_t* bytes = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
+    ~HeaderBuffer() { MemFree(bytes); }
+    HeaderBuffer() = default;
+    HeaderBuffer(const HeaderBuffer&) = delete;
+    HeaderBuffer& operator=(const HeaderBuffer&) = delete;
+};
+
+}  // namespace
+
+GzipEntry::GzipEntry(const uint8_t* raw, int32_t length)
+    : ArchiveEntry(raw, length),
+      extra(0),
+      comment(0),
+      extraLength(0),
+      commentLength(0),
+      id2(kGzipId2),
+      method(kGzipMethodDeflate),
+      flags(kGzipFlagName),
+      extraFlags(0),
+      os(0),
+      unnamed(false) {
+    attributes = kNewMemberAttributes;
+}
+
+GzipEntry::~GzipEntry() {
+    if (extraLength > 0 && extra < 0) FreeSpool(SpoolOfDataOffset(extra));
+    if (commentLength > 0 && comment < 0) FreeSpool(SpoolOfDataOffset(comment));
+    if (dataOffset < 0 && packedSize > 0) FreeSpool(SpoolOfDataOffset(dataOffset));
+}
+
+GzipArchive::GzipArchive(const RcString& rootPath, FileStream* stream)
+    : DeflateCodecArchive(rootPath, stream), member_(nullptr), keptTail_(0) {
+    separator_ = '/';
+    kind_ = kFsKindGzip;
+    encryptNew_ = 0;
+    SetContainerOperationKind(kGzipContainerOperationKind);
+}
+
+GzipArchive::~GzipArchive() = default;
+
+FileSystem* GzipArchive::Open(const RcString& rootPath, FileStream* stream) {
+    GzipArchive* archive = new GzipArchive(rootPath, stream);
+    SetTaskError(kErrNone);
+    if (archive->ReadArchive()) {
+        archive->modifyState_ = kModifyReadable;
+        SetTaskError(kErrNone);
+        return archive;
+    }
+    int32_t error = TakeTaskError(0);
+    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
+    archive->container_ = nullptr;
+    delete archive;
+    SetTaskError(error);
+    return nullptr;
+}
+
+ArchiveEntry* GzipArchive::CreateEntry(const uint8_t* raw, int32_t length) {
+    GzipEntry* entry = new GzipEntry(raw, length);
+    entry->attributes = kArchiveDirectoryAttribute;
+    entry->time = g_DosEpochDateTime;
+    return entry;
+}
+
+int32_t GzipArchive::ReadContainerAt(int64_t offset, uint8_t* buffer, int32_t count) {
+    SetTaskError(kErrNone);
+    if (offset < 0 || container_->Seek(offset, FileStream::kSeekFromStart) != offset) {
+        SetTaskError(kErrNone);
+        return -1;
+    }
+    const int32_t got = count > 0 ? container_->Read(buffer, count) : 0;
+    SetTaskError(kErrNone);
+    return got;
+}
+
+int32_t GzipArchive::ReadHeaderAt(int64_t offset, int64_t fileSize, uint8_t* buffer, GzipHeader* header) {
+    const int64_t left = fileSize - offset;
+    int32_t want = left < kHeaderFirstRead ? static_cast<int32_t>(left) : kHeaderFirstRead;
+    if (want <= 0) return kGzipHeaderShort;
+    if (ReadContainerAt(offset, buffer, want) != want) return kGzipHeaderShort;
+    int32_t verdict = ParseGzipHeader(buffer, want, header);
+    if (verdict == kGzipHeaderShort && want < left) {
+        want = left < kGzipMaxHeaderBytes ? static_cast<int32_t>(left) : kGzipMaxHeaderBytes;
+        if (ReadContainerAt(offset, buffer, want) != want) return kGzipHeaderShort;
+        verdict = ParseGzipHeader(buffer, want, header);
+    }
+    return verdict;
+}
+
+int32_t GzipArchive::WalkMembers(DecodedSink* sink, int64_t sizeHint, int64_t* size, GzipTrailer* first,
+                                 int64_t* packedTotal, bool* checksOut) {
+    const int64_t fileSize = container_->GetSize();
+    SetTaskError(kErrNone);
+    *size = 0;
+    *packedTotal = 0;
+    *checksOut = true;
+    int64_t at = member_->dataOffset;
+    HeaderBuffer reader;
+    bool firstMember = true;
+    // A spool-free stand-in for each member's packed data in the container.
+    ArchiveEntry span(reinterpret_cast<const uint8_t*>("-"), 1);
+    for (;;) {
+        span.dataOffset = at;
+        span.packedSize = fileSize - at;
+        if (!BeginEntryInput(&span)) return kCodecDamaged;
+        int64_t used = 0;
+        int64_t produced = 0;
+        const int32_t code = InflateToEnd(*Machine(), sizeHint, sink, &used, &produced);
+        const uint32_t crc = Machine()->crc.Get();
+        EndEntryInput();
+        if (code != kCodecComplete) return code;
+        const int64_t trailerAt = at + used;
+        uint8_t bytes[kGzipTrailerSize];
+        if (trailerAt + kGzipTrailerSize > fileSize ||
+            ReadContainerAt(trailerAt, bytes, kGzipTrailerSize) != kGzipTrailerSize) {
+            return kCodecDamaged;
+        }
+        GzipTrailer trailer;
+        ParseGzipTrailer(bytes, &trailer);
+        if (trailer.crc != crc || !GzipSizeMatches(trailer.isize, produced)) {
+            *checksOut = false;
+            return kCodecComplete;
+        }
+        if (firstMember) *first = trailer;
+        firstMember = false;
+        *size += produced;
+        *packedTotal += used;
+        // Another member may follow; anything else behind the trailer is
+        // ignored, as gzip does.
+        const int64_t next = trailerAt + kGzipTrailerSize;
+        GzipHeader header;
+        if (ReadHeaderAt(next, fileSize, reader.bytes, &header) != kGzipHeaderRead ||
+            header.method != kGzipMethodDeflate || (header.flags & kGzipFlagEncrypted) ||
+            next + header.headerLength >= fileSize) {
+            return kCodecComplete;
+        }
+        at = next + header.headerLength;
+    }
+}
+
+int GzipArchive::ReadArchive() {
+    if (window_ == nullptr) {
+        SetTaskError(kErrOutOfMemory);
+        return 0;
+    }
+    const int64_t fileSize = container_->GetSize();
+    if (TakeTaskError(0) != kErrNone || fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return NotThisFormat();
+    HeaderBuffer reader;
+    GzipHeader header;
+    const int32_t verdict = ReadHeaderAt(0, fileSize, reader.bytes, &header);
+    // A file that does not even begin like a gzip file is not of this
+    // format at all; one that does but fails is a damaged gzip file.
+    if (verdict == kGzipHeaderNotGzip) return NotThisFormat();
+    if (verdict != kGzipHeaderRead || header.headerLength + kGzipTrailerSize > fileSize) return Refuse();
+
+    // The stored name, separators normalised and confined below the target.
+    uint8_t* name = static_cast<uint8_t*>(MemAlloc(header.nameLength + 2));
+    int32_t nameLength = header.nameLength;
+    if (nameLength > 0) memcpy(name, reader.bytes + header.nameOffset, static_cast<size_t>(nameLength));
+    NormaliseZipSeparators(name, nameLength);
+    const int32_t confinedLength = ConfineZipName(name, nameLength);
+    const bool confined = confinedLength != nameLength;
+    nameLength = confinedLength;
+    while (nameLength > 0 && name[nameLength - 1] == '/') --nameLength;
+    const int32_t prefix = ZipNamePrefixLength(name, nameLength);
+
+    GzipEntry* entry = new GzipEntry(name + prefix, nameLength - prefix);
+    entry->unnamed = nameLength == 0;
+    entry->nameChangedForSafety = confined && nameLength > 0 ? 1 : 0;
+    entry->id2 = header.id2;
+    entry->method = header.method;
+    entry->flags = header.flags;
+    entry->extraFlags = header.extraFlags;
+    entry->os = header.os;
+    entry->time.SetUnixTime(header.mtime);
+    entry->dataOffset = header.headerLength;
+    if (header.extraLength > 0) {
+        entry->extra = SpoolFromMemory(reader.bytes + header.extraOffset, header.extraLength);
+        entry->extraLength = entry->extra != 0 ? header.extraLength : 0;
+    }
+    if (header.commentLength > 0) {
+        entry->comment = SpoolFromMemory(reader.bytes + header.commentOffset, header.commentLength);
+        entry->commentLength = entry->comment != 0 ? header.commentLength : 0;
+    }
+    if ((header.extraLength > 0 && entry->extraLength == 0) ||
+        (header.commentLength > 0 && entry->commentLength == 0)) {
+        delete entry;
+        MemFree(name);
+        return Refuse();
+    }
+    if (entry->unnamed) {
+        // Shown as the gzip file without its last extension (NOTES.TXT.GZ
+        // holds NOTES.TXT); the header stays without a name.
+        const RcString& root = rootPath_;
+        int32_t end = root.GetLength();
+        if (end > 0 && root.CStr()[end - 1] == ':') --end;
+        int32_t start = end;
+        while (start > 0 && root.CStr()[start - 1] != '\\' && root.CStr()[start - 1] != '/' &&
+               root.CStr()[start - 1] != ':') {
+            --start;
+        }
+        int32_t dot = end;
+        while (dot > start && root.CStr()[dot - 1] != '.') --dot;
+        const int32_t stem = dot > start + 1 ? dot - 1 - start : end - start;
+        AutoString file(root.Mid(start, stem));
+        int32_t changed = 0;
+        FileNameString display = MakeAnsiEntryDisplayName(file, &changed);
+        entry->SetDisplayName(display);
+        display.Release();
+    }
+    member_ = entry;
+    AddToCatalog(entry, 0, name, prefix, nameLength, nullptr);
+    MemFree(name);
+
+    keptTail_ = fileSize - header.headerLength;
+    archiveStart_ = 0;
+    archiveEnd_ = fileSize;
+    tailOffset_ = fileSize - kGzipTrailerSize;
+    headersInPlace_ = 1;
+
+    // Only a plain deflate member can be walked without a password; the
+    // others take their trailer from the end of the file.
+    int32_t walked = kCodecDamaged;
+    GzipTrailer first = {0, 0};
+    int64_t size = 0;
+    int64_t packed = 0;
+    if (header.method == kGzipMethodDeflate && !(header.flags & kGzipFlagEncrypted)) {
+        bool checksOut = false;
+        walked = WalkMembers(nullptr, -1, &size, &first, &packed, &checksOut);
+        if (!checksOut) walked = kCodecDamaged;
+    }
+    if (walked == kCodecComplete) {
+        entry->unpackedSize = size;
+        entry->packedSize = packed;
+        entry->crc = first.crc;
+    } else {
+        // Encrypted members, other methods and damaged streams: the trailer
+        // the file ends with; extracting then names what is wrong.
+        uint8_t bytes[kGzipTrailerSize];
+        if (ReadContainerAt(fileSize - kGzipTrailerSize, bytes, kGzipTrailerSize) != kGzipTrailerSize) {
+            return Refuse();
+        }
+        ParseGzipTrailer(bytes, &first);
+        entry->unpackedSize = first.isize;
+        entry->packedSize = fileSize - header.headerLength - kGzipTrailerSize;
+        entry->crc = first.crc;
+    }
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+int32_t GzipArchive::StoredNameLength() const {
+    if (member_->unnamed) return 0;
+    const CatalogNode* parent = member_->parentNode;
+    return (parent != nullptr ? parent->rawPathLength : 0) + member_->rawNameLength;
+}
+
+void GzipArchive::GetStoredName(uint8_t* out) const {
+    if (member_->unnamed) return;
+    int32_t at = 0;
+    const CatalogNode* parent = member_->parentNode;
+    if (parent != nullptr && parent->rawPathLength > 0) {
+        memcpy(out, parent->rawPath, static_cast<size_t>(parent->rawPathLength));
+        at = parent->rawPathLength;
+    }
+    if (member_->rawNameLength > 0) memcpy(out + at, member_->rawName, static_cast<size_t>(member_->rawNameLength));
+}
+
+int32_t GzipArchive::BuildHeader(uint8_t* out) {
+    GzipEntry* entry = member_;
+    const int32_t nameLength = StoredNameLength();
+    uint8_t* name = static_cast<uint8_t*>(MemAlloc(nameLength + 1));
+    uint8_t* extra = static_cast<uint8_t*>(MemAlloc(entry->extraLength + 1));
+    uint8_t* comment = static_cast<uint8_t*>(MemAlloc(entry->commentLength + 1));
+    GetStoredName(name);
+    int ok = 1;
+    if (entry->extraLength > 0) ok = ReadSpoolToMemory(entry->extra, entry->extraLength, extra);
+    if (ok && entry->commentLength > 0) ok = ReadSpoolToMemory(entry->comment, entry->commentLength, comment);
+    GzipHeaderParts parts = {};
+    parts.id2 = entry->id2;
+    parts.method = entry->method;
+    parts.flags = entry->flags;
+    parts.extraFlags = entry->extraFlags;
+    parts.os = entry->os;
+    parts.mtime = entry->time.GetUnixTime(nullptr);
+    parts.extra = extra;
+    parts.extraLength = entry->extraLength;
+    parts.hasName = !entry->unnamed;
+    parts.name = name;
+    parts.nameLength = nameLength;
+    parts.comment = comment;
+    parts.commentLength = entry->commentLength;
+    int32_t length = -1;
+    if (ok) length = out != nullptr ? BuildGzipHeader(parts, out) : GzipHeaderSize(parts);
+    MemFree(name);
+    MemFree(extra);
+    MemFree(comment);
+    return length;
+}
+
+int64_t GzipArchive::PlannedSize() {
+    const int32_t header = BuildHeader(nullptr);
+    if (header < 0) return -1;
+    if (member_->HasSpoolData() || member_->dataOffset == kStoredNoPlaceDataOffset) {
+        return header + member_->packedSize + kGzipTrailerSize;
+    }
+    return header + keptTail_;
+}
+
+FileSystem* OpenGzipArchive(const RcString& rootPath, FileStream* stream) {
+    return GzipArchive::Open(rootPath, stream);
+}
+
+void RegisterGzipArchiveClass() { RegisterContainerClass(kContainerGzip, OpenGzipArchive); }

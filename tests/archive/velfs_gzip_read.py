@@ -1,0 +1,150 @@
+"""velfs ls, cat and x on gzip files that gzip, gzip -n, pigz and Python
+write (every header field, several members, trailing bytes, an empty
+file) against gzip -dc; names that climb out stay inside the target; the
+gzip fixtures against the sizes and CRC-32s the peer tools agree on;
+damaged headers and streams end with a clear error (and gzip refuses the
+same headers)."""
+
+import os
+import shutil
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import velfs_gzip_common as vg  # noqa: E402
+
+check = vg.Check("velfs-gzip-read")
+data = vg.payload()
+source = check.write("payload.txt", data)
+other = vg.payload(seed=5, size=40000)
+
+
+def host_gz(name, command):
+    """The output of a host compressor run on payload.txt."""
+    path = check.path(name)
+    with open(path, "wb") as out:
+        out.write(check.host(command + ["-c", source]).stdout)
+    return path
+
+
+everything = vg.FTEXT | vg.FHCRC | vg.FEXTRA | vg.FNAME | vg.FCOMMENT
+garbage = b"this is no gzip member, only bytes behind the last one\n"
+# name, the file, the member name velfs shows
+cases = [
+    ("gzip", host_gz("gzip.gz", ["gzip"]), "payload.txt"),
+    ("gzip -n", host_gz("plain.txt.gz", ["gzip", "-n"]), "plain.txt"),
+    ("gzip -9", host_gz("best.gz", ["gzip", "-9"]), "payload.txt"),
+    ("pigz", host_gz("pigz.gz", ["pigz", "-b", "32"]), "payload.txt"),
+    ("python, every field", check.write("all.gz", vg.gzip_member(
+        data, everything, b"dir/inner name.txt", b"a comment", b"AP\x04\x00\x01\x02\x03\x04ZZ\x00\x00")),
+     "dir/inner name.txt"),
+    ("two members", check.write("two.gz", vg.gzip_member(data, vg.FNAME, b"one.txt") +
+                                vg.gzip_member(other, vg.FNAME, b"two.txt")), "one.txt"),
+    ("trailing bytes", check.write("tail.gz", vg.gzip_member(data, vg.FNAME, b"t.txt") + garbage), "t.txt"),
+    ("empty file", check.write("empty.gz", vg.gzip_member(b"", vg.FNAME, b"empty")), "empty"),
+    ("stored level 0", check.write("stored.gz", vg.gzip_member(data, vg.FNAME, b"s.txt", level=0)), "s.txt"),
+]
+for label, archive, member in cases:
+    # gzip -dc is the reference; it reads the trailing bytes with a warning.
+    expected = check.host(["gzip", "-dc", archive], code=None).stdout
+    listed = check.listing(archive)
+    if listed != [(member, len(expected))]:
+        vg.fail("%s: velfs ls shows %r, expected %r" % (label, listed, [(member, len(expected))]))
+    parts = member.split("/")
+    got = check.velfs(["cat", check.win(archive) + ":\\" + member.replace("/", "\\")]).stdout
+    if got != expected:
+        vg.fail("%s: velfs cat gives %d bytes, not what gzip -dc gives (%d bytes)" % (label, len(got), len(expected)))
+    target = check.path("out")
+    check.velfs(["x", check.win(archive), check.win(target)])
+    with open(os.path.join(target, *parts), "rb") as f:
+        if f.read() != expected:
+            vg.fail("%s: velfs x wrote other bytes than gzip -dc" % label)
+    shutil.rmtree(target)
+
+# The fixtures: name shown, size and CRC-32 of the decoded data as the
+# peers (gzip, 7-Zip, unar, bsdtar) give them.
+fixtures = [
+    ("gen_allheaderfields.gz", "gpl-2.txt", 18092, 0x4E46F4A1),
+    ("gen_stored_blocks.gz", "gen_stored_blocks", 72368, 0x4206580E),
+    ("test_compat_gzip_1.tgz", "test-split.taraa", 7168, 0x29928C33),
+    ("test_compat_gzip_2.tgz", "test_compat_gzip_2", 7168, 0x29928C33),
+    ("test_empty.gz", "test_empty", 0, 0),
+    ("test_expand.gz", "asd", 28, 0x471DC33A),
+]
+for name, member, size, crc in fixtures:
+    archive = os.path.join(check.fixtures, name)
+    copy = check.path(name)
+    shutil.copyfile(archive, copy)
+    listed = check.listing(copy)
+    if listed != [(member, size)]:
+        vg.fail("%s: velfs ls shows %r, expected %r" % (name, listed, [(member, size)]))
+    got = check.velfs(["cat", check.win(copy) + ":\\" + member]).stdout
+    if len(got) != size or zlib.crc32(got) != crc:
+        vg.fail("%s: %d bytes, CRC %08x; expected %d, %08x" % (name, len(got), zlib.crc32(got), size, crc))
+
+# Damaged files: a wrong header CRC and reserved flag bits are refused as
+# gzip refuses them; a damaged or cut stream and a trailer that does not
+# match end with an error naming the cause.
+good = vg.gzip_member(data, everything, b"d.txt", b"c", b"AB\x00\x00")
+hcrc_at = good.index(b"c\0") + 2
+wrong_hcrc = bytearray(good)
+wrong_hcrc[hcrc_at] ^= 0x55
+reserved = bytearray(vg.gzip_member(data, vg.FNAME, b"d.txt"))
+reserved[3] |= 0x40
+body_at = len(vg.gzip_member(b"", vg.FNAME, b"d.txt")) - 10
+bad_stream = bytearray(vg.gzip_member(data, vg.FNAME, b"d.txt"))
+bad_stream[body_at + 200] ^= 0xFF
+bad_crc = bytearray(vg.gzip_member(data, vg.FNAME, b"d.txt"))
+bad_crc[-8] ^= 0x01
+recursive = open(os.path.join(check.fixtures, "test_read_filter_gzip_recursive.gz"), "rb").read()
+# label, bytes, whether the header is refused, the reason in the message
+damaged = [
+    ("wrong header CRC", bytes(wrong_hcrc), True, None),
+    ("reserved flag 0x40", bytes(reserved), True, None),
+    ("damaged stream", bytes(bad_stream), False, ("Read error", "CRC check sum error")),
+    ("cut stream", good[:len(good) // 2], False, ("Read error",)),
+    ("wrong trailer CRC", bytes(bad_crc), False, ("CRC check sum error",)),
+    ("self-referencing fixture", recursive, False, ("CRC check sum error", "Read error")),
+]
+for label, content, refused, reasons in damaged:
+    archive = check.write("damaged.gz", content)
+    check.host(["gzip", "-t", archive], code=None if not refused else 1)
+    if refused:
+        result = check.velfs(["ls", check.win(archive) + ":"], code=1)
+        if "error 1)" not in result.text:
+            vg.fail("%s: velfs ls says\n%s" % (label, result.text))
+        continue
+    member = check.listing(archive)[0][0]
+    result = check.velfs(["cat", check.win(archive) + ":\\" + member], code=1)
+    if not any(reason in result.text for reason in reasons):
+        vg.fail("%s: velfs cat says\n%s" % (label, result.text))
+    target = check.path("out-damaged")
+    check.velfs(["x", check.win(archive), check.win(target)], code=1)
+    if os.path.exists(os.path.join(target, member)):
+        vg.fail("%s: velfs x left a partial file" % label)
+    shutil.rmtree(target, ignore_errors=True)
+# Stored names that climb out, name a drive or an absolute path are
+# confined: the member lands inside the target, and the run says so.
+hostile = [
+    (b"../../up/evil.txt", "up/evil.txt"),
+    (b"C:\\win\\x.txt", "win/x.txt"),
+    (b"/abs/z.txt", "abs/z.txt"),
+    (b"..\\..\\back.txt", "back.txt"),
+]
+for stored, landed in hostile:
+    box = check.path("box")
+    shutil.rmtree(box, ignore_errors=True)
+    os.makedirs(box)
+    archive = os.path.join(box, "hostile.gz")
+    with open(archive, "wb") as f:
+        f.write(vg.gzip_member(other, vg.FNAME, stored))
+    target = os.path.join(box, "target")
+    result = check.velfs(["x", check.win(archive), check.win(target)], code=1)
+    if "changed to stay inside the target" not in result.text:
+        vg.fail("%r: velfs x says\n%s" % (stored, result.text))
+    with open(os.path.join(target, *landed.split("/")), "rb") as f:
+        if f.read() != other:
+            vg.fail("%r: the confined member holds other bytes" % stored)
+    if sorted(os.listdir(box)) != ["hostile.gz", "target"]:
+        vg.fail("%r: velfs x wrote outside the target: %r" % (stored, os.listdir(box)))
+print("velfs-gzip-read: ok")
