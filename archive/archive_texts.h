@@ -2,10 +2,9 @@
 #include <cstdint>
 
 #include "foundation/rc_string.h"
-// Pieces of the description texts every archive class shows.
+// Pieces of the description texts every archive class shows (decimal
+// numbers come from the foundation's AppendDecimal).
 
-// Appends value in decimal digits (negative values with a '-').
-void AppendDecimal(RcString& text, int64_t value);
 // The saving of packing size bytes into packed in tenths of a percent:
 // 0 unless something was packed smaller.
 int64_t SavingPerMille(int64_t size, int64_t packed);
