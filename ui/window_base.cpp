@@ -107,6 +107,10 @@ WindowBase::WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     focusFrame_ = {-1, 0, 0, 0};
     commandKind_ = -1;
     movable_ = true;
+    controls_ = nullptr;
+    controlCount_ = 0;
+    controlCapacity_ = 0;
+    focusControl_ = nullptr;
     background_ = kInitialBackground;
     foreground_ = kInitialForeground;
     font_ = kFontWindow;
@@ -189,6 +193,7 @@ void WindowBase::CreateSystemWindow(int32_t x, int32_t y, int32_t frameWidth, in
 }
 
 WindowBase::~WindowBase() {
+    DeleteControls();
     if (handle_ && GetCapture() == handle_) ReleaseCapture();
     displayList_.FreeAll();
     UnlinkWindow(this);
