@@ -17,6 +17,7 @@
 TaskLock g_InputLoopLock;
 uint32_t g_ClickTime = kMinimumClickTime;
 int32_t g_InputTaskFaults;
+HACCEL g_KeyAccelerators;
 #ifdef NDEBUG
 bool g_StopAtInputTaskFault = false;
 #else
@@ -282,12 +283,19 @@ void ReleaseInputLoop() {
     g_InputLoopLock.Unlock();
 }
 
+void DispatchInputMessage(MSG* message) {
+    if (g_KeyAccelerators) {
+        HWND active = GetActiveWindow();
+        HWND target = active && WindowOfHandle(active) ? active : g_MainWindow;
+        if (target && TranslateAcceleratorA(target, g_KeyAccelerators, message)) return;
+    }
+    TranslateMessage(message);
+    DispatchMessageA(message);
+}
+
 int PumpInputEvent(InputEvent* event, uint32_t mask, int take) {
     MSG message;
-    while (g_PendingInput.kind == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    while (g_PendingInput.kind == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchInputMessage(&message);
     const uint32_t kind = g_PendingInput.kind;
     // A release whose press this loop never took (a click that began in
     // another program) reaches no control.

@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 
 #include "foundation/task_lock.h"
@@ -26,8 +28,15 @@ extern int32_t g_InputTaskFaults;
 // faults on purpose turn it off).
 extern bool g_StopAtInputTaskFault;
 
+// The key table that turns keys into key codes (null: characters only).
+extern HACCEL g_KeyAccelerators;
+
 // Measures the click time; clears the input state.
 void InitInputLoop();
+
+// Translates a key against the key table (for the active program window,
+// else the hidden main window) or dispatches the message.
+void DispatchInputMessage(MSG* message);
 
 // Now, in input time units, from the one clock behind ticks and placed events.
 uint32_t InputClockNow();
