@@ -267,8 +267,11 @@ def main():
         left, top, right, bottom = layout["frame"]
         old_width = layout["width"]
         y = (top + bottom) // 2
-        run(None, ["xdotool", "mousemove", str(right - 2), str(y), "mousedown", "1", "mousemove", str(right + 20), str(y),
-                   "mousemove", str(right + 38), str(y), "mouseup", "1"])
+        # Pauses let a loaded machine's system sizing loop start before the
+        # pointer moves, or the moves arrive before it and are lost.
+        run(None, ["xdotool", "mousemove", str(right - 2), str(y), "mousedown", "1", "sleep", "0.4",
+                   "mousemove", str(right + 20), str(y), "sleep", "0.3", "mousemove", str(right + 38), str(y),
+                   "sleep", "0.4", "mouseup", "1"])
         log.wait_for(lambda ls: log.last_layout(resizable)[0]["width"] == old_width + 40, "a layout 40 pixels wider")
         time.sleep(0.5)
         check_window_geometry_and_title(log, failures, resizable, titles[resizable])
@@ -279,8 +282,9 @@ def main():
         layout, _ = log.last_layout(fixed)
         left, top, right, bottom = layout["frame"]
         xid = x_window(titles[fixed])
-        run(None, ["xdotool", "mousemove", str(left + 60), str(top + 10), "mousedown", "1",
-                   "mousemove", str(left + 75), str(top + 20), "mousemove", str(left + 90), str(top + 30), "mouseup", "1"])
+        run(None, ["xdotool", "mousemove", str(left + 60), str(top + 10), "mousedown", "1", "sleep", "0.4",
+                   "mousemove", str(left + 75), str(top + 20), "sleep", "0.3", "mousemove", str(left + 90), str(top + 30),
+                   "sleep", "0.4", "mouseup", "1"])
         time.sleep(1)
         moved = geometry(xid)
         if (moved["x"], moved["y"]) != (left + 30, top + 20):
