@@ -165,12 +165,9 @@ void HandleKey(const InputEvent& event) {
     if (window) window->clickedInto_ = false;
     WindowKeyView view(window);
     KeyRoute route = RouteKey(key, view);
-    if (route.kind == kRouteTitleContextMenu) {
-        StartWindowTask(kTaskCommand, kCommandTitleContextMenu, 0, window);
-    } else if (route.kind == kRouteCycleWindows || route.kind == kRouteExit || route.kind == kRouteScreenSide) {
-        // Window cycling, Exit and the screen sides belong to the program
-        // windows built on this framework; nothing answers them here yet.
-    }
+    // Window cycling, Exit and the screen sides are answered by the program
+    // windows built on this framework, which are not part of it.
+    if (route.kind == kRouteTitleContextMenu) StartWindowTask(kTaskCommand, kCommandTitleContextMenu, 0, window);
     if (!window) return;
     if (!route.notifyWindow) {
         window->Lock().Unlock();
@@ -188,11 +185,7 @@ bool DeliverClickNow(const ClickSpot& spot, int shift) {
     hit.part = spot.part;
     hit.actions = kActionClick << shift;
     const int32_t controlId = hit.control->GetId();
-    if (RunControlMouseTaskAndFocus(hit, g_Press.window, controlId)) {
-        g_Press.hit.window = hit.window;
-        return true;
-    }
-    return false;
+    return RunControlMouseTaskAndFocus(hit, g_Press.window, controlId) != 0;
 }
 
 void EndPress(uint32_t result, const ClickSpot& spot) {
