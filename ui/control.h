@@ -20,6 +20,9 @@ struct ControlHit {
     uint32_t actions;  // accepted mask after HitTest; the one action for TrackMouse
 };
 
+// No control id: a window without a focus control.
+constexpr int32_t kNoFocusId = -1;
+
 // States for Control::DrawState.
 constexpr int32_t kControlDrawnPressed = 0;
 constexpr int32_t kControlDrawnUp = 1;

@@ -8,6 +8,7 @@
 #include "foundation/task_error.h"
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
+#include "ui/control.h"
 #include "ui/shared_brushes.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_upcalls.h"
@@ -359,6 +360,7 @@ void WindowBase::StoreNormalRect() {
 }
 
 void WindowBase::ClearForLayout() {
+    DeleteControls();
     DestroyCaretIfShown();
     DestroySubWindows();
     displayList_.FreeAll();
@@ -373,6 +375,9 @@ int WindowBase::Resize(int32_t width, int32_t height, int32_t mode) {
         if (width == clientWidth_ && height == clientHeight_) return 0;
     }
     BeforeLayout();
+    // Controls are made anew by the layout; the focus follows the id.
+    const Control* focus = GetFocusControl();
+    const int32_t focusId = focus ? focus->GetId() : kNoFocusId;
     ClearForLayout();
     if (handle_ && mode != kResizeKeepFrame) {
         RECT frame;
@@ -397,6 +402,7 @@ int WindowBase::Resize(int32_t width, int32_t height, int32_t mode) {
     Layout(width, height);
     if (TakeTaskError(0) != 0) return TakeTaskError(0);
     changeBits_ = 0;
+    if (focusId != kNoFocusId) FocusControlById(focusId);
     return 0;
 }
 

@@ -169,6 +169,10 @@ public:
     // kErrFocusRefused) keeps it and the error stays set.
     void SetFocusControl(Control* control);
     void FocusControlById(int32_t id);
+    // Tab and Shift+Tab: the next or previous control that takes the
+    // focus, wrapping around.
+    void FocusNextControl();
+    void FocusPreviousControl();
     // Sends a control's event to the window or to the control it names.
     void DispatchEvent(const ControlEvent& event);
 

@@ -81,7 +81,12 @@ Control* WindowBase::FindActiveControl() const {
 }
 
 void WindowBase::SetFocusControl(Control* control) {
-    if (control == focusControl_ || !control || !control->TakesFocus()) return;
+    if (!control) return;
+    if (control == focusControl_ || !control->TakesFocus()) {
+        // A button pressed by the mouse shows itself as the one operated.
+        if (control->DrawsPressed()) control->OnGotFocus();
+        return;
+    }
     Control* previous = focusControl_;
     if (previous) {
         previous->OnLostFocus();
@@ -96,6 +101,28 @@ void WindowBase::SetFocusControl(Control* control) {
 }
 
 void WindowBase::FocusControlById(int32_t id) { SetFocusControl(FindControlById(id)); }
+
+// Steps from the focus control through the list (wrapping) to the next
+// control that takes the focus; the focus control itself when none other does.
+static Control* NextFocusTaker(Control* const* controls, int32_t count, Control* focus, int32_t direction) {
+    int32_t at = -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (controls[i] == focus) at = i;
+    if (at < 0) at = direction > 0 ? count - 1 : 0;
+    for (int32_t step = 1; step <= count; ++step) {
+        Control* candidate = controls[((at + direction * step) % count + count) % count];
+        if (candidate->TakesFocus()) return candidate;
+    }
+    return focus;
+}
+
+void WindowBase::FocusNextControl() {
+    if (controlCount_ > 0) SetFocusControl(NextFocusTaker(controls_, controlCount_, focusControl_, 1));
+}
+
+void WindowBase::FocusPreviousControl() {
+    if (controlCount_ > 0) SetFocusControl(NextFocusTaker(controls_, controlCount_, focusControl_, -1));
+}
 
 void WindowBase::DispatchEvent(const ControlEvent& event) {
     if (event.id < 0) {

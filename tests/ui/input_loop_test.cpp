@@ -297,3 +297,76 @@ TEST_F(InputLoopTest, AClickMovesTheFocusUnlessTheFocusControlRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog whose layout makes focus-taking controls 3, 5 and 7 anew each
+// time; control 7 only when the window is wide.
+class ControlDialog : public ProbeWindow {
+public:
+    ControlDialog() : ProbeWindow(60, 60, 300, 150, kStyleResizable) {}
+    void Layout(int32_t width, int32_t height) override {
+        ProbeWindow::Layout(width, height);
+        new ProbeControl(this, 3, 10, 10, kActionClick);
+        new ProbeControl(this, 4, 60, 10, kActionClick, false);
+        new ProbeControl(this, 5, 110, 10, kActionClick);
+        if (width >= 250) new ProbeControl(this, 7, 160, 10, kActionClick);
+    }
+};
+
+TEST_F(InputLoopTest, AResizeKeepsTheFocusOnTheControlWithTheSameId) {
+    const struct {
+        int32_t focused;
+        int32_t width;
+        bool relayout;
+        int32_t after;
+    } cases[] = {
+        {5, 320, false, 5},  // the new control 5
+        {7, 330, false, 7},
+        {3, 340, false, 3},
+        {7, 200, false, 3},  // no control 7 any more: the first that takes focus
+        {5, 300, true, 3},   // a relayout does not give the focus back
+    };
+    for (const auto& c : cases) {
+        auto* dialog = new ControlDialog();
+        dialog->Relayout();  // the constructor laid out as the base
+        Settle();
+        dialog->FocusControlById(c.focused);
+        ASSERT_EQ(dialog->GetFocusControl()->GetId(), c.focused);
+        if (c.relayout) {
+            dialog->Relayout();
+        } else {
+            EXPECT_EQ(dialog->Resize(c.width, 150, kResizeMoveTo), 0);
+        }
+        ASSERT_NE(dialog->GetFocusControl(), nullptr) << c.focused << " " << c.width;
+        EXPECT_EQ(dialog->GetFocusControl()->GetId(), c.after) << c.focused << " " << c.width;
+        EXPECT_TRUE(dialog->GetFocusControl()->IsFocused());
+        int32_t focusedCount = 0;
+        for (int32_t i = 0; i < dialog->ControlCount(); ++i) focusedCount += dialog->ControlAt(i)->IsFocused();
+        EXPECT_EQ(focusedCount, 1) << "one control shows the focus";
+        delete dialog;
+    }
+}
+
+TEST_F(InputLoopTest, TabAndShiftTabWrapOverTheControlsThatTakeFocus) {
+    auto* dialog = new ControlDialog();
+    Settle();
+    dialog->Relayout();
+    const struct {
+        int32_t from;
+        bool backward;
+        int32_t to;
+    } cases[] = {{3, false, 5}, {5, false, 7}, {7, false, 3}, {3, true, 7}, {7, true, 5}, {5, true, 3}};
+    for (const auto& c : cases) {
+        dialog->FocusControlById(c.from);
+        if (c.backward) {
+            dialog->FocusPreviousControl();
+        } else {
+            dialog->FocusNextControl();
+        }
+        EXPECT_EQ(dialog->GetFocusControl()->GetId(), c.to) << c.from << (c.backward ? " back" : " on");
+    }
+    delete dialog;
+}
+
+}  // namespace
