@@ -8,6 +8,7 @@
 #include "foundation/task_error.h"
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
+#include "ui/control.h"
 #include "ui/shared_brushes.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_upcalls.h"
@@ -107,6 +108,10 @@ WindowBase::WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     focusFrame_ = {-1, 0, 0, 0};
     commandKind_ = -1;
     movable_ = true;
+    controls_ = nullptr;
+    controlCount_ = 0;
+    controlCapacity_ = 0;
+    focusControl_ = nullptr;
     background_ = kInitialBackground;
     foreground_ = kInitialForeground;
     font_ = kFontWindow;
@@ -189,6 +194,7 @@ void WindowBase::CreateSystemWindow(int32_t x, int32_t y, int32_t frameWidth, in
 }
 
 WindowBase::~WindowBase() {
+    DeleteControls();
     if (handle_ && GetCapture() == handle_) ReleaseCapture();
     displayList_.FreeAll();
     UnlinkWindow(this);
@@ -354,6 +360,7 @@ void WindowBase::StoreNormalRect() {
 }
 
 void WindowBase::ClearForLayout() {
+    DeleteControls();
     DestroyCaretIfShown();
     DestroySubWindows();
     displayList_.FreeAll();
@@ -368,6 +375,9 @@ int WindowBase::Resize(int32_t width, int32_t height, int32_t mode) {
         if (width == clientWidth_ && height == clientHeight_) return 0;
     }
     BeforeLayout();
+    // Controls are made anew by the layout; the focus follows the id.
+    const Control* focus = GetFocusControl();
+    const int32_t focusId = focus ? focus->GetId() : kNoFocusId;
     ClearForLayout();
     if (handle_ && mode != kResizeKeepFrame) {
         RECT frame;
@@ -392,6 +402,7 @@ int WindowBase::Resize(int32_t width, int32_t height, int32_t mode) {
     Layout(width, height);
     if (TakeTaskError(0) != 0) return TakeTaskError(0);
     changeBits_ = 0;
+    if (focusId != kNoFocusId) FocusControlById(focusId);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 // across switch points and finds it again with LockWindowBySerial.
 
 class WindowBase;
+class Control;
 struct BitmapCell;
 struct IconRecord;
 
@@ -154,6 +155,27 @@ public:
     DisplayList& GetDisplayList() { return displayList_; }
     const RECT& GetFocusFrame() const { return focusFrame_; }
 
+    // Controls, kept sorted by id; a control adds itself when made and
+    // removes itself when deleted. The window deletes the remaining ones.
+    void AddControl(Control* control);
+    void RemoveControl(Control* control);
+    int32_t ControlCount() const { return controlCount_; }
+    Control* ControlAt(int32_t index) const { return controls_[index]; }
+    Control* FindControlById(int32_t id) const;
+    Control* FindControlAt(int32_t x, int32_t y) const;
+    Control* FindActiveControl() const;
+    Control* GetFocusControl() const { return focusControl_; }
+    // Moves the focus; a control that refuses to lose it (task error
+    // kErrFocusRefused) keeps it and the error stays set.
+    void SetFocusControl(Control* control);
+    void FocusControlById(int32_t id);
+    // Tab and Shift+Tab: the next or previous control that takes the
+    // focus, wrapping around.
+    void FocusNextControl();
+    void FocusPreviousControl();
+    // Sends a control's event to the window or to the control it names.
+    void DispatchEvent(const ControlEvent& event);
+
     // Sub windows: panes inside the client area with displays of their own.
     SubWindow* CreateSubWindow(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height,
                                int32_t eraseColour);
@@ -173,6 +195,7 @@ public:
     int32_t clientHeight_;
 
 private:
+    void DeleteControls();
     bool IsOnShownDesktop() const;
     bool DrawsAtOnce() const { return showState_ == kShowNormal && !layoutPending_; }
     HDC PaneDc(int32_t pane) const;
@@ -219,6 +242,10 @@ private:
     WindowBase* modalChild_;
     WindowBase* modalOwner_;
     bool movable_;
+    Control** controls_;
+    int32_t controlCount_;
+    int32_t controlCapacity_;
+    Control* focusControl_;
 };
 
 // Resize modes.

@@ -164,6 +164,65 @@ def check_input(log, failures, window, point):
             failures.append("%s: press at %d,%d, expected %d,%d" % (name, got[0][1], got[0][2], x, y))
 
 
+def controls_of(lines):
+    """Controls as logged: id -> (window, client rectangle, accelerator)."""
+    found = {}
+    for line in lines:
+        f = line.split()
+        if f[0] == "control":
+            found[int(f[2])] = (int(f[1]), tuple(int(v) for v in f[3:7]), f[8])
+    return found
+
+
+def loop_results(lines):
+    """What the input loop gave the controls: tracks, keys and drops, in order."""
+    return [tuple(line.split()) for line in lines if line.split()[0] in ("track", "key", "dropped")]
+
+
+def check_controls(log, failures):
+    """Real presses and keys reach the demo's controls through the input loop
+    as clicks, double clicks, drags and key codes."""
+    lines = log.lines()
+    controls = controls_of(lines)
+    window = controls[1][0]
+    layout, _ = log.last_layout(window)
+    client = layout["client"]
+    point = {cid: centre(rect, client) for cid, (_, rect, _) in controls.items()}
+    w = str(window)
+
+    def xy(cid, dx=0):
+        return [str(point[cid][0] + dx), str(point[cid][1])]
+
+    # Activates the window by a press beside every control, for the keys.
+    beside = [str(client[0] + 150), str(client[1] + 140)]
+    cases = [
+        ("click", ["mousemove"] + xy(1) + ["click", "1"], [("track", w, "1", "0x1")]),
+        ("double click", ["mousemove"] + xy(2) + ["click", "--repeat", "2", "--delay", "80", "1"],
+         [("track", w, "2", "0x2")]),
+        ("slow clicks are two clicks", ["mousemove"] + xy(2) + ["click", "1", "sleep", "0.9", "click", "1"],
+         [("track", w, "2", "0x1"), ("track", w, "2", "0x1")]),
+        ("hold without moving is a drag", ["mousemove"] + xy(1) + ["mousedown", "1", "sleep", "0.9", "mouseup", "1"],
+         [("track", w, "1", "0x4"), ("dropped", w, "1") + tuple(xy(1))]),
+        ("drag", ["mousemove"] + xy(1) + ["mousedown", "1", "mousemove"] + xy(1, 30) + ["sleep", "0.6", "mouseup", "1"],
+         [("track", w, "1", "0x4"), ("dropped", w, "1") + tuple(xy(1, 30))]),
+        ("click only, released outside", ["mousemove"] + xy(3) + ["mousedown", "1", "mousemove"] + xy(3, 60) +
+         ["mouseup", "1"], []),
+        ("Tab to the focus control", ["mousemove"] + beside + ["click", "1", "sleep", "0.3", "key", "Tab"],
+         [("key", w, "4", "9")]),
+        ("Alt+letter clicks its control", ["key", "alt+k"], [("track", w, "3", "0x1")]),
+        ("Alt+letter in lower case", ["key", "alt+d"], [("track", w, "2", "0x1")]),
+    ]
+    for name, action, expected in cases:
+        before = len(loop_results(log.lines()))
+        run(None, ["xdotool"] + action)
+        if expected:
+            log.wait_for(lambda ls: len(loop_results(ls)) >= before + len(expected), name)
+        time.sleep(1)  # nothing more may follow
+        got = loop_results(log.lines())[before:]
+        if got != expected:
+            failures.append("%s: the loop gave %s, expected %s" % (name, got, expected))
+
+
 def main():
     args = winerun.parse_args()
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
@@ -199,17 +258,20 @@ def main():
         pane_cell = [cell for cell in cells if cell["pane"] == 0][0]
         check_input(log, failures, resizable, centre(pane_cell["rect"], layout["client"]))
 
+        check_controls(log, failures)
+        screenshot(folder, "root-controls")
+
         # Dragging the right border of the resizable window lays it out
         # again at the new size: the corner cell follows the edge.
         layout, _ = log.last_layout(resizable)
         left, top, right, bottom = layout["frame"]
         old_width = layout["width"]
         y = (top + bottom) // 2
-        # Pauses between the steps: on a loaded machine the system's sizing
-        # loop may not have seen the last motion when the release arrives.
-        run(None, ["xdotool", "mousemove", str(right - 2), str(y), "sleep", "0.3", "mousedown", "1", "sleep", "0.3",
+        # Pauses let a loaded machine's system sizing loop start before the
+        # pointer moves, or the moves arrive before it and are lost.
+        run(None, ["xdotool", "mousemove", str(right - 2), str(y), "mousedown", "1", "sleep", "0.4",
                    "mousemove", str(right + 20), str(y), "sleep", "0.3", "mousemove", str(right + 38), str(y),
-                   "sleep", "0.3", "mouseup", "1"])
+                   "sleep", "0.4", "mouseup", "1"])
         log.wait_for(lambda ls: log.last_layout(resizable)[0]["width"] == old_width + 40, "a layout 40 pixels wider")
         time.sleep(0.5)
         check_window_geometry_and_title(log, failures, resizable, titles[resizable])
@@ -220,9 +282,9 @@ def main():
         layout, _ = log.last_layout(fixed)
         left, top, right, bottom = layout["frame"]
         xid = x_window(titles[fixed])
-        run(None, ["xdotool", "mousemove", str(left + 60), str(top + 10), "sleep", "0.3", "mousedown", "1", "sleep", "0.3",
+        run(None, ["xdotool", "mousemove", str(left + 60), str(top + 10), "mousedown", "1", "sleep", "0.4",
                    "mousemove", str(left + 75), str(top + 20), "sleep", "0.3", "mousemove", str(left + 90), str(top + 30),
-                   "sleep", "0.3", "mouseup", "1"])
+                   "sleep", "0.4", "mouseup", "1"])
         time.sleep(1)
         moved = geometry(xid)
         if (moved["x"], moved["y"]) != (left + 30, top + 20):
@@ -252,7 +314,7 @@ def main():
         print("FAIL: " + failure)
     if failures:
         raise SystemExit(1)
-    print("uidemo: windows, cells, input, resize, move and close as logged")
+    print("uidemo: windows, cells, input, controls, resize, move and close as logged")
 
 
 if __name__ == "__main__":

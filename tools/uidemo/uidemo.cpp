@@ -13,7 +13,11 @@
 #include "foundation/rc_string.h"
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
+#include "ui/click_interpreter.h"
+#include "ui/control.h"
 #include "ui/input_event.h"
+#include "ui/input_loop.h"
+#include "ui/key_routing.h"
 #include "ui/shared_brushes.h"
 #include "ui/window_base.h"
 #include "ui/window_classes.h"
@@ -110,6 +114,39 @@ private:
     int panes_;
 };
 
+// A control that logs what the input loop gives it. A drag holds the loop
+// until the button is released, as a real drag does.
+class DemoControl : public Control {
+public:
+    DemoControl(WindowBase* owner, int32_t id, int32_t left, int32_t top, uint32_t accepted, bool takesFocus,
+                char accelerator)
+        : Control(left, top, left + 79, top + 39, id, owner, takesFocus, false, kNoHelpContext), accepted_(accepted) {
+        SetAccelerator(accelerator);
+        LogLine("control %d %d %d %d %d %d %#x %c", owner->GetId(), id, left, top, left + 79, top + 39, accepted,
+                accelerator ? accelerator : '-');
+    }
+    void HitTest(ControlHit* hit) override {
+        hit->part = 0;
+        hit->actions = accepted_;
+    }
+    void TrackMouse(ControlHit* hit) override {
+        LogLine("track %d %d %#x", GetOwner()->GetId(), GetId(), hit->actions);
+        if (hit->actions & (kActionDrag | (kActionDrag << kRightActionShift))) {
+            InputEvent release;
+            WaitInputEvent(&release, kInputRelease);
+            LogLine("dropped %d %d %d %d", GetOwner()->GetId(), GetId(), release.x, release.y);
+        }
+        ReleaseInputLoop();
+    }
+    void OnKey(int32_t key) override {
+        LogLine("key %d %d %d", GetOwner()->GetId(), GetId(), key);
+        ReleaseInputLoop();
+    }
+
+private:
+    uint32_t accepted_;
+};
+
 void OpenDemoWindow(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t style, const char* title,
                     int panes) {
     AutoString text(RcString{});
@@ -117,10 +154,39 @@ void OpenDemoWindow(int32_t x, int32_t y, int32_t width, int32_t height, uint32_
     new DemoWindow(x, y, width, height, style, text, panes);
 }
 
+// The window whose input the main input loop interprets; the input of the
+// others is only logged.
+WindowSerialId g_ControlsWindow = kNoWindow;
+
+void OpenControlsWindow() {
+    AutoString text(RcString{});
+    text.Get().InitCStr("Velwin demo controls");
+    auto* window = new DemoWindow(360, 340, 300, 170, 0, text, 0);
+    g_ControlsWindow = window->GetId();
+    const uint32_t clickOrDrag = kActionClick | kActionDrag;
+    const uint32_t clickOrDouble = kActionClick | kActionDoubleClick;
+    new DemoControl(window, 1, 10, 70, clickOrDrag, false, 0);
+    new DemoControl(window, 2, 100, 70, clickOrDouble, false, 'D');
+    new DemoControl(window, 3, 190, 70, kActionClick, false, 'K');
+    new DemoControl(window, 4, 10, 120, kActionClick, true, 0);
+}
+
+// Tab, Enter, Esc and Alt+letters as key codes.
+HACCEL MakeKeyTable() {
+    ACCEL keys[3 + 26];
+    int count = 0;
+    keys[count++] = ACCEL{FVIRTKEY, VK_TAB, 9};
+    keys[count++] = ACCEL{FVIRTKEY, VK_RETURN, kKeyEnter};
+    keys[count++] = ACCEL{FVIRTKEY, VK_ESCAPE, kKeyEscape};
+    for (int letter = 0; letter < 26; ++letter)
+        keys[count++] = ACCEL{FVIRTKEY | FALT, static_cast<WORD>('A' + letter), static_cast<WORD>(kKeyAltLetterFirst + letter)};
+    return CreateAcceleratorTableA(keys, count);
+}
+
 void LogPendingInput() {
     if (g_PendingInput.kind == 0) return;
     LogLine("input %#x %d %d %d", g_PendingInput.kind, g_PendingInput.x, g_PendingInput.y, g_PendingInput.window);
-    g_PendingInput = InputEvent{};
+    if (g_PendingInput.window != g_ControlsWindow) g_PendingInput = InputEvent{};
 }
 
 bool FileExists(const char* path) { return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -150,20 +216,27 @@ int main(int argc, char** argv) {
     OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
     OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);
     OpenDemoWindow(40, 330, 260, 120, kStylePathTitle | kStyleWidthResizable, "[1] C:\\DATA\\SUB <3 files>", 0);
+    OpenControlsWindow();
+    InitInputLoop();
+    g_KeyAccelerators = MakeKeyTable();
+    LogLine("clicktime %u", g_ClickTime);
     LogLine("ready");
 
     while (g_WindowList.next != &g_WindowList && !FileExists(quitFile)) {
         MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
+        while (g_PendingInput.kind == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchInputMessage(&message);
             LogPendingInput();
         }
+        const int busy = MainInputLoopStep();
         for (int turn = 0; turn < 8; ++turn) YieldTask();
-        if (TaskCount() <= 1) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        if (!busy && g_PendingInput.kind == 0 && TaskCount() <= 1)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
     LogLine("quit");
     while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
+    DestroyAcceleratorTable(g_KeyAccelerators);
+    g_KeyAccelerators = nullptr;
     StopWindowing();
     StopTaskSystem();
     fclose(g_Log);
