@@ -128,6 +128,22 @@ def check_cells(log, failures, image, window):
                             (window, cell["rect"], cell["pane"], x, y, got, cell["rgb"]))
 
 
+def check_painted_cells(log, failures, folder, name, windows):
+    """Samples the drawn cells of the windows on a root screenshot, taken
+    again until they show (a loaded machine paints late) or the settle time
+    is over; then the differences are the failures."""
+    deadline = time.time() + SETTLE_SECONDS
+    while True:
+        image = screenshot(folder, name)
+        found = []
+        for window in windows:
+            check_cells(log, found, image, window)
+        if not found or time.time() > deadline:
+            failures.extend(found)
+            return image
+        time.sleep(0.5)
+
+
 def input_events(lines):
     events = []
     for line in lines:
@@ -247,9 +263,7 @@ def main():
         fixed, resizable, path = 0, 1, 2
         for window, title in titles.items():
             check_window_geometry_and_title(log, failures, window, title)
-        image = screenshot(folder, "root-start")
-        for window in titles:
-            check_cells(log, failures, image, window)
+        check_painted_cells(log, failures, folder, "root-start", list(titles))
 
         layout, cells = log.last_layout(fixed)
         check_input(log, failures, fixed, centre(cells[0]["rect"], layout["client"]))
@@ -275,8 +289,7 @@ def main():
         log.wait_for(lambda ls: log.last_layout(resizable)[0]["width"] == old_width + 40, "a layout 40 pixels wider")
         time.sleep(0.5)
         check_window_geometry_and_title(log, failures, resizable, titles[resizable])
-        image = screenshot(folder, "root-resized")
-        check_cells(log, failures, image, resizable)
+        check_painted_cells(log, failures, folder, "root-resized", [resizable])
 
         # A caption drag moves the window; the system's geometry follows.
         layout, _ = log.last_layout(fixed)
