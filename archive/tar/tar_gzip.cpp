@@ -313,7 +313,10 @@ int TarArchive::DeflateFromTemp(FileStream* tar, int64_t size) {
 }
 
 int TarArchive::BeginWrappedCommit() {
-    // The new gzip file is made beside the gzip file, with its times.
+    // The new gzip file is made beside the gzip file, with its times; a
+    // failed replacement gives the gzip file its own write time back.
+    gzipStream_->GetTimes(nullptr, &containerWriteTime_, nullptr);
+    SetTaskError(kErrNone);
     container_ = gzipStream_;
     const int begun = BeginNewContainer();
     container_ = tarTemp_.stream;
@@ -355,6 +358,5 @@ int TarArchive::FinishWrappedCommit(int ok, int64_t tarSize, int failureText) {
         commitTar_.Drop();
     }
     container_ = tarTemp_.stream;
-    if (modifyState_ == kModifyRefused || !gzipStream_->IsOpen()) modifyState_ = kModifyRefused;
     return replaced;
 }
