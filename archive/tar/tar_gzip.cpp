@@ -215,6 +215,11 @@ int TarArchive::InflateToTemp() {
     const int64_t fileSize = container_->GetSize();
     SetTaskError(kErrNone);
     if (fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return 0;
+    // A plain TAR file costs two bytes here, not a header's worth.
+    uint8_t id[2];
+    if (ReadGzipContainerAt(0, id, 2) != 2 || id[0] != kGzipId1 || (id[1] != kGzipId2 && id[1] != kGzipId2Old)) {
+        return 0;
+    }
     uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
     if (buffer == nullptr) return 0;
     GzipHeader header;
