@@ -24,9 +24,6 @@
 
 constexpr int32_t kTarContainerOperationKind = kOpOpenContainer;
 
-struct GzipHeader;
-class DecodedSink;
-
 // A temporary file holding a whole TAR file (a gzip-wrapped archive's
 // inflated bytes, or the new TAR of its write-back), open to read and write.
 struct TarTempFile {
@@ -84,9 +81,6 @@ private:
     // and no task error; a plain gzip file is never inflated past its
     // first block.
     int InflateToTemp();
-    int32_t InflateGzipMembers(DecodedSink* sink, int64_t firstData, uint8_t* headerBuffer);
-    int32_t ReadGzipContainerAt(int64_t offset, uint8_t* buffer, int32_t count);
-    int32_t ReadGzipHeaderAt(int64_t offset, int64_t fileSize, uint8_t* buffer, GzipHeader* header);
     // The gzip stream becomes the container stream again; the inflated TAR goes.
     void DropWrapper();
     bool IsGzipWrapped() const { return gzipStream_ != nullptr; }

@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "archive/codec/codec_result.h"
-#include "archive/codec/decode_machine.h"
-#include "archive/codec/inflate.h"
-#include "archive/gzip/gzip_records.h"
+#include "archive/gzip/gzip_members.h"
 #include "archive/tar/tar_archive.h"
 #include "archive/tar/tar_records.h"
 #include "foundation/date_time.h"
@@ -155,75 +153,19 @@ void TarTempFile::TakeFrom(TarTempFile* other) {
     other->fileSystem = nullptr;
 }
 
-int32_t TarArchive::ReadGzipContainerAt(int64_t offset, uint8_t* buffer, int32_t count) {
-    SetTaskError(kErrNone);
-    if (offset < 0 || container_->Seek(offset, FileStream::kSeekFromStart) != offset) {
-        SetTaskError(kErrNone);
-        return -1;
-    }
-    const int32_t got = count > 0 ? container_->Read(buffer, count) : 0;
-    SetTaskError(kErrNone);
-    return got;
-}
-
-int32_t TarArchive::ReadGzipHeaderAt(int64_t offset, int64_t fileSize, uint8_t* buffer, GzipHeader* header) {
-    const int64_t left = fileSize - offset;
-    const int32_t want = left < kGzipMaxHeaderBytes ? static_cast<int32_t>(left) : kGzipMaxHeaderBytes;
-    if (want <= 0 || ReadGzipContainerAt(offset, buffer, want) != want) return kGzipHeaderShort;
-    return ParseGzipHeader(buffer, want, header);
-}
-
-int32_t TarArchive::InflateGzipMembers(DecodedSink* sink, int64_t firstData, uint8_t* headerBuffer) {
-    const int64_t fileSize = container_->GetSize();
-    SetTaskError(kErrNone);
-    int64_t at = firstData;
-    // A spool-free stand-in for each member's packed data in the container.
-    ArchiveEntry span(reinterpret_cast<const uint8_t*>("-"), 1);
-    for (;;) {
-        span.dataOffset = at;
-        span.packedSize = fileSize - at;
-        if (!BeginEntryInput(&span)) return kCodecDamaged;
-        int64_t used = 0;
-        int64_t produced = 0;
-        const int32_t code = InflateToEnd(*Machine(), -1, sink, &used, &produced);
-        const uint32_t crc = Machine()->crc.Get();
-        EndEntryInput();
-        if (code != kCodecComplete) return code;
-        const int64_t trailerAt = at + used;
-        uint8_t bytes[kGzipTrailerSize];
-        if (trailerAt + kGzipTrailerSize > fileSize ||
-            ReadGzipContainerAt(trailerAt, bytes, kGzipTrailerSize) != kGzipTrailerSize) {
-            return kCodecDamaged;
-        }
-        GzipTrailer trailer;
-        ParseGzipTrailer(bytes, &trailer);
-        if (trailer.crc != crc || !GzipSizeMatches(trailer.isize, produced)) return kCodecDamaged;
-        // Another member may follow and is appended, as gzip reads it;
-        // anything else behind the trailer is ignored.
-        const int64_t next = trailerAt + kGzipTrailerSize;
-        GzipHeader header;
-        if (ReadGzipHeaderAt(next, fileSize, headerBuffer, &header) != kGzipHeaderRead ||
-            header.method != kGzipMethodDeflate || (header.flags & kGzipFlagEncrypted) ||
-            next + header.headerLength >= fileSize) {
-            return kCodecComplete;
-        }
-        at = next + header.headerLength;
-    }
-}
-
 int TarArchive::InflateToTemp() {
     const int64_t fileSize = container_->GetSize();
     SetTaskError(kErrNone);
     if (fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return 0;
     // A plain TAR file costs two bytes here, not a header's worth.
     uint8_t id[2];
-    if (ReadGzipContainerAt(0, id, 2) != 2 || id[0] != kGzipId1 || (id[1] != kGzipId2 && id[1] != kGzipId2Old)) {
+    if (ReadContainerBytes(*this, 0, id, 2) != 2 || id[0] != kGzipId1 || (id[1] != kGzipId2 && id[1] != kGzipId2Old)) {
         return 0;
     }
     uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
     if (buffer == nullptr) return 0;
     GzipHeader header;
-    int wrapped = ReadGzipHeaderAt(0, fileSize, buffer, &header) == kGzipHeaderRead &&
+    int wrapped = ReadGzipHeaderAt(*this, 0, fileSize, buffer, &header) == kGzipHeaderRead &&
                   header.method == kGzipMethodDeflate && !(header.flags & kGzipFlagEncrypted) &&
                   header.headerLength + kGzipTrailerSize <= fileSize;
     if (wrapped) {
@@ -236,8 +178,9 @@ int TarArchive::InflateToTemp() {
     TarTempFile temp;
     if (wrapped) {
         TarProbeSink sink(&temp);
-        const int32_t code = InflateGzipMembers(&sink, header.headerLength, buffer);
-        wrapped = code == kCodecComplete && sink.Probed() == kTarBlockSize && sink.Written() % kTarBlockSize == 0;
+        GzipMembersRead read;
+        const int32_t code = InflateGzipMembers(*this, header.headerLength, &sink, -1, &read);
+        wrapped = code == kCodecComplete && read.checksOut && sink.Probed() == kTarBlockSize && sink.Written() % kTarBlockSize == 0;
         // The walk asks the file for its size: every byte must be stored.
         SetTaskError(kErrNone);
         if (wrapped) wrapped = temp.stream->FlushChecked();
