@@ -29,15 +29,6 @@ int NotThisFormat() {
     return 0;
 }
 
-// The bytes of one header (the largest a header may take), freed on exit.
-struct HeaderBuffer {
-    uint8_t* bytes = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
-    ~HeaderBuffer() { MemFree(bytes); }
-    HeaderBuffer() = default;
-    HeaderBuffer(const HeaderBuffer&) = delete;
-    HeaderBuffer& operator=(const HeaderBuffer&) = delete;
-};
-
 }  // namespace
 
 GzipEntry::GzipEntry(const uint8_t* raw, int32_t length)
@@ -120,7 +111,7 @@ int GzipArchive::ReadArchive() {
     }
     const int64_t fileSize = container_->GetSize();
     if (TakeTaskError(0) != kErrNone || fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return NotThisFormat();
-    HeaderBuffer reader;
+    GzipHeaderBuffer reader;
     GzipHeader header;
     const int32_t verdict = ReadHeaderAt(0, fileSize, reader.bytes, &header);
     // A file that does not even begin like a gzip file is not of this

@@ -14,15 +14,6 @@ namespace {
 // only a header running past them is read again at full length.
 constexpr int32_t kHeaderFirstRead = 0x400;
 
-// The bytes of one header (the largest a header may take), freed on exit.
-struct HeaderBuffer {
-    uint8_t* bytes = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
-    ~HeaderBuffer() { MemFree(bytes); }
-    HeaderBuffer() = default;
-    HeaderBuffer(const HeaderBuffer&) = delete;
-    HeaderBuffer& operator=(const HeaderBuffer&) = delete;
-};
-
 }  // namespace
 
 int32_t ReadContainerBytes(DeflateCodecArchive& archive, int64_t offset, uint8_t* buffer, int32_t count) {
@@ -61,7 +52,7 @@ int32_t InflateGzipMembers(DeflateCodecArchive& archive, int64_t firstData, Deco
     read->first = {0, 0};
     read->checksOut = true;
     int64_t at = firstData;
-    HeaderBuffer reader;
+    GzipHeaderBuffer reader;
     bool firstMember = true;
     // A spool-free stand-in for each member's packed data in the container.
     ArchiveEntry span(reinterpret_cast<const uint8_t*>("-"), 1);

@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "archive/gzip/gzip_records.h"
+#include "foundation/memory_manager.h"
+
 // Reading the members of a gzip file in an archive's container, shared by
 // the GZIP class and the TAR class (a TAR file inside gzip): the members
 // decode and append as one stream, as gzip reads them; each trailer
@@ -10,6 +12,15 @@
 
 class DecodedSink;
 class DeflateCodecArchive;
+
+// The bytes of one header (the largest a header may take), freed on exit.
+struct GzipHeaderBuffer {
+    uint8_t* bytes = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
+    ~GzipHeaderBuffer() { MemFree(bytes); }
+    GzipHeaderBuffer() = default;
+    GzipHeaderBuffer(const GzipHeaderBuffer&) = delete;
+    GzipHeaderBuffer& operator=(const GzipHeaderBuffer&) = delete;
+};
 
 // count bytes at offset of the archive's container into buffer: the count
 // read, -1 when the seek failed. The task error is left clear.
