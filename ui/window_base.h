@@ -124,6 +124,9 @@ public:
     // Zooms to the preferred size, or back when zoomed to it already.
     void Zoom();
     bool IsZoomed() const { return zoomRect_.right != 0; }
+    // Shows and activates a normal window on its desktop, first centred on
+    // the cursor (inside the work area) when asked.
+    void BringForward(bool centreOnCursor);
 
     // Minimised (hide 0) or hidden (hide 1); Restore returns to normal.
     void Minimize(int hide);
@@ -283,6 +286,9 @@ constexpr int kTextNoPathTitle = 1772;
 // the smallest shift that keeps it inside the work area (ties: right, down,
 // left, up); 1 when it moved, 0 when they do not overlap or nothing fits.
 int MoveRectOutOf(RECT* rect, const RECT& other);
+// Brings a window forward through the chain of its modal dialogs: the last
+// one is restored and brought forward. Nothing when one of them is gone.
+void ActivateWindowBySerial(WindowSerialId id, bool centreOnCursor);
 // A system window's normal (restored) rectangle in screen coordinates.
 void GetNormalWindowRect(HWND handle, RECT* rect);
 

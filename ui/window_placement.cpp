@@ -134,3 +134,44 @@ void WindowBase::Zoom() {
     MoveTo(target.left, target.top, target.right - target.left, target.bottom - target.top);
     ShowWindow(handle_, SW_SHOWNOACTIVATE);
 }
+
+void WindowBase::BringForward(bool centreOnCursor) {
+    if (showState_ != kShowNormal || !handle_) return;
+    EnterNoSwitch();
+    if (centreOnCursor) {
+        POINT cursor;
+        GetCursorPos(&cursor);
+        RECT frame;
+        GetFrameRect(&frame);
+        const int32_t width = frame.right - frame.left;
+        const int32_t height = frame.bottom - frame.top;
+        const int32_t left = ClampIntoArea(cursor.x - width / 2, g_WorkArea.left, g_WorkArea.width, width);
+        const int32_t top = ClampIntoArea(cursor.y - height / 2, g_WorkArea.top, g_WorkArea.height, height);
+        normalRect_.left = left;
+        normalRect_.top = top;
+        MoveTo(left, top, width, height);
+    }
+    RemoveHiddenWindow(this);
+    if (desktop_ >= 0 && desktop_ < kDesktopCount) g_CurrentDesktop = desktop_;
+    ShowWindow(handle_, SW_RESTORE);
+    if (GetActiveWindow() != handle_) SetActiveWindow(handle_);
+    LeaveNoSwitchNoYield();
+}
+
+void ActivateWindowBySerial(WindowSerialId id, bool centreOnCursor) {
+    // A chain ends: every dialog blocks the one before it and no window twice.
+    for (int guard = 0; guard < 64; ++guard) {
+        WindowBase* window = LockWindowBySerial(id);
+        if (!window) return;
+        WindowBase* child = window->GetModalChild();
+        if (child) {
+            id = child->GetId();
+            UnlockWindowBySerial(window->GetId());
+            continue;
+        }
+        if (window->GetShowState() != kShowNormal) window->Restore();
+        window->BringForward(centreOnCursor);
+        UnlockWindowBySerial(window->GetId());
+        return;
+    }
+}

@@ -2,6 +2,7 @@
 // zooming real windows on the test display to their preferred size and back.
 #include "tests/ui/ui_test_support.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ui/window_messages.h"
@@ -167,6 +168,63 @@ TEST_F(ZoomTest, MoveOutOfShiftsTheFrameOffTheOtherWindow) {
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.right - after.left, before.right - before.left);
     EXPECT_EQ(window->MoveOutOf(*bar), 0) << "already clear";
+}
+
+TEST_F(ZoomTest, BringForwardCentresOnTheCursorInsideTheWorkArea) {
+    struct Case {
+        const char* what;
+        POINT cursor;
+    } cases[] = {
+        {"middle of the screen", {500, 400}},
+        {"top left corner", {3, 4}},
+        {"bottom right corner", {1020, 760}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* window = new ProbeWindow(700, 500, 200, 120, kStyleResizable);
+        Settle();
+        AppendHiddenWindow(0, window->GetHandle(), window);
+        ASSERT_TRUE(SetCursorPos(c.cursor.x, c.cursor.y));
+        window->BringForward(true);
+        Settle();
+        const RECT frame = FrameOf(window);
+        const int32_t width = frame.right - frame.left, height = frame.bottom - frame.top;
+        const int32_t left = std::max<int32_t>(
+            g_WorkArea.left, std::min<int32_t>(c.cursor.x - width / 2, g_WorkArea.left + g_WorkArea.width - width));
+        const int32_t top = std::max<int32_t>(
+            g_WorkArea.top, std::min<int32_t>(c.cursor.y - height / 2, g_WorkArea.top + g_WorkArea.height - height));
+        EXPECT_EQ(frame.left, left) << Describe(frame);
+        EXPECT_EQ(frame.top, top) << Describe(frame);
+        EXPECT_EQ(HiddenWindowCount(0), 0) << "no longer listed as hidden";
+        EXPECT_EQ(GetActiveWindow(), window->GetHandle());
+        delete window;
+    }
+}
+
+TEST_F(ZoomTest, ActivationGoesToTheLastDialogOfTheChain) {
+    auto* owner = new ProbeWindow(40, 40, 200, 120, kStyleResizable);
+    auto* other = new ProbeWindow(400, 40, 200, 120, kStyleResizable);
+    Settle();
+    owner->Lock().Lock();
+    auto* dialog = new ProbeWindow(80, 80, 120, 60, 0);
+    dialog->SetModalOwner(owner);
+    dialog->Minimize(0);
+    Settle();
+    SetActiveWindow(other->GetHandle());
+    Settle();
+    ActivateWindowBySerial(owner->GetId(), false);
+    Settle();
+    EXPECT_EQ(dialog->GetShowState(), kShowNormal) << "the minimised dialog is restored";
+    EXPECT_EQ(GetActiveWindow(), dialog->GetHandle());
+
+    const WindowSerialId gone = other->GetId();
+    delete other;
+    SetActiveWindow(owner->GetHandle());
+    ActivateWindowBySerial(gone, true);
+    Settle();
+    EXPECT_EQ(GetActiveWindow(), owner->GetHandle()) << "a window that went changes nothing";
+    dialog->ReleaseModalOwner();
+    owner->Lock().Unlock();
 }
 
 }  // namespace
