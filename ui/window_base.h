@@ -197,6 +197,9 @@ public:
     SubWindow* CreateSubWindow(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height,
                                int32_t eraseColour);
     SubWindow* GetSubWindow(int32_t index) const;
+    // Moves a pane; the records it drew in its old area go (it draws anew).
+    // Nothing for an empty slot.
+    void MoveSubWindow(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height);
     void DestroySubWindows();
 
     // For the window procedures, which own the size and activation protocol.

@@ -227,4 +227,32 @@ TEST_F(ZoomTest, ActivationGoesToTheLastDialogOfTheChain) {
     owner->Lock().Unlock();
 }
 
+int32_t RecordsOfPane(WindowBase* window, int32_t pane) {
+    int32_t count = 0;
+    DisplayList& list = window->GetDisplayList();
+    for (DisplayRecord* record = list.First(); record != list.End(); record = record->next) count += record->pane == pane;
+    return count;
+}
+
+TEST_F(ZoomTest, MovedPaneTakesItsNewPlaceAndDropsItsOldDrawing) {
+    auto* window = new ProbeWindow(40, 40, 300, 200, kStyleResizable);
+    Settle();
+    SubWindow* pane = window->CreateSubWindow(0, 10, 10, 100, 80, kNoColour);
+    ASSERT_NE(pane, nullptr);
+    window->FillRect(5, 5, 40, 30, 0);
+    window->FillRect(5, 5, 40, 30, kPaneWindow);
+    ASSERT_EQ(RecordsOfPane(window, 0), 1);
+    window->MoveSubWindow(0, 50, 40, 150, 60);
+    window->MoveSubWindow(2, 1, 1, 10, 10);  // an empty slot: nothing
+    Settle();
+    RECT placed;
+    GetWindowRect(pane->handle, &placed);
+    MapWindowPoints(nullptr, window->GetHandle(), reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_TRUE(SameRect(placed, RECT{50, 40, 200, 100})) << Describe(placed);
+    EXPECT_EQ(pane->width, 150);
+    EXPECT_EQ(RecordsOfPane(window, 0), 0);
+    EXPECT_EQ(RecordsOfPane(window, kPaneWindow), 1) << "the window's own drawing stays";
+    EXPECT_EQ(window->GetSubWindow(2), nullptr);
+}
+
 }  // namespace
