@@ -16,6 +16,8 @@ constexpr int kButtonSeparatorText = 98;
 constexpr int kCancelText = 2;
 constexpr int kMaxErrorBoxButtons = 3;
 constexpr int kLastCommandOfButtons = 200;
+// The box could not be made.
+constexpr int kNoBox = -1;
 // Room for the dialog manager's own data behind the window (its size on
 // x86_64; the headers' constant is the 32-bit one).
 constexpr int kErrorBoxExtraBytes = 48;
@@ -180,8 +182,10 @@ HWND TopLevelOf(HWND window) {
 
 // Runs the box until a button posts the quit message. Hand-over notes for
 // the program (thread messages) cannot be dispatched here; they are posted
-// again once the box is gone so that the main loop still gets them.
-int RunBoxLoop(HWND box, std::vector<MSG>& keptForLater) {
+// again once the box is gone so that the main loop still gets them. A quit
+// the program posted meanwhile is kept the same way; the box then answers
+// with its last button.
+int RunBoxLoop(HWND box, int buttonCount, std::vector<MSG>& keptForLater) {
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         if (message.hwnd == nullptr && message.message == InstanceCommandLineMessage) {
@@ -192,23 +196,27 @@ int RunBoxLoop(HWND box, std::vector<MSG>& keptForLater) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    return static_cast<int>(message.wParam);
+    const int answer = static_cast<int>(message.wParam);
+    if (answer >= 1 && answer <= buttonCount) return answer;
+    keptForLater.push_back(message);
+    return buttonCount;
 }
 
 int ShowOwnBox(const char* className, const char* text, std::vector<RcString>& labels) {
     HWND box = CreateWindowExA(0, className, kErrorBoxCaption, kErrorBoxStyle, 0, 0, 100, 100, g_MainWindow,
                                nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (box == nullptr) return 0;
+    if (box == nullptr) return kNoBox;
     const BoxMeasures measures = Measure(box, text, CountLines(text), labels);
     PlaceBox(box, measures);
     AddChildren(box, text, measures, labels);
     ShowWindow(box, SW_SHOW);
     SetForegroundWindow(box);
     std::vector<MSG> kept;
-    const int answer = RunBoxLoop(box, kept);
+    const int answer = RunBoxLoop(box, static_cast<int>(labels.size()), kept);
     DestroyWindow(box);
     for (const MSG& message : kept) {
-        PostThreadMessageA(GetCurrentThreadId(), message.message, message.wParam, message.lParam);
+        if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
+        else PostThreadMessageA(GetCurrentThreadId(), message.message, message.wParam, message.lParam);
     }
     return answer;
 }
@@ -263,9 +271,9 @@ int ShowErrorBoxOfClass(const char* className, const char* text, int buttonCount
     std::vector<RcString> labels = SplitButtonTexts(buttonTexts, ClampButtonCount(buttonCount));
     EnterNoSwitch();
     const std::vector<HWND> disabled = DisableThreadWindows();
-    int answer = 0;
+    int answer = kNoBox;
     if (EnsureErrorBoxClass(className)) answer = ShowOwnBox(className, text, labels);
-    if (answer < 1 || answer > static_cast<int>(labels.size())) answer = AskWithSystemBoxOf(text, labels);
+    if (answer == kNoBox) answer = AskWithSystemBoxOf(text, labels);
     EnableWindows(disabled);
     if (g_MainWindow) SetForegroundWindow(g_MainWindow);
     LeaveNoSwitchNoYield();

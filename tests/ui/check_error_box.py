@@ -71,9 +71,12 @@ def answer_one(args, folder, name, action, expected, failures):
             want = {"x": frame[0], "y": frame[1], "w": frame[2] - frame[0], "h": frame[3] - frame[1]}
             if got != want:
                 failures.append("%s: xwininfo %s, logged frame %s" % (name, got, want))
-            screen = int(re.search(r"Width:\s+(\d+)", run(None, ["xwininfo", "-root"])).group(1))
-            if abs(got["x"] + got["w"] // 2 - screen // 2) > 2:
-                failures.append("%s: box not centred: %s on a %d wide screen" % (name, got, screen))
+            # Centred on the screen the program is told of (a Wine desktop
+            # of another check may change it meanwhile).
+            screen = [int(v) for v in [l for l in lines if l.startswith("screen ")][0].split()[1:3]]
+            centre = (got["x"] + got["w"] // 2, got["y"] + got["h"] // 2)
+            if abs(centre[0] - screen[0] // 2) > 2 or abs(centre[1] - screen[1] // 2) > 12:
+                failures.append("%s: box %s not centred on the %dx%d screen" % (name, got, screen[0], screen[1]))
         image = screenshot(folder, "root-" + name)
         first = buttons[1]
         face = pixel(image, first[0] + 2, first[1] - 3)

@@ -39,6 +39,7 @@ struct Responder {
     DWORD mainThread;
     bool postHandOver;
     SeenBox seen;
+    bool postQuit = false;
 };
 
 HWND WaitForBox(const char* className) {
@@ -77,6 +78,10 @@ DWORD WINAPI RespondToBox(void* argument) {
         r.seen.buttons.push_back(rect);
     }
     if (r.postHandOver) PostThreadMessageA(r.mainThread, InstanceCommandLineMessage, 7, 9);
+    if (r.postQuit) {
+        PostThreadMessageA(r.mainThread, WM_QUIT, 0, 0);
+        return 0;
+    }
     HWND first = GetDlgItem(box, r.buttonIds[0]);
     switch (r.answer) {
         case Answer::ClickButton:
@@ -213,6 +218,18 @@ TEST_F(ErrorBoxTest, HandOverNoteArrivingDuringTheBoxReachesTheProgramAfterIt) {
     EXPECT_EQ(note.hwnd, nullptr);
     EXPECT_EQ(note.wParam, 7u);
     EXPECT_EQ(note.lParam, 9);
+}
+
+TEST_F(ErrorBoxTest, ProgramQuitDuringTheBoxAnswersTheLastButtonAndStaysPosted) {
+    Responder responder = {kErrorBoxClassName, 3, OwnButtonIds(3), Answer::ClickButton, 1, 0, false, {}};
+    responder.postQuit = true;
+    HANDLE thread = StartResponder(responder);
+    EXPECT_EQ(ShowErrorBox("Ending.", 3, "A\nB\nC"), 3);
+    Join(thread);
+    EXPECT_EQ(FindWindowA(kErrorBoxClassName, nullptr), nullptr) << "no system box asked again";
+    MSG quit;
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
 }
 
 // The question seam: scripts answer the numbered boxes by number.

@@ -204,6 +204,7 @@ DWORD WINAPI LogErrorBoxButtons(void*) {
             RECT frame;
             GetWindowRect(box, &frame);
             LogLine("errorbox %ld %ld %ld %ld", frame.left, frame.top, frame.right, frame.bottom);
+            LogLine("screen %d %d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
             for (int i = 0; i < 3; ++i) {
                 RECT rect = {};
                 GetWindowRect(GetDlgItem(box, kFirstErrorBoxButtonId + i), &rect);
