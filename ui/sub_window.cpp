@@ -116,6 +116,17 @@ SubWindow* WindowBase::GetSubWindow(int32_t index) const {
     return index >= 0 && index < kSubWindowSlots ? subWindows_[index] : nullptr;
 }
 
+void WindowBase::MoveSubWindow(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height) {
+    SubWindow* sub = GetSubWindow(index);
+    if (!sub) return;
+    RemoveRecordsInside(0, 0, sub->width - 1, sub->height - 1, index);
+    sub->x = x;
+    sub->y = y;
+    sub->width = width;
+    sub->height = height;
+    if (sub->handle) MoveWindow(sub->handle, x, y, width, height, TRUE);
+}
+
 void WindowBase::DestroySubWindows() {
     for (int32_t index = 0; index < kSubWindowSlots; ++index) {
         SubWindow* sub = subWindows_[index];

@@ -111,6 +111,23 @@ public:
     // dialog was made) and clears both links; keeps the task error.
     void ReleaseModalOwner();
 
+    // Placement, in screen coordinates. The whole vertical frame (frame
+    // height - client height).
+    int32_t GetTopFrameHeight() const;
+    // Moves the frame; an iconic window gets the normal position instead.
+    int MoveTo(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The normal (restored) frame rectangle, right and bottom exclusive.
+    void GetFrameRect(RECT* frame) const;
+    // Moves the window off another one when that fits in the work area;
+    // answers what MoveTo answered, or 0 when it stayed.
+    int MoveOutOf(const WindowBase& other);
+    // Zooms to the preferred size, or back when zoomed to it already.
+    void Zoom();
+    bool IsZoomed() const { return zoomRect_.right != 0; }
+    // Shows and activates a normal window on its desktop, first centred on
+    // the cursor (inside the work area) when asked.
+    void BringForward(bool centreOnCursor);
+
     // Minimised (hide 0) or hidden (hide 1); Restore returns to normal.
     void Minimize(int hide);
     void Restore();
@@ -180,6 +197,9 @@ public:
     SubWindow* CreateSubWindow(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height,
                                int32_t eraseColour);
     SubWindow* GetSubWindow(int32_t index) const;
+    // Moves a pane; the records it drew in its old area go (it draws anew).
+    // Nothing for an empty slot.
+    void MoveSubWindow(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height);
     void DestroySubWindows();
 
     // For the window procedures, which own the size and activation protocol.
@@ -264,6 +284,16 @@ constexpr int32_t kResizeKeepFrame = 2;
 
 // The title of a path window that names no path (a new document).
 constexpr int kTextNoPathTitle = 1772;
+
+// Moves rect (screen coordinates, right and bottom exclusive) off other by
+// the smallest shift that keeps it inside the work area (ties: right, down,
+// left, up); 1 when it moved, 0 when they do not overlap or nothing fits.
+int MoveRectOutOf(RECT* rect, const RECT& other);
+// Brings a window forward through the chain of its modal dialogs: the last
+// one is restored and brought forward. Nothing when one of them is gone.
+void ActivateWindowBySerial(WindowSerialId id, bool centreOnCursor);
+// A system window's normal (restored) rectangle in screen coordinates.
+void GetNormalWindowRect(HWND handle, RECT* rect);
 
 // The pixel width that WindowBase::DrawTextBlock needs for a text.
 int32_t GetTextBlockWidth(const RcString& text);

@@ -65,6 +65,11 @@ void UnlinkWindow(WindowBase* window) {
         window->link_.next->prev = window->link_.prev;
         window->link_.next = window->link_.prev = nullptr;
     }
+    RemoveHiddenWindow(window);
+    LeaveNoSwitch();
+}
+
+void RemoveHiddenWindow(WindowBase* window) {
     for (CountedList* list : g_HiddenWindows) {
         if (!list) continue;
         for (int32_t i = list->Count() - 1; i >= 0; --i) {
@@ -72,7 +77,6 @@ void UnlinkWindow(WindowBase* window) {
             if (entry->window == window) delete static_cast<HiddenWindowEntry*>(list->RemoveAt(i));
         }
     }
-    LeaveNoSwitch();
 }
 
 void AppendHiddenWindow(int32_t desktop, HWND handle, WindowBase* window) {

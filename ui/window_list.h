@@ -45,6 +45,8 @@ void LinkWindow(WindowBase* window);
 void UnlinkWindow(WindowBase* window);
 void AppendHiddenWindow(int32_t desktop, HWND handle, WindowBase* window);
 int32_t HiddenWindowCount(int32_t desktop);
+// Takes every entry of the window out of all desktops' hidden-window lists.
+void RemoveHiddenWindow(WindowBase* window);
 
 // The listed window with this id, null when it is gone. Callers that keep
 // it across a switch point lock it instead.

@@ -75,6 +75,9 @@ void RunCommand(WindowBase* window, const WindowTaskMessage& record) {
         window->expectedSizes_ = 1;
         window->Restore();
         break;
+    case kCommandZoom:
+        window->Zoom();
+        break;
     default:
         break;
     }

@@ -294,6 +294,29 @@ def main():
         check_window_geometry_and_title(log, failures, resizable, titles[resizable])
         check_painted_cells(log, failures, folder, "root-resized", [resizable])
 
+        # A caption double click zooms the resizable window to the whole
+        # work area (it states no preferred size); a second one returns it.
+        layout, _ = log.last_layout(resizable)
+        normal = layout["frame"]
+        xid = x_window(titles[resizable])
+        caption = [str(normal[0] + 100), str(normal[1] + 10)]
+        run(None, ["xdotool", "mousemove"] + caption + ["click", "--repeat", "2", "--delay", "80", "1"])
+        log.wait_for(lambda ls: log.last_layout(resizable)[0]["frame"] != normal, "a zoomed layout")
+        time.sleep(0.5)
+        check_painted_cells(log, failures, folder, "root-zoomed", [resizable])
+        zoomed = geometry(xid)
+        area = run(None, ["xwininfo", "-root"])
+        screen = [int(re.search(key + r":\s+(\d+)", area).group(1)) for key in ("Width", "Height")]
+        if (zoomed["x"], zoomed["y"], zoomed["w"], zoomed["h"]) != (0, 0, screen[0], screen[1]):
+            failures.append("zoom: xwininfo %s, expected the whole %dx%d screen" % (zoomed, screen[0], screen[1]))
+        check_window_geometry_and_title(log, failures, resizable, titles[resizable])
+        run(None, ["xdotool", "mousemove", "100", "10", "click", "--repeat", "2", "--delay", "80", "1"])
+        log.wait_for(lambda ls: log.last_layout(resizable)[0]["frame"] == normal, "the layout back at its old frame")
+        time.sleep(0.5)
+        back = geometry(xid)
+        if (back["x"], back["y"], back["x"] + back["w"], back["y"] + back["h"]) != tuple(normal):
+            failures.append("unzoom: xwininfo %s, expected frame %s" % (back, normal))
+
         # A caption drag moves the window along with the pointer (down and
         # to the right; the system may drop some motions on a loaded machine).
         layout, _ = log.last_layout(fixed)
@@ -336,7 +359,7 @@ def main():
         print("FAIL: " + failure)
     if failures:
         raise SystemExit(1)
-    print("uidemo: windows, cells, input, controls, resize, move and close as logged")
+    print("uidemo: windows, cells, input, controls, resize, zoom, move and close as logged")
 
 
 if __name__ == "__main__":
