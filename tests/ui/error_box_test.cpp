@@ -8,8 +8,8 @@
 
 #include "foundation/text_table.h"
 #include "foundation/user_question.h"
-#include "ui/error_box.h"
-#include "ui/window_messages.h"
+#include "ui/boxes/error_box.h"
+#include "ui/window/window_messages.h"
 
 namespace {
 

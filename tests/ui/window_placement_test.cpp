@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/window_messages.h"
+#include "ui/window/window_messages.h"
 
 namespace {
 
