@@ -1,0 +1,4 @@
+#include "ui/startup/end_session.h"
+
+bool StartEndSessionThread(const UiOutsideNames&) { return true; }
+void StopEndSessionThread() {}
