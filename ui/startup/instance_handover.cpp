@@ -1,3 +1,6 @@
 #include "ui/startup/instance_handover.h"
 
-int SingleInstanceHandover(const UiOutsideNames&, const char*) { return 0; }
+StartTurnResult TakeStartTurn(const UiOutsideNames& names, const char*,
+                              HWND (*createMainWindow)(const UiOutsideNames& names)) {
+    return createMainWindow(names) ? kStartTurnFirstInstance : kStartTurnFailed;
+}

@@ -2,9 +2,18 @@
 #include <windows.h>
 
 #include "ui/startup/outside_names.h"
-// Handing the command line to an already running instance, and taking one
-// handed over to us.
+// One running instance per user: a starting instance takes its turn under
+// the start semaphore, and when another instance already runs it hands its
+// command line over instead of starting.
 
-// 1 when a running instance was found and told (it then comes forward even
-// when no command line could be handed over), else 0.
-int SingleInstanceHandover(const UiOutsideNames& names, const char* commandLine);
+enum StartTurnResult {
+    kStartTurnFirstInstance,  // the main window was created: go on starting
+    kStartTurnHandedOver,     // a running instance took the command line
+    kStartTurnFailed,         // no turn, or the main window could not be made
+};
+
+// Takes the start semaphore, hands the command line to a running instance
+// or else creates the main window through the callback while still holding
+// the semaphore, so a second instance starting meanwhile finds that window.
+StartTurnResult TakeStartTurn(const UiOutsideNames& names, const char* commandLine,
+                              HWND (*createMainWindow)(const UiOutsideNames& names));
