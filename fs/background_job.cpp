@@ -1,11 +1,11 @@
 #include "fs/background_job.h"
 
-#include "foundation/memory_manager.h"
-#include "foundation/paths.h"
-#include "foundation/tasks.h"
-#include "foundation/utilities.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/system/utilities.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 
 namespace {
 

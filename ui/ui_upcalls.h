@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 // Calls from the window framework into the subsystems built on top of it
 // (icons and the taskbar, the main menu window). Each entry has a harmless
 // default, so the framework runs alone; the owning subsystem replaces its

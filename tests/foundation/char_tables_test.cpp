@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/char_tables.h"
-#include "foundation/text_table.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/text/text_table.h"
 
 namespace {
 

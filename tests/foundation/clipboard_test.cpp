@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/clipboard.h"
-#include "foundation/container_cleanup.h"
-#include "foundation/line_list.h"
-#include "foundation/memory_manager.h"
-#include "foundation/rc_string.h"
-#include "foundation/task_error.h"
+#include "foundation/system/clipboard.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/containers/line_list.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/tasks/task_error.h"
 #include "tests/foundation/task_test_support.h"
 
 uint32_t FakeClock::now = 0;

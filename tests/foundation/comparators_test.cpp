@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/char_tables.h"
-#include "foundation/comparators.h"
-#include "foundation/file_name_string.h"
-#include "foundation/memory_manager.h"
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
-#include "foundation/tasks.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/containers/comparators.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
+#include "foundation/tasks/tasks.h"
 
 namespace {
 

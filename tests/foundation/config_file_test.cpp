@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config_file.h"
-#include "foundation/config_store.h"
-#include "foundation/config_upcalls.h"
-#include "foundation/config_values.h"
-#include "foundation/numeric_settings.h"
-#include "foundation/text_table.h"
+#include "foundation/config/config_file.h"
+#include "foundation/config/config_store.h"
+#include "foundation/config/config_upcalls.h"
+#include "foundation/config/config_values.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/text/text_table.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/support/string_helpers.h"
 #include "tests/support/question_script.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/config_store.h"
-#include "foundation/config_values.h"
-#include "foundation/container_cleanup.h"
-#include "foundation/numeric_settings.h"
-#include "foundation/text_table.h"
+#include "foundation/config/config_store.h"
+#include "foundation/config/config_values.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/text/text_table.h"
 #include "tests/foundation/task_test_support.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "foundation/container_cleanup.h"
-#include "foundation/counted_list.h"
-#include "foundation/memory_manager.h"
-#include "foundation/rc_string.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/containers/counted_list.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/rc_string.h"
 
 namespace {
 

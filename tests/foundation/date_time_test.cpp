@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/date_layout.h"
-#include "foundation/date_time.h"
-#include "foundation/memory_manager.h"
-#include "foundation/text_table.h"
+#include "foundation/dates/date_layout.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/text_table.h"
 
 namespace {
 

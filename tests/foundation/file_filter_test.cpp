@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/config_store.h"
-#include "foundation/config_values.h"
-#include "foundation/container_cleanup.h"
-#include "foundation/file_filter.h"
-#include "foundation/text_table.h"
+#include "foundation/config/config_store.h"
+#include "foundation/config/config_values.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/paths/file_filter.h"
+#include "foundation/text/text_table.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/support/string_helpers.h"
 

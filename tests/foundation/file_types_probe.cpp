@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/file_types.h"
-#include "foundation/memory_manager.h"
-#include "foundation/registry.h"
-#include "foundation/text_table.h"
+#include "foundation/config/file_types.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/config/registry.h"
+#include "foundation/text/text_table.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_types.h"
-#include "foundation/memory_manager.h"
-#include "foundation/rc_string.h"
-#include "foundation/text_table.h"
+#include "foundation/config/file_types.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/text/text_table.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/memory_layout.h"
-#include "foundation/memory_pool_inspect.h"
+#include "foundation/memory/memory_layout.h"
+#include "foundation/memory/memory_pool_inspect.h"
 #include "tests/foundation/task_test_support.h"
 
 uint32_t FakeClock::now = 0;

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/memory_layout.h"
-#include "foundation/memory_manager.h"
-#include "foundation/text_table.h"
-#include "foundation/memory_pool_inspect.h"
-#include "foundation/task_error.h"
-#include "foundation/upcalls.h"
+#include "foundation/memory/memory_layout.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/text_table.h"
+#include "foundation/memory/memory_pool_inspect.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/upcalls.h"
 #include "tests/support/child_process.h"
 #include "tests/support/question_script.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
-#include "foundation/text_table.h"
-#include "foundation/worker_threads.h"
+#include "foundation/paths/paths.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/worker_threads.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/support/string_helpers.h"
 

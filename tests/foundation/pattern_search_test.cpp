@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/char_tables.h"
-#include "foundation/memory_manager.h"
-#include "foundation/pattern_search.h"
-#include "foundation/text_table.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/paths/pattern_search.h"
+#include "foundation/text/text_table.h"
 
 namespace {
 

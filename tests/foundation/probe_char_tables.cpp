@@ -2,7 +2,7 @@
 // the host check, which compares them with Python's code page codecs.
 #include <cstdio>
 
-#include "foundation/char_tables.h"
+#include "foundation/text/char_tables.h"
 
 int main() {
     BuildCharTables();

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/clipboard.h"
-#include "foundation/container_cleanup.h"
-#include "foundation/memory_manager.h"
-#include "foundation/rc_string.h"
+#include "foundation/system/clipboard.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/rc_string.h"
 
 namespace {
 

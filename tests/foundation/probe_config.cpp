@@ -14,12 +14,12 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/config_file.h"
-#include "foundation/config_store.h"
-#include "foundation/memory_manager.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
-#include "foundation/user_question.h"
+#include "foundation/config/config_file.h"
+#include "foundation/config/config_store.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/user_question.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/date_layout.h"
-#include "foundation/date_time.h"
-#include "foundation/memory_manager.h"
+#include "foundation/dates/date_layout.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/memory/memory_manager.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/memory_manager.h"
-#include "foundation/text_table.h"
-#include "foundation/wildcards.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/text_table.h"
+#include "foundation/paths/wildcards.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

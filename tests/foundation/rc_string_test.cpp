@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/char_tables.h"
-#include "foundation/file_name_string.h"
-#include "foundation/memory_manager.h"
-#include "foundation/rc_string.h"
-#include "foundation/task_error.h"
-#include "foundation/task_error_codes.h"
-#include "foundation/text_metrics.h"
-#include "foundation/text_table.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/task_error_codes.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
 
 namespace {
 

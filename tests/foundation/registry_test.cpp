@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config_upcalls.h"
-#include "foundation/memory_manager.h"
-#include "foundation/rc_string.h"
-#include "foundation/registry.h"
-#include "foundation/text_table.h"
+#include "foundation/config/config_upcalls.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/config/registry.h"
+#include "foundation/text/text_table.h"
 #include "tests/support/child_process.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/save_context.h"
+#include "foundation/tasks/save_context.h"
 
 #include "tests/foundation/task_test_support.h"
 

@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "foundation/container_cleanup.h"
-#include "foundation/memory_manager.h"
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
-#include "foundation/tasks.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
+#include "foundation/tasks/tasks.h"
 
 namespace {
 

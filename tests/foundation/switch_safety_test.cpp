@@ -1,9 +1,9 @@
 #include <cstdint>
 
-#include "foundation/counted_list.h"
-#include "foundation/memory_pool_inspect.h"
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
+#include "foundation/containers/counted_list.h"
+#include "foundation/memory/memory_pool_inspect.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
 #include "tests/foundation/task_test_support.h"
 
 uint32_t FakeClock::now = 0;

@@ -1,7 +1,7 @@
 // The system's random source: bytes that differ on every call, from the
 // second generator when the first is missing, none at all rather than
 // predictable ones, and values below a limit that stay in range at its edges.
-#include "foundation/system_random.h"
+#include "foundation/system/system_random.h"
 
 #include <gtest/gtest.h>
 

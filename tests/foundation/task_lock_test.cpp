@@ -1,4 +1,4 @@
-#include "foundation/task_lock.h"
+#include "foundation/tasks/task_lock.h"
 
 #include "tests/foundation/task_test_support.h"
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/ticks.h"
-#include "foundation/upcalls.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/tasks/ticks.h"
+#include "foundation/tasks/upcalls.h"
 
 // A clock that only moves when a test moves it, so that time slices are
 // exact; tests that want the real clock leave it off.

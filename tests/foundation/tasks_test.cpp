@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/text_table.h"
-#include "foundation/rc_string.h"
+#include "foundation/text/text_table.h"
+#include "foundation/text/rc_string.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/question_script.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/builtin_texts.h"
+#include "foundation/text/builtin_texts.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "foundation/builtin_texts.h"
-#include "foundation/char_tables.h"
-#include "foundation/memory_manager.h"
-#include "foundation/text_table.h"
+#include "foundation/text/builtin_texts.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/text_table.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_F(TextTableTest, EveryListedWordingIsTheTextOfItsId) {
         const char* wording;
     } listed[] = {
 #define VEL_TEXT(id, wording) {id, wording},
-#include "foundation/builtin_texts.inc"
+#include "foundation/text/builtin_texts.inc"
 #undef VEL_TEXT
     };
     // An id listed twice with another wording would lose one of them.

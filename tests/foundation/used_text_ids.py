@@ -41,7 +41,7 @@ CONSTANT = re.compile(r"\bk[A-Z]\w*")
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 STRING = re.compile(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'')
 # LookUpText's and GetText's own definitions take an id but name none.
-SKIPPED_FILES = {os.path.join("foundation", "builtin_texts.inc")}
+SKIPPED_FILES = {os.path.join("foundation", "text", "builtin_texts.inc")}
 
 
 def blank(match):

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "foundation/char_tables.h"
-#include "foundation/container_cleanup.h"
-#include "foundation/line_list.h"
-#include "foundation/memory_layout.h"
-#include "foundation/memory_manager.h"
-#include "foundation/rc_string.h"
-#include "foundation/size_text.h"
-#include "foundation/task_error.h"
-#include "foundation/text_metrics.h"
-#include "foundation/text_table.h"
-#include "foundation/ticks.h"
-#include "foundation/utilities.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/containers/line_list.h"
+#include "foundation/memory/memory_layout.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/text/size_text.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/ticks.h"
+#include "foundation/system/utilities.h"
 
 namespace {
 

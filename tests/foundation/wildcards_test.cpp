@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/text_table.h"
-#include "foundation/wildcards.h"
+#include "foundation/text/text_table.h"
+#include "foundation/paths/wildcards.h"
 #include "tests/foundation/task_test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/worker_threads.h"
+#include "foundation/tasks/worker_threads.h"
 
 #include <windows.h>
 

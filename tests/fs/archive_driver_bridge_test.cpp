@@ -1,7 +1,7 @@
 // The archive-shell driver bridge: which archive path forms the driver is
 // asked about, when its answer gives a path, and how a missing driver stays
 // silent. The driver is simulated through the seam.
-#include "fs/archive_driver_bridge.h"
+#include "fs/containers/archive_driver_bridge.h"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "foundation/paths/paths.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text_table.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"

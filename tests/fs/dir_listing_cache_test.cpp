@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/task_error.h"
-#include "foundation/text_table.h"
-#include "foundation/tasks.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/tasks.h"
 #include "fs/listing/file_set.h"
 #include "fs/listing/in_use_marking.h"
 #include "tests/foundation/task_test_support.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/background_job.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/image/disk_image_layout.h"
 #include "fs/image/disk_image_names.h"
 #include "fs/file_errors.h"
-#include "fs/file_stream.h"
+#include "fs/native/file_stream.h"
 #include "fs/file_system_factory.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"

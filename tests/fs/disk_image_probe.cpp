@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "fs/background_job.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/image/disk_image_file_system.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_system_factory.h"
 #include "fs/path_normalizer.h"
 

@@ -1,4 +1,4 @@
-#include "fs/drive_rescan.h"
+#include "fs/drives/drive_rescan.h"
 
 #include <windows.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/numeric_settings.h"
-#include "foundation/text_table.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/text/text_table.h"
 #include "fs/background_job.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
 #include "fs/path_normalizer.h"

@@ -1,4 +1,4 @@
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 
 #include <windows.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/container_cleanup.h"
-#include "foundation/text_table.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/text/text_table.h"
 #include "fs/file_system_factory.h"
 #include "fs/path_normalizer.h"
 #include "tests/foundation/task_test_support.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/numeric_settings.h"
-#include "foundation/text_table.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/file_system.h"

@@ -1,4 +1,4 @@
-#include "fs/file_stream.h"
+#include "fs/native/file_stream.h"
 
 #include <windows.h>
 
@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/listing/file_set.h"
 #include "fs/listing/in_use_marking.h"
-#include "fs/native_file_system.h"
+#include "fs/native/native_file_system.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/fs/support/native_scratch.h"

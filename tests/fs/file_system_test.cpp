@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/text_table.h"
+#include "foundation/text/text_table.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/support/question_script.h"
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/container_cleanup.h"
-#include "foundation/counted_list.h"
-#include "foundation/text_table.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/containers/counted_list.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 #include "fs/listing/file_set.h"
 #include "fs/file_system.h"
 #include "tests/foundation/task_test_support.h"

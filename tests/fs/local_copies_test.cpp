@@ -3,7 +3,7 @@
 // directory, when the archive driver's path wins, and how the copies go at
 // shutdown. The containers are in-memory file systems of kind 2 (ZIP);
 // the copies are real files in a scratch folder on drive W:.
-#include "fs/local_copies.h"
+#include "fs/native/local_copies.h"
 
 #include <windows.h>
 
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/numeric_settings.h"
-#include "foundation/paths.h"
-#include "fs/archive_driver_bridge.h"
-#include "fs/drive_table.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/paths/paths.h"
+#include "fs/containers/archive_driver_bridge.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_layer.h"
 #include "tests/foundation/task_test_support.h"

@@ -1,4 +1,4 @@
-#include "fs/native_file_system.h"
+#include "fs/native/native_file_system.h"
 
 #include <windows.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/numeric_settings.h"
-#include "foundation/text_table.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
-#include "fs/short_name_guard.h"
+#include "fs/native/short_name_guard.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/host_files.h"
 #include "tests/support/question_script.h"

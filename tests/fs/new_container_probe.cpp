@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "archive/archive_engine.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
-#include "foundation/user_question.h"
-#include "fs/drive_table.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/user_question.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_system.h"
-#include "fs/new_container.h"
+#include "fs/containers/new_container.h"
 #include "fs/path_normalizer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "fs/new_container.h"
+#include "fs/containers/new_container.h"
 
 #include <windows.h>
 
@@ -7,12 +7,12 @@
 
 #include "archive/archive_engine.h"
 #include "archive/codec/crc.h"
-#include "foundation/date_time.h"
-#include "foundation/utilities.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/system/utilities.h"
 #include "fs/image/disk_image_file_system.h"
 #include "fs/image/disk_image_layout.h"
-#include "fs/empty_archive_layout.h"
-#include "fs/file_stream.h"
+#include "fs/containers/empty_archive_layout.h"
+#include "fs/native/file_stream.h"
 #include "fs/file_system_factory.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/fake_container.h"

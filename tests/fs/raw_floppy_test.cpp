@@ -1,4 +1,4 @@
-#include "fs/raw_floppy.h"
+#include "fs/drives/raw_floppy.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sorted_vector.h"
-#include "foundation/text_table.h"
-#include "fs/drive_table.h"
+#include "foundation/containers/sorted_vector.h"
+#include "foundation/text/text_table.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_errors.h"
 #include "platform/floppy_device.h"
 #include "tests/foundation/task_test_support.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config_upcalls.h"
-#include "foundation/numeric_settings.h"
-#include "foundation/registry.h"
-#include "foundation/text_table.h"
-#include "fs/drive_table.h"
+#include "foundation/config/config_upcalls.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/config/registry.h"
+#include "foundation/text/text_table.h"
+#include "fs/drives/drive_table.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 

@@ -1,4 +1,4 @@
-#include "fs/short_name_guard.h"
+#include "fs/native/short_name_guard.h"
 
 #include <windows.h>
 

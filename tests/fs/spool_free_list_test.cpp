@@ -1,6 +1,6 @@
 // The free-region list of the spool file: sorting, merging, node splits and
 // merges, consuming regions for a new spool and trimming at the file end.
-#include "fs/spool_free_list.h"
+#include "fs/containers/spool_free_list.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/memory_manager.h"
+#include "foundation/memory/memory_manager.h"
 
 namespace {
 

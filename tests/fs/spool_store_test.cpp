@@ -1,6 +1,6 @@
 // The spool store on an in-memory temporary drive: where spools live, how
 // freed space is reused and given back, failures, and the store's lock.
-#include "fs/spool_store.h"
+#include "fs/containers/spool_store.h"
 
 #include <windows.h>
 
@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "fs/drive_table.h"
-#include "fs/temp_files.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "fs/drives/drive_table.h"
+#include "fs/native/temp_files.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"

@@ -1,4 +1,4 @@
-#include "fs/subst_file_system.h"
+#include "fs/drives/subst_file_system.h"
 
 #include <windows.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text_table.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "fs/drive_table.h"
-#include "fs/file_stream.h"
+#include "fs/drives/drive_table.h"
+#include "fs/native/file_stream.h"
 #include "fs/file_system_factory.h"
 #include "tests/foundation/task_test_support.h"
 #include "tests/fs/support/host_files.h"

@@ -1,6 +1,6 @@
 // Temporary files: their names, their reservation on the temporary drive,
 // and how a finished or abandoned one leaves the listing.
-#include "fs/temp_files.h"
+#include "fs/native/temp_files.h"
 
 #include <windows.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 #include "fs/listing/file_set.h"
 #include "fs/file_system.h"
 #include "fs/listing/in_use_marking.h"

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/memory_manager.h"
-#include "foundation/rc_string.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/controls/control.h"
 #include "ui/boxes/error_box.h"

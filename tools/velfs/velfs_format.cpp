@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/task_error_codes.h"
-#include "fs/floppy_reservation.h"
-#include "fs/raw_floppy.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/task_error_codes.h"
+#include "fs/drives/floppy_reservation.h"
+#include "fs/drives/raw_floppy.h"
 #include "tools/velfs/velfs.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/rc_string.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "foundation/user_question.h"
+#include "foundation/tasks/user_question.h"
 // The program's error box: a small modal dialog of its own class, shown
 // without the task system and while every program window is disabled. It is
 // what questions become once the user interface runs.

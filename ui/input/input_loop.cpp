@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "foundation/assert.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/ticks.h"
+#include "foundation/tasks/assert.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/tasks/ticks.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/controls/control.h"
 #include "ui/input/key_routing.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "foundation/task_lock.h"
+#include "foundation/tasks/task_lock.h"
 #include "ui/input/input_event.h"
 // The main input loop: it takes the pending input event, finds the control
 // under a press, tells click, double click and drag apart, routes keys, and

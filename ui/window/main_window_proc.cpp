@@ -1,6 +1,6 @@
 #include "ui/window/window_messages.h"
 
-#include "foundation/tasks.h"
+#include "foundation/tasks/tasks.h"
 #include "ui/input/input_event.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"

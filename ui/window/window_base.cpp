@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "foundation/config_store.h"
-#include "foundation/counted_list.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/config/config_store.h"
+#include "foundation/containers/counted_list.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "ui/controls/control.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"

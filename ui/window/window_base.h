@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "foundation/rc_string.h"
-#include "foundation/task_lock.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/tasks/task_lock.h"
 #include "ui/drawing/display_record.h"
 #include "ui/window/window_types.h"
 // The base of every top-level window and dialog of the program. A window
