@@ -21,7 +21,7 @@
 #include "fs/file_errors.h"
 #include "fs/native/file_stream.h"
 #include "fs/containers/spool_store.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/string_helpers.h"
 

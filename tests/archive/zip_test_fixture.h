@@ -15,7 +15,7 @@
 #include "fs/native/file_stream.h"
 #include "fs/containers/spool_store.h"
 #include "tests/archive/zip_test_archive.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/string_helpers.h"
 // The set-up of the ZIP tests: the archive file lies on an in-memory drive

@@ -14,7 +14,7 @@
 #include "fs/file_system.h"
 #include "fs/native/temp_files.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/fake_drives.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"

@@ -15,7 +15,7 @@
 #include "foundation/config/registry.h"
 #include "foundation/text/text_table.h"
 #include "fs/drives/drive_table.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 
 uint32_t FakeClock::now = 0;

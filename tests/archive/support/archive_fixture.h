@@ -13,7 +13,7 @@
 #include "fs/native/file_stream.h"
 #include "fs/containers/spool_store.h"
 #include "tests/archive/support/fake_archive.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/string_helpers.h"
 // The stage of the archive tests: a temporary drive T: (temporary files and

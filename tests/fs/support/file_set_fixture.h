@@ -10,7 +10,7 @@
 #include "fs/listing/file_set.h"
 #include "fs/file_system.h"
 #include "fs/listing/in_use_marking.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 // A test base for file sets on the registered in-memory drive M:. The
 // listing, window and container hooks are reset around each test, the
