@@ -1,11 +1,18 @@
 #include "ui/ui_upcalls.h"
 
+#include "app/icons/bitmap_cell.h"
+
 UiUpcalls g_UiUpcalls;
 
 namespace {
 
-void NoCellSize(const BitmapCell*, int32_t* width, int32_t* height) { *width = *height = 0; }
-void NoCellDrawing(const BitmapCell*, HDC, int32_t, int32_t, intptr_t) {}
+void CellSize(const BitmapCell* cell, int32_t* width, int32_t* height) {
+    *width = cell ? cell->width : 0;
+    *height = cell ? cell->height : 0;
+}
+void DrawCell(const BitmapCell* cell, HDC dc, int32_t x, int32_t y, intptr_t rasterMode) {
+    if (cell) cell->Draw(dc, x, y, rasterMode);
+}
 void NoIconDrawing(const IconRecord*, HDC, int32_t, int32_t, int32_t, int32_t) {}
 const IconRecord* NoIcon(int32_t) { return nullptr; }
 HICON NoIconHandle(const IconRecord*) { return nullptr; }
@@ -23,8 +30,8 @@ bool NoMainMenuWindow() { return true; }
 }  // namespace
 
 void ResetUiUpcalls() {
-    g_UiUpcalls.getBitmapCellSize = NoCellSize;
-    g_UiUpcalls.drawBitmapCell = NoCellDrawing;
+    g_UiUpcalls.getBitmapCellSize = CellSize;
+    g_UiUpcalls.drawBitmapCell = DrawCell;
     g_UiUpcalls.drawIconRecord = NoIconDrawing;
     g_UiUpcalls.findIcon = NoIcon;
     g_UiUpcalls.bigIconOf = NoIconHandle;

@@ -7,6 +7,7 @@
 // window is closed)
 //        uidemo LOGFILE --error-box   (one error box with three buttons; logs
 // the buttons' screen rectangles once shown, then the answer, and ends)
+//        uidemo LOGFILE QUITFILE --bitmap-strip   (adds the bitmap strip's page)
 #include <windows.h>
 
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "ui/window/window_base.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
+#include "tools/uidemo/demo_resources.h"
 
 namespace {
 
@@ -260,6 +262,7 @@ int main(int argc, char** argv) {
     OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);
     OpenDemoWindow(40, 330, 260, 120, kStylePathTitle | kStyleWidthResizable, "[1] C:\\DATA\\SUB <3 files>", 0);
     OpenControlsWindow();
+    if (argc > 3 && strcmp(argv[3], "--bitmap-strip") == 0 && !OpenBitmapStripWindow(LogLine)) return 1;
     InitInputLoop();
     g_KeyAccelerators = MakeKeyTable();
     LogLine("clicktime %u", g_ClickTime);
@@ -278,6 +281,7 @@ int main(int argc, char** argv) {
     }
     LogLine("quit");
     while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
+    CloseBitmapStrip();
     DestroyAcceleratorTable(g_KeyAccelerators);
     g_KeyAccelerators = nullptr;
     StopWindowing();
