@@ -1,6 +1,6 @@
 #include "app/icons/bitmap_cell.h"
 
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "ui/drawing/bitmap_strip.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 #include "ui/drawing/bitmap_strip.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/window/window_base.h"
