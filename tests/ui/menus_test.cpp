@@ -416,3 +416,53 @@ TEST_F(MenusTest, PopupMenusAnswerTheChosenIdOrIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+RECT g_PopupFrame;
+
+// Runs inside the menu's own loop: notes where the popup opened, then
+// closes it.
+void CALLBACK NotePopupAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND popup = FindWindowA("#32768", nullptr);
+    if (!popup || !IsWindowVisible(popup)) return;
+    GetWindowRect(popup, &g_PopupFrame);
+    KillTimer(nullptr, timer);
+    EndMenu();
+}
+
+TEST_F(MenusTest, AfterKeyboardInputThePopupOpensCentredOnTheActiveWindow) {
+    auto* window = new ProbeWindow(100, 100, 400, 300, 0);
+    Settle();
+    SetForegroundWindow(window->GetHandle());
+    SetActiveWindow(window->GetHandle());
+    HMENU menu = CreatePopupMenu();
+    for (UINT id = 20001; id <= 20003; ++id) AppendMenuA(menu, MF_STRING, id, "Item");
+    RECT frame;
+    GetWindowRect(window->GetHandle(), &frame);
+    SetCursorPos(5, 5);
+    const struct {
+        bool keyboard;
+        bool centred;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        LastInputWasKeyboard = c.keyboard;
+        g_PopupFrame = RECT{};
+        SetTimer(nullptr, 0, 20, NotePopupAndClose);
+        EXPECT_EQ(TrackProgramPopupMenu(menu, false), 0);
+        ASSERT_NE(g_PopupFrame.right, 0) << "the popup was seen open";
+        const LONG popupCentreX = (g_PopupFrame.left + g_PopupFrame.right) / 2;
+        const LONG popupCentreY = (g_PopupFrame.top + g_PopupFrame.bottom) / 2;
+        if (c.centred) {
+            EXPECT_NEAR(popupCentreX, (frame.left + frame.right) / 2, 2);
+            EXPECT_NEAR(popupCentreY, (frame.top + frame.bottom) / 2, g_UiUpcalls.menuItemHeight());
+        } else {
+            EXPECT_EQ(g_PopupFrame.left, 5);
+            EXPECT_EQ(g_PopupFrame.top, 5);
+        }
+    }
+    LastInputWasKeyboard = false;
+    DestroyMenu(menu);
+}
+
+}  // namespace

@@ -33,6 +33,10 @@ int32_t WindowBase::SetMenuBar(const RcString& text) {
     return status;
 }
 
+void WindowBase::RemeasureMenuBar() {
+    if (menuDefinition_) menuBarWidth_ = MenuBarWidthOf(*menuDefinition_, dc_);
+}
+
 void WindowBase::DropMenuBar() {
     if (handle_) {
         HMENU old = GetMenu(handle_);

@@ -201,6 +201,8 @@ public:
     int32_t SetMenuBar(const RcString& text);
     const MenuTextItem* GetMenuDefinition() const { return menuDefinition_; }
     int32_t GetMenuBarWidth() const { return menuBarWidth_; }
+    // After the menu font changed: the width the bar needs, measured again.
+    void RemeasureMenuBar();
 
     // Sub windows: panes inside the client area with displays of their own.
     SubWindow* CreateSubWindow(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height,
