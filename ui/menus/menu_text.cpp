@@ -54,9 +54,8 @@ char* CopyText(const char* text, int32_t length) {
     return copy;
 }
 
-// Reads the line's flags, icon and text into the item; returns status bits.
-int32_t ParseItemLine(MenuTextItem* item, LineSpan line, const MenuTextEnv& env) {
-    int32_t status = line.ended ? kMenuTextWellFormed : kMenuTextTruncated;
+// The flag characters that open a line; returns where they end.
+int32_t ReadFlags(MenuTextItem* item, LineSpan line) {
     int32_t at = 0;
     for (; at < line.length; ++at) {
         const char c = line.start[at];
@@ -72,29 +71,34 @@ int32_t ParseItemLine(MenuTextItem* item, LineSpan line, const MenuTextEnv& env)
             break;
         }
     }
-    if (item->flags & kMenuItemHasIcon) {
-        if (line.length - at < kMenuIconDigits) {
-            // The line ends inside the icon id: no icon, and the rest is text.
-            item->flags &= uint8_t(~kMenuItemHasIcon);
-            status |= kMenuTextShortIcon;
-        } else {
-            uint32_t icon = 0;
-            for (int32_t i = 0; i < kMenuIconDigits; ++i)
-                icon = icon * 16 + uint32_t(IconDigitValue(line.start[at + i]));
-            item->iconId = int32_t(icon);
-            at += kMenuIconDigits;
-        }
+    return at;
+}
+
+// The icon id after the flags; returns status bits and moves *at past it.
+int32_t ReadIconId(MenuTextItem* item, LineSpan line, int32_t* at) {
+    if (!(item->flags & kMenuItemHasIcon)) return kMenuTextWellFormed;
+    if (line.length - *at < kMenuIconDigits) {
+        // The line ends inside the icon id: no icon, and the rest is text.
+        item->flags &= uint8_t(~kMenuItemHasIcon);
+        return kMenuTextShortIcon;
     }
-    const char* raw = line.start + at;
-    const int32_t rawLength = line.length > at ? line.length - at : 0;
-    const void* mark = memchr(raw, kAccelMark, size_t(rawLength));
+    uint32_t icon = 0;
+    for (int32_t i = 0; i < kMenuIconDigits; ++i) icon = icon * 16 + uint32_t(IconDigitValue(line.start[*at + i]));
+    item->iconId = int32_t(icon);
+    *at += kMenuIconDigits;
+    return kMenuTextWellFormed;
+}
+
+// Both texts, the accelerator and its widths from the raw item text.
+void ReadItemText(MenuTextItem* item, const char* raw, int32_t rawLength, const MenuTextEnv& env) {
     item->menuText = CopyText(raw, rawLength);
     for (int32_t i = 0; i < rawLength; ++i)
         if (item->menuText[i] == kAccelMark) item->menuText[i] = kWindowsAccelMark;
+    const void* mark = memchr(raw, kAccelMark, size_t(rawLength));
     if (!mark) {
         item->text = CopyText(raw, rawLength);
         item->textLength = rawLength;
-        return status;
+        return;
     }
     const int32_t position = int32_t(static_cast<const char*>(mark) - raw);
     item->accelPosition = position;
@@ -109,6 +113,14 @@ int32_t ParseItemLine(MenuTextItem* item, LineSpan line, const MenuTextEnv& env)
         const int32_t through = position < item->textLength ? position + 1 : position;
         item->widthThroughAccel = env.measure(env.context, item->text, through);
     }
+}
+
+// Reads the line's flags, icon and text into the item; returns status bits.
+int32_t ParseItemLine(MenuTextItem* item, LineSpan line, const MenuTextEnv& env) {
+    int32_t status = line.ended ? kMenuTextWellFormed : kMenuTextTruncated;
+    int32_t at = ReadFlags(item, line);
+    status |= ReadIconId(item, line, &at);
+    ReadItemText(item, line.start + at, line.length > at ? line.length - at : 0, env);
     return status;
 }
 
