@@ -26,6 +26,23 @@ void NoContextMenu(const RcString&, int, int, int, int32_t) {}
 void NoHelp(int32_t) {}
 // Until the main menu window exists, the program counts as shown.
 bool NoMainMenuWindow() { return true; }
+BOOL PlainMenuItem(HMENU menu, UINT flags, UINT_PTR id, const char* text, int32_t, int) {
+    return AppendMenuA(menu, flags | MF_STRING, id, text);
+}
+void NoMenuItemData(HMENU) {}
+// The system's own menu font, made once and kept for the run.
+HFONT SystemMenuFont() {
+    static HFONT font;
+    if (!font) {
+        NONCLIENTMETRICSA metrics = {};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+            font = CreateFontIndirectA(&metrics.lfMenuFont);
+        if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    return font;
+}
+int32_t SystemMenuItemHeight() { return GetSystemMetrics(SM_CYMENU); }
 
 }  // namespace
 
@@ -41,6 +58,10 @@ void ResetUiUpcalls() {
     g_UiUpcalls.showFileContextMenu = NoContextMenu;
     g_UiUpcalls.showHelpContext = NoHelp;
     g_UiUpcalls.mainMenuWindowShown = NoMainMenuWindow;
+    g_UiUpcalls.appendIconMenuItem = PlainMenuItem;
+    g_UiUpcalls.freeMenuItemData = NoMenuItemData;
+    g_UiUpcalls.menuFont = SystemMenuFont;
+    g_UiUpcalls.menuItemHeight = SystemMenuItemHeight;
 }
 
 namespace {

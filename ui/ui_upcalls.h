@@ -35,6 +35,16 @@ struct UiUpcalls {
     // True while the main menu window exists in show state normal: windows
     // are shown at creation only then.
     bool (*mainMenuWindowShown)();
+    // Appends a menu item (flags MF_GRAYED, MF_CHECKED, MF_POPUP with the
+    // submenu as id); with an icon id (not -1) owner-drawn with that icon.
+    // The companion flag says the program runs beside the taskbar.
+    BOOL (*appendIconMenuItem)(HMENU menu, UINT flags, UINT_PTR id, const char* text, int32_t iconId,
+                               int companion);
+    // Frees what owner-drawn items of a menu (and its submenus) carry.
+    void (*freeMenuItemData)(HMENU menu);
+    // The font menus are drawn and measured with, and the height of an item.
+    HFONT (*menuFont)();
+    int32_t (*menuItemHeight)();
 };
 
 extern UiUpcalls g_UiUpcalls;

@@ -369,13 +369,22 @@ def main():
             failures.append("the closed window is still on the display")
         screenshot(folder, "root-end")
     finally:
-        open(quit_file, "w").close()
-        end_uidemo(demo, failures)
+        end_demo(demo, quit_file, failures)
+    report(failures, "uidemo: windows, cells, input, controls, resize, zoom, move and close as logged")
+
+
+def end_demo(demo, quit_file, failures):
+    """Asks uidemo to quit through its quit file; it must end with 0."""
+    open(quit_file, "w").close()
+    end_uidemo(demo, failures)
+
+
+def report(failures, success):
     for failure in failures:
         print("FAIL: " + failure)
     if failures:
         raise SystemExit(1)
-    print("uidemo: windows, cells, input, controls, resize, zoom, move and close as logged")
+    print(success)
 
 
 if __name__ == "__main__":

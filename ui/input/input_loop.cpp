@@ -9,6 +9,7 @@
 #include "ui/input/click_interpreter.h"
 #include "ui/controls/control.h"
 #include "ui/input/key_routing.h"
+#include "ui/menus/menu_text.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
@@ -43,6 +44,11 @@ struct PressState {
     WindowSerialId window;
 };
 PressState g_Press;
+
+struct MenuTaskRecord {
+    WindowBase* window;
+    int32_t code;
+};
 
 struct KeyTaskRecord {
     WindowBase* window;
@@ -250,10 +256,19 @@ void HandlePress(const InputEvent& event) {
     ApplyClickStep(step);
 }
 
+// A menu-bar command: only a code that names an item without sub-items
+// reaches the window.
 void HandleMenuItem(const InputEvent& event) {
-    // Menu definitions are not walked yet: the item has no handler here.
     WindowBase* window = event.window == kNoWindow ? nullptr : LockWindowBySerial(event.window);
-    if (window) window->Lock().Unlock();
+    if (!window) return;
+    const MenuTextItem* definition = window->GetMenuDefinition();
+    const MenuTextItem* item = definition ? MenuItemOfCode(*definition, event.x) : nullptr;
+    if (window->GetModalChild() || !item || item->HasChildren()) {
+        window->Lock().Unlock();
+        return;
+    }
+    StartInputTask(MenuCommandTask, new MenuTaskRecord{window, event.x});
+    WaitForInputTask();
 }
 
 }  // namespace
@@ -415,6 +430,22 @@ void ControlKeyTask(void* record) {
     CheckLoopReleased(before);
     SetTaskError(0);
     delete key;
+    window->Lock().Unlock();
+}
+
+void MenuCommandTask(void* record) {
+    auto* menu = static_cast<MenuTaskRecord*>(record);
+    WindowBase* window = menu->window;
+    AdoptLoopLocks(window);
+    ControlEvent event = {};
+    event.value = menu->code;
+    event.id = kEventMenuCommand;
+    delete menu;
+    window->OnEvent(event);
+    EnterNoSwitch();
+    // A handler that took over the loop itself has released it already.
+    if (TakeTaskError(1) != kErrHandled) ReleaseInputLoop();
+    LeaveNoSwitchNoYield();
     window->Lock().Unlock();
 }
 

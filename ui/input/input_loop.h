@@ -45,6 +45,11 @@ uint32_t InputClockNow();
 // when it needs no further input events.
 void ReleaseInputLoop();
 
+// Ends a held button before a popup menu, a modal box, a drag or a window's
+// destruction takes the mouse: its press, when not yet taken, is dropped,
+// else its release becomes the pending event at the cursor.
+void ReleaseHeldButton();
+
 // 1 with the pending event copied out when one of the mask's kinds is there
 // (and taken with take 1); 0 otherwise, having dropped a pending event of
 // another kind. Dispatches queued messages until an event is pending.
@@ -66,6 +71,8 @@ void MainInputLoop();
 // The loop's tasks.
 void ControlMouseTask(void* hit);
 void ControlKeyTask(void* key);
+// Gives a menu-bar command to its window as event kEventMenuCommand.
+void MenuCommandTask(void* menu);
 
 // Starts ControlMouseTask with the window lock, waits until it releases the
 // loop, then locks the window again and gives the control the focus.

@@ -95,6 +95,7 @@ WindowBase::WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     modalChild_ = modalOwner_ = nullptr;
     caret_ = false;
     menuBarWidth_ = 0;
+    menuDefinition_ = nullptr;
     changeBits_ = 0;
     zoomRect_ = {0, 0, 0, 0};
     dockedRect_ = {0, 0, 0, 0};
@@ -199,8 +200,10 @@ WindowBase::~WindowBase() {
     displayList_.FreeAll();
     UnlinkWindow(this);
     DestroySubWindows();
+    DropMenuBar();
     if (handle_) {
         if (dc_) ReleaseDC(handle_, dc_);
+        g_UiUpcalls.freeMenuItemData(GetSystemMenu(handle_, FALSE));
         GetSystemMenu(handle_, TRUE);
         // The procedure must not find this object once the destructor ran.
         SetWindowLongPtrA(handle_, 0, 0);
