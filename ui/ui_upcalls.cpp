@@ -1,5 +1,9 @@
 #include "ui/ui_upcalls.h"
 
+#include "ui/window/window_base.h"
+#include "ui/window/window_list.h"
+#include "ui/window/window_lookup.h"
+
 UiUpcalls g_UiUpcalls;
 
 namespace {
@@ -19,6 +23,11 @@ void NoContextMenu(const RcString&, int, int, int, int32_t) {}
 void NoHelp(int32_t) {}
 // Until the main menu window exists, the program counts as shown.
 bool NoMainMenuWindow() { return true; }
+void BringProgramForward(const RcString&) {
+    WindowBase* top = SelectByZOrder(nullptr, nullptr);
+    HWND target = top ? top->GetHandle() : g_MainWindow;
+    if (target) SetForegroundWindow(target);
+}
 
 }  // namespace
 
@@ -34,6 +43,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.showFileContextMenu = NoContextMenu;
     g_UiUpcalls.showHelpContext = NoHelp;
     g_UiUpcalls.mainMenuWindowShown = NoMainMenuWindow;
+    g_UiUpcalls.runHandedOverCommandLine = BringProgramForward;
 }
 
 namespace {

@@ -35,6 +35,10 @@ struct UiUpcalls {
     // True while the main menu window exists in show state normal: windows
     // are shown at creation only then.
     bool (*mainMenuWindowShown)();
+    // A command line another instance handed over (empty when it had no
+    // arguments): the program runs its items. Default: the program's top
+    // window comes forward.
+    void (*runHandedOverCommandLine)(const RcString& commandLine);
 };
 
 extern UiUpcalls g_UiUpcalls;
