@@ -23,6 +23,7 @@ void NoContextMenu(const RcString&, int, int, int, int32_t) {}
 void NoHelp(int32_t) {}
 // Until the main menu window exists, the program counts as shown.
 bool NoMainMenuWindow() { return true; }
+void NoIconMarks() {}
 void BringProgramForward(const RcString&) {
     WindowBase* top = SelectByZOrder(nullptr, nullptr);
     HWND target = top ? top->GetHandle() : g_MainWindow;
@@ -44,6 +45,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.showHelpContext = NoHelp;
     g_UiUpcalls.mainMenuWindowShown = NoMainMenuWindow;
     g_UiUpcalls.runHandedOverCommandLine = BringProgramForward;
+    g_UiUpcalls.resetIconUseMarks = NoIconMarks;
 }
 
 namespace {

@@ -39,6 +39,9 @@ struct UiUpcalls {
     // arguments): the program runs its items. Default: the program's top
     // window comes forward.
     void (*runHandedOverCommandLine)(const RcString& commandLine);
+    // The program ends: icons in use are marked unused so the icon cache
+    // keeps only what the next start needs. Default: nothing.
+    void (*resetIconUseMarks)();
 };
 
 extern UiUpcalls g_UiUpcalls;

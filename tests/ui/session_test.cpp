@@ -261,6 +261,8 @@ TEST_F(SessionTest, TheStartTurnHandsOverToARunningInstanceOrMakesTheMainWindow)
         {"first instance", &nobodyRuns, "x", MakeStandInWindow, kStartTurnFirstInstance, 1, {}, {}},
         {"no main window", &nobodyRuns, "x", MakeNoWindow, kStartTurnFailed, 1, {}, {}},
     };
+    // Kept open so that the semaphore outlives each start turn.
+    HANDLE turn = CreateSemaphoreA(nullptr, 1, 1, kNames.startSemaphore);
     for (const Case& c : cases) {
         g_MainWindowsMade = 0;
         g_HandedOver.clear();
@@ -271,13 +273,10 @@ TEST_F(SessionTest, TheStartTurnHandsOverToARunningInstanceOrMakesTheMainWindow)
         EXPECT_EQ(g_HandedOver, c.handedOver) << c.name;
         EXPECT_EQ(AskedIds(), c.asked) << c.name;
         // The turn is given back.
-        HANDLE turn = OpenSemaphoreA(SYNCHRONIZE | SEMAPHORE_MODIFY_STATE, FALSE, kNames.startSemaphore);
-        if (turn) {
-            EXPECT_EQ(WaitForSingleObject(turn, 0), WAIT_OBJECT_0) << c.name;
-            ReleaseSemaphore(turn, 1, nullptr);
-            CloseHandle(turn);
-        }
+        EXPECT_EQ(WaitForSingleObject(turn, 0), WAIT_OBJECT_0) << c.name;
+        ReleaseSemaphore(turn, 1, nullptr);
     }
+    CloseHandle(turn);
 }
 
 TEST_F(SessionTest, AStartTurnHeldForEverIsGivenUpAfterThirtySeconds) {

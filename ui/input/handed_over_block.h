@@ -18,7 +18,7 @@ enum HandedOverVerdict {
     kBlockEmpty,         // no handle or no length: only come forward
     kBlockNotASection,   // the handle is no mapping (or no handle at all)
     kBlockBadLength,     // negative or longer than kMaxHandedOverLength
-    kBlockShortView,     // the mapping is smaller than the announced text
+    kBlockShortView,     // the mapping cannot be viewed as long as the announced text
     kBlockUnterminated,  // no NUL within the announced length
 };
 

@@ -9,6 +9,7 @@
 #include "foundation/tasks.h"
 #include "foundation/ticks.h"
 #include "foundation/upcalls.h"
+#include "fs/background_job.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/input/handed_over_block.h"
 #include "ui/controls/control.h"
@@ -287,7 +288,7 @@ void CountIdlePass(uint32_t now) {
 
 bool IdleLongEnough(uint32_t now) {
     return g_MainLoopRunning && g_IdlePasses >= kIdlePassesToBlock && now - g_IdleStart >= kIdleUnitsToBlock &&
-           !ModalActivityOpen();
+           !ModalActivityOpen() && !DriveChangePending();
 }
 
 // After a key the user may be typing on: wait a little for the next message.

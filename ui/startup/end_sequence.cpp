@@ -9,6 +9,7 @@
 #include "foundation/text_table.h"
 #include "ui/boxes/error_box.h"
 #include "ui/startup/end_session.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
@@ -177,6 +178,7 @@ void GoAheadWithEnd(bool save) {
     g_UserInterfaceEnding = true;
     g_QuitRequested = false;
     ReleaseEndSessionWaiter();
+    g_UiUpcalls.resetIconUseMarks();
 }
 
 // A window that would not close leaves the program running: the end-session
