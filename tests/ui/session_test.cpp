@@ -587,6 +587,40 @@ TEST_F(SessionTest, TheIdleLoopBlocksAndAWakeFromAnotherThreadEndsIt) {
     EXPECT_FALSE(InputLoopBlocked());
 }
 
+void SleepThenEnd(void*) {
+    SleepTask(2000);
+    g_UserInterfaceEnding = true;
+}
+
+struct Rescue {
+    volatile bool done;
+    volatile bool rescued;
+    DWORD mainThread;
+};
+
+DWORD WINAPI RescueIfStuck(void* argument) {
+    auto* rescue = static_cast<Rescue*>(argument);
+    for (int i = 0; i < 1500 && !rescue->done; ++i) Sleep(10);
+    if (!rescue->done) {
+        rescue->rescued = true;
+        PostThreadMessageA(rescue->mainThread, WM_NULL, 0, 0);
+    }
+    return 0;
+}
+
+TEST_F(SessionTest, ASleepingTaskWakesOnTimeWhileTheLoopIdles) {
+    MSG stale;
+    while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&stale);
+    Rescue rescue = {false, false, GetCurrentThreadId()};
+    HANDLE thread = CreateThread(nullptr, 0, RescueIfStuck, &rescue, 0, nullptr);
+    CreateTask(SleepThenEnd, nullptr, kTaskOrdinary);
+    MainInputLoop();
+    rescue.done = true;
+    WaitForSingleObject(thread, 30000);
+    CloseHandle(thread);
+    EXPECT_FALSE(rescue.rescued) << "the loop blocked while a task slept";
+}
+
 TEST_F(SessionTest, AWakeWhileTheLoopRunsPostsNothing) {
     MSG stale;
     while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&stale);

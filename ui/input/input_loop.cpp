@@ -286,9 +286,11 @@ void CountIdlePass(uint32_t now) {
     if (g_IdlePasses < kIdlePassesToBlock) ++g_IdlePasses;
 }
 
+// A sleeping task counts as waiting but must wake on time, so the loop does
+// not block while one sleeps.
 bool IdleLongEnough(uint32_t now) {
     return g_MainLoopRunning && g_IdlePasses >= kIdlePassesToBlock && now - g_IdleStart >= kIdleUnitsToBlock &&
-           !ModalActivityOpen() && !DriveChangePending();
+           !ModalActivityOpen() && !DriveChangePending() && SleepingTaskCount() == 0;
 }
 
 // After a key the user may be typing on: wait a little for the next message.
