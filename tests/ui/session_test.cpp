@@ -551,39 +551,49 @@ TEST_F(EndSessionTest, AWindowThatStaysOpenMakesTheQueryAnswerNo) {
     EXPECT_FALSE(g_UserInterfaceEnding);
 }
 
-// The loop blocks after about a second of idle; a wake from another thread
-// lets it see that the user interface is to end.
-struct WakeProbe {
+// The main loop run while a thread of its own watches it: the thread can
+// wake the loop once it blocks (ending the user interface first), and a loop
+// still running after 15 s is rescued with a message, and so seen.
+struct LoopWatch {
+    bool wakeWhenBlocked;
+    DWORD mainThread;
+    volatile bool done;
     volatile bool sawBlocked;
     volatile bool rescued;
-    DWORD mainThread;
 };
 
-DWORD WINAPI WakeWhenBlocked(void* argument) {
-    auto* probe = static_cast<WakeProbe*>(argument);
-    for (int i = 0; i < 2000 && !InputLoopBlocked(); ++i) Sleep(10);
-    probe->sawBlocked = InputLoopBlocked();
-    *static_cast<volatile bool*>(&g_UserInterfaceEnding) = true;
-    g_Upcalls.wakeMainLoop();
-    // A lost wake is seen, not waited out for ever.
-    for (int i = 0; i < 1000 && InputLoopBlocked(); ++i) Sleep(10);
-    if (InputLoopBlocked()) {
-        probe->rescued = true;
-        PostThreadMessageA(probe->mainThread, WM_NULL, 0, 0);
+DWORD WINAPI WatchLoop(void* argument) {
+    auto* watch = static_cast<LoopWatch*>(argument);
+    if (watch->wakeWhenBlocked) {
+        for (int i = 0; i < 2000 && !InputLoopBlocked(); ++i) Sleep(10);
+        watch->sawBlocked = InputLoopBlocked();
+        *static_cast<volatile bool*>(&g_UserInterfaceEnding) = true;
+        g_Upcalls.wakeMainLoop();
+    }
+    for (int i = 0; i < 1500 && !watch->done; ++i) Sleep(10);
+    if (!watch->done) {
+        watch->rescued = true;
+        PostThreadMessageA(watch->mainThread, WM_NULL, 0, 0);
     }
     return 0;
 }
 
-TEST_F(SessionTest, TheIdleLoopBlocksAndAWakeFromAnotherThreadEndsIt) {
+void RunLoopWatched(LoopWatch* watch) {
     MSG stale;
     while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&stale);
-    WakeProbe probe = {false, false, GetCurrentThreadId()};
-    HANDLE thread = CreateThread(nullptr, 0, WakeWhenBlocked, &probe, 0, nullptr);
+    watch->mainThread = GetCurrentThreadId();
+    HANDLE thread = CreateThread(nullptr, 0, WatchLoop, watch, 0, nullptr);
     MainInputLoop();
+    watch->done = true;
     WaitForSingleObject(thread, 30000);
     CloseHandle(thread);
-    EXPECT_TRUE(probe.sawBlocked);
-    EXPECT_FALSE(probe.rescued);
+}
+
+TEST_F(SessionTest, TheIdleLoopBlocksAndAWakeFromAnotherThreadEndsIt) {
+    LoopWatch watch = {true, 0, false, false, false};
+    RunLoopWatched(&watch);
+    EXPECT_TRUE(watch.sawBlocked);
+    EXPECT_FALSE(watch.rescued) << "the wake was lost";
     EXPECT_FALSE(InputLoopBlocked());
 }
 
@@ -592,33 +602,11 @@ void SleepThenEnd(void*) {
     g_UserInterfaceEnding = true;
 }
 
-struct Rescue {
-    volatile bool done;
-    volatile bool rescued;
-    DWORD mainThread;
-};
-
-DWORD WINAPI RescueIfStuck(void* argument) {
-    auto* rescue = static_cast<Rescue*>(argument);
-    for (int i = 0; i < 1500 && !rescue->done; ++i) Sleep(10);
-    if (!rescue->done) {
-        rescue->rescued = true;
-        PostThreadMessageA(rescue->mainThread, WM_NULL, 0, 0);
-    }
-    return 0;
-}
-
 TEST_F(SessionTest, ASleepingTaskWakesOnTimeWhileTheLoopIdles) {
-    MSG stale;
-    while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&stale);
-    Rescue rescue = {false, false, GetCurrentThreadId()};
-    HANDLE thread = CreateThread(nullptr, 0, RescueIfStuck, &rescue, 0, nullptr);
     CreateTask(SleepThenEnd, nullptr, kTaskOrdinary);
-    MainInputLoop();
-    rescue.done = true;
-    WaitForSingleObject(thread, 30000);
-    CloseHandle(thread);
-    EXPECT_FALSE(rescue.rescued) << "the loop blocked while a task slept";
+    LoopWatch watch = {false, 0, false, false, false};
+    RunLoopWatched(&watch);
+    EXPECT_FALSE(watch.rescued) << "the loop blocked while a task slept";
 }
 
 TEST_F(SessionTest, AWakeWhileTheLoopRunsPostsNothing) {
