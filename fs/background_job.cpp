@@ -188,6 +188,8 @@ void MarkDriveChanged(int driveIndex) {
     InterlockedOr(&g_PendingDriveMask, static_cast<LONG>(1u << driveIndex));
 }
 
+bool DriveChangePending() { return g_PendingDriveMask != 0; }
+
 uint32_t TakePendingDriveMask() { return static_cast<uint32_t>(InterlockedExchange(&g_PendingDriveMask, 0)); }
 
 int IsFileSystemJobAlive() { return g_JobAlive ? 1 : 0; }

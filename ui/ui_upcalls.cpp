@@ -1,6 +1,9 @@
 #include "ui/ui_upcalls.h"
 
 #include "app/icons/bitmap_cell.h"
+#include "ui/window/window_base.h"
+#include "ui/window/window_list.h"
+#include "ui/window/window_lookup.h"
 
 UiUpcalls g_UiUpcalls;
 
@@ -43,6 +46,12 @@ HFONT SystemMenuFont() {
     return font;
 }
 int32_t SystemMenuItemHeight() { return GetSystemMetrics(SM_CYMENU); }
+void NoIconMarks() {}
+void BringProgramForward(const RcString&) {
+    WindowBase* top = SelectByZOrder(nullptr, nullptr);
+    HWND target = top ? top->GetHandle() : g_MainWindow;
+    if (target) SetForegroundWindow(target);
+}
 
 }  // namespace
 
@@ -62,6 +71,8 @@ void ResetUiUpcalls() {
     g_UiUpcalls.freeMenuItemData = NoMenuItemData;
     g_UiUpcalls.menuFont = SystemMenuFont;
     g_UiUpcalls.menuItemHeight = SystemMenuItemHeight;
+    g_UiUpcalls.runHandedOverCommandLine = BringProgramForward;
+    g_UiUpcalls.resetIconUseMarks = NoIconMarks;
 }
 
 namespace {

@@ -45,6 +45,13 @@ struct UiUpcalls {
     // The font menus are drawn and measured with, and the height of an item.
     HFONT (*menuFont)();
     int32_t (*menuItemHeight)();
+    // A command line another instance handed over (empty when it had no
+    // arguments): the program runs its items. Default: the program's top
+    // window comes forward.
+    void (*runHandedOverCommandLine)(const RcString& commandLine);
+    // The program ends: icons in use are marked unused so the icon cache
+    // keeps only what the next start needs. Default: nothing.
+    void (*resetIconUseMarks)();
 };
 
 extern UiUpcalls g_UiUpcalls;

@@ -373,6 +373,8 @@ void RemoveModalActivity(int32_t owner, const RcString* name) {
     if (index >= 0) RemoveActivityAt(&g_ModalActivities, index);
 }
 
+bool ModalActivityOpen() { return g_ModalActivities.count > 0; }
+
 int FindRunningActivity(int* busy, RcString** name, int32_t* owner) {
     *busy = 0;
     *name = nullptr;

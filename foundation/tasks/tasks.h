@@ -75,6 +75,8 @@ void GetTaskActivity(uint32_t* kind, int32_t* owner, RcString** name);
 // threads, which must end before the program may.
 void AddModalActivity(int32_t owner, const RcString* name);
 void RemoveModalActivity(int32_t owner, const RcString* name);
+// Whether a modal activity is open (the input loop then never blocks).
+bool ModalActivityOpen();
 
 // The quit check of the end sequence: 1 when nothing runs. Otherwise 0 with
 // the owner and a new copy of the name of what runs (null when only ordinary

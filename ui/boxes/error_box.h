@@ -19,6 +19,9 @@ int ShowErrorBoxOfClass(const char* className, const char* text, int buttonCount
 int ShowErrorBox1(int textId, int buttonTextId);
 int ShowErrorBox2(int textId, int button1TextId, int button2TextId);
 int ShowErrorBox3(int textId, int button1TextId, int button2TextId, int button3TextId);
+// A text put together from texts and names; the question carries the id of
+// its leading text so scripted answers can tell the questions apart.
+int ShowComposedErrorBox(int leadingTextId, const char* text, const int* buttonTextIds, int count);
 
 // Answers a question with the error box: own buttons give their number,
 // the usual button sets of style their IDOK, IDYES, ... answers.

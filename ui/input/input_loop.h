@@ -41,6 +41,12 @@ void DispatchInputMessage(MSG* message);
 // Now, in input time units, from the one clock behind ticks and placed events.
 uint32_t InputClockNow();
 
+// Ends a GetMessageA the pump blocks in (after about a second of idle);
+// any thread may call it. Start-up installs it as g_Upcalls.wakeMainLoop.
+void WakeMainLoop();
+// Whether the pump blocks in GetMessageA now.
+bool InputLoopBlocked();
+
 // Every control slot reached through an input task calls this exactly once,
 // when it needs no further input events.
 void ReleaseInputLoop();
