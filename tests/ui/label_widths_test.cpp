@@ -23,19 +23,14 @@ protected:
     void SetUp() override {
         dc_ = CreateCompatibleDC(nullptr);
         // A proportional face, so that different texts differ in width.
-        font_ = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH, "Arial");
-        SelectObject(dc_, font_);
+        SelectObject(dc_, GetStockObject(DEFAULT_GUI_FONT));
         ClearMissingTexts();
         MeasureLabelWidths(dc_);
     }
-    void TearDown() override {
-        DeleteDC(dc_);
-        DeleteObject(font_);
-    }
+    void TearDown() override { DeleteDC(dc_); }
     int32_t Width(int id) { return TextWidth(GetText(id), dc_); }
 
     HDC dc_ = nullptr;
-    HFONT font_ = nullptr;
 };
 
 struct Group {

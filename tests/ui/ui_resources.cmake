@@ -6,7 +6,8 @@ vel_add_test(ui_texts_test SOURCES ui_texts_test.cpp LIBS vel_foundation)
 vel_add_host_check(ui_pictures_check SCRIPT check_ui_pictures.py TIMEOUT 60)
 vel_add_host_check(bitmap_strip_check SCRIPT check_bitmap_strip.py TIMEOUT 120)
 if(VEL_TARGET_RUNS)
-  # Loading cursors and bitmaps starts Wine's display driver, which must not
-  # meet the window checks' real input.
-  set_tests_properties(ui_resources_test bitmap_strip_test bitmap_strip_check PROPERTIES RESOURCE_LOCK x_display)
+  # Loading cursors and bitmaps and measuring fonts start Wine's display
+  # driver, which must not meet the window checks' real input.
+  set_tests_properties(ui_resources_test bitmap_strip_test label_widths_test bitmap_strip_check
+                       PROPERTIES RESOURCE_LOCK x_display)
 endif()
