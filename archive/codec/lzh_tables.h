@@ -70,6 +70,9 @@ public:
     void PutBits(uint32_t value, int32_t n);
 
     int32_t Symbols() const { return symbols_; }
+    // Code lengths of the block sent last (0: a code it did not use).
+    int32_t LiteralCodeLength(int32_t code) const { return literalTree_[code].parentOrLength; }
+    int32_t PositionCodeLength(int32_t code) const { return positionTree_[code].parentOrLength; }
     int64_t PackedBytes() const { return packedBytes_ + outUsed_; }
     // kCodecRunning, or kCodecWriteFailed once the sink refused bytes.
     int32_t Result() const { return result_; }
