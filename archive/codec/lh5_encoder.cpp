@@ -17,6 +17,7 @@ constexpr int32_t kLongChain = 256;
 constexpr int32_t kShortChain = 64;
 constexpr int32_t kGoodLength = 16;  // from here on the chain is short
 constexpr int32_t kNiceLength = 128; // a match longer than 127 ends the search
+constexpr int32_t kLazyLimit = 64;   // no search after a match this long
 constexpr int32_t kPositionCodes = 14;
 constexpr int32_t kPositionCountBits = 4;
 constexpr int32_t kPriceUnit = 16; // prices count sixteenths of a bit
@@ -59,7 +60,8 @@ int32_t Lh5Encoder::EncodeLh5(UnpackedSource* source, int64_t size, PackedSink* 
     writer_.ResetBitWriter(sink);
     if (result_ == kCodecRunning) Run();
     if (result_ == kCodecRunning) {
-        SendBlock();
+        // A block may be ready with more symbols behind it.
+        while (writer_.Symbols() > 0 && writer_.Result() == kCodecRunning) SendBlock();
         writer_.FinishBitWriter();
     }
     if (result_ == kCodecRunning && writer_.Result() != kCodecRunning) result_ = writer_.Result();
@@ -240,7 +242,7 @@ void Lh5Encoder::Run() {
         uint32_t candidate = InsertString(cur_);
         int32_t prevLength = matchLength;
         int32_t prevMatch = matchStart_;
-        if (candidate != 0 && cur_ - static_cast<int32_t>(candidate) <= kLh5MaxDistance) {
+        if (candidate != 0 && prevLength < kLazyLimit && cur_ - static_cast<int32_t>(candidate) <= kLh5MaxDistance) {
             const int32_t shortest = prevLength < kLzhMinMatch ? kLzhMinMatch - 1 : prevLength - 1;
             matchLength = FindLongestMatch(candidate, shortest);
             if (matchLength > lookahead_) matchLength = lookahead_;
@@ -257,8 +259,7 @@ void Lh5Encoder::Run() {
             (matchLength < kLzhMinMatch ||
              !LiteralThenMatchIsCheaper(prevLength, cur_ - 1 - prevMatch, matchLength, cur_ - matchStart_))) {
             // The match found one byte earlier costs no more: take it.
-            int64_t left = lookahead_ - (prevLength - 1) + sourceRemaining_;
-            send = writer_.TallyMatch(static_cast<uint32_t>(cur_ - 1 - prevMatch), prevLength, left);
+            send = writer_.TallyMatch(static_cast<uint32_t>(cur_ - 1 - prevMatch), prevLength);
             lookahead_ -= prevLength - 1;
             int32_t end = cur_ + prevLength - 1;
             for (int32_t pos = cur_ + 1; pos < end; ++pos) InsertString(pos);
@@ -266,7 +267,7 @@ void Lh5Encoder::Run() {
             literalPending = false;
             matchLength = kLzhMinMatch - 1;
         } else {
-            if (literalPending) send = writer_.TallyLiteral(window_[cur_ - 1], lookahead_ + sourceRemaining_);
+            if (literalPending) send = writer_.TallyLiteral(window_[cur_ - 1]);
             literalPending = true;
             ++cur_;
             --lookahead_;
@@ -283,5 +284,5 @@ void Lh5Encoder::Run() {
             std::memset(window_ + filled + n, 0, sizeof window_ - static_cast<size_t>(filled + n));
         }
     }
-    if (literalPending) writer_.TallyLiteral(window_[cur_ - 1], 0);
+    if (literalPending) writer_.TallyLiteral(window_[cur_ - 1]);
 }
