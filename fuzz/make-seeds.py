@@ -573,6 +573,45 @@ def menu_text_seeds():
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 
+def gzipped(data):
+    """A gzip file of one member, without name or time."""
+    return zlib_gzip(data, 9)
+
+
+def zlib_gzip(data, level):
+    packer = zlib.compressobj(level, zlib.DEFLATED, -15)
+    body = packer.compress(data) + packer.flush()
+    return struct.pack("<BBBBIBB", 0x1F, 0x8B, 8, 0, 0, 0, 3) + body + struct.pack("<II", zlib.crc32(data), len(data))
+
+
+# The record of zero blocks an empty TAR may take: the most zeros the test
+# for a TAR inside gzip accepts.
+TAR_RECORD = 20 * 512
+
+
+def tgz_probe_seeds():
+    """Gzip files for the TAR-in-gzip test (TAR or not), and inflated bytes
+    behind a piece-size byte."""
+    seeds = []
+    for relative in ["gzip/test_compat_gzip_1.tgz", "gzip/test_compat_gzip_2.tgz", "gzip/test_extract.tar.gz"]:
+        name = os.path.basename(relative).split(".")[0]
+        seeds.append((name, fixture_bytes(relative), from_fixture(relative, "the whole file")))
+    text = b"Seed text for the TAR inside gzip.\n" * 5
+    ustar = made_tar([("dir/", b"", tarfile.DIRTYPE), ("dir/file.txt", text, tarfile.REGTYPE)], tarfile.USTAR_FORMAT)
+    empty = made_tar([], tarfile.GNU_FORMAT)
+    broken = bytearray(ustar)
+    broken[148:156] = b"0000000\0"
+    seeds.append(("tarfile-ustar-gzipped", gzipped(ustar), MADE_HERE))
+    seeds.append(("empty-tar-gzipped", gzipped(empty), MADE_HERE))
+    seeds.append(("zeros-past-a-record-gzipped", gzipped(bytes(TAR_RECORD + 512)), MADE_HERE))
+    seeds.append(("text-gzipped", gzipped(text), MADE_HERE))
+    seeds.append(("tarfile-ustar-stored", zlib_gzip(ustar, 0), MADE_HERE))
+    seeds.append(("inflated-ustar-pieces-of-7", bytes([7]) + ustar[:2048], MADE_HERE))
+    seeds.append(("inflated-bad-checksum", bytes([0]) + bytes(broken[:1024]), MADE_HERE))
+    seeds.append(("inflated-zeros-then-byte", bytes([100]) + bytes(1536) + b"x", MADE_HERE))
+    return seeds
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -588,6 +627,7 @@ SEEDERS = [
     ("tar_walk_fuzz", tar_seeds),
     ("gzip_header_fuzz", gzip_seeds),
     ("menu_text_fuzz", menu_text_seeds),
+    ("tgz_probe_fuzz", tgz_probe_seeds),
 ]
 
 

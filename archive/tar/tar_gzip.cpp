@@ -7,6 +7,7 @@
 #include "archive/codec/codec_result.h"
 #include "archive/gzip/gzip_members.h"
 #include "archive/tar/tar_archive.h"
+#include "archive/tar/tar_probe.h"
 #include "archive/tar/tar_records.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/memory/memory_manager.h"
@@ -16,64 +17,19 @@
 
 namespace {
 
-// An empty TAR file as tar writes it: one record of zero blocks. A gzip
-// file whose data begin with a zero block is taken for an empty TAR only
-// while no more and no other bytes follow, so that a compressed file of
-// zeros is not inflated whole.
-constexpr int64_t kEmptyTarLimit = 20 * kTarBlockSize;
-
-// The decoded bytes of the gzip members: the first block decides whether
-// they are a TAR file at all (the sink refuses the rest when not); the
-// temporary file is made only then.
-class TarProbeSink : public DecodedSink {
+// The bytes of an accepted TAR go to a temporary file, made only then.
+class TarTempSink : public DecodedSink {
 public:
-    explicit TarProbeSink(TarTempFile* temp) : temp_(temp) {}
+    explicit TarTempSink(TarTempFile* temp) : temp_(temp) {}
 
     bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
-        while (count > 0 && probed_ < kTarBlockSize) {
-            const int32_t take = count < kTarBlockSize - probed_ ? count : kTarBlockSize - probed_;
-            memcpy(first_ + probed_, bytes, static_cast<size_t>(take));
-            probed_ += take;
-            bytes += take;
-            count -= take;
-            if (probed_ == kTarBlockSize && !AcceptFirstBlock()) return false;
-        }
-        if (count == 0) return true;
-        if (zerosOnly_) {
-            if (written_ + count > kEmptyTarLimit) return false;
-            for (int32_t i = 0; i < count; ++i) {
-                if (bytes[i] != 0) return false;
-            }
-        }
-        return Write(bytes, count);
+        if (!temp_->Open()) return false;
+        SetTaskError(kErrNone);
+        return temp_->stream->Write(bytes, count) == count && TakeTaskError(0) == kErrNone;
     }
-
-    // Bytes decoded in all (the first block included once it is written).
-    int64_t Written() const { return written_; }
-    int32_t Probed() const { return probed_; }
 
 private:
-    bool AcceptFirstBlock() {
-        if (IsTarZeroBlock(first_)) {
-            zerosOnly_ = true;
-        } else if (!TarChecksumMatches(first_)) {
-            return false;
-        }
-        return temp_->Open() && Write(first_, kTarBlockSize);
-    }
-
-    bool Write(const uint8_t* bytes, int32_t count) {
-        SetTaskError(kErrNone);
-        if (temp_->stream->Write(bytes, count) != count || TakeTaskError(0) != kErrNone) return false;
-        written_ += count;
-        return true;
-    }
-
     TarTempFile* temp_;
-    uint8_t first_[kTarBlockSize] = {};
-    int32_t probed_ = 0;
-    bool zerosOnly_ = false;
-    int64_t written_ = 0;
 };
 
 // The bytes of a temporary TAR file for the deflater.
@@ -177,10 +133,11 @@ int TarArchive::InflateToTemp() {
     }
     TarTempFile temp;
     if (wrapped) {
-        TarProbeSink sink(&temp);
+        TarTempSink kept(&temp);
+        TarProbeSink probe(&kept);
         GzipMembersRead read;
-        const int32_t code = InflateGzipMembers(*this, header.headerLength, &sink, -1, &read);
-        wrapped = code == kCodecComplete && read.checksOut && sink.Probed() == kTarBlockSize && sink.Written() % kTarBlockSize == 0;
+        const int32_t code = InflateGzipMembers(*this, header.headerLength, &probe, -1, &read);
+        wrapped = code == kCodecComplete && read.checksOut && probe.HoldsTar();
         // The walk asks the file for its size: every byte must be stored.
         SetTaskError(kErrNone);
         if (wrapped) wrapped = temp.stream->FlushChecked();

@@ -148,7 +148,7 @@ constexpr int kErrStreamNotOpen = 12001;
 constexpr int kErrOpenedReadOnly = 12002;
 // a stream was read while open for writing only, or written while open for reading only (buffered streams)
 constexpr int kErrWrongStreamMode = 12002;
-// another stream or user holds the file, so it cannot be switched to writing (buffered streams)
+// another stream or user holds the file, so it cannot be switched to writing (buffered streams), or another process holds it open (opening a file on a drive)
 constexpr int kErrFileInUse = 12003;
 // a path component exists only under its other (short or long) name form, or not at all (entry look-up, path normalisation)
 constexpr int kErrOtherNameForm = 12004;

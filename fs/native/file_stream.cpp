@@ -205,12 +205,13 @@ int FileStream::OpenWithSet(int quietOpen) {
         SetTaskError(kErrNone);
         return 1;
     }
-    // A taken name tells a caller of kModeCreateNew to try another one.
+    // A taken name tells a caller of kModeCreateNew to try another one; a
+    // file another process holds is reported as in use.
     const int32_t openError = TakeTaskError(1);
     if (writes) fileSystem->InvalidateVolumeInfo();
     fileSystem->Unlock();
     FreeOwnResources();
-    SetTaskError(openError == kErrNameExists ? kErrNameExists : kErrStreamNotOpen);
+    SetTaskError(openError == kErrNameExists || openError == kErrFileInUse ? openError : kErrStreamNotOpen);
     return 0;
 }
 

@@ -65,6 +65,7 @@ public:
                  int32_t createContainers = -1);
     // A path below the root of a file system; the stream builds its own
     // FileSet (operationKind names the operation in conflict messages).
+    // A file another process holds open fails with 12003.
     int Open(FileSystem* fileSystem, const FileNameString& path, uint32_t mode, int32_t operationKind);
     // Like Open with a FileSet the caller built for the file and keeps: the
     // stream never deletes it and does not refresh the listing at close.

@@ -42,6 +42,10 @@ void CloseOnWorker(void* argument) {
     job->error = job->ok ? ERROR_SUCCESS : GetLastError();
 }
 
+// Another process holding the file open is a cause of its own: the file is
+// in use, not unopenable.
+bool HeldByAnotherProcess(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
 }  // namespace
 
 HANDLE NativeFileSystem::CreateNewFile(const FileNameString& full, const RcString& drive, bool* ok) {
@@ -68,11 +72,14 @@ FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
     RcString drive = DrivePath();
     HANDLE file = INVALID_HANDLE_VALUE;
     bool ok = false;
+    DWORD refusal = ERROR_SUCCESS;
     if (mode == kFileOpenRead) {
         ok = RetrySystemCall(drive, kFsOpOpenFile, kErrFileOpenFailed, [&] {
             file = g_NativeFileCalls.createFile(full.CStr(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                 FILE_FLAG_RANDOM_ACCESS, nullptr);
-            return file != INVALID_HANDLE_VALUE;
+            if (file != INVALID_HANDLE_VALUE) return true;
+            refusal = GetLastError();
+            return false;
         });
         if (ok && GetDriveKindCode() == kDriveKindRemovable) {
             // A second open makes the drive notice a changed medium now.
@@ -105,7 +112,10 @@ FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
                 file = g_NativeFileCalls.createFile(full.CStr(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                                     mode == kFileOpenCreate ? CREATE_ALWAYS : OPEN_ALWAYS,
                                                     FILE_FLAG_RANDOM_ACCESS | createAttributes, nullptr);
-                if (file == INVALID_HANDLE_VALUE) return false;
+                if (file == INVALID_HANDLE_VALUE) {
+                    refusal = GetLastError();
+                    return false;
+                }
                 created = GetLastError() != ERROR_ALREADY_EXISTS;
                 return true;
             });
@@ -128,7 +138,10 @@ FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
     }
     drive.Release();
     full.Release();
-    if (!ok) return kInvalidFileHandle;
+    if (!ok) {
+        if (HeldByAnotherProcess(refusal)) SetTaskError(kErrFileInUse);
+        return kInvalidFileHandle;
+    }
     volumeInfoAllowed_ = 1;
     SetTaskError(kErrNone);
     return reinterpret_cast<FileHandle>(file);

@@ -12,3 +12,6 @@ vel_add_host_check(archive_velfs_zip_parallel SCRIPT velfs_zip_parallel.py TIMEO
 vel_add_host_check(archive_velfs_refused_open SCRIPT velfs_refused_open.py TIMEOUT 600)
 vel_add_host_check(archive_velfs_zip_names SCRIPT velfs_zip_names.py TIMEOUT 600)
 vel_add_host_check(archive_velfs_zip_reasons SCRIPT velfs_zip_reasons.py TIMEOUT 900)
+# An archive another process holds open: a change reports the file in use.
+vel_add_probe(hold_file_probe SOURCES hold_file_probe.cpp)
+vel_add_host_check(archive_velfs_in_use SCRIPT velfs_in_use.py TIMEOUT 300)

@@ -296,6 +296,25 @@ TEST(Lh5Encoder, RoundTripsThroughTheDecoder) {
     }
 }
 
+TEST(Lh5Encoder, ABlockEndingAtTheLastSymbolIsSentWithTheSymbolsBehindIt) {
+    // Noise behind text changes the statistics, so a run of noise symbols
+    // gets trees of its own: one of these lengths makes the block before
+    // it ready on the very last symbol.
+    const Bytes text = Text(12000);
+    const Bytes noise = Noise(2 * kLzhBlockChunkSymbols + 64, 21);
+    std::unique_ptr<Lh5Encoder> encoder(new Lh5Encoder());
+    for (size_t tail = kLzhBlockChunkSymbols - 64; tail <= noise.size(); ++tail) {
+        Bytes input = text;
+        input.insert(input.end(), noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(tail));
+        MemoryUnpacked source(input, 0);
+        MemoryPacked sink;
+        ASSERT_EQ(encoder->EncodeLh5(&source, static_cast<int64_t>(input.size()), &sink), kCodecComplete) << tail;
+        Decoded out = Decode(sink.packed, LhaStaticMethod::kLh5, static_cast<int64_t>(input.size()));
+        ASSERT_EQ(out.result, kCodecComplete) << tail;
+        ASSERT_TRUE(out.data == input) << tail;
+    }
+}
+
 TEST(Lh5Encoder, RepeatsFartherThanTheReachAreNotMatched) {
     // Noise with one 600-byte block repeated: 7,935 bytes back it is a
     // match and the data shrink; at 7,936 bytes the chain walk has reached

@@ -8,7 +8,10 @@
 // by 32 KB, a 15-bit hash of three bytes with chained previous positions,
 // matches of 3 to 256 bytes found among the positions less than 7,936 bytes
 // back (the 8 KB dictionary of -lh5- less room for a whole match), written
-// as static-Huffman blocks by LzhBlockWriter.
+// as static-Huffman blocks by LzhBlockWriter. The choices between matches,
+// and between a match and literals, are priced with the code lengths of the
+// block sent last: a longer match farther back, or a match one byte later,
+// is taken only when it costs fewer bits for the same bytes.
 //
 // The object holds every buffer a run needs (about 400 KB): allocate it once
 // and reuse it; a run allocates nothing.
@@ -40,6 +43,13 @@ private:
     void SlideWindow();
     bool Failed();
     void SendBlock();
+    void SetDefaultPrices();
+    void TakeBlockPrices();
+    int32_t MatchPrice(int32_t length, int32_t distance) const;
+    int32_t LiteralsPrice(int32_t pos, int32_t count, int32_t limit) const;
+    bool LiteralsAreCheaper(int32_t pos, int32_t length, int32_t distance) const;
+    int32_t SpanPrice(int32_t pos, int32_t count, int32_t distance) const;
+    bool LiteralThenMatchIsCheaper(int32_t prevLength, int32_t prevDistance, int32_t length, int32_t distance) const;
 
     // The window has room behind its end so that a comparison near the end
     // of the input may read (zeroed) bytes past it.
@@ -47,6 +57,10 @@ private:
     uint16_t heads_[kLh5HashEntries];
     uint16_t chain_[kLh5HashEntries];
     LzhBlockWriter writer_;
+    // What each code costs, in sixteenths of a bit, as the block sent last
+    // coded it; a position code's price includes its extra bits.
+    uint16_t symbolPrice_[kLzhLiteralCodes];
+    uint16_t positionPrice_[kLzhMaxPositionCodes];
 
     UnpackedSource* source_ = nullptr;
     int32_t result_ = kCodecRunning;

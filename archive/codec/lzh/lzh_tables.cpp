@@ -1,5 +1,6 @@
 #include "archive/codec/lzh/lzh_tables.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -41,6 +42,47 @@ int32_t BuildMsbTable(DecodeMachine& m, const uint32_t* lengths, int32_t n, int3
     if (BuildHuffmanTable(m.pool, request, out) != kCodecRunning) m.End(kCodecDamaged);
     return m.Result();
 }
+
+// What the trees and header of a block add, roughly: the fixed fields and
+// a few bits for each code the trees give a length.
+constexpr double kBlockHeaderBits = 40;
+constexpr double kUsedCodeHeaderBits = 4;
+
+// Bits of n symbols of these counts coded with their own optimal code
+// (entropy; the extra bits are the same however blocks are cut), plus the
+// header estimate.
+struct CodeCost {
+    double sumFLogF = 0;
+    int64_t n = 0;
+    int32_t used = 0;
+    void Add(uint32_t f) {
+        if (f == 0) return;
+        sumFLogF += f * std::log2(static_cast<double>(f));
+        n += f;
+        ++used;
+    }
+    double Bits() const {
+        double bits = kUsedCodeHeaderBits * used;
+        if (n > 0) bits += n * std::log2(static_cast<double>(n)) - sumFLogF;
+        return bits;
+    }
+};
+
+// The code tables of a block coded whole, or cut before its last run.
+struct BlockSplitCost {
+    double together = 0;
+    double apart = 0;
+    void AddTable(const TreeEntry* block, const uint16_t* run, int32_t codes) {
+        CodeCost whole, before, last;
+        for (int32_t c = 0; c < codes; ++c) {
+            whole.Add(block[c].freqOrCode);
+            before.Add(static_cast<uint32_t>(block[c].freqOrCode - run[c]));
+            last.Add(run[c]);
+        }
+        together += whole.Bits();
+        apart += before.Bits() + last.Bits();
+    }
+};
 
 } // namespace
 
@@ -136,46 +178,59 @@ void LzhBlockWriter::InitBlockFrequencies() {
     for (TreeEntry& e : literalTree_) e.freqOrCode = 0;
     for (TreeEntry& e : positionTree_) e.freqOrCode = 0;
     for (TreeEntry& e : preTree_) e.freqOrCode = 0;
+    std::memset(chunkLiteralFreq_, 0, sizeof chunkLiteralFreq_);
+    std::memset(chunkPositionFreq_, 0, sizeof chunkPositionFreq_);
     symbols_ = 0;
-    matches_ = 0;
-    matchBytes_ = 0;
+    chunkStart_ = 0;
+    readySymbols_ = 0;
 }
 
-bool LzhBlockWriter::TallyLiteral(uint8_t literal, int64_t inputLeft) {
+bool LzhBlockWriter::TallyLiteral(uint8_t literal) {
     codes_[symbols_] = literal;
     distances_[symbols_] = 0;
     ++symbols_;
     ++literalTree_[literal].freqOrCode;
-    return CheckBlockEnd(inputLeft);
+    ++chunkLiteralFreq_[literal];
+    return CheckBlockEnd();
 }
 
-bool LzhBlockWriter::TallyMatch(uint32_t distance, int32_t length, int64_t inputLeft) {
+bool LzhBlockWriter::TallyMatch(uint32_t distance, int32_t length) {
     uint16_t code = static_cast<uint16_t>(256 + length - kLzhMinMatch);
+    int32_t position = LzhPositionCode(distance - 1);
     codes_[symbols_] = code;
     distances_[symbols_] = static_cast<uint16_t>(distance - 1);
     ++symbols_;
-    ++matches_;
-    matchBytes_ += length;
     ++literalTree_[code].freqOrCode;
-    ++positionTree_[LzhPositionCode(distance - 1)].freqOrCode;
-    return CheckBlockEnd(inputLeft);
+    ++positionTree_[position].freqOrCode;
+    ++chunkLiteralFreq_[code];
+    ++chunkPositionFreq_[position];
+    return CheckBlockEnd();
 }
 
-// Every 1024 symbols other tasks may run; with plenty of input left a block
-// ends early (a match-rich one at 15360 symbols, a literal-rich one with
-// some matches at once) so that the next one gets trees of its own.
-bool LzhBlockWriter::CheckBlockEnd(int64_t inputLeft) {
-    if ((symbols_ & 1023) == 0) {
-        sink_->YieldPoint();
-        if (symbols_ >= 10240) {
-            int64_t covered = (symbols_ - matches_) + matchBytes_;
-            if (inputLeft * 4 >= covered * 3) {
-                bool matchRich = matches_ * 2 >= symbols_;
-                if (matchRich ? symbols_ >= 15360 : (matches_ * 16 >= symbols_ || matches_ >= 1024)) return true;
-            }
+// Every 1024 symbols other tasks may run. A full run of symbols is judged
+// against the block before it; a full buffer is a block in any case.
+bool LzhBlockWriter::CheckBlockEnd() {
+    if ((symbols_ & 1023) == 0) sink_->YieldPoint();
+    if (readySymbols_ != 0) return true;
+    if (symbols_ - chunkStart_ == kLzhBlockChunkSymbols) {
+        if (chunkStart_ > 0 && NewTreesPay()) {
+            readySymbols_ = chunkStart_;
+            return true;
         }
+        chunkStart_ = symbols_;
+        std::memset(chunkLiteralFreq_, 0, sizeof chunkLiteralFreq_);
+        std::memset(chunkPositionFreq_, 0, sizeof chunkPositionFreq_);
     }
     return symbols_ >= kLzhMaxBlockSymbols;
+}
+
+// Whether the run since chunkStart_ costs less with trees of its own than
+// coded together with the symbols before it.
+bool LzhBlockWriter::NewTreesPay() const {
+    BlockSplitCost cost;
+    cost.AddTable(literalTree_, chunkLiteralFreq_, kLzhLiteralCodes);
+    cost.AddTable(positionTree_, chunkPositionFreq_, kLzhMaxPositionCodes);
+    return cost.apart + kBlockHeaderBits < cost.together;
 }
 
 int32_t LzhBlockWriter::BuildTree(TreeEntry* tree, int32_t codes) {
@@ -187,14 +242,37 @@ int32_t LzhBlockWriter::BuildTree(TreeEntry* tree, int32_t codes) {
 
 void LzhBlockWriter::SendBlock(int32_t positionCodes, int32_t positionCountBits) {
     if (symbols_ == 0 || result_ != kCodecRunning) return;
+    const int32_t count = readySymbols_ != 0 ? readySymbols_ : symbols_;
+    if (count < symbols_) {
+        // The trees are built from the block's own counts, without the run behind it.
+        for (int32_t c = 0; c < kLzhLiteralCodes; ++c) literalTree_[c].freqOrCode -= chunkLiteralFreq_[c];
+        for (int32_t p = 0; p < kLzhMaxPositionCodes; ++p) positionTree_[p].freqOrCode -= chunkPositionFreq_[p];
+    }
     int32_t positionLargest = BuildTree(positionTree_, positionCodes);
     int32_t literalLargest = BuildTree(literalTree_, kLzhLiteralCodes);
     CountPreTreeFrequencies(literalLargest);
     int32_t preLargest = BuildTree(preTree_, kLzhPreTreeCodes);
-    PutBits(static_cast<uint32_t>(symbols_), kLzhBlockCountBits);
+    PutBits(static_cast<uint32_t>(count), kLzhBlockCountBits);
     WriteTrees(preLargest, literalLargest, positionLargest, positionCountBits);
-    WriteSymbols();
+    WriteSymbols(count);
+    KeepChunkForNextBlock(count);
+}
+
+// The symbols behind a sent block start the next one, with their counts.
+void LzhBlockWriter::KeepChunkForNextBlock(int32_t sent) {
+    const int32_t left = symbols_ - sent;
+    uint16_t literalFreq[kLzhLiteralCodes];
+    uint16_t positionFreq[kLzhMaxPositionCodes];
+    std::memcpy(literalFreq, chunkLiteralFreq_, sizeof literalFreq);
+    std::memcpy(positionFreq, chunkPositionFreq_, sizeof positionFreq);
     InitBlockFrequencies();
+    if (left == 0) return;
+    std::memmove(codes_, codes_ + sent, static_cast<size_t>(left) * sizeof codes_[0]);
+    std::memmove(distances_, distances_ + sent, static_cast<size_t>(left) * sizeof distances_[0]);
+    for (int32_t c = 0; c < kLzhLiteralCodes; ++c) literalTree_[c].freqOrCode = literalFreq[c];
+    for (int32_t p = 0; p < kLzhMaxPositionCodes; ++p) positionTree_[p].freqOrCode = positionFreq[p];
+    symbols_ = left;
+    chunkStart_ = left;
 }
 
 void LzhBlockWriter::CountPreTreeFrequencies(int32_t largest) {
@@ -279,8 +357,8 @@ void LzhBlockWriter::WriteTrees(int32_t preLargest, int32_t literalLargest, int3
     for (int32_t p = 0; p <= positionLargest; ++p) WritePtLength(positionTree_[p].parentOrLength);
 }
 
-void LzhBlockWriter::WriteSymbols() {
-    for (int32_t s = 0; s < symbols_ && result_ == kCodecRunning; ++s) {
+void LzhBlockWriter::WriteSymbols(int32_t count) {
+    for (int32_t s = 0; s < count && result_ == kCodecRunning; ++s) {
         const TreeEntry& code = literalTree_[codes_[s]];
         PutBits(code.freqOrCode, code.parentOrLength);
         if (codes_[s] < 256) continue;

@@ -46,23 +46,31 @@ int32_t ReadCLengths(DecodeMachine& m, const HuffTable& preTree, HuffTable* out)
 int32_t LzhPositionCode(uint32_t distanceMinusOne);
 
 constexpr int32_t kLzhMaxBlockSymbols = 32767;
+constexpr int32_t kLzhBlockChunkSymbols = 2048;
 constexpr int32_t kLzhOutBufferBytes = 1024;
 
 // The encoder's back end: the caller's match finder tallies literals and
-// matches; when a tally asks for it (or at the end) the caller sends the
-// block. Packed bytes go to the sink in pieces of kLzhOutBufferBytes.
+// matches; when a tally asks for it the caller sends the block, and at the
+// end every block still held. Packed bytes go to the sink in pieces of
+// kLzhOutBufferBytes.
+//
+// Blocks end where new trees pay: after each run of kLzhBlockChunkSymbols
+// symbols the writer estimates (by the entropy of the counts, and a header
+// price per code used) whether that run coded with trees of its own costs
+// less than with the block's; then the block before the run is ready and
+// the run starts the next one.
 class LzhBlockWriter {
 public:
     LzhBlockWriter();
 
     // Starts a new packed stream: empty bit writer and block, kCodecRunning.
     void ResetBitWriter(PackedSink* sink);
-    // Both return true when the block should be sent now. inputLeft: bytes
-    // not yet coded (look-ahead and unread source), for the block-split rule.
-    bool TallyLiteral(uint8_t literal, int64_t inputLeft);
-    bool TallyMatch(uint32_t distance, int32_t length, int64_t inputLeft);
-    // Writes the tallied symbols as one block (nothing when none are
-    // tallied) and starts the next. positionCodes: 14 for -lh5-, 17 for ARJ.
+    // Both return true when a block is ready to be sent.
+    bool TallyLiteral(uint8_t literal);
+    bool TallyMatch(uint32_t distance, int32_t length);
+    // Writes the block that is ready, else every symbol tallied, as one
+    // block (nothing when none are tallied); the symbols behind a ready
+    // block stay for the next. positionCodes: 14 for -lh5-, 17 for ARJ.
     void SendBlock(int32_t positionCodes, int32_t positionCountBits);
     // Writes the bits still held, zero-filled so that 16 bits follow the
     // start of the last field (and to a whole byte), and the buffer.
@@ -70,20 +78,25 @@ public:
     void PutBits(uint32_t value, int32_t n);
 
     int32_t Symbols() const { return symbols_; }
+    // Code lengths of the block sent last (0: a code it did not use).
+    int32_t LiteralCodeLength(int32_t code) const { return literalTree_[code].parentOrLength; }
+    int32_t PositionCodeLength(int32_t code) const { return positionTree_[code].parentOrLength; }
     int64_t PackedBytes() const { return packedBytes_ + outUsed_; }
     // kCodecRunning, or kCodecWriteFailed once the sink refused bytes.
     int32_t Result() const { return result_; }
 
 private:
-    bool CheckBlockEnd(int64_t inputLeft);
+    bool CheckBlockEnd();
+    bool NewTreesPay() const;
     void InitBlockFrequencies();
+    void KeepChunkForNextBlock(int32_t sent);
     int32_t BuildTree(TreeEntry* tree, int32_t codes);
     void CountPreTreeFrequencies(int32_t largest);
     void WriteTrees(int32_t preLargest, int32_t literalLargest, int32_t positionLargest, int32_t positionCountBits);
     void WritePtLength(uint32_t length);
     void WriteCLengths(int32_t largest);
     void CLengthRuns(int32_t largest, bool send);
-    void WriteSymbols();
+    void WriteSymbols(int32_t count);
     void FlushBitWriter();
 
     PackedSink* sink_ = nullptr;
@@ -96,8 +109,10 @@ private:
     uint8_t out_[kLzhOutBufferBytes + 8];
 
     int32_t symbols_ = 0;
-    int32_t matches_ = 0;
-    int64_t matchBytes_ = 0;
+    int32_t chunkStart_ = 0; // first symbol of the run not yet judged
+    int32_t readySymbols_ = 0; // symbols of the block ready to be sent (0: none)
+    uint16_t chunkLiteralFreq_[kLzhLiteralCodes];
+    uint16_t chunkPositionFreq_[kLzhMaxPositionCodes];
     uint16_t codes_[kLzhMaxBlockSymbols];     // literal, or 256 + length - 3
     uint16_t distances_[kLzhMaxBlockSymbols]; // distance - 1 of a match
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/tasks/task_error.h"
+#include "fs/file_errors.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/listing/file_set.h"
@@ -981,6 +982,23 @@ TEST_F(NativeFileStreamTest, WritesAndReadsBackThroughTheDrive) {
     ASSERT_EQ(4, reader.ReadDword(&value));
     EXPECT_EQ(0x04030201u, value);
     EXPECT_EQ(1, reader.Close());
+}
+
+TEST_F(NativeFileStreamTest, AFileAnotherHandleHoldsIsInUseNotMissing) {
+    HANDLE held = CreateFileA(Host("\\HELD.BIN").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                              nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    for (uint32_t mode : {FileStream::kModeRead, FileStream::kModeReadWrite, FileStream::kModeWrite}) {
+        // The drive offers a retry first, which is declined.
+        Questions().Expect(QuestionKind::Retry, kTextFsErrorAt, IDCANCEL);
+        FileStream stream;
+        EXPECT_EQ(0, Open(stream, "\\HELD.BIN", mode));
+        EXPECT_EQ(kErrFileInUse, TakeTaskError(1)) << "mode " << mode;
+    }
+    CloseHandle(held);
+    FileStream stream;
+    EXPECT_EQ(1, Open(stream, "\\HELD.BIN", FileStream::kModeRead));
+    EXPECT_EQ(1, stream.Close());
 }
 
 TEST_F(NativeFileStreamTest, CloseGivesTheStoredFileTheStreamsLetterCase) {
