@@ -1,5 +1,9 @@
 #include "ui/ui_upcalls.h"
 
+#include "ui/controls/tool_tips.h"
+#include "ui/window/window_list.h"
+#include "ui/window/window_lookup.h"
+
 UiUpcalls g_UiUpcalls;
 
 namespace {
@@ -19,6 +23,17 @@ void NoContextMenu(const RcString&, int, int, int, int32_t) {}
 void NoHelp(int32_t) {}
 // Until the main menu window exists, the program counts as shown.
 bool NoMainMenuWindow() { return true; }
+WindowBase* NoMenuWindow() { return nullptr; }
+bool NotDocked() { return false; }
+// Until the program's own list exists: the hidden main window, the shared
+// tool tip and the taskbar.
+bool DefaultDesktopExempt(HWND window) {
+    return window == g_MainWindow || window == g_ToolTipControl || window == FindTaskbarWindow();
+}
+void KeepLines(void*) {}
+void KeepCommands(CountedList*) {}
+bool NoSingleCommand(const CountedList*) { return false; }
+void NoTaskbarDrop(DragItem*) {}
 
 }  // namespace
 
@@ -34,6 +49,13 @@ void ResetUiUpcalls() {
     g_UiUpcalls.showFileContextMenu = NoContextMenu;
     g_UiUpcalls.showHelpContext = NoHelp;
     g_UiUpcalls.mainMenuWindowShown = NoMainMenuWindow;
+    g_UiUpcalls.mainMenuWindow = NoMenuWindow;
+    g_UiUpcalls.mainMenuIsAppBar = NotDocked;
+    g_UiUpcalls.isDesktopExempt = DefaultDesktopExempt;
+    g_UiUpcalls.freeDroppedLines = KeepLines;
+    g_UiUpcalls.freeDroppedCommands = KeepCommands;
+    g_UiUpcalls.isSingleCommandWithoutTarget = NoSingleCommand;
+    g_UiUpcalls.dropOnTaskbarIcon = NoTaskbarDrop;
 }
 
 namespace {

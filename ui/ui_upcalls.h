@@ -12,6 +12,9 @@
 
 struct BitmapCell;
 struct IconRecord;
+struct CountedList;
+struct DragItem;
+class WindowBase;
 
 struct UiUpcalls {
     // Size of a bitmap cell, and drawing it at a point with a raster mode
@@ -35,6 +38,20 @@ struct UiUpcalls {
     // True while the main menu window exists in show state normal: windows
     // are shown at creation only then.
     bool (*mainMenuWindowShown)();
+    // The main menu window (null while it does not exist), and whether it
+    // is docked as an application bar.
+    WindowBase* (*mainMenuWindow)();
+    bool (*mainMenuIsAppBar)();
+    // Windows that desktop switching leaves alone.
+    bool (*isDesktopExempt)(HWND window);
+    // Dropped data the framework cannot free or judge itself: the lines of
+    // a text drag, a list of menu entries, and whether such a list is one
+    // command without a target of its own.
+    void (*freeDroppedLines)(void* listingText);
+    void (*freeDroppedCommands)(CountedList* entries);
+    bool (*isSingleCommandWithoutTarget)(const CountedList* entries);
+    // Executes an item dropped on a taskbar icon (the item stays the caller's).
+    void (*dropOnTaskbarIcon)(DragItem* item);
 };
 
 extern UiUpcalls g_UiUpcalls;

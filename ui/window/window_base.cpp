@@ -112,6 +112,8 @@ WindowBase::WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     controlCount_ = 0;
     controlCapacity_ = 0;
     focusControl_ = nullptr;
+    dropAreas_.Init();
+    toolTips_.Init();
     background_ = kInitialBackground;
     foreground_ = kInitialForeground;
     font_ = kFontWindow;
@@ -194,6 +196,8 @@ void WindowBase::CreateSystemWindow(int32_t x, int32_t y, int32_t frameWidth, in
 }
 
 WindowBase::~WindowBase() {
+    FreeDropAreas();
+    RemoveAllToolTips();
     DeleteControls();
     if (handle_ && GetCapture() == handle_) ReleaseCapture();
     displayList_.FreeAll();
@@ -360,6 +364,8 @@ void WindowBase::StoreNormalRect() {
 }
 
 void WindowBase::ClearForLayout() {
+    FreeDropAreas();
+    RemoveAllToolTips();
     DeleteControls();
     DestroyCaretIfShown();
     DestroySubWindows();

@@ -5,6 +5,8 @@
 
 #include "foundation/rc_string.h"
 #include "foundation/task_lock.h"
+#include "ui/controls/drop_areas.h"
+#include "ui/controls/tool_tips.h"
 #include "ui/drawing/display_record.h"
 #include "ui/window/window_types.h"
 // The base of every top-level window and dialog of the program. A window
@@ -17,6 +19,7 @@ class WindowBase;
 class Control;
 struct BitmapCell;
 struct IconRecord;
+struct DragItem;
 
 // A child pane of a window with a display of its own (a list, a viewer).
 struct SubWindow {
@@ -51,7 +54,10 @@ public:
     virtual void SaveOptions(const RcString&) {}
     virtual int SaveState(const RcString&) { return 0; }
     virtual int AfterNestedDialog(intptr_t) { return 0; }
-    virtual void OnDrop(void* dragItem) { (void)dragItem; }
+    // Data dropped on one of the window's drop areas (the item's target is
+    // the area's id, its point relative to the area); the item stays the
+    // caller's.
+    virtual void OnDrop(DragItem* item) { (void)item; }
     virtual int OnEvent(const ControlEvent& event) = 0;
     virtual int DockAppBar() { return 0; }
     virtual void UndockAppBar(intptr_t, intptr_t) {}
@@ -73,6 +79,7 @@ public:
     uint32_t GetStyle() const { return style_; }
     int32_t GetShowState() const { return showState_; }
     int32_t GetDesktop() const { return desktop_; }
+    void SetDesktop(int32_t desktop) { desktop_ = desktop; }
     int32_t GetClientWidth() const { return clientWidth_; }
     int32_t GetClientHeight() const { return clientHeight_; }
     bool IsLayoutPending() const { return layoutPending_; }
@@ -192,6 +199,38 @@ public:
     void FocusPreviousControl();
     // Sends a control's event to the window or to the control it names.
     void DispatchEvent(const ControlEvent& event);
+    // Removes and deletes the control; a focused one first passes the
+    // focus on. 0 when no control has the id.
+    int RemoveControlById(int32_t id);
+    // The default button: Enter presses it, ActivateDefaultButton shows it
+    // as the active control again (-1 none).
+    void SetDefaultButton(int32_t id) { defaultButton_ = id; }
+    int32_t GetDefaultButton() const { return defaultButton_; }
+    void ActivateDefaultButton();
+    // The control's new label and enabled flag (a button) or state (a check
+    // box; -1 keeps it). The control must exist.
+    void SetControlLabelById(int32_t id, const RcString& label, int32_t value);
+
+    // Tool tips, by tool id; pane kPaneWindow or a sub window's index.
+    // Texts lose their '&' marks. A callback tip's text is asked for when
+    // it shows.
+    void AddToolTip(uintptr_t toolId, const RcString& text, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    int32_t pane);
+    void AddCallbackToolTip(uintptr_t toolId, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pane);
+    // The control's rectangle (relative to the pane for a pane); nothing
+    // when the control is absent.
+    void AddControlToolTip(uintptr_t toolId, const RcString& text, int32_t controlId, int32_t pane);
+    void RemoveToolTip(uintptr_t toolId);
+    bool HasToolTips() const { return !toolTips_.IsEmpty(); }
+    const ToolTipRing& ToolTips() const { return toolTips_; }
+
+    // Drop areas (client coordinates, edges included), newest first.
+    void AddDropArea(int32_t areaId, uint32_t kinds, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The control's rectangle, or with control id -1 the whole-window area;
+    // nothing when the control is absent.
+    void AddControlDropArea(int32_t areaId, uint32_t kinds, int32_t controlId);
+    void RemoveDropArea(int32_t areaId);
+    const HitAreaRing& DropAreas() const { return dropAreas_; }
 
     // Sub windows: panes inside the client area with displays of their own.
     SubWindow* CreateSubWindow(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -225,6 +264,10 @@ private:
     void DrawRecord(const DisplayRecord& record, HDC dc, int32_t pane);
     void XorFocusFrame();
     void ClearForLayout();
+    void FreeDropAreas();
+    void RemoveAllToolTips();
+    void AddToolTipEntry(uintptr_t toolId, const RcString& text, const char* shown, int32_t left, int32_t top,
+                         int32_t right, int32_t bottom, int32_t pane);
     void ComputePosition(int32_t* x, int32_t* y, int32_t frameWidth, int32_t frameHeight);
     void CreateSystemWindow(int32_t x, int32_t y, int32_t frameWidth, int32_t frameHeight, DWORD windowStyle,
                             DWORD extendedStyle);
@@ -266,6 +309,8 @@ private:
     int32_t controlCount_;
     int32_t controlCapacity_;
     Control* focusControl_;
+    HitAreaRing dropAreas_;
+    ToolTipRing toolTips_;
 };
 
 // Resize modes.

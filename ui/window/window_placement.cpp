@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "foundation/tasks.h"
+#include "ui/window/desktops.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 
@@ -163,6 +164,7 @@ void ActivateWindowBySerial(WindowSerialId id, bool centreOnCursor) {
     for (int guard = 0; guard < 64; ++guard) {
         WindowBase* window = LockWindowBySerial(id);
         if (!window) return;
+        if (guard == 0 && !(window->GetStyle() & kStyleAllDesktops)) SwitchDesktop(window->GetDesktop());
         WindowBase* child = window->GetModalChild();
         if (child) {
             id = child->GetId();
