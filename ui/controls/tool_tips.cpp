@@ -6,6 +6,7 @@ HWND g_ToolTipControl;
 
 HWND CreateSharedToolTip(HWND owner) {
     if (g_ToolTipControl) return g_ToolTipControl;
+    InitCommonControls();
     g_ToolTipControl = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
                                        WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                        CW_USEDEFAULT, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
