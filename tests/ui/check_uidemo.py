@@ -239,22 +239,48 @@ def check_controls(log, failures):
             failures.append("%s: the loop gave %s, expected %s" % (name, got, expected))
 
 
-def main():
-    args = winerun.parse_args()
+def start_demo(args, folder, switches=()):
+    """Starts uidemo logging into the folder; it ends when the quit file
+    appears. Returns the log, the quit file and the process."""
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
     if missing:
         raise SystemExit("missing tools: " + " ".join(missing))
     if not os.environ.get("DISPLAY"):
         raise SystemExit("no DISPLAY: run through scripts/run-tests.sh")
-    folder = winerun.scratch_dir(args.build_dir, "uidemo")
     log = DemoLog(os.path.join(folder, "log.txt"))
     quit_file = os.path.join(folder, "quit")
     wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
     with open(os.path.join(folder, "output.txt"), "wb") as output:
         demo = subprocess.Popen([wine_run, args.build_dir, os.path.join(args.build_dir, PROGRAM),
                                  winerun.windows_path(args.build_dir, log.path),
-                                 winerun.windows_path(args.build_dir, quit_file)],
+                                 winerun.windows_path(args.build_dir, quit_file)] + list(switches),
                                 stdout=output, stderr=subprocess.STDOUT)
+    return log, quit_file, demo
+
+
+def stop_demo(demo, quit_file, failures):
+    open(quit_file, "w").close()
+    try:
+        code = demo.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        demo.kill()
+        code = "killed"
+    if code != 0:
+        failures.append("uidemo ended with %s" % code)
+
+
+def report(failures, success):
+    for failure in failures:
+        print("FAIL: " + failure)
+    if failures:
+        raise SystemExit(1)
+    print(success)
+
+
+def main():
+    args = winerun.parse_args()
+    folder = winerun.scratch_dir(args.build_dir, "uidemo")
+    log, quit_file, demo = start_demo(args, folder)
     failures = []
     try:
         log.wait_for(lambda ls: "ready" in ls, "ready")
@@ -347,19 +373,8 @@ def main():
             failures.append("the closed window is still on the display")
         screenshot(folder, "root-end")
     finally:
-        open(quit_file, "w").close()
-        try:
-            code = demo.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            demo.kill()
-            code = "killed"
-    if code != 0:
-        failures.append("uidemo ended with %s" % code)
-    for failure in failures:
-        print("FAIL: " + failure)
-    if failures:
-        raise SystemExit(1)
-    print("uidemo: windows, cells, input, controls, resize, zoom, move and close as logged")
+        stop_demo(demo, quit_file, failures)
+    report(failures, "uidemo: windows, cells, input, controls, resize, zoom, move and close as logged")
 
 
 if __name__ == "__main__":

@@ -3,8 +3,9 @@
 // window event to a file, so that checks can drive it with real input and
 // compare what they see with what it drew.
 //
-// Usage: uidemo LOGFILE [QUITFILE]   (ends when QUITFILE appears or every
-// window is closed)
+// Usage: uidemo LOGFILE [QUITFILE] [--tips-and-drops]   (ends when QUITFILE
+// appears or every window is closed; the switch adds the page of tool tips
+// and drop areas)
 //        uidemo LOGFILE --error-box   (one error box with three buttons; logs
 // the buttons' screen rectangles once shown, then the answer, and ends)
 #include <windows.h>
@@ -26,6 +27,7 @@
 #include "ui/window/window_base.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
+#include "tools/uidemo/demo_controls.h"
 
 namespace {
 
@@ -190,7 +192,8 @@ HACCEL MakeKeyTable() {
 void LogPendingInput() {
     if (g_PendingInput.kind == 0) return;
     LogLine("input %#x %d %d %d", g_PendingInput.kind, g_PendingInput.x, g_PendingInput.y, g_PendingInput.window);
-    if (g_PendingInput.window != g_ControlsWindow) g_PendingInput = InputEvent{};
+    if (g_PendingInput.window != g_ControlsWindow && !TipsAndDropsTakesInput(g_PendingInput.window))
+        g_PendingInput = InputEvent{};
 }
 
 bool FileExists(const char* path) { return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -260,6 +263,7 @@ int main(int argc, char** argv) {
     OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);
     OpenDemoWindow(40, 330, 260, 120, kStylePathTitle | kStyleWidthResizable, "[1] C:\\DATA\\SUB <3 files>", 0);
     OpenControlsWindow();
+    OpenTipsAndDropsDemo(argc, argv, g_Log);
     InitInputLoop();
     g_KeyAccelerators = MakeKeyTable();
     LogLine("clicktime %u", g_ClickTime);
