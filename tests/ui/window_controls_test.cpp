@@ -240,4 +240,117 @@ TEST_F(WindowControlsTest, TheDefaultButtonIsTheActiveControlWithTheHighestId) {
     delete window;
 }
 
+// Records the change bits each layout saw.
+class EdgeWindow : public ProbeWindow {
+public:
+    EdgeWindow() : ProbeWindow(200, 200, 300, 200, kStyleResizable) {}
+    void Layout(int32_t width, int32_t height) override {
+        ProbeWindow::Layout(width, height);
+        bits.push_back(GetChangeBits());
+    }
+    std::vector<uint32_t> bits;
+};
+
+WindowBase* g_DockedMenu;
+WindowBase* DockedMenu() { return g_DockedMenu; }
+bool Docked() { return true; }
+
+TEST_F(WindowControlsTest, AnUnchangedSizeLaysOutOnlyWhenAsked) {
+    auto* window = new ProbeWindow(60, 60, 300, 200, kStyleResizable);
+    Settle();
+    RECT before, after;
+    GetWindowRect(window->GetHandle(), &before);
+    window->layouts.clear();
+    EXPECT_EQ(window->Resize(300, 200, kResizeMoveTo), 0);
+    EXPECT_EQ(window->layouts.size(), 0u) << "same size: nothing";
+    SetWindowPos(window->GetHandle(), nullptr, 80, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(window->GetHandle(), &before);
+    EXPECT_EQ(window->Resize(300, 200, kResizeKeepCentre | kResizeEvenUnchanged), 0);
+    ASSERT_EQ(window->layouts.size(), 1u) << "asked to lay out again";
+    EXPECT_EQ(window->layouts[0], std::make_pair(300, 200));
+    GetWindowRect(window->GetHandle(), &after);
+    EXPECT_EQ(after.left, before.left) << "the window stays where it is";
+    EXPECT_EQ(after.top, before.top);
+    delete window;
+}
+
+TEST_F(WindowControlsTest, ACentredWindowGrowsInsideTheWorkAreaAndOffTheDockedMenu) {
+    g_DockedMenu = new ProbeWindow(0, 0, 150, 400, 0);
+    g_UiUpcalls.mainMenuWindow = DockedMenu;
+    g_UiUpcalls.mainMenuIsAppBar = Docked;
+    SetCursorPos(120, 300);
+    auto* centred = new ProbeWindow(kCentredPosition, kCentredPosition, 100, 80, kStyleResizable);
+    auto* placed = new ProbeWindow(40, 200, 100, 80, kStyleResizable);
+    Settle();
+    RECT menu, frame;
+    GetWindowRect(g_DockedMenu->GetHandle(), &menu);
+    GetWindowRect(centred->GetHandle(), &frame);
+    ASSERT_LT(frame.left, menu.right) << "made over the docked main menu window";
+    ASSERT_EQ(centred->Resize(240, 160, kResizeMoveTo), 0);
+    GetWindowRect(centred->GetHandle(), &frame);
+    EXPECT_GE(frame.left, menu.right) << "moved off the docked main menu window";
+    RECT client;
+    GetClientRect(centred->GetHandle(), &client);
+    EXPECT_EQ(client.right, 240) << "at the new size";
+    ASSERT_EQ(centred->Resize(4000, 160, kResizeMoveTo), 0);
+    GetWindowRect(centred->GetHandle(), &frame);
+    EXPECT_LE(frame.right, g_WorkArea.left + g_WorkArea.width) << "limited to the work area";
+    EXPECT_GE(frame.left, g_WorkArea.left);
+    ASSERT_EQ(placed->Resize(240, 160, kResizeMoveTo), 0);
+    GetWindowRect(placed->GetHandle(), &frame);
+    EXPECT_EQ(frame.left, 40) << "a placed window stays where it was put";
+    delete centred;
+    delete placed;
+    delete g_DockedMenu;
+    g_DockedMenu = nullptr;
+}
+
+TEST_F(WindowControlsTest, AUserResizeTellsTheLayoutWhichEdgesMoved) {
+    auto* window = new EdgeWindow();
+    Settle();
+    const struct {
+        const char* what;
+        int32_t dLeft, dTop, dRight, dBottom;
+        uint32_t bits;
+    } cases[] = {
+        {"right edge", 0, 0, 30, 0, kChangedWidth},
+        {"left edge", -20, 0, 0, 0, kChangedLeftEdge},
+        {"bottom edge", 0, 0, 0, 25, kChangedHeight},
+        {"top edge", 0, -15, 0, 0, kChangedTopEdge},
+        {"top left corner", 10, 10, 0, 0, kChangedLeftEdge | kChangedTopEdge},
+        {"bottom right corner", 0, 0, -10, -10, kChangedWidth | kChangedHeight},
+    };
+    for (const auto& c : cases) {
+        RECT frame;
+        GetWindowRect(window->GetHandle(), &frame);
+        window->internalResize_ = true;  // the size report is the test's to give
+        SetWindowPos(window->GetHandle(), nullptr, frame.left + c.dLeft, frame.top + c.dTop,
+                     frame.right - frame.left - c.dLeft + c.dRight, frame.bottom - frame.top - c.dTop + c.dBottom,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        window->internalResize_ = false;
+        RECT client;
+        GetClientRect(window->GetHandle(), &client);
+        window->bits.clear();
+        ASSERT_EQ(window->Resize(client.right, client.bottom, kResizeKeepFrame), 0) << c.what;
+        ASSERT_EQ(window->bits.size(), 1u) << c.what;
+        EXPECT_EQ(window->bits[0], c.bits) << c.what;
+        EXPECT_EQ(window->GetChangeBits(), 0u) << c.what << ": cleared after the layout";
+    }
+    Settle();
+    delete window;
+}
+
+TEST_F(WindowControlsTest, ActivationGivesTheFocusControlItsFocusAgain) {
+    auto* window = new ProbeWindow(60, 60, 300, 200, 0);
+    auto* focus = new PlainControl(window, 1, 0, 0, true);
+    new PlainControl(window, 2, 50, 0, false);
+    const int before = focus->gotFocus;
+    SetTaskError(77);
+    window->NotifyActivated();
+    EXPECT_EQ(focus->gotFocus, before + 1);
+    EXPECT_EQ(window->events, std::vector<int32_t>{kEventActivated});
+    EXPECT_EQ(TakeTaskError(1), 77) << "the task error is kept";
+    delete window;
+}
+
 }  // namespace

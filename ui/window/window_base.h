@@ -140,8 +140,13 @@ public:
     void Restore();
 
     // Lays out at a client size: with mode kResizeKeepFrame the system has
-    // already sized the frame; the other modes move it there.
+    // already sized the frame; the other modes move it there, and change
+    // nothing for an unchanged size unless kResizeEvenUnchanged is added.
+    // Answers the task error the layout left (then the change bits stay).
     int Resize(int32_t width, int32_t height, int32_t mode);
+    // During a layout after the user sized the frame: which edges moved
+    // (kChangedLeftEdge and the others).
+    uint32_t GetChangeBits() const { return changeBits_; }
     void Relayout();
     void NotifyActivated();
 
@@ -264,6 +269,10 @@ private:
     void DrawRecord(const DisplayRecord& record, HDC dc, int32_t pane);
     void XorFocusFrame();
     void ClearForLayout();
+    bool IsMainMenuWindow() const;
+    void LimitClientSize(int32_t* width, int32_t* height) const;
+    void PlaceFrame(int32_t width, int32_t height, int32_t placement);
+    void NoteUserResize(int32_t width, int32_t height);
     void FreeDropAreas();
     void RemoveAllToolTips();
     void AddToolTipEntry(uintptr_t toolId, const RcString& text, const char* shown, int32_t left, int32_t top,
@@ -313,10 +322,19 @@ private:
     ToolTipRing toolTips_;
 };
 
-// Resize modes.
+// Resize modes: where the frame goes, and a flag.
 constexpr int32_t kResizeMoveTo = 0;
 constexpr int32_t kResizeKeepCentre = 1;
 constexpr int32_t kResizeKeepFrame = 2;
+constexpr int32_t kResizePlacementMask = 3;
+constexpr int32_t kResizeEvenUnchanged = 4;
+
+// Change bits of a user's resize: the left edge moved, else the width
+// changed; the top edge moved, else the height changed.
+constexpr uint32_t kChangedLeftEdge = 1;
+constexpr uint32_t kChangedWidth = 2;
+constexpr uint32_t kChangedTopEdge = 4;
+constexpr uint32_t kChangedHeight = 8;
 
 // The path part of a window title: a bracketed prefix, a count in angle
 // brackets and a trailing backslash are dropped.
