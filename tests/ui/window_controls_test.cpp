@@ -353,4 +353,69 @@ TEST_F(WindowControlsTest, ActivationGivesTheFocusControlItsFocusAgain) {
     delete window;
 }
 
+// Answers a chosen preferred client size.
+class PreferringWindow : public ProbeWindow {
+public:
+    PreferringWindow(int32_t width, int32_t height)
+        : ProbeWindow(100, 100, 200, 100, kStyleResizable), preferredWidth(width), preferredHeight(height) {}
+    void GetPreferredSize(int32_t* width, int32_t* height) override {
+        offeredWidth = *width;
+        if (preferredWidth != 0) *width = preferredWidth;
+        if (preferredHeight != 0) *height = preferredHeight;
+    }
+    int32_t preferredWidth, preferredHeight, offeredWidth = 0;
+};
+
+TEST_F(WindowControlsTest, ThePreferredSizeIsTakenAroundTheSameCentre) {
+    const struct {
+        int32_t width, height;
+        bool resized;
+    } cases[] = {{260, 140, true}, {-1, 140, false}, {260, -1, false}, {180, 60, true}};
+    for (const auto& c : cases) {
+        auto* window = new PreferringWindow(c.width, c.height);
+        Settle();
+        RECT before, after;
+        GetWindowRect(window->GetHandle(), &before);
+        window->layouts.clear();
+        window->ApplyPreferredSize();
+        EXPECT_EQ(window->offeredWidth, g_WorkArea.width - 2 * GetSystemMetrics(SM_CXFRAME));
+        GetWindowRect(window->GetHandle(), &after);
+        if (!c.resized) {
+            EXPECT_TRUE(window->layouts.empty()) << c.width << "x" << c.height;
+            EXPECT_TRUE(EqualRect(&before, &after));
+        } else {
+            ASSERT_EQ(window->layouts.size(), 1u) << c.width << "x" << c.height;
+            EXPECT_EQ(window->layouts[0], std::make_pair(c.width, c.height));
+            EXPECT_NEAR((after.left + after.right) / 2, (before.left + before.right) / 2, 1) << "the same centre";
+            EXPECT_NEAR((after.top + after.bottom) / 2, (before.top + before.bottom) / 2, 1);
+        }
+        delete window;
+    }
+}
+
+// A control with a label, as buttons and check boxes have.
+class LabelledControl : public PlainControl {
+public:
+    LabelledControl(WindowBase* owner, int32_t id) : PlainControl(owner, id, 0, 0, true) {}
+    void SetLabel(const RcString& text, int32_t value) override {
+        label = text.CStr();
+        this->value = value;
+    }
+    std::string label;
+    int32_t value = 0;
+};
+
+TEST_F(WindowControlsTest, ALabelIsSetThroughTheControlsId) {
+    auto* window = new ProbeWindow(60, 60, 300, 200, 0);
+    auto* first = new LabelledControl(window, 4);
+    auto* second = new LabelledControl(window, 6);
+    AutoString text(RcString{});
+    text->InitCStr("&Start");
+    window->SetControlLabelById(6, text, -1);
+    EXPECT_EQ(second->label, "&Start");
+    EXPECT_EQ(second->value, -1);
+    EXPECT_EQ(first->label, "");
+    delete window;
+}
+
 }  // namespace

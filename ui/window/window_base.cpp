@@ -463,6 +463,13 @@ int WindowBase::Resize(int32_t width, int32_t height, int32_t mode) {
     return 0;
 }
 
+void WindowBase::ApplyPreferredSize() {
+    int32_t width = g_WorkArea.width - 2 * GetSystemMetrics(SM_CXFRAME);
+    int32_t height = g_WorkArea.height - GetTopFrameHeight();
+    GetPreferredSize(&width, &height);
+    if (width != -1 && height != -1) Resize(width, height, kResizeKeepCentre);
+}
+
 void WindowBase::Relayout() {
     BeforeLayout();
     ClearForLayout();

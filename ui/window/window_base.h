@@ -148,6 +148,9 @@ public:
     // (kChangedLeftEdge and the others).
     uint32_t GetChangeBits() const { return changeBits_; }
     void Relayout();
+    // Resizes to the preferred size (GetPreferredSize of the largest that
+    // fits), keeping the centre; nothing when the window states none.
+    void ApplyPreferredSize();
     void NotifyActivated();
 
     // Drawing: every call appends a record and draws it at once unless the
