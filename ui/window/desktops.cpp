@@ -2,6 +2,7 @@
 
 #include "foundation/counted_list.h"
 #include "foundation/tasks.h"
+#include "ui/controls/tool_tips.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
@@ -56,6 +57,9 @@ void RemoveHiddenHandle(HWND handle) {
 
 bool DesktopManagesWindow(HWND handle) {
     if (GetWindowLongA(handle, GWL_STYLE) & WS_CHILD) return false;
+    // Whatever list of exempt windows is in force, these two belong to
+    // every desktop.
+    if (handle == g_MainWindow || handle == g_ToolTipControl) return false;
     if (g_UiUpcalls.isDesktopExempt(handle)) return false;
     const WindowBase* window = WindowOfHandle(handle);
     return !window || !(window->GetStyle() & kStyleAllDesktops);
