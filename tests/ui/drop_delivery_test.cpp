@@ -248,4 +248,28 @@ TEST_F(DropDeliveryTest, TaskbarIconsAndBlockedWindowsTakeTheDropElsewhere) {
     window->Lock().Unlock();
 }
 
+// Closes itself when something is dropped on it.
+class ClosingWindow : public DropWindow {
+public:
+    explicit ClosingWindow(bool* gone) : gone_(gone) {}
+    ~ClosingWindow() override { *gone_ = true; }
+    void OnDrop(DragItem*) override { delete this; }
+
+private:
+    bool* gone_;
+};
+
+TEST_F(DropDeliveryTest, AWindowMayCloseItselfOnADrop) {
+    delete window;
+    bool gone = false;
+    window = new ClosingWindow(&gone);
+    Settle();
+    SetForegroundWindow(window->GetHandle());
+    const WindowSerialId id = window->GetId();
+    Deliver(kDragFile, NewStringFromCStr("C:\\x"), 30, 40);
+    window = nullptr;
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(FindWindowBySerial(id), nullptr);
+}
+
 }  // namespace

@@ -63,9 +63,9 @@ int32_t NormalizeDroppedPaths(CountedList* paths, WindowBase* owner) {
     return paths->Count();
 }
 
-bool AreaTakesItem(const HitArea& area, DragItem* item, WindowBase* window) {
+// Normalising paths may switch tasks: the area's kinds are read before.
+bool KindsTakeItem(uint32_t kinds, DragItem* item, WindowBase* window) {
     DropItemFacts facts = {false, 0};
-    const uint32_t kinds = area.GetDropKinds();
     if (item->kind == kDragCommands || item->kind == kDragForeignCommands)
         facts.singleCommandWithoutTarget =
             item->data && g_UiUpcalls.isSingleCommandWithoutTarget(static_cast<const CountedList*>(item->data));
@@ -108,18 +108,21 @@ void DeliverDropTask(void* argument) {
     auto* item = static_cast<DragItem*>(argument);
     WindowBase* window = nullptr;
     HitArea* area = nullptr;
+    WindowSerialId locked = kNoWindow;
     if (FindDropTarget(item, nullptr, &window, &area)) {
         if (window) {
+            locked = window->GetId();
             int32_t x = item->x, y = item->y;
             area->ToLocal(&x, &y);
             item->x = x, item->y = y;
             item->target = area->GetId();
-            if (AreaTakesItem(*area, item, window)) window->OnDrop(item);
+            if (KindsTakeItem(area->GetDropKinds(), item, window)) window->OnDrop(item);
         } else {
             g_UiUpcalls.dropOnTaskbarIcon(item);
         }
     }
     SetTaskError(0);
-    if (window) UnlockWindowBySerial(window->GetId());
+    // By id: the window may have closed itself on the drop.
+    if (locked != kNoWindow) UnlockWindowBySerial(locked);
     FreeDragItem(item);
 }
