@@ -50,6 +50,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.showHelpContext = NoHelp;
     g_UiUpcalls.mainMenuWindowShown = NoMainMenuWindow;
     g_UiUpcalls.mainMenuWindow = NoMenuWindow;
+    g_UiUpcalls.mainMenuIsDocked = NotDocked;
     g_UiUpcalls.mainMenuIsAppBar = NotDocked;
     g_UiUpcalls.isDesktopExempt = DefaultDesktopExempt;
     g_UiUpcalls.freeDroppedLines = KeepLines;

@@ -38,9 +38,11 @@ struct UiUpcalls {
     // True while the main menu window exists in show state normal: windows
     // are shown at creation only then.
     bool (*mainMenuWindowShown)();
-    // The main menu window (null while it does not exist), and whether it
-    // is docked as an application bar.
+    // The main menu window (null while it does not exist), whether it is
+    // docked at a screen edge, and whether it is registered as an
+    // application bar.
     WindowBase* (*mainMenuWindow)();
+    bool (*mainMenuIsDocked)();
     bool (*mainMenuIsAppBar)();
     // Windows that desktop switching leaves alone.
     bool (*isDesktopExempt)(HWND window);

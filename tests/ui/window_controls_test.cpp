@@ -277,7 +277,7 @@ TEST_F(WindowControlsTest, AnUnchangedSizeLaysOutOnlyWhenAsked) {
 TEST_F(WindowControlsTest, ACentredWindowGrowsInsideTheWorkAreaAndOffTheDockedMenu) {
     g_DockedMenu = new ProbeWindow(0, 0, 150, 400, 0);
     g_UiUpcalls.mainMenuWindow = DockedMenu;
-    g_UiUpcalls.mainMenuIsAppBar = Docked;
+    g_UiUpcalls.mainMenuIsDocked = Docked;
     SetCursorPos(120, 300);
     auto* centred = new ProbeWindow(kCentredPosition, kCentredPosition, 100, 80, kStyleResizable);
     auto* placed = new ProbeWindow(40, 200, 100, 80, kStyleResizable);
@@ -416,6 +416,30 @@ TEST_F(WindowControlsTest, ALabelIsSetThroughTheControlsId) {
     EXPECT_EQ(second->value, -1);
     EXPECT_EQ(first->label, "");
     delete window;
+}
+
+bool g_MenuDocked;
+bool MenuDocked() { return g_MenuDocked; }
+
+TEST_F(WindowControlsTest, WindowsKeepOffTheMainMenuWindowOnlyWhileItIsDocked) {
+    g_DockedMenu = new ProbeWindow(0, 0, 150, 400, 0);
+    g_UiUpcalls.mainMenuWindow = DockedMenu;
+    g_UiUpcalls.mainMenuIsDocked = MenuDocked;
+    for (const bool docked : {false, true}) {
+        g_MenuDocked = docked;
+        auto* window = new ProbeWindow(60, 100, 100, 80, 0);
+        Settle();
+        EXPECT_EQ(window->MoveOutOf(*g_DockedMenu), docked ? 1 : 0) << (docked ? "docked" : "floating");
+        delete window;
+    }
+    RECT before, after;
+    GetWindowRect(g_DockedMenu->GetHandle(), &before);
+    SetCursorPos(600, 500);
+    g_DockedMenu->BringForward(true);
+    GetWindowRect(g_DockedMenu->GetHandle(), &after);
+    EXPECT_TRUE(EqualRect(&before, &after)) << "the main menu window is not brought forward like the others";
+    delete g_DockedMenu;
+    g_DockedMenu = nullptr;
 }
 
 }  // namespace

@@ -407,7 +407,7 @@ void WindowBase::PlaceFrame(int32_t width, int32_t height, int32_t placement) {
         const int32_t top = ClampInto(target.top, g_WorkArea.top, g_WorkArea.height, frameHeight);
         OffsetRect(&target, left - target.left, top - target.top);
         const WindowBase* menu = g_UiUpcalls.mainMenuWindow();
-        if (menu && menu != this && g_UiUpcalls.mainMenuIsAppBar()) {
+        if (menu && menu != this && g_UiUpcalls.mainMenuIsDocked()) {
             RECT menuFrame;
             menu->GetFrameRect(&menuFrame);
             MoveRectOutOf(&target, menuFrame);

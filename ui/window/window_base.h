@@ -88,6 +88,8 @@ public:
     TaskLock& Lock() { return lock_; }
     WindowBase* GetModalChild() const { return modalChild_; }
     WindowBase* GetModalOwner() const { return modalOwner_; }
+    // The main menu window: docked at a screen edge, other windows keep off it.
+    bool IsMainMenuWindow() const;
 
     // Loads the window's options through LoadOptions; a section that cannot
     // be read is reported and the defaults are loaded instead.
@@ -272,7 +274,6 @@ private:
     void DrawRecord(const DisplayRecord& record, HDC dc, int32_t pane);
     void XorFocusFrame();
     void ClearForLayout();
-    bool IsMainMenuWindow() const;
     void LimitClientSize(int32_t* width, int32_t* height) const;
     void PlaceFrame(int32_t width, int32_t height, int32_t placement);
     void NoteUserResize(int32_t width, int32_t height);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "foundation/tasks.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window/desktops.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
@@ -81,6 +82,7 @@ int WindowBase::MoveTo(int32_t x, int32_t y, int32_t width, int32_t height) {
 void WindowBase::GetFrameRect(RECT* frame) const { GetNormalWindowRect(handle_, frame); }
 
 int WindowBase::MoveOutOf(const WindowBase& other) {
+    if (other.IsMainMenuWindow() && !g_UiUpcalls.mainMenuIsDocked()) return 0;
     RECT frame, otherFrame;
     GetFrameRect(&frame);
     other.GetFrameRect(&otherFrame);
@@ -137,7 +139,7 @@ void WindowBase::Zoom() {
 }
 
 void WindowBase::BringForward(bool centreOnCursor) {
-    if (showState_ != kShowNormal || !handle_) return;
+    if (showState_ != kShowNormal || !handle_ || IsMainMenuWindow()) return;
     EnterNoSwitch();
     if (centreOnCursor) {
         POINT cursor;
