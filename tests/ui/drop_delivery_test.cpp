@@ -11,7 +11,7 @@
 #include "ui/input/drop_delivery.h"
 #include "ui/input/drop_rules.h"
 #include "ui/input/input_loop.h"
-#include "ui/window/window_lookup.h"
+#include "ui/window/window_at_point.h"
 
 namespace {
 

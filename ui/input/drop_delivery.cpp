@@ -12,7 +12,7 @@
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
-#include "ui/window/window_lookup.h"
+#include "ui/window/window_at_point.h"
 
 void FreeDragItem(DragItem* item) {
     if (!item) return;
