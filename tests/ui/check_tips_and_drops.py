@@ -15,7 +15,10 @@ import time
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import winerun  # noqa: E402
-from check_uidemo import pixel, report, run, screenshot, start_demo, stop_demo  # noqa: E402
+from check_uidemo import (DemoLog, end_demo, pixel, prepare_window_check, report, run,  # noqa: E402
+                          screenshot, start_uidemo)
+
+TOOLS = ["xdotool", "xwininfo", "import", "convert"]
 
 DRIVE_TIP_BASE = 0x10000
 WHOLE_WINDOW = -1
@@ -157,8 +160,10 @@ def check_drops(log, failures, page):
 
 def main():
     args = winerun.parse_args()
-    folder = winerun.scratch_dir(args.build_dir, "uidemo-tips")
-    log, quit_file, demo = start_demo(args, folder, ["--tips-and-drops"])
+    folder = prepare_window_check(args, TOOLS, "uidemo-tips")
+    log = DemoLog(os.path.join(folder, "log.txt"))
+    quit_file = os.path.join(folder, "quit")
+    demo = start_uidemo(args, folder, log, quit_file, "--tips-and-drops")
     failures = []
     try:
         log.wait_for(lambda ls: "ready" in ls, "ready")
@@ -169,7 +174,7 @@ def main():
         check_drops(log, failures, page)
         screenshot(folder, "root-end")
     finally:
-        stop_demo(demo, quit_file, failures)
+        end_demo(demo, quit_file, failures)
     report(failures, "uidemo: tool tips shown with their texts, drops delivered to the newest area under the point")
 
 

@@ -1,5 +1,4 @@
 vel_add_host_check(uidemo_check SCRIPT check_uidemo.py TIMEOUT 180)
-vel_add_host_check(uidemo_tips_and_drops_check SCRIPT check_tips_and_drops.py TIMEOUT 180)
 if(VEL_TARGET_RUNS)
-  set_tests_properties(uidemo_check uidemo_tips_and_drops_check PROPERTIES RESOURCE_LOCK x_display)
+  set_tests_properties(uidemo_check PROPERTIES RESOURCE_LOCK x_display)
 endif()

@@ -3,9 +3,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdarg>
-#include <cstring>
-
 #include "foundation/rc_string.h"
 #include "foundation/tasks.h"
 #include "ui/controls/control.h"
@@ -23,18 +20,7 @@
 
 namespace {
 
-FILE* g_DemoLog;
-WindowSerialId g_PageWindow = kNoWindow;
-
-void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Log(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    vfprintf(g_DemoLog, format, arguments);
-    va_end(arguments);
-    fputc('\n', g_DemoLog);
-    fflush(g_DemoLog);
-}
+void (*g_LogLine)(const char* format, ...);
 
 struct TipCell {
     uintptr_t toolId;
@@ -77,7 +63,7 @@ public:
     void TrackMouse(ControlHit*) override {
         InputEvent release;
         WaitInputEvent(&release, kInputRelease);
-        Log("released %d %d", release.x, release.y);
+        g_LogLine("released %d %d", release.x, release.y);
         auto* item = new DragItem{NewStringFromCStr(kDraggedPath), release.x, release.y, kDragFile, kNoDropIcon,
                                   kPathIsFile};
         CreateTask(DeliverDropTask, item, kTaskOrdinary);
@@ -95,7 +81,7 @@ public:
     void Layout(int32_t width, int32_t height) override {
         POINT origin = {0, 0};
         ClientToScreen(GetHandle(), &origin);
-        Log("page %d client %ld %ld size %d %d", GetId(), origin.x, origin.y, width, height);
+        g_LogLine("page %d client %ld %ld size %d %d", GetId(), origin.x, origin.y, width, height);
         for (const TipCell& tip : kTips) {
             Fill(tip.left, tip.top, tip.right, tip.bottom, kColourWindow);
             if (tip.text) {
@@ -105,24 +91,24 @@ public:
             } else {
                 AddCallbackToolTip(tip.toolId, tip.left, tip.top, tip.right, tip.bottom, kPaneWindow);
             }
-            Log("tip %lu %d %d %d %d", static_cast<unsigned long>(tip.toolId), tip.left, tip.top, tip.right,
+            g_LogLine("tip %lu %d %d %d %d", static_cast<unsigned long>(tip.toolId), tip.left, tip.top, tip.right,
                 tip.bottom);
         }
         for (const DropCell& cell : kDropCells) {
             Fill(cell.left, cell.top, cell.right, cell.bottom, cell.colour);
             AddDropArea(cell.id, cell.kinds, cell.left, cell.top, cell.right, cell.bottom);
-            Log("droparea %d %d %#x %d %d %d %d", GetId(), cell.id, cell.kinds, cell.left, cell.top, cell.right,
+            g_LogLine("droparea %d %d %#x %d %d %d %d", GetId(), cell.id, cell.kinds, cell.left, cell.top, cell.right,
                 cell.bottom);
         }
         AddControlDropArea(kWholeWindowArea, kDropFile, kWholeWindowArea);
-        Log("droparea %d %d %#x whole", GetId(), kWholeWindowArea, kDropFile);
+        g_LogLine("droparea %d %d %#x whole", GetId(), kWholeWindowArea, kDropFile);
         Fill(kSourceLeft, kSourceTop, kSourceRight, kSourceBottom, kColourWhite);
         new DragSource(this);
-        Log("dragsource %d %d %d %d %d", GetId(), kSourceLeft, kSourceTop, kSourceRight, kSourceBottom);
+        g_LogLine("dragsource %d %d %d %d %d", GetId(), kSourceLeft, kSourceTop, kSourceRight, kSourceBottom);
     }
     void OnDrop(DragItem* item) override {
         const auto* path = static_cast<const RcString*>(item->data);
-        Log("drop %d %d %d %d %d %s", GetId(), item->target, item->x, item->y, item->kind, path->CStr());
+        g_LogLine("drop %d %d %d %d %d %s", GetId(), item->target, item->x, item->y, item->kind, path->CStr());
     }
     int OnEvent(const ControlEvent& event) override {
         if (event.id == kEventCloseRequest) delete this;
@@ -144,7 +130,7 @@ bool g_TipShown;
 void CALLBACK WatchToolTip(HWND, UINT, UINT_PTR, DWORD) {
     const bool visible = g_ToolTipControl && IsWindowVisible(g_ToolTipControl);
     if (!visible) {
-        if (g_TipShown) Log("tiphidden %lu", static_cast<unsigned long>(g_ShownTool));
+        if (g_TipShown) g_LogLine("tiphidden %lu", static_cast<unsigned long>(g_ShownTool));
         g_TipShown = false;
         return;
     }
@@ -159,7 +145,7 @@ void CALLBACK WatchToolTip(HWND, UINT, UINT_PTR, DWORD) {
     GetWindowRect(g_ToolTipControl, &frame);
     g_ShownTool = info.uId;
     g_TipShown = true;
-    Log("tipshown %lu %ld %ld %ld %ld %s", static_cast<unsigned long>(info.uId), frame.left, frame.top, frame.right,
+    g_LogLine("tipshown %lu %ld %ld %ld %ld %s", static_cast<unsigned long>(info.uId), frame.left, frame.top, frame.right,
         frame.bottom, text);
 }
 
@@ -170,19 +156,14 @@ unsigned long RgbOfSystemColour(int index) {
 
 }  // namespace
 
-bool OpenTipsAndDropsDemo(int argc, char** argv, FILE* log) {
-    bool asked = false;
-    for (int i = 1; i < argc; ++i) asked = asked || strcmp(argv[i], "--tips-and-drops") == 0;
-    if (!asked) return false;
-    g_DemoLog = log;
+WindowSerialId OpenTipsAndDropsDemo(void (*log)(const char* format, ...)) {
+    g_LogLine = log;
     CreateSharedToolTip(g_MainWindow);
-    Log("tipcolours %06lx %06lx", RgbOfSystemColour(COLOR_INFOBK), RgbOfSystemColour(COLOR_INFOTEXT));
+    g_LogLine("tipcolours %06lx %06lx", RgbOfSystemColour(COLOR_INFOBK), RgbOfSystemColour(COLOR_INFOTEXT));
     AutoString title(RcString{});
     title->InitCStr("Velwin demo tips and drops");
-    g_PageWindow = (new TipsAndDropsWindow(title))->GetId();
+    const WindowSerialId page = (new TipsAndDropsWindow(title))->GetId();
     constexpr UINT kWatchMs = 50;
     SetTimer(nullptr, 0, kWatchMs, WatchToolTip);
-    return true;
+    return page;
 }
-
-bool TipsAndDropsTakesInput(WindowSerialId window) { return window != kNoWindow && window == g_PageWindow; }

@@ -3,9 +3,9 @@
 // window event to a file, so that checks can drive it with real input and
 // compare what they see with what it drew.
 //
-// Usage: uidemo LOGFILE [QUITFILE] [--tips-and-drops]   (ends when QUITFILE
-// appears or every window is closed; the switch adds the page of tool tips
-// and drop areas)
+// Usage: uidemo LOGFILE [QUITFILE [--tips-and-drops]]   (ends when QUITFILE
+// appears or every window is closed; --tips-and-drops opens the page of tool
+// tips and drop areas instead)
 //        uidemo LOGFILE --error-box   (one error box with three buttons; logs
 // the buttons' screen rectangles once shown, then the answer, and ends)
 #include <windows.h>
@@ -192,8 +192,7 @@ HACCEL MakeKeyTable() {
 void LogPendingInput() {
     if (g_PendingInput.kind == 0) return;
     LogLine("input %#x %d %d %d", g_PendingInput.kind, g_PendingInput.x, g_PendingInput.y, g_PendingInput.window);
-    if (g_PendingInput.window != g_ControlsWindow && !TipsAndDropsTakesInput(g_PendingInput.window))
-        g_PendingInput = InputEvent{};
+    if (g_PendingInput.window != g_ControlsWindow) g_PendingInput = InputEvent{};
 }
 
 bool FileExists(const char* path) { return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -259,11 +258,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_ProgramShown = true;
-    OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
-    OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);
-    OpenDemoWindow(40, 330, 260, 120, kStylePathTitle | kStyleWidthResizable, "[1] C:\\DATA\\SUB <3 files>", 0);
-    OpenControlsWindow();
-    OpenTipsAndDropsDemo(argc, argv, g_Log);
+    if (argc > 3 && strcmp(argv[3], "--tips-and-drops") == 0) {
+        g_ControlsWindow = OpenTipsAndDropsDemo(LogLine);
+    } else {
+        OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
+        OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);
+        OpenDemoWindow(40, 330, 260, 120, kStylePathTitle | kStyleWidthResizable, "[1] C:\\DATA\\SUB <3 files>", 0);
+        OpenControlsWindow();
+    }
     InitInputLoop();
     g_KeyAccelerators = MakeKeyTable();
     LogLine("clicktime %u", g_ClickTime);
