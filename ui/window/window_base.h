@@ -5,10 +5,10 @@
 
 #include "foundation/rc_string.h"
 #include "foundation/task_lock.h"
-#include "ui/controls/drop_areas.h"
-#include "ui/controls/tool_tips.h"
 #include "ui/drawing/display_record.h"
 #include "ui/window/window_types.h"
+#include "ui/controls/drop_areas.h"
+#include "ui/controls/tool_tips.h"
 // The base of every top-level window and dialog of the program. A window
 // owns one system window of the class VEL_CHILD, paints it from its own
 // display list, and lays itself out again whenever its client size changes.

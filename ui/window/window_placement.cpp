@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "foundation/tasks.h"
-#include "ui/ui_upcalls.h"
-#include "ui/window/desktops.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
+#include "ui/window/desktops.h"
+#include "ui/ui_upcalls.h"
 
 // Placing windows inside the work area: moving one off another, the frame
 // measures, and zooming to the preferred size and back.
