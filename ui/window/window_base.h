@@ -15,11 +15,11 @@
 // Every handler runs as a cooperative task: code keeps a window's serial id
 // across switch points and finds it again with LockWindowBySerial.
 
+struct DragItem;
 class WindowBase;
 class Control;
 struct BitmapCell;
 struct IconRecord;
-struct DragItem;
 
 // A child pane of a window with a display of its own (a list, a viewer).
 struct SubWindow {
