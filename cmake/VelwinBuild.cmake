@@ -104,6 +104,15 @@ function(vel_add_probe name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# vel_uses_display(TEST...)
+# Tests that show windows on the run's display take turns on it (focus and
+# activation are shared); the display check that changes the screen size
+# runs after all of them.
+function(vel_uses_display)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK x_display)
+  set_property(GLOBAL APPEND PROPERTY VEL_DISPLAY_TESTS ${ARGN})
+endfunction()
+
 # vel_add_host_check(NAME SCRIPT script.py [TIMEOUT seconds])
 # A Python check that runs on the host: it starts probes under Wine through
 # tests/support/winerun.py and compares their output with real tools.

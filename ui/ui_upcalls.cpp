@@ -2,6 +2,7 @@
 
 #include "app/icons/bitmap_cell.h"
 #include "ui/window/window_base.h"
+#include "ui/controls/tool_tips.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
 
@@ -52,6 +53,17 @@ void BringProgramForward(const RcString&) {
     HWND target = top ? top->GetHandle() : g_MainWindow;
     if (target) SetForegroundWindow(target);
 }
+WindowBase* NoMenuWindow() { return nullptr; }
+bool NotDocked() { return false; }
+// Until the program's own list exists: the hidden main window, the shared
+// tool tip and the taskbar.
+bool DefaultDesktopExempt(HWND window) {
+    return window == g_MainWindow || window == g_ToolTipControl || window == FindTaskbarWindow();
+}
+void KeepLines(void*) {}
+void KeepCommands(CountedList*) {}
+bool NoSingleCommand(const CountedList*) { return false; }
+void NoTaskbarDrop(DragItem*) {}
 
 }  // namespace
 
@@ -73,6 +85,14 @@ void ResetUiUpcalls() {
     g_UiUpcalls.menuItemHeight = SystemMenuItemHeight;
     g_UiUpcalls.runHandedOverCommandLine = BringProgramForward;
     g_UiUpcalls.resetIconUseMarks = NoIconMarks;
+    g_UiUpcalls.mainMenuWindow = NoMenuWindow;
+    g_UiUpcalls.mainMenuIsDocked = NotDocked;
+    g_UiUpcalls.mainMenuIsAppBar = NotDocked;
+    g_UiUpcalls.isDesktopExempt = DefaultDesktopExempt;
+    g_UiUpcalls.freeDroppedLines = KeepLines;
+    g_UiUpcalls.freeDroppedCommands = KeepCommands;
+    g_UiUpcalls.isSingleCommandWithoutTarget = NoSingleCommand;
+    g_UiUpcalls.dropOnTaskbarIcon = NoTaskbarDrop;
 }
 
 namespace {

@@ -12,6 +12,9 @@
 
 struct BitmapCell;
 struct IconRecord;
+struct CountedList;
+struct DragItem;
+class WindowBase;
 
 struct UiUpcalls {
     // Size of a bitmap cell, and drawing it at a point with a raster mode
@@ -52,6 +55,22 @@ struct UiUpcalls {
     // The program ends: icons in use are marked unused so the icon cache
     // keeps only what the next start needs. Default: nothing.
     void (*resetIconUseMarks)();
+    // The main menu window (null while it does not exist), whether it is
+    // docked at a screen edge, and whether it is registered as an
+    // application bar.
+    WindowBase* (*mainMenuWindow)();
+    bool (*mainMenuIsDocked)();
+    bool (*mainMenuIsAppBar)();
+    // Windows that desktop switching leaves alone.
+    bool (*isDesktopExempt)(HWND window);
+    // Dropped data the framework cannot free or judge itself: the lines of
+    // a text drag, a list of menu entries, and whether such a list is one
+    // command without a target of its own.
+    void (*freeDroppedLines)(void* listingText);
+    void (*freeDroppedCommands)(CountedList* entries);
+    bool (*isSingleCommandWithoutTarget)(const CountedList* entries);
+    // Executes an item dropped on a taskbar icon (the item stays the caller's).
+    void (*dropOnTaskbarIcon)(DragItem* item);
 };
 
 extern UiUpcalls g_UiUpcalls;

@@ -8,6 +8,5 @@ vel_add_host_check(bitmap_strip_check SCRIPT check_bitmap_strip.py TIMEOUT 120)
 if(VEL_TARGET_RUNS)
   # Loading cursors and bitmaps and measuring fonts start Wine's display
   # driver, which must not meet the window checks' real input.
-  set_tests_properties(ui_resources_test bitmap_strip_test label_widths_test bitmap_strip_check
-                       PROPERTIES RESOURCE_LOCK x_display)
+  vel_uses_display(ui_resources_test bitmap_strip_test label_widths_test bitmap_strip_check)
 endif()

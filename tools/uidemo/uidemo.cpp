@@ -3,8 +3,9 @@
 // window event to a file, so that checks can drive it with real input and
 // compare what they see with what it drew.
 //
-// Usage: uidemo LOGFILE [QUITFILE [--menus]]   (ends when QUITFILE appears
-// or every window is closed; --menus opens the menu page instead)
+// Usage: uidemo LOGFILE [QUITFILE [--menus | --tips-and-drops]]   (ends when
+// QUITFILE appears or every window is closed; --menus opens the menu page,
+// --tips-and-drops the page of tool tips and drop areas instead)
 //        uidemo LOGFILE --error-box   (one error box with three buttons; logs
 // the buttons' screen rectangles once shown, then the answer, and ends)
 //        uidemo LOGFILE QUITFILE --bitmap-strip   (adds the bitmap strip's page)
@@ -29,6 +30,7 @@
 #include "ui/window/window_list.h"
 #include "tools/uidemo/demo_resources.h"
 #include "tools/uidemo/demo_menus.h"
+#include "tools/uidemo/demo_controls.h"
 
 namespace {
 
@@ -261,6 +263,8 @@ int main(int argc, char** argv) {
     g_ProgramShown = true;
     if (argc > 3 && strcmp(argv[3], "--menus") == 0) {
         g_ControlsWindow = OpenMenuDemo(LogLine);
+    } else if (argc > 3 && strcmp(argv[3], "--tips-and-drops") == 0) {
+        g_ControlsWindow = OpenTipsAndDropsDemo(LogLine);
     } else {
         OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
         OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);

@@ -8,6 +8,7 @@
 // actions it accepts and lets it track the mouse or take keys.
 
 class WindowBase;
+class RcString;
 
 // What the input loop knows of a press on a control.
 struct ControlHit {
@@ -46,6 +47,9 @@ public:
     virtual void OnLostFocus() {}
     virtual void DrawState(int32_t state, int32_t part) { (void)state, (void)part; }
     virtual bool WantsKey(int32_t key) { return (void)key, false; }
+    // A new label with the enabled flag (buttons) or the state (check
+    // boxes; -1 keeps it). Controls without a label ignore it.
+    virtual void SetLabel(const RcString& label, int32_t value) { (void)label, (void)value; }
 
     int32_t GetId() const { return id_; }
     int32_t GetLeft() const { return left_; }

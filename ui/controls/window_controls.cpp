@@ -75,7 +75,8 @@ Control* WindowBase::FindControlAt(int32_t x, int32_t y) const {
 }
 
 Control* WindowBase::FindActiveControl() const {
-    for (int32_t i = 0; i < controlCount_; ++i)
+    // The default button is the active control with the highest id.
+    for (int32_t i = controlCount_ - 1; i >= 0; --i)
         if (controls_[i]->IsActive()) return controls_[i];
     return nullptr;
 }
@@ -122,6 +123,32 @@ void WindowBase::FocusNextControl() {
 
 void WindowBase::FocusPreviousControl() {
     if (controlCount_ > 0) SetFocusControl(NextFocusTaker(controls_, controlCount_, focusControl_, -1));
+}
+
+int WindowBase::RemoveControlById(int32_t id) {
+    Control* control = FindControlById(id);
+    if (!control) return 0;
+    if (control == focusControl_) {
+        FocusNextControl();
+        // The only control that takes the focus leaves the window without one.
+        if (focusControl_ == control) {
+            control->SetFocused(false);
+            focusControl_ = nullptr;
+        }
+    }
+    delete control;
+    return 1;
+}
+
+void WindowBase::ActivateDefaultButton() {
+    if (defaultButton_ == -1) return;
+    Control* button = FindControlById(defaultButton_);
+    if (button) button->Activate();
+}
+
+void WindowBase::SetControlLabelById(int32_t id, const RcString& label, int32_t value) {
+    Control* control = FindControlById(id);
+    if (control) control->SetLabel(label, value);
 }
 
 void WindowBase::DispatchEvent(const ControlEvent& event) {

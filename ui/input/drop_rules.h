@@ -8,6 +8,8 @@ enum DragKind : int32_t {
     kDragDirectory = 1,
     kDragTextLines = 2,
     kDragCommands = 3,
+    // One command dragged from a list row.
+    kDragOneCommand = 4,
     kDragFileList = 5,
     // Commands dragged from another window: taken as commands.
     kDragForeignCommands = 6,

@@ -366,6 +366,11 @@ LRESULT OnNotify(HWND handle, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(handle, WM_NOTIFY, wParam, lParam);
 }
 
+// A pane relays its own messages before it forwards them here.
+void RelayToWindowToolTips(HWND handle, const WindowBase* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window->HasToolTips() && g_ForwardingCount == 0) RelayToolTipMessage(handle, message, wParam, lParam);
+}
+
 void EnableSystemItem(HMENU menu, UINT command, bool enabled) {
     EnableMenuItem(menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
@@ -467,9 +472,12 @@ LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
         }
         break;
     case WM_MBUTTONDOWN:
+        RelayToWindowToolTips(handle, window, message, wParam, lParam);
         PostDoubleClick(handle, wParam, lParam);
         return 0;
     case WM_MBUTTONUP:
+        RelayToWindowToolTips(handle, window, message, wParam, lParam);
+        return 0;
     case WM_MBUTTONDBLCLK:
         return 0;
     default:
@@ -478,6 +486,7 @@ LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
     if (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK)
         return OnNonClientMouse(handle, window, message, wParam, lParam);
     if (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) {
+        RelayToWindowToolTips(handle, window, message, wParam, lParam);
         OnClientMouse(handle, window, message, lParam);
         return 0;
     }

@@ -76,6 +76,7 @@ LRESULT HandleSubMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
         break;
     }
     if ((message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK)) {
+        if (sub->owner->HasToolTips()) RelayToolTipMessage(handle, message, wParam, lParam);
         ForwardMouse(sub, message, wParam, lParam);
         return 0;
     }

@@ -113,6 +113,8 @@ WindowBase::WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     controlCount_ = 0;
     controlCapacity_ = 0;
     focusControl_ = nullptr;
+    dropAreas_.Init();
+    toolTips_.Init();
     background_ = kInitialBackground;
     foreground_ = kInitialForeground;
     font_ = kFontWindow;
@@ -195,6 +197,8 @@ void WindowBase::CreateSystemWindow(int32_t x, int32_t y, int32_t frameWidth, in
 }
 
 WindowBase::~WindowBase() {
+    FreeDropAreas();
+    RemoveAllToolTips();
     DeleteControls();
     if (handle_ && GetCapture() == handle_) ReleaseCapture();
     displayList_.FreeAll();
@@ -363,6 +367,8 @@ void WindowBase::StoreNormalRect() {
 }
 
 void WindowBase::ClearForLayout() {
+    FreeDropAreas();
+    RemoveAllToolTips();
     DeleteControls();
     DestroyCaretIfShown();
     DestroySubWindows();
@@ -371,33 +377,84 @@ void WindowBase::ClearForLayout() {
     EraseArea(0, 0, clientWidth_ - 1, clientHeight_ - 1, kPaneWindow, kNoColour);
 }
 
+void WindowBase::LimitClientSize(int32_t* width, int32_t* height) const {
+    if (IsMainMenuWindow() && g_UiUpcalls.mainMenuIsAppBar()) {
+        *width = std::min<int32_t>(*width, GetSystemMetrics(SM_CXSCREEN));
+        *height = std::min<int32_t>(*height, GetSystemMetrics(SM_CYSCREEN));
+        return;
+    }
+    *width = std::min<int32_t>(*width, g_WorkArea.width - 2 * GetSystemMetrics(SM_CXFRAME));
+    RECT frame;
+    if (!handle_ || !GetWindowRect(handle_, &frame)) return;
+    // The whole frame stays within the work area's height.
+    *height = std::min<int32_t>(*height, clientHeight_ + g_WorkArea.height - (frame.bottom - frame.top));
+}
+
+bool WindowBase::IsMainMenuWindow() const { return g_UiUpcalls.mainMenuWindow() == this; }
+
+void WindowBase::PlaceFrame(int32_t width, int32_t height, int32_t placement) {
+    RECT frame, client;
+    GetWindowRect(handle_, &frame);
+    GetClientRect(handle_, &client);
+    const int32_t frameWidth = width + (frame.right - frame.left) - client.right;
+    const int32_t frameHeight = height + (frame.bottom - frame.top) - client.bottom;
+    RECT target = {frame.left, frame.top, frame.left + frameWidth, frame.top + frameHeight};
+    if (placement == kResizeKeepCentre) {
+        const int32_t left = std::max<int32_t>(0, frame.left + ((frame.right - frame.left) - frameWidth) / 2);
+        const int32_t top = std::max<int32_t>(0, frame.top + ((frame.bottom - frame.top) - frameHeight) / 2);
+        OffsetRect(&target, left - target.left, top - target.top);
+    }
+    const bool fits = frameWidth <= g_WorkArea.width && frameHeight <= g_WorkArea.height;
+    if (fits && centred_) {
+        const int32_t left = ClampInto(target.left, g_WorkArea.left, g_WorkArea.width, frameWidth);
+        const int32_t top = ClampInto(target.top, g_WorkArea.top, g_WorkArea.height, frameHeight);
+        OffsetRect(&target, left - target.left, top - target.top);
+        const WindowBase* menu = g_UiUpcalls.mainMenuWindow();
+        if (menu && menu != this && g_UiUpcalls.mainMenuIsDocked()) {
+            RECT menuFrame;
+            menu->GetFrameRect(&menuFrame);
+            MoveRectOutOf(&target, menuFrame);
+        }
+    }
+    internalResize_ = true;
+    SetWindowPos(handle_, nullptr, target.left, target.top, frameWidth, frameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    normalRect_ = {target.left, target.top, frameWidth, frameHeight};
+}
+
+void WindowBase::NoteUserResize(int32_t width, int32_t height) {
+    RECT frame;
+    if (!handle_ || !GetWindowRect(handle_, &frame)) return;
+    // Which edges the user dragged: the layout may keep the far side still.
+    changeBits_ = frame.left != normalRect_.left ? kChangedLeftEdge
+                  : width != clientWidth_         ? kChangedWidth
+                                                  : 0;
+    changeBits_ |= frame.top != normalRect_.top ? kChangedTopEdge
+                   : height != clientHeight_     ? kChangedHeight
+                                                 : 0;
+    normalRect_ = {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+}
+
 int WindowBase::Resize(int32_t width, int32_t height, int32_t mode) {
-    if (mode != kResizeKeepFrame) {
-        width = std::min<int32_t>(width, g_WorkArea.width - 2 * GetSystemMetrics(SM_CXFRAME));
+    const int32_t placement = mode & kResizePlacementMask;
+    bool sameSize = false;
+    if (style_ & kStyleMenuBar) width = std::max(width, menuBarWidth_);
+    if (placement != kResizeKeepFrame) {
+        LimitClientSize(&width, &height);
         AdjustClientSize(&width, &height);
-        if (width == clientWidth_ && height == clientHeight_) return 0;
+        if (width == clientWidth_ && height == clientHeight_) {
+            if (!(mode & kResizeEvenUnchanged)) return 0;
+            sameSize = true;
+        }
     }
     BeforeLayout();
     // Controls are made anew by the layout; the focus follows the id.
     const Control* focus = GetFocusControl();
     const int32_t focusId = focus ? focus->GetId() : kNoFocusId;
     ClearForLayout();
-    if (handle_ && mode != kResizeKeepFrame) {
-        RECT frame;
-        GetWindowRect(handle_, &frame);
-        RECT client;
-        GetClientRect(handle_, &client);
-        const int32_t frameWidth = width + (frame.right - frame.left) - client.right;
-        const int32_t frameHeight = height + (frame.bottom - frame.top) - client.bottom;
-        int32_t left = frame.left, top = frame.top;
-        if (mode == kResizeKeepCentre) {
-            left = std::max<int32_t>(0, left + ((frame.right - frame.left) - frameWidth) / 2);
-            top = std::max<int32_t>(0, top + ((frame.bottom - frame.top) - frameHeight) / 2);
-        }
-        internalResize_ = true;
-        SetWindowPos(handle_, nullptr, left, top, frameWidth, frameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-        normalRect_ = {left, top, frameWidth, frameHeight};
-    }
+    if (placement == kResizeKeepFrame)
+        NoteUserResize(width, height);
+    else if (handle_ && !sameSize)
+        PlaceFrame(width, height, placement);
     internalResize_ = false;
     layoutPending_ = false;
     clientWidth_ = width;
@@ -409,6 +466,13 @@ int WindowBase::Resize(int32_t width, int32_t height, int32_t mode) {
     return 0;
 }
 
+void WindowBase::ApplyPreferredSize() {
+    int32_t width = g_WorkArea.width - 2 * GetSystemMetrics(SM_CXFRAME);
+    int32_t height = g_WorkArea.height - GetTopFrameHeight();
+    GetPreferredSize(&width, &height);
+    if (width != -1 && height != -1) Resize(width, height, kResizeKeepCentre);
+}
+
 void WindowBase::Relayout() {
     BeforeLayout();
     ClearForLayout();
@@ -417,6 +481,7 @@ void WindowBase::Relayout() {
 
 void WindowBase::NotifyActivated() {
     const int32_t saved = TakeTaskError(1);
+    if (focusControl_ && focusControl_->TakesFocus()) focusControl_->OnGotFocus();
     ControlEvent event = {0, 0, kEventActivated, 0};
     OnEvent(event);
     SetTaskError(saved);

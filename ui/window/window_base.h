@@ -7,12 +7,15 @@
 #include "foundation/tasks/task_lock.h"
 #include "ui/drawing/display_record.h"
 #include "ui/window/window_types.h"
+#include "ui/controls/drop_areas.h"
+#include "ui/controls/tool_tips.h"
 // The base of every top-level window and dialog of the program. A window
 // owns one system window of the class VEL_CHILD, paints it from its own
 // display list, and lays itself out again whenever its client size changes.
 // Every handler runs as a cooperative task: code keeps a window's serial id
 // across switch points and finds it again with LockWindowBySerial.
 
+struct DragItem;
 class WindowBase;
 class Control;
 struct BitmapCell;
@@ -52,7 +55,10 @@ public:
     virtual void SaveOptions(const RcString&) {}
     virtual int SaveState(const RcString&) { return 0; }
     virtual int AfterNestedDialog(intptr_t) { return 0; }
-    virtual void OnDrop(void* dragItem) { (void)dragItem; }
+    // Data dropped on one of the window's drop areas (the item's target is
+    // the area's id, its point relative to the area); the item stays the
+    // caller's.
+    virtual void OnDrop(DragItem* item) { (void)item; }
     virtual int OnEvent(const ControlEvent& event) = 0;
     virtual int DockAppBar() { return 0; }
     virtual void UndockAppBar(intptr_t, intptr_t) {}
@@ -74,6 +80,7 @@ public:
     uint32_t GetStyle() const { return style_; }
     int32_t GetShowState() const { return showState_; }
     int32_t GetDesktop() const { return desktop_; }
+    void SetDesktop(int32_t desktop) { desktop_ = desktop; }
     int32_t GetClientWidth() const { return clientWidth_; }
     int32_t GetClientHeight() const { return clientHeight_; }
     bool IsLayoutPending() const { return layoutPending_; }
@@ -82,6 +89,8 @@ public:
     TaskLock& Lock() { return lock_; }
     WindowBase* GetModalChild() const { return modalChild_; }
     WindowBase* GetModalOwner() const { return modalOwner_; }
+    // The main menu window: docked at a screen edge, other windows keep off it.
+    bool IsMainMenuWindow() const;
 
     // Loads the window's options through LoadOptions; a section that cannot
     // be read is reported and the defaults are loaded instead.
@@ -134,9 +143,17 @@ public:
     void Restore();
 
     // Lays out at a client size: with mode kResizeKeepFrame the system has
-    // already sized the frame; the other modes move it there.
+    // already sized the frame; the other modes move it there, and change
+    // nothing for an unchanged size unless kResizeEvenUnchanged is added.
+    // Answers the task error the layout left (then the change bits stay).
     int Resize(int32_t width, int32_t height, int32_t mode);
+    // During a layout after the user sized the frame: which edges moved
+    // (kChangedLeftEdge and the others).
+    uint32_t GetChangeBits() const { return changeBits_; }
     void Relayout();
+    // Resizes to the preferred size (GetPreferredSize of the largest that
+    // fits), keeping the centre; nothing when the window states none.
+    void ApplyPreferredSize();
     void NotifyActivated();
 
     // Drawing: every call appends a record and draws it at once unless the
@@ -193,6 +210,38 @@ public:
     void FocusPreviousControl();
     // Sends a control's event to the window or to the control it names.
     void DispatchEvent(const ControlEvent& event);
+    // Removes and deletes the control; a focused one first passes the
+    // focus on. 0 when no control has the id.
+    int RemoveControlById(int32_t id);
+    // The default button: Enter presses it, ActivateDefaultButton shows it
+    // as the active control again (-1 none).
+    void SetDefaultButton(int32_t id) { defaultButton_ = id; }
+    int32_t GetDefaultButton() const { return defaultButton_; }
+    void ActivateDefaultButton();
+    // The control's new label and enabled flag (a button) or state (a check
+    // box; -1 keeps it). The control must exist.
+    void SetControlLabelById(int32_t id, const RcString& label, int32_t value);
+
+    // Tool tips, by tool id; pane kPaneWindow or a sub window's index.
+    // Texts lose their '&' marks. A callback tip's text is asked for when
+    // it shows.
+    void AddToolTip(uintptr_t toolId, const RcString& text, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    int32_t pane);
+    void AddCallbackToolTip(uintptr_t toolId, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pane);
+    // The control's rectangle (relative to the pane for a pane); nothing
+    // when the control is absent.
+    void AddControlToolTip(uintptr_t toolId, const RcString& text, int32_t controlId, int32_t pane);
+    void RemoveToolTip(uintptr_t toolId);
+    bool HasToolTips() const { return !toolTips_.IsEmpty(); }
+    const ToolTipRing& ToolTips() const { return toolTips_; }
+
+    // Drop areas (client coordinates, edges included), newest first.
+    void AddDropArea(int32_t areaId, uint32_t kinds, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The control's rectangle, or with control id -1 the whole-window area;
+    // nothing when the control is absent.
+    void AddControlDropArea(int32_t areaId, uint32_t kinds, int32_t controlId);
+    void RemoveDropArea(int32_t areaId);
+    const HitAreaRing& DropAreas() const { return dropAreas_; }
 
     // The menu bar from menu-definition text: its commands arrive as menu
     // item events with code id - kMenuBarCodeOffset. Returns the
@@ -238,6 +287,13 @@ private:
     void DrawRecord(const DisplayRecord& record, HDC dc, int32_t pane);
     void XorFocusFrame();
     void ClearForLayout();
+    void LimitClientSize(int32_t* width, int32_t* height) const;
+    void PlaceFrame(int32_t width, int32_t height, int32_t placement);
+    void NoteUserResize(int32_t width, int32_t height);
+    void FreeDropAreas();
+    void RemoveAllToolTips();
+    void AddToolTipEntry(uintptr_t toolId, const RcString& text, const char* shown, int32_t left, int32_t top,
+                         int32_t right, int32_t bottom, int32_t pane);
     void ComputePosition(int32_t* x, int32_t* y, int32_t frameWidth, int32_t frameHeight);
     void CreateSystemWindow(int32_t x, int32_t y, int32_t frameWidth, int32_t frameHeight, DWORD windowStyle,
                             DWORD extendedStyle);
@@ -280,12 +336,23 @@ private:
     int32_t controlCount_;
     int32_t controlCapacity_;
     Control* focusControl_;
+    HitAreaRing dropAreas_;
+    ToolTipRing toolTips_;
 };
 
-// Resize modes.
+// Resize modes: where the frame goes, and a flag.
 constexpr int32_t kResizeMoveTo = 0;
 constexpr int32_t kResizeKeepCentre = 1;
 constexpr int32_t kResizeKeepFrame = 2;
+constexpr int32_t kResizePlacementMask = 3;
+constexpr int32_t kResizeEvenUnchanged = 4;
+
+// Change bits of a user's resize: the left edge moved, else the width
+// changed; the top edge moved, else the height changed.
+constexpr uint32_t kChangedLeftEdge = 1;
+constexpr uint32_t kChangedWidth = 2;
+constexpr uint32_t kChangedTopEdge = 4;
+constexpr uint32_t kChangedHeight = 8;
 
 // The path part of a window title: a bracketed prefix, a count in angle
 // brackets and a trailing backslash are dropped.

@@ -3,6 +3,8 @@
 #include "foundation/tasks/tasks.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
+#include "ui/window/desktops.h"
+#include "ui/ui_upcalls.h"
 
 // Placing windows inside the work area: moving one off another, the frame
 // measures, and zooming to the preferred size and back.
@@ -80,6 +82,7 @@ int WindowBase::MoveTo(int32_t x, int32_t y, int32_t width, int32_t height) {
 void WindowBase::GetFrameRect(RECT* frame) const { GetNormalWindowRect(handle_, frame); }
 
 int WindowBase::MoveOutOf(const WindowBase& other) {
+    if (other.IsMainMenuWindow() && !g_UiUpcalls.mainMenuIsDocked()) return 0;
     RECT frame, otherFrame;
     GetFrameRect(&frame);
     other.GetFrameRect(&otherFrame);
@@ -136,7 +139,7 @@ void WindowBase::Zoom() {
 }
 
 void WindowBase::BringForward(bool centreOnCursor) {
-    if (showState_ != kShowNormal || !handle_) return;
+    if (showState_ != kShowNormal || !handle_ || IsMainMenuWindow()) return;
     EnterNoSwitch();
     if (centreOnCursor) {
         POINT cursor;
@@ -163,6 +166,7 @@ void ActivateWindowBySerial(WindowSerialId id, bool centreOnCursor) {
     for (int guard = 0; guard < 64; ++guard) {
         WindowBase* window = LockWindowBySerial(id);
         if (!window) return;
+        if (guard == 0 && !(window->GetStyle() & kStyleAllDesktops)) SwitchDesktop(window->GetDesktop());
         WindowBase* child = window->GetModalChild();
         if (child) {
             id = child->GetId();
