@@ -1,0 +1,272 @@
+// Opening an LHA archive: the first header is searched for in the file's
+// first bytes (a self-extracting program may stand in front), the members
+// become entries in the catalog, the bytes behind the last member are
+// spooled; and the class frame, its texts and the refused changes.
+#include "archive/lha/lha_archive.h"
+
+#include <cstring>
+
+#include "foundation/memory_manager.h"
+#include "foundation/task_error.h"
+#include "foundation/text_metrics.h"
+#include "foundation/text_table.h"
+#include "fs/file_stream.h"
+#include "fs/file_system_factory.h"
+#include "fs/spool_store.h"
+
+namespace {
+
+constexpr int kTextLhaLowMemory = 834;
+constexpr int kTextLhaCannotBeRead = 715;
+constexpr int kTextLhaNameHead = 869;
+constexpr int kTextLhaNameTail = 806;
+constexpr int kTextLhaDescriptionHead = 870;
+constexpr int kTextLhaDescriptionSize = 849;
+constexpr int kTextDirectories = 850;
+constexpr int kTextFiles = 851;
+constexpr int kTextLhaTotalSize = 853;
+constexpr int32_t kDescriptionPathWidth = 300;
+constexpr int32_t kLhaContainerOperationKind = kOpOpenContainer;
+// The bytes read at once: the scan's whole range with a header behind it.
+constexpr int64_t kLhaBufferBytes = kLhaScanLimit + kLhaMaxHeaderBytes;
+// A program in front may carry a member of this name: it belongs to the
+// program and is kept in front of the archive.
+constexpr uint8_t kHiddenMemberName = '!';
+
+int Refuse() {
+    SetTaskError(kErrWrongFormat);
+    return 0;
+}
+
+}  // namespace
+
+LhaEntry::LhaEntry(const uint8_t* raw, int32_t length)
+    : ArchiveEntry(raw, length), crc16(kLhaNoField), method(kLhaMethodLh0), headerLevel(1) {}
+
+LhaEntry::~LhaEntry() { SetContainerList(nullptr); }
+
+LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
+    : DeflateCodecArchive(rootPath, stream),
+      buffer_(static_cast<uint8_t*>(MemAlloc(kLhaBufferBytes))),
+      header_(static_cast<LhaHeader*>(MemAlloc(sizeof(LhaHeader)))),
+      trailingCount_(0),
+      trailingSpool_(0) {
+    separator_ = '/';
+    kind_ = kFsKindLha;
+    encryptNew_ = 0;
+    SetContainerOperationKind(kLhaContainerOperationKind);
+}
+
+LhaArchive::~LhaArchive() {
+    if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
+    MemFree(buffer_);
+    MemFree(header_);
+}
+
+FileSystem* LhaArchive::Open(const RcString& rootPath, FileStream* stream) {
+    LhaArchive* archive = new LhaArchive(rootPath, stream);
+    SetTaskError(kErrNone);
+    if (archive->ReadArchive()) {
+        archive->modifyState_ = kModifyReadable;
+        SetTaskError(kErrNone);
+        return archive;
+    }
+    int32_t error = TakeTaskError(0);
+    if (error != kErrOutOfMemory) error = kErrWrongFormat;
+    archive->container_ = nullptr;
+    delete archive;
+    SetTaskError(error);
+    return nullptr;
+}
+
+int64_t LhaArchive::ReadAt(int64_t offset, int64_t count) {
+    SetTaskError(kErrNone);
+    if (offset < 0 || container_->Seek(offset, FileStream::kSeekFromStart) != offset) {
+        SetTaskError(kErrNone);
+        return -1;
+    }
+    const int32_t got = count > 0 ? container_->Read(buffer_, static_cast<int32_t>(count)) : 0;
+    SetTaskError(kErrNone);
+    return got;
+}
+
+int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
+    const uint8_t* path = header.path;
+    const int32_t nameLength = header.pathLength - header.directoryLength;
+    LhaEntry* entry = new LhaEntry(path + header.directoryLength, nameLength);
+    entry->dataOffset = offset + header.length;
+    entry->packedSize = static_cast<int64_t>(header.packedSize);
+    entry->unpackedSize = static_cast<int64_t>(header.unpackedSize);
+    entry->attributes = header.attributes;
+    entry->crc16 = header.crc;
+    entry->crc = header.crc == kLhaNoField ? 0 : static_cast<uint32_t>(header.crc);
+    entry->method = LhaMethodOf(header.method);
+    entry->headerLevel = header.level;
+    if (header.unixTime) {
+        entry->time.SetUnixTime(header.timeStamp);
+    } else {
+        entry->time.SetDosDateTime(static_cast<uint16_t>(header.timeStamp & 0xFFFF),
+                                   static_cast<uint16_t>(header.timeStamp >> 16));
+    }
+    entry->rawPrefixLength = header.directoryLength;
+    entry->SetContainerList(&containerOrder_);
+    int32_t changed = 0;
+    // A zero byte ends the name as shown (an Amiga comment follows it).
+    FileNameString display = MakeEntryDisplayName(path + header.directoryLength, LhaShownNameLength(header), &changed);
+    entry->SetDisplayName(display);
+    display.Release();
+    entry->nameChangedForSafety = header.confined || changed != 0 ? 1 : 0;
+    if (header.directory) {
+        if (header.packedSize != 0) return Refuse();
+        uint8_t* raw = static_cast<uint8_t*>(MemAlloc(header.pathLength + 1));
+        memcpy(raw, path, static_cast<size_t>(header.pathLength));
+        raw[header.pathLength] = '/';
+        AddToCatalog(entry, 1, raw, header.directoryLength, header.pathLength + 1, nullptr);
+        MemFree(raw);
+    } else {
+        AddToCatalog(entry, 0, path, header.directoryLength, header.pathLength, nullptr);
+    }
+    return 1;
+}
+
+int LhaArchive::ReadArchive() {
+    if (window_ == nullptr || buffer_ == nullptr || header_ == nullptr) {
+        SetTaskError(kErrOutOfMemory);
+        return 0;
+    }
+    const int64_t size = container_->GetSize();
+    SetTaskError(kErrNone);
+    if (size <= 0) return Refuse();
+    int64_t got = ReadAt(0, size < kLhaBufferBytes ? size : kLhaBufferBytes);
+    if (got <= 0) return Refuse();
+    int64_t offset = 0;
+    if (size == 1 && buffer_[0] == 0) {
+        // The empty archive: its end mark alone.
+        offset = 0;
+    } else {
+        offset = FindLhaStart(buffer_, got, header_);
+        if (offset < 0) return Refuse();
+    }
+    archiveStart_ = offset;
+    bool first = true;
+    for (;;) {
+        got = ReadAt(offset, kLhaMaxHeaderBytes);
+        if (got < 0) return Refuse();
+        const int32_t verdict = ReadLhaHeader(buffer_, got, header_);
+        if (verdict == kLhaHeaderEnd) break;
+        if (verdict != kLhaHeaderRead) return Refuse();
+        const int64_t packed = static_cast<int64_t>(header_->packedSize);
+        if (header_->packedSize > static_cast<uint64_t>(size) || packed > size - offset - header_->length) {
+            return Refuse();
+        }
+        const bool hidden = first && archiveStart_ > 0 && header_->pathLength == 1 && header_->directoryLength == 0 &&
+                            header_->path[0] == kHiddenMemberName;
+        first = false;
+        if (hidden) {
+            archiveStart_ = offset + header_->length + packed;
+        } else if (!AddMember(*header_, offset)) {
+            return 0;
+        }
+        offset += header_->length + packed;
+        if (IsMemoryLow()) {
+            AutoString text(
+                FramePathText(kTextLhaLowMemory, rootPath_, kTextLhaCannotBeRead, kFsMessagePathWidth));
+            g_ArchiveHooks.showMessage(text, kTextFsOkButton);
+            return Refuse();
+        }
+    }
+    tailOffset_ = offset;
+    headersInPlace_ = 0;
+    trailingCount_ = size - offset;
+    if (trailingCount_ > 0) {
+        SetTaskError(kErrNone);
+        if (container_->Seek(offset, FileStream::kSeekFromStart) != offset) return Refuse();
+        trailingSpool_ = SpoolFromContainer(trailingCount_);
+        if (trailingSpool_ == 0) return Refuse();
+    }
+    archiveEnd_ = size;
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+ArchiveEntry* LhaArchive::CreateEntry(const uint8_t* raw, int32_t length) {
+    LhaEntry* entry = new LhaEntry(raw, length);
+    entry->attributes = FILE_ATTRIBUTE_DIRECTORY;
+    entry->method = kLhaMethodDirectory;
+    return entry;
+}
+
+// Writing LHA archives is not there yet: every change is refused before it
+// touches the catalog, so the archive stays as it was read.
+int LhaArchive::CreateDirectory(const FileNameString&) {
+    return Fail(kFsOpCreateDirectory, kFileErrVersionUnsupported, kErrCreateDirectoryFailed);
+}
+
+int LhaArchive::RemoveDirectory(const FileNameString&) {
+    return Fail(kFsOpDeleteDirectory, kFileErrVersionUnsupported, kErrRemoveDirectoryFailed);
+}
+
+int LhaArchive::RenameEntry(const FileNameString&, const FileNameString&, const FileNameString&) {
+    return Fail(kFsOpRenameEntry, kFileErrVersionUnsupported, kErrMoveFailed);
+}
+
+int32_t LhaArchive::SetAttributes(const FileNameString& path, int32_t attributes, int hint) {
+    if (FindEntry(path) != nullptr && hint != 0) {
+        SetTaskError(kErrNone);
+        return attributes;
+    }
+    Fail(hint != 0 ? kFsOpDeleteFile : kFsOpSetAttributes,
+         FindEntry(path) != nullptr ? kFileErrVersionUnsupported : kFileErrFileNotFound, kErrAttributesFailed);
+    return -1;
+}
+
+int LhaArchive::DeleteFile(const FileNameString&, int) {
+    return Fail(kFsOpDeleteFile, kFileErrVersionUnsupported, kErrDeleteFileFailed);
+}
+
+int LhaArchive::MoveEntry(const FileNameString& oldPath, const FileNameString&) {
+    (void)oldPath;
+    return Fail(kFsOpRenameEntry, kFileErrVersionUnsupported, kErrMoveFailed);
+}
+
+int LhaArchive::AddEntry(ArchiveOpenFile*, const FileNameString&) {
+    ReportError(kFsOpCloseFile, kFileErrVersionUnsupported);
+    return kMemberNameRefused;
+}
+
+int LhaArchive::CommitArchive() { return 1; }
+
+RcString LhaArchive::GetDisplayName() {
+    RcString text = ConcatStr(GetText(kTextLhaNameHead), rootPath_);
+    AppendStr(text, GetText(kTextLhaNameTail));
+    return text;
+}
+
+RcString LhaArchive::GetDescription() {
+    int64_t files = 0;
+    int64_t bytes = 0;
+    for (int32_t n = 0; n < catalog_.Count(); ++n) {
+        const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
+        for (int32_t i = 0; i < members.Count(); ++i) {
+            const ArchiveEntry* entry = static_cast<const ArchiveEntry*>(members.GetAt(i));
+            if (entry->IsDirectory()) continue;
+            ++files;
+            bytes += entry->unpackedSize;
+        }
+    }
+    RcString text = ConcatStr(GetText(kTextLhaDescriptionHead), GetText(kTextLhaNameTail));
+    AppendShortenedPath(text, rootPath_, kDescriptionPathWidth);
+    AppendStr(text, GetText(kTextLhaDescriptionSize));
+    AppendDecimal(text, archiveEnd_);
+    AppendStr(text, GetText(kTextDirectories));
+    AppendDecimal(text, catalog_.Count() - 1);
+    AppendStr(text, GetText(kTextFiles));
+    AppendDecimal(text, files);
+    AppendStr(text, GetText(kTextLhaTotalSize));
+    AppendDecimal(text, bytes);
+    return text;
+}
+
+FileSystem* OpenLhaArchive(const RcString& rootPath, FileStream* stream) { return LhaArchive::Open(rootPath, stream); }
+
+void RegisterLhaArchiveClass() { RegisterContainerClass(kContainerLha, OpenLhaArchive); }
