@@ -92,7 +92,8 @@ int64_t LhaArchive::ReadAt(int64_t offset, int64_t count) {
 
 int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
     const uint8_t* path = header.path;
-    const int32_t nameLength = header.pathLength - header.directoryLength;
+    // A zero byte ends the name (an Amiga comment follows it).
+    const int32_t nameLength = LhaShownNameLength(header);
     LhaEntry* entry = new LhaEntry(path + header.directoryLength, nameLength);
     entry->dataOffset = offset + header.length;
     entry->packedSize = static_cast<int64_t>(header.packedSize);
@@ -111,20 +112,20 @@ int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
     entry->rawPrefixLength = header.directoryLength;
     entry->SetContainerList(&containerOrder_);
     int32_t changed = 0;
-    // A zero byte ends the name as shown (an Amiga comment follows it).
-    FileNameString display = MakeEntryDisplayName(path + header.directoryLength, LhaShownNameLength(header), &changed);
+    FileNameString display = MakeEntryDisplayName(path + header.directoryLength, nameLength, &changed);
     entry->SetDisplayName(display);
     display.Release();
     entry->nameChangedForSafety = header.confined || changed != 0 ? 1 : 0;
     if (header.directory) {
         if (header.packedSize != 0) return Refuse();
-        uint8_t* raw = static_cast<uint8_t*>(MemAlloc(header.pathLength + 1));
-        memcpy(raw, path, static_cast<size_t>(header.pathLength));
-        raw[header.pathLength] = '/';
-        AddToCatalog(entry, 1, raw, header.directoryLength, header.pathLength + 1, nullptr);
+        const int32_t length = header.directoryLength + nameLength;
+        uint8_t* raw = static_cast<uint8_t*>(MemAlloc(length + 1));
+        memcpy(raw, path, static_cast<size_t>(length));
+        raw[length] = '/';
+        AddToCatalog(entry, 1, raw, header.directoryLength, length + 1, nullptr);
         MemFree(raw);
     } else {
-        AddToCatalog(entry, 0, path, header.directoryLength, header.pathLength, nullptr);
+        AddToCatalog(entry, 0, path, header.directoryLength, header.directoryLength + nameLength, nullptr);
     }
     return 1;
 }

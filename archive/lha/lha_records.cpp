@@ -103,9 +103,13 @@ bool BuildPath(const uint8_t* dir, int32_t dirLength, const uint8_t* name, int32
     }
     memcpy(path + length, name, static_cast<size_t>(nameLength));
     int32_t total = length + nameLength;
-    if (header->directory && total > 0 && IsSeparator(path[total - 1]) && (splitName || nameLength == 0)) --total;
-    int32_t split = splitName ? 0 : length;
-    if (splitName || nameLength == 0) {
+    // A name ending in a separator (a directory, or a file some writers
+    // store that way) names its last component.
+    const bool emptyName = nameLength == 0 || IsSeparator(path[total - 1]);
+    if (total > 0 && emptyName && IsSeparator(path[total - 1])) --total;
+    int32_t split = length;
+    if (splitName || emptyName) {
+        split = 0;
         for (int32_t i = 0; i < total; ++i) {
             if (IsSeparator(path[i])) split = i + 1;
         }
@@ -115,8 +119,13 @@ bool BuildPath(const uint8_t* dir, int32_t dirLength, const uint8_t* name, int32
         if (path[i] == '\\' || path[i] == kDirectorySeparator) path[i] = '/';
     }
     const int32_t nameBytes = total - split;
-    const int32_t kept = split > 0 ? ConfineZipName(path, split) : 0;
-    header->confined = kept != split;
+    // A leading '/' is how some writers mark the archive's root: removed
+    // without counting as a change for safety, unlike what confinement does.
+    int32_t lead = 0;
+    while (lead < split && path[lead] == '/') ++lead;
+    const int32_t kept = split > lead ? ConfineZipName(path + lead, split - lead) : 0;
+    header->confined = kept != split - lead;
+    if (lead > 0 && kept > 0) memmove(path, path + lead, static_cast<size_t>(kept));
     if (kept != split) memmove(path + kept, path + split, static_cast<size_t>(nameBytes));
     header->directoryLength = kept;
     header->pathLength = kept + nameBytes;
