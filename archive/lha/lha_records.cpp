@@ -268,6 +268,7 @@ int64_t FindLhaStart(const uint8_t* prefix, int64_t available, LhaHeader* scratc
     const int64_t last = (available < kLhaScanLimit ? available : kLhaScanLimit) - 7;
     for (int64_t at = 0; at <= last; ++at) {
         if (prefix[at + 2] != '-' || prefix[at + 6] != '-') continue;
+        if (available - at < kLhaFixedBytes) break;
         const uint8_t* bytes = prefix + at;
         // A level-2 header's CRC and a level-1 chain may run over 64 KB;
         // a level-0 or level-1 base header whose sum fails costs its bytes.
