@@ -38,6 +38,12 @@ int Refuse() {
     return 0;
 }
 
+// No header where one could start: some other class may read the file.
+int NotThisFormat() {
+    SetTaskError(kErrOpenFailed);
+    return 0;
+}
+
 }  // namespace
 
 LhaEntry::LhaEntry(const uint8_t* raw, int32_t length)
@@ -72,7 +78,7 @@ FileSystem* LhaArchive::Open(const RcString& rootPath, FileStream* stream) {
         return archive;
     }
     int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory) error = kErrWrongFormat;
+    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
     archive->container_ = nullptr;
     delete archive;
     SetTaskError(error);
@@ -137,16 +143,16 @@ int LhaArchive::ReadArchive() {
     }
     const int64_t size = container_->GetSize();
     SetTaskError(kErrNone);
-    if (size <= 0) return Refuse();
+    if (size <= 0) return NotThisFormat();
     int64_t got = ReadAt(0, size < kLhaBufferBytes ? size : kLhaBufferBytes);
-    if (got <= 0) return Refuse();
+    if (got <= 0) return NotThisFormat();
     int64_t offset = 0;
     if (size == 1 && buffer_[0] == 0) {
         // The empty archive: its end mark alone.
         offset = 0;
     } else {
         offset = FindLhaStart(buffer_, got, header_);
-        if (offset < 0) return Refuse();
+        if (offset < 0) return NotThisFormat();
     }
     archiveStart_ = offset;
     bool first = true;

@@ -51,8 +51,9 @@ LIBARCHIVE_SET = {"dir": ("d", 0, None), "dir2": ("d", 0, None), "dir2/symlink1_
                   "dir2/symlink1_/file1": ("d", 0, None), "dir2/symlink2_": ("d", 0, None),
                   "dir2/symlink2_/file2": ("d", 0, None),
                   "file1": ("f", 60, 0x0fde1daa), "file2": ("f", 78, 0x82049b62)}
-# Fixture: {path: (kind, size, CRC-32 or None)}; None: the archive is refused
-# on opening. Where this program differs from the peers:
+# Fixture: {path: (kind, size, CRC-32 or None)}; a number: the archive is
+# refused on opening with that error (the other classes are tried behind
+# a damaged LHA archive, so velfs reports that nothing could open it). Where this program differs from the peers:
 # - `lha_amiga_122-lh0_dirs_bug.lzh`: a -lh0- member whose name ends in a
 #   separator is a 0-byte file named after its last part.
 # - Unix links "name|target" are plain members with '|' mapped to '_'.
@@ -85,7 +86,7 @@ FIXTURE_TABLE = {
         "MainDir/03_Dir": ("d", 0, None), "MainDir/03_Dir/File01.txt": ("f", 6, None),
         "MainDir/04_File.txt": ("f", 6, None)},
     "lha_amiga_122-lh4.lzh": {"gpl-2": GPL},
-    "lha_os2_208-h3_lh0.lzh": None,
+    "lha_os2_208-h3_lh0.lzh": 1,
     "lha_os2_208-lfn.lzh": {"Long Filename.txt": ("f", 14, 0xb19b306e)},
     "lha_os9_211c-h0_lh1.lzh": {"gpl2": GPL},
     "lha_osk_201-h1_lh1.lzh": {"gpl-2": GPL},
@@ -111,11 +112,11 @@ FIXTURE_TABLE = {
     "regression-multiple.lzh": {"file1.txt": ("f", 11, 0xf4db30df), "file2-1.txt": ("f", 15, 0xab43a3d4),
                                 "file2-2.txt": ("f", 15, 0x71211740), "file3.txt": ("f", 11, 0x68626617),
                                 "file4.txt": ("f", 12, 0xcf822ef4)},
-    "regression-truncated.lzh": None,
+    "regression-truncated.lzh": 1,
     "regression-unixsep.lzh": {"SUBDIR": ("d", 0, None), "SUBDIR/SUBDIR2": ("d", 0, None),
                                "SUBDIR/SUBDIR2/HELLO.TXT": ("f", 12, 0xaf083b2d)},
     "test_read_format_lha_bugfix_0.lzh": {"f": ("f", 776, 0x649d7ecb)},
-    "test_read_format_lha_oversize_header.lzh": None,
+    "test_read_format_lha_oversize_header.lzh": 1,
     "test_read_format_lha_lh6.lzh": LIBARCHIVE_SET,
     "test_read_format_lha_withjunk.lzh": LIBARCHIVE_SET,
 }
@@ -147,9 +148,9 @@ def compare_extracted(label, target, expected):
 
 for name, expected in sorted(FIXTURE_TABLE.items()):
     archive = fixture(name)
-    if expected is None:
+    if isinstance(expected, int):
         result = check.velfs(["ls", "-r", check.win(archive) + ":"], code=1)
-        if "error 1)" not in result.text:
+        if "(error %d)" % expected not in result.text:
             fail("%s: expected a clean refusal, got\n%s" % (name, result.text))
         continue
     listing = check.listing(archive)
