@@ -329,6 +329,10 @@ protected:
     void FreeOpenSlot(FileHandle handle);
     // Reports through ReportError and sets the task error; returns 0.
     int Fail(int operation, int fileError, int32_t taskError);
+    // The directory entry at path when it may be removed now: it exists,
+    // holds nothing and the archive is ready for the change. Otherwise null,
+    // with the failure reported and kErrRemoveDirectoryFailed set.
+    ArchiveEntry* TakeRemovableDirectory(const FileNameString& path);
     // Gives the pending change a new serial number (a paused commit of an
     // older state starts over).
     void NoteChange() { ++changeSerial_; }

@@ -100,3 +100,22 @@ void ArchiveFileSystem::ReleaseDeferred(int dueTime) {
     }
     Release(1);
 }
+
+ArchiveEntry* ArchiveFileSystem::TakeRemovableDirectory(const FileNameString& path) {
+    constexpr int kTextDirectoryNotEmpty = 1123;
+    ArchiveEntry* entry = FindEntry(path);
+    if (entry == nullptr || !entry->IsDirectory()) {
+        Fail(kFsOpDeleteDirectory, kFileErrPathNotFound, kErrRemoveDirectoryFailed);
+        return nullptr;
+    }
+    if (entry->ownNode->entries.Count() > 0) {
+        ReportErrorReason(kFsOpDeleteDirectory, kTextDirectoryNotEmpty);
+        SetTaskError(kErrRemoveDirectoryFailed);
+        return nullptr;
+    }
+    if (!PrepareToModify(kModifyPrepare, kFsOpDeleteDirectory)) {
+        SetTaskError(kErrRemoveDirectoryFailed);
+        return nullptr;
+    }
+    return entry;
+}

@@ -137,6 +137,13 @@ int32_t DeflateCodecArchive::DeflateMember(ArchiveOpenFile* source, int64_t size
     return encoder_->PackedBytes() > size ? kCodecStoreInstead : kCodecComplete;
 }
 
+int32_t DeflateCodecArchive::DeflateStream(UnpackedSource* source, int64_t size, PackedSink* sink, uint32_t* crc) {
+    if (encoder_ == nullptr) return kCodecWriteFailed;
+    const int32_t result = encoder_->Deflate(source, size, sink);
+    if (result == kCodecComplete) *crc = encoder_->SourceCrc();
+    return result;
+}
+
 int32_t DeflateCodecArchive::StoreMember(ArchiveOpenFile* source, int64_t size, uint32_t* crc) {
     if (window_ == nullptr) return kCodecWriteFailed;
     BeginCrc();

@@ -69,6 +69,9 @@ public:
     // Copies size bytes of source unchanged (encrypted when a header was
     // written). kCodecComplete with *crc, kCodecWriteFailed, kCodecDamaged.
     int32_t StoreMember(ArchiveOpenFile* source, int64_t size, uint32_t* crc);
+    // Deflates size bytes of any source into any sink (a whole file the
+    // format wraps): the codec result, with the source's CRC in *crc.
+    int32_t DeflateStream(UnpackedSource* source, int64_t size, PackedSink* sink, uint32_t* crc);
 
     ZipCipher& Cipher() { return cipher_; }
 

@@ -167,8 +167,8 @@ void BuildLhaHeader(uint8_t* h, uint32_t packed, uint32_t size, uint16_t crc) {
     memset(h, 0, kLhaHeaderBytes);
     h[0] = static_cast<uint8_t>(kLhaHeaderBytes - 2);
     memcpy(h + 2, "-lh5-", 5);
-    PutLe32(h + 7, packed);
-    PutLe32(h + 11, size);
+    WriteLe32(h + 7, packed);
+    WriteLe32(h + 11, size);
     h[19] = 0x20;
     h[20] = 1;
     h[21] = static_cast<uint8_t>(kLhaNameLength);
@@ -243,8 +243,8 @@ bool ReadLhaMember(FILE* in, LhaMember* m) {
         }
     }
     if (!known) return false;
-    m->packed = GetLe32(h + 7);
-    m->size = GetLe32(h + 11);
+    m->packed = ReadLe32(h + 7);
+    m->size = ReadLe32(h + 11);
     const uint8_t level = h[20];
     if (level == 2) {
         m->dataStart = h[0] | h[1] << 8;

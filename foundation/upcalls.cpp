@@ -11,9 +11,9 @@ int NoUndoRecords() { return 0; }
 void NoMainLoopToWake() {}
 bool NeverQuit() { return false; }
 
-void ErrorBoxThroughQuestion(int textId, int /*buttonTextId*/) {
+void ErrorBoxThroughQuestion(int textId, int buttonTextId) {
     UserQuestion question = {QuestionKind::Message, textId, "Velwin", GetText(textId).CStr(),
-                             MB_OK | MB_ICONEXCLAMATION};
+                             MB_OK | MB_ICONEXCLAMATION, {buttonTextId}};
     AskUser(question);
 }
 

@@ -19,13 +19,26 @@ struct UserQuestion {
     const char* caption;  // never null
     const char* text;     // never null
     unsigned int style;   // MB_* buttons and icon, as for MessageBoxA
+    // The program's own buttons by text id, ended by 0 (none: the buttons of
+    // style). With them the answer is the button number, 1 to their count.
+    int buttonTextIds[5] = {};
 };
 
+constexpr int kMaxQuestionButtons = 5;
+
+// The number of own buttons of a question (0 when style gives the buttons).
+int QuestionButtonCount(const UserQuestion& question);
+
 // Answers a question; returns the chosen button as MessageBoxA does (IDOK,
-// IDCANCEL, IDYES, IDNO, IDRETRY, ...).
+// IDCANCEL, IDYES, IDNO, IDRETRY, ...), or its number for own buttons.
 typedef int (*UserQuestionHandler)(const UserQuestion& question, void* context);
 
 int AskUser(const UserQuestion& question);
 
 // Installs a handler; null restores the system message box.
 void SetUserQuestionHandler(UserQuestionHandler handler, void* context);
+
+// The system message box with count (1 to 3) buttons labelled with the given
+// texts ('\b' marks an accelerator); returns the chosen button's number.
+int AskWithSystemBox(const char* caption, const char* text, unsigned int icon, int count,
+                     const char* const* buttonTexts);

@@ -288,19 +288,24 @@ def inflate_seeds():
     return seeds
 
 
-def deflate_seeds():
+def round_trip_seeds(noise_seed):
+    """Inputs of the encode-then-decode fuzzers: byte 0 the chunk size the
+    encoder reads, byte 1 the repeat count, then the body."""
     text = sample_text()
     from_text = ("part of " + FIRST_TXT[0], FIRST_TXT[1])
-    rng = random.Random(1952)
+    rng = random.Random(noise_seed)
     return [
-        # piece size, repeat count, body
         ("text-whole", bytes([0, 0]) + text[:1500], from_text),
-        ("text-pieces-7-repeated", bytes([7, 40]) + text[:900], from_text),
+        ("text-chunks-7-repeated", bytes([7, 40]) + text[:900], from_text),
         ("zeros-repeated", bytes([0, 255]) + bytes(1200), MADE_HERE),
-        ("noise-pieces-1", bytes([1, 3]) + rng.randbytes(1000), MADE_HERE),
+        ("noise-chunks-1", bytes([1, 3]) + rng.randbytes(1000), MADE_HERE),
         ("short-period-repeated", bytes([255, 200]) + b"abcabcabd" * 20, MADE_HERE),
         ("empty-body", bytes([0, 0]), MADE_HERE),
     ]
+
+
+def deflate_seeds():
+    return round_trip_seeds(1952)
 
 
 def huffman_seeds():
@@ -525,18 +530,7 @@ def lha_static_seeds():
 
 
 def lh5_encode_seeds():
-    text = sample_text()
-    from_text = ("part of " + FIRST_TXT[0], FIRST_TXT[1])
-    rng = random.Random(1953)
-    return [
-        # piece size, repeat count, body
-        ("text-whole", bytes([0, 0]) + text[:1500], from_text),
-        ("text-pieces-7-repeated", bytes([7, 40]) + text[:900], from_text),
-        ("zeros-repeated", bytes([0, 255]) + bytes(1200), MADE_HERE),
-        ("noise-pieces-1", bytes([1, 3]) + rng.randbytes(1000), MADE_HERE),
-        ("short-period-repeated", bytes([255, 200]) + b"abcabcabd" * 20, MADE_HERE),
-        ("empty-body", bytes([0, 0]), MADE_HERE),
-    ]
+    return round_trip_seeds(1953)
 
 
 def gzip_seeds():

@@ -7,6 +7,7 @@
 
 #include "archive/codec/decode_machine.h"
 #include "archive/codec/inflate.h"
+#include "archive/gzip/gzip_members.h"
 #include "archive/zip/zip_records.h"
 #include "foundation/memory_manager.h"
 #include "foundation/task_error.h"
@@ -17,9 +18,6 @@
 namespace {
 
 constexpr int32_t kNewMemberAttributes = 0x20;
-// Most headers are a few dozen bytes: the first read takes this many, and
-// only a header running past them is read again at full length.
-constexpr int32_t kHeaderFirstRead = 0x400;
 
 int Refuse() {
     SetTaskError(kErrWrongFormat);
@@ -30,15 +28,6 @@ int NotThisFormat() {
     SetTaskError(kErrOpenFailed);
     return 0;
 }
-
-// The bytes of one header (the largest a header may take), freed on exit.
-struct HeaderBuffer {
-    uint8_t* bytes = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
-    ~HeaderBuffer() { MemFree(bytes); }
-    HeaderBuffer() = default;
-    HeaderBuffer(const HeaderBuffer&) = delete;
-    HeaderBuffer& operator=(const HeaderBuffer&) = delete;
-};
 
 }  // namespace
 
@@ -97,79 +86,22 @@ ArchiveEntry* GzipArchive::CreateEntry(const uint8_t* raw, int32_t length) {
 }
 
 int32_t GzipArchive::ReadContainerAt(int64_t offset, uint8_t* buffer, int32_t count) {
-    SetTaskError(kErrNone);
-    if (offset < 0 || container_->Seek(offset, FileStream::kSeekFromStart) != offset) {
-        SetTaskError(kErrNone);
-        return -1;
-    }
-    const int32_t got = count > 0 ? container_->Read(buffer, count) : 0;
-    SetTaskError(kErrNone);
-    return got;
+    return ReadContainerBytes(*this, offset, buffer, count);
 }
 
 int32_t GzipArchive::ReadHeaderAt(int64_t offset, int64_t fileSize, uint8_t* buffer, GzipHeader* header) {
-    const int64_t left = fileSize - offset;
-    int32_t want = left < kHeaderFirstRead ? static_cast<int32_t>(left) : kHeaderFirstRead;
-    if (want <= 0) return kGzipHeaderShort;
-    if (ReadContainerAt(offset, buffer, want) != want) return kGzipHeaderShort;
-    int32_t verdict = ParseGzipHeader(buffer, want, header);
-    if (verdict == kGzipHeaderShort && want < left) {
-        want = left < kGzipMaxHeaderBytes ? static_cast<int32_t>(left) : kGzipMaxHeaderBytes;
-        if (ReadContainerAt(offset, buffer, want) != want) return kGzipHeaderShort;
-        verdict = ParseGzipHeader(buffer, want, header);
-    }
-    return verdict;
+    return ReadGzipHeaderAt(*this, offset, fileSize, buffer, header);
 }
 
 int32_t GzipArchive::WalkMembers(DecodedSink* sink, int64_t sizeHint, int64_t* size, GzipTrailer* first,
                                  int64_t* packedTotal, bool* checksOut) {
-    const int64_t fileSize = container_->GetSize();
-    SetTaskError(kErrNone);
-    *size = 0;
-    *packedTotal = 0;
-    *checksOut = true;
-    int64_t at = member_->dataOffset;
-    HeaderBuffer reader;
-    bool firstMember = true;
-    // A spool-free stand-in for each member's packed data in the container.
-    ArchiveEntry span(reinterpret_cast<const uint8_t*>("-"), 1);
-    for (;;) {
-        span.dataOffset = at;
-        span.packedSize = fileSize - at;
-        if (!BeginEntryInput(&span)) return kCodecDamaged;
-        int64_t used = 0;
-        int64_t produced = 0;
-        const int32_t code = InflateToEnd(*Machine(), sizeHint, sink, &used, &produced);
-        const uint32_t crc = Machine()->crc.Get();
-        EndEntryInput();
-        if (code != kCodecComplete) return code;
-        const int64_t trailerAt = at + used;
-        uint8_t bytes[kGzipTrailerSize];
-        if (trailerAt + kGzipTrailerSize > fileSize ||
-            ReadContainerAt(trailerAt, bytes, kGzipTrailerSize) != kGzipTrailerSize) {
-            return kCodecDamaged;
-        }
-        GzipTrailer trailer;
-        ParseGzipTrailer(bytes, &trailer);
-        if (trailer.crc != crc || !GzipSizeMatches(trailer.isize, produced)) {
-            *checksOut = false;
-            return kCodecComplete;
-        }
-        if (firstMember) *first = trailer;
-        firstMember = false;
-        *size += produced;
-        *packedTotal += used;
-        // Another member may follow; anything else behind the trailer is
-        // ignored, as gzip does.
-        const int64_t next = trailerAt + kGzipTrailerSize;
-        GzipHeader header;
-        if (ReadHeaderAt(next, fileSize, reader.bytes, &header) != kGzipHeaderRead ||
-            header.method != kGzipMethodDeflate || (header.flags & kGzipFlagEncrypted) ||
-            next + header.headerLength >= fileSize) {
-            return kCodecComplete;
-        }
-        at = next + header.headerLength;
-    }
+    GzipMembersRead read;
+    const int32_t code = InflateGzipMembers(*this, member_->dataOffset, sink, sizeHint, &read);
+    *size = read.size;
+    *packedTotal = read.packed;
+    *first = read.first;
+    *checksOut = read.checksOut;
+    return code;
 }
 
 int GzipArchive::ReadArchive() {
@@ -179,7 +111,7 @@ int GzipArchive::ReadArchive() {
     }
     const int64_t fileSize = container_->GetSize();
     if (TakeTaskError(0) != kErrNone || fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return NotThisFormat();
-    HeaderBuffer reader;
+    GzipHeaderBuffer reader;
     GzipHeader header;
     const int32_t verdict = ReadHeaderAt(0, fileSize, reader.bytes, &header);
     // A file that does not even begin like a gzip file is not of this

@@ -156,7 +156,11 @@ TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
       trailingSpool_(0),
       commitWritten_(nullptr),
       commitOffsets_(nullptr),
-      commitTotal_(0) {
+      commitTotal_(0),
+      gzipStream_(nullptr),
+      gzipHeader_(nullptr),
+      gzipHeaderLength_(0),
+      commitGzip_(nullptr) {
     separator_ = '/';
     kind_ = kFsKindTar;
     encryptNew_ = 0;
@@ -164,6 +168,8 @@ TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
 }
 
 TarArchive::~TarArchive() {
+    AbandonWrappedCommit();
+    DropWrapper();
     if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
     FreeCommitOrder();
 }
@@ -178,6 +184,7 @@ FileSystem* TarArchive::Open(const RcString& rootPath, FileStream* stream) {
     }
     int32_t error = TakeTaskError(0);
     if (error != kErrOutOfMemory) error = kErrWrongFormat;
+    archive->DropWrapper();
     archive->container_ = nullptr;
     delete archive;
     SetTaskError(error);
@@ -189,6 +196,7 @@ int TarArchive::ReadArchive() {
         SetTaskError(kErrOutOfMemory);
         return 0;
     }
+    InflateToTemp();
     TarOpenWalk walk(this);
     TarWalkResult result;
     const int32_t verdict = WalkTar(walk, walk, &result);
@@ -196,7 +204,8 @@ int TarArchive::ReadArchive() {
     if (verdict != kTarWalkRead) return Refuse();
     // Zero blocks alone are no sign of any format: a file without members
     // opens as an empty TAR archive only when its name says it is one.
-    if (result.endOffset == 0 && !NamedAsTar(rootPath_)) return Refuse();
+    // (An inflated TAR file proved itself by its first block.)
+    if (result.endOffset == 0 && !IsGzipWrapped() && !NamedAsTar(rootPath_)) return Refuse();
     archiveStart_ = 0;
     tailOffset_ = result.endOffset;
     headersInPlace_ = 1;

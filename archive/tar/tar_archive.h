@@ -24,6 +24,26 @@
 
 constexpr int32_t kTarContainerOperationKind = kOpOpenContainer;
 
+// A temporary file holding a whole TAR file (a gzip-wrapped archive's
+// inflated bytes, or the new TAR of its write-back), open to read and write.
+struct TarTempFile {
+    TarTempFile();
+    // Closes and deletes the file.
+    ~TarTempFile();
+    TarTempFile(const TarTempFile&) = delete;
+    TarTempFile& operator=(const TarTempFile&) = delete;
+    // Makes the empty file: 1, or 0 (after the temporary drive's message).
+    int Open();
+    void Drop();
+    // other's file becomes this one's (this one's own is deleted first).
+    void TakeFrom(TarTempFile* other);
+
+    FileStream* stream;
+    FileSet* set;
+    FileSystem* fileSystem;
+    FileNameString path;
+};
+
 class TarArchive : public DeflateCodecArchive {
 public:
     // Reads the archive in stream: the new file system with one reference,
@@ -53,6 +73,32 @@ private:
     TarArchive(const RcString& rootPath, FileStream* stream);
 
     int ReadArchive();
+
+    // tar_gzip.cpp: a TAR file inside a gzip file.
+    // A gzip file whose first inflated block is a TAR header (or an empty
+    // TAR's zero block): all its members are inflated into tarTemp_, which
+    // becomes the container stream; 1. Else 0 with the container untouched
+    // and no task error; a plain gzip file is never inflated past its
+    // first block.
+    int InflateToTemp();
+    // The gzip stream becomes the container stream again; the inflated TAR goes.
+    void DropWrapper();
+    bool IsGzipWrapped() const { return gzipStream_ != nullptr; }
+    // The gzip header of the file as read with the write-back's time (and
+    // its header CRC computed anew when it has one): its length; out may
+    // be null.
+    int32_t BuildGzipWrapperHeader(uint8_t* out);
+    // Header, the deflated size bytes of tar and the trailer into the new
+    // gzip file: 1, else 0.
+    int DeflateFromTemp(FileStream* tar, int64_t size);
+    // The write-back of a wrapped archive: the new gzip file is begun and
+    // the TAR passes write into commitTar_; 1, else 0 with the task error.
+    int BeginWrappedCommit();
+    void AbandonWrappedCommit();
+    // Deflates the written TAR into the new gzip file and ends the new
+    // container; 1 when the gzip file was replaced (commitTar_ is then the
+    // container stream).
+    int FinishWrappedCommit(int ok, int64_t tarSize, int failureText);
     // The size the next write-back gives the file; archiveEnd_ takes it and
     // the container is asked for room: 1, or 0 when there is none.
     int UpdateArchiveEnd();
@@ -83,6 +129,16 @@ private:
     TarEntry** commitWritten_;
     int64_t* commitOffsets_;
     int32_t commitTotal_;
+    // A gzip-wrapped archive: the gzip file's stream while the inflated
+    // TAR serves as the container, the TAR's temporary file, the gzip
+    // header as read; during its write-back the new TAR and the new gzip
+    // file's stream.
+    FileStream* gzipStream_;
+    TarTempFile tarTemp_;
+    uint8_t* gzipHeader_;
+    int32_t gzipHeaderLength_;
+    TarTempFile commitTar_;
+    FileStream* commitGzip_;
 };
 
 FileSystem* OpenTarArchive(const RcString& rootPath, FileStream* stream);

@@ -330,16 +330,24 @@ void TarArchive::MoveToNewPlaces() {
 int TarArchive::CommitArchive() {
     // A change made while the write-back gave way makes the half-written
     // file stale.
-    if (CommitInProgress() && commitSerial_ != changeSerial_) AbandonNewContainer();
+    if (CommitInProgress() && commitSerial_ != changeSerial_) {
+        AbandonWrappedCommit();
+        AbandonNewContainer();
+    }
     if (commitStep_ == kStepStart || !CommitInProgress()) {
+        AbandonWrappedCommit();
         // The entries as written (each member's extension headers in front
         // of it), taken anew at every start.
         BuildCommitOrder();
         SetTaskError(kErrNone);
-        if (!BeginNewContainer()) {
+        if (!(IsGzipWrapped() ? BeginWrappedCommit() : BeginNewContainer())) {
             if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
             FreeCommitOrder();
-            EndNewContainer(0, kTextTarCommitFailed);
+            if (IsGzipWrapped()) {
+                FinishWrappedCommit(0, 0, kTextTarCommitFailed);
+            } else {
+                EndNewContainer(0, kTextTarCommitFailed);
+            }
             return 1;
         }
         commitStep_ = kStepMembers;
@@ -361,7 +369,9 @@ int TarArchive::CommitArchive() {
     if (!ok && TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
     if (ok) SetTaskError(kErrNone);
     const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
-    if (EndNewContainer(ok, kTextTarCommitFailed)) {
+    const int replaced = IsGzipWrapped() ? FinishWrappedCommit(ok, fileEnd, kTextTarCommitFailed)
+                                         : EndNewContainer(ok, kTextTarCommitFailed);
+    if (replaced) {
         MoveToNewPlaces();
         archiveEnd_ = fileEnd;
         tailOffset_ = fileEnd - TrailerBytes(trailingCount_);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kTextDirectoryNotEmpty = 1123;
 
 struct PathParts {
     FileNameString directory;
@@ -166,20 +165,9 @@ int TarArchive::CreateDirectory(const FileNameString& path) {
 }
 
 int TarArchive::RemoveDirectory(const FileNameString& path) {
-    TarEntry* entry = static_cast<TarEntry*>(FindEntry(path));
-    if (entry == nullptr || !entry->IsDirectory()) {
-        return Fail(kFsOpDeleteDirectory, kFileErrPathNotFound, kErrRemoveDirectoryFailed);
-    }
+    TarEntry* entry = static_cast<TarEntry*>(TakeRemovableDirectory(path));
+    if (entry == nullptr) return 0;
     CatalogNode* node = entry->ownNode;
-    if (node->entries.Count() > 0) {
-        ReportErrorReason(kFsOpDeleteDirectory, kTextDirectoryNotEmpty);
-        SetTaskError(kErrRemoveDirectoryFailed);
-        return 0;
-    }
-    if (!PrepareToModify(kModifyPrepare, kFsOpDeleteDirectory)) {
-        SetTaskError(kErrRemoveDirectoryFailed);
-        return 0;
-    }
     CatalogNode* parent = entry->parentNode;
     if (VanishesWhenLeftWith(parent, parent->entries.Count() - 1)) KeepDirectory(parent);
     headersInPlace_ = 0;

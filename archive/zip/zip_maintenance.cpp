@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kTextDirectoryNotEmpty = 1123;
 
 // What a directory entry stored without data adds to the file: both headers
 // with its raw path (which ends in the separator).
@@ -176,20 +175,9 @@ int ZipArchive::CreateDirectory(const FileNameString& path) {
 }
 
 int ZipArchive::RemoveDirectory(const FileNameString& path) {
-    ZipEntry* entry = static_cast<ZipEntry*>(FindEntry(path));
-    if (entry == nullptr || !entry->IsDirectory()) {
-        return Fail(kFsOpDeleteDirectory, kFileErrPathNotFound, kErrRemoveDirectoryFailed);
-    }
+    ZipEntry* entry = static_cast<ZipEntry*>(TakeRemovableDirectory(path));
+    if (entry == nullptr) return 0;
     CatalogNode* node = entry->ownNode;
-    if (node->entries.Count() > 0) {
-        ReportErrorReason(kFsOpDeleteDirectory, kTextDirectoryNotEmpty);
-        SetTaskError(kErrRemoveDirectoryFailed);
-        return 0;
-    }
-    if (!PrepareToModify(kModifyPrepare, kFsOpDeleteDirectory)) {
-        SetTaskError(kErrRemoveDirectoryFailed);
-        return 0;
-    }
     CatalogNode* parent = entry->parentNode;
     // An implicit directory was never counted in the archive end.
     int64_t change = entry->dataOffset != kImplicitDataOffset ? -EntryArchiveBytes(entry) : 0;

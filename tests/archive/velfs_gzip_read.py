@@ -62,12 +62,11 @@ for label, archive, member in cases:
     shutil.rmtree(target)
 
 # The fixtures: name shown, size and CRC-32 of the decoded data as the
-# peers (gzip, 7-Zip, unar, bsdtar) give them.
+# peers (gzip, 7-Zip, unar, bsdtar) give them. (The TGZ fixtures open as
+# TAR archives: velfs_tgz.py.)
 fixtures = [
     ("gen_allheaderfields.gz", "gpl-2.txt", 18092, 0x4E46F4A1),
     ("gen_stored_blocks.gz", "gen_stored_blocks", 72368, 0x4206580E),
-    ("test_compat_gzip_1.tgz", "test-split.taraa", 7168, 0x29928C33),
-    ("test_compat_gzip_2.tgz", "test_compat_gzip_2", 7168, 0x29928C33),
     ("test_empty.gz", "test_empty", 0, 0),
     ("test_expand.gz", "asd", 28, 0x471DC33A),
 ]

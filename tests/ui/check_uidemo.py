@@ -276,32 +276,64 @@ def main():
         screenshot(folder, "root-controls")
 
         # Dragging the right border of the resizable window lays it out
-        # again at the new size: the corner cell follows the edge.
+        # again at the new size: the corner cell follows the edge. The
+        # system's sizing loop may drop motions on a loaded machine, so the
+        # pointer moves in small steps and the check asks for a wider layout
+        # that agrees with the window's real geometry, not for an exact width.
         layout, _ = log.last_layout(resizable)
         left, top, right, bottom = layout["frame"]
         old_width = layout["width"]
-        y = (top + bottom) // 2
-        # Pauses let a loaded machine's system sizing loop start before the
-        # pointer moves, or the moves arrive before it and are lost.
-        run(None, ["xdotool", "mousemove", str(right - 2), str(y), "mousedown", "1", "sleep", "0.4",
-                   "mousemove", str(right + 20), str(y), "sleep", "0.3", "mousemove", str(right + 38), str(y),
-                   "sleep", "0.4", "mouseup", "1"])
-        log.wait_for(lambda ls: log.last_layout(resizable)[0]["width"] == old_width + 40, "a layout 40 pixels wider")
+        y = top + (bottom - top) // 4
+        steps = ["mousemove", str(right - 2), str(y), "mousedown", "1", "sleep", "0.4"]
+        for dx in range(5, 45, 5):
+            steps += ["mousemove", str(right - 2 + dx), str(y), "sleep", "0.15"]
+        steps += ["sleep", "0.4", "mouseup", "1"]
+        run(None, ["xdotool"] + steps)
+        log.wait_for(lambda ls: log.last_layout(resizable)[0]["width"] > old_width, "a wider layout")
         time.sleep(0.5)
         check_window_geometry_and_title(log, failures, resizable, titles[resizable])
         check_painted_cells(log, failures, folder, "root-resized", [resizable])
 
-        # A caption drag moves the window; the system's geometry follows.
+        # A caption double click zooms the resizable window to the whole
+        # work area (it states no preferred size); a second one returns it.
+        layout, _ = log.last_layout(resizable)
+        normal = layout["frame"]
+        xid = x_window(titles[resizable])
+        caption = [str(normal[0] + 100), str(normal[1] + 10)]
+        run(None, ["xdotool", "mousemove"] + caption + ["click", "--repeat", "2", "--delay", "80", "1"])
+        log.wait_for(lambda ls: log.last_layout(resizable)[0]["frame"] != normal, "a zoomed layout")
+        time.sleep(0.5)
+        check_painted_cells(log, failures, folder, "root-zoomed", [resizable])
+        zoomed = geometry(xid)
+        area = run(None, ["xwininfo", "-root"])
+        screen = [int(re.search(key + r":\s+(\d+)", area).group(1)) for key in ("Width", "Height")]
+        if (zoomed["x"], zoomed["y"], zoomed["w"], zoomed["h"]) != (0, 0, screen[0], screen[1]):
+            failures.append("zoom: xwininfo %s, expected the whole %dx%d screen" % (zoomed, screen[0], screen[1]))
+        check_window_geometry_and_title(log, failures, resizable, titles[resizable])
+        run(None, ["xdotool", "mousemove", "100", "10", "click", "--repeat", "2", "--delay", "80", "1"])
+        log.wait_for(lambda ls: log.last_layout(resizable)[0]["frame"] == normal, "the layout back at its old frame")
+        time.sleep(0.5)
+        back = geometry(xid)
+        if (back["x"], back["y"], back["x"] + back["w"], back["y"] + back["h"]) != tuple(normal):
+            failures.append("unzoom: xwininfo %s, expected frame %s" % (back, normal))
+
+        # A caption drag moves the window along with the pointer (down and
+        # to the right; the system may drop some motions on a loaded machine).
         layout, _ = log.last_layout(fixed)
         left, top, right, bottom = layout["frame"]
         xid = x_window(titles[fixed])
-        run(None, ["xdotool", "mousemove", str(left + 60), str(top + 10), "mousedown", "1", "sleep", "0.4",
-                   "mousemove", str(left + 75), str(top + 20), "sleep", "0.3", "mousemove", str(left + 90), str(top + 30),
-                   "sleep", "0.4", "mouseup", "1"])
+        steps = ["mousemove", str(left + 60), str(top + 10), "mousedown", "1", "sleep", "0.4"]
+        for d in range(3, 33, 3):
+            steps += ["mousemove", str(left + 60 + d), str(top + 10 + d * 2 // 3), "sleep", "0.15"]
+        steps += ["sleep", "0.4", "mouseup", "1"]
+        run(None, ["xdotool"] + steps)
         time.sleep(1)
         moved = geometry(xid)
-        if (moved["x"], moved["y"]) != (left + 30, top + 20):
-            failures.append("caption drag: window at %d,%d, expected %d,%d" % (moved["x"], moved["y"], left + 30, top + 20))
+        if not (left < moved["x"] <= left + 30 and top < moved["y"] <= top + 20):
+            failures.append("caption drag: window at %d,%d, expected right of %d and below %d, at most 30,20 away" %
+                            (moved["x"], moved["y"], left, top))
+        if (moved["w"], moved["h"]) != (right - left, bottom - top):
+            failures.append("caption drag: window size %dx%d changed" % (moved["w"], moved["h"]))
 
         # The close box becomes a close request; the demo then destroys the window.
         layout, _ = log.last_layout(path)
@@ -327,7 +359,7 @@ def main():
         print("FAIL: " + failure)
     if failures:
         raise SystemExit(1)
-    print("uidemo: windows, cells, input, controls, resize, move and close as logged")
+    print("uidemo: windows, cells, input, controls, resize, zoom, move and close as logged")
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/click_interpreter.h"
+#include "ui/input/click_interpreter.h"
 
 namespace {
 

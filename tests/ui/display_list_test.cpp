@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/text_table.h"
-#include "ui/ui_fonts.h"
+#include "ui/drawing/ui_fonts.h"
 
 namespace {
 

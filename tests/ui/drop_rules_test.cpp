@@ -1,7 +1,7 @@
 // A drop area takes only the kinds of dragged items its mask names.
 #include <gtest/gtest.h>
 
-#include "ui/drop_rules.h"
+#include "ui/input/drop_rules.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "foundation/task_error.h"
 #include "foundation/ticks.h"
-#include "ui/click_interpreter.h"
-#include "ui/control.h"
-#include "ui/input_loop.h"
-#include "ui/key_routing.h"
+#include "ui/input/click_interpreter.h"
+#include "ui/controls/control.h"
+#include "ui/input/input_loop.h"
+#include "ui/input/key_routing.h"
 
 namespace {
 

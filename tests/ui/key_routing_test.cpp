@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/key_routing.h"
+#include "ui/input/key_routing.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "foundation/task_error.h"
 #include "foundation/tasks.h"
 #include "foundation/upcalls.h"
-#include "ui/input_event.h"
-#include "ui/shared_brushes.h"
+#include "ui/input/input_event.h"
+#include "ui/drawing/shared_brushes.h"
 #include "ui/ui_upcalls.h"
-#include "ui/window_base.h"
-#include "ui/window_classes.h"
-#include "ui/window_list.h"
+#include "ui/window/window_base.h"
+#include "ui/window/window_classes.h"
+#include "ui/window/window_list.h"
 
 // A window that records what the framework does to it.
 class ProbeWindow : public WindowBase {

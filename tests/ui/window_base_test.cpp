@@ -10,9 +10,9 @@
 #include "foundation/container_cleanup.h"
 #include "foundation/numeric_settings.h"
 #include "foundation/sorted_vector.h"
-#include "ui/drive_tool_tip.h"
-#include "ui/window_lookup.h"
-#include "ui/window_messages.h"
+#include "ui/controls/drive_tool_tip.h"
+#include "ui/window/window_lookup.h"
+#include "ui/window/window_messages.h"
 
 namespace {
 

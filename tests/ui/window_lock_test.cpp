@@ -3,7 +3,7 @@
 #include "tests/ui/ui_test_support.h"
 
 #include "foundation/task_error.h"
-#include "ui/window_messages.h"
+#include "ui/window/window_messages.h"
 
 namespace {
 

@@ -5,23 +5,27 @@
 //
 // Usage: uidemo LOGFILE [QUITFILE]   (ends when QUITFILE appears or every
 // window is closed)
+//        uidemo LOGFILE --error-box   (one error box with three buttons; logs
+// the buttons' screen rectangles once shown, then the answer, and ends)
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/memory_manager.h"
 #include "foundation/rc_string.h"
 #include "foundation/tasks.h"
 #include "foundation/text_table.h"
-#include "ui/click_interpreter.h"
-#include "ui/control.h"
-#include "ui/input_event.h"
-#include "ui/input_loop.h"
-#include "ui/key_routing.h"
-#include "ui/shared_brushes.h"
-#include "ui/window_base.h"
-#include "ui/window_classes.h"
-#include "ui/window_list.h"
+#include "ui/input/click_interpreter.h"
+#include "ui/controls/control.h"
+#include "ui/boxes/error_box.h"
+#include "ui/input/input_event.h"
+#include "ui/input/input_loop.h"
+#include "ui/input/key_routing.h"
+#include "ui/drawing/shared_brushes.h"
+#include "ui/window/window_base.h"
+#include "ui/window/window_classes.h"
+#include "ui/window/window_list.h"
 
 namespace {
 
@@ -191,6 +195,40 @@ void LogPendingInput() {
 
 bool FileExists(const char* path) { return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+// Logs the error box's buttons once it shows, so that the check can click
+// them where the X server has them.
+DWORD WINAPI LogErrorBoxButtons(void*) {
+    for (int round = 0; round < 800; ++round) {
+        HWND box = FindWindowA(kErrorBoxClassName, "Velmora");
+        if (box && IsWindowVisible(box)) {
+            RECT frame;
+            GetWindowRect(box, &frame);
+            LogLine("errorbox %ld %ld %ld %ld", frame.left, frame.top, frame.right, frame.bottom);
+            LogLine("screen %d %d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+            for (int i = 0; i < 3; ++i) {
+                RECT rect = {};
+                GetWindowRect(GetDlgItem(box, kFirstErrorBoxButtonId + i), &rect);
+                LogLine("button %d %ld %ld %ld %ld", i + 1, rect.left, rect.top, rect.right, rect.bottom);
+            }
+            LogLine("shown");
+            return 0;
+        }
+        Sleep(25);
+    }
+    return 0;
+}
+
+int RunErrorBox() {
+    HANDLE logger = CreateThread(nullptr, 0, LogErrorBoxButtons, nullptr, 0, nullptr);
+    const int answer = ShowErrorBox("The demo asks.\nWhich button?", 3, "\bFirst\n\bSecond\n\bThird");
+    if (logger) {
+        WaitForSingleObject(logger, INFINITE);
+        CloseHandle(logger);
+    }
+    LogLine("answer %d", answer);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +244,11 @@ int main(int argc, char** argv) {
     const char* quitFile = argc > 2 ? argv[2] : nullptr;
     InitMemory();
     BuildTextTable();
+    if (quitFile && strcmp(quitFile, "--error-box") == 0) {
+        const int code = RunErrorBox();
+        fclose(g_Log);
+        return code;
+    }
     StartTaskSystem();
     const UiOutsideNames names = {"VEL_MAIN_uidemo", "Velmora uidemo"};
     if (!StartWindowing(names)) {

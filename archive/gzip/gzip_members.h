@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+
+#include "archive/gzip/gzip_records.h"
+#include "foundation/memory_manager.h"
+
+// Reading the members of a gzip file in an archive's container, shared by
+// the GZIP class and the TAR class (a TAR file inside gzip): the members
+// decode and append as one stream, as gzip reads them; each trailer
+// follows its deflate stream; bytes behind the last member that start no
+// member are ignored.
+
+class DecodedSink;
+class DeflateCodecArchive;
+
+// The bytes of one header (the largest a header may take), freed on exit.
+struct GzipHeaderBuffer {
+    uint8_t* bytes = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
+    ~GzipHeaderBuffer() { MemFree(bytes); }
+    GzipHeaderBuffer() = default;
+    GzipHeaderBuffer(const GzipHeaderBuffer&) = delete;
+    GzipHeaderBuffer& operator=(const GzipHeaderBuffer&) = delete;
+};
+
+// count bytes at offset of the archive's container into buffer: the count
+// read, -1 when the seek failed. The task error is left clear.
+int32_t ReadContainerBytes(DeflateCodecArchive& archive, int64_t offset, uint8_t* buffer, int32_t count);
+// Parses the header at offset, reading a little first and the most a
+// header may take (kGzipMaxHeaderBytes, buffer's size) only when the
+// header runs past that; the verdict (kGzipHeaderShort also when the file
+// ends first).
+int32_t ReadGzipHeaderAt(DeflateCodecArchive& archive, int64_t offset, int64_t fileSize, uint8_t* buffer,
+                         GzipHeader* header);
+
+// What a walk over the members found.
+struct GzipMembersRead {
+    // Bytes decoded and deflate bytes read, over all members checked.
+    int64_t size;
+    int64_t packed;
+    GzipTrailer first;
+    // false when a member's CRC or size differs from its trailer (the walk
+    // stops there).
+    bool checksOut;
+};
+
+// Decodes every member from the one whose deflate data begin at firstData
+// into sink (null: only walked); sizeHint (or -1) scales the progress.
+// kCodecComplete with *read filled, else the codec code (kCodecDamaged also
+// for a missing trailer).
+int32_t InflateGzipMembers(DeflateCodecArchive& archive, int64_t firstData, DecodedSink* sink, int64_t sizeHint,
+                           GzipMembersRead* read);

@@ -1,0 +1,310 @@
+// A TAR file inside a gzip file: opening inflates it into a temporary file
+// that serves as the container from then on; the write-back writes the new
+// TAR into a second temporary file and deflates that into the new gzip
+// file, which replaces the old one only when complete.
+#include <cstring>
+
+#include "archive/codec/codec_result.h"
+#include "archive/gzip/gzip_members.h"
+#include "archive/tar/tar_archive.h"
+#include "archive/tar/tar_records.h"
+#include "foundation/date_time.h"
+#include "foundation/memory_manager.h"
+#include "foundation/task_error.h"
+#include "fs/file_stream.h"
+#include "fs/temp_files.h"
+
+namespace {
+
+// An empty TAR file as tar writes it: one record of zero blocks. A gzip
+// file whose data begin with a zero block is taken for an empty TAR only
+// while no more and no other bytes follow, so that a compressed file of
+// zeros is not inflated whole.
+constexpr int64_t kEmptyTarLimit = 20 * kTarBlockSize;
+
+// The decoded bytes of the gzip members: the first block decides whether
+// they are a TAR file at all (the sink refuses the rest when not); the
+// temporary file is made only then.
+class TarProbeSink : public DecodedSink {
+public:
+    explicit TarProbeSink(TarTempFile* temp) : temp_(temp) {}
+
+    bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
+        while (count > 0 && probed_ < kTarBlockSize) {
+            const int32_t take = count < kTarBlockSize - probed_ ? count : kTarBlockSize - probed_;
+            memcpy(first_ + probed_, bytes, static_cast<size_t>(take));
+            probed_ += take;
+            bytes += take;
+            count -= take;
+            if (probed_ == kTarBlockSize && !AcceptFirstBlock()) return false;
+        }
+        if (count == 0) return true;
+        if (zerosOnly_) {
+            if (written_ + count > kEmptyTarLimit) return false;
+            for (int32_t i = 0; i < count; ++i) {
+                if (bytes[i] != 0) return false;
+            }
+        }
+        return Write(bytes, count);
+    }
+
+    // Bytes decoded in all (the first block included once it is written).
+    int64_t Written() const { return written_; }
+    int32_t Probed() const { return probed_; }
+
+private:
+    bool AcceptFirstBlock() {
+        if (IsTarZeroBlock(first_)) {
+            zerosOnly_ = true;
+        } else if (!TarChecksumMatches(first_)) {
+            return false;
+        }
+        return temp_->Open() && Write(first_, kTarBlockSize);
+    }
+
+    bool Write(const uint8_t* bytes, int32_t count) {
+        SetTaskError(kErrNone);
+        if (temp_->stream->Write(bytes, count) != count || TakeTaskError(0) != kErrNone) return false;
+        written_ += count;
+        return true;
+    }
+
+    TarTempFile* temp_;
+    uint8_t first_[kTarBlockSize] = {};
+    int32_t probed_ = 0;
+    bool zerosOnly_ = false;
+    int64_t written_ = 0;
+};
+
+// The bytes of a temporary TAR file for the deflater.
+class StreamUnpackedSource : public UnpackedSource {
+public:
+    StreamUnpackedSource(FileStream* stream, int64_t size) : stream_(stream), left_(size) {}
+    int32_t ReadUnpacked(uint8_t* buffer, int32_t count) override {
+        if (left_ <= 0) return 0;
+        if (count > left_) count = static_cast<int32_t>(left_);
+        SetTaskError(kErrNone);
+        const int32_t got = stream_->Read(buffer, count);
+        if (got != count) return -1;
+        left_ -= got;
+        return got;
+    }
+
+private:
+    FileStream* stream_;
+    int64_t left_;
+};
+
+// Packed bytes straight into the new gzip file.
+class StreamPackedSink : public PackedSink {
+public:
+    explicit StreamPackedSink(FileStream* stream) : stream_(stream) {}
+    bool WritePacked(uint8_t* bytes, int32_t count) override {
+        SetTaskError(kErrNone);
+        return stream_->Write(bytes, count) == count && TakeTaskError(0) == kErrNone;
+    }
+
+private:
+    FileStream* stream_;
+};
+
+}  // namespace
+
+TarTempFile::TarTempFile() : stream(nullptr), set(nullptr), fileSystem(nullptr) { path.InitCStr("", kCaseUndecided); }
+
+TarTempFile::~TarTempFile() {
+    Drop();
+    path.Release();
+}
+
+int TarTempFile::Open() {
+    if (stream != nullptr) return 1;
+    if (!CreateTempFileSet(&set, &fileSystem, &path)) return 0;
+    stream = new FileStream;
+    SetTaskError(kErrNone);
+    if (!stream->OpenInFileSet(fileSystem, set, path, FileStream::kModeReadWrite) || stream->Truncate(0) != 0 ||
+        TakeTaskError(0) != kErrNone) {
+        Drop();
+        return 0;
+    }
+    return 1;
+}
+
+void TarTempFile::Drop() {
+    if (stream != nullptr) {
+        stream->Close();
+        delete stream;
+        stream = nullptr;
+    }
+    if (fileSystem != nullptr) DeleteTempFile(set, fileSystem, path);
+    set = nullptr;
+    fileSystem = nullptr;
+    SetTaskError(kErrNone);
+}
+
+void TarTempFile::TakeFrom(TarTempFile* other) {
+    Drop();
+    stream = other->stream;
+    set = other->set;
+    fileSystem = other->fileSystem;
+    path.Assign(other->path);
+    other->stream = nullptr;
+    other->set = nullptr;
+    other->fileSystem = nullptr;
+}
+
+int TarArchive::InflateToTemp() {
+    const int64_t fileSize = container_->GetSize();
+    SetTaskError(kErrNone);
+    if (fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return 0;
+    // A plain TAR file costs two bytes here, not a header's worth.
+    uint8_t id[2];
+    if (ReadContainerBytes(*this, 0, id, 2) != 2 || id[0] != kGzipId1 || (id[1] != kGzipId2 && id[1] != kGzipId2Old)) {
+        return 0;
+    }
+    uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
+    if (buffer == nullptr) return 0;
+    GzipHeader header;
+    int wrapped = ReadGzipHeaderAt(*this, 0, fileSize, buffer, &header) == kGzipHeaderRead &&
+                  header.method == kGzipMethodDeflate && !(header.flags & kGzipFlagEncrypted) &&
+                  header.headerLength + kGzipTrailerSize <= fileSize;
+    if (wrapped) {
+        // The header as read, rewritten with a new time at the write-back.
+        gzipHeader_ = static_cast<uint8_t*>(MemAlloc(header.headerLength));
+        wrapped = gzipHeader_ != nullptr;
+        if (wrapped) memcpy(gzipHeader_, buffer, static_cast<size_t>(header.headerLength));
+        gzipHeaderLength_ = header.headerLength;
+    }
+    TarTempFile temp;
+    if (wrapped) {
+        TarProbeSink sink(&temp);
+        GzipMembersRead read;
+        const int32_t code = InflateGzipMembers(*this, header.headerLength, &sink, -1, &read);
+        wrapped = code == kCodecComplete && read.checksOut && sink.Probed() == kTarBlockSize && sink.Written() % kTarBlockSize == 0;
+        // The walk asks the file for its size: every byte must be stored.
+        SetTaskError(kErrNone);
+        if (wrapped) wrapped = temp.stream->FlushChecked();
+    }
+    MemFree(buffer);
+    if (!wrapped) {
+        MemFree(gzipHeader_);
+        gzipHeader_ = nullptr;
+        gzipHeaderLength_ = 0;
+        SetTaskError(kErrNone);
+        return 0;
+    }
+    tarTemp_.TakeFrom(&temp);
+    gzipStream_ = container_;
+    container_ = tarTemp_.stream;
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+void TarArchive::DropWrapper() {
+    if (gzipStream_ == nullptr) return;
+    container_ = gzipStream_;
+    gzipStream_ = nullptr;
+    tarTemp_.Drop();
+    MemFree(gzipHeader_);
+    gzipHeader_ = nullptr;
+    gzipHeaderLength_ = 0;
+}
+
+int32_t TarArchive::BuildGzipWrapperHeader(uint8_t* out) {
+    GzipHeader read;
+    if (ParseGzipHeader(gzipHeader_, gzipHeaderLength_, &read) != kGzipHeaderRead) return -1;
+    DateTime now;
+    now.SetNow();
+    GzipHeaderParts parts = {};
+    parts.id2 = read.id2;
+    parts.method = read.method;
+    parts.flags = read.flags;
+    parts.extraFlags = read.extraFlags;
+    parts.os = read.os;
+    parts.mtime = now.GetUnixTime(nullptr);
+    parts.extra = gzipHeader_ + read.extraOffset;
+    parts.extraLength = read.extraLength;
+    parts.hasName = (read.flags & kGzipFlagName) != 0;
+    parts.name = gzipHeader_ + read.nameOffset;
+    parts.nameLength = read.nameLength;
+    parts.comment = gzipHeader_ + read.commentOffset;
+    parts.commentLength = read.commentLength;
+    return out != nullptr ? BuildGzipHeader(parts, out) : GzipHeaderSize(parts);
+}
+
+int TarArchive::DeflateFromTemp(FileStream* tar, int64_t size) {
+    FileStream* out = NewContainer();
+    const int32_t headerLength = BuildGzipWrapperHeader(nullptr);
+    if (out == nullptr || headerLength <= 0) return 0;
+    uint8_t* header = static_cast<uint8_t*>(MemAlloc(headerLength));
+    int ok = header != nullptr && BuildGzipWrapperHeader(header) == headerLength;
+    SetTaskError(kErrNone);
+    if (ok) ok = out->Write(header, headerLength) == headerLength;
+    MemFree(header);
+    if (ok && !HoldsCompressor()) ok = AllocateCompressor();
+    SetTaskError(kErrNone);
+    if (ok) ok = tar->Seek(0, FileStream::kSeekFromStart) == 0;
+    uint32_t crc = 0;
+    if (ok) {
+        StreamUnpackedSource source(tar, size);
+        StreamPackedSink sink(out);
+        ok = DeflateStream(&source, size, &sink, &crc) == kCodecComplete;
+    }
+    if (ok) {
+        uint8_t trailer[kGzipTrailerSize];
+        BuildGzipTrailer({crc, static_cast<uint32_t>(static_cast<uint64_t>(size))}, trailer);
+        SetTaskError(kErrNone);
+        ok = out->Write(trailer, kGzipTrailerSize) == kGzipTrailerSize;
+    }
+    if (ok && TakeTaskError(0) != kErrNone) ok = 0;
+    return ok;
+}
+
+int TarArchive::BeginWrappedCommit() {
+    // The new gzip file is made beside the gzip file, with its times; a
+    // failed replacement gives the gzip file its own write time back.
+    gzipStream_->GetTimes(nullptr, &containerWriteTime_, nullptr);
+    SetTaskError(kErrNone);
+    container_ = gzipStream_;
+    const int begun = BeginNewContainer();
+    container_ = tarTemp_.stream;
+    if (!begun) return 0;
+    if (!commitTar_.Open()) {
+        if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
+        return 0;
+    }
+    // The TAR passes write into the temporary file; the gzip file takes
+    // its deflated bytes at the end.
+    commitGzip_ = newContainer_;
+    newContainer_ = commitTar_.stream;
+    return 1;
+}
+
+void TarArchive::AbandonWrappedCommit() {
+    if (commitGzip_ != nullptr) {
+        newContainer_ = commitGzip_;
+        commitGzip_ = nullptr;
+    }
+    commitTar_.Drop();
+}
+
+int TarArchive::FinishWrappedCommit(int ok, int64_t tarSize, int failureText) {
+    if (commitGzip_ != nullptr) newContainer_ = commitGzip_;
+    commitGzip_ = nullptr;
+    SetTaskError(kErrNone);
+    if (ok) ok = commitTar_.stream->FlushChecked() && DeflateFromTemp(commitTar_.stream, tarSize);
+    if (!ok && TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
+    if (ok) SetTaskError(kErrNone);
+    // The gzip file is what is replaced and reopened.
+    container_ = gzipStream_;
+    const int replaced = EndNewContainer(ok, failureText);
+    gzipStream_ = container_;
+    if (replaced) {
+        // The new TAR is the container from now on; the old one goes.
+        tarTemp_.TakeFrom(&commitTar_);
+    } else {
+        commitTar_.Drop();
+    }
+    container_ = tarTemp_.stream;
+    return replaced;
+}

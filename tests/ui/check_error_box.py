@@ -1,0 +1,142 @@
+"""Answers uidemo's error box with real X input (xdotool clicks and keys)
+and checks what the X server shows: the box centred on the screen at the
+logged frame (xwininfo), painted (pixels of a root screenshot), and the
+answer being the number of the button chosen.
+
+Screenshots stay in the build folder (test-scratch/errorbox/)."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import winerun  # noqa: E402
+from check_uidemo import geometry, pixel, run, screenshot, x_window  # noqa: E402
+
+PROGRAM = "tools/uidemo/uidemo.exe"
+TOOLS = ["xdotool", "xwininfo", "import", "convert"]
+SETTLE_SECONDS = 20
+
+
+def read_log(path):
+    try:
+        with open(path, encoding="latin-1") as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def wait_for(path, prefix):
+    deadline = time.time() + SETTLE_SECONDS
+    while time.time() < deadline:
+        lines = [line for line in read_log(path) if line.startswith(prefix)]
+        if lines:
+            return lines[-1]
+        time.sleep(0.1)
+    raise SystemExit("uidemo never logged " + prefix)
+
+
+def rects(lines, word):
+    found = {}
+    for line in lines:
+        f = line.split()
+        if f[0] == word == "button":
+            found[int(f[1])] = tuple(int(v) for v in f[2:6])
+        elif f[0] == word:
+            found[0] = tuple(int(v) for v in f[1:5])
+    return found
+
+
+def answer_one(args, folder, name, action, expected, failures):
+    log_path = os.path.join(folder, name + ".txt")
+    wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
+    with open(os.path.join(folder, name + "-output.txt"), "wb") as output:
+        demo = subprocess.Popen([wine_run, args.build_dir, os.path.join(args.build_dir, PROGRAM),
+                                 winerun.windows_path(args.build_dir, log_path), "--error-box"],
+                                stdout=output, stderr=subprocess.STDOUT)
+    try:
+        wait_for(log_path, "shown")
+        time.sleep(0.5)  # the first paint
+        lines = read_log(log_path)
+        frame = rects(lines, "errorbox")[0]
+        buttons = rects(lines, "button")
+        xid = x_window("Velmora")
+        if not xid:
+            failures.append("%s: no X window titled Velmora" % name)
+        else:
+            got = geometry(xid)
+            want = {"x": frame[0], "y": frame[1], "w": frame[2] - frame[0], "h": frame[3] - frame[1]}
+            if got != want:
+                failures.append("%s: xwininfo %s, logged frame %s" % (name, got, want))
+            # Centred on the screen the program is told of (a Wine desktop
+            # of another check may change it meanwhile).
+            screen = [int(v) for v in [l for l in lines if l.startswith("screen ")][0].split()[1:3]]
+            centre = (got["x"] + got["w"] // 2, got["y"] + got["h"] // 2)
+            if abs(centre[0] - screen[0] // 2) > 2 or abs(centre[1] - screen[1] // 2) > 12:
+                failures.append("%s: box %s not centred on the %dx%d screen" % (name, got, screen[0], screen[1]))
+        image = screenshot(folder, "root-" + name)
+        first = buttons[1]
+        face = pixel(image, first[0] + 2, first[1] - 3)
+        beside = pixel(image, buttons[3][2] - 3, buttons[3][1] - 3)
+        outside = pixel(image, frame[0] - 4, frame[1] + 30) if frame[0] >= 4 else None
+        if face != beside:
+            failures.append("%s: the box's face is not one colour: %s and %s" % (name, face, beside))
+        if outside is not None and outside == face:
+            failures.append("%s: the box's face %s equals the root beside it" % (name, face))
+        action(buttons)
+        line = wait_for(log_path, "answer")
+        if line != "answer %d" % expected:
+            failures.append("%s: %s, expected answer %d" % (name, line, expected))
+    finally:
+        try:
+            code = demo.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            demo.kill()
+            code = "killed"
+    if code != 0:
+        failures.append("%s: uidemo ended with %s" % (name, code))
+
+
+def click(number):
+    def action(buttons):
+        left, top, right, bottom = buttons[number]
+        run(None, ["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2), "click", "1"])
+    return action
+
+
+def keys(*names):
+    def action(buttons):
+        run(None, ["xdotool", "key", "--delay", "100"] + list(names))
+    return action
+
+
+def main():
+    args = winerun.parse_args()
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing:
+        raise SystemExit("missing tools: " + " ".join(missing))
+    if not os.environ.get("DISPLAY"):
+        raise SystemExit("no DISPLAY: run through scripts/run-tests.sh")
+    folder = winerun.scratch_dir(args.build_dir, "errorbox")
+    failures = []
+    cases = [
+        ("click-third", click(3), 3),
+        ("click-first", click(1), 1),
+        ("enter", keys("Return"), 1),
+        ("tab-enter", keys("Tab", "Return"), 2),
+        ("shift-tab-space", keys("shift+Tab", "space"), 3),
+    ]
+    for name, action, expected in cases:
+        answer_one(args, folder, name, action, expected, failures)
+    for failure in failures:
+        print("FAIL: " + failure)
+    if failures:
+        raise SystemExit(1)
+    print("error box: placed, painted and answered by button number")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,318 @@
+#include "ui/boxes/error_box.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "foundation/rc_string.h"
+#include "foundation/tasks.h"
+#include "foundation/text_table.h"
+#include "ui/window/window_list.h"
+#include "ui/window/window_messages.h"
+
+namespace {
+
+constexpr int kButtonSeparatorText = 98;
+constexpr int kCancelText = 2;
+constexpr int kMaxErrorBoxButtons = 3;
+constexpr int kLastCommandOfButtons = 200;
+// The box could not be made.
+constexpr int kNoBox = -1;
+// Room for the dialog manager's own data behind the window (its size on
+// x86_64; the headers' constant is the 32-bit one).
+constexpr int kErrorBoxExtraBytes = 48;
+constexpr UINT kErrorBoxClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
+constexpr DWORD kErrorBoxStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION;
+constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER | BS_VCENTER;
+constexpr const char* kErrorBoxCaption = "Velmora";
+
+LRESULT CALLBACK ErrorBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        const int id = LOWORD(wParam);
+        if (id >= kFirstErrorBoxButtonId && id <= kLastCommandOfButtons) {
+            PostQuitMessage(id - (kFirstErrorBoxButtonId - 1));
+            return 0;
+        }
+    }
+    return DefDlgProcA(window, message, wParam, lParam);
+}
+
+// Registered once; a class of that name with another procedure is refused.
+bool EnsureErrorBoxClass(const char* className) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA known = {};
+    known.cbSize = sizeof(known);
+    if (GetClassInfoExA(instance, className, &known)) return known.lpfnWndProc == ErrorBoxWndProc;
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = kErrorBoxClassStyle;
+    wc.lpfnWndProc = ErrorBoxWndProc;
+    wc.cbWndExtra = kErrorBoxExtraBytes;
+    wc.hInstance = instance;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = className;
+    return RegisterClassExA(&wc) != 0;
+}
+
+// The enabled top-level windows of this thread, disabled while the box is open.
+BOOL CALLBACK DisableOne(HWND window, LPARAM list) {
+    if (IsWindowEnabled(window)) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        EnableWindow(window, FALSE);
+    }
+    return TRUE;
+}
+
+std::vector<HWND> DisableThreadWindows() {
+    std::vector<HWND> disabled;
+    EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&disabled));
+    return disabled;
+}
+
+void EnableWindows(const std::vector<HWND>& windows) {
+    for (HWND window : windows) {
+        if (IsWindow(window)) EnableWindow(window, TRUE);
+    }
+}
+
+// The button texts, split at the separator, accelerator marks made '&'.
+std::vector<RcString> SplitButtonTexts(const char* joined, int count) {
+    std::vector<RcString> texts;
+    const RcString& separator = GetText(kButtonSeparatorText);
+    const char* at = joined;
+    for (int i = 0; i < count; ++i) {
+        const char* end = at ? strstr(at, separator.CStr()) : nullptr;
+        RcString text;
+        if (at == nullptr) text.InitCStr("");
+        else if (end == nullptr || i == count - 1) text.InitCStr(at);
+        else text.InitBuffer(at, static_cast<int32_t>(end - at));
+        texts.push_back(text);
+        at = (end != nullptr && i < count - 1) ? end + separator.GetLength() : nullptr;
+    }
+    return texts;
+}
+
+struct BoxMeasures {
+    int charWidth, lineHeight, textWidth, textHeight, iconWidth, iconHeight;
+    int buttonWidth, buttonHeight, clientWidth, clientHeight;
+};
+
+int TextWidthIn(HDC dc, const char* text, int length) {
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text, length, &size);
+    return size.cx;
+}
+
+BoxMeasures Measure(HWND box, const char* text, int lineCount, const std::vector<RcString>& labels) {
+    BoxMeasures m = {};
+    HDC dc = GetDC(box);
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, "AA", 1, &size);
+    m.charWidth = size.cx;
+    m.lineHeight = size.cy;
+    for (const char* line = text; *line;) {
+        const char* end = strchr(line, '\n');
+        const int length = end ? static_cast<int>(end - line) : static_cast<int>(strlen(line));
+        const int width = TextWidthIn(dc, line, length);
+        if (width > m.textWidth) m.textWidth = width;
+        line += length + (end ? 1 : 0);
+    }
+    int widest = TextWidthIn(dc, GetText(kCancelText).CStr(), GetText(kCancelText).GetLength());
+    for (const RcString& label : labels) {
+        const int width = TextWidthIn(dc, label.CStr(), label.GetLength());
+        if (width > widest) widest = width;
+    }
+    ReleaseDC(box, dc);
+    m.iconWidth = GetSystemMetrics(SM_CXICON);
+    m.iconHeight = GetSystemMetrics(SM_CYICON);
+    m.buttonWidth = 8 + widest;
+    m.buttonHeight = m.lineHeight + 8;
+    m.textHeight = m.lineHeight * lineCount;
+    const int count = static_cast<int>(labels.size());
+    m.clientWidth = std::max((m.buttonWidth + 4) * count, m.textWidth + 3 * m.charWidth + m.iconWidth);
+    m.clientHeight = m.buttonHeight + 2 * m.lineHeight + std::max(m.iconHeight, m.textHeight) + 2;
+    return m;
+}
+
+int CountLines(const char* text) {
+    int lines = 1;
+    for (const char* at = text; *at; ++at) lines += *at == '\n';
+    return lines;
+}
+
+void PlaceBox(HWND box, const BoxMeasures& m) {
+    RECT frame = {0, 0, m.clientWidth, m.clientHeight};
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - m.clientWidth) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - m.clientHeight) / 2;
+    OffsetRect(&frame, left, top);
+    AdjustWindowRect(&frame, kErrorBoxStyle, FALSE);
+    MoveWindow(box, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, FALSE);
+}
+
+void AddChildren(HWND box, const char* text, const BoxMeasures& m, std::vector<RcString>& labels) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE, m.iconWidth + 2 * m.charWidth,
+                    m.lineHeight + std::max(m.iconHeight - m.textHeight, 0) / 2, m.textWidth, m.textHeight, box,
+                    nullptr, instance, nullptr);
+    HWND icon = CreateWindowExA(0, "STATIC", "VEL_ICON", WS_CHILD | WS_VISIBLE | SS_ICON, m.charWidth,
+                                m.lineHeight + std::max(m.textHeight - m.iconHeight, 0) / 2, m.iconWidth,
+                                m.iconHeight, box, nullptr, instance, nullptr);
+    SendMessageA(icon, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(LoadIconA(nullptr, IDI_HAND)));
+    const int count = static_cast<int>(labels.size());
+    const int y = m.clientHeight - m.buttonHeight - 2;
+    const int gap = count > 1 ? (m.clientWidth - count * m.buttonWidth - 4) / (count - 1) : 0;
+    HWND first = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const int x = count == 1 ? (m.clientWidth - m.buttonWidth) / 2 : 2 + i * (m.buttonWidth + gap);
+        labels[i].AccelMarkToAmpersand();
+        HWND button = CreateWindowExA(0, "BUTTON", labels[i].CStr(),
+                                      kButtonStyle | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x, y,
+                                      m.buttonWidth, m.buttonHeight, box,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstErrorBoxButtonId + i)),
+                                      instance, nullptr);
+        if (i == 0) first = button;
+    }
+    if (first) SetFocus(first);
+}
+
+HWND TopLevelOf(HWND window) {
+    while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
+    return window;
+}
+
+// Runs the box until a button posts the quit message. Hand-over notes for
+// the program (thread messages) cannot be dispatched here; they are posted
+// again once the box is gone so that the main loop still gets them. A quit
+// the program posted meanwhile is kept the same way; the box then answers
+// with its last button.
+int RunBoxLoop(HWND box, int buttonCount, std::vector<MSG>& keptForLater) {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == nullptr && message.message == InstanceCommandLineMessage) {
+            keptForLater.push_back(message);
+            continue;
+        }
+        if (TopLevelOf(message.hwnd) == box && IsDialogMessageA(box, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    const int answer = static_cast<int>(message.wParam);
+    if (answer >= 1 && answer <= buttonCount) return answer;
+    keptForLater.push_back(message);
+    return buttonCount;
+}
+
+int ShowOwnBox(const char* className, const char* text, std::vector<RcString>& labels) {
+    HWND box = CreateWindowExA(0, className, kErrorBoxCaption, kErrorBoxStyle, 0, 0, 100, 100, g_MainWindow,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (box == nullptr) return kNoBox;
+    const BoxMeasures measures = Measure(box, text, CountLines(text), labels);
+    PlaceBox(box, measures);
+    AddChildren(box, text, measures, labels);
+    ShowWindow(box, SW_SHOW);
+    SetForegroundWindow(box);
+    std::vector<MSG> kept;
+    const int answer = RunBoxLoop(box, static_cast<int>(labels.size()), kept);
+    DestroyWindow(box);
+    for (const MSG& message : kept) {
+        if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
+        else PostThreadMessageA(GetCurrentThreadId(), message.message, message.wParam, message.lParam);
+    }
+    return answer;
+}
+
+int AskWithSystemBoxOf(const char* text, const std::vector<RcString>& labels) {
+    const char* texts[kMaxErrorBoxButtons];
+    const int count = static_cast<int>(labels.size());
+    for (int i = 0; i < count; ++i) texts[i] = labels[i].CStr();
+    return AskWithSystemBox(kErrorBoxCaption, text, MB_ICONHAND, count, texts);
+}
+
+int ClampButtonCount(int count) {
+    return count < 1 ? 1 : (count > kMaxErrorBoxButtons ? kMaxErrorBoxButtons : count);
+}
+
+int AskOwnButtons(int textId, const int* buttonTextIds, int count) {
+    UserQuestion question = {count == 1 ? QuestionKind::Message : QuestionKind::Confirm, textId,
+                             kErrorBoxCaption, GetText(textId).CStr(), MB_ICONHAND};
+    for (int i = 0; i < count; ++i) question.buttonTextIds[i] = buttonTextIds[i];
+    return AskUser(question);
+}
+
+// The usual button sets of a question's style as own buttons and the
+// answers they stand for.
+struct StyleButtons {
+    unsigned int style;
+    int count;
+    int textIds[3];
+    int answers[3];
+};
+constexpr StyleButtons kStyleButtons[] = {
+    {MB_OK, 1, {1, 0, 0}, {IDOK, 0, 0}},
+    {MB_OKCANCEL, 2, {1, 2, 0}, {IDOK, IDCANCEL, 0}},
+    {MB_YESNO, 2, {3, 4, 0}, {IDYES, IDNO, 0}},
+    {MB_YESNOCANCEL, 3, {3, 4, 2}, {IDYES, IDNO, IDCANCEL}},
+    {MB_RETRYCANCEL, 2, {5, 2, 0}, {IDRETRY, IDCANCEL, 0}},
+};
+
+RcString JoinButtonTexts(const int* textIds, int count) {
+    RcString joined;
+    joined.InitCStr("");
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) AppendStr(joined, GetText(kButtonSeparatorText));
+        AppendStr(joined, GetText(textIds[i]));
+    }
+    return joined;
+}
+
+}  // namespace
+
+int ShowErrorBoxOfClass(const char* className, const char* text, int buttonCount, const char* buttonTexts) {
+    std::vector<RcString> labels = SplitButtonTexts(buttonTexts, ClampButtonCount(buttonCount));
+    EnterNoSwitch();
+    const std::vector<HWND> disabled = DisableThreadWindows();
+    int answer = kNoBox;
+    if (EnsureErrorBoxClass(className)) answer = ShowOwnBox(className, text, labels);
+    if (answer == kNoBox) answer = AskWithSystemBoxOf(text, labels);
+    EnableWindows(disabled);
+    if (g_MainWindow) SetForegroundWindow(g_MainWindow);
+    LeaveNoSwitchNoYield();
+    for (RcString& label : labels) label.Release();
+    return answer;
+}
+
+int ShowErrorBox(const char* text, int buttonCount, const char* buttonTexts) {
+    return ShowErrorBoxOfClass(kErrorBoxClassName, text, buttonCount, buttonTexts);
+}
+
+int ShowErrorBox1(int textId, int buttonTextId) {
+    const int buttons[] = {buttonTextId};
+    return AskOwnButtons(textId, buttons, 1);
+}
+
+int ShowErrorBox2(int textId, int button1TextId, int button2TextId) {
+    const int buttons[] = {button1TextId, button2TextId};
+    return AskOwnButtons(textId, buttons, 2);
+}
+
+int ShowErrorBox3(int textId, int button1TextId, int button2TextId, int button3TextId) {
+    const int buttons[] = {button1TextId, button2TextId, button3TextId};
+    return AskOwnButtons(textId, buttons, 3);
+}
+
+int AskWithErrorBox(const UserQuestion& question, void*) {
+    const int own = QuestionButtonCount(question);
+    if (own > 0) {
+        const int count = ClampButtonCount(own);
+        AutoString joined(JoinButtonTexts(question.buttonTextIds, count));
+        return ShowErrorBox(question.text, count, joined.CStr());
+    }
+    for (const StyleButtons& set : kStyleButtons) {
+        if ((question.style & MB_TYPEMASK) != set.style) continue;
+        AutoString joined(JoinButtonTexts(set.textIds, set.count));
+        return set.answers[ShowErrorBox(question.text, set.count, joined.CStr()) - 1];
+    }
+    return MessageBoxA(nullptr, question.text, question.caption, question.style);
+}
+
+void UseErrorBoxForQuestions() { SetUserQuestionHandler(AskWithErrorBox, nullptr); }

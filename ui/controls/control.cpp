@@ -1,0 +1,52 @@
+#include "ui/controls/control.h"
+
+#include "ui/input/input_loop.h"
+#include "ui/ui_upcalls.h"
+#include "ui/window/window_base.h"
+
+Control::Control(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id, WindowBase* owner,
+                 bool takesFocus, bool drawsPressed, int32_t helpContext)
+    : helpContext_(helpContext),
+      id_(id),
+      left_(left),
+      top_(top),
+      right_(right),
+      bottom_(bottom),
+      focused_(false),
+      active_(false),
+      owner_(owner),
+      accelerator_(0),
+      drawsPressed_(drawsPressed),
+      takesFocus_(takesFocus),
+      rightClickHelp_(false) {
+    if (helpContext != kNoHelpContext && helpContext != owner->GetHelpContext()) owner->SetContextHelpOffered(true);
+    owner->AddControl(this);
+}
+
+Control::~Control() {
+    if (owner_) owner_->RemoveControl(this);
+}
+
+void Control::TrackMouse(ControlHit*) { ReleaseInputLoop(); }
+
+void Control::OnKey(int32_t) { ReleaseInputLoop(); }
+
+void Control::SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    left_ = left, top_ = top, right_ = right, bottom_ = bottom;
+}
+
+void Control::Activate() {
+    if (active_) return;
+    Control* previous = owner_->FindActiveControl();
+    if (previous) {
+        previous->active_ = false;
+        previous->DrawFocusState();
+    }
+    active_ = true;
+    DrawFocusState();
+}
+
+void Control::ShowHelp() {
+    const int32_t context = helpContext_ != kNoHelpContext ? helpContext_ : owner_->GetHelpContext();
+    if (context != kNoHelpContext) g_UiUpcalls.showHelpContext(context);
+}

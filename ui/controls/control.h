@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+
+#include "ui/window/window_types.h"
+// A dialog control: not a system window but an object that owns a
+// rectangle of its window's client area, kept in the window's control list
+// sorted by id and driven by the main input loop, which asks it what mouse
+// actions it accepts and lets it track the mouse or take keys.
+
+class WindowBase;
+
+// What the input loop knows of a press on a control.
+struct ControlHit {
+    int32_t x, y;                    // the mouse, screen
+    int32_t controlLeft, controlTop;  // the control's corner, screen
+    int32_t originX, originY;        // the window's client origin, screen
+    WindowBase* window;
+    class Control* control;
+    int32_t part;      // set by Control::HitTest: a row, cell, tab or zone
+    uint32_t actions;  // accepted mask after HitTest; the one action for TrackMouse
+};
+
+// No control id: a window without a focus control.
+constexpr int32_t kNoFocusId = -1;
+
+// States for Control::DrawState.
+constexpr int32_t kControlDrawnPressed = 0;
+constexpr int32_t kControlDrawnUp = 1;
+
+class Control {
+public:
+    Control(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id, WindowBase* owner, bool takesFocus,
+            bool drawsPressed, int32_t helpContext);
+    virtual ~Control();
+
+    virtual void DrawFocusState() {}
+    virtual void HitTest(ControlHit* hit) { hit->part = 0, hit->actions = 0; }
+    // Releases the input loop (ReleaseInputLoop) exactly once, as soon as
+    // it needs no further input events.
+    virtual void TrackMouse(ControlHit* hit);
+    virtual void OnEvent(const ControlEvent&) {}
+    // The same release rule as TrackMouse.
+    virtual void OnKey(int32_t key);
+    virtual void OnGotFocus() {}
+    // Sets task error kErrFocusRefused to keep the focus.
+    virtual void OnLostFocus() {}
+    virtual void DrawState(int32_t state, int32_t part) { (void)state, (void)part; }
+    virtual bool WantsKey(int32_t key) { return (void)key, false; }
+
+    int32_t GetId() const { return id_; }
+    int32_t GetLeft() const { return left_; }
+    int32_t GetTop() const { return top_; }
+    int32_t GetRight() const { return right_; }
+    int32_t GetBottom() const { return bottom_; }
+    bool ContainsPoint(int32_t x, int32_t y) const { return x >= left_ && x <= right_ && y >= top_ && y <= bottom_; }
+    WindowBase* GetOwner() const { return owner_; }
+    bool IsFocused() const { return focused_; }
+    bool IsActive() const { return active_; }
+    bool DrawsPressed() const { return drawsPressed_; }
+    bool TakesFocus() const { return takesFocus_; }
+    bool RightClickMeansHelp() const { return rightClickHelp_; }
+    char GetAccelerator() const { return accelerator_; }
+    void SetAccelerator(char letter) { accelerator_ = letter; }
+    void SetRightClickMeansHelp(bool help) { rightClickHelp_ = help; }
+    void SetFocused(bool focused) { focused_ = focused; }
+    void SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+    // Makes this the window's active control (the default button).
+    void Activate();
+    void ShowHelp();
+
+private:
+    friend class WindowBase;
+    int32_t helpContext_;
+    int32_t id_;
+    int32_t left_, top_, right_, bottom_;
+    bool focused_;
+    bool active_;
+    WindowBase* owner_;
+    char accelerator_;
+    bool drawsPressed_;
+    bool takesFocus_;
+    bool rightClickHelp_;
+};

@@ -1,0 +1,437 @@
+#include "ui/input/input_loop.h"
+
+#include <windows.h>
+
+#include "foundation/assert.h"
+#include "foundation/task_error.h"
+#include "foundation/tasks.h"
+#include "foundation/ticks.h"
+#include "ui/input/click_interpreter.h"
+#include "ui/controls/control.h"
+#include "ui/input/key_routing.h"
+#include "ui/ui_upcalls.h"
+#include "ui/window/window_base.h"
+#include "ui/window/window_list.h"
+#include "ui/window/window_messages.h"
+
+TaskLock g_InputLoopLock;
+uint32_t g_ClickTime = kMinimumClickTime;
+int32_t g_InputTaskFaults;
+HACCEL g_KeyAccelerators;
+#ifdef NDEBUG
+bool g_StopAtInputTaskFault = false;
+#else
+bool g_StopAtInputTaskFault = true;
+#endif
+
+namespace {
+
+constexpr uint32_t kAnyInput = kInputPress | kInputRelease | kInputHeldMove | kInputKey | kInputMenu;
+constexpr uint32_t kReleaseOrMove = kInputRelease | kInputHeldMove;
+// The lParam of a posted WM_SYSCHAR: one repeat, the Alt key down.
+constexpr LPARAM kSysCharFlags = 0x20000001;
+
+// A press taken and its release not yet.
+bool g_PressSeen;
+uint32_t g_InputLoopReleases;
+
+// The press being interpreted, between loop steps.
+struct PressState {
+    bool active;
+    ClickInterpreter interpreter;
+    ControlHit hit;
+    WindowSerialId window;
+};
+PressState g_Press;
+
+struct KeyTaskRecord {
+    WindowBase* window;
+    Control* control;
+    int32_t key;
+};
+
+// The loop took both locks; the task it starts holds them from now on.
+void AdoptLoopLocks(WindowBase* window) {
+    g_InputLoopLock.owner = CurrentTask();
+    if (window) window->Lock().owner = CurrentTask();
+}
+
+// Counts what the slot did with the loop: exactly one release is right.
+void CheckLoopReleased(uint32_t releasesBefore) {
+    const uint32_t releases = g_InputLoopReleases - releasesBefore;
+    if (releases == 1) return;
+    ++g_InputTaskFaults;
+    if (g_StopAtInputTaskFault) VEL_ASSERT(releases == 1);
+    if (releases == 0) ReleaseInputLoop();
+}
+
+void WaitForInputTask() {
+    while (g_InputLoopLock.count > 0) YieldWaiting();
+}
+
+void StartInputTask(TaskFunction function, void* record) {
+    g_InputLoopLock.Lock();
+    CreateTask(function, record, kTaskInputEvent);
+}
+
+void StartMouseTask(const ControlHit& hit) {
+    auto* record = new ControlHit(hit);
+    StartInputTask(ControlMouseTask, record);
+}
+
+ControlHit ClickOn(WindowBase* window, Control* control) {
+    ControlHit hit = {};
+    hit.window = window;
+    hit.control = control;
+    hit.actions = kActionClick;
+    return hit;
+}
+
+// Focus and a synthetic click for a key that names a control.
+void ClickControlByKey(WindowBase* window, Control* control) {
+    window->SetFocusControl(control);
+    if (TakeTaskError(1) == kErrFocusRefused) {
+        window->Lock().Unlock();
+        return;
+    }
+    StartMouseTask(ClickOn(window, control));
+    WaitForInputTask();
+}
+
+class WindowKeyView : public KeyRoutingView {
+public:
+    explicit WindowKeyView(WindowBase* window) : window_(window) {}
+    bool WindowFound() override { return window_ != nullptr; }
+    bool HasModalChild() override { return window_->GetModalChild() != nullptr; }
+    bool IsMinimizedOrHidden() override { return window_->GetShowState() != kShowNormal; }
+    bool HasHelpItem() override { return (window_->GetStyle() & kStyleHelpItem) != 0; }
+    bool HasFocusControl() override { return window_->GetFocusControl() != nullptr; }
+    bool FocusControlWants(int32_t key) override { return window_->GetFocusControl()->WantsKey(key); }
+    bool TabStripWants(int32_t) override { return false; }
+    int32_t ControlCount() override { return window_->ControlCount(); }
+    int32_t ControlId(int32_t index) override { return window_->ControlAt(index)->GetId(); }
+    char ControlAccelerator(int32_t index) override { return window_->ControlAt(index)->GetAccelerator(); }
+    bool ControlIsDefault(int32_t index) override { return window_->ControlAt(index)->IsActive(); }
+
+private:
+    WindowBase* window_;
+};
+
+void PostSysChar(WindowBase* window, char character) {
+    const UINT scan = MapVirtualKeyA(static_cast<UINT>(static_cast<unsigned char>(character)), MAPVK_VK_TO_VSC);
+    PostMessageA(window->GetHandle(), WM_SYSCHAR, static_cast<unsigned char>(character),
+                 static_cast<LPARAM>(scan) << 16 | kSysCharFlags);
+}
+
+// Carries out a route for a locked window; the window ends unlocked (by
+// the loop, or by the task it started).
+void CarryOutKeyRoute(WindowBase* window, const KeyRoute& route, int32_t key) {
+    Control* focus = window->GetFocusControl();
+    switch (route.kind) {
+    case kRouteFocusControl: {
+        auto* record = new KeyTaskRecord{window, focus, key};
+        StartInputTask(ControlKeyTask, record);
+        WaitForInputTask();
+        return;
+    }
+    case kRouteClickControl: {
+        Control* control = window->FindControlById(route.control);
+        if (control) {
+            ClickControlByKey(window, control);
+            return;
+        }
+        break;
+    }
+    case kRouteControlHelp:
+        if (focus) focus->ShowHelp();
+        break;
+    case kRouteWindowHelp:
+        g_UiUpcalls.showHelpContext(window->GetHelpContext());
+        break;
+    case kRoutePostSysChar:
+        PostSysChar(window, static_cast<char>(route.value));
+        break;
+    default:
+        break;
+    }
+    window->Lock().Unlock();
+}
+
+void HandleKey(const InputEvent& event) {
+    const int32_t key = event.x;
+    if (key == 0) return;
+    LastInputWasKeyboard = true;
+    WindowBase* window = event.window == kNoWindow ? nullptr : LockWindowBySerial(event.window);
+    if (window) window->clickedInto_ = false;
+    WindowKeyView view(window);
+    KeyRoute route = RouteKey(key, view);
+    // Window cycling, Exit and the screen sides are answered by the program
+    // windows built on this framework, which are not part of it.
+    if (route.kind == kRouteTitleContextMenu) StartWindowTask(kTaskCommand, kCommandTitleContextMenu, 0, window);
+    if (!window) return;
+    if (!route.notifyWindow) {
+        window->Lock().Unlock();
+        return;
+    }
+    window->OnEvent(ControlEvent{0, 0, kEventKey, 0});
+    route = RouteKey(key, view);
+    CarryOutKeyRoute(window, route, key);
+}
+
+// A click to give now, while the press is still being interpreted.
+bool DeliverClickNow(const ClickSpot& spot, int shift) {
+    ControlHit hit = g_Press.hit;
+    hit.control = static_cast<Control*>(const_cast<void*>(spot.control));
+    hit.part = spot.part;
+    hit.actions = kActionClick << shift;
+    const int32_t controlId = hit.control->GetId();
+    return RunControlMouseTaskAndFocus(hit, g_Press.window, controlId) != 0;
+}
+
+void EndPress(uint32_t result, const ClickSpot& spot) {
+    g_Press.active = false;
+    WindowBase* window = g_Press.hit.window;
+    Control* control = g_Press.hit.control;
+    if (result == 0) {
+        window->clickedInto_ = false;
+        if (control->DrawsPressed()) control->DrawState(kControlDrawnUp, g_Press.hit.part);
+        window->Lock().Unlock();
+        return;
+    }
+    ControlHit hit = g_Press.hit;
+    hit.control = static_cast<Control*>(const_cast<void*>(spot.control));
+    hit.part = spot.part;
+    hit.actions = result << g_Press.interpreter.Shift();
+    StartMouseTask(hit);
+    WaitForInputTask();
+}
+
+// Applies one step of the interpreter; false when the press was abandoned.
+bool ApplyClickStep(const ClickStep& step) {
+    const int shift = g_Press.interpreter.Shift();
+    for (int i = 0; i < step.deliveries; ++i) {
+        if (!DeliverClickNow(step.deliverAt[i], shift)) {
+            g_Press.active = false;
+            return false;
+        }
+    }
+    Control* control = g_Press.hit.control;
+    if (step.drawing != kDrawUnchanged && control->DrawsPressed())
+        control->DrawState(step.drawing == kDrawPressed ? kControlDrawnPressed : kControlDrawnUp, g_Press.hit.part);
+    if (step.done) EndPress(step.result, step.resultSpot);
+    return true;
+}
+
+// Where a later event of the press landed: the control and part under it,
+// asked without locking the window again or moving the focus.
+ClickSpot SpotOf(const InputEvent& event) {
+    ControlHit hit = {};
+    if (HitTestInputEvent(event, &hit, g_Press.hit.window) != 0 || !hit.control) return ClickSpot{nullptr, 0};
+    return ClickSpot{hit.control, hit.part};
+}
+
+void ContinuePress() {
+    InputEvent event;
+    const bool pending = PumpInputEvent(&event, kAnyInput, 0) != 0;
+    const ClickSpot spot = pending ? SpotOf(event) : ClickSpot{nullptr, 0};
+    const ClickStep step = g_Press.interpreter.Step(pending ? &event : nullptr, spot, InputClockNow());
+    if (pending && step.consumed) PumpInputEvent(&event, kAnyInput, 1);
+    ApplyClickStep(step);
+}
+
+void HandlePress(const InputEvent& event) {
+    ControlHit hit = {};
+    if (HitTestInputEvent(event, &hit, nullptr) != 0 || !hit.control) return;
+    g_Press.active = true;
+    g_Press.hit = hit;
+    g_Press.window = hit.window->GetId();
+    const ClickStep step =
+        g_Press.interpreter.Start(event, ClickSpot{hit.control, hit.part}, hit.actions, g_ClickTime);
+    ApplyClickStep(step);
+}
+
+void HandleMenuItem(const InputEvent& event) {
+    // Menu definitions are not walked yet: the item has no handler here.
+    WindowBase* window = event.window == kNoWindow ? nullptr : LockWindowBySerial(event.window);
+    if (window) window->Lock().Unlock();
+}
+
+}  // namespace
+
+void InitInputLoop() {
+    g_InputLoopLock.Init(0);
+    g_ClickTime = ClickTimeUnits(GetDoubleClickTime());
+    g_PressSeen = false;
+    g_Press.active = false;
+    g_InputTaskFaults = 0;
+}
+
+uint32_t InputClockNow() { return CurrentTicks() / kInputTimeUnitMs; }
+
+void ReleaseInputLoop() {
+    ++g_InputLoopReleases;
+    // A second release would take the lock from the next task.
+    if (g_InputLoopLock.count == 0) return;
+    g_InputLoopLock.owner = CurrentTask();
+    g_InputLoopLock.Unlock();
+}
+
+void DispatchInputMessage(MSG* message) {
+    if (g_KeyAccelerators) {
+        HWND active = GetActiveWindow();
+        HWND target = active && WindowOfHandle(active) ? active : g_MainWindow;
+        if (target && TranslateAcceleratorA(target, g_KeyAccelerators, message)) return;
+    }
+    TranslateMessage(message);
+    DispatchMessageA(message);
+}
+
+int PumpInputEvent(InputEvent* event, uint32_t mask, int take) {
+    MSG message;
+    while (g_PendingInput.kind == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchInputMessage(&message);
+    const uint32_t kind = g_PendingInput.kind;
+    // A release whose press this loop never took (a click that began in
+    // another program) reaches no control.
+    if ((kind & kInputRelease) && !g_PressSeen) g_PendingInput.kind = 0;
+    if (g_PendingInput.kind == 0) return 0;
+    if ((kind & mask) == 0) {
+        if (kind & kInputPress) g_PressSeen = true;
+        if (kind & kInputRelease) g_PressSeen = false;
+        g_PendingInput.kind = 0;
+        return 0;
+    }
+    *event = g_PendingInput;
+    if (!take) return 1;
+    g_PendingInput.kind = 0;
+    if (kind & kInputPress) g_PressSeen = true;
+    if (kind & kInputRelease) g_PressSeen = false;
+    return 1;
+}
+
+void WaitInputEvent(InputEvent* event, uint32_t mask) {
+    while (!PumpInputEvent(event, mask, 1)) YieldWaiting();
+}
+
+int32_t HitTestInputEvent(const InputEvent& event, ControlHit* hit, WindowBase* window) {
+    hit->x = event.x;
+    hit->y = event.y;
+    hit->control = nullptr;
+    if (event.window == kNoWindow) return 0;
+    const bool tracking = window != nullptr;
+    if (tracking) {
+        if (window->GetId() != event.window) return 0;
+    } else {
+        window = LockWindowBySerial(event.window);
+        if (!window) return 0;
+        if (window->GetModalChild()) {
+            window->clickedInto_ = false;
+            window->Lock().Unlock();
+            StartActivateWindowChain(event.window);
+            return 0;
+        }
+        LastInputWasKeyboard = false;
+        window->OnEvent(ControlEvent{0, 0, kEventMousePressed, 0});
+    }
+    hit->window = window;
+    POINT origin = {0, 0};
+    ClientToScreen(window->GetHandle(), &origin);
+    hit->originX = origin.x;
+    hit->originY = origin.y;
+    Control* control = window->FindControlAt(event.x - origin.x, event.y - origin.y);
+    if (!control) {
+        if (!tracking) {
+            window->clickedInto_ = false;
+            window->Lock().Unlock();
+        }
+        return 0;
+    }
+    hit->control = control;
+    hit->controlLeft = control->GetLeft() + origin.x;
+    hit->controlTop = control->GetTop() + origin.y;
+    control->HitTest(hit);
+    if (tracking) return 0;
+    window->SetFocusControl(control);
+    if (control->DrawsPressed()) control->DrawState(kControlDrawnPressed, hit->part);
+    const int32_t error = TakeTaskError(1);
+    if (error != 0) {
+        hit->control = nullptr;
+        window->Lock().Unlock();
+    }
+    return error;
+}
+
+int MainInputLoopStep() {
+    if (g_InputLoopLock.count > 0) return 0;
+    if (g_Press.active) {
+        ContinuePress();
+        return 1;
+    }
+    InputEvent event;
+    if (!PumpInputEvent(&event, kAnyInput, 1)) return 0;
+    if (event.kind & kInputPress) {
+        HandlePress(event);
+    } else if (event.kind & kInputKey) {
+        HandleKey(event);
+    } else if (event.kind & kInputMenu) {
+        HandleMenuItem(event);
+    }
+    return 1;
+}
+
+void MainInputLoop() {
+    g_UserInterfaceEnding = false;
+    while (!g_UserInterfaceEnding) {
+        if (!MainInputLoopStep()) YieldWaiting();
+    }
+}
+
+void ControlMouseTask(void* record) {
+    auto* hit = static_cast<ControlHit*>(record);
+    WindowBase* window = hit->window;
+    AdoptLoopLocks(window);
+    // A drag's tracking loop sees a first move at once.
+    if (hit->actions & (kActionDrag | (kActionDrag << kRightActionShift))) {
+        if (g_PendingInput.kind == 0) {
+            POINT cursor;
+            GetCursorPos(&cursor);
+            g_PendingInput = InputEvent{InputClockNow(), (hit->actions & kActionDrag ? kInputLeft : kInputRight) | kInputHeldMove,
+                                        cursor.x, cursor.y, window->GetId()};
+        }
+    }
+    const uint32_t before = g_InputLoopReleases;
+    hit->control->TrackMouse(hit);
+    CheckLoopReleased(before);
+    SetTaskError(0);
+    delete hit;
+    window->Lock().Unlock();
+}
+
+void ControlKeyTask(void* record) {
+    auto* key = static_cast<KeyTaskRecord*>(record);
+    WindowBase* window = key->window;
+    AdoptLoopLocks(window);
+    const uint32_t before = g_InputLoopReleases;
+    key->control->OnKey(key->key);
+    CheckLoopReleased(before);
+    SetTaskError(0);
+    delete key;
+    window->Lock().Unlock();
+}
+
+int RunControlMouseTaskAndFocus(const ControlHit& hit, int32_t windowSerial, int32_t controlId) {
+    StartMouseTask(hit);
+    WaitForInputTask();
+    WindowBase* window = LockWindowBySerial(windowSerial);
+    if (!window) return 0;
+    Control* control = window->FindControlById(controlId);
+    if (window->GetModalChild() || !control) {
+        window->Lock().Unlock();
+        return 0;
+    }
+    window->FocusControlById(controlId);
+    if (TakeTaskError(1) != 0) {
+        window->Lock().Unlock();
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,499 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "foundation/container_cleanup.h"
+#include "foundation/numeric_settings.h"
+#include "foundation/sorted_vector.h"
+#include "foundation/tasks.h"
+#include "fs/drive_texts.h"
+#include "foundation/text_table.h"
+#include "ui/controls/drive_tool_tip.h"
+#include "ui/input/input_event.h"
+#include "ui/drawing/shared_brushes.h"
+#include "ui/window/window_base.h"
+#include "ui/window/window_list.h"
+#include "ui/window/window_messages.h"
+
+InputEvent g_PendingInput;
+int32_t g_HeldButton;
+int32_t g_TitleDragState;
+uint32_t g_TitleDragTime;
+RcString g_TitleDragPath;
+bool g_TitleDragIsDirectory;
+WindowSerialId g_LastActivatedWindow = kNoWindow;
+bool g_ActivationTaskPending;
+bool g_ContextHelpMode;
+int32_t g_ForwardingCount;
+
+namespace {
+
+// The Help item that windows with a help context add to the system menu.
+constexpr WPARAM kSystemMenuHelp = 128;
+constexpr int kCaptionButtonsAtLeast = 6;
+constexpr int kMinimumTrackExtra = 4;
+constexpr WPARAM kSystemCommandMask = 0xFFF0;
+constexpr WORD kAcceleratorCommand = 1;
+
+uint32_t MessageTime() { return static_cast<uint32_t>(GetMessageTime()) / kInputTimeUnitMs; }
+
+bool ButtonBlocked() { return g_HeldButton != kHeldNone || g_TitleDragState != 0; }
+
+void RecordEvent(uint32_t kind, int32_t x, int32_t y, WindowSerialId window) {
+    g_PendingInput.time = MessageTime();
+    g_PendingInput.kind = kind;
+    g_PendingInput.x = x;
+    g_PendingInput.y = y;
+    g_PendingInput.window = window;
+}
+
+WindowBase* BoundWindow(HWND handle) {
+    auto* window = reinterpret_cast<WindowBase*>(GetWindowLongPtrA(handle, 0));
+    if (window || !g_WindowUnderConstruction) return window;
+    window = g_WindowUnderConstruction;
+    SetWindowLongPtrA(handle, 0, reinterpret_cast<LONG_PTR>(window));
+    return window;
+}
+
+bool IsWidthResizable(const WindowBase* window) { return window->GetStyle() & kStyleWidthResizable; }
+bool IsHeightResizable(const WindowBase* window) { return window->GetStyle() & kStyleHeightResizable; }
+
+void OnSize(HWND handle, WindowBase* window, WPARAM kind, LPARAM size) {
+    if (!FindWindowBySerial(window->GetId())) return;
+    if (kind == SIZE_MINIMIZED) {
+        if (window->GetShowState() != kShowMinimized) StartWindowTask(kTaskCommand, kCommandMinimize, 1, window);
+        return;
+    }
+    switch (window->GetShowState()) {
+    case kShowMinimized:
+        if (kind == SIZE_RESTORED)
+            StartWindowTask(kTaskCommand, kCommandRestore, 1, window);
+        else
+            ShowWindow(handle, SW_SHOWMINNOACTIVE);
+        return;
+    case kShowHidden:
+        ShowWindow(handle, SW_HIDE);
+        return;
+    default:
+        break;
+    }
+    window->layoutPending_ = true;
+    if (window->internalResize_) {
+        if (window->expectedSizes_ > 0)
+            --window->expectedSizes_;
+        else
+            window->dockedRect_.right = 0;
+        return;
+    }
+    window->pendingSize_ = static_cast<uint32_t>(size);
+    if (!window->sizeTaskPending_) {
+        window->sizeTaskPending_ = true;
+        StartWindowTask(kTaskSize, 0, 0, window);
+    }
+}
+
+void OnActivate(HWND handle, WindowBase* window, WPARAM state) {
+    window->clickedInto_ = false;
+    if (LOWORD(state) == WA_INACTIVE) {
+        window->DestroyCaretIfShown();
+        return;
+    }
+    if (window->GetShowState() != kShowNormal || window->GetModalChild()) return;
+    if (LOWORD(state) == WA_CLICKACTIVE) window->clickedInto_ = true;
+    g_LastActivatedWindow = window->GetId();
+    if (!g_ActivationTaskPending) {
+        g_ActivationTaskPending = true;
+        StartWindowTask(kTaskActivate, 0, 0, window);
+    }
+    if (g_MainWindow) {
+        const UINT keep = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
+        SetWindowPos(g_MainWindow, HWND_NOTOPMOST, 0, 0, 0, 0, keep);
+        SetWindowPos(g_MainWindow, HWND_TOPMOST, 0, 0, 0, 0, keep);
+    }
+    SetActiveWindow(handle);
+    SetFocus(handle);
+}
+
+void OnMinMaxInfo(WindowBase* window, MINMAXINFO* info) {
+    if (!window) {
+        info->ptMaxSize.x = info->ptMaxSize.y = 0x7FFF;
+        return;
+    }
+    const bool resizable = window->GetStyle() & kStyleResizable;
+    if (resizable) UpdateWorkArea();
+    int32_t minWidth = 0, minHeight = 0;
+    if (resizable) window->GetMinimumSize(&minWidth, &minHeight);
+    minWidth = std::max<int32_t>(minWidth, kCaptionButtonsAtLeast * GetSystemMetrics(SM_CXSIZE) + kMinimumTrackExtra);
+    const RECT normal = window->GetNormalRect();
+    RECT frame = {0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, GetWindowLongA(window->GetHandle(), GWL_STYLE), FALSE,
+                       GetWindowLongA(window->GetHandle(), GWL_EXSTYLE));
+    const int32_t trackWidth = minWidth + 2 * GetSystemMetrics(SM_CXFRAME);
+    const int32_t trackHeight = minHeight + (frame.bottom - frame.top);
+    if (!IsWidthResizable(window)) {
+        info->ptMaxSize.x = info->ptMinTrackSize.x = info->ptMaxTrackSize.x = normal.right;
+    } else {
+        info->ptMinTrackSize.x = trackWidth;
+    }
+    if (!IsHeightResizable(window)) {
+        info->ptMaxSize.y = info->ptMinTrackSize.y = info->ptMaxTrackSize.y = normal.bottom;
+    } else {
+        info->ptMinTrackSize.y = trackHeight;
+    }
+}
+
+void OnSizing(WindowBase* window, WPARAM edge, RECT* rect) {
+    const RECT normal = window->GetNormalRect();
+    if (!IsWidthResizable(window)) {
+        if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT)
+            rect->left = rect->right - normal.right;
+        else
+            rect->right = rect->left + normal.right;
+    }
+    if (!IsHeightResizable(window)) {
+        if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT)
+            rect->top = rect->bottom - normal.bottom;
+        else
+            rect->bottom = rect->top + normal.bottom;
+    }
+    DestroyCaret();
+}
+
+// A hit code that would resize the window in a direction it cannot grow.
+bool RefusesHit(const WindowBase* window, WPARAM hit) {
+    const bool fixedWidth = !IsWidthResizable(window);
+    const bool fixedHeight = !IsHeightResizable(window);
+    switch (hit) {
+    case HTLEFT:
+    case HTRIGHT:
+        return fixedWidth;
+    case HTTOP:
+    case HTBOTTOM:
+        return fixedHeight;
+    case HTTOPLEFT:
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT:
+        return fixedWidth || fixedHeight;
+    default:
+        return false;
+    }
+}
+
+bool IsNonClientPress(UINT message) {
+    return message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONDBLCLK || message == WM_NCRBUTTONDOWN ||
+           message == WM_NCRBUTTONDBLCLK || message == WM_NCMBUTTONDOWN || message == WM_NCMBUTTONDBLCLK;
+}
+
+bool IsPathTitle(const WindowBase* window) {
+    return (window->GetStyle() & kStylePathTitle) && !window->GetTitle().Equals(GetText(kTextNoPathTitle));
+}
+
+// A right press on a path window's caption drags the path once the click
+// time has passed; released before, it opens the path's context menu.
+void StartTitleDrag(HWND handle, WindowBase* window) {
+    g_TitleDragState = kTitleDragWaiting;
+    LastInputWasKeyboard = false;
+    g_TitleDragTime = MessageTime();
+    if (!g_TitleDragPath.text) g_TitleDragPath.InitCopy(SharedEmptyText());
+    g_TitleDragPath.Assign(AutoString(TitlePathOf(*window, &g_TitleDragIsDirectory)));
+    SetCapture(handle);
+}
+
+LRESULT OnNonClientMouse(HWND handle, WindowBase* window, UINT message, WPARAM hit, LPARAM lParam) {
+    if (IsIconic(handle)) return DefWindowProcA(handle, message, hit, lParam);
+    if (window->GetModalChild()) {
+        const bool captionDrag = message == WM_NCLBUTTONDOWN && hit == HTCAPTION;
+        const bool minimizeBox = hit == HTREDUCE;
+        if (captionDrag || minimizeBox || message == WM_NCMOUSEMOVE) return DefWindowProcA(handle, message, hit, lParam);
+        SetCursor(LoadCursorA(nullptr, IDC_NO));
+        if (IsNonClientPress(message)) StartActivateWindowChain(window->GetId());
+        return 0;
+    }
+    if (IsNonClientPress(message) && window->dockedRect_.right != 0 && hit == HTCAPTION) {
+        SetActiveWindow(handle);
+        return 0;
+    }
+    if (message != WM_NCMOUSEMOVE && RefusesHit(window, hit)) {
+        SetCursor(LoadCursorA(nullptr, IDC_NO));
+        return 0;
+    }
+    if (message == WM_NCRBUTTONDOWN && hit == HTCAPTION && IsPathTitle(window)) {
+        StartTitleDrag(handle, window);
+        return 0;
+    }
+    if (message == WM_NCLBUTTONDBLCLK && hit == HTCAPTION) {
+        if (window->GetStyle() & kStyleResizable) {
+            StartWindowTask(kTaskCommand, kCommandZoom, 1, window);
+            return 0;
+        }
+        return DefWindowProcA(handle, WM_NCLBUTTONDOWN, hit, lParam);
+    }
+    return DefWindowProcA(handle, message, hit, lParam);
+}
+
+LRESULT OnSystemCommand(HWND handle, WindowBase* window, WPARAM command, LPARAM lParam) {
+    switch (command & kSystemCommandMask) {
+    case SC_CLOSE:
+        StartWindowTask(kTaskCommand, kCommandClose, 1, window);
+        return 0;
+    case SC_MINIMIZE:
+        if (!(window->GetStyle() & kStyleNoMinimizeBox)) StartWindowTask(kTaskCommand, kCommandMinimize, 1, window);
+        return 0;
+    case SC_MAXIMIZE:
+        if (window->GetStyle() & kStyleResizable) StartWindowTask(kTaskCommand, kCommandZoom, 1, window);
+        return 0;
+    case SC_RESTORE:
+        StartWindowTask(kTaskCommand, window->GetShowState() == kShowMinimized ? kCommandRestore : kCommandZoom, 1,
+                        window);
+        return 0;
+    case kSystemMenuHelp:
+        StartWindowTask(kTaskCommand, kCommandHelp, 1, window);
+        return 0;
+    case SC_CONTEXTHELP:
+        if (!IsIconic(handle) && window->OffersContextHelp()) {
+            // The system's modal help mode, which answers with WM_HELP.
+            g_ContextHelpMode = true;
+            DefWindowProcA(handle, WM_SYSCOMMAND, command, lParam);
+            g_ContextHelpMode = false;
+        } else {
+            StartWindowTask(kTaskHelpAtPoint, 0, 0, window);
+        }
+        return 0;
+    case SC_MOVE:
+        window->StoreNormalRect();
+        break;
+    case SC_KEYMENU:
+        if (window->GetStyle() & kStyleNoSystemMenu) return 0;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(handle, WM_SYSCOMMAND, command, lParam);
+}
+
+// Presses and releases of the client area become the pending event; the
+// system's double-click messages count as presses, the loop tells double
+// clicks itself.
+void OnClientMouse(HWND handle, WindowBase* window, UINT message, LPARAM lParam) {
+    POINT point = {PointX(lParam), PointY(lParam)};
+    ClientToScreen(handle, &point);
+    if (g_TitleDragState != 0) {
+        if (message == WM_RBUTTONUP) {
+            StartWindowTask(kTaskCommand, kCommandTitleContextMenu, 1, window);
+            ReleaseCapture();
+            g_TitleDragState = 0;
+        }
+        return;
+    }
+    const WindowSerialId id = window->GetId();
+    const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+                       message == WM_RBUTTONDBLCLK;
+    if (window->GetModalChild()) {
+        if (press) StartActivateWindowChain(id);
+        return;
+    }
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (g_HeldButton != kHeldNone) RecordEvent(g_HeldButton | kInputHeldMove, point.x, point.y, id);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (g_HeldButton == kHeldNone) {
+            g_HeldButton = kHeldLeft;
+            RecordEvent(kInputLeft | kInputPress, point.x, point.y, id);
+            SetCapture(handle);
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (g_HeldButton == kHeldLeft) {
+            RecordEvent(kInputLeft | kInputRelease, point.x, point.y, id);
+            g_HeldButton = kHeldNone;
+            ReleaseCapture();
+        }
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        if (g_HeldButton == kHeldNone) {
+            g_HeldButton = kHeldRight;
+            RecordEvent(kInputRight | kInputPress, point.x, point.y, id);
+            SetCapture(handle);
+        }
+        break;
+    case WM_RBUTTONUP:
+        if (g_HeldButton == kHeldRight) {
+            RecordEvent(kInputRight | kInputRelease, point.x, point.y, id);
+            g_HeldButton = kHeldNone;
+            ReleaseCapture();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// A middle click is a left double click: the window posts itself the
+// messages of one.
+void PostDoubleClick(HWND handle, WPARAM keys, LPARAM point) {
+    const WPARAM left = (keys & ~static_cast<WPARAM>(MK_MBUTTON)) | MK_LBUTTON;
+    const WPARAM released = keys & ~static_cast<WPARAM>(MK_MBUTTON | MK_LBUTTON);
+    PostMessageA(handle, WM_LBUTTONDOWN, left, point);
+    PostMessageA(handle, WM_LBUTTONUP, released, point);
+    PostMessageA(handle, WM_LBUTTONDBLCLK, left, point);
+    PostMessageA(handle, WM_LBUTTONUP, released, point);
+}
+
+// Settings word 0: drive tool tips without the hint text.
+constexpr int32_t kPlainDriveToolTips = 0x200000;
+
+LRESULT OnNotify(HWND handle, WPARAM wParam, LPARAM lParam) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->code == TTN_SHOW) {
+        SetWindowPos(header->hwndFrom, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+        return 0;
+    }
+    if (header->code == TTN_NEEDTEXTA && header->idFrom > kDriveToolTipBase) {
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+        SortedVector* names = GetDriveDisplayNames();
+        FillDriveToolTip(info->szText, sizeof(info->szText), static_cast<char>(header->idFrom - kDriveToolTipBase),
+                         names, (g_NumericSettings[0] & kPlainDriveToolTips) != 0);
+        info->lpszText = info->szText;
+        ClearStringVector(names);
+        delete names;
+        return 0;
+    }
+    return DefWindowProcA(handle, WM_NOTIFY, wParam, lParam);
+}
+
+void EnableSystemItem(HMENU menu, UINT command, bool enabled) {
+    EnableMenuItem(menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+// The system menu offers only what the window can do in its state.
+void OnInitSystemMenu(WindowBase* window, HMENU menu) {
+    const bool normal = window->GetShowState() == kShowNormal;
+    const bool resizable = window->GetStyle() & kStyleResizable;
+    const bool canMinimize = !(window->GetStyle() & kStyleNoMinimizeBox);
+    if (window->dockedRect_.right == 0) {
+        EnableSystemItem(menu, SC_RESTORE, !normal);
+        EnableSystemItem(menu, SC_SIZE, resizable && normal);
+        EnableSystemItem(menu, SC_MINIMIZE, canMinimize && normal);
+        EnableSystemItem(menu, SC_MOVE, true);
+        EnableSystemItem(menu, SC_MAXIMIZE, resizable);
+        return;
+    }
+    EnableSystemItem(menu, SC_RESTORE, true);
+    EnableSystemItem(menu, SC_MOVE, !normal);
+    EnableSystemItem(menu, SC_MAXIMIZE, !normal);
+    EnableSystemItem(menu, SC_MINIMIZE, normal && canMinimize);
+    EnableSystemItem(menu, SC_SIZE, false);
+}
+
+void OnEraseBackground(HWND handle, WindowBase* window, HDC dc) {
+    RECT client;
+    GetClientRect(handle, &client);
+    FillWithBrush(dc, 0, 0, client.right - 1, client.bottom - 1, kColourButtonFace);
+    if (!window->IsLayoutPending() && client.right == window->GetClientWidth() &&
+        client.bottom == window->GetClientHeight())
+        window->PaintArea(0, 0, client.right - 1, client.bottom - 1, kPaneWindow, dc);
+}
+
+LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowBase* window = BoundWindow(handle);
+    if (!window) return DefWindowProcA(handle, message, wParam, lParam);
+    switch (message) {
+    case WM_CREATE: {
+        RECT client;
+        GetClientRect(handle, &client);
+        window->clientWidth_ = client.right;
+        window->clientHeight_ = client.bottom;
+        return 0;
+    }
+    case WM_SIZE:
+        OnSize(handle, window, wParam, lParam);
+        if (wParam == SIZE_MINIMIZED) return DefWindowProcA(handle, message, wParam, lParam);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(handle, &paint);
+        if (IsIconic(handle)) PaintDesktop(dc);
+        EndPaint(handle, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        OnEraseBackground(handle, window, reinterpret_cast<HDC>(wParam));
+        return 1;
+    case WM_ACTIVATE:
+        OnActivate(handle, window, wParam);
+        return 0;
+    case WM_CLOSE:
+        StartWindowTask(kTaskCommand, kCommandClose, 1, window);
+        return 0;
+    case WM_GETMINMAXINFO:
+        OnMinMaxInfo(window, reinterpret_cast<MINMAXINFO*>(lParam));
+        return 0;
+    case WM_SIZING:
+        OnSizing(window, wParam, reinterpret_cast<RECT*>(lParam));
+        return 1;
+    case WM_CHAR:
+        if (g_HeldButton == kHeldNone && wParam >= 32 && wParam <= 255)
+            RecordEvent(kInputKey, static_cast<int32_t>(wParam), 0, window->GetId());
+        return 0;
+    case WM_COMMAND:
+        if (lParam == 0 && !ButtonBlocked()) {
+            if (HIWORD(wParam) == kAcceleratorCommand)
+                RecordEvent(kInputKey, LOWORD(wParam), 0, window->GetId());
+            else
+                RecordEvent(kInputMenu, LOWORD(wParam) - 512, 0, window->GetId());
+        }
+        return 0;
+    case WM_SYSCOMMAND:
+        return OnSystemCommand(handle, window, wParam, lParam);
+    case WM_NOTIFY:
+        return OnNotify(handle, wParam, lParam);
+    case WM_HELP:
+        if (g_ContextHelpMode) {
+            const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+            POINT point = info->MousePos;
+            ScreenToClient(handle, &point);
+            StartWindowTask(kTaskHelpAtPoint, static_cast<uintptr_t>(point.x), point.y, window);
+        }
+        return 1;
+    case WM_INITMENUPOPUP:
+        if (HIWORD(lParam)) {
+            OnInitSystemMenu(window, reinterpret_cast<HMENU>(wParam));
+            return 0;
+        }
+        break;
+    case WM_MBUTTONDOWN:
+        PostDoubleClick(handle, wParam, lParam);
+        return 0;
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        return 0;
+    default:
+        break;
+    }
+    if (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK)
+        return OnNonClientMouse(handle, window, message, wParam, lParam);
+    if (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) {
+        OnClientMouse(handle, window, message, lParam);
+        return 0;
+    }
+    return DefWindowProcA(handle, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK ChildWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    EnterNoSwitch();
+    const LRESULT result = HandleChildMessage(handle, message, wParam, lParam);
+    LeaveNoSwitchNoYield();
+    return result;
+}
+
+void StartWindowTask(uint32_t message, uintptr_t wParam, intptr_t lParam, WindowBase* window) {
+    auto* record = new WindowTaskMessage{message, wParam, lParam, window->GetId(), window};
+    CreateTask(WindowMessageTask, record, kTaskOrdinary);
+}

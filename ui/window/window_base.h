@@ -1,0 +1,299 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "foundation/rc_string.h"
+#include "foundation/task_lock.h"
+#include "ui/drawing/display_record.h"
+#include "ui/window/window_types.h"
+// The base of every top-level window and dialog of the program. A window
+// owns one system window of the class VEL_CHILD, paints it from its own
+// display list, and lays itself out again whenever its client size changes.
+// Every handler runs as a cooperative task: code keeps a window's serial id
+// across switch points and finds it again with LockWindowBySerial.
+
+class WindowBase;
+class Control;
+struct BitmapCell;
+struct IconRecord;
+
+// A child pane of a window with a display of its own (a list, a viewer).
+struct SubWindow {
+    WindowBase* owner;
+    int32_t index;
+    HWND handle;
+    HDC dc;
+    int32_t x, y, width, height;
+    int32_t background, foreground, font;
+    int32_t eraseColour;
+};
+
+class WindowBase {
+public:
+    // Returns with the window locked by the calling task and inside one
+    // no-switch region; the most-derived constructor ends with
+    // FinishConstruction.
+    WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t clientHeight, const RcString* title,
+               uint32_t style, int32_t iconId, int32_t helpContext, int32_t desktop);
+    void FinishConstruction();
+
+    virtual void OnUnzoom() {}
+    virtual void OnZoom() {}
+    virtual void OnZoomRect(int32_t, int32_t, int32_t, int32_t) {}
+    virtual ~WindowBase();
+    virtual void AdjustClientSize(int32_t* width, int32_t* height) { (void)width, (void)height; }
+    virtual void GetPreferredSize(int32_t* width, int32_t* height) { (void)width, (void)height; }
+    virtual void GetMinimumSize(int32_t* width, int32_t* height) { *width = *height = 0; }
+    virtual void BeforeLayout() {}
+    virtual void Layout(int32_t width, int32_t height) { (void)width, (void)height; }
+    virtual int LoadOptions(const RcString& section, int configLocked);
+    virtual void SaveOptions(const RcString&) {}
+    virtual int SaveState(const RcString&) { return 0; }
+    virtual int AfterNestedDialog(intptr_t) { return 0; }
+    virtual void OnDrop(void* dragItem) { (void)dragItem; }
+    virtual int OnEvent(const ControlEvent& event) = 0;
+    virtual int DockAppBar() { return 0; }
+    virtual void UndockAppBar(intptr_t, intptr_t) {}
+    virtual void UpdateAppBar() {}
+
+    // Destroys the window; frees the object when bit 0 is set.
+    void Delete(int flags);
+
+    void SetTitle(const RcString& title, const RcString& shortTitle);
+    [[nodiscard]] RcString GetTitleText() const;
+    const RcString& GetTitle() const { return title_; }
+    const RcString& GetShortTitle() const { return shortTitle_; }
+    int32_t GetIconId() const { return iconId_; }
+    void SetIconId(int32_t iconId);
+
+    WindowSerialId GetId() const { return serialId_; }
+    HWND GetHandle() const { return handle_; }
+    HDC GetDc() const { return dc_; }
+    uint32_t GetStyle() const { return style_; }
+    int32_t GetShowState() const { return showState_; }
+    int32_t GetDesktop() const { return desktop_; }
+    int32_t GetClientWidth() const { return clientWidth_; }
+    int32_t GetClientHeight() const { return clientHeight_; }
+    bool IsLayoutPending() const { return layoutPending_; }
+    bool IsCentred() const { return centred_; }
+    RECT GetNormalRect() const { return normalRect_; }
+    TaskLock& Lock() { return lock_; }
+    WindowBase* GetModalChild() const { return modalChild_; }
+    WindowBase* GetModalOwner() const { return modalOwner_; }
+
+    // Loads the window's options through LoadOptions; a section that cannot
+    // be read is reported and the defaults are loaded instead.
+    void LoadOptionsFromSection(const RcString& name);
+    // Lets the modal child (an options dialog) write this window's section.
+    void SaveModalChildOptions();
+    void SavePosition(const RcString& section);
+    int32_t GetLeft() const;
+    int32_t GetTop() const;
+    void SetCommandKind(int32_t kind) { commandKind_ = kind; }
+    void SetOptionsSection(const RcString& name) { optionsSection_.Assign(name); }
+    void SetOptionsPrefix(const RcString& prefix) { optionsPrefix_.Assign(prefix); }
+    bool OptionsSaved() const { return optionsSaved_; }
+    int32_t GetHelpContext() const { return helpContext_; }
+    // Set by a control whose help differs from the window's: the system's
+    // context-help mode is then offered.
+    void SetContextHelpOffered(bool offered) { contextHelp_ = offered; }
+    bool OffersContextHelp() const { return contextHelp_; }
+
+    void SetModalOwner(WindowBase* owner);
+    // The caret the focus control shows; destroyed when the window loses
+    // the activation or is resized.
+    void SetCaretShown(bool shown) { caret_ = shown; }
+    void DestroyCaretIfShown();
+    // The frame as the user left it (after a move by the system).
+    void StoreNormalRect();
+    // Takes the owner's lock back (the caller then holds it as before the
+    // dialog was made) and clears both links; keeps the task error.
+    void ReleaseModalOwner();
+
+    // Placement, in screen coordinates. The whole vertical frame (frame
+    // height - client height).
+    int32_t GetTopFrameHeight() const;
+    // Moves the frame; an iconic window gets the normal position instead.
+    int MoveTo(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The normal (restored) frame rectangle, right and bottom exclusive.
+    void GetFrameRect(RECT* frame) const;
+    // Moves the window off another one when that fits in the work area;
+    // answers what MoveTo answered, or 0 when it stayed.
+    int MoveOutOf(const WindowBase& other);
+    // Zooms to the preferred size, or back when zoomed to it already.
+    void Zoom();
+    bool IsZoomed() const { return zoomRect_.right != 0; }
+    // Shows and activates a normal window on its desktop, first centred on
+    // the cursor (inside the work area) when asked.
+    void BringForward(bool centreOnCursor);
+
+    // Minimised (hide 0) or hidden (hide 1); Restore returns to normal.
+    void Minimize(int hide);
+    void Restore();
+
+    // Lays out at a client size: with mode kResizeKeepFrame the system has
+    // already sized the frame; the other modes move it there.
+    int Resize(int32_t width, int32_t height, int32_t mode);
+    void Relayout();
+    void NotifyActivated();
+
+    // Drawing: every call appends a record and draws it at once unless the
+    // window is minimised, hidden or waiting for its layout.
+    void SetColors(int32_t background, int32_t foreground, int32_t pane);
+    void SelectFont(int32_t fontIndex, int32_t pane);
+    void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pane);
+    void DrawText(int32_t x, int32_t y, const RcString& text, int32_t accelPosition, int32_t pane);
+    // Takes over a text the caller allocated (freed with the record).
+    void DrawTextOwned(int32_t x, int32_t y, RcString* text, int32_t pane);
+    void DrawColoredText(int32_t x, int32_t y, const char* characters, const uint8_t* textColours,
+                         const uint8_t* backgroundColours, int32_t pane);
+    void DrawTextBlock(int32_t x, int32_t y, const RcString& text, int32_t accelPosition);
+    void DrawImageListIcon(int32_t imageIndex, int32_t x, int32_t y, int32_t pane);
+    void DrawBitmapCell(int32_t x, int32_t y, const BitmapCell* cell, int32_t pane, intptr_t rasterMode);
+    void DrawIconSized(int32_t x, int32_t y, int32_t width, int32_t height, const IconRecord* icon, int32_t pane);
+    void DrawIconById(int32_t x, int32_t y, int32_t width, int32_t height, int32_t iconId, int32_t pane);
+    void RemoveRecordsInside(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pane);
+    void RemoveRecordsOutside(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t keepLeft,
+                              int32_t keepTop, int32_t keepRight, int32_t keepBottom, int32_t pane);
+    void EraseArea(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pane, int32_t colour);
+    void ClearArea(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pane);
+    void ScrollArea(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dy, int32_t pane);
+    // Replays the pane's records that meet the area; a null dc means the
+    // pane's own device context.
+    void PaintArea(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pane, HDC dc);
+    void ShowFocusFrame(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void HideFocusFrame(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void DrawFrameBands(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t sideWidth,
+                        int32_t bandHeight, int32_t pane);
+    void DrawBevel(int32_t left, int32_t top, int32_t right, int32_t bottom, int sunken, int32_t pane);
+    void DrawTwoToneFrame(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t topLeftColour,
+                          int32_t bottomRightColour, int32_t pane);
+    DisplayList& GetDisplayList() { return displayList_; }
+    const RECT& GetFocusFrame() const { return focusFrame_; }
+
+    // Controls, kept sorted by id; a control adds itself when made and
+    // removes itself when deleted. The window deletes the remaining ones.
+    void AddControl(Control* control);
+    void RemoveControl(Control* control);
+    int32_t ControlCount() const { return controlCount_; }
+    Control* ControlAt(int32_t index) const { return controls_[index]; }
+    Control* FindControlById(int32_t id) const;
+    Control* FindControlAt(int32_t x, int32_t y) const;
+    Control* FindActiveControl() const;
+    Control* GetFocusControl() const { return focusControl_; }
+    // Moves the focus; a control that refuses to lose it (task error
+    // kErrFocusRefused) keeps it and the error stays set.
+    void SetFocusControl(Control* control);
+    void FocusControlById(int32_t id);
+    // Tab and Shift+Tab: the next or previous control that takes the
+    // focus, wrapping around.
+    void FocusNextControl();
+    void FocusPreviousControl();
+    // Sends a control's event to the window or to the control it names.
+    void DispatchEvent(const ControlEvent& event);
+
+    // Sub windows: panes inside the client area with displays of their own.
+    SubWindow* CreateSubWindow(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height,
+                               int32_t eraseColour);
+    SubWindow* GetSubWindow(int32_t index) const;
+    // Moves a pane; the records it drew in its old area go (it draws anew).
+    // Nothing for an empty slot.
+    void MoveSubWindow(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height);
+    void DestroySubWindows();
+
+    // For the window procedures, which own the size and activation protocol.
+    WindowLink link_;
+    bool sizeTaskPending_;
+    uint32_t pendingSize_;  // width in the low 16 bits, height in the high 16 bits
+    bool layoutPending_;
+    int32_t expectedSizes_;
+    bool clickedInto_;
+    bool internalResize_;
+    RECT dockedRect_;  // width in right; 0 = not docked
+    int32_t clientWidth_;   // as last laid out
+    int32_t clientHeight_;
+
+private:
+    void DeleteControls();
+    bool IsOnShownDesktop() const;
+    bool DrawsAtOnce() const { return showState_ == kShowNormal && !layoutPending_; }
+    HDC PaneDc(int32_t pane) const;
+    void PaneState(int32_t pane, int32_t** background, int32_t** foreground, int32_t** font);
+    DisplayRecord* NewRecord(int32_t kind, int32_t pane, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void AppendAndDraw(DisplayRecord* record);
+    void DrawRecord(const DisplayRecord& record, HDC dc, int32_t pane);
+    void XorFocusFrame();
+    void ClearForLayout();
+    void ComputePosition(int32_t* x, int32_t* y, int32_t frameWidth, int32_t frameHeight);
+    void CreateSystemWindow(int32_t x, int32_t y, int32_t frameWidth, int32_t frameHeight, DWORD windowStyle,
+                            DWORD extendedStyle);
+
+    TaskLock lock_;
+    DisplayList displayList_;
+    RcString title_;
+    RcString shortTitle_;
+    RcString setTitle_;
+    int32_t menuBarWidth_;
+    WindowSerialId serialId_;
+    RECT normalRect_;  // left, top, and the frame's width and height in right, bottom
+    int32_t background_;
+    int32_t foreground_;
+    int32_t iconId_;
+    int32_t font_;
+    RECT focusFrame_;  // right and bottom exclusive; left -1 = none
+    uint32_t changeBits_;
+    bool centred_;
+    int32_t commandKind_;
+    RcString optionsSection_;
+    RcString optionsPrefix_;
+    bool optionsSaved_;
+    bool contextHelp_;
+    RECT zoomRect_;
+    int32_t defaultButton_;
+    int32_t showState_;
+    uint32_t style_;
+    int32_t desktop_;
+    HWND handle_;
+    HDC dc_;
+    int32_t helpContext_;
+    bool caret_;
+    SubWindow* subWindows_[kSubWindowSlots];
+    WindowBase* modalChild_;
+    WindowBase* modalOwner_;
+    bool movable_;
+    Control** controls_;
+    int32_t controlCount_;
+    int32_t controlCapacity_;
+    Control* focusControl_;
+};
+
+// Resize modes.
+constexpr int32_t kResizeMoveTo = 0;
+constexpr int32_t kResizeKeepCentre = 1;
+constexpr int32_t kResizeKeepFrame = 2;
+
+// The path part of a window title: a bracketed prefix, a count in angle
+// brackets and a trailing backslash are dropped.
+[[nodiscard]] RcString ExtractPathFromTitle(const RcString& title);
+
+// The path a path window's title names, and whether it is a directory: with
+// the directory style a path ending in ':' (a container) longer than a drive
+// loses the ':' and names a file. New string.
+[[nodiscard]] RcString TitlePathOf(const WindowBase& window, bool* isDirectory);
+
+// The title of a path window that names no path (a new document).
+constexpr int kTextNoPathTitle = 1772;
+
+// Moves rect (screen coordinates, right and bottom exclusive) off other by
+// the smallest shift that keeps it inside the work area (ties: right, down,
+// left, up); 1 when it moved, 0 when they do not overlap or nothing fits.
+int MoveRectOutOf(RECT* rect, const RECT& other);
+// Brings a window forward through the chain of its modal dialogs: the last
+// one is restored and brought forward. Nothing when one of them is gone.
+void ActivateWindowBySerial(WindowSerialId id, bool centreOnCursor);
+// A system window's normal (restored) rectangle in screen coordinates.
+void GetNormalWindowRect(HWND handle, RECT* rect);
+
+// The pixel width that WindowBase::DrawTextBlock needs for a text.
+int32_t GetTextBlockWidth(const RcString& text);
