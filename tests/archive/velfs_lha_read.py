@@ -118,13 +118,18 @@ FIXTURE_TABLE = {
     "test_read_format_lha_bugfix_0.lzh": {"f": ("f", 776, 0x649d7ecb)},
     "test_read_format_lha_oversize_header.lzh": 1,
     "test_read_format_lha_lh6.lzh": LIBARCHIVE_SET,
+    "test_read_format_lha_lh7.lzh": LIBARCHIVE_SET,
     "test_read_format_lha_withjunk.lzh": LIBARCHIVE_SET,
 }
-# Members that decode to an error: (fixture, member, text of the report).
+# Members that list but decode to an error: (fixture, member, text of the
+# report). -lh7- (and -lk7-, whose id reads as -lh7-) is not decoded.
 FAILING_MEMBERS = [
     ("unlha32-h2_lhx.lzh", "GPL-2", "Version is not supported"),
-    ("lhark04d-lh7.lzh", "GPL-2", "Read error"),
+    ("lhark04d-lh7.lzh", "GPL-2", "Version is not supported"),
+    ("explzh_723-h0_lh7.lzh", "gpl-2", "Version is not supported"),
+    ("test_read_format_lha_lh7.lzh", "file1", "Version is not supported"),
 ]
+NOT_OPENED = {name for name, _member, _text in FAILING_MEMBERS}
 
 
 def fixture(name):
@@ -156,6 +161,8 @@ for name, expected in sorted(FIXTURE_TABLE.items()):
     listing = check.listing(archive)
     if {path: entry[:2] for path, entry in expected.items()} != listing:
         fail("%s: listed %r, expected %r" % (name, listing, expected))
+    if name in NOT_OPENED:
+        continue
     target = check.path("out-" + name)
     check.velfs(["x", check.win(archive), check.win(target)], code=None)
     compare_extracted(name, target, expected)
@@ -180,7 +187,7 @@ for rel, data in (("a.txt", b"hello lha\n" * 500), ("sub/b.bin", bytes(range(256
                   ("empty.txt", b"")):
     with open(os.path.join(tree, rel), "wb") as f:
         f.write(data)
-for command in ("c0", "c1", "c2", "co6", "co7"):
+for command in ("c0", "c1", "c2", "co6"):
     archive = check.path("jlha-%s.lzh" % command)
     check.host(["jlha", command, archive, "a.txt", "empty.txt", "sub"], cwd=tree)
     check.host(["lha", "t", archive])
@@ -192,6 +199,14 @@ for command in ("c0", "c1", "c2", "co6", "co7"):
     check.host(["unar", "-q", "-o", peer, "-D", archive])
     check.host(["diff", "-r", peer, target])
 
+# -lh7- as jlha writes it lists, but its members cannot be opened.
+archive = check.path("jlha-co7.lzh")
+check.host(["jlha", "co7", archive, "a.txt"], cwd=tree)
+if check.listing(archive) != {"a.txt": ("f", 5000)}:
+    fail("jlha co7: listed %r" % check.listing(archive))
+result = check.velfs(["t", check.win(archive)], code=1)
+if "Version is not supported" not in result.text:
+    fail("jlha co7: expected 'Version is not supported', got\n" + result.text)
 
 # Hostile headers, built byte by byte.
 def crc16(data, reg=0):
@@ -245,5 +260,17 @@ for label, body in HOSTILE:
     outside = sorted(set(os.listdir(parent)) - {"target", "archive.lzh"})
     if outside:
         fail("%s: wrote outside the target: %r" % (label, outside))
+
+# Methods this program does not decode list normally; opening a member
+# fails as a version it lacks.
+for method in (b"-lh2-", b"-lh3-", b"-lh7-", b"-lhz-"):
+    archive = check.path("method-%s.lzh" % method.decode()[1:4])
+    with open(archive, "wb") as f:
+        f.write(level0(b"m.txt", b"data", method=method) + b"\0")
+    if check.listing(archive) != {"m.txt": ("f", 4)}:
+        fail("%s: listed %r" % (method, check.listing(archive)))
+    result = check.velfs(["t", check.win(archive)], code=1)
+    if "Version is not supported" not in result.text:
+        fail("%s: expected 'Version is not supported', got\n%s" % (method, result.text))
 
 print("velfs-lha-read: ok")
