@@ -1,11 +1,12 @@
 // Opening an LHA archive: the first header is searched for in the file's
 // first bytes (a self-extracting program may stand in front), the members
 // become entries in the catalog, the bytes behind the last member are
-// spooled; and the class frame, its texts and the refused changes.
+// spooled; and the class frame, its CRC-16 register and its texts.
 #include "archive/lha/lha_archive.h"
 
 #include <cstring>
 
+#include "archive/codec/crc.h"
 #include "foundation/memory_manager.h"
 #include "foundation/task_error.h"
 #include "foundation/text_metrics.h"
@@ -47,16 +48,74 @@ int NotThisFormat() {
 }  // namespace
 
 LhaEntry::LhaEntry(const uint8_t* raw, int32_t length)
-    : ArchiveEntry(raw, length), crc16(kLhaNoField), method(kLhaMethodLh0), headerLevel(1) {}
+    : ArchiveEntry(raw, length),
+      crc16(kLhaNoField),
+      method(kLhaMethodLh0),
+      headerLevel(1),
+      levelByte(1),
+      osId(kLhaOsIdNew),
+      information(kLhaNoField),
+      extra(nullptr),
+      extraLength(0),
+      kept(nullptr),
+      keptLength(0),
+      timeStamp(0),
+      timeKept(0),
+      headerOffset(0),
+      headerLength(0),
+      headerDirty(1) {
+    memcpy(methodId, LhaMethodId(kLhaMethodLh0), kLhaMethodBytes);
+}
 
-LhaEntry::~LhaEntry() { SetContainerList(nullptr); }
+LhaEntry::~LhaEntry() {
+    SetContainerList(nullptr);
+    // Data packed for a member that never reached the container.
+    if (dataOffset < 0) FreeSpool(SpoolOfDataOffset(dataOffset));
+    MemFree(extra);
+    MemFree(kept);
+}
+
+void LhaEntry::TakeHeaderFields(const LhaHeader& header, const uint8_t* bytes) {
+    crc16 = header.crc;
+    method = LhaMethodOf(header.method);
+    memcpy(methodId, header.method, kLhaMethodBytes);
+    headerLevel = header.level;
+    levelByte = header.levelByte;
+    osId = header.osId;
+    information = header.information;
+    timeStamp = header.timeStamp;
+    timeKept = 1;
+    headerLength = header.length;
+    headerDirty = 0;
+    MemFree(extra);
+    MemFree(kept);
+    extra = CopyBytes(bytes + header.extraOffset, header.extraLength);
+    extraLength = header.extraLength;
+    kept = CopyBytes(header.kept, header.keptLength);
+    keptLength = header.keptLength;
+}
+
+void LhaEntry::CopyKeptBytes(const LhaEntry& other) {
+    MemFree(extra);
+    MemFree(kept);
+    extra = other.extraLength > 0 ? CopyBytes(other.extra, other.extraLength) : nullptr;
+    extraLength = other.extraLength;
+    kept = other.keptLength > 0 ? CopyBytes(other.kept, other.keptLength) : nullptr;
+    keptLength = other.keptLength;
+}
 
 LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
     : DeflateCodecArchive(rootPath, stream),
       buffer_(static_cast<uint8_t*>(MemAlloc(kLhaBufferBytes))),
       header_(static_cast<LhaHeader*>(MemAlloc(sizeof(LhaHeader)))),
       trailingCount_(0),
-      trailingSpool_(0) {
+      trailingSpool_(0),
+      encoder_(nullptr),
+      crc16_(0),
+      commitWritten_(nullptr),
+      commitOffsets_(nullptr),
+      commitLengths_(nullptr),
+      commitTotal_(0) {
     separator_ = '/';
     kind_ = kFsKindLha;
     encryptNew_ = 0;
@@ -64,6 +123,8 @@ LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
 }
 
 LhaArchive::~LhaArchive() {
+    FreeCommitOrder();
+    LhaArchive::FreeCompressor();
     if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
     MemFree(buffer_);
     MemFree(header_);
@@ -101,14 +162,13 @@ int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
     // A zero byte ends the name (an Amiga comment follows it).
     const int32_t nameLength = LhaShownNameLength(header);
     LhaEntry* entry = new LhaEntry(path + header.directoryLength, nameLength);
+    entry->TakeHeaderFields(header, buffer_);
+    entry->headerOffset = offset;
     entry->dataOffset = offset + header.length;
     entry->packedSize = static_cast<int64_t>(header.packedSize);
     entry->unpackedSize = static_cast<int64_t>(header.unpackedSize);
     entry->attributes = header.attributes;
-    entry->crc16 = header.crc;
     entry->crc = header.crc == kLhaNoField ? 0 : static_cast<uint32_t>(header.crc);
-    entry->method = LhaMethodOf(header.method);
-    entry->headerLevel = header.level;
     if (header.unixTime) {
         entry->time.SetUnixTime(header.timeStamp);
     } else {
@@ -200,48 +260,18 @@ ArchiveEntry* LhaArchive::CreateEntry(const uint8_t* raw, int32_t length) {
     LhaEntry* entry = new LhaEntry(raw, length);
     entry->attributes = FILE_ATTRIBUTE_DIRECTORY;
     entry->method = kLhaMethodDirectory;
+    entry->crc16 = 0;
+    memcpy(entry->methodId, LhaMethodId(kLhaMethodDirectory), kLhaMethodBytes);
     return entry;
 }
 
-// Writing LHA archives is not there yet: every change is refused before it
-// touches the catalog, so the archive stays as it was read.
-int LhaArchive::CreateDirectory(const FileNameString&) {
-    return Fail(kFsOpCreateDirectory, kFileErrVersionUnsupported, kErrCreateDirectoryFailed);
-}
+void LhaArchive::BeginCrc() { crc16_ = 0; }
 
-int LhaArchive::RemoveDirectory(const FileNameString&) {
-    return Fail(kFsOpDeleteDirectory, kFileErrVersionUnsupported, kErrRemoveDirectoryFailed);
-}
+uint32_t LhaArchive::GetCrc() { return crc16_; }
 
-int LhaArchive::RenameEntry(const FileNameString&, const FileNameString&, const FileNameString&) {
-    return Fail(kFsOpRenameEntry, kFileErrVersionUnsupported, kErrMoveFailed);
+void LhaArchive::UpdateCrc(const uint8_t* bytes, int32_t count) {
+    crc16_ = UpdateCrc16(crc16_, bytes, static_cast<size_t>(count));
 }
-
-int32_t LhaArchive::SetAttributes(const FileNameString& path, int32_t attributes, int hint) {
-    if (FindEntry(path) != nullptr && hint != 0) {
-        SetTaskError(kErrNone);
-        return attributes;
-    }
-    Fail(hint != 0 ? kFsOpDeleteFile : kFsOpSetAttributes,
-         FindEntry(path) != nullptr ? kFileErrVersionUnsupported : kFileErrFileNotFound, kErrAttributesFailed);
-    return -1;
-}
-
-int LhaArchive::DeleteFile(const FileNameString&, int) {
-    return Fail(kFsOpDeleteFile, kFileErrVersionUnsupported, kErrDeleteFileFailed);
-}
-
-int LhaArchive::MoveEntry(const FileNameString& oldPath, const FileNameString&) {
-    (void)oldPath;
-    return Fail(kFsOpRenameEntry, kFileErrVersionUnsupported, kErrMoveFailed);
-}
-
-int LhaArchive::AddEntry(ArchiveOpenFile*, const FileNameString&) {
-    ReportError(kFsOpCloseFile, kFileErrVersionUnsupported);
-    return kMemberNameRefused;
-}
-
-int LhaArchive::CommitArchive() { return 1; }
 
 RcString LhaArchive::GetDisplayName() {
     RcString text = ConcatStr(GetText(kTextLhaNameHead), rootPath_);

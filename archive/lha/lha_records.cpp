@@ -43,6 +43,16 @@ struct ChainState {
     uint64_t unpacked = 0;
 };
 
+// An extended header the reader does not interpret goes whole into the
+// kept bytes, to be written back as it was.
+void KeepExtended(const uint8_t* typeByte, int32_t size, LhaHeader* header) {
+    if (header->keptLength + size > static_cast<int32_t>(sizeof header->kept)) return;
+    uint8_t* at = header->kept + header->keptLength;
+    WriteLe16(at, static_cast<uint16_t>(size));
+    memcpy(at + 2, typeByte, static_cast<size_t>(size - 2));
+    header->keptLength += size;
+}
+
 // One extended header at bytes[at], S bytes from its type byte through the
 // next size field. false when the type rules refuse it.
 bool TakeExtended(const uint8_t* bytes, int32_t at, int32_t size, LhaHeader* header, ChainState* state) {
@@ -76,8 +86,10 @@ bool TakeExtended(const uint8_t* bytes, int32_t at, int32_t size, LhaHeader* hea
             state->packed = ReadLe64(data);
             state->unpacked = ReadLe64(data + 8);
         }
+        KeepExtended(bytes + at, size, header);
         return true;
     default:
+        KeepExtended(bytes + at, size, header);
         return true;
     }
 }
@@ -242,6 +254,11 @@ int32_t LhaMethodOf(const uint8_t* method) {
     return kLhaMethodOther;
 }
 
+const uint8_t* LhaMethodId(int32_t method) {
+    const char* id = method >= 0 && method < kLhaMethodOther ? kMethodIds[method] : kDirectoryId;
+    return reinterpret_cast<const uint8_t*>(id);
+}
+
 int32_t ReadLhaHeader(const uint8_t* bytes, int64_t available, LhaHeader* header) {
     if (available < kLhaFixedBytes || bytes[0] == 0) return kLhaHeaderEnd;
     header->length = 0;
@@ -254,6 +271,7 @@ int32_t ReadLhaHeader(const uint8_t* bytes, int64_t available, LhaHeader* header
     header->extraOffset = 0;
     header->extraLength = 0;
     header->pathLength = 0;
+    header->keptLength = 0;
     header->directoryLength = 0;
     header->confined = false;
     header->directory = LhaMethodOf(header->method) == kLhaMethodDirectory;

@@ -14,6 +14,8 @@ constexpr int64_t kLhaScanLimit = 98311;
 constexpr int32_t kLhaMaxHeaderBytes = 0x10000 + kLhaFixedBytes;
 constexpr int32_t kLhaNoField = -1;
 constexpr uint8_t kLhaOsIdNew = 'M';
+// No particular system: the OS id of a header that had none.
+constexpr uint8_t kLhaOsIdGeneric = 0;
 constexpr uint8_t kLhaDosEndOfFile = 0x1A;
 
 enum LhaExtendedType : uint8_t {
@@ -66,6 +68,10 @@ struct LhaHeader {
     // is confined below the target and ends in '/' when not empty.
     uint8_t path[2 * 0x10000];
     int32_t pathLength;
+    // The extended headers the reader does not interpret, each whole: its
+    // 16-bit size S, the type byte and S - 3 data bytes.
+    uint8_t kept[0x10000];
+    int32_t keptLength;
     int32_t directoryLength;
     bool confined;            // confinement changed the directory part
     bool directory;           // -lhd-
@@ -76,6 +82,9 @@ struct LhaHeader {
 int32_t ReadLhaHeader(const uint8_t* bytes, int64_t available, LhaHeader* header);
 // The method number of a method id.
 int32_t LhaMethodOf(const uint8_t* method);
+// The id (kLhaMethodBytes bytes) of a method number below kLhaMethodOther,
+// or of kLhaMethodDirectory.
+const uint8_t* LhaMethodId(int32_t method);
 // The 8-bit wrapping sum of the bytes.
 uint8_t LhaHeaderSum(const uint8_t* bytes, int32_t count);
 // The offset of the first header in prefix (the file's first bytes, up to
@@ -84,3 +93,33 @@ uint8_t LhaHeaderSum(const uint8_t* bytes, int32_t count);
 int64_t FindLhaStart(const uint8_t* prefix, int64_t available, LhaHeader* scratch);
 // The name part of a header's path as shown: up to a zero byte.
 int32_t LhaShownNameLength(const LhaHeader& header);
+
+// What a header is built from: a member's fields and its place.
+struct LhaHeaderFields {
+    int32_t level;            // 0, 1 or 2
+    uint8_t levelByte;        // written at offset 20
+    uint8_t method[kLhaMethodBytes];
+    bool directory;
+    uint64_t packedSize;
+    uint64_t unpackedSize;
+    uint32_t timeStamp;       // DOS time | date << 16 (levels 0, 1), Unix seconds (level 2)
+    uint8_t attributes;
+    int32_t crc;              // or kLhaNoField
+    int32_t osId;             // or kLhaNoField
+    int32_t information;      // or kLhaNoField
+    const uint8_t* extra;     // extra base bytes (levels 0, 1)
+    int32_t extraLength;
+    const uint8_t* kept;      // kept extended headers (as LhaHeader::kept)
+    int32_t keptLength;
+    // The directory part ('/' separators, ending in '/', or empty) and the name.
+    const uint8_t* directoryPath;
+    int32_t directoryLength;
+    const uint8_t* name;
+    int32_t nameLength;
+};
+
+// Lays the header out in out (kLhaMaxHeaderBytes bytes), with its sum and
+// header CRC: its length, or -1 when a length or size field cannot hold
+// what it must. A level-0 header whose path or length byte would overflow
+// is laid out at level 1.
+int32_t BuildLhaHeader(const LhaHeaderFields& fields, uint8_t* out);

@@ -4,31 +4,14 @@ against lhasa and unar), and hostile headers built byte by byte."""
 
 import os
 import shutil
-import struct
 import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_zip_common as vz  # noqa: E402
+from velfs_lha_common import LhaCheck, level0, level2  # noqa: E402
 
 fail = vz.fail
-
-
-class LhaCheck(vz.Check):
-    def __init__(self, name, tools=()):
-        self.args = vz.winerun.parse_args()
-        vz.host_tools.require(name, *tools)
-        vz.winerun.built_program(self.args, vz.VELFS)
-        self.base = vz.winerun.scratch_dir(self.args.build_dir, name)
-
-    def listing(self, archive):
-        """velfs ls -r of the archive's root: {path with '/': (kind, size)}."""
-        out = self.velfs(["ls", "-r", self.win(archive) + ":"]).stdout.decode("cp1252")
-        found = {}
-        for line in out.splitlines():
-            kind, size, _attr, _date, _time, name = line.split(" ", 5)
-            found[name.replace("\\", "/")] = (kind, int(size))
-        return found
 
 
 check = LhaCheck("velfs-lha-read", ("lha", "jlha", "lsar", "unar", "diff"))
@@ -209,36 +192,6 @@ if "Version is not supported" not in result.text:
     fail("jlha co7: expected 'Version is not supported', got\n" + result.text)
 
 # Hostile headers, built byte by byte.
-def crc16(data, reg=0):
-    for byte in data:
-        reg ^= byte
-        for _ in range(8):
-            reg = (reg >> 1) ^ 0xA001 if reg & 1 else reg >> 1
-    return reg
-
-
-def level0(name, data, packed=None, method=b"-lh0-"):
-    packed = len(data) if packed is None else packed
-    body = method + struct.pack("<IIHHBBB", packed, len(data), 0, 0x5021, 0x20, 0, len(name)) + name
-    body += struct.pack("<H", crc16(data)) + b"M"
-    return bytes([len(body), sum(body) & 0xFF]) + body + data
-
-
-def level2(extended, data, t_override=None):
-    """extended: [(type, payload)]; the common header is added."""
-    chain = b"".join(struct.pack("<H", 3 + len(p)) + bytes([t]) + p for t, p in extended)
-    chain += struct.pack("<H", 5) + b"\0\0\0" + struct.pack("<H", 0)
-    fixed = b"-lh0-" + struct.pack("<IIIBBHB", len(data), len(data), 0, 0x20, 2, crc16(data), ord("M"))
-    total = 2 + len(fixed) + len(chain)
-    if total & 0xFF == 0:
-        chain += b"\0"
-        total += 1
-    header = bytearray(struct.pack("<H", total if t_override is None else t_override) + fixed + chain)
-    at = header.index(b"\x05\x00\x00\x00\x00") + 3
-    header[at:at + 2] = struct.pack("<H", crc16(bytes(header)))
-    return bytes(header) + data
-
-
 HOSTILE = [
     ("dotdot", level0(b"..\\..\\x.txt", b"evil")),
     ("abs", level0(b"\\abs.txt", b"evil")),
