@@ -227,10 +227,12 @@ int32_t BuildLevel1(const LhaHeaderFields& given, bool largeSizesKept, HeaderWri
     if (f.information != kLhaNoField || extended) crcAt = w->Common(f.information);
     if (w->Failed() || w->Length() > kLevel1Limit) return -1;
     const uint64_t chain = static_cast<uint64_t>(w->Length() - (h + 2));
-    const uint64_t skip = f.packedSize + chain;
-    if (!largeSizesKept && skip > kSizeField) return -1;
+    if (!largeSizesKept && f.packedSize + chain > kSizeField) return -1;
+    // With the 64-bit sizes kept the field only has to cover the chain,
+    // which readers take off it before the 64-bit size replaces the rest.
+    const uint64_t packedField = f.packedSize < kSizeField - chain ? f.packedSize : kSizeField - chain;
     uint8_t* out = w->Out();
-    WriteLe32(out + kPackedOffset, static_cast<uint32_t>(skip));
+    WriteLe32(out + kPackedOffset, static_cast<uint32_t>(packedField + chain));
     out[0] = static_cast<uint8_t>(h);
     out[1] = LhaHeaderSum(out + 2, h);
     if (crcAt >= 0) StoreHeaderCrc(w, crcAt);

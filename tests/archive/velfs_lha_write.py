@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_zip_common as vz  # noqa: E402
-from velfs_lha_common import LhaCheck, walk  # noqa: E402
+from velfs_lha_common import LhaCheck, level0, walk  # noqa: E402
 
 fail = vz.fail
 check = LhaCheck("velfs-lha-write", ("lha", "jlha", "lsar", "unar", "diff", "mkfs.fat", "fsck.fat", "mtype",
@@ -99,6 +99,7 @@ CHANGES = [
     ("rename-dir", ["mv", "{A}:\\sub\\deeper", "{A}:\\sub\\renamed"], set(),
      {"sub/deeper/", "sub/deeper/c.txt", "sub/renamed/", "sub/renamed/c.txt"},
      lambda m: rename_dir(m, "sub/deeper/", "sub/renamed/")),
+    ("rmdir", ["rmdir", "{A}:\\newdir"], set(), {"newdir/"}, lambda m: {p: d for p, d in m.items() if p != "newdir/"}),
 ]
 
 
@@ -126,6 +127,7 @@ def run_changes(archive, label, start=0):
             peers_accept(plain, expected, step)
         else:
             peers_accept(archive, expected, step)
+        check.velfs(["t", check.win(archive)])
         members = members_of(archive, start)
         for path in new:
             member = members.get(path)
@@ -158,6 +160,22 @@ sfx = check.path("sfx.exe")
 with open(plain, "rb") as f:
     write(sfx, PROGRAM + f.read())
 run_changes(sfx, "sfx", PROGRAM_BYTES)
+
+# The member "!" a program hides stays in front with the program; the
+# bytes behind the last member stay behind it.
+hidden = PROGRAM + level0(b"!", b"the program's own data")
+junk = b"\0trailing junk\x1a"
+with open(plain, "rb") as f:
+    body = f.read()
+ends = check.path("hidden-and-junk.exe")
+write(ends, hidden + body[:-1] + junk)
+check.velfs(["rm", check.win(ends) + ":\\a.txt"])
+with open(ends, "rb") as f:
+    whole = f.read()
+if not whole.startswith(hidden) or not whole.endswith(junk) or "!" in check.listing(ends):
+    fail("the hidden member or the trailing bytes were not kept")
+check.host(["lha", "t", ends])
+check.velfs(["t", check.win(ends)])
 
 # A level-0 member whose path outgrows its length byte goes to level 1.
 archive = check.path("long-path.lzh")
