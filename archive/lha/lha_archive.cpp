@@ -59,6 +59,8 @@ LhaEntry::LhaEntry(const uint8_t* raw, int32_t length)
       extraLength(0),
       kept(nullptr),
       keptLength(0),
+      nameTail(nullptr),
+      nameTailLength(0),
       timeStamp(0),
       timeKept(0),
       headerOffset(0),
@@ -73,6 +75,7 @@ LhaEntry::~LhaEntry() {
     if (dataOffset < 0) FreeSpool(SpoolOfDataOffset(dataOffset));
     MemFree(extra);
     MemFree(kept);
+    MemFree(nameTail);
 }
 
 void LhaEntry::TakeHeaderFields(const LhaHeader& header, const uint8_t* bytes) {
@@ -89,19 +92,26 @@ void LhaEntry::TakeHeaderFields(const LhaHeader& header, const uint8_t* bytes) {
     headerDirty = 0;
     MemFree(extra);
     MemFree(kept);
+    MemFree(nameTail);
     extra = CopyBytes(bytes + header.extraOffset, header.extraLength);
     extraLength = header.extraLength;
     kept = CopyBytes(header.kept, header.keptLength);
     keptLength = header.keptLength;
+    const int32_t shown = header.directoryLength + LhaShownNameLength(header);
+    nameTailLength = header.pathLength - shown;
+    nameTail = CopyBytes(header.path + shown, nameTailLength);
 }
 
 void LhaEntry::CopyKeptBytes(const LhaEntry& other) {
     MemFree(extra);
     MemFree(kept);
-    extra = other.extraLength > 0 ? CopyBytes(other.extra, other.extraLength) : nullptr;
+    extra = CopyBytes(other.extra, other.extraLength);
     extraLength = other.extraLength;
-    kept = other.keptLength > 0 ? CopyBytes(other.kept, other.keptLength) : nullptr;
+    kept = CopyBytes(other.kept, other.keptLength);
     keptLength = other.keptLength;
+    MemFree(nameTail);
+    nameTail = CopyBytes(other.nameTail, other.nameTailLength);
+    nameTailLength = other.nameTailLength;
 }
 
 LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)

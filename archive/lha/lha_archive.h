@@ -29,9 +29,10 @@ public:
     ~LhaEntry() override;
 
     // The header fields a member keeps from the header read from bytes
-    // (extra base bytes and kept extended headers are copied).
+    // (extra base bytes, kept extended headers and the name's tail behind
+    // a zero byte are copied).
     void TakeHeaderFields(const LhaHeader& header, const uint8_t* bytes);
-    // The extra base bytes and kept headers of another member.
+    // The extra base bytes, kept headers and name tail of another member.
     void CopyKeptBytes(const LhaEntry& other);
 
     int32_t crc16;        // of the data, or kLhaNoField
@@ -45,6 +46,10 @@ public:
     int32_t extraLength;
     uint8_t* kept;        // kept extended headers, owned
     int32_t keptLength;
+    // What the stored name holds from a zero byte on (an Amiga comment):
+    // not shown, but stored with the name again. Owned.
+    uint8_t* nameTail;
+    int32_t nameTailLength;
     // The time field as read (DOS or Unix form by level), while the time
     // is the one read.
     uint32_t timeStamp;

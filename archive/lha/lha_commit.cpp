@@ -90,7 +90,16 @@ int32_t LhaArchive::BuildEntryHeader(const LhaEntry* entry, const uint8_t* direc
     fields.directoryLength = directoryLength;
     fields.name = name;
     fields.nameLength = nameLength;
-    return BuildLhaHeader(fields, out);
+    if (entry->nameTailLength == 0) return BuildLhaHeader(fields, out);
+    // The comment behind the name's zero byte goes with the name.
+    uint8_t* whole = static_cast<uint8_t*>(MemAlloc(nameLength + entry->nameTailLength));
+    memcpy(whole, name, static_cast<size_t>(nameLength));
+    memcpy(whole + nameLength, entry->nameTail, static_cast<size_t>(entry->nameTailLength));
+    fields.name = whole;
+    fields.nameLength = nameLength + entry->nameTailLength;
+    const int32_t length = BuildLhaHeader(fields, out);
+    MemFree(whole);
+    return length;
 }
 
 int32_t LhaArchive::BuildEntryHeader(const LhaEntry* entry, uint8_t* out) const {

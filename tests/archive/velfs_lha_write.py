@@ -177,6 +177,18 @@ if not whole.startswith(hidden) or not whole.endswith(junk) or "!" in check.list
 check.host(["lha", "t", ends])
 check.velfs(["t", check.win(ends)])
 
+# A name holding a zero byte keeps what follows it (an Amiga comment) when
+# the member moves.
+archive = check.path("comment.lzh")
+shutil.copyfile(os.path.join(check.args.source_dir, "tests", "fixtures", "lha", "morphos_lha_2717-h1_metadata.lzh"),
+                archive)
+check.velfs(["mkdir", check.win(archive) + ":\\d"])
+check.velfs(["mv", check.win(archive) + ":\\metadata.txt", check.win(archive) + ":\\d\\metadata.txt"])
+if "d/metadata.txt\0This is a comment on the file." not in members_of(archive):
+    fail("the comment behind the name was lost: %r" % list(members_of(archive)))
+check.host(["lha", "t", archive])
+check.velfs(["t", check.win(archive)])
+
 # A level-0 member whose path outgrows its length byte goes to level 1.
 archive = check.path("long-path.lzh")
 check.host(["jlha", "c0", archive, "a.txt", "sub"], cwd=tree)
