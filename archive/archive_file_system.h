@@ -293,6 +293,8 @@ public:
     // A spool holding the next count bytes of the container: its data
     // offset form (~spool); 0 when count <= 0 or on failure.
     int64_t SpoolFromContainer(int64_t count);
+    // The same for count bytes at offset of the container.
+    int64_t SpoolFromContainerAt(int64_t offset, int64_t count);
     int64_t SpoolFromMemory(const uint8_t* bytes, int32_t count);
     // count bytes of the spool (~spool form) into buffer: 1, else 0 with 2.
     int ReadSpoolToMemory(int64_t spoolOffset, int64_t count, uint8_t* buffer);
@@ -310,6 +312,9 @@ public:
     // it. 1, else 0 with the task error.
     int BeginNewContainer();
     FileStream* NewContainer() const { return newContainer_; }
+    // count bytes at offset of the container into buffer: the count read,
+    // -1 when the seek failed. The task error is left clear.
+    int32_t ReadContainerAt(int64_t offset, uint8_t* buffer, int32_t count);
     // count bytes of the old container from offset `from` to the new
     // container at its position: 1, else 0.
     int CopyContainerToNew(int64_t from, int64_t count);

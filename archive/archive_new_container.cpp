@@ -335,3 +335,14 @@ void ArchiveFileSystem::SettleAfterCommit(int64_t fileEnd, int64_t trailerBytes)
     tailOffset_ = fileEnd - trailerBytes;
     headersInPlace_ = 1;
 }
+
+int32_t ArchiveFileSystem::ReadContainerAt(int64_t offset, uint8_t* buffer, int32_t count) {
+    SetTaskError(kErrNone);
+    if (offset < 0 || container_->Seek(offset, FileStream::kSeekFromStart) != offset) {
+        SetTaskError(kErrNone);
+        return -1;
+    }
+    const int32_t got = count > 0 ? container_->Read(buffer, count) : 0;
+    SetTaskError(kErrNone);
+    return got;
+}

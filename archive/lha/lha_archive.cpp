@@ -157,14 +157,7 @@ FileSystem* LhaArchive::Open(const RcString& rootPath, FileStream* stream) {
 }
 
 int64_t LhaArchive::ReadAt(int64_t offset, int64_t count) {
-    SetTaskError(kErrNone);
-    if (offset < 0 || container_->Seek(offset, FileStream::kSeekFromStart) != offset) {
-        SetTaskError(kErrNone);
-        return -1;
-    }
-    const int32_t got = count > 0 ? container_->Read(buffer_, static_cast<int32_t>(count)) : 0;
-    SetTaskError(kErrNone);
-    return got;
+    return ReadContainerAt(offset, buffer_, static_cast<int32_t>(count));
 }
 
 int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
@@ -256,9 +249,7 @@ int LhaArchive::ReadArchive() {
     headersInPlace_ = 0;
     trailingCount_ = size - offset;
     if (trailingCount_ > 0) {
-        SetTaskError(kErrNone);
-        if (container_->Seek(offset, FileStream::kSeekFromStart) != offset) return Refuse();
-        trailingSpool_ = SpoolFromContainer(trailingCount_);
+        trailingSpool_ = SpoolFromContainerAt(offset, trailingCount_);
         if (trailingSpool_ == 0) return Refuse();
     }
     archiveEnd_ = size;
