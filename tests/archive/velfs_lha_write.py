@@ -1,7 +1,7 @@
 """velfs changes to LHA archives: adding, replacing, deleting, moving,
 new directories and directory renames on jlha's archives of every header
-level, and on one behind a 30,000-byte program. After each change lhasa
-and unar accept the archive and extract the expected tree, new members are
+level, and on one behind a 30,000-byte program. After each change lhasa,
+jlha and unar accept the archive and extract the expected tree, new members are
 -lh5- or -lh0- at level 1, and every member nobody touched keeps its bytes.
 Hostile names, a member of 4 GiB and a header whose path outgrows level 0
 are handled; a write-back without room leaves the old archive whole. Every
@@ -64,8 +64,10 @@ def lhasa_tests_all(archive, expected):
 
 
 def peers_accept(archive, expected, label):
-    """lha t and lsar -t pass; unar extracts exactly the expected tree."""
+    """lha t, jlha t and lsar -t pass; unar extracts exactly the expected
+    tree."""
     lhasa_tests_all(archive, expected)
+    check.host(["jlha", "t", archive])
     check.host(["lsar", "-t", archive])
     peer = check.path("unar-" + label)
     shutil.rmtree(peer, ignore_errors=True)
