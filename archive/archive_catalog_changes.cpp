@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "archive/archive_file_system.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/file_errors.h"
 
 namespace {

@@ -1,11 +1,21 @@
 #include "ui/ui_upcalls.h"
 
+#include "app/icons/bitmap_cell.h"
+#include "ui/window/window_base.h"
+#include "ui/window/window_list.h"
+#include "ui/window/window_lookup.h"
+
 UiUpcalls g_UiUpcalls;
 
 namespace {
 
-void NoCellSize(const BitmapCell*, int32_t* width, int32_t* height) { *width = *height = 0; }
-void NoCellDrawing(const BitmapCell*, HDC, int32_t, int32_t, intptr_t) {}
+void CellSize(const BitmapCell* cell, int32_t* width, int32_t* height) {
+    *width = cell ? cell->width : 0;
+    *height = cell ? cell->height : 0;
+}
+void DrawCell(const BitmapCell* cell, HDC dc, int32_t x, int32_t y, intptr_t rasterMode) {
+    if (cell) cell->Draw(dc, x, y, rasterMode);
+}
 void NoIconDrawing(const IconRecord*, HDC, int32_t, int32_t, int32_t, int32_t) {}
 const IconRecord* NoIcon(int32_t) { return nullptr; }
 HICON NoIconHandle(const IconRecord*) { return nullptr; }
@@ -19,12 +29,35 @@ void NoContextMenu(const RcString&, int, int, int, int32_t) {}
 void NoHelp(int32_t) {}
 // Until the main menu window exists, the program counts as shown.
 bool NoMainMenuWindow() { return true; }
+BOOL PlainMenuItem(HMENU menu, UINT flags, UINT_PTR id, const char* text, int32_t, int) {
+    return AppendMenuA(menu, flags | MF_STRING, id, text);
+}
+void NoMenuItemData(HMENU) {}
+// The system's own menu font, made once and kept for the run.
+HFONT SystemMenuFont() {
+    static HFONT font;
+    if (!font) {
+        NONCLIENTMETRICSA metrics = {};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+            font = CreateFontIndirectA(&metrics.lfMenuFont);
+        if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    return font;
+}
+int32_t SystemMenuItemHeight() { return GetSystemMetrics(SM_CYMENU); }
+void NoIconMarks() {}
+void BringProgramForward(const RcString&) {
+    WindowBase* top = SelectByZOrder(nullptr, nullptr);
+    HWND target = top ? top->GetHandle() : g_MainWindow;
+    if (target) SetForegroundWindow(target);
+}
 
 }  // namespace
 
 void ResetUiUpcalls() {
-    g_UiUpcalls.getBitmapCellSize = NoCellSize;
-    g_UiUpcalls.drawBitmapCell = NoCellDrawing;
+    g_UiUpcalls.getBitmapCellSize = CellSize;
+    g_UiUpcalls.drawBitmapCell = DrawCell;
     g_UiUpcalls.drawIconRecord = NoIconDrawing;
     g_UiUpcalls.findIcon = NoIcon;
     g_UiUpcalls.bigIconOf = NoIconHandle;
@@ -34,6 +67,12 @@ void ResetUiUpcalls() {
     g_UiUpcalls.showFileContextMenu = NoContextMenu;
     g_UiUpcalls.showHelpContext = NoHelp;
     g_UiUpcalls.mainMenuWindowShown = NoMainMenuWindow;
+    g_UiUpcalls.appendIconMenuItem = PlainMenuItem;
+    g_UiUpcalls.freeMenuItemData = NoMenuItemData;
+    g_UiUpcalls.menuFont = SystemMenuFont;
+    g_UiUpcalls.menuItemHeight = SystemMenuItemHeight;
+    g_UiUpcalls.runHandedOverCommandLine = BringProgramForward;
+    g_UiUpcalls.resetIconUseMarks = NoIconMarks;
 }
 
 namespace {

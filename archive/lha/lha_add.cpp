@@ -7,12 +7,12 @@
 #include <new>
 
 #include "archive/codec/codec_result.h"
-#include "archive/codec/lh5_encoder.h"
+#include "archive/codec/lzh/lh5_encoder.h"
 #include "archive/lha/lha_archive.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "fs/containers/spool_store.h"
 #include "fs/file_errors.h"
-#include "fs/spool_store.h"
 
 namespace {
 

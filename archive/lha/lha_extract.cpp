@@ -5,12 +5,12 @@
 #include "archive/codec/codec_result.h"
 #include "archive/codec/crc.h"
 #include "archive/codec/decode_machine.h"
-#include "archive/codec/lha_larc.h"
-#include "archive/codec/lha_lh1.h"
-#include "archive/codec/lha_static.h"
+#include "archive/codec/lzh/lha_larc.h"
+#include "archive/codec/lzh/lha_lh1.h"
+#include "archive/codec/lzh/lha_static.h"
 #include "archive/lha/lha_archive.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
 
 namespace {
 

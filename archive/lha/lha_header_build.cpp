@@ -6,7 +6,7 @@
 
 #include "archive/codec/crc.h"
 #include "archive/lha/lha_records.h"
-#include "foundation/byte_order.h"
+#include "foundation/system/byte_order.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // before anything changes; a level-0 member whose path no longer fits its
 // length byte is written at level 1.
 #include "archive/lha/lha_archive.h"
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/file_errors.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "archive/codec/crc.h"
 #include "archive/zip/zip_records.h"
-#include "foundation/byte_order.h"
+#include "foundation/system/byte_order.h"
 
 namespace {
 

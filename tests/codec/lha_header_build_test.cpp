@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "archive/lha/lha_records.h"
-#include "foundation/byte_order.h"
+#include "foundation/system/byte_order.h"
 
 namespace {
 

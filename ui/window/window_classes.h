@@ -3,12 +3,7 @@
 // The program's four window classes and the hidden main window that owns
 // every program window.
 
-// Names other processes see; fixed for the product, unique per test program
-// so that programs running side by side never meet.
-struct UiOutsideNames {
-    const char* mainClass;  // the hidden main window's class
-    const char* mainTitle;
-};
+#include "ui/startup/outside_names.h"
 
 const char* ChildWindowClassName();
 const char* SubWindowClassName();
