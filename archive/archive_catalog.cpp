@@ -10,6 +10,13 @@
 #include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
 
+uint8_t* CopyBytes(const uint8_t* bytes, int32_t length) {
+    if (length <= 0) return nullptr;
+    uint8_t* copy = static_cast<uint8_t*>(MemAlloc(length));
+    memcpy(copy, bytes, static_cast<size_t>(length));
+    return copy;
+}
+
 namespace {
 
 constexpr int kTextNoName = 326;
@@ -24,13 +31,6 @@ constexpr uint32_t kFnvPrime = 16777619u;
 constexpr int32_t kUniqueCounterLimit = 36 * 36 * 36;
 // The case mode of display names: kept as stored, compared without case.
 constexpr int32_t kDisplayCaseMode = 1;
-
-uint8_t* CopyBytes(const uint8_t* bytes, int32_t length) {
-    if (length <= 0) return nullptr;
-    uint8_t* copy = static_cast<uint8_t*>(MemAlloc(length));
-    memcpy(copy, bytes, static_cast<size_t>(length));
-    return copy;
-}
 
 char Base36Digit(int32_t value) {
     return static_cast<char>(value < 10 ? '0' + value : 'A' + (value - 10));
@@ -203,6 +203,20 @@ CatalogNode::~CatalogNode() {
     rawPath = nullptr;
     displayPath.Release();
     ClearArchiveEntryVector(&entries);
+}
+
+bool CatalogNode::VanishesWhenLeftWith(int32_t remainingMembers) const {
+    return entry != nullptr && remainingMembers == 0 && HasNoStoredEntry();
+}
+
+void DetachFromDirectory(ArchiveEntry* entry) {
+    SortedVector& members = entry->parentNode->entries;
+    const int32_t index = members.IndexOf(entry);
+    if (index >= 0) members.RemoveAt(index);
+}
+
+bool RawStartsWith(const uint8_t* bytes, int32_t length, const uint8_t* prefix, int32_t prefixLength) {
+    return length >= prefixLength && memcmp(bytes, prefix, static_cast<size_t>(prefixLength)) == 0;
 }
 
 int CatalogNode::HasNoStoredEntry() const {

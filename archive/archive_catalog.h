@@ -120,6 +120,11 @@ struct CatalogNode {
 
     // 1 when there is no entry or its entry was never stored (data offset 0).
     int HasNoStoredEntry() const;
+    // A directory that only exists because of its members' paths (never
+    // stored as an entry of its own) would vanish from the archive once it
+    // holds no members; such a directory must then be stored. The root
+    // needs no entry.
+    bool VanishesWhenLeftWith(int32_t remainingMembers) const;
     // 1 when a member is a directory or has a container name.
     int HasSubdirectory() const;
     // The member with this display name (compared without case), or null.
@@ -184,5 +189,14 @@ int CompareCatalogNodePathKey(const void* element, const void* key);
 // Typed clean-up of entry and node vectors (elements made with new).
 void ClearArchiveEntryVector(SortedVector* vector);
 void RemoveArchiveEntryAt(SortedVector* vector, int32_t index);
+// Removes a member from its directory's list without deleting it.
+void DetachFromDirectory(ArchiveEntry* entry);
+// Byte for byte, case included (FileNameString::Equals ignores case).
+inline bool SameSpelling(const RcString& a, const RcString& b) { return a.Equals(b); }
+// bytes begin with prefix.
+bool RawStartsWith(const uint8_t* bytes, int32_t length, const uint8_t* prefix, int32_t prefixLength);
+// A copy of the bytes in memory of the memory manager (MemFree), or null
+// for none.
+uint8_t* CopyBytes(const uint8_t* bytes, int32_t length);
 void ClearCatalogNodeVector(SortedVector* vector);
 void RemoveCatalogNodeAt(SortedVector* vector, int32_t index);

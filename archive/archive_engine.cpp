@@ -5,6 +5,7 @@
 #include "archive/codec/deflate/deflate_encoder.h"
 #include "archive/gzip/gzip_archive.h"
 #include "archive/gzip/gzip_empty.h"
+#include "archive/lha/lha_archive.h"
 #include "archive/lha/lha_empty.h"
 #include "archive/rar/rar_empty.h"
 #include "archive/tar/tar_archive.h"
@@ -29,6 +30,7 @@ void InitArchiveEngine() {
     InitStaticDeflateTrees();
     RegisterZipArchiveClass();
     RegisterTarArchiveClass();
+    RegisterLhaArchiveClass();
     RegisterGzipArchiveClass();
     RegisterEmptyArchiveLayouts();
 }

@@ -422,3 +422,18 @@ ArchivePathParts::~ArchivePathParts() {
     directory.Release();
     name.Release();
 }
+
+ArchiveOemName::ArchiveOemName(const FileNameString& name) : raw(ConcatStrCStr(name, "")), storable(0) {
+    raw->AnsiToOem();
+    int32_t changed = 0;
+    FileNameString shown = MakeEntryDisplayName(Bytes(), Length(), &changed);
+    storable = !raw->IsEmpty() && raw->Find(0, '/') < 0 && raw->Find(0, '\\') < 0 && FileNameString::Equals(shown, name)
+                   ? 1
+                   : 0;
+    shown.Release();
+}
+
+void ArchiveOemName::GiveTo(ArchiveEntry* entry, const FileNameString& display) const {
+    entry->SetRawName(Bytes(), Length());
+    entry->SetDisplayName(display);
+}

@@ -130,6 +130,21 @@ struct ArchivePathParts {
     ArchivePathParts& operator=(const ArchivePathParts&) = delete;
 };
 
+// A name typed by the user as the OEM bytes a member stores, storable only
+// when it is one path component that reads back as itself (no separator,
+// nothing the display form would change). Otherwise the member would show
+// up under another name, or in another place, after the next opening.
+struct ArchiveOemName {
+    AutoString raw;
+    int storable;
+
+    explicit ArchiveOemName(const FileNameString& name);
+    const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(raw.CStr()); }
+    int32_t Length() const { return raw->GetLength(); }
+    // The entry takes the stored bytes and shows display.
+    void GiveTo(ArchiveEntry* entry, const FileNameString& display) const;
+};
+
 class ArchiveFileSystem : public FileSystem {
 public:
     // Takes over the open container stream (closed and deleted by the
@@ -278,6 +293,8 @@ public:
     // A spool holding the next count bytes of the container: its data
     // offset form (~spool); 0 when count <= 0 or on failure.
     int64_t SpoolFromContainer(int64_t count);
+    // The same for count bytes at offset of the container.
+    int64_t SpoolFromContainerAt(int64_t offset, int64_t count);
     int64_t SpoolFromMemory(const uint8_t* bytes, int32_t count);
     // count bytes of the spool (~spool form) into buffer: 1, else 0 with 2.
     int ReadSpoolToMemory(int64_t spoolOffset, int64_t count, uint8_t* buffer);
@@ -295,6 +312,9 @@ public:
     // it. 1, else 0 with the task error.
     int BeginNewContainer();
     FileStream* NewContainer() const { return newContainer_; }
+    // count bytes at offset of the container into buffer: the count read,
+    // -1 when the seek failed. The task error is left clear.
+    int32_t ReadContainerAt(int64_t offset, uint8_t* buffer, int32_t count);
     // count bytes of the old container from offset `from` to the new
     // container at its position: 1, else 0.
     int CopyContainerToNew(int64_t from, int64_t count);
@@ -308,6 +328,20 @@ public:
     // modify state becomes 0 either way (-1 when the container could not be
     // reopened), and the compressor stays until ReleaseDeferred frees it.
     int EndNewContainer(int written, int failureText);
+    // The members of a write-back from commitCursor_ up to count, each by
+    // WriteCommitMember, then WriteCommitTrailer: 1 when all were written,
+    // 0 when one failed (with a task error), -1 when it gave way to a task
+    // waiting for the archive between two members (it goes on from there
+    // on the next call).
+    int WriteCommitMembers(int64_t count);
+    // Hooks of it: member number index, the bytes behind the last one; 1,
+    // else 0. Defaults: 0.
+    virtual int WriteCommitMember(int32_t index);
+    virtual int WriteCommitTrailer();
+    // After a write-back replaced the file: fileEnd bytes, the last
+    // trailerBytes of them behind the last member, every header at its
+    // place.
+    void SettleAfterCommit(int64_t fileEnd, int64_t trailerBytes);
     // Drops a half-written new container without a message (the commit
     // starts over on its next call).
     void AbandonNewContainer();
@@ -333,6 +367,46 @@ protected:
     // holds nothing and the archive is ready for the change. Otherwise null,
     // with the failure reported and kErrRemoveDirectoryFailed set.
     ArchiveEntry* TakeRemovableDirectory(const FileNameString& path);
+    // Catalog changes of the formats that plan their whole next write-back
+    // anew after each change (archive_catalog_changes.cpp): each one checks
+    // its entries and names, asks CheckStoredPlace about every header that
+    // will hold a new path, changes the catalog, marks the headers to
+    // rebuild, plans the size and schedules the write-back. Results and
+    // reports as the FileSystem methods they serve.
+    int DeleteFileInCatalog(const FileNameString& path);
+    int CreateDirectoryInCatalog(const FileNameString& path);
+    int RemoveDirectoryInCatalog(const FileNameString& path);
+    int MoveFileInCatalog(const FileNameString& oldPath, const FileNameString& newPath);
+    int RenameDirectoryInCatalog(const FileNameString& directory, const FileNameString& oldName,
+                                 const FileNameString& newName);
+    // Their hooks. The size of the next write-back into archiveEnd_: 1, or
+    // 0 when the container has no room for it. Default: 1.
+    virtual int UpdateArchiveEnd();
+    // The entry's header must be built anew. Default: nothing.
+    virtual void MarkHeaderChanged(ArchiveEntry* entry);
+    // 0 when the entry can be stored as name in the directory of that raw
+    // path (directory: it is one), else the FileError that refuses it.
+    // Default: 0.
+    virtual int32_t CheckStoredPlace(const ArchiveEntry* entry, const uint8_t* directoryPath,
+                                     int32_t directoryLength, const uint8_t* name, int32_t nameLength,
+                                     int directory);
+    // Takes a member out of the catalog and deletes it (with whatever the
+    // format keeps beside it).
+    virtual void DeleteMember(ArchiveEntry* entry);
+    // An implicit directory that would vanish gets an entry of its own.
+    void KeepImplicitDirectory(CatalogNode* node);
+    // CheckStoredPlace for every member below node with its path moved to
+    // newRaw.
+    int32_t CheckPlacesBelow(const CatalogNode* node, const uint8_t* newRaw, int32_t newRawLength);
+    void FinishCatalogChange();
+    // The file at path when it may be deleted now: it exists, is no
+    // directory and the archive is ready for the change. Otherwise null,
+    // with the failure reported and kErrDeleteFileFailed set.
+    ArchiveEntry* TakeDeletableFile(const FileNameString& path);
+    // 1 when nothing stands at path, so a directory may be made there.
+    // Otherwise 0: kErrDirectoryExists (unreported) for the root or a
+    // directory, or a file's refusal reported with kErrCreateDirectoryFailed.
+    int IsFreeForDirectory(const FileNameString& path);
     // Gives the pending change a new serial number (a paused commit of an
     // older state starts over).
     void NoteChange() { ++changeSerial_; }

@@ -119,3 +119,26 @@ ArchiveEntry* ArchiveFileSystem::TakeRemovableDirectory(const FileNameString& pa
     }
     return entry;
 }
+
+ArchiveEntry* ArchiveFileSystem::TakeDeletableFile(const FileNameString& path) {
+    ArchiveEntry* entry = FindEntry(path);
+    if (entry == nullptr || entry->IsDirectory()) {
+        Fail(kFsOpDeleteFile, kFileErrFileNotFound, kErrDeleteFileFailed);
+        return nullptr;
+    }
+    if (!PrepareToModify(kModifyPrepare, kFsOpDeleteFile)) {
+        SetTaskError(kErrDeleteFileFailed);
+        return nullptr;
+    }
+    return entry;
+}
+
+int ArchiveFileSystem::IsFreeForDirectory(const FileNameString& path) {
+    const ArchiveEntry* existing = path.IsEmpty() ? nullptr : FindEntry(path);
+    if (path.IsEmpty() || (existing != nullptr && existing->IsDirectory())) {
+        SetTaskError(kErrDirectoryExists);
+        return 0;
+    }
+    if (existing != nullptr) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
+    return 1;
+}

@@ -306,3 +306,43 @@ int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
     SetTaskError(kErrNone);
     return replaced;
 }
+
+int ArchiveFileSystem::WriteCommitMember(int32_t) { return 0; }
+
+int ArchiveFileSystem::WriteCommitTrailer() { return 0; }
+
+int ArchiveFileSystem::WriteCommitMembers(int64_t count) {
+    int ok = 1;
+    while (ok && commitCursor_ < count) {
+        const int32_t index = static_cast<int32_t>(commitCursor_);
+        SetTaskError(kErrNone);
+        ok = WriteCommitMember(index);
+        ++commitCursor_;
+        // Between members another task waiting for the archive goes first.
+        if (ok && commitCursor_ < count && IsLockWaitedFor()) return -1;
+    }
+    if (ok) {
+        SetTaskError(kErrNone);
+        ok = WriteCommitTrailer();
+    }
+    if (!ok && TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
+    if (ok) SetTaskError(kErrNone);
+    return ok;
+}
+
+void ArchiveFileSystem::SettleAfterCommit(int64_t fileEnd, int64_t trailerBytes) {
+    archiveEnd_ = fileEnd;
+    tailOffset_ = fileEnd - trailerBytes;
+    headersInPlace_ = 1;
+}
+
+int32_t ArchiveFileSystem::ReadContainerAt(int64_t offset, uint8_t* buffer, int32_t count) {
+    SetTaskError(kErrNone);
+    if (offset < 0 || container_->Seek(offset, FileStream::kSeekFromStart) != offset) {
+        SetTaskError(kErrNone);
+        return -1;
+    }
+    const int32_t got = count > 0 ? container_->Read(buffer, count) : 0;
+    SetTaskError(kErrNone);
+    return got;
+}

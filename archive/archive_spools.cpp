@@ -17,6 +17,15 @@ int SpoolFailed() {
 
 }  // namespace
 
+int64_t ArchiveFileSystem::SpoolFromContainerAt(int64_t offset, int64_t count) {
+    SetTaskError(kErrNone);
+    if (container_->Seek(offset, FileStream::kSeekFromStart) != offset) {
+        SetTaskError(kErrNone);
+        return 0;
+    }
+    return SpoolFromContainer(count);
+}
+
 int64_t ArchiveFileSystem::SpoolFromContainer(int64_t count) {
     if (count <= 0 || window_ == nullptr) return 0;
     const int32_t spool = CreateSpool();

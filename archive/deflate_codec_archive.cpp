@@ -137,6 +137,11 @@ int32_t DeflateCodecArchive::DeflateMember(ArchiveOpenFile* source, int64_t size
     return encoder_->PackedBytes() > size ? kCodecStoreInstead : kCodecComplete;
 }
 
+int32_t DeflateCodecArchive::EncodeMember(ArchiveOpenFile* source, int64_t size, MemberEncoder* encoder) {
+    source_.Begin(this, source, size, 0, progress_);
+    return encoder->Encode(&source_, size, &sink_);
+}
+
 int32_t DeflateCodecArchive::DeflateStream(UnpackedSource* source, int64_t size, PackedSink* sink, uint32_t* crc) {
     if (encoder_ == nullptr) return kCodecWriteFailed;
     const int32_t result = encoder_->Deflate(source, size, sink);

@@ -19,6 +19,16 @@
 
 class DeflateEncoder;
 
+// An encoder of a format's own method (LHA's -lh5-) run by EncodeMember.
+class MemberEncoder {
+public:
+    // The codec result of encoding size bytes of source into sink.
+    virtual int32_t Encode(UnpackedSource* source, int64_t size, PackedSink* sink) = 0;
+
+protected:
+    ~MemberEncoder() = default;
+};
+
 class DeflateCodecArchive : public ArchiveFileSystem, private PackedEncryptor {
 public:
     DeflateCodecArchive(const RcString& rootPath, FileStream* container);
@@ -69,6 +79,9 @@ public:
     // Copies size bytes of source unchanged (encrypted when a header was
     // written). kCodecComplete with *crc, kCodecWriteFailed, kCodecDamaged.
     int32_t StoreMember(ArchiveOpenFile* source, int64_t size, uint32_t* crc);
+    // Runs a format's encoder over size bytes of source into the spool:
+    // its codec result.
+    int32_t EncodeMember(ArchiveOpenFile* source, int64_t size, MemberEncoder* encoder);
     // Deflates size bytes of any source into any sink (a whole file the
     // format wraps): the codec result, with the source's CRC in *crc.
     int32_t DeflateStream(UnpackedSource* source, int64_t size, PackedSink* sink, uint32_t* crc);

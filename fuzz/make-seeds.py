@@ -556,6 +556,21 @@ def gzip_seeds():
     return seeds
 
 
+def lha_headers_seeds():
+    seeds = []
+    for relative in ["lha/lha_unix114i-h0_subdir.lzh", "lha/lha_osk_201-h1_subdir.lzh", "lha/lha_unix114i-h2_subdir.lzh",
+                     "lha/lha_amiga_122-lh0_dirs_bug.lzh", "lha/morphos_lha_2717-h1_metadata.lzh",
+                     "lha/regression-dotdot.lzh", "lha/regression-symlink3.lzh", "lha/lh2_222-eas.lzh",
+                     "lha/lha_os2_208-lfn.lzh", "lha/test_read_format_lha_withjunk.lzh",
+                     "lha/regression-multiple.lzh", "lha/morphos_lha_2717-h2_huge.lzh",
+                     "lha/test_read_format_lha_oversize_header.lzh"]:
+        name = os.path.splitext(os.path.basename(relative))[0]
+        data = fixture_bytes(relative)
+        what = "the whole file" if len(data) <= SEED_LIMIT else "the first %d bytes" % SEED_LIMIT
+        seeds.append((name, data[:SEED_LIMIT], from_fixture(relative, what)))
+    return seeds
+
+
 def menu_text_seeds():
     def lines(*items):
         return "".join(item + "\n" for item in items).encode("latin-1")
@@ -625,6 +640,7 @@ SEEDERS = [
     ("lh5_encode_fuzz", lh5_encode_seeds),
     ("zip_headers_fuzz", zip_seeds),
     ("tar_walk_fuzz", tar_seeds),
+    ("lha_headers_fuzz", lha_headers_seeds),
     ("gzip_header_fuzz", gzip_seeds),
     ("menu_text_fuzz", menu_text_seeds),
     ("tgz_probe_fuzz", tgz_probe_seeds),

@@ -85,10 +85,6 @@ ArchiveEntry* GzipArchive::CreateEntry(const uint8_t* raw, int32_t length) {
     return entry;
 }
 
-int32_t GzipArchive::ReadContainerAt(int64_t offset, uint8_t* buffer, int32_t count) {
-    return ReadContainerBytes(*this, offset, buffer, count);
-}
-
 int32_t GzipArchive::ReadHeaderAt(int64_t offset, int64_t fileSize, uint8_t* buffer, GzipHeader* header) {
     return ReadGzipHeaderAt(*this, offset, fileSize, buffer, header);
 }

@@ -80,9 +80,6 @@ private:
     // gzip_archive.cpp
     // The whole reading: 1, or 0 with the task error.
     int ReadArchive();
-    // count bytes at offset of the container into buffer: the count read,
-    // -1 when the seek failed.
-    int32_t ReadContainerAt(int64_t offset, uint8_t* buffer, int32_t count);
     // Parses the header at offset, reading a little first and the most a
     // header may take (kGzipMaxHeaderBytes, buffer's size) only when the
     // header runs past that; the verdict (kGzipHeaderShort also when the

@@ -66,12 +66,7 @@ int GzipArchive::DeleteFile(const FileNameString& path, int) {
 }
 
 int GzipArchive::CreateDirectory(const FileNameString& path) {
-    const ArchiveEntry* existing = path.IsEmpty() ? nullptr : FindEntry(path);
-    if (path.IsEmpty() || (existing != nullptr && existing->IsDirectory())) {
-        SetTaskError(kErrDirectoryExists);
-        return 0;
-    }
-    if (existing != nullptr) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
+    if (!IsFreeForDirectory(path)) return 0;
     ArchivePathParts parts(path);
     if (FindNode(parts.directory) != nullptr) {
         return Fail(kFsOpCreateDirectory, kFileErrGzipSingleFile, kErrCreateDirectoryFailed);

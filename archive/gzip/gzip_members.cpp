@@ -16,28 +16,16 @@ constexpr int32_t kHeaderFirstRead = 0x400;
 
 }  // namespace
 
-int32_t ReadContainerBytes(DeflateCodecArchive& archive, int64_t offset, uint8_t* buffer, int32_t count) {
-    FileStream* stream = archive.Container();
-    SetTaskError(kErrNone);
-    if (offset < 0 || stream->Seek(offset, FileStream::kSeekFromStart) != offset) {
-        SetTaskError(kErrNone);
-        return -1;
-    }
-    const int32_t got = count > 0 ? stream->Read(buffer, count) : 0;
-    SetTaskError(kErrNone);
-    return got;
-}
-
 int32_t ReadGzipHeaderAt(DeflateCodecArchive& archive, int64_t offset, int64_t fileSize, uint8_t* buffer,
                          GzipHeader* header) {
     const int64_t left = fileSize - offset;
     int32_t want = left < kHeaderFirstRead ? static_cast<int32_t>(left) : kHeaderFirstRead;
     if (want <= 0) return kGzipHeaderShort;
-    if (ReadContainerBytes(archive, offset, buffer, want) != want) return kGzipHeaderShort;
+    if (archive.ReadContainerAt(offset, buffer, want) != want) return kGzipHeaderShort;
     int32_t verdict = ParseGzipHeader(buffer, want, header);
     if (verdict == kGzipHeaderShort && want < left) {
         want = left < kGzipMaxHeaderBytes ? static_cast<int32_t>(left) : kGzipMaxHeaderBytes;
-        if (ReadContainerBytes(archive, offset, buffer, want) != want) return kGzipHeaderShort;
+        if (archive.ReadContainerAt(offset, buffer, want) != want) return kGzipHeaderShort;
         verdict = ParseGzipHeader(buffer, want, header);
     }
     return verdict;
@@ -69,7 +57,7 @@ int32_t InflateGzipMembers(DeflateCodecArchive& archive, int64_t firstData, Deco
         const int64_t trailerAt = at + used;
         uint8_t bytes[kGzipTrailerSize];
         if (trailerAt + kGzipTrailerSize > fileSize ||
-            ReadContainerBytes(archive, trailerAt, bytes, kGzipTrailerSize) != kGzipTrailerSize) {
+            archive.ReadContainerAt(trailerAt, bytes, kGzipTrailerSize) != kGzipTrailerSize) {
             return kCodecDamaged;
         }
         GzipTrailer trailer;

@@ -22,9 +22,6 @@ struct GzipHeaderBuffer {
     GzipHeaderBuffer& operator=(const GzipHeaderBuffer&) = delete;
 };
 
-// count bytes at offset of the archive's container into buffer: the count
-// read, -1 when the seek failed. The task error is left clear.
-int32_t ReadContainerBytes(DeflateCodecArchive& archive, int64_t offset, uint8_t* buffer, int32_t count);
 // Parses the header at offset, reading a little first and the most a
 // header may take (kGzipMaxHeaderBytes, buffer's size) only when the
 // header runs past that; the verdict (kGzipHeaderShort also when the file

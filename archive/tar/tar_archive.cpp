@@ -211,9 +211,7 @@ int TarArchive::ReadArchive() {
     headersInPlace_ = 1;
     trailingCount_ = result.size - result.endOffset;
     if (trailingCount_ > 0) {
-        SetTaskError(kErrNone);
-        if (container_->Seek(result.endOffset, FileStream::kSeekFromStart) != result.endOffset) return Refuse();
-        trailingSpool_ = SpoolFromContainer(trailingCount_);
+        trailingSpool_ = SpoolFromContainerAt(result.endOffset, trailingCount_);
         if (trailingSpool_ == 0) return Refuse();
     }
     archiveEnd_ = PlannedSize();

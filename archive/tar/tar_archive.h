@@ -101,7 +101,7 @@ private:
     int FinishWrappedCommit(int ok, int64_t tarSize, int failureText);
     // The size the next write-back gives the file; archiveEnd_ takes it and
     // the container is asked for room: 1, or 0 when there is none.
-    int UpdateArchiveEnd();
+    int UpdateArchiveEnd() override;
     int64_t PlannedSize() const;
     // Entries in the order the new file holds them (extension headers not
     // included: they go in front of their member); a new array freed with
@@ -112,7 +112,8 @@ private:
     // out (kTarMaxPath + 1 bytes): its length.
     int32_t StoredPath(const TarEntry* entry, uint8_t* out) const;
     int WriteMember(TarEntry* entry, int64_t* headerOffset);
-    int WriteTrailer();
+    int WriteCommitMember(int32_t index) override;
+    int WriteCommitTrailer() override;
     // The write-back in progress: what it writes, in order, and the new
     // header offsets, kept while it gives way to another task.
     void BuildCommitOrder();
@@ -120,6 +121,12 @@ private:
     // After the new file replaced the old one: the entries point at their
     // data there, the spools they had are freed.
     void MoveToNewPlaces();
+    // The hooks of the catalog changes (tar_maintenance.cpp): paths the
+    // name field holds, and none whose path an extension header holds.
+    void MarkHeaderChanged(ArchiveEntry* entry) override;
+    int32_t CheckStoredPlace(const ArchiveEntry* entry, const uint8_t* directoryPath, int32_t directoryLength,
+                             const uint8_t* name, int32_t nameLength, int directory) override;
+    void DeleteMember(ArchiveEntry* entry) override;
     // Deletes an entry and the extension headers in front of it.
     void DeleteWithExtensions(TarEntry* entry);
     void DeleteEntry(TarEntry* entry);

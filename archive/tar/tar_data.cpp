@@ -26,20 +26,6 @@ int64_t TrailerBytes(int64_t trailingCount) {
     return trailingCount < kTarEndBlocksBytes ? kTarEndBlocksBytes : trailingCount;
 }
 
-int64_t SourceSize(ArchiveOpenFile* record) {
-    FileSystem* fileSystem = record->tempFileSystem;
-    fileSystem->Lock();
-    SetTaskError(kErrNone);
-    int64_t size = fileSystem->GetFileSize(record->handle);
-    if (TakeTaskError(0) != kErrNone) size = -1;
-    if (size >= 0) {
-        fileSystem->SetFilePosition(record->handle, 0);
-        if (TakeTaskError(0) != kErrNone) size = -1;
-    }
-    fileSystem->Unlock();
-    return size;
-}
-
 int WriteZeros(FileStream* out, int64_t count) {
     static const uint8_t kZeros[kTarBlockSize] = {};
     while (count > 0) {
@@ -121,29 +107,22 @@ int TarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
             name.Release();
             return kMemberMissing;
         }
-        AutoString raw(ConcatStrCStr(name, ""));
-        raw->AnsiToOem();
-        int32_t changed = 0;
-        FileNameString shown =
-            MakeEntryDisplayName(reinterpret_cast<const uint8_t*>(raw->CStr()), raw->GetLength(), &changed);
-        const bool storable = !raw->IsEmpty() && raw->Find(0, '/') < 0 && raw->Find(0, '\\') < 0 &&
-                              FileNameString::Equals(shown, name);
-        shown.Release();
+        ArchiveOemName stored(name);
         name.Release();
-        if (!storable) {
+        if (!stored.storable) {
             ReportError(kFsOpCreateFile, kFileErrCannotMake);
             return kMemberWriteFailed;
         }
-        if (node->rawPathLength + raw->GetLength() > kTarMaxNewPath) {
+        if (node->rawPathLength + stored.Length() > kTarMaxNewPath) {
             ReportError(kFsOpCreateFile, kFileErrPathTooLong);
             return kMemberNameRefused;
         }
-        entry = static_cast<TarEntry*>(CreateEntry(reinterpret_cast<const uint8_t*>(raw->CStr()), raw->GetLength()));
+        entry = static_cast<TarEntry*>(CreateEntry(stored.Bytes(), stored.Length()));
         entry->InitNew(false);
     }
     entry->parentNode = node;
 
-    const int64_t size = SourceSize(record);
+    const int64_t size = MemberFileSize(record);
     int32_t code = kCodecDamaged;
     if (size < 0) {
         ReportError(kFsOpCloseFile, kFileErrReadFault);
@@ -280,7 +259,7 @@ int TarArchive::WriteMember(TarEntry* entry, int64_t* headerOffset) {
     return TakeTaskError(0) == kErrNone ? 1 : 0;
 }
 
-int TarArchive::WriteTrailer() {
+int TarArchive::WriteCommitTrailer() {
     FileStream* out = NewContainer();
     if (trailingCount_ > 0 && !CopySpoolToContainer(trailingSpool_, trailingCount_, 0)) return 0;
     if (!WriteZeros(out, TrailerBytes(trailingCount_) - trailingCount_)) return 0;
@@ -327,6 +306,10 @@ void TarArchive::MoveToNewPlaces() {
     }
 }
 
+int TarArchive::WriteCommitMember(int32_t index) {
+    return WriteMember(commitWritten_[index], &commitOffsets_[index]);
+}
+
 int TarArchive::CommitArchive() {
     // A change made while the write-back gave way makes the half-written
     // file stale.
@@ -353,29 +336,14 @@ int TarArchive::CommitArchive() {
         commitStep_ = kStepMembers;
         commitCursor_ = 0;
     }
-    int ok = 1;
-    while (ok && commitCursor_ < commitTotal_) {
-        const int32_t index = static_cast<int32_t>(commitCursor_);
-        SetTaskError(kErrNone);
-        ok = WriteMember(commitWritten_[index], &commitOffsets_[index]);
-        ++commitCursor_;
-        // Between members another task waiting for the archive goes first.
-        if (ok && commitCursor_ < commitTotal_ && IsLockWaitedFor()) return 0;
-    }
-    if (ok) {
-        SetTaskError(kErrNone);
-        ok = WriteTrailer();
-    }
-    if (!ok && TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
-    if (ok) SetTaskError(kErrNone);
+    const int ok = WriteCommitMembers(commitTotal_);
+    if (ok < 0) return 0;
     const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
     const int replaced = IsGzipWrapped() ? FinishWrappedCommit(ok, fileEnd, kTextTarCommitFailed)
                                          : EndNewContainer(ok, kTextTarCommitFailed);
     if (replaced) {
         MoveToNewPlaces();
-        archiveEnd_ = fileEnd;
-        tailOffset_ = fileEnd - TrailerBytes(trailingCount_);
-        headersInPlace_ = 1;
+        SettleAfterCommit(fileEnd, TrailerBytes(trailingCount_));
     }
     FreeCommitOrder();
     return 1;

@@ -115,7 +115,7 @@ int TarArchive::InflateToTemp() {
     if (fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return 0;
     // A plain TAR file costs two bytes here, not a header's worth.
     uint8_t id[2];
-    if (ReadContainerBytes(*this, 0, id, 2) != 2 || id[0] != kGzipId1 || (id[1] != kGzipId2 && id[1] != kGzipId2Old)) {
+    if (ReadContainerAt(0, id, 2) != 2 || id[0] != kGzipId1 || (id[1] != kGzipId2 && id[1] != kGzipId2Old)) {
         return 0;
     }
     uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));

@@ -19,13 +19,6 @@ int64_t StoredDirectoryBytes(const CatalogNode* node) {
     return kZipHeaderPairBytes + 2 * static_cast<int64_t>(node->rawPathLength);
 }
 
-// A directory that only exists because of its members' paths (never stored
-// as an entry of its own) would vanish from the archive once it holds no
-// members; such a directory must then be stored. The root needs no entry.
-bool VanishesWhenLeftWith(const CatalogNode* node, int32_t remainingMembers) {
-    return node->entry != nullptr && remainingMembers == 0 && node->HasNoStoredEntry();
-}
-
 // Marks an implicit directory as stored: the write-back writes an entry for
 // it although it has no place in the container yet.
 void KeepDirectory(CatalogNode* node) { node->entry->dataOffset = kStoredNoPlaceDataOffset; }
@@ -74,25 +67,11 @@ struct StoredName {
     }
 };
 
-// Removes a member from its directory's list without deleting it.
-void DetachMember(ArchiveEntry* entry) {
-    SortedVector& members = entry->parentNode->entries;
-    const int32_t index = members.IndexOf(entry);
-    if (index >= 0) members.RemoveAt(index);
-}
-
 // A loose entry that stores the directory of node once more (its raw name
 // is the directory's whole raw path).
 bool IsEntryOfDirectory(const ArchiveEntry* loose, const CatalogNode* node) {
     return loose->rawNameLength == node->rawPathLength && node->rawPathLength > 0 &&
            memcmp(loose->rawName, node->rawPath, static_cast<size_t>(node->rawPathLength)) == 0;
-}
-
-// Byte for byte, case included (FileNameString::Equals ignores case).
-bool SameSpelling(const RcString& a, const RcString& b) { return a.Equals(b); }
-
-bool StartsWith(const uint8_t* bytes, int32_t length, const uint8_t* prefix, int32_t prefixLength) {
-    return length >= prefixLength && memcmp(bytes, prefix, static_cast<size_t>(prefixLength)) == 0;
 }
 
 }  // namespace
@@ -106,18 +85,12 @@ int ZipArchive::GrowArchiveEnd(int64_t growth) {
 }
 
 int ZipArchive::DeleteFile(const FileNameString& path, int) {
-    ZipEntry* entry = static_cast<ZipEntry*>(FindEntry(path));
-    if (entry == nullptr || entry->IsDirectory()) {
-        return Fail(kFsOpDeleteFile, kFileErrFileNotFound, kErrDeleteFileFailed);
-    }
-    if (!PrepareToModify(kModifyPrepare, kFsOpDeleteFile)) {
-        SetTaskError(kErrDeleteFileFailed);
-        return 0;
-    }
+    ZipEntry* entry = static_cast<ZipEntry*>(TakeDeletableFile(path));
+    if (entry == nullptr) return 0;
     CatalogNode* parent = entry->parentNode;
     int64_t change = -EntryArchiveBytes(entry);
     RemoveArchiveEntryAt(&parent->entries, parent->entries.IndexOf(entry));
-    if (VanishesWhenLeftWith(parent, parent->entries.Count())) {
+    if (parent->VanishesWhenLeftWith(parent->entries.Count())) {
         KeepDirectory(parent);
         change += StoredDirectoryBytes(parent);
     }
@@ -129,18 +102,7 @@ int ZipArchive::DeleteFile(const FileNameString& path, int) {
 }
 
 int ZipArchive::CreateDirectory(const FileNameString& path) {
-    if (path.IsEmpty()) {
-        SetTaskError(kErrDirectoryExists);
-        return 0;
-    }
-    const ArchiveEntry* existing = FindEntry(path);
-    if (existing != nullptr) {
-        if (existing->IsDirectory()) {
-            SetTaskError(kErrDirectoryExists);
-            return 0;
-        }
-        return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
-    }
+    if (!IsFreeForDirectory(path)) return 0;
     ArchivePathParts parts(path);
     CatalogNode* parent = FindNode(parts.directory);
     if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
@@ -181,7 +143,7 @@ int ZipArchive::RemoveDirectory(const FileNameString& path) {
     CatalogNode* parent = entry->parentNode;
     // An implicit directory was never counted in the archive end.
     int64_t change = entry->dataOffset != kImplicitDataOffset ? -EntryArchiveBytes(entry) : 0;
-    const bool keepParent = VanishesWhenLeftWith(parent, parent->entries.Count() - 1);
+    const bool keepParent = parent->VanishesWhenLeftWith(parent->entries.Count() - 1);
     if (keepParent) change += StoredDirectoryBytes(parent);
     // Further entries of the same directory (kept outside the tree) would
     // bring it back at the next opening: they go with it.
@@ -227,7 +189,7 @@ int ZipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& n
     // member keeps the bytes the archive had.
     const bool sameCharset = ((entry->flags & kZipFlagUtf8) != 0) == name.utf8 || ZipPathCharset(target) == kZipPathAscii;
     const bool renamed = !SameSpelling(entry->displayName, to.name) || !sameCharset;
-    const bool keepSource = source != target && VanishesWhenLeftWith(source, source->entries.Count() - 1);
+    const bool keepSource = source != target && source->VanishesWhenLeftWith(source->entries.Count() - 1);
     if (keepSource && !HasRoomForEntries(1)) return Fail(operation, kFileErrTooLargeForFormat, kErrMoveFailed);
     int64_t growth = 2 * (static_cast<int64_t>(target->rawPathLength) - source->rawPathLength);
     if (renamed) growth += 2 * (static_cast<int64_t>(name.Length()) - entry->rawNameLength);
@@ -235,7 +197,7 @@ int ZipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& n
     if (!GrowArchiveEnd(growth)) return Fail(operation, kFileErrDiskFull, kErrMoveFailed);
     headersInPlace_ = 0;
     if (keepSource) KeepDirectory(source);
-    DetachMember(entry);
+    DetachFromDirectory(entry);
     if (renamed) name.GiveTo(entry);
     // No other member has the name (checked above), so it goes in unchanged.
     target->InsertUnique(entry);
@@ -288,7 +250,7 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
     int64_t storedNames = entry->dataOffset != kImplicitDataOffset ? 1 : 0;
     for (int32_t i = 0; i < catalog_.Count(); ++i) {
         const CatalogNode* below = static_cast<const CatalogNode*>(catalog_.GetAt(i));
-        if (!StartsWith(below->rawPath, below->rawPathLength, oldRaw, oldRawLength)) continue;
+        if (!RawStartsWith(below->rawPath, below->rawPathLength, oldRaw, oldRawLength)) continue;
         for (int32_t m = 0; m < below->entries.Count(); ++m) {
             const ArchiveEntry* member = static_cast<const ArchiveEntry*>(below->entries.GetAt(m));
             if (!member->IsDirectory() || member->dataOffset != kImplicitDataOffset) ++storedNames;
@@ -296,7 +258,7 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
     }
     for (int32_t i = 0; i < looseEntries_.Count(); ++i) {
         const ArchiveEntry* loose = static_cast<const ArchiveEntry*>(looseEntries_.GetAt(i));
-        if (StartsWith(loose->rawName, loose->rawNameLength, oldRaw, oldRawLength)) ++storedNames;
+        if (RawStartsWith(loose->rawName, loose->rawNameLength, oldRaw, oldRawLength)) ++storedNames;
     }
     const int64_t growth = 2 * static_cast<int64_t>(newRawLength - oldRawLength) * storedNames;
     if (!GrowArchiveEnd(growth)) {
@@ -312,13 +274,13 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
     const int32_t oldDisplayLength = node->displayPath.GetLength();
     for (int32_t i = 0; i < catalog_.Count(); ++i) {
         CatalogNode* below = static_cast<CatalogNode*>(catalog_.GetAt(i));
-        if (StartsWith(below->rawPath, below->rawPathLength, oldRaw, oldRawLength)) {
+        if (RawStartsWith(below->rawPath, below->rawPathLength, oldRaw, oldRawLength)) {
             ReplaceNodePathPrefix(below, oldDisplayLength, newDisplayPath, oldRawLength, newRaw, newRawLength);
         }
     }
     for (int32_t i = 0; i < looseEntries_.Count(); ++i) {
         ArchiveEntry* loose = static_cast<ArchiveEntry*>(looseEntries_.GetAt(i));
-        if (!StartsWith(loose->rawName, loose->rawNameLength, oldRaw, oldRawLength)) continue;
+        if (!RawStartsWith(loose->rawName, loose->rawNameLength, oldRaw, oldRawLength)) continue;
         const int32_t length = loose->rawNameLength - oldRawLength + newRawLength;
         uint8_t* renamed = new uint8_t[length];
         memcpy(renamed, newRaw, static_cast<size_t>(newRawLength));
@@ -333,7 +295,7 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
     delete[] newRaw;
     catalog_.Sort();
 
-    DetachMember(entry);
+    DetachFromDirectory(entry);
     name.GiveTo(entry);
     parent->InsertUnique(entry);
     ScheduleWriteBack();

@@ -81,14 +81,7 @@ public:
 
     // count bytes of the container at offset in a new spool (data-offset
     // form), 0 when that failed.
-    int64_t SpoolAt(int64_t offset, int64_t count) {
-        SetTaskError(kErrNone);
-        if (archive_->container_->Seek(offset, FileStream::kSeekFromStart) != offset) {
-            SetTaskError(kErrNone);
-            return 0;
-        }
-        return archive_->SpoolFromContainer(count);
-    }
+    int64_t SpoolAt(int64_t offset, int64_t count) { return archive_->SpoolFromContainerAt(offset, count); }
 
 private:
     ZipArchive* archive_;

@@ -208,39 +208,5 @@ if open(small, "rb").read() != open(original, "rb").read():
 os.remove(huge)
 # A commit without room on a 360 KB image, and a write-back that cannot
 # make its new file (the root directory full): the old archive stays whole.
-image = check.path("small.img")
-check.velfs(["mkimg", check.win(image), "360K"])
-first = check.path("first.txt")
-with open(first, "wb") as f:
-    f.write(b"first member\n" * 300)
-archive = check.win(image) + ":\\A.TAR"
-check.velfs(["a", archive, check.win(first)])
-check.host(["fsck.fat", "-n", image])
-before = check.host(["mtype", "-i", image, "::/A.TAR"]).stdout
-big = check.path("big.bin")
-with open(big, "wb") as f:
-    f.write(os.urandom(420000))
-check.velfs(["a", archive, check.win(big)], code=1)
-if check.host(["mtype", "-i", image, "::/A.TAR"]).stdout != before:
-    fail("the archive changed although adding to it failed")
-names = check.host(["mdir", "-b", "-i", image, "::"]).stdout.decode("latin-1").split()
-if [name for name in names if not name.upper().endswith("A.TAR")]:
-    fail("a stray file was left in the image: %r" % names)
-fillers = []
-for index in range(112 - len(names)):
-    filler = check.path("F%03d.TXT" % index)
-    with open(filler, "wb") as f:
-        f.write(b"x")
-    fillers.append(filler)
-check.host(["mcopy", "-i", image] + fillers + ["::/"])
-result = check.velfs(["rm", archive + "\\first.txt"], code=1)
-if "a changed archive could not be written back" not in result.text:
-    fail("a failed write-back was not reported:\n%s" % result.text)
-if check.host(["mtype", "-i", image, "::/A.TAR"]).stdout != before:
-    fail("the archive changed although its write-back failed")
-copy = check.path("copied-out.tar")
-check.host(["mcopy", "-i", image, "::/A.TAR", copy])
-if check.tools_accept(copy) != ["first.txt"]:
-    fail("the old archive lost its member")
-check.host(["fsck.fat", "-n", image])
+vt.vz.check_full_image(check, "A.TAR", lambda copy: check.tools_accept(copy) == ["first.txt"])
 print("velfs-tar-write: ok")

@@ -182,31 +182,12 @@ for name in ("new.tgz", "new.tar.gz", "new.gz"):
 
 # A commit without room on a 360 KB image, and a write-back that cannot
 # make its new file (the root directory full): the old file stays whole.
-image = check.path("small.img")
-check.velfs(["mkimg", check.win(image), "360K"])
-first = write("first.txt", b"first member\n" * 300)
-inner = check.win(image) + ":\\A.TGZ"
-check.velfs(["a", inner, check.win(first)])
-check.host(["fsck.fat", "-n", image])
-before = check.host(["mtype", "-i", image, "::/A.TGZ"]).stdout
-big = write("big.bin", os.urandom(420000))
-check.velfs(["a", inner, check.win(big)], code=1)
-if check.host(["mtype", "-i", image, "::/A.TGZ"]).stdout != before:
-    fail("A.TGZ changed although adding to it failed")
-names = check.host(["mdir", "-b", "-i", image, "::"]).stdout.decode("latin-1").split()
-if [name for name in names if not name.upper().endswith("A.TGZ")]:
-    fail("a stray file was left in the image: %r" % names)
-fillers = [write("F%03d.TXT" % index, b"x") for index in range(112 - len(names))]
-check.host(["mcopy", "-i", image] + fillers + ["::/"])
-result = check.velfs(["rm", inner + "\\first.txt"], code=1)
-if "a changed archive could not be written back" not in result.text:
-    fail("a failed write-back was not reported:\n%s" % result.text)
-if check.host(["mtype", "-i", image, "::/A.TGZ"]).stdout != before:
-    fail("A.TGZ changed although its write-back failed")
-copy = check.path("copied-out.tgz")
-check.host(["mcopy", "-i", image, "::/A.TGZ", copy])
-tools_accept(copy)
-if list(tool_listing(copy)) != ["first.txt"]:
-    fail("the old A.TGZ lost its member")
-check.host(["fsck.fat", "-n", image])
+
+
+def holds_first(copy):
+    tools_accept(copy)
+    return list(tool_listing(copy)) == ["first.txt"]
+
+
+vt.vz.check_full_image(check, "A.TGZ", holds_first)
 print("velfs-tgz: ok")

@@ -129,3 +129,43 @@ def files_below(root):
         for name in names:
             found.append(os.path.relpath(os.path.join(directory, name), root))
     return sorted(found)
+
+
+def check_full_image(check, name, holds_first):
+    """A commit without room on a 360 KB FAT12 image, and a write-back that
+    cannot make its new file (the root directory full): the old archive
+    `name` (in the image's root) stays whole. holds_first(copy) tells
+    whether a copy of the old archive holds first.txt alone."""
+    folder = check.path("full-image")
+    os.makedirs(folder, exist_ok=True)
+
+    def source(file_name, data):
+        path = os.path.join(folder, file_name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    image = os.path.join(folder, "small.img")
+    check.velfs(["mkimg", check.win(image), "360K"])
+    inner = check.win(image) + ":\\" + name
+    check.velfs(["a", inner, check.win(source("first.txt", b"first member\n" * 300))])
+    check.host(["fsck.fat", "-n", image])
+    before = check.host(["mtype", "-i", image, "::/" + name]).stdout
+    check.velfs(["a", inner, check.win(source("big.bin", os.urandom(420000)))], code=1)
+    if check.host(["mtype", "-i", image, "::/" + name]).stdout != before:
+        fail("%s changed although adding to it failed" % name)
+    names = check.host(["mdir", "-b", "-i", image, "::"]).stdout.decode("latin-1").split()
+    if [entry for entry in names if not entry.upper().endswith(name)]:
+        fail("a stray file was left in the image: %r" % names)
+    fillers = [source("F%03d.TXT" % index, b"x") for index in range(112 - len(names))]
+    check.host(["mcopy", "-i", image] + fillers + ["::/"])
+    result = check.velfs(["rm", inner + "\\first.txt"], code=1)
+    if "a changed archive could not be written back" not in result.text:
+        fail("a failed write-back was not reported:\n%s" % result.text)
+    if check.host(["mtype", "-i", image, "::/" + name]).stdout != before:
+        fail("%s changed although its write-back failed" % name)
+    copy = os.path.join(folder, "copied-out-" + name)
+    check.host(["mcopy", "-i", image, "::/" + name, copy])
+    if not holds_first(copy):
+        fail("the old %s lost its member" % name)
+    check.host(["fsck.fat", "-n", image])

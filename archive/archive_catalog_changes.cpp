@@ -1,0 +1,231 @@
+// Catalog changes of the formats that plan their whole next write-back
+// anew after each change (TAR, LHA): deleting a member, creating, removing
+// and renaming directories, moving members. The format says whether a
+// member can be stored at its new place, marks the headers to rebuild and
+// plans the new size; the data stay where they are until the write-back.
+#include <cstring>
+
+#include "archive/archive_file_system.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "fs/file_errors.h"
+
+namespace {
+
+// The entry whose path a typed directory and name give, or null.
+ArchiveEntry* EntryAt(const ArchiveFileSystem& archive, const FileNameString& directory, const FileNameString& name) {
+    FileNameString base = FileNameString::Join(directory, "\\");
+    FileNameString path = FileNameString::Join(base, name);
+    ArchiveEntry* entry = archive.FindEntry(path);
+    path.Release();
+    base.Release();
+    return entry;
+}
+
+}  // namespace
+
+int ArchiveFileSystem::UpdateArchiveEnd() { return 1; }
+
+void ArchiveFileSystem::MarkHeaderChanged(ArchiveEntry*) {}
+
+int32_t ArchiveFileSystem::CheckStoredPlace(const ArchiveEntry*, const uint8_t*, int32_t, const uint8_t*, int32_t,
+                                            int) {
+    return 0;
+}
+
+void ArchiveFileSystem::DeleteMember(ArchiveEntry* entry) {
+    SortedVector& members = entry->parentNode->entries;
+    const int32_t index = members.IndexOf(entry);
+    if (index >= 0) {
+        RemoveArchiveEntryAt(&members, index);
+        return;
+    }
+    delete entry;
+}
+
+void ArchiveFileSystem::KeepImplicitDirectory(CatalogNode* node) {
+    node->entry->dataOffset = kStoredNoPlaceDataOffset;
+    MarkHeaderChanged(node->entry);
+}
+
+void ArchiveFileSystem::FinishCatalogChange() {
+    headersInPlace_ = 0;
+    UpdateArchiveEnd();
+    ScheduleWriteBack();
+    SetTaskError(kErrNone);
+}
+
+int ArchiveFileSystem::DeleteFileInCatalog(const FileNameString& path) {
+    ArchiveEntry* entry = TakeDeletableFile(path);
+    if (entry == nullptr) return 0;
+    CatalogNode* parent = entry->parentNode;
+    DeleteMember(entry);
+    if (parent->VanishesWhenLeftWith(parent->entries.Count())) KeepImplicitDirectory(parent);
+    FinishCatalogChange();
+    return 1;
+}
+
+int ArchiveFileSystem::CreateDirectoryInCatalog(const FileNameString& path) {
+    if (!IsFreeForDirectory(path)) return 0;
+    ArchivePathParts parts(path);
+    CatalogNode* parent = FindNode(parts.directory);
+    if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
+    ArchiveOemName name(parts.name);
+    if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
+    ArchiveEntry* entry = CreateEntry(name.Bytes(), name.Length());
+    entry->SetDisplayName(parts.name);
+    entry->time.SetNow();
+    entry->dataOffset = kStoredNoPlaceDataOffset;
+    MarkHeaderChanged(entry);
+    const int32_t refusal = CheckStoredPlace(entry, parent->rawPath, parent->rawPathLength, name.Bytes(),
+                                             name.Length(), 1);
+    if (refusal != 0) {
+        delete entry;
+        return Fail(kFsOpCreateDirectory, refusal, kErrCreateDirectoryFailed);
+    }
+    if (!PrepareToModify(kModifyPrepare, kFsOpCreateDirectory)) {
+        delete entry;
+        SetTaskError(kErrCreateDirectoryFailed);
+        return 0;
+    }
+    if (parent->InsertUnique(entry) < 0) {
+        delete entry;
+        return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
+    }
+    InsertCatalogNode(new CatalogNode(parent, entry, separator_));
+    headersInPlace_ = 0;
+    if (!UpdateArchiveEnd()) {
+        RemoveCatalogNode(entry->ownNode);
+        entry->ownNode = nullptr;
+        RemoveArchiveEntryAt(&parent->entries, parent->entries.IndexOf(entry));
+        UpdateArchiveEnd();
+        return Fail(kFsOpCreateDirectory, kFileErrDiskFull, kErrCreateDirectoryFailed);
+    }
+    ScheduleWriteBack();
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+int ArchiveFileSystem::RemoveDirectoryInCatalog(const FileNameString& path) {
+    ArchiveEntry* entry = TakeRemovableDirectory(path);
+    if (entry == nullptr) return 0;
+    CatalogNode* node = entry->ownNode;
+    CatalogNode* parent = entry->parentNode;
+    if (parent->VanishesWhenLeftWith(parent->entries.Count() - 1)) KeepImplicitDirectory(parent);
+    RemoveCatalogNode(node);
+    entry->ownNode = nullptr;
+    DeleteMember(entry);
+    FinishCatalogChange();
+    return 1;
+}
+
+int ArchiveFileSystem::MoveFileInCatalog(const FileNameString& oldPath, const FileNameString& newPath) {
+    ArchivePathParts from(oldPath);
+    ArchivePathParts to(newPath);
+    const int operation = FileNameString::Equals(from.directory, to.directory) ? kFsOpRenameEntry : kFsOpMoveFile;
+    ArchiveEntry* entry = FindEntry(oldPath);
+    if (entry == nullptr || entry->IsDirectory()) return Fail(operation, kFileErrFileNotFound, kErrMoveFailed);
+    CatalogNode* target = FindNode(to.directory);
+    if (target == nullptr) return Fail(operation, kFileErrPathNotFound, kErrMoveFailed);
+    const ArchiveEntry* clash = to.name.IsEmpty() ? nullptr : target->FindMember(to.name);
+    if (clash != nullptr && clash != entry) return Fail(operation, kFileErrExists, kErrMoveFailed);
+    ArchiveOemName name(to.name);
+    if (!name.storable) return Fail(operation, kFileErrCannotMake, kErrMoveFailed);
+    const int32_t refusal =
+        CheckStoredPlace(entry, target->rawPath, target->rawPathLength, name.Bytes(), name.Length(), 0);
+    if (refusal != 0) return Fail(operation, refusal, kErrMoveFailed);
+    if (!PrepareToModify(kModifyPrepare, operation)) {
+        SetTaskError(kErrMoveFailed);
+        return 0;
+    }
+    CatalogNode* source = entry->parentNode;
+    if (source != target && source->VanishesWhenLeftWith(source->entries.Count() - 1)) KeepImplicitDirectory(source);
+    DetachFromDirectory(entry);
+    if (!SameSpelling(entry->displayName, to.name)) name.GiveTo(entry, to.name);
+    entry->parentNode = target;
+    MarkHeaderChanged(entry);
+    target->InsertUnique(entry);
+    FinishCatalogChange();
+    return 1;
+}
+
+int32_t ArchiveFileSystem::CheckPlacesBelow(const CatalogNode* node, const uint8_t* newRaw, int32_t newRawLength) {
+    const int32_t oldRawLength = node->rawPathLength;
+    int32_t refusal = 0;
+    for (int32_t i = 0; refusal == 0 && i < catalog_.Count(); ++i) {
+        const CatalogNode* below = static_cast<const CatalogNode*>(catalog_.GetAt(i));
+        if (!RawStartsWith(below->rawPath, below->rawPathLength, node->rawPath, oldRawLength)) continue;
+        const int32_t length = newRawLength + below->rawPathLength - oldRawLength;
+        uint8_t* moved = static_cast<uint8_t*>(MemAlloc(length));
+        memcpy(moved, newRaw, static_cast<size_t>(newRawLength));
+        memcpy(moved + newRawLength, below->rawPath + oldRawLength,
+               static_cast<size_t>(below->rawPathLength - oldRawLength));
+        for (int32_t m = 0; refusal == 0 && m < below->entries.Count(); ++m) {
+            const ArchiveEntry* member = static_cast<const ArchiveEntry*>(below->entries.GetAt(m));
+            refusal = CheckStoredPlace(member, moved, length, member->rawName, member->rawNameLength,
+                                       member->IsDirectory() ? 1 : 0);
+        }
+        MemFree(moved);
+    }
+    return refusal;
+}
+
+int ArchiveFileSystem::RenameDirectoryInCatalog(const FileNameString& directory, const FileNameString& oldName,
+                                                const FileNameString& newName) {
+    ArchiveEntry* entry = EntryAt(*this, directory, oldName);
+    if (entry == nullptr || !entry->IsDirectory()) return Fail(kFsOpRenameEntry, kFileErrPathNotFound, kErrMoveFailed);
+    CatalogNode* parent = entry->parentNode;
+    CatalogNode* node = entry->ownNode;
+    const ArchiveEntry* clash = newName.IsEmpty() ? nullptr : parent->FindMember(newName);
+    if (clash != nullptr && clash != entry) return Fail(kFsOpRenameEntry, kFileErrExists, kErrMoveFailed);
+    ArchiveOemName name(newName);
+    if (!name.storable) return Fail(kFsOpRenameEntry, kFileErrCannotMake, kErrMoveFailed);
+
+    const int32_t oldRawLength = node->rawPathLength;
+    const int32_t newRawLength = parent->rawPathLength + name.Length() + 1;
+    uint8_t* newRaw = static_cast<uint8_t*>(MemAlloc(newRawLength));
+    if (parent->rawPathLength > 0) memcpy(newRaw, parent->rawPath, static_cast<size_t>(parent->rawPathLength));
+    memcpy(newRaw + parent->rawPathLength, name.Bytes(), static_cast<size_t>(name.Length()));
+    newRaw[newRawLength - 1] = separator_;
+    // The directory's own header and every one below hold the path.
+    int32_t refusal = CheckStoredPlace(entry, parent->rawPath, parent->rawPathLength, name.Bytes(), name.Length(), 1);
+    if (refusal == 0) refusal = CheckPlacesBelow(node, newRaw, newRawLength);
+    if (refusal != 0) {
+        MemFree(newRaw);
+        return Fail(kFsOpRenameEntry, refusal, kErrMoveFailed);
+    }
+    if (!PrepareToModify(kModifyPrepare, kFsOpRenameEntry)) {
+        MemFree(newRaw);
+        SetTaskError(kErrMoveFailed);
+        return 0;
+    }
+    if (SameSpelling(entry->displayName, newName)) {
+        MemFree(newRaw);
+        SetTaskError(kErrNone);
+        return 1;
+    }
+    uint8_t* oldRaw = CopyBytes(node->rawPath, oldRawLength);
+    FileNameString separated = FileNameString::Join(parent->displayPath, "\\");
+    FileNameString newDisplayPath = FileNameString::Join(separated, newName);
+    separated.Release();
+    const int32_t oldDisplayLength = node->displayPath.GetLength();
+    for (int32_t i = 0; i < catalog_.Count(); ++i) {
+        CatalogNode* below = static_cast<CatalogNode*>(catalog_.GetAt(i));
+        if (!RawStartsWith(below->rawPath, below->rawPathLength, oldRaw, oldRawLength)) continue;
+        ReplaceNodePathPrefix(below, oldDisplayLength, newDisplayPath, oldRawLength, newRaw, newRawLength);
+        for (int32_t m = 0; m < below->entries.Count(); ++m) {
+            MarkHeaderChanged(static_cast<ArchiveEntry*>(below->entries.GetAt(m)));
+        }
+    }
+    newDisplayPath.Release();
+    MemFree(oldRaw);
+    MemFree(newRaw);
+    catalog_.Sort();
+
+    DetachFromDirectory(entry);
+    name.GiveTo(entry, newName);
+    MarkHeaderChanged(entry);
+    parent->InsertUnique(entry);
+    FinishCatalogChange();
+    return 1;
+}

@@ -1,0 +1,168 @@
+// New and replacing members: the file is compressed with -lh5- into a
+// spool (stored as -lh0- when that is not larger, and always below two
+// bytes) under a level-1 header with OS id 'M'. A replacing member keeps
+// the old one's stored name, attributes, information byte, extra base bytes
+// and kept extended headers.
+#include <cstring>
+#include <new>
+
+#include "archive/codec/codec_result.h"
+#include "archive/codec/lzh/lh5_encoder.h"
+#include "archive/lha/lha_archive.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "fs/containers/spool_store.h"
+#include "fs/file_errors.h"
+
+namespace {
+
+// Files shorter than this are stored: -lh5- cannot gain on them.
+constexpr int64_t kSmallestCompressed = 2;
+// The size fields hold 32 bits.
+constexpr int64_t kLhaMaxMemberSize = 0xFFFFFFFFll;
+
+class Lh5MemberEncoder : public MemberEncoder {
+public:
+    explicit Lh5MemberEncoder(Lh5Encoder* encoder) : encoder_(encoder) {}
+    int32_t Encode(UnpackedSource* source, int64_t size, PackedSink* sink) override {
+        return encoder_->EncodeLh5(source, size, sink);
+    }
+
+private:
+    Lh5Encoder* encoder_;
+};
+
+void MakeNewMember(LhaEntry* entry) {
+    entry->headerLevel = 1;
+    entry->levelByte = 1;
+    entry->osId = kLhaOsIdNew;
+    entry->timeKept = 0;
+    entry->headerDirty = 1;
+}
+
+}  // namespace
+
+int LhaArchive::AllocateCompressor() {
+    // The encoder is large; the memory manager says when it cannot be had.
+    if (encoder_ == nullptr) {
+        void* memory = TryAllocMem(sizeof(Lh5Encoder));
+        if (memory == nullptr) return 0;
+        encoder_ = new (memory) Lh5Encoder;
+    }
+    return 1;
+}
+
+void LhaArchive::FreeCompressor() {
+    if (encoder_ == nullptr) return;
+    encoder_->~Lh5Encoder();
+    MemFree(encoder_);
+    encoder_ = nullptr;
+}
+
+int32_t LhaArchive::PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* entry) {
+    int32_t code = kCodecStoreInstead;
+    if (size >= kSmallestCompressed && encoder_ != nullptr) {
+        if (!BeginPackedSpool()) return kCodecWriteFailed;
+        Lh5MemberEncoder lh5(encoder_);
+        code = EncodeMember(record, size, &lh5);
+        if (code == kCodecComplete) {
+            entry->method = kLhaMethodLh5;
+            entry->crc16 = encoder_->SourceCrc16();
+        } else {
+            DropPackedSpool();
+            if (code != kCodecStoreInstead) return code;
+            if (!RewindMemberFile(record)) return kCodecDamaged;
+        }
+    }
+    if (code == kCodecStoreInstead) {
+        if (!BeginPackedSpool()) return kCodecWriteFailed;
+        uint32_t crc = 0;
+        code = StoreMember(record, size, &crc);
+        if (code != kCodecComplete) {
+            DropPackedSpool();
+            return code;
+        }
+        entry->method = kLhaMethodLh0;
+        entry->crc16 = static_cast<int32_t>(crc);
+    }
+    memcpy(entry->methodId, LhaMethodId(entry->method), kLhaMethodBytes);
+    entry->packedSize = PackedBytes();
+    int64_t spool = FinishPackedSpool();
+    if (spool == 0) return kCodecWriteFailed;
+    if (entry->packedSize == 0) {
+        FreeSpool(SpoolOfDataOffset(spool));
+        spool = kStoredNoPlaceDataOffset;
+    }
+    entry->dataOffset = spool;
+    return kCodecComplete;
+}
+
+int LhaArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
+    ArchiveEntry* found = FindEntry(path);
+    if (found != nullptr && found->IsDirectory()) return kMemberMissing;
+    LhaEntry* old = static_cast<LhaEntry*>(found);
+    CatalogNode* node = nullptr;
+    LhaEntry* entry = nullptr;
+    if (old != nullptr) {
+        node = old->parentNode;
+        entry = new LhaEntry(old->rawName, old->rawNameLength);
+        entry->SetDisplayName(old->displayName);
+        entry->attributes = old->attributes;
+        entry->information = old->information;
+        entry->CopyKeptBytes(*old);
+    } else {
+        ArchivePathParts parts(path);
+        node = FindNode(parts.directory);
+        if (node == nullptr) return kMemberMissing;
+        ArchiveOemName stored(parts.name);
+        if (!stored.storable) {
+            ReportError(kFsOpCreateFile, kFileErrCannotMake);
+            return kMemberWriteFailed;
+        }
+        entry = new LhaEntry(stored.Bytes(), stored.Length());
+        entry->SetDisplayName(parts.name);
+        entry->attributes = FILE_ATTRIBUTE_ARCHIVE;
+    }
+    MakeNewMember(entry);
+    entry->parentNode = node;
+    entry->time = record->time;
+
+    const int64_t size = MemberFileSize(record);
+    if (size < 0 || size > kLhaMaxMemberSize) {
+        ReportError(kFsOpCloseFile, size < 0 ? kFileErrReadFault : kFileErrTooLargeForFormat);
+        delete entry;
+        return size < 0 ? kMemberDamaged : kMemberWriteFailed;
+    }
+    // The header must hold the name and path before any data are packed.
+    entry->unpackedSize = size;
+    entry->packedSize = size;
+    entry->crc16 = 0;
+    if (BuildEntryHeader(entry, buffer_) < 0) {
+        delete entry;
+        return kMemberNameRefused;
+    }
+    const int32_t code = PackMember(record, size, entry);
+    if (code != kCodecComplete) {
+        ReportError(kFsOpCloseFile, code == kCodecWriteFailed ? kFileErrWriteFault : kFileErrReadFault);
+        delete entry;
+        return code == kCodecWriteFailed ? kMemberWriteFailed : kMemberDamaged;
+    }
+    entry->crc = static_cast<uint32_t>(entry->crc16);
+
+    // The new file needs room beside the old.
+    const int64_t before = archiveEnd_;
+    const int64_t growth = NextHeaderLength(entry) + entry->packedSize -
+                           (old != nullptr ? NextHeaderLength(old) + old->packedSize : 0);
+    archiveEnd_ += growth;
+    if (growth > 0 && !TruncateContainer()) {
+        archiveEnd_ = before;
+        delete entry;
+        ReportError(kFsOpCloseFile, kFileErrDiskFull);
+        return kMemberWriteFailed;
+    }
+    if (old != nullptr) RemoveArchiveEntryAt(&node->entries, node->entries.IndexOf(old));
+    headersInPlace_ = 0;
+    node->InsertUnique(entry);
+    NoteChange();
+    return kMemberDone;
+}

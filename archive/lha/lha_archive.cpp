@@ -1,0 +1,310 @@
+// Opening an LHA archive: the first header is searched for in the file's
+// first bytes (a self-extracting program may stand in front), the members
+// become entries in the catalog, the bytes behind the last member are
+// spooled; and the class frame, its CRC-16 register and its texts.
+#include "archive/lha/lha_archive.h"
+
+#include <cstring>
+
+#include "archive/codec/crc.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
+#include "fs/containers/spool_store.h"
+#include "fs/file_system_factory.h"
+#include "fs/native/file_stream.h"
+
+namespace {
+
+constexpr int kTextLhaLowMemory = 834;
+constexpr int kTextLhaCannotBeRead = 715;
+constexpr int kTextLhaNameHead = 869;
+constexpr int kTextLhaNameTail = 806;
+constexpr int kTextLhaDescriptionHead = 870;
+constexpr int kTextLhaDescriptionSize = 849;
+constexpr int kTextDirectories = 850;
+constexpr int kTextFiles = 851;
+constexpr int kTextLhaTotalSize = 853;
+constexpr int32_t kDescriptionPathWidth = 300;
+constexpr int32_t kLhaContainerOperationKind = kOpOpenContainer;
+// The bytes read at once: the scan's whole range with a header behind it.
+constexpr int64_t kLhaBufferBytes = kLhaScanLimit + kLhaMaxHeaderBytes;
+// A program in front may carry a member of this name: it belongs to the
+// program and is kept in front of the archive.
+constexpr uint8_t kHiddenMemberName = '!';
+
+int Refuse() {
+    SetTaskError(kErrWrongFormat);
+    return 0;
+}
+
+// No header where one could start: some other class may read the file.
+int NotThisFormat() {
+    SetTaskError(kErrOpenFailed);
+    return 0;
+}
+
+}  // namespace
+
+LhaEntry::LhaEntry(const uint8_t* raw, int32_t length)
+    : ArchiveEntry(raw, length),
+      crc16(kLhaNoField),
+      method(kLhaMethodLh0),
+      headerLevel(1),
+      levelByte(1),
+      osId(kLhaOsIdNew),
+      information(kLhaNoField),
+      extra(nullptr),
+      extraLength(0),
+      kept(nullptr),
+      keptLength(0),
+      nameTail(nullptr),
+      nameTailLength(0),
+      timeStamp(0),
+      timeKept(0),
+      headerOffset(0),
+      headerLength(0),
+      headerDirty(1) {
+    memcpy(methodId, LhaMethodId(kLhaMethodLh0), kLhaMethodBytes);
+}
+
+LhaEntry::~LhaEntry() {
+    SetContainerList(nullptr);
+    // Data packed for a member that never reached the container.
+    if (dataOffset < 0) FreeSpool(SpoolOfDataOffset(dataOffset));
+    MemFree(extra);
+    MemFree(kept);
+    MemFree(nameTail);
+}
+
+void LhaEntry::TakeHeaderFields(const LhaHeader& header, const uint8_t* bytes) {
+    crc16 = header.crc;
+    method = LhaMethodOf(header.method);
+    memcpy(methodId, header.method, kLhaMethodBytes);
+    headerLevel = header.level;
+    levelByte = header.levelByte;
+    osId = header.osId;
+    information = header.information;
+    timeStamp = header.timeStamp;
+    timeKept = 1;
+    headerLength = header.length;
+    headerDirty = 0;
+    MemFree(extra);
+    MemFree(kept);
+    MemFree(nameTail);
+    extra = CopyBytes(bytes + header.extraOffset, header.extraLength);
+    extraLength = header.extraLength;
+    kept = CopyBytes(header.kept, header.keptLength);
+    keptLength = header.keptLength;
+    const int32_t shown = header.directoryLength + LhaShownNameLength(header);
+    nameTailLength = header.pathLength - shown;
+    nameTail = CopyBytes(header.path + shown, nameTailLength);
+}
+
+void LhaEntry::CopyKeptBytes(const LhaEntry& other) {
+    MemFree(extra);
+    MemFree(kept);
+    extra = CopyBytes(other.extra, other.extraLength);
+    extraLength = other.extraLength;
+    kept = CopyBytes(other.kept, other.keptLength);
+    keptLength = other.keptLength;
+    MemFree(nameTail);
+    nameTail = CopyBytes(other.nameTail, other.nameTailLength);
+    nameTailLength = other.nameTailLength;
+}
+
+LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
+    : DeflateCodecArchive(rootPath, stream),
+      buffer_(static_cast<uint8_t*>(MemAlloc(kLhaBufferBytes))),
+      header_(static_cast<LhaHeader*>(MemAlloc(sizeof(LhaHeader)))),
+      trailingCount_(0),
+      trailingSpool_(0),
+      encoder_(nullptr),
+      crc16_(0),
+      commitWritten_(nullptr),
+      commitOffsets_(nullptr),
+      commitLengths_(nullptr),
+      commitTotal_(0) {
+    separator_ = '/';
+    kind_ = kFsKindLha;
+    encryptNew_ = 0;
+    SetContainerOperationKind(kLhaContainerOperationKind);
+}
+
+LhaArchive::~LhaArchive() {
+    FreeCommitOrder();
+    LhaArchive::FreeCompressor();
+    if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
+    MemFree(buffer_);
+    MemFree(header_);
+}
+
+FileSystem* LhaArchive::Open(const RcString& rootPath, FileStream* stream) {
+    LhaArchive* archive = new LhaArchive(rootPath, stream);
+    SetTaskError(kErrNone);
+    if (archive->ReadArchive()) {
+        archive->modifyState_ = kModifyReadable;
+        SetTaskError(kErrNone);
+        return archive;
+    }
+    int32_t error = TakeTaskError(0);
+    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
+    archive->container_ = nullptr;
+    delete archive;
+    SetTaskError(error);
+    return nullptr;
+}
+
+int64_t LhaArchive::ReadAt(int64_t offset, int64_t count) {
+    return ReadContainerAt(offset, buffer_, static_cast<int32_t>(count));
+}
+
+int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
+    const uint8_t* path = header.path;
+    // A zero byte ends the name (an Amiga comment follows it).
+    const int32_t nameLength = LhaShownNameLength(header);
+    LhaEntry* entry = new LhaEntry(path + header.directoryLength, nameLength);
+    entry->TakeHeaderFields(header, buffer_);
+    entry->headerOffset = offset;
+    entry->dataOffset = offset + header.length;
+    entry->packedSize = static_cast<int64_t>(header.packedSize);
+    entry->unpackedSize = static_cast<int64_t>(header.unpackedSize);
+    entry->attributes = header.attributes;
+    entry->crc = header.crc == kLhaNoField ? 0 : static_cast<uint32_t>(header.crc);
+    if (header.unixTime) {
+        entry->time.SetUnixTime(header.timeStamp);
+    } else {
+        entry->time.SetDosDateTime(static_cast<uint16_t>(header.timeStamp & 0xFFFF),
+                                   static_cast<uint16_t>(header.timeStamp >> 16));
+    }
+    entry->rawPrefixLength = header.directoryLength;
+    entry->SetContainerList(&containerOrder_);
+    int32_t changed = 0;
+    FileNameString display = MakeEntryDisplayName(path + header.directoryLength, nameLength, &changed);
+    entry->SetDisplayName(display);
+    display.Release();
+    entry->nameChangedForSafety = header.confined || changed != 0 ? 1 : 0;
+    if (header.directory) {
+        if (header.packedSize != 0) return Refuse();
+        const int32_t length = header.directoryLength + nameLength;
+        uint8_t* raw = static_cast<uint8_t*>(MemAlloc(length + 1));
+        memcpy(raw, path, static_cast<size_t>(length));
+        raw[length] = '/';
+        AddToCatalog(entry, 1, raw, header.directoryLength, length + 1, nullptr);
+        MemFree(raw);
+    } else {
+        AddToCatalog(entry, 0, path, header.directoryLength, header.directoryLength + nameLength, nullptr);
+    }
+    return 1;
+}
+
+int LhaArchive::ReadArchive() {
+    if (window_ == nullptr || buffer_ == nullptr || header_ == nullptr) {
+        SetTaskError(kErrOutOfMemory);
+        return 0;
+    }
+    const int64_t size = container_->GetSize();
+    SetTaskError(kErrNone);
+    if (size <= 0) return NotThisFormat();
+    int64_t got = ReadAt(0, size < kLhaBufferBytes ? size : kLhaBufferBytes);
+    if (got <= 0) return NotThisFormat();
+    int64_t offset = 0;
+    if (size == 1 && buffer_[0] == 0) {
+        // The empty archive: its end mark alone.
+        offset = 0;
+    } else {
+        offset = FindLhaStart(buffer_, got, header_);
+        if (offset < 0) return NotThisFormat();
+    }
+    archiveStart_ = offset;
+    bool first = true;
+    for (;;) {
+        got = ReadAt(offset, kLhaMaxHeaderBytes);
+        if (got < 0) return Refuse();
+        const int32_t verdict = ReadLhaHeader(buffer_, got, header_);
+        if (verdict == kLhaHeaderEnd) break;
+        if (verdict != kLhaHeaderRead) return Refuse();
+        const int64_t packed = static_cast<int64_t>(header_->packedSize);
+        if (header_->packedSize > static_cast<uint64_t>(size) || packed > size - offset - header_->length) {
+            return Refuse();
+        }
+        const bool hidden = first && archiveStart_ > 0 && header_->pathLength == 1 && header_->directoryLength == 0 &&
+                            header_->path[0] == kHiddenMemberName;
+        first = false;
+        if (hidden) {
+            archiveStart_ = offset + header_->length + packed;
+        } else if (!AddMember(*header_, offset)) {
+            return 0;
+        }
+        offset += header_->length + packed;
+        if (IsMemoryLow()) {
+            AutoString text(
+                FramePathText(kTextLhaLowMemory, rootPath_, kTextLhaCannotBeRead, kFsMessagePathWidth));
+            g_ArchiveHooks.showMessage(text, kTextFsOkButton);
+            return Refuse();
+        }
+    }
+    tailOffset_ = offset;
+    headersInPlace_ = 0;
+    trailingCount_ = size - offset;
+    if (trailingCount_ > 0) {
+        trailingSpool_ = SpoolFromContainerAt(offset, trailingCount_);
+        if (trailingSpool_ == 0) return Refuse();
+    }
+    archiveEnd_ = size;
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+ArchiveEntry* LhaArchive::CreateEntry(const uint8_t* raw, int32_t length) {
+    LhaEntry* entry = new LhaEntry(raw, length);
+    entry->attributes = FILE_ATTRIBUTE_DIRECTORY;
+    entry->method = kLhaMethodDirectory;
+    entry->crc16 = 0;
+    memcpy(entry->methodId, LhaMethodId(kLhaMethodDirectory), kLhaMethodBytes);
+    return entry;
+}
+
+void LhaArchive::BeginCrc() { crc16_ = 0; }
+
+uint32_t LhaArchive::GetCrc() { return crc16_; }
+
+void LhaArchive::UpdateCrc(const uint8_t* bytes, int32_t count) {
+    crc16_ = UpdateCrc16(crc16_, bytes, static_cast<size_t>(count));
+}
+
+RcString LhaArchive::GetDisplayName() {
+    RcString text = ConcatStr(GetText(kTextLhaNameHead), rootPath_);
+    AppendStr(text, GetText(kTextLhaNameTail));
+    return text;
+}
+
+RcString LhaArchive::GetDescription() {
+    int64_t files = 0;
+    int64_t bytes = 0;
+    for (int32_t n = 0; n < catalog_.Count(); ++n) {
+        const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
+        for (int32_t i = 0; i < members.Count(); ++i) {
+            const ArchiveEntry* entry = static_cast<const ArchiveEntry*>(members.GetAt(i));
+            if (entry->IsDirectory()) continue;
+            ++files;
+            bytes += entry->unpackedSize;
+        }
+    }
+    RcString text = ConcatStr(GetText(kTextLhaDescriptionHead), GetText(kTextLhaNameTail));
+    AppendShortenedPath(text, rootPath_, kDescriptionPathWidth);
+    AppendStr(text, GetText(kTextLhaDescriptionSize));
+    AppendDecimal(text, archiveEnd_);
+    AppendStr(text, GetText(kTextDirectories));
+    AppendDecimal(text, catalog_.Count() - 1);
+    AppendStr(text, GetText(kTextFiles));
+    AppendDecimal(text, files);
+    AppendStr(text, GetText(kTextLhaTotalSize));
+    AppendDecimal(text, bytes);
+    return text;
+}
+
+FileSystem* OpenLhaArchive(const RcString& rootPath, FileStream* stream) { return LhaArchive::Open(rootPath, stream); }
+
+void RegisterLhaArchiveClass() { RegisterContainerClass(kContainerLha, OpenLhaArchive); }

@@ -1,0 +1,112 @@
+"""Shared by the velfs LHA host checks: running velfs on LHA archives, the
+CRC-16 of LHA, headers built byte by byte, and a walk over an archive's
+members that gives each one's header level, method and raw bytes."""
+
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import velfs_zip_common as vz  # noqa: E402
+
+
+class LhaCheck(vz.Check):
+    def __init__(self, name, tools=()):
+        self.args = vz.winerun.parse_args()
+        vz.host_tools.require(name, *tools)
+        vz.winerun.built_program(self.args, vz.VELFS)
+        self.base = vz.winerun.scratch_dir(self.args.build_dir, name)
+
+    def listing(self, archive):
+        """velfs ls -r of the archive's root: {path with '/': (kind, size)}."""
+        out = self.velfs(["ls", "-r", self.win(archive) + ":"]).stdout.decode("cp1252")
+        found = {}
+        for line in out.splitlines():
+            kind, size, _attr, _date, _time, name = line.split(" ", 5)
+            found[name.replace("\\", "/")] = (kind, int(size))
+        return found
+
+
+def crc16(data, reg=0):
+    for byte in data:
+        reg ^= byte
+        for _ in range(8):
+            reg = (reg >> 1) ^ 0xA001 if reg & 1 else reg >> 1
+    return reg
+
+
+def level0(name, data, packed=None, method=b"-lh0-"):
+    packed = len(data) if packed is None else packed
+    body = method + struct.pack("<IIHHBBB", packed, len(data), 0, 0x5021, 0x20, 0, len(name)) + name
+    body += struct.pack("<H", crc16(data)) + b"M"
+    return bytes([len(body), sum(body) & 0xFF]) + body + data
+
+
+def level2(extended, data, t_override=None):
+    """extended: [(type, payload)]; the common header is added."""
+    chain = b"".join(struct.pack("<H", 3 + len(p)) + bytes([t]) + p for t, p in extended)
+    chain += struct.pack("<H", 5) + b"\0\0\0" + struct.pack("<H", 0)
+    fixed = b"-lh0-" + struct.pack("<IIIBBHB", len(data), len(data), 0, 0x20, 2, crc16(data), ord("M"))
+    total = 2 + len(fixed) + len(chain)
+    if total & 0xFF == 0:
+        chain += b"\0"
+        total += 1
+    header = bytearray(struct.pack("<H", total if t_override is None else t_override) + fixed + chain)
+    at = header.index(b"\x05\x00\x00\x00\x00") + 3
+    header[at:at + 2] = struct.pack("<H", crc16(bytes(header)))
+    return bytes(header) + data
+
+
+class Member:
+    """One member as stored: path ('/' separators, directories end in '/'),
+    header level, method id, the header and data bytes."""
+
+    def __init__(self, path, level, method, raw):
+        self.path, self.level, self.method, self.raw = path, level, method, raw
+
+
+def _ext_chain(data, at, end, size):
+    """Extended headers from at (the first one's type byte), the first one
+    size bytes long: [(type, payload)] and the offset behind the chain."""
+    found = []
+    while size:
+        if size < 3 or at + size > end:
+            raise ValueError("extended header past the end")
+        found.append((data[at], data[at + 1:at + size - 2]))
+        at, size = at + size, struct.unpack_from("<H", data, at + size - 2)[0]
+    return found, at
+
+
+def walk(data, start=0):
+    """The members of an archive whose first header lies at start."""
+    members = []
+    at = start
+    while at + 21 <= len(data) and data[at] != 0:
+        level = data[at + 20]
+        method = data[at + 2:at + 7].decode("latin-1")
+        if level == 2:
+            total = struct.unpack_from("<H", data, at)[0]
+            packed = struct.unpack_from("<I", data, at + 7)[0]
+            ext, _ = _ext_chain(data, at + 26, at + total, struct.unpack_from("<H", data, at + 24)[0])
+            name = b""
+        else:
+            h = data[at]
+            n = data[at + 21]
+            name = data[at + 22:at + 22 + n]
+            packed = struct.unpack_from("<I", data, at + 7)[0]
+            if level == 1 and h - n >= 22:
+                ext, end = _ext_chain(data, at + h + 2, len(data), struct.unpack_from("<H", data, at + h)[0])
+                total = end - at
+                packed -= total - (h + 2)
+            else:
+                ext, total, level = [], h + 2, 0
+        directory = b""
+        for kind, payload in ext:
+            if kind == 1:
+                name = payload
+            elif kind == 2:
+                directory = payload.replace(b"\xff", b"/")
+        path = (directory + name).replace(b"\\", b"/").decode("latin-1")
+        members.append(Member(path, level, method, data[at:at + total + packed]))
+        at += total + packed
+    return members

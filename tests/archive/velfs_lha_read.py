@@ -1,0 +1,229 @@
+"""velfs ls, x and t on LHA archives: the fixtures against their expected
+tables, jlha's archives of every header level against their sources (and
+against lhasa and unar), and hostile headers built byte by byte."""
+
+import os
+import shutil
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import velfs_zip_common as vz  # noqa: E402
+from velfs_lha_common import LhaCheck, level0, level2  # noqa: E402
+
+fail = vz.fail
+
+
+check = LhaCheck("velfs-lha-read", ("lha", "jlha", "lsar", "unar", "diff"))
+FIXTURES = os.path.join(check.args.source_dir, "tests", "fixtures", "lha")
+
+
+def crc_of(path):
+    with open(path, "rb") as f:
+        return zlib.crc32(f.read())
+
+
+GPL = ("f", 18092, 0x4e46f4a1)
+GPL_GZ = ("f", 6829, 0xe4690583)
+LONG = ("f", 1241658, 0x06788e85)
+SUBDIR = {"subdir": ("d", 0, None), "subdir/subdir2": ("d", 0, None),
+          "subdir/subdir2/hello.txt": ("f", 12, 0xaf083b2d)}
+# Their links are -lhd- members "symlink1|../file1": directories here, with
+# '|' mapped and the ".." dropped.
+LIBARCHIVE_SET = {"dir": ("d", 0, None), "dir2": ("d", 0, None), "dir2/symlink1_": ("d", 0, None),
+                  "dir2/symlink1_/file1": ("d", 0, None), "dir2/symlink2_": ("d", 0, None),
+                  "dir2/symlink2_/file2": ("d", 0, None),
+                  "file1": ("f", 60, 0x0fde1daa), "file2": ("f", 78, 0x82049b62)}
+# Fixture: {path: (kind, size, CRC-32 or None)}; a number: the archive is
+# refused on opening with that error (the other classes are tried behind
+# a damaged LHA archive, so velfs reports that nothing could open it). Where this program differs from the peers:
+# - `lha_amiga_122-lh0_dirs_bug.lzh`: a -lh0- member whose name ends in a
+#   separator is a 0-byte file named after its last part.
+# - Unix links "name|target" are plain members with '|' mapped to '_'.
+# - `morphos_lha_2717-h1_metadata.lzh`: the comment behind the zero byte is
+#   not part of the name.
+# - Level 3 headers (`lha_os2_208-h3_lh0.lzh`) are not read.
+FIXTURE_TABLE = {
+    "explzh_723-h0_lh7.lzh": {"gpl-2": GPL},
+    "explzh_723-h0_subdir.lzh": SUBDIR,
+    "explzh_723-h2_lh5.lzh": {"gpl-2": GPL},
+    "generated-lzs-lzs.lzs": {"GPL-2": GPL},
+    "larc333-initial.lzs": {"initial.bin": ("f", 4234, 0xfc5d56b6)},
+    "larc333-long.lzs": {"LONG.TXT": LONG},
+    "larc333-lz4.lzs": {"GPL-2.GZ": GPL_GZ},
+    "larc333-lz5.lzs": {"GPL-2": GPL},
+    "lengths-lh1-0.lzh": {"0.bin": ("f", 0, 0)},
+    "lengths-lh1-1m.lzh": {"1M.BIN": ("f", 1048576, 0xa738ea1c)},
+    "lengths-lh1-64k.lzh": {"65536.BIN": ("f", 65536, 0xd7978eeb)},
+    "lengths-lz5-1.lzs": {"1.BIN": ("f", 1, 0xd202ef8d)},
+    "lengths-lz5-64k.lzs": {"65536.BIN": ("f", 65536, 0xd7978eeb)},
+    "lh2_222-eas.lzh": {"Apply-Ea.Cmd": ("f", 505, 0x801036a8), "EAS": ("d", 0, None),
+                        "EAS/hello.txt": ("f", 420, 0x368b0eeb), "hello.txt": ("f", 14, 0xb0595a59)},
+    "lha213-lh0.lzh": {"GPL-2.GZ": GPL_GZ},
+    "lha213-lh5_long.lzh": {"LONG.TXT": LONG},
+    "lha255e-lh5.lzh": {"GPL-2": GPL},
+    "lha_amiga_122-level1.lzh": SUBDIR,
+    "lha_amiga_122-lh0_dirs_bug.lzh": {
+        "MainDir": ("d", 0, None), "MainDir/00_File.txt": ("f", 6, None), "MainDir/01_Dir": ("d", 0, None),
+        "MainDir/01_Dir/File01.txt": ("f", 6, None), "MainDir/02_EmptyDir": ("f", 0, 0),
+        "MainDir/03_Dir": ("d", 0, None), "MainDir/03_Dir/File01.txt": ("f", 6, None),
+        "MainDir/04_File.txt": ("f", 6, None)},
+    "lha_amiga_122-lh4.lzh": {"gpl-2": GPL},
+    "lha_os2_208-h3_lh0.lzh": 1,
+    "lha_os2_208-lfn.lzh": {"Long Filename.txt": ("f", 14, 0xb19b306e)},
+    "lha_os9_211c-h0_lh1.lzh": {"gpl2": GPL},
+    "lha_osk_201-h1_lh1.lzh": {"gpl-2": GPL},
+    "lha_osk_201-h1_subdir.lzh": SUBDIR,
+    "lha_unix114i-h0_lh5.lzh": {"gpl-2": GPL},
+    "lha_unix114i-h1_lh6.lzh": {"gpl-2": GPL},
+    "lha_unix114i-h2_lh0.lzh": {"gpl-2.gz": GPL_GZ},
+    "lha_unix114i-h2_subdir.lzh": SUBDIR,
+    "lha_unix114i-lh6_long.lzh": {"long.txt": LONG},
+    "lharc113-lh0.lzh": {"GPL-2.GZ": GPL_GZ},
+    "lharc113-lh1.lzh": {"GPL-2": GPL},
+    "lharc113-long.lzh": {"LONG.TXT": LONG},
+    "lharc_atari_313a-h1_lz5.lzh": {"GPL2": GPL},
+    "lharc_atari_313a-shorter.lzh": {"SHORTER.TXT": ("f", 286015, 0x3fdcda96)},
+    "lhark04d-lh5.lzh": {"GPL-2": GPL},
+    "lhmelt_16536-h0_lh6.lzh": {"gpl-2": GPL},
+    "lhmelt_16536-h0_subdir.lzh": SUBDIR,
+    "morphos_lha_2717-h1_metadata.lzh": {"metadata.txt": ("f", 29, 0xf0771cc4)},
+    "morphos_lha_2717-h2_lh1.lzh": {"gpl-2": GPL},
+    "morphos_lha_2717-h2_lh6.lzh": {"gpl-2": GPL},
+    "regression-abspath.lzh": {"tmp": ("d", 0, None), "tmp/absolute_path.txt": ("f", 46, 0xbd98d221)},
+    "regression-dir.lzh": {"dir": ("d", 0, None)},
+    "regression-multiple.lzh": {"file1.txt": ("f", 11, 0xf4db30df), "file2-1.txt": ("f", 15, 0xab43a3d4),
+                                "file2-2.txt": ("f", 15, 0x71211740), "file3.txt": ("f", 11, 0x68626617),
+                                "file4.txt": ("f", 12, 0xcf822ef4)},
+    "regression-truncated.lzh": 1,
+    "regression-unixsep.lzh": {"SUBDIR": ("d", 0, None), "SUBDIR/SUBDIR2": ("d", 0, None),
+                               "SUBDIR/SUBDIR2/HELLO.TXT": ("f", 12, 0xaf083b2d)},
+    "test_read_format_lha_bugfix_0.lzh": {"f": ("f", 776, 0x649d7ecb)},
+    "test_read_format_lha_oversize_header.lzh": 1,
+    "test_read_format_lha_lh6.lzh": LIBARCHIVE_SET,
+    "test_read_format_lha_lh7.lzh": LIBARCHIVE_SET,
+    "test_read_format_lha_withjunk.lzh": LIBARCHIVE_SET,
+}
+# Members that list but decode to an error: (fixture, member, text of the
+# report). -lh7- (and -lk7-, whose id reads as -lh7-) is not decoded.
+FAILING_MEMBERS = [
+    ("unlha32-h2_lhx.lzh", "GPL-2", "Version is not supported"),
+    ("lhark04d-lh7.lzh", "GPL-2", "Version is not supported"),
+    ("explzh_723-h0_lh7.lzh", "gpl-2", "Version is not supported"),
+    ("test_read_format_lha_lh7.lzh", "file1", "Version is not supported"),
+]
+NOT_OPENED = {name for name, _member, _text in FAILING_MEMBERS}
+
+
+def fixture(name):
+    source = os.path.join(FIXTURES, name)
+    if not os.path.isfile(source):
+        fail("fixture missing: " + source)
+    archive = check.path(name)
+    shutil.copyfile(source, archive)
+    return archive
+
+
+def compare_extracted(label, target, expected):
+    for path, (kind, size, crc) in expected.items():
+        got = os.path.join(target, path)
+        if kind == "d":
+            if not os.path.isdir(got):
+                fail("%s: directory %s not extracted" % (label, path))
+        elif not os.path.isfile(got) or os.path.getsize(got) != size or (crc is not None and crc_of(got) != crc):
+            fail("%s: %s extracted wrong" % (label, path))
+
+
+for name, expected in sorted(FIXTURE_TABLE.items()):
+    archive = fixture(name)
+    if isinstance(expected, int):
+        result = check.velfs(["ls", "-r", check.win(archive) + ":"], code=1)
+        if "(error %d)" % expected not in result.text:
+            fail("%s: expected a clean refusal, got\n%s" % (name, result.text))
+        continue
+    listing = check.listing(archive)
+    if {path: entry[:2] for path, entry in expected.items()} != listing:
+        fail("%s: listed %r, expected %r" % (name, listing, expected))
+    if name in NOT_OPENED:
+        continue
+    target = check.path("out-" + name)
+    check.velfs(["x", check.win(archive), check.win(target)], code=None)
+    compare_extracted(name, target, expected)
+
+for name, member, text in FAILING_MEMBERS:
+    archive = fixture(name)
+    result = check.velfs(["t", check.win(archive)], code=1)
+    if text not in result.text or member not in result.text:
+        fail("%s: expected %r for %s, got\n%s" % (name, text, member, result.text))
+
+# The huge member is only listed: its size comes from the 64-bit sizes.
+huge = check.listing(fixture("morphos_lha_2717-h2_huge.lzh"))
+if huge != {"zero.bin": ("f", 4718592000)}:
+    fail("huge: listed %r" % huge)
+
+# jlha's archives: levels 0 to 2 with -lh5-, -lh6- and -lh7-, a tree with
+# a directory; lhasa and unar read each the same way.
+tree = check.path("tree")
+os.makedirs(os.path.join(tree, "sub", "deeper"))
+for rel, data in (("a.txt", b"hello lha\n" * 500), ("sub/b.bin", bytes(range(256)) * 300),
+                  ("sub/deeper/c.txt", b"".join(b"line %d\n" % i for i in range(5000))),
+                  ("empty.txt", b"")):
+    with open(os.path.join(tree, rel), "wb") as f:
+        f.write(data)
+for command in ("c0", "c1", "c2", "co6"):
+    archive = check.path("jlha-%s.lzh" % command)
+    check.host(["jlha", command, archive, "a.txt", "empty.txt", "sub"], cwd=tree)
+    check.host(["lha", "t", archive])
+    check.host(["lsar", "-t", archive])
+    target = check.path("out-jlha-" + command)
+    check.velfs(["x", check.win(archive), check.win(target)])
+    check.host(["diff", "-r", tree, target])
+    peer = check.path("unar-" + command)
+    check.host(["unar", "-q", "-o", peer, "-D", archive])
+    check.host(["diff", "-r", peer, target])
+
+# -lh7- as jlha writes it lists, but its members cannot be opened.
+archive = check.path("jlha-co7.lzh")
+check.host(["jlha", "co7", archive, "a.txt"], cwd=tree)
+if check.listing(archive) != {"a.txt": ("f", 5000)}:
+    fail("jlha co7: listed %r" % check.listing(archive))
+result = check.velfs(["t", check.win(archive)], code=1)
+if "Version is not supported" not in result.text:
+    fail("jlha co7: expected 'Version is not supported', got\n" + result.text)
+
+# Hostile headers, built byte by byte.
+HOSTILE = [
+    ("dotdot", level0(b"..\\..\\x.txt", b"evil")),
+    ("abs", level0(b"\\abs.txt", b"evil")),
+    ("drive", level0(b"C:x.txt", b"evil")),
+    ("device", level0(b"CON", b"evil")),
+    ("lying-size", level0(b"lie.txt", b"evil", packed=1 << 20)),
+    ("chain-past-end", level2([(1, b"a.txt"), (0x77, b"x" * 40)], b"data")[:60]),
+    ("t-short", level2([(1, b"a.txt"), (2, b"..\xff..\xff")], b"data", t_override=30)),
+    ("dir-dotdot", level2([(1, b"x.txt"), (2, b"..\xff..\xffup\xff")], b"data")),
+]
+for label, body in HOSTILE:
+    parent = check.path("hostile-" + label)
+    target = os.path.join(parent, "target")
+    os.makedirs(target)
+    archive = os.path.join(parent, "archive.lzh")
+    with open(archive, "wb") as f:
+        f.write(body + b"\0")
+    check.velfs(["x", check.win(archive), check.win(target)], code=None)
+    outside = sorted(set(os.listdir(parent)) - {"target", "archive.lzh"})
+    if outside:
+        fail("%s: wrote outside the target: %r" % (label, outside))
+
+# Methods this program does not decode list normally; opening a member
+# fails as a version it lacks.
+for method in (b"-lh2-", b"-lh3-", b"-lh7-", b"-lhz-"):
+    archive = check.path("method-%s.lzh" % method.decode()[1:4])
+    with open(archive, "wb") as f:
+        f.write(level0(b"m.txt", b"data", method=method) + b"\0")
+    if check.listing(archive) != {"m.txt": ("f", 4)}:
+        fail("%s: listed %r" % (method, check.listing(archive)))
+    result = check.velfs(["t", check.win(archive)], code=1)
+    if "Version is not supported" not in result.text:
+        fail("%s: expected 'Version is not supported', got\n%s" % (method, result.text))
+
+print("velfs-lha-read: ok")

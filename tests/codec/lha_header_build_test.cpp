@@ -1,0 +1,187 @@
+// Headers laid out by BuildLhaHeader read back through ReadLhaHeader with the
+// fields they were built from, at every level; the length rules that move a
+// name into an extended header or a level-0 member to level 1; kept
+// headers; and the headers that cannot be built.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/lha/lha_records.h"
+#include "foundation/system/byte_order.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Spec {
+    int32_t level;
+    std::string directory;  // '/' separators, ends in '/' or empty
+    std::string name;
+    bool directoryMember;
+    int32_t crc;
+    int32_t osId;
+    Bytes extra;
+    Bytes kept;
+    uint64_t size;
+};
+
+LhaHeaderFields FieldsOf(const Spec& spec) {
+    LhaHeaderFields f = {};
+    f.level = spec.level;
+    f.levelByte = static_cast<uint8_t>(spec.level);
+    memcpy(f.method, LhaMethodId(spec.directoryMember ? kLhaMethodDirectory : kLhaMethodLh5), kLhaMethodBytes);
+    f.directory = spec.directoryMember;
+    f.packedSize = spec.directoryMember ? 0 : spec.size / 2;
+    f.unpackedSize = spec.directoryMember ? 0 : spec.size;
+    f.timeStamp = 0x5A215C21;
+    f.attributes = spec.directoryMember ? 0x10 : 0x20;
+    f.crc = spec.crc;
+    f.osId = spec.osId;
+    f.information = kLhaNoField;
+    f.extra = spec.extra.data();
+    f.extraLength = static_cast<int32_t>(spec.extra.size());
+    f.kept = spec.kept.data();
+    f.keptLength = static_cast<int32_t>(spec.kept.size());
+    f.directoryPath = reinterpret_cast<const uint8_t*>(spec.directory.data());
+    f.directoryLength = static_cast<int32_t>(spec.directory.size());
+    f.name = reinterpret_cast<const uint8_t*>(spec.name.data());
+    f.nameLength = static_cast<int32_t>(spec.name.size());
+    return f;
+}
+
+// A kept extended header as the reader keeps it: size, type, data.
+Bytes Kept(uint8_t type, const Bytes& data) {
+    Bytes b(2);
+    WriteLe16(b.data(), static_cast<uint32_t>(data.size() + 3));
+    b.push_back(type);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+struct Built {
+    Bytes bytes;
+    int32_t length;
+    std::unique_ptr<LhaHeader> header;
+    int32_t verdict;
+};
+
+Built BuildAndRead(const Spec& spec) {
+    Built built{Bytes(kLhaMaxHeaderBytes + 16), 0, std::make_unique<LhaHeader>(), kLhaHeaderBad};
+    built.length = BuildLhaHeader(FieldsOf(spec), built.bytes.data());
+    if (built.length > 0) built.verdict = ReadLhaHeader(built.bytes.data(), built.length, built.header.get());
+    return built;
+}
+
+std::string PathOf(const LhaHeader& header) {
+    return std::string(reinterpret_cast<const char*>(header.path), static_cast<size_t>(header.pathLength));
+}
+
+TEST(LhaHeaderBuild, EveryLevelReadsBackAsBuilt) {
+    const std::string longName(129, 'n');
+    const std::vector<Spec> cases = {
+        {1, "", "new.txt", false, 0x1234, kLhaOsIdNew, {}, {}, 1000},
+        {1, "a/b/", "x.txt", false, 0x1234, kLhaOsIdNew, {}, {}, 1000},
+        {1, "a/", "d", true, 0, kLhaOsIdNew, {}, {}, 0},
+        {1, "", longName, false, 0x1234, kLhaOsIdNew, {}, {}, 10},
+        {0, "dir/", "f.c", false, 0x4321, 'U', {1, 2, 3, 4, 5}, {}, 77},
+        {0, "dir/", "sub", true, 0, kLhaNoField, {}, {}, 0},
+        {2, "", "two.bin", false, 0xBEEF, 'U', {}, {}, 1 << 20},
+        {2, "p/q/", "r", true, 0, 'U', {}, {}, 0},
+    };
+    for (const Spec& spec : cases) {
+        SCOPED_TRACE(spec.directory + spec.name);
+        Built built = BuildAndRead(spec);
+        ASSERT_GT(built.length, 0);
+        ASSERT_EQ(kLhaHeaderRead, built.verdict);
+        const LhaHeader& h = *built.header;
+        EXPECT_EQ(built.length, h.length);
+        EXPECT_EQ(spec.level, h.level);
+        EXPECT_EQ(spec.directoryMember, h.directory);
+        EXPECT_EQ(spec.directory + spec.name, PathOf(h));
+        EXPECT_EQ(static_cast<int32_t>(spec.directory.size()), h.directoryLength);
+        EXPECT_EQ(spec.crc, h.crc);
+        EXPECT_EQ(spec.osId, h.osId);
+        EXPECT_EQ(spec.directoryMember ? 0 : spec.size, h.unpackedSize);
+        EXPECT_EQ(spec.directoryMember ? 0 : spec.size / 2, h.packedSize);
+        EXPECT_EQ(Bytes(built.bytes.data() + h.extraOffset, built.bytes.data() + h.extraOffset + h.extraLength),
+                  spec.extra);
+    }
+}
+
+TEST(LhaHeaderBuild, LevelOneNameStaysInTheBaseHeaderUpTo128Bytes) {
+    for (const size_t length : {size_t{128}, size_t{129}}) {
+        Built built = BuildAndRead({1, "", std::string(length, 'n'), false, 1, kLhaOsIdNew, {}, {}, 5});
+        ASSERT_EQ(kLhaHeaderRead, built.verdict);
+        EXPECT_EQ(length <= 128 ? length : 0u, built.bytes[21]);
+    }
+}
+
+TEST(LhaHeaderBuild, LevelZeroPathThatOutgrowsItsByteGoesToLevelOne) {
+    const std::string directory = std::string(200, 'd') + "/";
+    Built fits = BuildAndRead({0, "", std::string(200, 'f'), false, 1, 'M', {}, {}, 5});
+    ASSERT_EQ(kLhaHeaderRead, fits.verdict);
+    EXPECT_EQ(0, fits.header->level);
+    Built promoted = BuildAndRead({0, directory, std::string(60, 'f'), false, 1, kLhaNoField, {}, {}, 5});
+    ASSERT_EQ(kLhaHeaderRead, promoted.verdict);
+    EXPECT_EQ(1, promoted.header->level);
+    EXPECT_EQ(1, promoted.bytes[kLhaLevelOffset]);
+    EXPECT_EQ(directory + std::string(60, 'f'), PathOf(*promoted.header));
+    // A CRC in a level-1 base header comes with an OS id for other readers.
+    EXPECT_EQ(kLhaOsIdGeneric, promoted.header->osId);
+}
+
+TEST(LhaHeaderBuild, LevelTwoPadsATotalWhoseLowByteIsZero) {
+    bool padded = false;
+    for (size_t length = 1; length < 300; ++length) {
+        Built built = BuildAndRead({2, "", std::string(length, 'x'), false, 1, 'U', {}, {}, 9});
+        ASSERT_EQ(kLhaHeaderRead, built.verdict) << length;
+        EXPECT_NE(0, built.length & 0xFF);
+        padded = padded || (built.bytes[built.length - 1] == 0 && (built.length & 0xFF) == 1);
+    }
+    EXPECT_TRUE(padded);
+}
+
+TEST(LhaHeaderBuild, KeptHeadersGoBackVerbatimButStaleLargeSizes) {
+    const Bytes unixMode = Kept(0x50, {0xA4, 0x81});
+    Bytes large(16, 0);
+    WriteLe64(large.data(), 1);
+    const Bytes largeSizes = Kept(kLhaExtLargeSizes, large);
+    Bytes kept = unixMode;
+    kept.insert(kept.end(), largeSizes.begin(), largeSizes.end());
+    for (const int32_t level : {1, 2}) {
+        Built small = BuildAndRead({level, "", "k", false, 1, 'U', {}, kept, 100});
+        ASSERT_EQ(kLhaHeaderRead, small.verdict);
+        EXPECT_EQ(unixMode, Bytes(small.header->kept, small.header->kept + small.header->keptLength));
+        // Sizes of 4 GiB and more only with the 64-bit sizes kept; a level-1
+        // skip size still covers the chain when the packed size's low bits
+        // and the chain would wrap.
+        Built huge = BuildAndRead({level, "", "k", false, 1, 'U', {}, kept, uint64_t{0x3FFFFFFE0}});
+        ASSERT_EQ(kLhaHeaderRead, huge.verdict);
+        EXPECT_EQ(kept, Bytes(huge.header->kept, huge.header->kept + huge.header->keptLength));
+    }
+}
+
+TEST(LhaHeaderBuild, HeadersThatCannotBeBuiltAreRefused) {
+    Bytes out(kLhaMaxHeaderBytes + 16);
+    const std::vector<Spec> refused = {
+        {1, "", "big", false, 1, 'M', {}, {}, uint64_t{1} << 32},
+        {2, "", std::string(0xFFFD, 'n'), false, 1, 'M', {}, {}, 1},
+        {1, "", "many", false, 1, 'M', {}, Bytes(0xFFF0, 0), 1},
+        {1, "", "", false, 1, 'M', {}, {}, 1},
+    };
+    Bytes manyKept;
+    while (manyKept.size() < 0x10000) {
+        const Bytes one = Kept(0x77, Bytes(0x3000, 'k'));
+        manyKept.insert(manyKept.end(), one.begin(), one.end());
+    }
+    for (Spec spec : refused) {
+        if (spec.name == "many") spec.kept = manyKept;
+        SCOPED_TRACE(spec.name.substr(0, 8));
+        EXPECT_EQ(-1, BuildLhaHeader(FieldsOf(spec), out.data()));
+    }
+}
+
+}  // namespace
