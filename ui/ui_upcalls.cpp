@@ -19,6 +19,17 @@ void NoContextMenu(const RcString&, int, int, int, int32_t) {}
 void NoHelp(int32_t) {}
 // Until the main menu window exists, the program counts as shown.
 bool NoMainMenuWindow() { return true; }
+int32_t NoIconStore() { return 0; }
+void NothingToDo() {}
+// Until the menus build their own, the system's menu font.
+HFONT SystemMenuFont() {
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return nullptr;
+    return CreateFontIndirectA(&metrics.lfMenuFont);
+}
+bool NoHotkey(int32_t, UINT) { return true; }
+bool NoDropTarget() { return true; }
 
 }  // namespace
 
@@ -34,6 +45,16 @@ void ResetUiUpcalls() {
     g_UiUpcalls.showFileContextMenu = NoContextMenu;
     g_UiUpcalls.showHelpContext = NoHelp;
     g_UiUpcalls.mainMenuWindowShown = NoMainMenuWindow;
+    g_UiUpcalls.startIconStore = NoIconStore;
+    g_UiUpcalls.stopIconStore = NothingToDo;
+    g_UiUpcalls.disposeFileWindowLock = NothingToDo;
+    g_UiUpcalls.createMenuFont = SystemMenuFont;
+    g_UiUpcalls.registerProgramHotkey = NoHotkey;
+    g_UiUpcalls.loadDragCursors = NothingToDo;
+    g_UiUpcalls.startTaskbarDropTarget = NoDropTarget;
+    g_UiUpcalls.stopTaskbarDropTarget = NothingToDo;
+    g_UiUpcalls.closeTaskbarItems = NothingToDo;
+    g_UiUpcalls.releaseShellServices = NothingToDo;
 }
 
 namespace {

@@ -35,6 +35,24 @@ struct UiUpcalls {
     // True while the main menu window exists in show state normal: windows
     // are shown at creation only then.
     bool (*mainMenuWindowShown)();
+    // Start-up and shutdown of the services above the framework. The icon
+    // store answers its task error (0 when it runs).
+    int32_t (*startIconStore)();
+    void (*stopIconStore)();
+    void (*disposeFileWindowLock)();
+    // The font menus are drawn in (the caller deletes it).
+    HFONT (*createMenuFont)();
+    // One of the program's fixed hotkeys on the main window; false when refused.
+    bool (*registerProgramHotkey)(int32_t id, UINT virtualKey);
+    void (*loadDragCursors)();
+    // The taskbar drop-target thread and its window; false when the window
+    // never came.
+    bool (*startTaskbarDropTarget)();
+    void (*stopTaskbarDropTarget)();
+    // Tray icons, desktop hotkeys and desktops back to one (shutdown first).
+    void (*closeTaskbarItems)();
+    // The shell hook removed and the dynamically loaded library unloaded.
+    void (*releaseShellServices)();
 };
 
 extern UiUpcalls g_UiUpcalls;

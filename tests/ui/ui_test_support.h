@@ -61,7 +61,8 @@ protected:
         ResetUiUpcalls();
         SetTaskError(0);
         StartTaskSystem();
-        const UiOutsideNames names = {"VEL_MAIN_ui_test", "Velmora ui test"};
+        const UiOutsideNames names = {"VEL_MAIN_ui_test", "Velmora ui test", "Velmora ui test Start Semaphore",
+                                       "VEL_ENDSESSION_ui_test"};
         ASSERT_TRUE(StartWindowing(names)) << "no display for windows";
         g_ProgramShown = true;
         g_PendingInput = InputEvent{};

@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
         return code;
     }
     StartTaskSystem();
-    const UiOutsideNames names = {"VEL_MAIN_uidemo", "Velmora uidemo"};
+    const UiOutsideNames names = {"VEL_MAIN_uidemo", "Velmora uidemo", "Velmora uidemo Start Semaphore", "VEL_ENDSESSION_uidemo"};
     if (!StartWindowing(names)) {
         fprintf(stderr, "uidemo: no display\n");
         return 1;
