@@ -62,15 +62,8 @@ TEST_F(WindowServicesTest, AModalSystemDialogDisablesEveryWindowUntilItEnds) {
 }
 
 TEST_F(WindowServicesTest, DesktopSwitchingLeavesTheTaskbarMainGuardAndAllDesktopWindowsAlone) {
-    WNDCLASSA standIn = {};
-    standIn.lpfnWndProc = DefWindowProcA;
-    standIn.hInstance = GetModuleHandleA(nullptr);
-    standIn.lpszClassName = "VelStandInTaskbar";
-    RegisterClassA(&standIn);
-    HWND taskbar = CreateWindowExA(0, "VelStandInTaskbar", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                   GetModuleHandleA(nullptr), nullptr);
-    const char* realTaskbar = g_TaskbarWindowClass;
-    g_TaskbarWindowClass = "VelStandInTaskbar";
+    StandInTaskbar standIn;
+    const HWND taskbar = standIn.handle;
     g_NumericSettings[0] |= kOwnerWindowsBit;
     UpdateOwnerWindows();
     auto* everywhere = new ProbeWindow(10, 10, 100, 80, kStyleAllDesktops);
@@ -84,10 +77,6 @@ TEST_F(WindowServicesTest, DesktopSwitchingLeavesTheTaskbarMainGuardAndAllDeskto
     CollectDesktopExemptWindows(true);
     EXPECT_TRUE(Listed(everywhere->GetHandle()));
     EXPECT_FALSE(Listed(local->GetHandle()));
-
-    g_TaskbarWindowClass = realTaskbar;
-    DestroyWindow(taskbar);
-    UnregisterClassA("VelStandInTaskbar", GetModuleHandleA(nullptr));
 }
 
 TEST_F(WindowServicesTest, TheExemptListStopsAtTwentyWindows) {
