@@ -389,3 +389,17 @@ TEST_F(FrameMeasureTest, FramesAreMeasuredOnRealWindows) {
     // No probe window stays.
     EXPECT_EQ(std::vector<std::string>{"VEL_MAIN_ui_test"}, OwnWindowsLeft());
 }
+
+TEST_F(FrameMeasureTest, TheDefaultFixedFontHasOneWidthForEveryCharacter) {
+    HDC dc = GetDC(g_MainWindow);
+    HGDIOBJ old = SelectObject(dc, g_FixedFont);
+    char face[64] = "";
+    GetTextFaceA(dc, sizeof(face), face);
+    SIZE narrow = {0, 0}, wide = {0, 0};
+    GetTextExtentPoint32A(dc, "iiiiiiii", 8, &narrow);
+    GetTextExtentPoint32A(dc, "WWWWWWWW", 8, &wide);
+    SelectObject(dc, old);
+    ReleaseDC(g_MainWindow, dc);
+    EXPECT_EQ(narrow.cx, wide.cx) << face;
+    EXPECT_EQ(g_FontMetrics.fixedCharWidth * 8, wide.cx) << face;
+}

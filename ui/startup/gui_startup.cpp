@@ -235,7 +235,8 @@ int32_t GuiStartup(const UiOutsideNames& names, const char* commandLine) {
     StartRun run = {names, commandLine, GetModuleHandleA(nullptr), 0, {0, 0}};
     for (StartStep step : kStartSteps) {
         if (step(run)) continue;
-        if (TakeTaskError(0) == 0) SetTaskError(kErrSystemResource);
+        // Whatever a failing service said, start-up reports one code for it.
+        if (TakeTaskError(0) != kErrHandedToRunningInstance) SetTaskError(kErrSystemResource);
         break;
     }
     FinishStart(run);
