@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "foundation/char_tables.h"
-#include "foundation/container_cleanup.h"
-#include "foundation/memory_manager.h"
-#include "foundation/paths.h"
-#include "foundation/text_table.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/paths/paths.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/date_time.h"
-#include "foundation/file_name_string.h"
-#include "foundation/sorted_vector.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/containers/sorted_vector.h"
 // The catalog of an archive: one CatalogNode per directory, each holding the
 // ArchiveEntry objects of its members, plus the display names that entries
 // get from their stored name bytes. Format classes derive their entry types
@@ -22,7 +22,7 @@ constexpr int32_t kArchiveDirectoryAttribute = 0x10;
 constexpr int64_t kImplicitDataOffset = 0;
 constexpr int64_t kStoredNoPlaceDataOffset = 1;
 
-// A negative data offset names the spool (fs/spool_store.h) holding the
+// A negative data offset names the spool (fs/containers/spool_store.h) holding the
 // member's packed data: its one's complement.
 inline int64_t SpoolDataOffset(int32_t spool) { return ~static_cast<int64_t>(spool); }
 inline int32_t SpoolOfDataOffset(int64_t dataOffset) { return static_cast<int32_t>(~dataOffset); }

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "fs/file_stream.h"
-#include "fs/spool_store.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "fs/native/file_stream.h"
+#include "fs/containers/spool_store.h"
 
 EntryPackedSource::~EntryPackedSource() {
     End();

@@ -3,10 +3,10 @@
 // member, without a temporary file in between.
 #include "archive/archive_file_system.h"
 
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/file_errors.h"
-#include "fs/file_stream.h"
+#include "fs/native/file_stream.h"
 
 int32_t ArchiveFileSystem::ExtractTo(const FileNameString& path, int32_t attributes, FileSystem* target,
                                      const FileNameString& targetPath, CopyProgressDialog* progress, int quiet,

@@ -2,7 +2,7 @@
 
 #include "archive/arj/arj_empty.h"
 #include "archive/codec/crc.h"
-#include "archive/codec/deflate_encoder.h"
+#include "archive/codec/deflate/deflate_encoder.h"
 #include "archive/gzip/gzip_archive.h"
 #include "archive/gzip/gzip_empty.h"
 #include "archive/lha/lha_empty.h"
@@ -11,8 +11,8 @@
 #include "archive/tar/tar_empty.h"
 #include "archive/zip/zip_archive.h"
 #include "archive/zip/zip_empty.h"
-#include "fs/empty_archive_layout.h"
-#include "fs/spool_store.h"
+#include "fs/containers/empty_archive_layout.h"
+#include "fs/containers/spool_store.h"
 
 void RegisterEmptyArchiveLayouts() {
     SetEmptyArchiveLayout(kEmptyArj, &kEmptyArjLayout);

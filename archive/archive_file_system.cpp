@@ -4,12 +4,12 @@
 
 #include "archive/codec/codec_result.h"
 #include "archive/codec/decode_machine.h"
-#include "foundation/memory_manager.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
-#include "fs/file_stream.h"
+#include "fs/native/file_stream.h"
 
 namespace {
 

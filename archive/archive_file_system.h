@@ -5,10 +5,10 @@
 
 #include "archive/archive_catalog.h"
 #include "archive/codec/crc.h"
-#include "foundation/date_time.h"
-#include "foundation/file_name_string.h"
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
 #include "fs/file_system.h"
 // The FileSystem of one archive file, common base of the format classes:
 // the catalog of members, members opened through temporary files, the

@@ -3,13 +3,13 @@
 // file-system job's deferred-release queue.
 #include "archive/archive_file_system.h"
 
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/utilities.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/system/utilities.h"
 #include "fs/background_job.h"
 #include "fs/file_errors.h"
-#include "fs/file_stream.h"
+#include "fs/native/file_stream.h"
 
 int ArchiveFileSystem::AllocateCompressor() { return 1; }
 

@@ -5,15 +5,15 @@
 #include <windows.h>
 
 #include "archive/archive_file_system.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/text_metrics.h"
-#include "foundation/text_table.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/file_errors.h"
-#include "fs/file_stream.h"
-#include "fs/temp_files.h"
+#include "fs/native/file_stream.h"
+#include "fs/native/temp_files.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // and goes back into the archive (the format's AddEntry) when it was changed.
 #include "archive/archive_file_system.h"
 
-#include "foundation/memory_manager.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
-#include "foundation/text_metrics.h"
-#include "foundation/text_table.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
-#include "fs/temp_files.h"
+#include "fs/native/temp_files.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // in their data-offset form (the one's complement of the spool index).
 #include "archive/archive_file_system.h"
 
-#include "foundation/task_error.h"
-#include "fs/file_stream.h"
-#include "fs/spool_store.h"
+#include "foundation/tasks/task_error.h"
+#include "fs/native/file_stream.h"
+#include "fs/containers/spool_store.h"
 
 namespace {
 

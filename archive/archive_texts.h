@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 // Pieces of the description texts every archive class shows (decimal
 // numbers come from the foundation's AppendDecimal).
 

@@ -3,11 +3,11 @@
 #include <new>
 
 #include "archive/codec/decode_machine.h"
-#include "archive/codec/deflate_encoder.h"
-#include "archive/codec/inflate.h"
-#include "foundation/memory_manager.h"
-#include "foundation/system_random.h"
-#include "foundation/task_error.h"
+#include "archive/codec/deflate/deflate_encoder.h"
+#include "archive/codec/deflate/inflate.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/system/system_random.h"
+#include "foundation/tasks/task_error.h"
 
 namespace {
 

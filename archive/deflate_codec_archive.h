@@ -3,7 +3,7 @@
 
 #include "archive/archive_codec_streams.h"
 #include "archive/archive_file_system.h"
-#include "archive/codec/zip_cipher.h"
+#include "archive/codec/zip_methods/zip_cipher.h"
 // Codec base of the archive classes whose data are deflate streams (ZIP,
 // TAR, GZIP): it runs the codecs of archive/codec/ on the archive's decode
 // machine and buffers, with the traditional ZIP cipher for encrypted

@@ -21,11 +21,11 @@
 
 #include "archive/codec/crc.h"
 #include "archive/codec/decode_machine.h"
-#include "archive/codec/deflate_encoder.h"
-#include "archive/codec/inflate.h"
-#include "foundation/byte_order.h"
-#include "archive/codec/lh5_encoder.h"
-#include "archive/codec/lha_static.h"
+#include "archive/codec/deflate/deflate_encoder.h"
+#include "archive/codec/deflate/inflate.h"
+#include "foundation/system/byte_order.h"
+#include "archive/codec/lzh/lh5_encoder.h"
+#include "archive/codec/lzh/lha_static.h"
 
 namespace {
 

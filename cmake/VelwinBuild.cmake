@@ -56,12 +56,28 @@ function(vel_set_test_timeout name timeout)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE ${VEL_SKIP_RETURN_CODE})
 endfunction()
 
+# Relative sources and scripts are found beside the list file that names
+# them (inside a function CMAKE_CURRENT_LIST_DIR is the caller's), so a
+# unit's .cmake file can sit in a subfolder of its test folder.
+macro(vel_sources_beside_caller variable)
+  set(vel_resolved_sources "")
+  foreach(vel_source ${${variable}})
+    if(NOT IS_ABSOLUTE "${vel_source}" AND EXISTS "${CMAKE_CURRENT_LIST_DIR}/${vel_source}")
+      list(APPEND vel_resolved_sources "${CMAKE_CURRENT_LIST_DIR}/${vel_source}")
+    else()
+      list(APPEND vel_resolved_sources "${vel_source}")
+    endif()
+  endforeach()
+  set(${variable} ${vel_resolved_sources})
+endmacro()
+
 # vel_add_test(NAME SOURCES... LIBS libs...)
 # A GoogleTest program; on the x86_64 build it is registered with CTest and
 # run through Wine (CMAKE_CROSSCOMPILING_EMULATOR). Test programs are only
 # declared where VEL_BUILD_TESTS is on.
 function(vel_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  vel_sources_beside_caller(ARG_SOURCES)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vel_test_support)
   if(VEL_TARGET_RUNS)
@@ -82,6 +98,7 @@ endif()
 # the result, so that tools nobody here wrote can judge it.
 function(vel_add_probe name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  vel_sources_beside_caller(ARG_SOURCES)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -94,7 +111,7 @@ function(vel_add_host_check name)
   cmake_parse_arguments(ARG "" "SCRIPT;TIMEOUT" "" ${ARGN})
   if(VEL_TARGET_RUNS)
     add_test(NAME ${name}
-             COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}
+             COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/${ARG_SCRIPT}
                      --build-dir ${CMAKE_BINARY_DIR} --source-dir ${PROJECT_SOURCE_DIR})
     vel_set_test_timeout(${name} "${ARG_TIMEOUT}")
   endif()

@@ -1,11 +1,11 @@
 #include "fs/background_job.h"
 
-#include "foundation/memory_manager.h"
-#include "foundation/paths.h"
-#include "foundation/tasks.h"
-#include "foundation/utilities.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/system/utilities.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 
 namespace {
 
@@ -187,6 +187,8 @@ void MarkDriveChanged(int driveIndex) {
     if (driveIndex < 0 || driveIndex >= kDriveCount) return;
     InterlockedOr(&g_PendingDriveMask, static_cast<LONG>(1u << driveIndex));
 }
+
+bool DriveChangePending() { return g_PendingDriveMask != 0; }
 
 uint32_t TakePendingDriveMask() { return static_cast<uint32_t>(InterlockedExchange(&g_PendingDriveMask, 0)); }
 

@@ -45,6 +45,9 @@ int32_t RunningDeferredReleases();
 void MarkDriveChanged(int driveIndex);
 // Takes the pending mask and clears it in one atomic step.
 uint32_t TakePendingDriveMask();
+// Whether a drive change waits to be taken (the input loop then keeps
+// running instead of blocking).
+bool DriveChangePending();
 
 
 // Whether the job task is alive.

@@ -1,9 +1,9 @@
 #include "fs/change_watcher.h"
 
-#include "foundation/tasks.h"
-#include "foundation/upcalls.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/tasks/upcalls.h"
 #include "fs/background_job.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "fs/entry_name_check.h"
 
-#include "foundation/char_tables.h"
+#include "foundation/text/char_tables.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 // The one check every name read from a disk image or an archive passes
 // before it becomes a DirEntry name or part of a path: such a name must
 // never leave its directory or name a device. Separators and drive colons,

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "foundation/text_metrics.h"
-#include "foundation/text_table.h"
-#include "foundation/user_question.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/user_question.h"
 
 namespace {
 

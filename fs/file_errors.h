@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/rc_string.h"
-#include "foundation/task_error_codes.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/tasks/task_error_codes.h"
 // The texts of file-system error messages: what was being done (the
 // operation) and what went wrong (the FileError number), plus the two
 // message frames built from them.

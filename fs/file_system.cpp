@@ -1,9 +1,9 @@
 #include "fs/file_system.h"
 
-#include "foundation/assert.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
-#include "foundation/user_question.h"
+#include "foundation/tasks/assert.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/user_question.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/listing/file_set.h"
 

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "foundation/file_name_string.h"
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
-#include "foundation/task_error.h"
-#include "foundation/task_lock.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/task_lock.h"
 #include "fs/file_errors.h"
 // The one interface through which the main program reaches storage: drives,
 // SUBST drives, disk images and archives are each one reference-counted
@@ -123,7 +123,7 @@ public:
     virtual OperationRegistry* GetOperationRegistry();
     virtual int IsPlainArchive();
     // Native path for outside programs; empty for drives (defined in
-    // fs/local_copies.cpp).
+    // fs/native/local_copies.cpp).
     virtual RcString GetLocalCopyPath(const FileNameString& path);
     // The listing of a directory with one more reference for the caller, or
     // null with 11003 (also for a cached placeholder). refresh re-reads a

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
 #include "fs/file_system.h"
 // Turns a root path into the shared FileSystem that serves it: a registered
 // one, a drive, or a container file (archive or disk image) opened inside

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 // Start-up and shutdown of the file-system layer, the start of its
 // background job, and the re-evaluation of drive settings after the user
 // changed them. InitFileSystemLayer runs at start before the configuration
@@ -18,12 +18,12 @@ struct FileSystemLayerHooks {
     // engine, when it comes, installs its builder here.
     void (*initDeflateTables)();
     // Closes the archive-shell driver handle when open. Default:
-    // CloseArchiveDriver (fs/archive_driver_bridge.h).
+    // CloseArchiveDriver (fs/containers/archive_driver_bridge.h).
     void (*closeArchiveDriver)();
     // The temporary copies for outside programs, deleted at shutdown: their
     // number, the native full path of copy i (new string), and removal of
     // record i from the list. Defaults: TemporaryCopyCount,
-    // TemporaryCopyPath and RemoveTemporaryCopy (fs/local_copies.h).
+    // TemporaryCopyPath and RemoveTemporaryCopy (fs/native/local_copies.h).
     int32_t (*temporaryCopyCount)();
     RcString (*temporaryCopyPath)(int32_t index);
     void (*removeTemporaryCopy)(int32_t index);

@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
-#include "foundation/char_tables.h"
-#include "foundation/comparators.h"
-#include "foundation/container_cleanup.h"
-#include "foundation/memory_manager.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
-#include "foundation/text_table.h"
-#include "foundation/user_question.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/containers/comparators.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/user_question.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 #include "fs/file_system_factory.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
 // Turns what a user typed into a canonical composite path: blanks, dots,
 // "." and ".." components, the '\' after every ':', long names in place of
 // 8.3 aliases, and (on request) container boundaries found by walking the
@@ -23,7 +23,7 @@ constexpr uint32_t kNormalizeKeepLastCase = 16;      // the last component keeps
 [[nodiscard]] RcString NormalizePath(const RcString& path, uint32_t flags, WindowBase* owner);
 
 // Makes NormalizePath (without flags) the normalisation behind
-// g_PathServices (foundation/paths.h). Run when the file-system layer starts.
+// g_PathServices (foundation/paths/paths.h). Run when the file-system layer starts.
 void InstallPathNormalizer();
 
 // Calls into units that come later.

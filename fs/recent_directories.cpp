@@ -2,15 +2,15 @@
 
 #include <windows.h>
 
-#include "foundation/char_tables.h"
-#include "foundation/config_upcalls.h"
-#include "foundation/container_cleanup.h"
-#include "foundation/numeric_settings.h"
-#include "foundation/paths.h"
-#include "foundation/registry.h"
-#include "foundation/text_table.h"
-#include "foundation/ticks.h"
-#include "fs/drive_table.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/config/config_upcalls.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/paths/paths.h"
+#include "foundation/config/registry.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/ticks.h"
+#include "fs/drives/drive_table.h"
 
 namespace {
 

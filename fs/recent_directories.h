@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 // The directories last visited on each drive (ten per drive, newest first)
 // and the directories the configuration names for each drive; the drive
 // menus offer both. The layer loads the recent lists from the per-user

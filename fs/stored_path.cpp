@@ -3,8 +3,8 @@
 // reach and from the entries of the file system below that.
 #include <windows.h>
 
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/file_system.h"

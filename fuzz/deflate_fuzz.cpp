@@ -13,8 +13,8 @@
 
 #include "archive/codec/crc.h"
 #include "archive/codec/decode_machine.h"
-#include "archive/codec/deflate_encoder.h"
-#include "archive/codec/inflate.h"
+#include "archive/codec/deflate/deflate_encoder.h"
+#include "archive/codec/deflate/inflate.h"
 #include "fuzz/fuzz_streams.h"
 
 namespace {

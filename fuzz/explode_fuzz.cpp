@@ -2,7 +2,7 @@
 // general-purpose flags (dictionary size, literal tree), the next three the
 // claimed size (little-endian), the rest is the packed data. The decoder must
 // end with a result code, never crash or hang.
-#include "archive/codec/explode.h"
+#include "archive/codec/zip_methods/explode.h"
 #include "fuzz/fuzz_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "archive/codec/decode_machine.h"
-#include "archive/codec/inflate.h"
+#include "archive/codec/deflate/inflate.h"
 #include "archive/gzip/gzip_records.h"
 
 namespace {

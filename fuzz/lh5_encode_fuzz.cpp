@@ -14,8 +14,8 @@
 
 #include "archive/codec/crc.h"
 #include "archive/codec/decode_machine.h"
-#include "archive/codec/lh5_encoder.h"
-#include "archive/codec/lha_static.h"
+#include "archive/codec/lzh/lh5_encoder.h"
+#include "archive/codec/lzh/lha_static.h"
 #include "fuzz/fuzz_streams.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the method (lowest bit set: -lzs-), the next three give the claimed size
 // (little-endian), the rest is the packed data. The decoder must end with a
 // result code, never crash, hang or write past its window.
-#include "archive/codec/lha_larc.h"
+#include "archive/codec/lzh/lha_larc.h"
 #include "fuzz/fuzz_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // Decodes arbitrary bytes as -lh1- member data: the first three bytes give
 // the claimed size (little-endian), the rest is the packed data. The decoder
 // must end with a result code, never crash, hang or write past its window.
-#include "archive/codec/lha_lh1.h"
+#include "archive/codec/lzh/lha_lh1.h"
 #include "fuzz/fuzz_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

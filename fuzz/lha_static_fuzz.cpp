@@ -7,7 +7,7 @@
 
 #include "archive/codec/crc.h"
 #include "archive/codec/decode_machine.h"
-#include "archive/codec/lha_static.h"
+#include "archive/codec/lzh/lha_static.h"
 #include "fuzz/fuzz_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

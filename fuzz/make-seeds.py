@@ -556,6 +556,23 @@ def gzip_seeds():
     return seeds
 
 
+def menu_text_seeds():
+    def lines(*items):
+        return "".join(item + "\n" for item in items).encode("latin-1")
+    file_edit = lines("root", "File", "\bOpen", "", "\x0bSa\bve", "", "", "\x07\x0cE\bdit", "", "")
+    seeds = [
+        ("file-and-edit", file_edit),
+        ("icons-and-flags", lines("root", "\r00002329\x07Quit", "", "\x0b\r0000ABCDNew", "Sub", "", "", "", "")),
+        ("empty-root", b" \n\n\n"),
+        ("short-icon-at-end", b"root\n\r0000232"),
+        ("short-icon-before-line-end", b"root\n\r0000\n\n\n"),
+        ("never-closed", b"root\nFile\nOpen\n"),
+        ("nested-past-the-bound", b"root\n" + b"a\n" * 20 + b"\n" * 20 + b"Sibling\n\n\n"),
+        ("hundred-items", b"root\n" + b"".join(b"item%d\n\n" % i for i in range(120)) + b"\n"),
+    ]
+    return [(name, data, MADE_HERE) for name, data in seeds]
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -570,6 +587,7 @@ SEEDERS = [
     ("zip_headers_fuzz", zip_seeds),
     ("tar_walk_fuzz", tar_seeds),
     ("gzip_header_fuzz", gzip_seeds),
+    ("menu_text_fuzz", menu_text_seeds),
 ]
 
 

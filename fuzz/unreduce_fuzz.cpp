@@ -2,7 +2,7 @@
 // compression factor (0-5, so bad factors are tried too), the next three the
 // claimed size (little-endian), the rest is the packed data. The decoder must
 // end with a result code, never crash or hang.
-#include "archive/codec/unreduce.h"
+#include "archive/codec/zip_methods/unreduce.h"
 #include "fuzz/fuzz_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

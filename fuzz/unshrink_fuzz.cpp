@@ -1,7 +1,7 @@
 // Decodes arbitrary bytes as shrunk member data: the first three bytes give
 // the claimed size (little-endian), the rest is the packed data. The decoder
 // must end with a result code, never crash, hang or write past its tables.
-#include "archive/codec/unshrink.h"
+#include "archive/codec/zip_methods/unshrink.h"
 #include "fuzz/fuzz_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

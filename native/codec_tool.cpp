@@ -30,16 +30,16 @@
 
 #include "archive/codec/crc.h"
 #include "archive/codec/decode_machine.h"
-#include "archive/codec/deflate_encoder.h"
-#include "archive/codec/explode.h"
-#include "archive/codec/inflate.h"
-#include "archive/codec/lha_larc.h"
-#include "archive/codec/lha_lh1.h"
-#include "archive/codec/lh5_encoder.h"
-#include "archive/codec/lha_static.h"
-#include "archive/codec/unreduce.h"
-#include "archive/codec/unshrink.h"
-#include "archive/codec/zip_cipher.h"
+#include "archive/codec/deflate/deflate_encoder.h"
+#include "archive/codec/zip_methods/explode.h"
+#include "archive/codec/deflate/inflate.h"
+#include "archive/codec/lzh/lha_larc.h"
+#include "archive/codec/lzh/lha_lh1.h"
+#include "archive/codec/lzh/lh5_encoder.h"
+#include "archive/codec/lzh/lha_static.h"
+#include "archive/codec/zip_methods/unreduce.h"
+#include "archive/codec/zip_methods/unshrink.h"
+#include "archive/codec/zip_methods/zip_cipher.h"
 
 namespace {
 

@@ -1,11 +1,21 @@
 #include "ui/ui_upcalls.h"
 
+#include "app/icons/bitmap_cell.h"
+#include "ui/window/window_base.h"
+#include "ui/window/window_list.h"
+#include "ui/window/window_lookup.h"
+
 UiUpcalls g_UiUpcalls;
 
 namespace {
 
-void NoCellSize(const BitmapCell*, int32_t* width, int32_t* height) { *width = *height = 0; }
-void NoCellDrawing(const BitmapCell*, HDC, int32_t, int32_t, intptr_t) {}
+void CellSize(const BitmapCell* cell, int32_t* width, int32_t* height) {
+    *width = cell ? cell->width : 0;
+    *height = cell ? cell->height : 0;
+}
+void DrawCell(const BitmapCell* cell, HDC dc, int32_t x, int32_t y, intptr_t rasterMode) {
+    if (cell) cell->Draw(dc, x, y, rasterMode);
+}
 void NoIconDrawing(const IconRecord*, HDC, int32_t, int32_t, int32_t, int32_t) {}
 const IconRecord* NoIcon(int32_t) { return nullptr; }
 HICON NoIconHandle(const IconRecord*) { return nullptr; }
@@ -19,23 +29,39 @@ void NoContextMenu(const RcString&, int, int, int, int32_t) {}
 void NoHelp(int32_t) {}
 // Until the main menu window exists, the program counts as shown.
 bool NoMainMenuWindow() { return true; }
+BOOL PlainMenuItem(HMENU menu, UINT flags, UINT_PTR id, const char* text, int32_t, int) {
+    return AppendMenuA(menu, flags | MF_STRING, id, text);
+}
+void NoMenuItemData(HMENU) {}
+// The system's own menu font, made once and kept for the run.
+HFONT SystemMenuFont() {
+    static HFONT font;
+    if (!font) {
+        NONCLIENTMETRICSA metrics = {};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+            font = CreateFontIndirectA(&metrics.lfMenuFont);
+        if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    return font;
+}
+int32_t SystemMenuItemHeight() { return GetSystemMetrics(SM_CYMENU); }
+void NoIconMarks() {}
+void BringProgramForward(const RcString&) {
+    WindowBase* top = SelectByZOrder(nullptr, nullptr);
+    HWND target = top ? top->GetHandle() : g_MainWindow;
+    if (target) SetForegroundWindow(target);
+}
 int32_t NoIconStore() { return 0; }
 void NothingToDo() {}
-// Until the menus build their own, the system's menu font.
-HFONT SystemMenuFont() {
-    NONCLIENTMETRICSA metrics = {};
-    metrics.cbSize = sizeof(metrics);
-    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return nullptr;
-    return CreateFontIndirectA(&metrics.lfMenuFont);
-}
 bool NoHotkey(int32_t, UINT) { return true; }
 bool NoDropTarget() { return true; }
 
 }  // namespace
 
 void ResetUiUpcalls() {
-    g_UiUpcalls.getBitmapCellSize = NoCellSize;
-    g_UiUpcalls.drawBitmapCell = NoCellDrawing;
+    g_UiUpcalls.getBitmapCellSize = CellSize;
+    g_UiUpcalls.drawBitmapCell = DrawCell;
     g_UiUpcalls.drawIconRecord = NoIconDrawing;
     g_UiUpcalls.findIcon = NoIcon;
     g_UiUpcalls.bigIconOf = NoIconHandle;
@@ -45,10 +71,15 @@ void ResetUiUpcalls() {
     g_UiUpcalls.showFileContextMenu = NoContextMenu;
     g_UiUpcalls.showHelpContext = NoHelp;
     g_UiUpcalls.mainMenuWindowShown = NoMainMenuWindow;
+    g_UiUpcalls.appendIconMenuItem = PlainMenuItem;
+    g_UiUpcalls.freeMenuItemData = NoMenuItemData;
+    g_UiUpcalls.menuFont = SystemMenuFont;
+    g_UiUpcalls.menuItemHeight = SystemMenuItemHeight;
+    g_UiUpcalls.runHandedOverCommandLine = BringProgramForward;
+    g_UiUpcalls.resetIconUseMarks = NoIconMarks;
     g_UiUpcalls.startIconStore = NoIconStore;
     g_UiUpcalls.stopIconStore = NothingToDo;
     g_UiUpcalls.disposeFileWindowLock = NothingToDo;
-    g_UiUpcalls.createMenuFont = SystemMenuFont;
     g_UiUpcalls.registerProgramHotkey = NoHotkey;
     g_UiUpcalls.loadDragCursors = NothingToDo;
     g_UiUpcalls.startTaskbarDropTarget = NoDropTarget;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 // Calls from the window framework into the subsystems built on top of it
 // (icons and the taskbar, the main menu window). Each entry has a harmless
 // default, so the framework runs alone; the owning subsystem replaces its
@@ -35,13 +35,28 @@ struct UiUpcalls {
     // True while the main menu window exists in show state normal: windows
     // are shown at creation only then.
     bool (*mainMenuWindowShown)();
+    // Appends a menu item (flags MF_GRAYED, MF_CHECKED, MF_POPUP with the
+    // submenu as id); with an icon id (not -1) owner-drawn with that icon.
+    // The companion flag says the program runs beside the taskbar.
+    BOOL (*appendIconMenuItem)(HMENU menu, UINT flags, UINT_PTR id, const char* text, int32_t iconId,
+                               int companion);
+    // Frees what owner-drawn items of a menu (and its submenus) carry.
+    void (*freeMenuItemData)(HMENU menu);
+    // The font menus are drawn and measured with, and the height of an item.
+    HFONT (*menuFont)();
+    int32_t (*menuItemHeight)();
+    // A command line another instance handed over (empty when it had no
+    // arguments): the program runs its items. Default: the program's top
+    // window comes forward.
+    void (*runHandedOverCommandLine)(const RcString& commandLine);
+    // The program ends: icons in use are marked unused so the icon cache
+    // keeps only what the next start needs. Default: nothing.
+    void (*resetIconUseMarks)();
     // Start-up and shutdown of the services above the framework. The icon
     // store answers its task error (0 when it runs).
     int32_t (*startIconStore)();
     void (*stopIconStore)();
     void (*disposeFileWindowLock)();
-    // The font menus are drawn in (the caller deletes it).
-    HFONT (*createMenuFont)();
     // One of the program's fixed hotkeys on the main window; false when refused.
     bool (*registerProgramHotkey)(int32_t id, UINT virtualKey);
     void (*loadDragCursors)();

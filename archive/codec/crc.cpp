@@ -1,6 +1,6 @@
 #include "archive/codec/crc.h"
 
-#include "foundation/byte_order.h"
+#include "foundation/system/byte_order.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "archive/codec/codec_streams.h"
 #include "archive/codec/crc.h"
 #include "archive/codec/huffman_table.h"
-#include "foundation/byte_order.h"
+#include "foundation/system/byte_order.h"
 // The machine every decoder runs on: a bit reader over one entry's packed
 // data (LSB-first for the deflate family, MSB-first for the LZH family,
 // decrypted block by block when a decryptor is set), the output window

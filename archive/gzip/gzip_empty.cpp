@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/byte_order.h"
+#include "foundation/system/byte_order.h"
 
 namespace {
 

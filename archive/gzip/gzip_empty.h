@@ -1,5 +1,5 @@
 #pragma once
-#include "fs/empty_archive_layout.h"
+#include "fs/containers/empty_archive_layout.h"
 // A GZIP file holding an empty TAR archive: the header with the stored
 // name and the archive file's time, then the packed zero block.
 extern const EmptyArchiveLayout kEmptyGzipLayout;

@@ -4,12 +4,12 @@
 
 #include "archive/codec/codec_result.h"
 #include "archive/codec/decode_machine.h"
-#include "archive/codec/inflate.h"
+#include "archive/codec/deflate/inflate.h"
 #include "archive/gzip/gzip_archive.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "fs/file_stream.h"
-#include "fs/spool_store.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "fs/native/file_stream.h"
+#include "fs/containers/spool_store.h"
 
 namespace {
 

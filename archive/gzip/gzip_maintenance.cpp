@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "archive/gzip/gzip_archive.h"
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "archive/archive_texts.h"
-#include "foundation/text_metrics.h"
-#include "foundation/text_table.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
 #include "fs/file_errors.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "archive/gzip/gzip_records.h"
-#include "foundation/memory_manager.h"
+#include "foundation/memory/memory_manager.h"
 
 // Reading the members of a gzip file in an archive's container, shared by
 // the GZIP class and the TAR class (a TAR file inside gzip): the members

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "archive/codec/crc.h"
-#include "foundation/byte_order.h"
+#include "foundation/system/byte_order.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
 #pragma once
-#include "fs/empty_archive_layout.h"
+#include "fs/containers/empty_archive_layout.h"
 // An LHA archive without members: the end mark alone.
 extern const EmptyArchiveLayout kEmptyLhaLayout;

@@ -1,5 +1,5 @@
 #pragma once
-#include "fs/empty_archive_layout.h"
+#include "fs/containers/empty_archive_layout.h"
 // A RAR archive without members: the marker block and a main header
 // without flags.
 extern const EmptyArchiveLayout kEmptyRarLayout;

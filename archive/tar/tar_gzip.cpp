@@ -8,11 +8,11 @@
 #include "archive/gzip/gzip_members.h"
 #include "archive/tar/tar_archive.h"
 #include "archive/tar/tar_records.h"
-#include "foundation/date_time.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "fs/file_stream.h"
-#include "fs/temp_files.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "fs/native/file_stream.h"
+#include "fs/native/temp_files.h"
 
 namespace {
 

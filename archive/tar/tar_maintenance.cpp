@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "archive/tar/tar_archive.h"
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/file_errors.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "archive/codec/codec_result.h"
 #include "archive/zip/zip_archive.h"
 #include "archive/zip/zip_names.h"
-#include "foundation/task_error.h"
-#include "fs/spool_store.h"
+#include "foundation/tasks/task_error.h"
+#include "fs/containers/spool_store.h"
 
 namespace {
 

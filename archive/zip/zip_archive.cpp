@@ -1,13 +1,13 @@
 #include "archive/zip/zip_archive.h"
 
-#include "archive/codec/unreduce.h"
-#include "archive/codec/unshrink.h"
+#include "archive/codec/zip_methods/unreduce.h"
+#include "archive/codec/zip_methods/unshrink.h"
 #include "archive/zip/zip_names.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "fs/file_stream.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "fs/native/file_stream.h"
 #include "fs/file_system_factory.h"
-#include "fs/spool_store.h"
+#include "fs/containers/spool_store.h"
 
 ZipArchive::ZipArchive(const RcString& rootPath, FileStream* stream)
     : DeflateCodecArchive(rootPath, stream),

@@ -9,10 +9,10 @@
 // 2 central directory and end. Between members the write-back gives way to
 // a task that waits for the archive; a change made meanwhile starts it over.
 #include "archive/zip/zip_archive.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "fs/file_stream.h"
-#include "fs/spool_store.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "fs/native/file_stream.h"
+#include "fs/containers/spool_store.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "fs/empty_archive_layout.h"
+#include "fs/containers/empty_archive_layout.h"
 // A ZIP archive without members: the end record alone, its directory
 // offset pointing at itself so that a self-extractor stub may precede it.
 extern const EmptyArchiveLayout kEmptyZipLayout;

@@ -1,6 +1,6 @@
 #include "archive/zip/zip_entry.h"
 
-#include "fs/spool_store.h"
+#include "fs/containers/spool_store.h"
 
 namespace {
 

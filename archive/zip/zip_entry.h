@@ -3,8 +3,8 @@
 
 #include "archive/archive_catalog.h"
 #include "archive/zip/zip_records.h"
-#include "foundation/date_time.h"
-#include "foundation/file_name_string.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/text/file_name_string.h"
 // One member of a ZIP archive: the catalog entry with the fields of the
 // local and central headers that the base fields do not hold, and its kept
 // extra fields and comment (each in a spool while the archive is open).

@@ -1,11 +1,11 @@
 // Extracting a member: password check, the decoder of its method, the CRC
 // of the output; every failure is reported once with "opening a file".
 #include "archive/codec/decode_machine.h"
-#include "archive/codec/explode.h"
-#include "archive/codec/unreduce.h"
-#include "archive/codec/unshrink.h"
+#include "archive/codec/zip_methods/explode.h"
+#include "archive/codec/zip_methods/unreduce.h"
+#include "archive/codec/zip_methods/unshrink.h"
 #include "archive/zip/zip_archive.h"
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 
 namespace {
 

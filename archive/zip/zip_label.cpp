@@ -3,9 +3,9 @@
 // and shown in the 8 + 3 form of a disk label.
 #include "archive/zip/zip_archive.h"
 #include "archive/zip/zip_names.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
-#include "foundation/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/file_errors.h"
 
 namespace {

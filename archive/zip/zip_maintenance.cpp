@@ -7,7 +7,7 @@
 
 #include "archive/zip/zip_archive.h"
 #include "archive/zip/zip_names.h"
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/file_errors.h"
 
 namespace {

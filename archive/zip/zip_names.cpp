@@ -4,8 +4,8 @@
 
 #include "archive/archive_catalog.h"
 #include "archive/zip/zip_entry.h"
-#include "foundation/char_tables.h"
-#include "foundation/memory_manager.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/memory/memory_manager.h"
 
 namespace {
 

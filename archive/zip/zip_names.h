@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "archive/archive_catalog.h"
-#include "foundation/file_name_string.h"
-#include "foundation/rc_string.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/text/rc_string.h"
 // The character sets of stored ZIP names: names are OEM bytes unless the
 // member's language-encoding flag says UTF-8. A new name is stored in OEM
 // only when it comes back from OEM exactly as it was given; any other name

@@ -6,12 +6,12 @@
 #include "archive/zip/zip_archive.h"
 #include "archive/zip/zip_names.h"
 #include "archive/zip/zip_walk.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/text_metrics.h"
-#include "foundation/text_table.h"
-#include "fs/file_stream.h"
-#include "fs/spool_store.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
+#include "fs/native/file_stream.h"
+#include "fs/containers/spool_store.h"
 
 namespace {
 

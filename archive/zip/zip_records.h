@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/byte_order.h"
+#include "foundation/system/byte_order.h"
 // The byte layout of a ZIP file, free of any platform header so that the
 // same code runs in the program and in the native fuzzer: the local header,
 // the central directory header, the end record and the data descriptor,

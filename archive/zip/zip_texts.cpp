@@ -4,8 +4,8 @@
 // the saving).
 #include "archive/zip/zip_archive.h"
 #include "archive/archive_texts.h"
-#include "foundation/text_metrics.h"
-#include "foundation/text_table.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
 #include "fs/file_errors.h"
 
 namespace {

@@ -2,20 +2,20 @@
 
 #include <cstring>
 
-#include "foundation/char_tables.h"
-#include "foundation/date_time.h"
-#include "foundation/memory_manager.h"
-#include "foundation/paths.h"
-#include "foundation/size_text.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
-#include "foundation/utilities.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/paths/paths.h"
+#include "foundation/text/size_text.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
+#include "foundation/system/utilities.h"
 #include "fs/background_job.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
 #include "fs/file_errors.h"
-#include "fs/file_stream.h"
+#include "fs/native/file_stream.h"
 #include "fs/file_system_factory.h"
 
 // The operation kind the image stream's file set carries.

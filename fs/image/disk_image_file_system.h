@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 #include "fs/image/disk_image_volume.h"
 #include "fs/file_system.h"
 // A FAT12 floppy image file opened as a file system of its own (kind 4):

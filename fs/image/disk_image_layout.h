@@ -1,5 +1,5 @@
 #pragma once
-#include "foundation/byte_order.h"
+#include "foundation/system/byte_order.h"
 #include <cstdint>
 // The on-disk layout of a FAT12 floppy image, free of any window or stream
 // code: the boot sector's parameters and their consistency check, the

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/char_tables.h"
-#include "foundation/file_name_string.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/text/file_name_string.h"
 #include "fs/image/disk_image_layout.h"
 
 namespace {

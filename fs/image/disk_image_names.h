@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 #include "fs/image/disk_image_records.h"
 // Names of FAT directory entries: 8.3 short names made from long names,
 // their numeric tails and the short name read back as text (the long-name

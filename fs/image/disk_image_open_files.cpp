@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "foundation/date_time.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/entry_name_check.h"
-#include "fs/file_stream.h"
+#include "fs/native/file_stream.h"
 
 DiskImageDirectory::DiskImageDirectory()
     : firstCluster(0), clusters(nullptr), clusterCount(0), bytes(nullptr), entryCount(0) {}

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/file_name_string.h"
-#include "foundation/rc_string.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/text/rc_string.h"
 #include "fs/image/disk_image_layout.h"
 #include "fs/image/disk_image_names.h"
 

@@ -1,10 +1,10 @@
 #include "fs/listing/dir_entry.h"
 
-#include "foundation/comparators.h"
-#include "foundation/container_cleanup.h"
-#include "foundation/file_types.h"
-#include "foundation/paths.h"
-#include "foundation/text_table.h"
+#include "foundation/containers/comparators.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/config/file_types.h"
+#include "foundation/paths/paths.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/file_system.h"
 

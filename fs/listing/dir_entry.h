@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "foundation/date_time.h"
-#include "foundation/file_name_string.h"
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
 // One file or directory as the file-system layer knows it: the element of
 // listings, directory readings, file sets and the rows of file windows.
 // Offers construction and copying, the equality of the listing merge, the
@@ -105,7 +105,7 @@ struct DirEntry {
 
 // Services of the shell and icon layers; they install theirs at start. The
 // defaults: no shell icons, programs recognised by IsProgramName, registered
-// type icons from foundation/file_types.h.
+// type icons from foundation/config/file_types.h.
 struct EntryIconServices {
     // The icon-store id of the shell's icon for a path; 0 when it has none.
     int32_t (*shellIconId)(const RcString& path, int large);

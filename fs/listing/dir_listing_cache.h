@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "foundation/file_name_string.h"
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
-#include "foundation/task_lock.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
+#include "foundation/tasks/task_lock.h"
 #include "fs/listing/dir_entry.h"
 // The shared listing of one directory of one file system. It is read once,
 // cached in the file system's listings vector, reference counted by its

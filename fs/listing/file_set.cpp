@@ -6,16 +6,16 @@
 
 #include <windows.h>
 
-#include "foundation/char_tables.h"
-#include "foundation/comparators.h"
-#include "foundation/numeric_settings.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/containers/comparators.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_errors.h"
 #include "fs/file_system.h"
 

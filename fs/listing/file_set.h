@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "foundation/file_name_string.h"
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
 #include "fs/listing/in_use_marking.h"
 // A FileSet is the list of directory entries one operation works on,
 // grouped by directory, with the file system they lie in and a cursor that

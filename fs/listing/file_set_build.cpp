@@ -6,12 +6,12 @@
 
 #include <windows.h>
 
-#include "foundation/file_filter.h"
-#include "foundation/memory_manager.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/paths/file_filter.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/file_errors.h"

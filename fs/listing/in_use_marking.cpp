@@ -4,14 +4,14 @@
 
 #include <windows.h>
 
-#include "foundation/char_tables.h"
-#include "foundation/container_cleanup.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/text_metrics.h"
-#include "foundation/text_table.h"
-#include "foundation/utilities.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
+#include "foundation/system/utilities.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/listing/file_set.h"

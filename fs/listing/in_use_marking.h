@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "foundation/file_name_string.h"
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
 // In-use marks of directory entries and the conflicts between running
 // operations. Every running operation works on a FileSet; its entries carry
 // an in-use count in the shared listings (0 free, n shared readers, -1 held

@@ -5,15 +5,15 @@
 // or directory is taken away.
 #include <windows.h>
 
-#include "foundation/char_tables.h"
-#include "foundation/counted_list.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/containers/counted_list.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 #include "fs/listing/file_set.h"
 #include "fs/file_system.h"
 #include "fs/listing/in_use_marking.h"

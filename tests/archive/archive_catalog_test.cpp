@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/memory_layout.h"
+#include "foundation/memory/memory_layout.h"
 #include "fs/listing/dir_entry.h"
 #include "tests/archive/support/archive_fixture.h"
 

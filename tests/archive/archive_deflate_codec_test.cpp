@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/codec/crc.h"
-#include "foundation/utilities.h"
+#include "foundation/system/utilities.h"
 #include "tests/archive/support/archive_fixture.h"
 
 uint32_t FakeClock::now = 0;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fs/listing/dir_entry.h"
-#include "fs/native_file_system.h"
+#include "fs/native/native_file_system.h"
 #include "tests/archive/support/archive_fixture.h"
 #include "tests/fs/support/native_scratch.h"
 

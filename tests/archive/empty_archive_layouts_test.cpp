@@ -8,8 +8,8 @@
 
 #include "archive/archive_engine.h"
 #include "archive/codec/crc.h"
-#include "foundation/byte_order.h"
-#include "fs/empty_archive_layout.h"
+#include "foundation/system/byte_order.h"
+#include "fs/containers/empty_archive_layout.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/task_error.h"
-#include "foundation/text_table.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/text_table.h"
 #include "fs/background_job.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
-#include "fs/file_stream.h"
-#include "fs/spool_store.h"
-#include "tests/foundation/task_test_support.h"
+#include "fs/native/file_stream.h"
+#include "fs/containers/spool_store.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/string_helpers.h"
 

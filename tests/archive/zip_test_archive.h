@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "archive/codec/crc.h"
-#include "archive/codec/zip_cipher.h"
+#include "archive/codec/zip_methods/zip_cipher.h"
 #include "archive/zip/zip_records.h"
 // Small ZIP files written byte by byte for the tests: members with any
 // method bytes, flags, extra fields and comments, optionally encrypted or

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "archive/zip/zip_archive.h"
-#include "foundation/task_error.h"
-#include "foundation/utilities.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/system/utilities.h"
 #include "fs/background_job.h"
 #include "fs/listing/dir_entry.h"
-#include "fs/drive_table.h"
-#include "fs/file_stream.h"
-#include "fs/spool_store.h"
+#include "fs/drives/drive_table.h"
+#include "fs/native/file_stream.h"
+#include "fs/containers/spool_store.h"
 #include "tests/archive/zip_test_archive.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/string_helpers.h"
 // The set-up of the ZIP tests: the archive file lies on an in-memory drive

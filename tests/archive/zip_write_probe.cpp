@@ -12,16 +12,16 @@
 #include <string>
 
 #include "archive/zip/zip_archive.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
-#include "foundation/utilities.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
+#include "foundation/system/utilities.h"
 #include "fs/background_job.h"
-#include "fs/drive_table.h"
-#include "fs/file_stream.h"
-#include "fs/native_file_system.h"
-#include "fs/spool_store.h"
+#include "fs/drives/drive_table.h"
+#include "fs/native/file_stream.h"
+#include "fs/native/native_file_system.h"
+#include "fs/containers/spool_store.h"
 
 namespace {
 

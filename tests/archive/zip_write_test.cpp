@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "foundation/tasks.h"
+#include "foundation/tasks/tasks.h"
 #include "fs/file_errors.h"
 
 #include "tests/archive/zip_test_fixture.h"

@@ -3,7 +3,7 @@
 // streams of an empty input and of inputs on which the match search's rules
 // decide much; failures of the source and the sink; reuse of
 // one encoder; and the length-limited trees on their own.
-#include "archive/codec/deflate_encoder.h"
+#include "archive/codec/deflate/deflate_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "archive/codec/crc.h"
-#include "archive/codec/deflate_trees.h"
-#include "archive/codec/inflate.h"
+#include "archive/codec/deflate/deflate_trees.h"
+#include "archive/codec/deflate/inflate.h"
 #include "tests/codec/support/memory_streams.h"
 
 namespace {

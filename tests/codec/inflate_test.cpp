@@ -2,7 +2,7 @@
 // forms the decoder must refuse, and the rule that the packed data end with
 // the last block. Streams come from a small bit writer so that each case
 // shows exactly the bits it is about.
-#include "archive/codec/inflate.h"
+#include "archive/codec/deflate/inflate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/codec/deflate_tables.h"
+#include "archive/codec/deflate/deflate_tables.h"
 #include "tests/codec/support/memory_streams.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "archive/codec/explode.h"
-#include "archive/codec/unreduce.h"
-#include "archive/codec/unshrink.h"
+#include "archive/codec/zip_methods/explode.h"
+#include "archive/codec/zip_methods/unreduce.h"
+#include "archive/codec/zip_methods/unshrink.h"
 #include "tests/codec/support/memory_streams.h"
 
 namespace {

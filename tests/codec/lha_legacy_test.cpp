@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/codec/lha_larc.h"
-#include "archive/codec/lha_lh1.h"
+#include "archive/codec/lzh/lha_larc.h"
+#include "archive/codec/lzh/lha_lh1.h"
 #include "tests/codec/support/memory_streams.h"
 
 namespace {

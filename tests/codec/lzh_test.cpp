@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "archive/codec/crc.h"
-#include "archive/codec/lh5_encoder.h"
-#include "archive/codec/lha_static.h"
-#include "archive/codec/lzh_tables.h"
+#include "archive/codec/lzh/lh5_encoder.h"
+#include "archive/codec/lzh/lha_static.h"
+#include "archive/codec/lzh/lzh_tables.h"
 #include "tests/codec/support/memory_streams.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "archive/codec/zip_cipher.h"
+#include "archive/codec/zip_methods/zip_cipher.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text_table.h"
+#include "foundation/text/text_table.h"
 #include "fs/background_job.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "fs/drive_table.h"
-#include "tests/foundation/task_test_support.h"
+#include "fs/drives/drive_table.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 
 uint32_t FakeClock::now = 0;

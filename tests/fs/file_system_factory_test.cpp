@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/comparators.h"
-#include "foundation/text_table.h"
-#include "fs/file_stream.h"
+#include "foundation/containers/comparators.h"
+#include "foundation/text/text_table.h"
+#include "fs/native/file_stream.h"
 #include "fs/path_normalizer.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/fake_container.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "foundation/numeric_settings.h"
-#include "foundation/text_table.h"
-#include "foundation/ticks.h"
-#include "foundation/utilities.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/ticks.h"
+#include "foundation/system/utilities.h"
 #include "fs/background_job.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_system.h"
-#include "fs/temp_files.h"
+#include "fs/native/temp_files.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/fake_drives.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/question_script.h"

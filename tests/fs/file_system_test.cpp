@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/text_table.h"
-#include "tests/foundation/task_test_support.h"
+#include "foundation/text/text_table.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/support/question_script.h"
 
 static_assert(sizeof(FileHandle) == sizeof(void*), "handles are pointer-sized");

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
-#include "foundation/text_table.h"
+#include "foundation/paths/paths.h"
+#include "foundation/text/text_table.h"
 #include "fs/file_errors.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/support/question_script.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config_upcalls.h"
-#include "foundation/numeric_settings.h"
-#include "foundation/registry.h"
-#include "foundation/text_table.h"
-#include "fs/drive_table.h"
-#include "tests/foundation/task_test_support.h"
+#include "foundation/config/config_upcalls.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/config/registry.h"
+#include "foundation/text/text_table.h"
+#include "fs/drives/drive_table.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 
 uint32_t FakeClock::now = 0;

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "foundation/char_tables.h"
-#include "foundation/task_error.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/file_system.h"
-#include "fs/native_file_system.h"
-#include "tests/foundation/task_test_support.h"
+#include "fs/native/native_file_system.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 
 namespace {

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "foundation/memory_manager.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
-#include "foundation/upcalls.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/upcalls.h"
 #include "fs/background_job.h"
 #include "fs/change_watcher.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_system_factory.h"
 #include "fs/path_normalizer.h"
 

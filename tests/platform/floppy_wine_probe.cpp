@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/memory_manager.h"
-#include "foundation/text_table.h"
-#include "foundation/user_question.h"
-#include "foundation/windows_version.h"
-#include "fs/raw_floppy.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/user_question.h"
+#include "foundation/system/windows_version.h"
+#include "fs/drives/raw_floppy.h"
 
 namespace {
 

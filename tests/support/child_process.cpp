@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-#include "foundation/user_question.h"
+#include "foundation/tasks/user_question.h"
 #include "tests/support/question_script.h"
 
 namespace {

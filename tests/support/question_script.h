@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/user_question.h"
+#include "foundation/tasks/user_question.h"
 // Questions in tests are answered from a script: each test states the
 // questions it expects and their answers. A question the script does not
 // expect fails the test (and is answered with IDCANCEL); expectations left

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 // Test-side glue between std::string and the program's RcString.
 
 // An RcString that releases itself at the end of the scope.

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "foundation/text_table.h"
-#include "foundation/user_question.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/user_question.h"
 #include "tests/support/child_process.h"
 #include "tests/support/question_script.h"
 

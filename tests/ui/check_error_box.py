@@ -7,14 +7,13 @@ Screenshots stay in the build folder (test-scratch/errorbox/)."""
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import winerun  # noqa: E402
-from check_uidemo import geometry, pixel, run, screenshot, x_window  # noqa: E402
+from check_uidemo import end_uidemo, geometry, pixel, prepare_window_check, run, screenshot, x_window  # noqa: E402
 
 PROGRAM = "tools/uidemo/uidemo.exe"
 TOOLS = ["xdotool", "xwininfo", "import", "convert"]
@@ -91,13 +90,7 @@ def answer_one(args, folder, name, action, expected, failures):
         if line != "answer %d" % expected:
             failures.append("%s: %s, expected answer %d" % (name, line, expected))
     finally:
-        try:
-            code = demo.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            demo.kill()
-            code = "killed"
-    if code != 0:
-        failures.append("%s: uidemo ended with %s" % (name, code))
+        end_uidemo(demo, failures, "%s: uidemo" % name)
 
 
 def click(number):
@@ -115,12 +108,7 @@ def keys(*names):
 
 def main():
     args = winerun.parse_args()
-    missing = [tool for tool in TOOLS if not shutil.which(tool)]
-    if missing:
-        raise SystemExit("missing tools: " + " ".join(missing))
-    if not os.environ.get("DISPLAY"):
-        raise SystemExit("no DISPLAY: run through scripts/run-tests.sh")
-    folder = winerun.scratch_dir(args.build_dir, "errorbox")
+    folder = prepare_window_check(args, TOOLS, "errorbox")
     failures = []
     cases = [
         ("click-third", click(3), 3),

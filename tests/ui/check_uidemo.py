@@ -98,6 +98,38 @@ def pixel(image, x, y):
     return re.search(r"#([0-9A-Fa-f]{6})", out).group(1).lower()
 
 
+def prepare_window_check(args, tools, name):
+    """The check's scratch folder, once its tools and the display are there."""
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if missing:
+        raise SystemExit("missing tools: " + " ".join(missing))
+    if not os.environ.get("DISPLAY"):
+        raise SystemExit("no DISPLAY: run through scripts/run-tests.sh")
+    return winerun.scratch_dir(args.build_dir, name)
+
+
+def start_uidemo(args, folder, log, quit_file, *switches):
+    """uidemo logging into log.path until quit_file appears."""
+    wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
+    with open(os.path.join(folder, "output.txt"), "wb") as output:
+        return subprocess.Popen([wine_run, args.build_dir, os.path.join(args.build_dir, PROGRAM),
+                                 winerun.windows_path(args.build_dir, log.path),
+                                 winerun.windows_path(args.build_dir, quit_file)] + list(switches),
+                                stdout=output, stderr=subprocess.STDOUT)
+
+
+def end_uidemo(demo, failures, name="uidemo"):
+    """Waits for uidemo to end (it is killed after 30 s) and notes an
+    exit code other than 0."""
+    try:
+        code = demo.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        demo.kill()
+        code = "killed"
+    if code != 0:
+        failures.append("%s ended with %s" % (name, code))
+
+
 def centre(rect, client):
     return (client[0] + (rect[0] + rect[2]) // 2, client[1] + (rect[1] + rect[3]) // 2)
 
@@ -241,20 +273,10 @@ def check_controls(log, failures):
 
 def main():
     args = winerun.parse_args()
-    missing = [tool for tool in TOOLS if not shutil.which(tool)]
-    if missing:
-        raise SystemExit("missing tools: " + " ".join(missing))
-    if not os.environ.get("DISPLAY"):
-        raise SystemExit("no DISPLAY: run through scripts/run-tests.sh")
-    folder = winerun.scratch_dir(args.build_dir, "uidemo")
+    folder = prepare_window_check(args, TOOLS, "uidemo")
     log = DemoLog(os.path.join(folder, "log.txt"))
     quit_file = os.path.join(folder, "quit")
-    wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
-    with open(os.path.join(folder, "output.txt"), "wb") as output:
-        demo = subprocess.Popen([wine_run, args.build_dir, os.path.join(args.build_dir, PROGRAM),
-                                 winerun.windows_path(args.build_dir, log.path),
-                                 winerun.windows_path(args.build_dir, quit_file)],
-                                stdout=output, stderr=subprocess.STDOUT)
+    demo = start_uidemo(args, folder, log, quit_file)
     failures = []
     try:
         log.wait_for(lambda ls: "ready" in ls, "ready")
@@ -347,19 +369,22 @@ def main():
             failures.append("the closed window is still on the display")
         screenshot(folder, "root-end")
     finally:
-        open(quit_file, "w").close()
-        try:
-            code = demo.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            demo.kill()
-            code = "killed"
-    if code != 0:
-        failures.append("uidemo ended with %s" % code)
+        end_demo(demo, quit_file, failures)
+    report(failures, "uidemo: windows, cells, input, controls, resize, zoom, move and close as logged")
+
+
+def end_demo(demo, quit_file, failures):
+    """Asks uidemo to quit through its quit file; it must end with 0."""
+    open(quit_file, "w").close()
+    end_uidemo(demo, failures)
+
+
+def report(failures, success):
     for failure in failures:
         print("FAIL: " + failure)
     if failures:
         raise SystemExit(1)
-    print("uidemo: windows, cells, input, controls, resize, zoom, move and close as logged")
+    print(success)
 
 
 if __name__ == "__main__":

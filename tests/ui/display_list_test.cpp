@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/text_table.h"
+#include "foundation/text/text_table.h"
 #include "ui/drawing/ui_fonts.h"
 
 namespace {

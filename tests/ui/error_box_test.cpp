@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text_table.h"
-#include "foundation/user_question.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/user_question.h"
 #include "ui/boxes/error_box.h"
 #include "ui/window/window_messages.h"
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "foundation/config_file.h"
-#include "foundation/config_store.h"
-#include "foundation/config_upcalls.h"
-#include "foundation/config_values.h"
-#include "foundation/memory_manager.h"
-#include "foundation/numeric_settings.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
-#include "foundation/upcalls.h"
-#include "tests/foundation/task_test_support.h"
+#include "foundation/config/config_file.h"
+#include "foundation/config/config_store.h"
+#include "foundation/config/config_upcalls.h"
+#include "foundation/config/config_values.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/upcalls.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/startup_test_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -343,39 +343,13 @@ TEST_F(StartupTest, OnSixteenColoursOnlyTheDefaultMarkColourBecomesCyan) {
     FreeSharedBrushes();
 }
 
-TEST(RowPitches, IconRowsAndEvenRowsFollowTheLargerOfTextAndIcon) {
-    struct Case {
-        int32_t line, icon;
-        RowPitch iconRows, evenRows;
-    };
-    const Case cases[] = {
-        {13, 16, {16, 1}, {18, 0}}, {16, 16, {16, 1}, {18, 0}}, {17, 16, {17, 0}, {17, 1}},
-        {18, 16, {18, 0}, {18, 0}}, {13, 15, {15, 1}, {15, 1}}, {20, 8, {20, 0}, {20, 0}},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(std::to_string(test.line) + " line, " + std::to_string(test.icon) + " icon");
-        const RowPitch icon = IconRowPitch(test.line, test.icon);
-        const RowPitch even = EvenRowPitch(test.line, test.icon);
-        EXPECT_EQ(test.iconRows.height, icon.height);
-        EXPECT_EQ(test.iconRows.gap, icon.gap);
-        EXPECT_EQ(test.evenRows.height, even.height);
-        EXPECT_EQ(test.evenRows.gap, even.gap);
-        EXPECT_EQ(0, (even.height + even.gap) % 2);
-    }
-}
-
-}  // namespace
-
 class FrameMeasureTest : public WindowTest {};
 
 // Measured under Wine here: a caption of 19 pixels, frames of 4, a menu bar
-// of 19 whose two items break apart 4 x 5 pixels below their width.
+// of 19 whose items take 6 pixels on each side of their text.
 TEST_F(FrameMeasureTest, FramesAreMeasuredOnRealWindows) {
     g_FrameMetrics = FrameMetrics{0, 0, 0, 0};
-    g_MenuFont = g_UiUpcalls.createMenuFont();
     MeasureFrameMetrics();
-    DeleteObject(g_MenuFont);
-    g_MenuFont = nullptr;
     const int32_t caption = GetSystemMetrics(SM_CYCAPTION);
     const int32_t frame = GetSystemMetrics(SM_CYFRAME);
     EXPECT_EQ(19, caption);
@@ -384,7 +358,7 @@ TEST_F(FrameMeasureTest, FramesAreMeasuredOnRealWindows) {
     EXPECT_EQ(g_FrameMetrics.frameHeight + GetSystemMetrics(SM_CYMENU), g_FrameMetrics.frameHeightWithMenu);
     EXPECT_EQ(27, g_FrameMetrics.frameHeight);
     EXPECT_EQ(46, g_FrameMetrics.frameHeightWithMenu);
-    EXPECT_EQ(4, g_FrameMetrics.menuBarItemSpacing);
+    EXPECT_EQ(6, g_FrameMetrics.menuBarItemSpacing);
     EXPECT_EQ(caption - 1, g_ScreenMetrics.captionButtonHeight);
     // No probe window stays.
     EXPECT_EQ(std::vector<std::string>{"VEL_MAIN_ui_test"}, OwnWindowsLeft());
@@ -403,3 +377,5 @@ TEST_F(FrameMeasureTest, TheDefaultFixedFontHasOneWidthForEveryCharacter) {
     EXPECT_EQ(narrow.cx, wide.cx) << face;
     EXPECT_EQ(g_FontMetrics.fixedCharWidth * 8, wide.cx) << face;
 }
+
+}  // namespace

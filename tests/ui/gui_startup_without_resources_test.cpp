@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/config_store.h"
-#include "foundation/memory_manager.h"
-#include "foundation/numeric_settings.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/upcalls.h"
+#include "foundation/config/config_store.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/tasks/upcalls.h"
 #include "tests/ui/startup_test_support.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"

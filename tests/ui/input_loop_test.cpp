@@ -4,8 +4,8 @@
 // moves with clicks, and every input task releases the loop exactly once.
 #include "tests/ui/ui_test_support.h"
 
-#include "foundation/task_error.h"
-#include "foundation/ticks.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/ticks.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/controls/control.h"
 #include "ui/input/input_loop.h"

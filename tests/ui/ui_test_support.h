@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/upcalls.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/tasks/upcalls.h"
 #include "ui/input/input_event.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/ui_upcalls.h"

@@ -2,14 +2,14 @@
 // sends and by posted input, on the display the test runner provides.
 #include "tests/ui/ui_test_support.h"
 
-#include "foundation/text_table.h"
+#include "foundation/text/text_table.h"
 #include <commctrl.h>
 
 #include <string>
 
-#include "foundation/container_cleanup.h"
-#include "foundation/numeric_settings.h"
-#include "foundation/sorted_vector.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/containers/sorted_vector.h"
 #include "ui/controls/drive_tool_tip.h"
 #include "ui/window/window_lookup.h"
 #include "ui/window/window_messages.h"

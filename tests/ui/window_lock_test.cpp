@@ -2,7 +2,7 @@
 // hand-over between a modal dialog and its owner.
 #include "tests/ui/ui_test_support.h"
 
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "ui/window/window_messages.h"
 
 namespace {

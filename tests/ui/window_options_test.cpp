@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "foundation/config_store.h"
-#include "foundation/config_values.h"
-#include "foundation/text_table.h"
+#include "foundation/config/config_store.h"
+#include "foundation/config/config_values.h"
+#include "foundation/text/text_table.h"
 
 namespace {
 

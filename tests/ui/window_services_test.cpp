@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "foundation/numeric_settings.h"
+#include "foundation/config/numeric_settings.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/startup/owner_windows.h"
 #include "ui/startup/window_services.h"

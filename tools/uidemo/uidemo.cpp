@@ -3,19 +3,20 @@
 // window event to a file, so that checks can drive it with real input and
 // compare what they see with what it drew.
 //
-// Usage: uidemo LOGFILE [QUITFILE]   (ends when QUITFILE appears or every
-// window is closed)
+// Usage: uidemo LOGFILE [QUITFILE [--menus]]   (ends when QUITFILE appears
+// or every window is closed; --menus opens the menu page instead)
 //        uidemo LOGFILE --error-box   (one error box with three buttons; logs
 // the buttons' screen rectangles once shown, then the answer, and ends)
+//        uidemo LOGFILE QUITFILE --bitmap-strip   (adds the bitmap strip's page)
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/memory_manager.h"
-#include "foundation/rc_string.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/controls/control.h"
 #include "ui/boxes/error_box.h"
@@ -26,6 +27,8 @@
 #include "ui/window/window_base.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
+#include "tools/uidemo/demo_resources.h"
+#include "tools/uidemo/demo_menus.h"
 
 namespace {
 
@@ -256,10 +259,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_ProgramShown = true;
-    OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
-    OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);
-    OpenDemoWindow(40, 330, 260, 120, kStylePathTitle | kStyleWidthResizable, "[1] C:\\DATA\\SUB <3 files>", 0);
-    OpenControlsWindow();
+    if (argc > 3 && strcmp(argv[3], "--menus") == 0) {
+        g_ControlsWindow = OpenMenuDemo(LogLine);
+    } else {
+        OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
+        OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);
+        OpenDemoWindow(40, 330, 260, 120, kStylePathTitle | kStyleWidthResizable, "[1] C:\\DATA\\SUB <3 files>", 0);
+        OpenControlsWindow();
+        if (argc > 3 && strcmp(argv[3], "--bitmap-strip") == 0 && !OpenBitmapStripWindow(LogLine)) return 1;
+    }
     InitInputLoop();
     g_KeyAccelerators = MakeKeyTable();
     LogLine("clicktime %u", g_ClickTime);
@@ -277,7 +285,9 @@ int main(int argc, char** argv) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
     LogLine("quit");
+    CloseMenuDemo();
     while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
+    CloseBitmapStrip();
     DestroyAcceleratorTable(g_KeyAccelerators);
     g_KeyAccelerators = nullptr;
     StopWindowing();

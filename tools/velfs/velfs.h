@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "foundation/file_name_string.h"
-#include "foundation/rc_string.h"
+#include "foundation/text/file_name_string.h"
+#include "foundation/text/rc_string.h"
 // velfs: the file-system layer from the command line. Every command reaches
 // storage the way the program does (OpenFileSystem, listings, FileStream,
 // FileSet); this header is what the command units share: the command table,

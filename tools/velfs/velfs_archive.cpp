@@ -10,14 +10,14 @@
 
 #include "archive/archive_engine.h"
 #include "archive/archive_file_system.h"
-#include "foundation/memory_manager.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
-#include "fs/spool_store.h"
+#include "fs/containers/spool_store.h"
 #include "tools/velfs/velfs.h"
 
 namespace {

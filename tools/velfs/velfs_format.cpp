@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/task_error_codes.h"
-#include "fs/floppy_reservation.h"
-#include "fs/raw_floppy.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/system/system_random.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/task_error_codes.h"
+#include "fs/drives/floppy_reservation.h"
+#include "fs/drives/raw_floppy.h"
 #include "tools/velfs/velfs.h"
 
 namespace {
@@ -70,7 +71,8 @@ int FormatReservedDrive(const VelfsArgs& args, const char* driveName, int drive,
             }
         }
     }
-    BuildFat12BootSector(buffer, format, int32_t(GetCurrentProcessId() & 0xFFFF), 1);
+    // The serial is mixed from the date and a random value, as for new images.
+    BuildFat12BootSector(buffer, format, static_cast<int32_t>(SystemRandom32()), 1);
     int remaining = Fat12SystemSectors(format);
     for (int head = 0; head < record.bpb.heads && remaining > 0; ++head) {
         const int count = remaining < track ? remaining : track;

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "foundation/task_error.h"
-#include "fs/file_stream.h"
+#include "foundation/tasks/task_error.h"
+#include "fs/native/file_stream.h"
 #include "fs/file_system.h"
 #include "fs/listing/in_use_marking.h"
-#include "fs/new_container.h"
+#include "fs/containers/new_container.h"
 #include "tools/velfs/velfs.h"
 
 namespace {

@@ -4,14 +4,14 @@
 
 #include <cstdio>
 
-#include "foundation/container_cleanup.h"
-#include "foundation/memory_manager.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "fs/drive_table.h"
-#include "fs/file_stream.h"
+#include "fs/drives/drive_table.h"
+#include "fs/native/file_stream.h"
 #include "fs/file_system.h"
 #include "fs/listing/in_use_marking.h"
 #include "tools/velfs/velfs.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/memory_manager.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_layer.h"
 #include "tools/velfs/velfs.h"

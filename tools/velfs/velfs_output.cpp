@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "tools/velfs/velfs.h"
 

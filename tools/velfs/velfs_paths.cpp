@@ -3,9 +3,9 @@
 // through the shared listings.
 #include <windows.h>
 
-#include "foundation/container_cleanup.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/file_system.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/user_question.h"
+#include "foundation/tasks/user_question.h"
 #include "tools/velfs/velfs.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // operations, with the listings told about every change.
 #include <windows.h>
 
-#include "foundation/container_cleanup.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/file_system.h"
 #include "tools/velfs/velfs.h"

@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
 #include "fs/change_watcher.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_layer.h"
 #include "tools/velfs/velfs.h"

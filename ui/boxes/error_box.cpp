@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/rc_string.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
 
@@ -232,9 +232,9 @@ int ClampButtonCount(int count) {
     return count < 1 ? 1 : (count > kMaxErrorBoxButtons ? kMaxErrorBoxButtons : count);
 }
 
-int AskOwnButtons(int textId, const int* buttonTextIds, int count) {
+int AskOwnButtons(int textId, const char* text, const int* buttonTextIds, int count) {
     UserQuestion question = {count == 1 ? QuestionKind::Message : QuestionKind::Confirm, textId,
-                             kErrorBoxCaption, GetText(textId).CStr(), MB_ICONHAND};
+                             kErrorBoxCaption, text, MB_ICONHAND};
     for (int i = 0; i < count; ++i) question.buttonTextIds[i] = buttonTextIds[i];
     return AskUser(question);
 }
@@ -287,17 +287,21 @@ int ShowErrorBox(const char* text, int buttonCount, const char* buttonTexts) {
 
 int ShowErrorBox1(int textId, int buttonTextId) {
     const int buttons[] = {buttonTextId};
-    return AskOwnButtons(textId, buttons, 1);
+    return AskOwnButtons(textId, GetText(textId).CStr(), buttons, 1);
 }
 
 int ShowErrorBox2(int textId, int button1TextId, int button2TextId) {
     const int buttons[] = {button1TextId, button2TextId};
-    return AskOwnButtons(textId, buttons, 2);
+    return AskOwnButtons(textId, GetText(textId).CStr(), buttons, 2);
 }
 
 int ShowErrorBox3(int textId, int button1TextId, int button2TextId, int button3TextId) {
     const int buttons[] = {button1TextId, button2TextId, button3TextId};
-    return AskOwnButtons(textId, buttons, 3);
+    return AskOwnButtons(textId, GetText(textId).CStr(), buttons, 3);
+}
+
+int ShowComposedErrorBox(int leadingTextId, const char* text, const int* buttonTextIds, int count) {
+    return AskOwnButtons(leadingTextId, text, buttonTextIds, ClampButtonCount(count));
 }
 
 int AskWithErrorBox(const UserQuestion& question, void*) {

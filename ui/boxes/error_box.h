@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "foundation/user_question.h"
+#include "foundation/tasks/user_question.h"
 // The program's error box: a small modal dialog of its own class, shown
 // without the task system and while every program window is disabled. It is
 // what questions become once the user interface runs.
@@ -19,6 +19,9 @@ int ShowErrorBoxOfClass(const char* className, const char* text, int buttonCount
 int ShowErrorBox1(int textId, int buttonTextId);
 int ShowErrorBox2(int textId, int button1TextId, int button2TextId);
 int ShowErrorBox3(int textId, int button1TextId, int button2TextId, int button3TextId);
+// A text put together from texts and names; the question carries the id of
+// its leading text so scripted answers can tell the questions apart.
+int ShowComposedErrorBox(int leadingTextId, const char* text, const int* buttonTextIds, int count);
 
 // Answers a question with the error box: own buttons give their number,
 // the usual button sets of style their IDOK, IDYES, ... answers.

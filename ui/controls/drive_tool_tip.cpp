@@ -1,8 +1,8 @@
 #include "ui/controls/drive_tool_tip.h"
 
-#include "foundation/rc_string.h"
-#include "foundation/sorted_vector.h"
-#include "foundation/text_table.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/containers/sorted_vector.h"
+#include "foundation/text/text_table.h"
 
 namespace {
 

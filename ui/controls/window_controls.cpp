@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "foundation/task_error.h"
-#include "foundation/task_error_codes.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/task_error_codes.h"
 #include "ui/controls/control.h"
 #include "ui/window/window_base.h"
 

@@ -1,6 +1,6 @@
 #include "ui/drawing/display_record.h"
 
-#include "foundation/tasks.h"
+#include "foundation/tasks/tasks.h"
 
 void DisplayRecord::Unlink() {
     prev->next = next;

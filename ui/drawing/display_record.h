@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 // One retained drawing record of a window's display list. A window repaints
 // from its records, so a control redraws by replacing only the records of
 // its own area.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/char_tables.h"
-#include "foundation/text_table.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/text/text_table.h"
 
 HFONT g_WindowFont;
 HFONT g_FixedFont;
@@ -109,14 +109,6 @@ void MeasureFontMetrics(HDC dc) {
     MeasureWidestCharacters(dc, &metrics);
     metrics.archiveTypeWidth = TextWidthIn(dc, "Archive type", 12) + metrics.blankWidthPlus8;
     metrics.diskcopyWidth = TextWidthIn(dc, "&Diskcopy", 9) + metrics.blankWidthPlus8;
-    metrics.smallIconWidth = GetSystemMetrics(SM_CXICON) / 2;
-    metrics.smallIconHeight = GetSystemMetrics(SM_CYICON) / 2;
-    const RowPitch iconRows = IconRowPitch(metrics.lineHeight, metrics.smallIconHeight);
-    const RowPitch evenRows = EvenRowPitch(metrics.lineHeight, metrics.smallIconHeight);
-    metrics.iconRowHeight = iconRows.height;
-    metrics.iconRowGap = iconRows.gap;
-    metrics.evenRowHeight = evenRows.height;
-    metrics.evenRowGap = evenRows.gap;
     SelectObject(dc, kept);
 }
 
@@ -124,17 +116,6 @@ bool FontMetricsUsable() {
     const UiFontMetrics& metrics = g_FontMetrics;
     return metrics.fixedCharWidth > 0 && metrics.fixedCharHeight > 0 && metrics.blankWidth > 0 &&
            metrics.lineHeight > 0;
-}
-
-RowPitch IconRowPitch(int32_t lineHeight, int32_t smallIconHeight) {
-    const bool iconsAtLeastLine = smallIconHeight >= lineHeight;
-    return RowPitch{std::max(lineHeight, smallIconHeight), iconsAtLeastLine ? 1 : 0};
-}
-
-RowPitch EvenRowPitch(int32_t lineHeight, int32_t smallIconHeight) {
-    const int32_t rows = std::max(lineHeight, smallIconHeight);
-    if (rows % 2 != 0) return RowPitch{rows, 1};
-    return RowPitch{smallIconHeight >= lineHeight ? rows + 2 : rows, 0};
 }
 
 void FreeUiFonts() {

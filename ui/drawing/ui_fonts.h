@@ -33,15 +33,6 @@ struct UiFontMetrics {
     // "Archive type" and "&Diskcopy" plus blank width + 8: two fixed columns.
     int32_t archiveTypeWidth;
     int32_t diskcopyWidth;
-    int32_t smallIconWidth, smallIconHeight;
-    // Rows of lists with small icons: one pair as tight as the icons allow,
-    // one whose pitch (height + gap) is always even.
-    int32_t iconRowHeight, iconRowGap;
-    int32_t evenRowHeight, evenRowGap;
-};
-
-struct RowPitch {
-    int32_t height, gap;
 };
 
 extern HFONT g_WindowFont;
@@ -58,7 +49,5 @@ void CreateUiFontsFrom(const FontSetting& windowFont, const FontSetting& fixedFo
 void MeasureFontMetrics(HDC dc);
 // Whether the metrics the layouts divide by or build on are all there.
 bool FontMetricsUsable();
-RowPitch IconRowPitch(int32_t lineHeight, int32_t smallIconHeight);
-RowPitch EvenRowPitch(int32_t lineHeight, int32_t smallIconHeight);
 void FreeUiFonts();
 HFONT FontOfIndex(int32_t index);

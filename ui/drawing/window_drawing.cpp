@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/memory_manager.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
 #include "ui/ui_upcalls.h"

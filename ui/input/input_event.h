@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 #include "ui/window/window_types.h"
 // The one pending input event that the window procedures write and the main
 // input loop takes, and the input state shared between them.

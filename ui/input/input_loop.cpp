@@ -2,13 +2,20 @@
 
 #include <windows.h>
 
-#include "foundation/assert.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/ticks.h"
+#include <atomic>
+
+#include "foundation/tasks/assert.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/tasks/ticks.h"
+#include "foundation/tasks/upcalls.h"
+#include "fs/background_job.h"
 #include "ui/input/click_interpreter.h"
+#include "ui/input/handed_over_block.h"
 #include "ui/controls/control.h"
 #include "ui/input/key_routing.h"
+#include "ui/menus/menu_text.h"
+#include "ui/startup/end_sequence.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
@@ -31,8 +38,28 @@ constexpr uint32_t kReleaseOrMove = kInputRelease | kInputHeldMove;
 // The lParam of a posted WM_SYSCHAR: one repeat, the Alt key down.
 constexpr LPARAM kSysCharFlags = 0x20000001;
 
+// Idle passes of the pump (all other tasks waiting) before it may block in
+// GetMessageA, and the input time units they must cover.
+constexpr int32_t kIdlePassesToBlock = 20;
+constexpr uint32_t kIdleUnitsToBlock = 16;
+// Idle passes after which an empty peek sleeps instead of spinning.
+constexpr int32_t kIdlePassesToSleep = 3;
+constexpr DWORD kIdleSleepMs = 20;
+// One pump call handles the messages of this many input time units; after
+// a key it waits that long for the next message (key repeat).
+constexpr uint32_t kPumpSpanUnits = 2;
+
 // A press taken and its release not yet.
 bool g_PressSeen;
+bool g_LastTakenWasKey;
+int32_t g_IdlePasses;
+uint32_t g_IdleStart;
+// Set only while the pump blocks in GetMessageA: wakers post only then.
+std::atomic<bool> g_BlockedInGetMessage;
+DWORD g_InputThread;
+// Only the running loop blocks; a loop stepped by hand (tests placing events
+// on their own clock) never waits for messages.
+bool g_MainLoopRunning;
 uint32_t g_InputLoopReleases;
 
 // The press being interpreted, between loop steps.
@@ -43,6 +70,11 @@ struct PressState {
     WindowSerialId window;
 };
 PressState g_Press;
+
+struct MenuTaskRecord {
+    WindowBase* window;
+    int32_t code;
+};
 
 struct KeyTaskRecord {
     WindowBase* window;
@@ -250,10 +282,90 @@ void HandlePress(const InputEvent& event) {
     ApplyClickStep(step);
 }
 
+// One idle pass: counts while every other task waits.
+void CountIdlePass(uint32_t now) {
+    if (!AllOtherTasksWaiting()) {
+        g_IdlePasses = 0;
+        return;
+    }
+    if (g_IdlePasses == 0) g_IdleStart = now;
+    if (g_IdlePasses < kIdlePassesToBlock) ++g_IdlePasses;
+}
+
+// A sleeping task counts as waiting but must wake on time, so the loop does
+// not block while one sleeps.
+bool IdleLongEnough(uint32_t now) {
+    return g_MainLoopRunning && g_IdlePasses >= kIdlePassesToBlock && now - g_IdleStart >= kIdleUnitsToBlock &&
+           !ModalActivityOpen() && !DriveChangePending() && SleepingTaskCount() == 0;
+}
+
+// After a key the user may be typing on: wait a little for the next message.
+bool AwaitMessageAfterKey(uint32_t pumpStart) {
+    MSG message;
+    // Bounded by real sleeps too, so a clock that tests hold still cannot
+    // keep the pump here.
+    const DWORD longestSleeps = kPumpSpanUnits * kInputTimeUnitMs / kIdleSleepMs;
+    for (DWORD slept = 0; !PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE); ++slept) {
+        if (InputClockNow() - pumpStart >= kPumpSpanUnits || slept >= longestSleeps) return false;
+        Sleep(kIdleSleepMs);
+    }
+    return true;
+}
+
+void HandleQueuedMessage(MSG* message) {
+    if (message->hwnd == nullptr && message->message == InstanceCommandLineMessage) {
+        ReceiveHandedOverCommandLine(message->wParam, message->lParam);
+        return;
+    }
+    DispatchInputMessage(message);
+}
+
+// One pass of the pump: false when it is done (nothing more to take now).
+bool PumpOnce(uint32_t pumpStart) {
+    const uint32_t now = InputClockNow();
+    CountIdlePass(now);
+    MSG message;
+    if (!IdleLongEnough(now) && !PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (g_LastTakenWasKey) {
+            if (!AwaitMessageAfterKey(pumpStart)) return false;
+        } else {
+            if (g_IdlePasses > kIdlePassesToSleep) Sleep(kIdleSleepMs);
+            return false;
+        }
+    }
+    g_BlockedInGetMessage = IdleLongEnough(now);
+    GetMessageA(&message, nullptr, 0, 0);
+    g_BlockedInGetMessage = false;
+    g_IdlePasses = 0;
+    HandleQueuedMessage(&message);
+    return message.time / kInputTimeUnitMs - kPumpSpanUnits < pumpStart;
+}
+
+// Handles queued messages until an input event is pending or the queue is
+// quiet; blocks only after about a second with every other task waiting.
+void PumpMessages() {
+    const uint32_t pumpStart = InputClockNow();
+    bool more = true;
+    while (more && g_PendingInput.kind == 0) {
+        EnterNoSwitch();
+        more = PumpOnce(pumpStart);
+        LeaveNoSwitch();
+    }
+}
+
+// A menu-bar command: only a code that names an item without sub-items
+// reaches the window.
 void HandleMenuItem(const InputEvent& event) {
-    // Menu definitions are not walked yet: the item has no handler here.
     WindowBase* window = event.window == kNoWindow ? nullptr : LockWindowBySerial(event.window);
-    if (window) window->Lock().Unlock();
+    if (!window) return;
+    const MenuTextItem* definition = window->GetMenuDefinition();
+    const MenuTextItem* item = definition ? MenuItemOfCode(*definition, event.x) : nullptr;
+    if (window->GetModalChild() || !item || item->HasChildren()) {
+        window->Lock().Unlock();
+        return;
+    }
+    StartInputTask(MenuCommandTask, new MenuTaskRecord{window, event.x});
+    WaitForInputTask();
 }
 
 }  // namespace
@@ -262,8 +374,20 @@ void InitInputLoop() {
     g_InputLoopLock.Init(0);
     g_ClickTime = ClickTimeUnits(GetDoubleClickTime());
     g_PressSeen = false;
+    g_LastTakenWasKey = false;
+    g_IdlePasses = 0;
     g_Press.active = false;
     g_InputTaskFaults = 0;
+    g_InputThread = GetCurrentThreadId();
+    g_Upcalls.wakeMainLoop = WakeMainLoop;
+}
+
+bool InputLoopBlocked() { return g_BlockedInGetMessage; }
+
+void WakeMainLoop() {
+    if (!g_BlockedInGetMessage.exchange(false)) return;
+    if (!g_MainWindow || !PostMessageA(g_MainWindow, WakeMessage, 0, 0))
+        PostThreadMessageA(g_InputThread, WakeMessage, 0, 0);
 }
 
 uint32_t InputClockNow() { return CurrentTicks() / kInputTimeUnitMs; }
@@ -287,8 +411,8 @@ void DispatchInputMessage(MSG* message) {
 }
 
 int PumpInputEvent(InputEvent* event, uint32_t mask, int take) {
-    MSG message;
-    while (g_PendingInput.kind == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchInputMessage(&message);
+    if (g_PendingInput.kind == 0) PumpMessages();
+    g_LastTakenWasKey = false;
     const uint32_t kind = g_PendingInput.kind;
     // A release whose press this loop never took (a click that began in
     // another program) reaches no control.
@@ -302,6 +426,7 @@ int PumpInputEvent(InputEvent* event, uint32_t mask, int take) {
     }
     *event = g_PendingInput;
     if (!take) return 1;
+    if (kind & kInputKey) g_LastTakenWasKey = true;
     g_PendingInput.kind = 0;
     if (kind & kInputPress) g_PressSeen = true;
     if (kind & kInputRelease) g_PressSeen = false;
@@ -380,9 +505,16 @@ int MainInputLoopStep() {
 
 void MainInputLoop() {
     g_UserInterfaceEnding = false;
+    g_QuitRequested = false;
+    g_MainLoopRunning = true;
     while (!g_UserInterfaceEnding) {
+        if (g_QuitRequested) {
+            ProgramEndSequence();
+            continue;
+        }
         if (!MainInputLoopStep()) YieldWaiting();
     }
+    g_MainLoopRunning = false;
 }
 
 void ControlMouseTask(void* record) {
@@ -415,6 +547,22 @@ void ControlKeyTask(void* record) {
     CheckLoopReleased(before);
     SetTaskError(0);
     delete key;
+    window->Lock().Unlock();
+}
+
+void MenuCommandTask(void* record) {
+    auto* menu = static_cast<MenuTaskRecord*>(record);
+    WindowBase* window = menu->window;
+    AdoptLoopLocks(window);
+    ControlEvent event = {};
+    event.value = menu->code;
+    event.id = kEventMenuCommand;
+    delete menu;
+    window->OnEvent(event);
+    EnterNoSwitch();
+    // A handler that took over the loop itself has released it already.
+    if (TakeTaskError(1) != kErrHandled) ReleaseInputLoop();
+    LeaveNoSwitchNoYield();
     window->Lock().Unlock();
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "foundation/task_lock.h"
+#include "foundation/tasks/task_lock.h"
 #include "ui/input/input_event.h"
 // The main input loop: it takes the pending input event, finds the control
 // under a press, tells click, double click and drag apart, routes keys, and
@@ -41,9 +41,20 @@ void DispatchInputMessage(MSG* message);
 // Now, in input time units, from the one clock behind ticks and placed events.
 uint32_t InputClockNow();
 
+// Ends a GetMessageA the pump blocks in (after about a second of idle);
+// any thread may call it. Start-up installs it as g_Upcalls.wakeMainLoop.
+void WakeMainLoop();
+// Whether the pump blocks in GetMessageA now.
+bool InputLoopBlocked();
+
 // Every control slot reached through an input task calls this exactly once,
 // when it needs no further input events.
 void ReleaseInputLoop();
+
+// Ends a held button before a popup menu, a modal box, a drag or a window's
+// destruction takes the mouse: its press, when not yet taken, is dropped,
+// else its release becomes the pending event at the cursor.
+void ReleaseHeldButton();
 
 // 1 with the pending event copied out when one of the mask's kinds is there
 // (and taken with take 1); 0 otherwise, having dropped a pending event of
@@ -66,6 +77,8 @@ void MainInputLoop();
 // The loop's tasks.
 void ControlMouseTask(void* hit);
 void ControlKeyTask(void* key);
+// Gives a menu-bar command to its window as event kEventMenuCommand.
+void MenuCommandTask(void* menu);
 
 // Starts ControlMouseTask with the window lock, waits until it releases the
 // loop, then locks the window again and gives the control the focus.

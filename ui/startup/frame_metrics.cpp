@@ -1,12 +1,14 @@
 #include "ui/startup/frame_metrics.h"
 
-#include "foundation/text_table.h"
+#include <algorithm>
+
+#include "foundation/text/text_table.h"
 #include "ui/startup/screen_metrics.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
 
 FrameMetrics g_FrameMetrics = {27, 46, 18, 6};
-HFONT g_MenuFont;
 
 namespace {
 
@@ -36,7 +38,8 @@ int32_t ClientTopOffset(HWND window) {
 
 int32_t MenuTextWidth(const RcString& text) {
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = g_MenuFont ? SelectObject(dc, g_MenuFont) : nullptr;
+    HFONT menuFont = g_UiUpcalls.menuFont();
+    HGDIOBJ old = menuFont ? SelectObject(dc, menuFont) : nullptr;
     SIZE size = {0, 0};
     GetTextExtentPoint32A(dc, text.CStr(), text.GetLength(), &size);
     if (old) SelectObject(dc, old);
@@ -58,7 +61,8 @@ void MeasureMenuFrame(int32_t frameX, int32_t frameY) {
     HMENU menu = CreateMenu();
     AppendMenuA(menu, MF_STRING, kFirstProbeItem, "A");
     AppendMenuA(menu, MF_STRING, kFirstProbeItem + 1, "A");
-    const int32_t base = 3 * frameX + 2 * MenuTextWidth(GetText(kTextMenuSample));
+    const int32_t sampleWidth = MenuTextWidth(GetText(kTextMenuSample));
+    const int32_t base = 3 * frameX + 2 * sampleWidth;
     int32_t width = base + kStartSlack;
     HWND probe = CreateProbe(menu, width);
     if (!probe) {
@@ -67,10 +71,16 @@ void MeasureMenuFrame(int32_t frameX, int32_t frameY) {
     }
     const int32_t oneLineTop = ClientTopOffset(probe);
     g_FrameMetrics.frameHeightWithMenu = frameY + oneLineTop;
+    // Wine breaks the bar later than the narrowing rule assumes, which then
+    // answers a spacing too small for bars to hold their items: the padding
+    // the system really gives an item is the least spacing taken.
+    RECT item = {0, 0, 0, 0};
+    GetMenuItemRect(probe, menu, 0, &item);
+    const int32_t itemPadding = (item.right - item.left - sampleWidth) / 2;
     for (; width > 0; width -= kNarrowingStep) {
         SetWindowPos(probe, nullptr, 0, 0, width, kProbeHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (ClientTopOffset(probe) != oneLineTop) {
-            g_FrameMetrics.menuBarItemSpacing = (width - base + kNarrowingStep) / kNarrowingStep;
+            g_FrameMetrics.menuBarItemSpacing = std::max((width - base + kNarrowingStep) / kNarrowingStep, itemPadding);
             break;
         }
     }

@@ -13,8 +13,6 @@ struct FrameMetrics {
 };
 
 extern FrameMetrics g_FrameMetrics;
-// The font menus are drawn in; start-up creates it before measuring.
-extern HFONT g_MenuFont;
 
 // Measures on hidden popup windows owned by the main window; the caption
 // button height also replaces the system's in g_ScreenMetrics.

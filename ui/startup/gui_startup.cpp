@@ -2,14 +2,15 @@
 
 #include <commctrl.h>
 
-#include "foundation/task_error.h"
-#include "foundation/upcalls.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/upcalls.h"
 #include "ui/boxes/error_box.h"
 #include "ui/drawing/bitmap_strip.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
 #include "ui/input/input_loop.h"
 #include "ui/startup/colour_brushes.h"
+#include "ui/startup/end_sequence.h"
 #include "ui/startup/end_session.h"
 #include "ui/startup/frame_metrics.h"
 #include "ui/startup/instance_handover.h"
@@ -29,7 +30,6 @@ HDC g_ScreenDc;
 HDC g_MemoryDc;
 HWND g_ToolTipControl;
 bool g_TaskbarCompanion;
-bool g_QuitRequested;
 
 namespace {
 
@@ -53,10 +53,6 @@ bool g_Started;
 
 void ShowOneButtonBox(int textId, int buttonTextId) { ShowErrorBox1(textId, buttonTextId); }
 bool QuitRequested() { return g_QuitRequested; }
-// Any thread: the main window's queue wakes the loop's idle wait.
-void WakeMainWindow() {
-    if (HWND main = g_MainWindow) PostMessageA(main, WakeMessage, 0, 0);
-}
 
 void InstallFrameworkUpcalls() {
     g_UpcallsBeforeStart = g_Upcalls;
@@ -69,15 +65,14 @@ void InstallFrameworkUpcalls() {
         UseErrorBoxForQuestions();
     }
     g_Upcalls.isQuitRequested = QuitRequested;
-    g_Upcalls.wakeMainLoop = WakeMainWindow;
 }
 
 bool CreateListsAndLocks(StartRun&) {
     InitWindowList();
-    InitInputLoop();  // the loop lock free and the click time measured
+    InitInputLoop();  // the loop lock free, the click time measured, the loop's wake call installed
     for (HCURSOR& cursor : g_Cursors) cursor = nullptr;
     for (HBRUSH& brush : g_SharedBrushes) brush = nullptr;
-    g_WindowFont = g_FixedFont = g_MenuFont = nullptr;
+    g_WindowFont = g_FixedFont = nullptr;
     g_QuitRequested = false;
     return true;
 }
@@ -164,7 +159,6 @@ bool MeasureFonts(StartRun&) {
 }
 
 bool MeasureFrames(StartRun&) {
-    g_MenuFont = g_UiUpcalls.createMenuFont();
     MeasureFrameMetrics();
     return true;
 }
@@ -250,8 +244,6 @@ void GuiShutdown() {
     FreeSpecialFolders();
     g_UiUpcalls.stopTaskbarDropTarget();
     StopEndSessionThread();
-    if (g_MenuFont) DeleteObject(g_MenuFont);
-    g_MenuFont = nullptr;
     if (g_OleStarted)
         for (const FixedHotkey& hotkey : kFixedHotkeys) UnregisterHotKey(g_MainWindow, hotkey.id);
     StopOleAndAllocator();

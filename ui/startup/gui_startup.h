@@ -15,8 +15,6 @@ extern HDC g_MemoryDc;
 extern HWND g_ToolTipControl;
 // Set when the taskbar carries another program's notification-area control.
 extern bool g_TaskbarCompanion;
-// The program's quit flag: the input loop ends the program when it is set.
-extern bool g_QuitRequested;
 
 // Returns the task error it leaves: 0 when the user interface runs, 3001
 // when a running instance took the command line, 3 when something the

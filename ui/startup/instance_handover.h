@@ -17,3 +17,14 @@ enum StartTurnResult {
 // the semaphore, so a second instance starting meanwhile finds that window.
 StartTurnResult TakeStartTurn(const UiOutsideNames& names, const char* commandLine,
                               HWND (*createMainWindow)(const UiOutsideNames& names));
+
+enum HandOverResult {
+    kHandedOver,      // the text (or, without one, the request to come forward) went over
+    kHandOverFailed,  // the running process or its thread could not be reached
+};
+
+// Gives the running instance (its process and GUI thread) the command line
+// in an unnamed mapping duplicated into it, announced by
+// InstanceCommandLineMessage; without a text only the message, which brings
+// that instance forward.
+HandOverResult HandOverCommandLine(DWORD processId, DWORD threadId, const char* commandLine);

@@ -8,4 +8,6 @@
 constexpr int32_t kLabelWidthCount = 134;
 extern int32_t g_LabelWidths[kLabelWidthCount];
 
+// Measures every group in the window font (selected into dc meanwhile when
+// it exists).
 void MeasureLabelWidths(HDC dc);

@@ -1,11 +1,11 @@
 #include "ui/startup/owner_windows.h"
 
-#include "foundation/numeric_settings.h"
+#include "foundation/config/numeric_settings.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
+#include "ui/window/window_lookup.h"
 
 HWND g_HiddenParentWindow;
-HWND g_TopmostGuardWindow;
 
 namespace {
 

@@ -8,7 +8,7 @@
 constexpr int kOwnerWindowsBit = 0x100000;
 
 extern HWND g_HiddenParentWindow;
-extern HWND g_TopmostGuardWindow;
+// The topmost guard window is g_TopmostGuardWindow (window_lookup.h).
 
 // Creates or destroys the owner windows to match the setting.
 void UpdateOwnerWindows();

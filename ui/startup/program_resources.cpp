@@ -1,24 +1,34 @@
 #include "ui/startup/program_resources.h"
 
 #include "ui/input/input_loop.h"
+#include "ui/resources/ui_resource_ids.h"
 
 HCURSOR g_Cursors[kCursorCount];
 HICON g_ProgramIcon;
 
 namespace {
 
-constexpr WORD kKeyTableResource = 10;
-constexpr WORD kProgramIconResource = 9001;
 // Resource of each cursor-table entry; entry 0 is the system arrow, entry 6
 // repeats entry 4.
-constexpr WORD kCursorResources[kCursorCount] = {0, 20, 21, 22, 23, 24, 0, 25, 26, 27, 28, 29};
+constexpr WORD kCursorResources[kCursorCount] = {0,
+                                                 VEL_FIRST_CURSOR,
+                                                 VEL_FIRST_CURSOR + 1,
+                                                 VEL_FIRST_CURSOR + 2,
+                                                 VEL_FIRST_CURSOR + 3,
+                                                 VEL_FIRST_CURSOR + 4,
+                                                 0,
+                                                 VEL_FIRST_CURSOR + 5,
+                                                 VEL_FIRST_CURSOR + 6,
+                                                 VEL_FIRST_CURSOR + 7,
+                                                 VEL_FIRST_CURSOR + 8,
+                                                 VEL_LAST_CURSOR};
 
 bool OwnsCursor(int32_t index) { return index != kCursorArrow && index != kCursorSharedWithFour; }
 
 }  // namespace
 
 bool LoadKeyTable(HINSTANCE instance) {
-    g_KeyAccelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(kKeyTableResource));
+    g_KeyAccelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(VEL_ACCELERATOR_TABLE));
     return g_KeyAccelerators != nullptr;
 }
 
@@ -31,7 +41,7 @@ bool LoadCursorsAndIcon(HINSTANCE instance) {
         complete = complete && g_Cursors[index] != nullptr;
     }
     g_Cursors[kCursorSharedWithFour] = g_Cursors[4];
-    g_ProgramIcon = LoadIconA(instance, MAKEINTRESOURCEA(kProgramIconResource));
+    g_ProgramIcon = LoadIconA(instance, MAKEINTRESOURCEA(VEL_PROGRAM_ICON));
     return complete && g_ProgramIcon != nullptr;
 }
 

@@ -3,7 +3,7 @@
 #include <ole2.h>
 #include <shlobj.h>
 
-#include "foundation/paths.h"
+#include "foundation/paths/paths.h"
 
 ClipboardFormats g_ClipboardFormats;
 IMalloc* g_ShellAllocator;

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 // What the program asks of the shell at start-up: OLE, the shell allocator,
 // the special folders and the clipboard formats it exchanges with itself.
 

@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
-#include "foundation/config_store.h"
-#include "foundation/config_values.h"
-#include "foundation/numeric_settings.h"
-#include "foundation/task_error.h"
-#include "foundation/text_table.h"
-#include "foundation/upcalls.h"
+#include "foundation/config/config_store.h"
+#include "foundation/config/config_values.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/text_table.h"
+#include "foundation/tasks/upcalls.h"
 
 UiSettings g_UiSettings;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 // The window font, the fixed font and the 20 configurable colours as the
 // configuration stores them. Each key that is missing or bad takes its own
 // default and the others keep their values, so one damaged line never costs

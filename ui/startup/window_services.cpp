@@ -2,8 +2,8 @@
 
 #include <shellapi.h>
 
-#include "foundation/tasks.h"
-#include "ui/input/input_event.h"
+#include "foundation/tasks/tasks.h"
+#include "ui/input/input_loop.h"
 #include "ui/startup/owner_windows.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
@@ -43,7 +43,7 @@ void RedrawAllWindows() {
 
 void DisableAllWindows() {
     SystemDialogActive = true;
-    g_HeldButton = kHeldNone;
+    ReleaseHeldButton();
     EnableEveryWindow(FALSE);
 }
 

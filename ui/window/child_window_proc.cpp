@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "foundation/container_cleanup.h"
-#include "foundation/numeric_settings.h"
-#include "foundation/sorted_vector.h"
-#include "foundation/tasks.h"
-#include "fs/drive_texts.h"
-#include "foundation/text_table.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/containers/sorted_vector.h"
+#include "foundation/tasks/tasks.h"
+#include "fs/drives/drive_texts.h"
+#include "foundation/text/text_table.h"
 #include "ui/controls/drive_tool_tip.h"
 #include "ui/input/input_event.h"
 #include "ui/drawing/shared_brushes.h"

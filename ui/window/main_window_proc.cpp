@@ -1,6 +1,7 @@
 #include "ui/window/window_messages.h"
 
-#include "foundation/tasks.h"
+#include "foundation/tasks/tasks.h"
+#include "ui/startup/end_sequence.h"
 #include "ui/input/input_event.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
@@ -69,6 +70,9 @@ LRESULT CALLBACK MainWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM
         switch (message) {
         case WakeMessage:
             result = 0;
+            break;
+        case ExitRequestMessage:
+            result = OnExitRequest(lParam);
             break;
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "foundation/tasks.h"
+#include "foundation/tasks/tasks.h"
 #include "ui/input/input_event.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"

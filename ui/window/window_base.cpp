@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "foundation/config_store.h"
-#include "foundation/counted_list.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
-#include "foundation/tasks.h"
-#include "foundation/text_table.h"
+#include "foundation/config/config_store.h"
+#include "foundation/containers/counted_list.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
 #include "ui/controls/control.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
@@ -95,6 +95,7 @@ WindowBase::WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     modalChild_ = modalOwner_ = nullptr;
     caret_ = false;
     menuBarWidth_ = 0;
+    menuDefinition_ = nullptr;
     changeBits_ = 0;
     zoomRect_ = {0, 0, 0, 0};
     dockedRect_ = {0, 0, 0, 0};
@@ -199,8 +200,10 @@ WindowBase::~WindowBase() {
     displayList_.FreeAll();
     UnlinkWindow(this);
     DestroySubWindows();
+    DropMenuBar();
     if (handle_) {
         if (dc_) ReleaseDC(handle_, dc_);
+        g_UiUpcalls.freeMenuItemData(GetSystemMenu(handle_, FALSE));
         GetSystemMenu(handle_, TRUE);
         // The procedure must not find this object once the destructor ran.
         SetWindowLongPtrA(handle_, 0, 0);

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "foundation/rc_string.h"
-#include "foundation/task_lock.h"
+#include "foundation/text/rc_string.h"
+#include "foundation/tasks/task_lock.h"
 #include "ui/drawing/display_record.h"
 #include "ui/window/window_types.h"
 // The base of every top-level window and dialog of the program. A window
@@ -17,6 +17,7 @@ class WindowBase;
 class Control;
 struct BitmapCell;
 struct IconRecord;
+struct MenuTextItem;
 
 // A child pane of a window with a display of its own (a list, a viewer).
 struct SubWindow {
@@ -193,6 +194,16 @@ public:
     // Sends a control's event to the window or to the control it names.
     void DispatchEvent(const ControlEvent& event);
 
+    // The menu bar from menu-definition text: its commands arrive as menu
+    // item events with code id - kMenuBarCodeOffset. Returns the
+    // MenuTextStatus bits of the text (0 well formed); a damaged text still
+    // gives the items read before the damage.
+    int32_t SetMenuBar(const RcString& text);
+    const MenuTextItem* GetMenuDefinition() const { return menuDefinition_; }
+    int32_t GetMenuBarWidth() const { return menuBarWidth_; }
+    // After the menu font changed: the width the bar needs, measured again.
+    void RemeasureMenuBar();
+
     // Sub windows: panes inside the client area with displays of their own.
     SubWindow* CreateSubWindow(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height,
                                int32_t eraseColour);
@@ -216,6 +227,8 @@ public:
 
 private:
     void DeleteControls();
+    // Takes the menu bar off the system window and frees it and its text.
+    void DropMenuBar();
     bool IsOnShownDesktop() const;
     bool DrawsAtOnce() const { return showState_ == kShowNormal && !layoutPending_; }
     HDC PaneDc(int32_t pane) const;
@@ -235,6 +248,7 @@ private:
     RcString shortTitle_;
     RcString setTitle_;
     int32_t menuBarWidth_;
+    MenuTextItem* menuDefinition_;
     WindowSerialId serialId_;
     RECT normalRect_;  // left, top, and the frame's width and height in right, bottom
     int32_t background_;

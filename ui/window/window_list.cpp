@@ -1,7 +1,7 @@
 #include "ui/window/window_list.h"
 
-#include "foundation/counted_list.h"
-#include "foundation/tasks.h"
+#include "foundation/containers/counted_list.h"
+#include "foundation/tasks/tasks.h"
 #include "ui/window/window_base.h"
 
 WindowLink g_WindowList = {&g_WindowList, &g_WindowList, nullptr};

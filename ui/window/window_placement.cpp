@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "foundation/tasks.h"
+#include "foundation/tasks/tasks.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 

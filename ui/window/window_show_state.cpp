@@ -1,4 +1,4 @@
-#include "foundation/tasks.h"
+#include "foundation/tasks/tasks.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "archive/archive_file_system.h"
-#include "foundation/text_table.h"
-#include "foundation/utilities.h"
+#include "foundation/text/text_table.h"
+#include "foundation/system/utilities.h"
 #include "fs/background_job.h"
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_errors.h"
-#include "fs/file_stream.h"
-#include "fs/spool_store.h"
+#include "fs/native/file_stream.h"
+#include "fs/containers/spool_store.h"
 #include "tests/archive/support/fake_archive.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/string_helpers.h"
 // The stage of the archive tests: a temporary drive T: (temporary files and

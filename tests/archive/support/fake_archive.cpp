@@ -4,10 +4,10 @@
 
 #include "archive/codec/crc.h"
 #include "archive/codec/decode_machine.h"
-#include "foundation/task_error.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/file_errors.h"
-#include "fs/file_stream.h"
-#include "fs/spool_store.h"
+#include "fs/native/file_stream.h"
+#include "fs/containers/spool_store.h"
 
 namespace {
 

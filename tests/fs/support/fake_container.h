@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/rc_string.h"
-#include "fs/file_stream.h"
+#include "foundation/text/rc_string.h"
+#include "fs/native/file_stream.h"
 #include "tests/fs/support/memory_file_system.h"
 // An empty in-memory container for tests of the factory and of the code
 // that makes containers: it owns the stream its class constructor was given

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "fs/drive_table.h"
+#include "fs/drives/drive_table.h"
 // The system as the drive table sees it through its seam (g_DriveSeam), held
 // in memory for the tests of the layer: the type of each drive letter, the
 // QueryDosDeviceA target of each letter (SUBST drives), and the connected

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text_table.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/listing/file_set.h"
 #include "fs/file_system.h"
 #include "fs/listing/in_use_marking.h"
-#include "tests/foundation/task_test_support.h"
+#include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
 // A test base for file sets on the registered in-memory drive M:. The
 // listing, window and container hooks are reset around each test, the

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/char_tables.h"
-#include "foundation/paths.h"
-#include "foundation/task_error.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 
 struct MemoryFileSystem::Node {

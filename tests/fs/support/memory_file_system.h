@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/date_time.h"
+#include "foundation/dates/date_time.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/file_system.h"
 // A FileSystem held in memory for the tests of the file-system layer:

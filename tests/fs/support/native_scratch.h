@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/rc_string.h"
+#include "foundation/text/rc_string.h"
 #include "fs/file_system.h"
-#include "fs/native_file_system.h"
+#include "fs/native/native_file_system.h"
 // A scratch folder on the native drive W: (the build folder under Wine)
 // with the native file system of W:, for tests that need real files. Open
 // makes the folder "\<prefix>-<process id>" and the file system; Close

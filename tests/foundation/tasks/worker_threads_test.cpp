@@ -1,0 +1,130 @@
+#include "foundation/tasks/worker_threads.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "tests/foundation/tasks/task_test_support.h"
+
+uint32_t FakeClock::now = 0;
+
+namespace {
+
+struct BlockingJob {
+    HANDLE release;
+    volatile LONG* started;
+    DWORD threadId = 0;
+};
+
+void WaitForRelease(void* argument) {
+    BlockingJob* job = static_cast<BlockingJob*>(argument);
+    job->threadId = GetCurrentThreadId();
+    InterlockedIncrement(job->started);
+    WaitForSingleObject(job->release, INFINITE);
+}
+
+struct JobTask {
+    BlockingJob job;
+    bool own;
+    bool done = false;
+};
+
+void HandJobOver(void* argument) {
+    JobTask* t = static_cast<JobTask*>(argument);
+    if (t->own) RunOnOwnThread(WaitForRelease, &t->job);
+    else RunOnWorkerThread(WaitForRelease, &t->job);
+    t->done = true;
+}
+
+LONG Read(volatile LONG* value) { return InterlockedCompareExchange(value, 0, 0); }
+
+TEST_F(TaskSystemTest, TwoWorkerJobsRunTogetherAndAThirdWaits) {
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    volatile LONG started = 0;
+    JobTask tasks[3] = {{{release, &started}, false}, {{release, &started}, false},
+                        {{release, &started}, false}};
+    for (JobTask& t : tasks) CreateTask(HandJobOver, &t, kTaskOrdinary);
+
+    ASSERT_TRUE(RunUntil([&] { return Read(&started) == 2; }));
+    std::vector<DWORD> parallel;
+    for (JobTask& t : tasks) {
+        if (t.job.threadId) parallel.push_back(t.job.threadId);
+    }
+    ASSERT_EQ(2u, parallel.size());
+    EXPECT_NE(parallel[0], parallel[1]) << "two threads run at once";
+    // Give the third job every chance to start; it must stay in the table.
+    for (int i = 0; i < 50; ++i) {
+        Sleep(2);
+        YieldTask();
+    }
+    EXPECT_EQ(2, Read(&started));
+    EXPECT_FALSE(tasks[0].done || tasks[1].done || tasks[2].done);
+
+    SetEvent(release);
+    ASSERT_TRUE(RunUntil([] { return TaskCount() == 1; }));
+    EXPECT_EQ(3, Read(&started));
+    for (JobTask& t : tasks) {
+        EXPECT_TRUE(t.done);
+        EXPECT_NE(GetCurrentThreadId(), t.job.threadId);
+    }
+    CloseHandle(release);
+}
+
+TEST_F(TaskSystemTest, JobsRunDirectlyWhileOnlyTheMainTaskExists) {
+    HANDLE release = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    volatile LONG started = 0;
+    BlockingJob worker{release, &started};
+    RunOnWorkerThread(WaitForRelease, &worker);
+    EXPECT_EQ(GetCurrentThreadId(), worker.threadId);
+    BlockingJob own{release, &started};
+    RunOnOwnThread(WaitForRelease, &own);
+    EXPECT_EQ(GetCurrentThreadId(), own.threadId);
+    CloseHandle(release);
+}
+
+TEST(WorkerThreads, JobsRunDirectlyWithoutATaskSystem) {
+    HANDLE release = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    volatile LONG started = 0;
+    BlockingJob job{release, &started};
+    RunOnWorkerThread(WaitForRelease, &job);
+    EXPECT_EQ(GetCurrentThreadId(), job.threadId);
+    CloseHandle(release);
+}
+
+volatile LONG g_Wakes = 0;
+void CountWake() { InterlockedIncrement(&g_Wakes); }
+
+TEST_F(TaskSystemTest, OwnThreadJobWaitsMarkedAndWakesTheMainLoop) {
+    g_Upcalls.wakeMainLoop = CountWake;
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    volatile LONG started = 0;
+    JobTask task{{release, &started}, true};
+    CreateTask(HandJobOver, &task, kTaskOrdinary);
+    InterlockedExchange(&g_Wakes, 0);
+    ASSERT_TRUE(RunUntil([&] { return Read(&started) == 1; }));
+    // The waiting task is marked: the main loop may block until the thread wakes it.
+    YieldWaiting();
+    EXPECT_TRUE(AllOtherTasksWaiting());
+    EXPECT_EQ(0, Read(&g_Wakes));
+    SetEvent(release);
+    ASSERT_TRUE(RunUntil([] { return TaskCount() == 1; }));
+    EXPECT_TRUE(task.done);
+    EXPECT_NE(GetCurrentThreadId(), task.job.threadId);
+    EXPECT_EQ(1, Read(&g_Wakes));
+    CloseHandle(release);
+}
+
+TEST_F(TaskSystemTest, WorkerJobWaitKeepsThePumpPolling) {
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    volatile LONG started = 0;
+    JobTask task{{release, &started}, false};
+    CreateTask(HandJobOver, &task, kTaskOrdinary);
+    ASSERT_TRUE(RunUntil([&] { return Read(&started) == 1; }));
+    YieldWaiting();
+    EXPECT_FALSE(AllOtherTasksWaiting()) << "workers send no wake-up";
+    SetEvent(release);
+    ASSERT_TRUE(RunUntil([] { return TaskCount() == 1; }));
+    CloseHandle(release);
+}
+
+}  // namespace
