@@ -28,8 +28,11 @@
 #include "ui/drawing/ui_fonts.h"
 #include "ui/input/input_loop.h"
 #include "ui/startup/colour_brushes.h"
+#include "ui/startup/end_sequence.h"
 #include "ui/startup/gui_startup.h"
 #include "ui/startup/program_resources.h"
+#include "ui/startup/shell_services.h"
+#include "ui/window/window_messages.h"
 #include "ui/startup/ui_settings.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
@@ -376,6 +379,105 @@ TEST_F(FrameMeasureTest, TheDefaultFixedFontHasOneWidthForEveryCharacter) {
     ReleaseDC(g_MainWindow, dc);
     EXPECT_EQ(narrow.cx, wide.cx) << face;
     EXPECT_EQ(g_FontMetrics.fixedCharWidth * 8, wide.cx) << face;
+}
+
+std::vector<int32_t> g_Hotkeys;
+bool RecordHotkey(int32_t id, UINT virtualKey) {
+    g_Hotkeys.push_back(id);
+    g_Hotkeys.push_back(static_cast<int32_t>(virtualKey));
+    return true;
+}
+int32_t g_DropTargetStarts;
+bool CountDropTargetStart() {
+    ++g_DropTargetStarts;
+    return true;
+}
+bool RefuseDropTarget() {
+    ++g_DropTargetStarts;
+    return false;
+}
+int32_t FailingIconStore() { return kErrSystemResource; }
+
+TEST_F(StartupTest, StartupThenShutdownTwiceLeavesNoClassesOrWindowsBehind) {
+    g_UiUpcalls.registerProgramHotkey = RecordHotkey;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        g_Hotkeys.clear();
+        ASSERT_EQ(0, StartUp());
+        EXPECT_TRUE(IsWindow(g_MainWindow));
+        char text[64] = "";
+        GetClassNameA(g_MainWindow, text, sizeof(text));
+        EXPECT_STREQ(kTestNames.mainClass, text);
+        GetWindowTextA(g_MainWindow, text, sizeof(text));
+        EXPECT_STREQ(kTestNames.mainTitle, text);
+        EXPECT_EQ(g_MainWindow, GetWindow(g_ToolTipControl, GW_OWNER));
+        EXPECT_NE(nullptr, g_KeyAccelerators);
+        for (HCURSOR cursor : g_Cursors) EXPECT_NE(nullptr, cursor);
+        EXPECT_EQ(g_Cursors[4], g_Cursors[kCursorSharedWithFour]);
+        for (HBRUSH brush : g_SharedBrushes) EXPECT_NE(nullptr, brush);
+        EXPECT_NE(nullptr, g_ScreenDc);
+        EXPECT_NE(nullptr, g_MemoryDc);
+        EXPECT_TRUE(FontMetricsUsable());
+        EXPECT_EQ(RegisterClipboardFormatA("VEL_File"), g_ClipboardFormats.file);
+        EXPECT_EQ(RegisterClipboardFormatA("VEL_SomeCmds"), g_ClipboardFormats.someCommands);
+        EXPECT_FALSE(g_DesktopDirectory.IsEmpty());
+        const std::vector<int32_t> hotkeys = {4144, VK_F1, 4145, VK_F2, 4146, VK_F3, 4147, VK_F9, 4148, VK_F12};
+        EXPECT_EQ(hotkeys, g_Hotkeys);
+        ShutDown();
+        EXPECT_EQ(std::vector<std::string>{}, OwnWindowsLeft());
+        EXPECT_EQ(std::vector<std::string>{}, OwnClassesLeft());
+        EXPECT_EQ(nullptr, g_MainWindow);
+        EXPECT_EQ(nullptr, g_ToolTipControl);
+        EXPECT_EQ(nullptr, g_MemoryDc);
+        for (HCURSOR cursor : g_Cursors) EXPECT_EQ(nullptr, cursor);
+        for (HBRUSH brush : g_SharedBrushes) EXPECT_EQ(nullptr, brush);
+    }
+}
+
+TEST_F(StartupTest, AFailingStepSkipsTheRestUpToTheEndSessionStep) {
+    struct Case {
+        const char* name;
+        int32_t (*iconStore)();
+        bool (*dropTarget)();
+        bool mainWindowMade;
+        size_t hotkeysRegistered;
+        int32_t dropTargetStarts;
+    };
+    const Case cases[] = {
+        {"everything there", nullptr, CountDropTargetStart, true, 10, 1},
+        {"icon store fails", FailingIconStore, CountDropTargetStart, false, 0, 0},
+        {"taskbar drop target fails", nullptr, RefuseDropTarget, true, 10, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ResetUiUpcalls();
+        g_UiUpcalls.registerProgramHotkey = RecordHotkey;
+        if (test.iconStore) g_UiUpcalls.startIconStore = test.iconStore;
+        g_UiUpcalls.startTaskbarDropTarget = test.dropTarget;
+        g_Hotkeys.clear();
+        g_DropTargetStarts = 0;
+        g_UserInterfaceEnding = true;
+        const bool succeeds = test.iconStore == nullptr && test.dropTarget == CountDropTargetStart;
+        EXPECT_EQ(succeeds ? 0 : kErrSystemResource, StartUp());
+        EXPECT_EQ(test.mainWindowMade, g_MainWindow != nullptr);
+        EXPECT_EQ(test.hotkeysRegistered, g_Hotkeys.size());
+        EXPECT_EQ(test.dropTargetStarts, g_DropTargetStarts);
+        EXPECT_FALSE(g_UserInterfaceEnding) << "cleared also after a failure";
+        ShutDown();
+        EXPECT_EQ(std::vector<std::string>{}, OwnWindowsLeft());
+        EXPECT_EQ(std::vector<std::string>{}, OwnClassesLeft());
+    }
+}
+
+TEST_F(StartupTest, StartupInstallsTheWakeAndQuitCallsOfTheMainWindow) {
+    ASSERT_EQ(0, StartUp());
+    EXPECT_EQ(WakeMainLoop, g_Upcalls.wakeMainLoop);
+    EXPECT_FALSE(g_Upcalls.isQuitRequested());
+    g_QuitRequested = true;
+    EXPECT_TRUE(g_Upcalls.isQuitRequested());
+    g_QuitRequested = false;
+    EXPECT_EQ(RecordMessage, g_Upcalls.showErrorBox1) << "a caller's own message handler stays";
+    ShutDown();
 }
 
 }  // namespace
