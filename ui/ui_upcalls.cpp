@@ -1,8 +1,9 @@
 #include "ui/ui_upcalls.h"
 
 #include "app/icons/bitmap_cell.h"
-#include "ui/window/window_base.h"
 #include "ui/controls/tool_tips.h"
+#include "ui/startup/window_services.h"
+#include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
 
@@ -55,15 +56,22 @@ void BringProgramForward(const RcString&) {
 }
 WindowBase* NoMenuWindow() { return nullptr; }
 bool NotDocked() { return false; }
-// Until the program's own list exists: the hidden main window, the shared
-// tool tip and the taskbar.
+// The hidden main window, the shared tool tip, the taskbar and whatever the
+// last CollectDesktopExemptWindows listed.
 bool DefaultDesktopExempt(HWND window) {
-    return window == g_MainWindow || window == g_ToolTipControl || window == FindTaskbarWindow();
+    if (window == g_MainWindow || window == g_ToolTipControl || window == FindTaskbarWindow()) return true;
+    for (int32_t index = 0; index < g_DesktopExemptCount; ++index)
+        if (g_DesktopExemptWindows[index] == window) return true;
+    return false;
 }
 void KeepLines(void*) {}
 void KeepCommands(CountedList*) {}
 bool NoSingleCommand(const CountedList*) { return false; }
 void NoTaskbarDrop(DragItem*) {}
+int32_t NoIconStore() { return 0; }
+void NothingToDo() {}
+bool NoHotkey(int32_t, UINT) { return true; }
+bool NoDropTarget() { return true; }
 
 }  // namespace
 
@@ -93,6 +101,15 @@ void ResetUiUpcalls() {
     g_UiUpcalls.freeDroppedCommands = KeepCommands;
     g_UiUpcalls.isSingleCommandWithoutTarget = NoSingleCommand;
     g_UiUpcalls.dropOnTaskbarIcon = NoTaskbarDrop;
+    g_UiUpcalls.startIconStore = NoIconStore;
+    g_UiUpcalls.stopIconStore = NothingToDo;
+    g_UiUpcalls.disposeFileWindowLock = NothingToDo;
+    g_UiUpcalls.registerProgramHotkey = NoHotkey;
+    g_UiUpcalls.loadDragCursors = NothingToDo;
+    g_UiUpcalls.startTaskbarDropTarget = NoDropTarget;
+    g_UiUpcalls.stopTaskbarDropTarget = NothingToDo;
+    g_UiUpcalls.closeTaskbarItems = NothingToDo;
+    g_UiUpcalls.releaseShellServices = NothingToDo;
 }
 
 namespace {

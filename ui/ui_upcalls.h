@@ -71,6 +71,22 @@ struct UiUpcalls {
     bool (*isSingleCommandWithoutTarget)(const CountedList* entries);
     // Executes an item dropped on a taskbar icon (the item stays the caller's).
     void (*dropOnTaskbarIcon)(DragItem* item);
+    // Start-up and shutdown of the services above the framework. The icon
+    // store answers its task error (0 when it runs).
+    int32_t (*startIconStore)();
+    void (*stopIconStore)();
+    void (*disposeFileWindowLock)();
+    // One of the program's fixed hotkeys on the main window; false when refused.
+    bool (*registerProgramHotkey)(int32_t id, UINT virtualKey);
+    void (*loadDragCursors)();
+    // The taskbar drop-target thread and its window; false when the window
+    // never came.
+    bool (*startTaskbarDropTarget)();
+    void (*stopTaskbarDropTarget)();
+    // Tray icons, desktop hotkeys and desktops back to one (shutdown first).
+    void (*closeTaskbarItems)();
+    // The shell hook removed and the dynamically loaded library unloaded.
+    void (*releaseShellServices)();
 };
 
 extern UiUpcalls g_UiUpcalls;

@@ -16,6 +16,7 @@
 #include "ui/window/window_base.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
+#include "ui/window/window_lookup.h"
 
 // A window that records what the framework does to it.
 class ProbeWindow : public WindowBase {
@@ -61,7 +62,8 @@ protected:
         ResetUiUpcalls();
         SetTaskError(0);
         StartTaskSystem();
-        const UiOutsideNames names = {"VEL_MAIN_ui_test", "Velmora ui test", nullptr, nullptr};
+        const UiOutsideNames names = {"VEL_MAIN_ui_test", "Velmora ui test", "Velmora ui test Start Semaphore",
+                                       "VEL_ENDSESSION_ui_test"};
         ASSERT_TRUE(StartWindowing(names)) << "no display for windows";
         g_ProgramShown = true;
         g_PendingInput = InputEvent{};
@@ -101,4 +103,33 @@ protected:
         }
         return taken;
     }
+};
+
+// A window that stands in for the system's taskbar while it lives: closing
+// the real one would hide Wine's tray for the whole session.
+class StandInTaskbar {
+public:
+    explicit StandInTaskbar(WNDPROC procedure = DefWindowProcA) : realClass_(g_TaskbarWindowClass) {
+        WNDCLASSA standIn = {};
+        standIn.lpfnWndProc = procedure;
+        standIn.hInstance = GetModuleHandleA(nullptr);
+        standIn.lpszClassName = kClass;
+        RegisterClassA(&standIn);
+        handle = CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                 nullptr);
+        g_TaskbarWindowClass = kClass;
+    }
+    ~StandInTaskbar() {
+        g_TaskbarWindowClass = realClass_;
+        DestroyWindow(handle);
+        UnregisterClassA(kClass, GetModuleHandleA(nullptr));
+    }
+    StandInTaskbar(const StandInTaskbar&) = delete;
+    StandInTaskbar& operator=(const StandInTaskbar&) = delete;
+
+    HWND handle;
+
+private:
+    static constexpr const char* kClass = "VelStandInTray";
+    const char* realClass_;
 };

@@ -404,16 +404,8 @@ LRESULT CALLBACK StandInTrayProc(HWND handle, UINT message, WPARAM wParam, LPARA
 }
 
 TEST_F(WindowTest, AltF4OnTheMainWindowAsksTheTaskbarToShutDown) {
-    WNDCLASSA standIn = {};
-    standIn.lpfnWndProc = StandInTrayProc;
-    standIn.hInstance = GetModuleHandleA(nullptr);
-    standIn.lpszClassName = "VelStandInTray";
-    RegisterClassA(&standIn);
-    HWND tray = CreateWindowExA(0, "VelStandInTray", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(tray, nullptr);
-    const char* realTray = g_TaskbarWindowClass;
-    g_TaskbarWindowClass = "VelStandInTray";
+    StandInTaskbar tray(StandInTrayProc);
+    ASSERT_NE(tray.handle, nullptr);
     constexpr LPARAM kAlt = 1 << 29, kRepeat = 1 << 30;
     struct Case {
         UINT message;
@@ -433,9 +425,6 @@ TEST_F(WindowTest, AltF4OnTheMainWindowAsksTheTaskbarToShutDown) {
         EXPECT_EQ(g_TrayCloses, c.closes) << c.message << " " << c.flags;
         EXPECT_TRUE(IsWindow(g_MainWindow));
     }
-    g_TaskbarWindowClass = realTray;
-    DestroyWindow(tray);
-    UnregisterClassA("VelStandInTray", GetModuleHandleA(nullptr));
 }
 
 TEST_F(WindowTest, KeysOnTheMainWindowBelongToTheActiveProgramWindow) {

@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/config/config_store.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/text/rc_string.h"
+#include "foundation/tasks/task_error_codes.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
 #include "ui/input/click_interpreter.h"
@@ -26,6 +28,7 @@
 #include "ui/input/key_routing.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/window/window_base.h"
+#include "ui/startup/gui_startup.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
 #include "tools/uidemo/demo_resources.h"
@@ -33,6 +36,11 @@
 #include "tools/uidemo/demo_controls.h"
 
 namespace {
+
+// Names of its own, so that the demo never hands its command line to the
+// program or to a test.
+const UiOutsideNames kDemoNames = {"VEL_MAIN_uidemo", "Velmora uidemo", "Velmora uidemo Start Semaphore",
+                                   "VEL_ENDSESSION_uidemo"};
 
 FILE* g_Log;
 
@@ -181,17 +189,6 @@ void OpenControlsWindow() {
 }
 
 // Tab, Enter, Esc and Alt+letters as key codes.
-HACCEL MakeKeyTable() {
-    ACCEL keys[3 + 26];
-    int count = 0;
-    keys[count++] = ACCEL{FVIRTKEY, VK_TAB, 9};
-    keys[count++] = ACCEL{FVIRTKEY, VK_RETURN, kKeyEnter};
-    keys[count++] = ACCEL{FVIRTKEY, VK_ESCAPE, kKeyEscape};
-    for (int letter = 0; letter < 26; ++letter)
-        keys[count++] = ACCEL{FVIRTKEY | FALT, static_cast<WORD>('A' + letter), static_cast<WORD>(kKeyAltLetterFirst + letter)};
-    return CreateAcceleratorTableA(keys, count);
-}
-
 void LogPendingInput() {
     if (g_PendingInput.kind == 0) return;
     LogLine("input %#x %d %d %d", g_PendingInput.kind, g_PendingInput.x, g_PendingInput.y, g_PendingInput.window);
@@ -255,10 +252,14 @@ int main(int argc, char** argv) {
         return code;
     }
     StartTaskSystem();
-    const UiOutsideNames names = {"VEL_MAIN_uidemo", "Velmora uidemo", nullptr, nullptr};
-    if (!StartWindowing(names)) {
-        fprintf(stderr, "uidemo: no display\n");
-        return 1;
+    // The demo keeps no settings: every start sees the defaults, silently.
+    CreateConfigStore();
+    g_StartWithoutConfig = 1;
+    const int32_t started = GuiStartup(kDemoNames, GetCommandLineA());
+    if (started != 0) {
+        fprintf(stderr, "uidemo: start-up ended with task error %d\n", started);
+        GuiShutdown();
+        return started == kErrHandedToRunningInstance ? 0 : 1;
     }
     g_ProgramShown = true;
     if (argc > 3 && strcmp(argv[3], "--menus") == 0) {
@@ -272,8 +273,6 @@ int main(int argc, char** argv) {
         OpenControlsWindow();
         if (argc > 3 && strcmp(argv[3], "--bitmap-strip") == 0 && !OpenBitmapStripWindow(LogLine)) return 1;
     }
-    InitInputLoop();
-    g_KeyAccelerators = MakeKeyTable();
     LogLine("clicktime %u", g_ClickTime);
     LogLine("ready");
 
@@ -292,9 +291,8 @@ int main(int argc, char** argv) {
     CloseMenuDemo();
     while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
     CloseBitmapStrip();
-    DestroyAcceleratorTable(g_KeyAccelerators);
-    g_KeyAccelerators = nullptr;
-    StopWindowing();
+    GuiShutdown();
+    FreeConfigStore();
     StopTaskSystem();
     fclose(g_Log);
     return 0;

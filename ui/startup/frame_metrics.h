@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 // Frame sizes measured on real windows at start-up, because the system
 // metrics alone do not say how tall a caption with a menu bar turns out.
@@ -12,4 +14,6 @@ struct FrameMetrics {
 
 extern FrameMetrics g_FrameMetrics;
 
+// Measures on hidden popup windows owned by the main window; the caption
+// button height also replaces the system's in g_ScreenMetrics.
 void MeasureFrameMetrics();

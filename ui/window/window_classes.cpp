@@ -12,19 +12,27 @@ constexpr char kSubClass[] = "VEL_SUB";
 constexpr char kPopupClass[] = "VEL_POPUP";
 // The hidden main window lives far off the screen.
 constexpr int kOffScreen = 16000;
+constexpr int kMainWindowSize = 200;
+constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
+constexpr DWORD kMainWindowStyle = WS_POPUP | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
+// The hidden main window paints with the system's application-workspace colour.
+HBRUSH const kMainBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
 
-const char* g_MainClass;
+UiOutsideNames g_Names;
+bool g_ClassRegistered[4];
 
-bool RegisterClassWithExtra(const char* name, WNDPROC procedure, UINT style, int extraBytes, HICON icon) {
+bool RegisterOne(int slot, const char* name, WNDPROC procedure, int extraBytes, HICON icon, HBRUSH background) {
     WNDCLASSA windowClass = {};
-    windowClass.style = style;
+    windowClass.style = kClassStyle;
     windowClass.lpfnWndProc = procedure;
     windowClass.cbWndExtra = extraBytes;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hIcon = icon;
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
     windowClass.lpszClassName = name;
-    return RegisterClassA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    g_ClassRegistered[slot] = RegisterClassA(&windowClass) != 0;
+    return g_ClassRegistered[slot];
 }
 
 }  // namespace
@@ -32,6 +40,33 @@ bool RegisterClassWithExtra(const char* name, WNDPROC procedure, UINT style, int
 const char* ChildWindowClassName() { return kChildClass; }
 const char* SubWindowClassName() { return kSubClass; }
 const char* PopupWindowClassName() { return kPopupClass; }
+const UiOutsideNames& CurrentOutsideNames() { return g_Names; }
+
+bool RegisterWindowClasses(const UiOutsideNames& names, HICON programIcon) {
+    g_Names = names;
+    // The object pointer of a program window lives in its first extra word.
+    const int objectBytes = static_cast<int>(sizeof(void*));
+    return RegisterOne(0, names.mainClass, MainWindowProc, 0, programIcon, kMainBackground) &&
+           RegisterOne(1, kPopupClass, PopupWindowProc, 0, programIcon, nullptr) &&
+           RegisterOne(2, kChildClass, ChildWindowProc, objectBytes, nullptr, nullptr) &&
+           RegisterOne(3, kSubClass, SubWindowProc, objectBytes, nullptr, nullptr);
+}
+
+void UnregisterWindowClasses() {
+    const char* names[] = {g_Names.mainClass, kPopupClass, kChildClass, kSubClass};
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    for (int slot = 0; slot < 4; ++slot) {
+        if (g_ClassRegistered[slot]) UnregisterClassA(names[slot], instance);
+        g_ClassRegistered[slot] = false;
+    }
+}
+
+HWND CreateMainWindow(const UiOutsideNames& names) {
+    g_MainWindow = CreateWindowExA(0, names.mainClass, names.mainTitle, kMainWindowStyle, kOffScreen, kOffScreen,
+                                   kMainWindowSize, kMainWindowSize, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                   nullptr);
+    return g_MainWindow;
+}
 
 bool StartWindowing(const UiOutsideNames& names) {
     if (!CreateUiFonts()) return false;
@@ -41,30 +76,13 @@ bool StartWindowing(const UiOutsideNames& names) {
     SetConfiguredBrush(kColourCurrentBackground, RGB(166, 202, 240));
     SetConfiguredBrush(kColourDisabledText, RGB(128, 128, 128));
     InitWindowList();
-    // The object pointer of a program window lives in its first extra word.
-    const int objectBytes = static_cast<int>(sizeof(void*));
-    HICON appIcon = LoadIconA(nullptr, IDI_APPLICATION);
-    if (!RegisterClassWithExtra(names.mainClass, MainWindowProc, 0, 0, appIcon) ||
-        !RegisterClassWithExtra(kPopupClass, PopupWindowProc, 0, 0, nullptr) ||
-        !RegisterClassWithExtra(kChildClass, ChildWindowProc, CS_OWNDC | CS_DBLCLKS, objectBytes, appIcon) ||
-        !RegisterClassWithExtra(kSubClass, SubWindowProc, CS_OWNDC | CS_DBLCLKS, objectBytes, nullptr))
-        return false;
-    g_MainClass = names.mainClass;
-    g_MainWindow = CreateWindowExA(0, names.mainClass, names.mainTitle, WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
-                                   kOffScreen, kOffScreen, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                   nullptr);
-    return g_MainWindow != nullptr;
+    return RegisterWindowClasses(names, LoadIconA(nullptr, IDI_APPLICATION)) && CreateMainWindow(names) != nullptr;
 }
 
 void StopWindowing() {
     if (g_MainWindow) DestroyWindow(g_MainWindow);
     g_MainWindow = nullptr;
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (g_MainClass) UnregisterClassA(g_MainClass, instance);
-    UnregisterClassA(kChildClass, instance);
-    UnregisterClassA(kSubClass, instance);
-    UnregisterClassA(kPopupClass, instance);
-    g_MainClass = nullptr;
+    UnregisterWindowClasses();
     FreeWindowList();
     FreeSharedBrushes();
     FreeUiFonts();
