@@ -194,6 +194,23 @@ public:
     // Sends a control's event to the window or to the control it names.
     void DispatchEvent(const ControlEvent& event);
 
+    // The default button: the one Enter operates, made active again when
+    // another control takes the focus. kNoDefaultButton for none.
+    int32_t GetDefaultButton() const { return defaultButton_; }
+    void SetDefaultButton(int32_t id) { defaultButton_ = id; }
+    void ActivateDefaultButton();
+    // A plain letter or digit for a control's key slot: focuses the control
+    // (highest id) whose accelerator it is and clicks it. Releases the input
+    // loop exactly once on every path; 1 when a control took the key.
+    int HandleAcceleratorKey(int32_t key);
+
+    // Dialog code reaches controls by id; the control must exist and be of
+    // the class named (a push button, a check box).
+    [[nodiscard]] RcString GetButtonLabelById(int32_t id) const;
+    void SetControlLabelById(int32_t id, const RcString& text, int32_t value);
+    int32_t GetCheckById(int32_t id) const;
+    void SetCheckById(int32_t id, int32_t state);
+
     // The menu bar from menu-definition text: its commands arrive as menu
     // item events with code id - kMenuBarCodeOffset. Returns the
     // MenuTextStatus bits of the text (0 well formed); a damaged text still
@@ -281,6 +298,8 @@ private:
     int32_t controlCapacity_;
     Control* focusControl_;
 };
+
+constexpr int32_t kNoDefaultButton = -1;
 
 // Resize modes.
 constexpr int32_t kResizeMoveTo = 0;
