@@ -217,6 +217,39 @@ TEST_F(ButtonsTest, ClicksReachTheWindowOrShowHelp) {
     }
 }
 
+TEST_F(ButtonsTest, AnInvisibleButtonAnswersOnlyItsLetter) {
+    const int32_t kAltT = kKeyAltLetterFirst + ('T' - 'A');
+    const struct Case {
+        const char* name;
+        int32_t key;  // 0: a click where the button would be
+        size_t events;
+    } cases[] = {{"plain letter to the focus button", 't', 1}, {"Alt+letter", kAltT, 1},
+                 {"another letter", 'u', 0}, {"a click at its corner", 0, 0}};
+    AutoString go(Text("Go"));
+    new PushButton(10, 40, 60, 24, window, 1, go, kButtonTakesFocus | kActionClick, kHelp);
+    PushButton* tab = PushButton::NewInvisible(0, 0, 0, 0, window, 7, kActionClick, 'T', kHelp);
+    EXPECT_LT(tab->GetRight(), tab->GetLeft()) << "an empty rectangle";
+    EXPECT_FALSE(tab->TakesFocus());
+    for (const Case& c : cases) {
+        window->FocusControlById(1);
+        if (c.key) {
+            PressKey(c.key);
+        } else {
+            Play({{0, kLP, 0, 0}, {2, kLR, 0, 0}}, 4);
+        }
+        ASSERT_EQ(window->seen.size(), c.events) << c.name;
+        if (c.events) {
+            EXPECT_EQ(window->seen[0].event.id, 7) << c.name;
+            EXPECT_EQ(window->seen[0].event.code, static_cast<int32_t>(kActionClick)) << c.name;
+        }
+        EXPECT_EQ(window->GetFocusControl()->GetId(), 1) << c.name << ": the focus stays";
+    }
+    PushButton* arrow = PushButton::NewBitmapButton(100, 40, 16, 16, window, 8, nullptr, kActionDrag, kHelp);
+    EXPECT_FALSE(arrow->TakesFocus());
+    EXPECT_EQ(window->GetDefaultButton(), 1) << "only text buttons become the default";
+    EXPECT_EQ(g_InputTaskFaults, 0);
+}
+
 struct Expected {
     int32_t code;
     int32_t value, value2;  // kAtPress: the press point

@@ -1,4 +1,5 @@
 #include "tools/uidemo/demo_buttons.h"
+#include "tools/uidemo/demo_colours.h"
 
 #include <windows.h>
 
@@ -23,12 +24,6 @@ enum DemoControlId : int32_t {
     kHiddenId = 4,
     kGridId = 5,
 };
-
-unsigned long RgbOf(int32_t colour) {
-    COLORREF value = 0;
-    GetColourOfIndex(colour, &value);
-    return (GetRValue(value) << 16) | (GetGValue(value) << 8) | GetBValue(value);
-}
 
 class ButtonDemoWindow : public WindowBase {
 public:

@@ -30,6 +30,7 @@
 #include "ui/window/window_list.h"
 #include "tools/uidemo/demo_resources.h"
 #include "tools/uidemo/demo_buttons.h"
+#include "tools/uidemo/demo_colours.h"
 #include "tools/uidemo/demo_menus.h"
 
 namespace {
@@ -44,12 +45,6 @@ void LogLine(const char* format, ...) {
     va_end(arguments);
     fputc('\n', g_Log);
     fflush(g_Log);
-}
-
-unsigned long RgbOf(int32_t colour) {
-    COLORREF value = 0;
-    GetColourOfIndex(colour, &value);
-    return (GetRValue(value) << 16) | (GetGValue(value) << 8) | GetBValue(value);
 }
 
 struct ProbeCell {
