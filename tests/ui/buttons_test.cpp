@@ -244,6 +244,15 @@ TEST_F(ButtonsTest, AnInvisibleButtonAnswersOnlyItsLetter) {
         }
         EXPECT_EQ(window->GetFocusControl()->GetId(), 1) << c.name << ": the focus stays";
     }
+    // A new label brings its own letter.
+    AutoString renamed(Text("\bUse"));
+    window->SetControlLabelById(7, renamed, 1);
+    AutoString label(window->GetButtonLabelById(7));
+    EXPECT_STREQ(label.CStr(), "Use");
+    EXPECT_EQ(tab->GetAccelerator(), 'U');
+    PressKey('u');
+    ASSERT_EQ(window->seen.size(), 1u) << "the new letter";
+    EXPECT_EQ(window->seen[0].event.id, 7);
     PushButton* arrow = PushButton::NewBitmapButton(100, 40, 16, 16, window, 8, nullptr, kActionDrag, kHelp);
     EXPECT_FALSE(arrow->TakesFocus());
     EXPECT_EQ(window->GetDefaultButton(), 1) << "only text buttons become the default";

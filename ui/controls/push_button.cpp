@@ -164,6 +164,10 @@ void PushButton::DrawState(int32_t state, int32_t) {
 
 void PushButton::SetLabel(const RcString& text, int32_t value) {
     enabled_ = value != 0;
+    if (look_ == kLookInvisible) {
+        TakeLabel(text);
+        return;
+    }
     GetOwner()->RemoveRecordsInside(GetLeft() + 3, GetTop() + 3, GetRight() - 3, GetBottom() - 3, kPaneWindow);
     DrawFace(3);
     TakeLabel(text);
