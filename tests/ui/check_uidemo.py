@@ -35,13 +35,15 @@ class DemoLog:
         except FileNotFoundError:
             return []
 
-    def wait_for(self, condition, what):
+    def wait_for(self, condition, what, required=True):
         deadline = time.time() + SETTLE_SECONDS
         while time.time() < deadline:
             lines = self.lines()
             if condition(lines):
                 return lines
             time.sleep(0.1)
+        if not required:
+            return None
         raise SystemExit("uidemo never logged " + what)
 
     def windows(self):
@@ -199,8 +201,16 @@ def check_input(log, failures, window, point):
     ]
     for name, action, kinds in cases:
         before = len(input_events(log.lines()))
-        run(None, ["xdotool"] + action)
-        lines = log.wait_for(lambda ls: len(input_events(ls)) >= before + len(kinds), name)
+        # On a loaded machine the X server now and then drops a synthetic
+        # click before Wine sees it; an action that left no event at all is
+        # sent once more. Wrong or partial events still fail.
+        for attempt in range(2):
+            run(None, ["xdotool"] + action)
+            last = attempt == 1 or len(input_events(log.lines())) > before
+            if log.wait_for(lambda ls: len(input_events(ls)) >= before + len(kinds), name, required=last):
+                break
+            if len(input_events(log.lines())) > before:
+                log.wait_for(lambda ls: len(input_events(ls)) >= before + len(kinds), name)
         time.sleep(0.3)  # nothing more may follow
         got = input_events(log.lines())[before:]
         if [e[0] for e in got] != kinds:

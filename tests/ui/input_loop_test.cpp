@@ -2,7 +2,7 @@
 // times on a real window: presses reach controls as the actions they
 // accept, keys reach the control or window that wants them, the focus
 // moves with clicks, and every input task releases the loop exactly once.
-#include "tests/ui/ui_test_support.h"
+#include "tests/ui/loop_test_support.h"
 
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/ticks.h"
@@ -12,9 +12,6 @@
 #include "ui/input/key_routing.h"
 
 namespace {
-
-uint32_t g_TestTicks;
-uint32_t TestTicks() { return g_TestTicks; }
 
 struct Track {
     int32_t control;
@@ -58,35 +55,13 @@ struct Placed {
     int32_t x, y;
 };
 
-class InputLoopTest : public WindowTest {
+class InputLoopTest : public LoopTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        g_TestTicks = 1000 * kInputTimeUnitMs;
-        SetTickSourceForTesting(TestTicks);
-        InitInputLoop();
-        g_ClickTime = 7;
-        g_StopAtInputTaskFault = false;
+        LoopTest::SetUp();
         g_Tracks.clear();
         window = new ProbeWindow(50, 50, 300, 200, 0);
-        Settle();
-        POINT origin = {0, 0};
-        ClientToScreen(window->GetHandle(), &origin);
-        originX = origin.x;
-        originY = origin.y;
-    }
-    void TearDown() override {
-        RunUntilQuiet();
-        SetTickSourceForTesting(nullptr);
-        WindowTest::TearDown();
-    }
-
-    void RunUntilQuiet() {
-        for (int round = 0; round < 40; ++round) {
-            const int did = MainInputLoopStep();
-            for (int turn = 0; turn < 5; ++turn) YieldTask();
-            if (!did && g_PendingInput.kind == 0 && TaskCount() <= 1) return;
-        }
+        UseWindow(window);
     }
 
     // Places each event at its time, steps the loop after each, then lets
@@ -111,7 +86,6 @@ protected:
     }
 
     ProbeWindow* window = nullptr;
-    int32_t originX = 0, originY = 0;
 };
 
 constexpr uint32_t kLP = kInputLeft | kInputPress;

@@ -9,6 +9,7 @@
 //        uidemo LOGFILE --error-box   (one error box with three buttons; logs
 // the buttons' screen rectangles once shown, then the answer, and ends)
 //        uidemo LOGFILE QUITFILE --bitmap-strip   (adds the bitmap strip's page)
+//        uidemo LOGFILE QUITFILE --buttons   (the button page instead)
 #include <windows.h>
 
 #include <cstdio>
@@ -32,6 +33,8 @@
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
 #include "tools/uidemo/demo_resources.h"
+#include "tools/uidemo/demo_buttons.h"
+#include "tools/uidemo/demo_colours.h"
 #include "tools/uidemo/demo_menus.h"
 #include "tools/uidemo/demo_controls.h"
 
@@ -52,12 +55,6 @@ void LogLine(const char* format, ...) {
     va_end(arguments);
     fputc('\n', g_Log);
     fflush(g_Log);
-}
-
-unsigned long RgbOf(int32_t colour) {
-    COLORREF value = 0;
-    GetColourOfIndex(colour, &value);
-    return (GetRValue(value) << 16) | (GetGValue(value) << 8) | GetBValue(value);
 }
 
 struct ProbeCell {
@@ -266,6 +263,9 @@ int main(int argc, char** argv) {
         g_ControlsWindow = OpenMenuDemo(LogLine);
     } else if (argc > 3 && strcmp(argv[3], "--tips-and-drops") == 0) {
         g_ControlsWindow = OpenTipsAndDropsDemo(LogLine);
+    } else if (argc > 3 && strcmp(argv[3], "--buttons") == 0) {
+        g_ControlsWindow = OpenButtonDemo(LogLine);
+        if (g_ControlsWindow == kNoWindow) return 1;
     } else {
         OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
         OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);

@@ -1,5 +1,8 @@
 #include "ui/controls/control.h"
 
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/text_metrics.h"
+#include "ui/drawing/ui_fonts.h"
 #include "ui/input/input_loop.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
@@ -31,6 +34,8 @@ void Control::TrackMouse(ControlHit*) { ReleaseInputLoop(); }
 
 void Control::OnKey(int32_t) { ReleaseInputLoop(); }
 
+void Control::OnGotFocus() { owner_->ActivateDefaultButton(); }
+
 void Control::SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     left_ = left, top_ = top, right_ = right, bottom_ = bottom;
 }
@@ -49,4 +54,40 @@ void Control::Activate() {
 void Control::ShowHelp() {
     const int32_t context = helpContext_ != kNoHelpContext ? helpContext_ : owner_->GetHelpContext();
     if (context != kNoHelpContext) g_UiUpcalls.showHelpContext(context);
+}
+
+void Control::Deliver(const ControlEvent& event, bool postFirst) {
+    if (!postFirst) {
+        ReleaseInputLoop();
+        owner_->DispatchEvent(event);
+        return;
+    }
+    owner_->DispatchEvent(event);
+    if (TakeTaskError(0) != kErrHandled) ReleaseInputLoop();
+}
+
+uint32_t Control::WithRightClickHelp(uint32_t flags) {
+    if (flags & kAcceptsRightClick) return flags;
+    rightClickHelp_ = true;
+    return flags | kAcceptsRightClick;
+}
+
+void Control::DeliverAction(const ControlEvent& event, uint32_t flags) {
+    Deliver(event, (flags & (static_cast<uint32_t>(event.code & kAcceptedActionsMask) << kPostFirstShift)) != 0);
+}
+
+bool Control::PostDuringHold(const ControlEvent& event) {
+    owner_->DispatchEvent(event);
+    const int32_t error = TakeTaskError(0);
+    if (error == 0) return true;
+    if (error != kErrHandled) ReleaseInputLoop();
+    return false;
+}
+
+int32_t Control::LabelWidth(const RcString& label) const {
+    HDC dc = owner_->GetDc();
+    HGDIOBJ previous = SelectObject(dc, g_WindowFont);
+    const int32_t width = TextWidth(label, dc);
+    SelectObject(dc, previous);
+    return width;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/text/rc_string.h"
 #include "ui/window/window_types.h"
 // A dialog control: not a system window but an object that owns a
 // rectangle of its window's client area, kept in the window's control list
@@ -20,6 +21,13 @@ struct ControlHit {
     int32_t part;      // set by Control::HitTest: a row, cell, tab or zone
     uint32_t actions;  // accepted mask after HitTest; the one action for TrackMouse
 };
+
+// The mouse-action flags of buttons and cell areas: the accepted actions in
+// bits 0 to 5, one post-before-release bit per action (the action shifted by
+// kPostFirstShift) and the input loop's kAccept... options.
+constexpr int kPostFirstShift = 6;
+constexpr uint32_t kAcceptsRightClick = 8;
+constexpr uint32_t kAcceptedActionsMask = 0xF03F;
 
 // No control id: a window without a focus control.
 constexpr int32_t kNoFocusId = -1;
@@ -42,14 +50,15 @@ public:
     virtual void OnEvent(const ControlEvent&) {}
     // The same release rule as TrackMouse.
     virtual void OnKey(int32_t key);
-    virtual void OnGotFocus() {}
+    // Makes the window's default button active again.
+    virtual void OnGotFocus();
     // Sets task error kErrFocusRefused to keep the focus.
     virtual void OnLostFocus() {}
+    // A new label and a value: the enabled flag of a button, the state of
+    // a check box (-1 keeps it).
+    virtual void SetLabel(const RcString& text, int32_t value) { (void)text, (void)value; }
     virtual void DrawState(int32_t state, int32_t part) { (void)state, (void)part; }
     virtual bool WantsKey(int32_t key) { return (void)key, false; }
-    // A new label with the enabled flag (buttons) or the state (check
-    // boxes; -1 keeps it). Controls without a label ignore it.
-    virtual void SetLabel(const RcString& label, int32_t value) { (void)label, (void)value; }
 
     int32_t GetId() const { return id_; }
     int32_t GetLeft() const { return left_; }
@@ -72,6 +81,22 @@ public:
     // Makes this the window's active control (the default button).
     void Activate();
     void ShowHelp();
+
+protected:
+    // Posts an event at the end of a mouse or key action and releases the
+    // input loop: after posting when postFirst (unless the handler already
+    // released it, task error kErrHandled), else before.
+    void Deliver(const ControlEvent& event, bool postFirst);
+    // Posts during a hold; false (the loop released unless the handler did)
+    // when the handler set a task error, which ends the hold.
+    bool PostDuringHold(const ControlEvent& event);
+    // Mouse-action flags without a right click of their own gain one that
+    // shows the control's help; returns the flags with it.
+    uint32_t WithRightClickHelp(uint32_t flags);
+    // The delivery rule for the end of a mouse action under such flags.
+    void DeliverAction(const ControlEvent& event, uint32_t flags);
+    // The pixel width of a label in the window font.
+    int32_t LabelWidth(const RcString& label) const;
 
 private:
     friend class WindowBase;

@@ -140,17 +140,6 @@ int WindowBase::RemoveControlById(int32_t id) {
     return 1;
 }
 
-void WindowBase::ActivateDefaultButton() {
-    if (defaultButton_ == -1) return;
-    Control* button = FindControlById(defaultButton_);
-    if (button) button->Activate();
-}
-
-void WindowBase::SetControlLabelById(int32_t id, const RcString& label, int32_t value) {
-    Control* control = FindControlById(id);
-    if (control) control->SetLabel(label, value);
-}
-
 void WindowBase::DispatchEvent(const ControlEvent& event) {
     if (event.id < 0) {
         OnEvent(event);

@@ -400,6 +400,32 @@ void ReleaseInputLoop() {
     g_InputLoopLock.Unlock();
 }
 
+void WindowBase::ActivateDefaultButton() {
+    if (defaultButton_ == kNoDefaultButton) return;
+    Control* button = FindControlById(defaultButton_);
+    if (button) button->Activate();
+}
+
+int WindowBase::HandleAcceleratorKey(int32_t key) {
+    const bool letter = (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
+    const bool digit = key >= '0' && key <= '9';
+    WindowKeyView view(this);
+    const int32_t index = letter || digit ? FindAcceleratorControl(static_cast<char>(key), view) : -1;
+    if (index < 0) {
+        ReleaseInputLoop();
+        return 0;
+    }
+    Control* control = ControlAt(index);
+    SetFocusControl(control);
+    if (TakeTaskError(1) == kErrFocusRefused) {
+        ReleaseInputLoop();
+        return 1;
+    }
+    ControlHit hit = ClickOn(this, control);
+    control->TrackMouse(&hit);
+    return 1;
+}
+
 void DispatchInputMessage(MSG* message) {
     if (g_KeyAccelerators) {
         HWND active = GetActiveWindow();

@@ -8,14 +8,21 @@
 // Key codes of the accelerator table that the loop itself interprets;
 // characters from WM_CHAR are 32 to 255.
 enum KeyCodeValue : int32_t {
+    kKeyTab = 9,
     kKeyEnter = 13,
     kKeyEscape = 27,
+    kKeySpace = 32,
+    kKeyShiftTab = 265,
     kKeyCtrlTab = 266,
     kKeyShiftCtrlTab = 267,
     kKeyCtrlAltSpace = 280,
     kKeyCtrlAltF4 = 282,
     kKeyAltLeft = 284,
     kKeyAltRight = 285,
+    kKeyLeft = 320,
+    kKeyRight = 324,
+    kKeyUp = 328,
+    kKeyDown = 332,
     kKeyAltDigitFirst = 376,
     kKeyAltDigitLast = 385,
     kKeyAltLetterFirst = 412,

@@ -213,14 +213,6 @@ public:
     // Removes and deletes the control; a focused one first passes the
     // focus on. 0 when no control has the id.
     int RemoveControlById(int32_t id);
-    // The default button: Enter presses it, ActivateDefaultButton shows it
-    // as the active control again (-1 none).
-    void SetDefaultButton(int32_t id) { defaultButton_ = id; }
-    int32_t GetDefaultButton() const { return defaultButton_; }
-    void ActivateDefaultButton();
-    // The control's new label and enabled flag (a button) or state (a check
-    // box; -1 keeps it). The control must exist.
-    void SetControlLabelById(int32_t id, const RcString& label, int32_t value);
 
     // Tool tips, by tool id; pane kPaneWindow or a sub window's index.
     // Texts lose their '&' marks. A callback tip's text is asked for when
@@ -242,6 +234,23 @@ public:
     void AddControlDropArea(int32_t areaId, uint32_t kinds, int32_t controlId);
     void RemoveDropArea(int32_t areaId);
     const HitAreaRing& DropAreas() const { return dropAreas_; }
+
+    // The default button: the one Enter operates, made active again when
+    // another control takes the focus. kNoDefaultButton for none.
+    int32_t GetDefaultButton() const { return defaultButton_; }
+    void SetDefaultButton(int32_t id) { defaultButton_ = id; }
+    void ActivateDefaultButton();
+    // A plain letter or digit for a control's key slot: focuses the control
+    // (highest id) whose accelerator it is and clicks it. Releases the input
+    // loop exactly once on every path; 1 when a control took the key.
+    int HandleAcceleratorKey(int32_t key);
+
+    // Dialog code reaches controls by id; the control must exist and be of
+    // the class named (a push button, a check box).
+    [[nodiscard]] RcString GetButtonLabelById(int32_t id) const;
+    void SetControlLabelById(int32_t id, const RcString& text, int32_t value);
+    int32_t GetCheckById(int32_t id) const;
+    void SetCheckById(int32_t id, int32_t state);
 
     // The menu bar from menu-definition text: its commands arrive as menu
     // item events with code id - kMenuBarCodeOffset. Returns the
@@ -339,6 +348,8 @@ private:
     HitAreaRing dropAreas_;
     ToolTipRing toolTips_;
 };
+
+constexpr int32_t kNoDefaultButton = -1;
 
 // Resize modes: where the frame goes, and a flag.
 constexpr int32_t kResizeMoveTo = 0;
