@@ -1,0 +1,2 @@
+vel_add_test(input_checks_test SOURCES input_checks_test.cpp LIBS vel_ui)
+vel_add_test(input_text_rules_test SOURCES input_text_rules_test.cpp LIBS vel_ui)
