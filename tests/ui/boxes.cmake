@@ -1,3 +1,7 @@
 vel_add_test(input_checks_test SOURCES input_checks_test.cpp LIBS vel_ui)
 vel_add_test(input_text_rules_test SOURCES input_text_rules_test.cpp LIBS vel_ui)
 vel_add_test(box_layout_test SOURCES box_layout_test.cpp LIBS vel_ui)
+vel_add_test(message_box_test SOURCES message_box_test.cpp LIBS vel_ui)
+if(VEL_TARGET_RUNS)
+  set_tests_properties(message_box_test PROPERTIES RESOURCE_LOCK x_display)
+endif()
