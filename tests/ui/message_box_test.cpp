@@ -12,6 +12,7 @@
 #include "foundation/config/numeric_settings.h"
 #include "foundation/text/text_table.h"
 #include "ui/boxes/message_box.h"
+#include "ui/boxes/question_boxes.h"
 
 namespace {
 
@@ -293,6 +294,56 @@ TEST_F(MessageBoxTest, OnlyAYesWithTheTickSilencesTheQuestion) {
     }
     g_NumericSettings[kWord] = saved;
     g_ConfigModified = 0;
+}
+
+struct Questioning {
+    UserQuestion question;
+    bool done = false;
+    int answer = -1;
+};
+
+void QuestionTask(void* argument) {
+    Questioning& q = *static_cast<Questioning*>(argument);
+    q.answer = AskUser(q.question);
+    q.done = true;
+}
+
+TEST_F(MessageBoxTest, QuestionsOfATaskShowTheProgramsBoxWithTheirButtons) {
+    const struct {
+        unsigned int style;
+        int ownButtons[3];
+        std::vector<std::string> labels;
+        int32_t eventId;
+        int answer;
+    } cases[] = {
+        {MB_YESNO, {0}, {"\bYes", "\bNo"}, 1, IDYES},
+        {MB_YESNO, {0}, {"\bYes", "\bNo"}, kEventCloseRequest, IDNO},
+        {MB_OKCANCEL, {0}, {"\bOK", "\bCancel"}, 0, IDCANCEL},
+        {MB_YESNOCANCEL, {0}, {"\bYes", "\bNo", "\bCancel"}, 2, IDNO},
+        {MB_OK, {5, 2, 1}, {"\bRetry", "\bCancel", "\bOK"}, 2, 2},
+    };
+    UseProgramBoxesForQuestions();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.labels.front() + " " + std::to_string(c.eventId));
+        g_Buttons.clear();
+        Questioning q;
+        q.question.kind = QuestionKind::Confirm;
+        q.question.textId = -1;
+        q.question.caption = "";
+        q.question.text = "Overwrite the file?";
+        q.question.style = c.style;
+        for (int i = 0; i < 3; ++i) q.question.buttonTextIds[i] = c.ownButtons[i];
+        CreateTask(QuestionTask, &q, kTaskOrdinary);
+        WindowBase* box = OpenBox();
+        ASSERT_NE(nullptr, box);
+        std::vector<std::string> labels;
+        for (const MadeButton& button : g_Buttons) labels.push_back(button.label);
+        EXPECT_EQ(c.labels, labels);
+        Send(box, c.eventId);
+        EXPECT_TRUE(q.done);
+        EXPECT_EQ(c.answer, q.answer);
+    }
+    SetUserQuestionHandler(nullptr, nullptr);
 }
 
 }  // namespace

@@ -3,28 +3,22 @@
 #include "foundation/dates/date_layout.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
-#include "foundation/tasks/user_question.h"
 #include "foundation/text/text_table.h"
 #include "ui/boxes/error_box.h"
 #include "ui/boxes/input_text_rules.h"
+#include "ui/boxes/message_box.h"
 #include "ui/input/input_loop.h"
 
 namespace {
 
 constexpr int kTextOk = 1;
 
-void AskAboutInput(WindowBase*, const RcString& text, int buttonTextId, int32_t, int leadingTextId) {
-    UserQuestion question = {};
-    question.kind = QuestionKind::Message;
-    question.textId = leadingTextId;
-    question.caption = "";
-    question.text = text.CStr();
-    question.style = MB_OK | MB_ICONEXCLAMATION;
-    question.buttonTextIds[0] = buttonTextId;
-    AskUser(question);
+void ShowOnOwner(WindowBase* owner, const RcString& text, int buttonTextId, int32_t helpContext, int) {
+    const BoxPlace place = {owner, nullptr, nullptr, false, helpContext};
+    ShowMessage1(text, GetText(buttonTextId), place);
 }
 
-InputMessageFunction g_InputMessage = AskAboutInput;
+InputMessageFunction g_InputMessage = ShowOnOwner;
 
 // The owner's dialog shows the explanation; a handler that still holds
 // the input loop lets it go first, so the box can take input.
@@ -98,4 +92,4 @@ void CheckFileNameInput(const RcString& text, RcString* result, WindowBase* owne
     }
 }
 
-void SetInputMessageFunction(InputMessageFunction show) { g_InputMessage = show ? show : AskAboutInput; }
+void SetInputMessageFunction(InputMessageFunction show) { g_InputMessage = show ? show : ShowOnOwner; }

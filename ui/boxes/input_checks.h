@@ -29,8 +29,8 @@ void CheckFileNameInput(const RcString& text, RcString* result, WindowBase* owne
                         RcString* errorText);
 
 // How a check shows its message on the owner window: the text, one button
-// (text id) and the help context. The message boxes install theirs; null
-// puts back the default, which asks through AskUser.
+// (text id) and the help context; the leading text id names the message
+// for scripts. Null puts back the default, ShowMessage1 on the owner.
 typedef void (*InputMessageFunction)(WindowBase* owner, const RcString& text, int buttonTextId,
                                      int32_t helpContext, int leadingTextId);
 void SetInputMessageFunction(InputMessageFunction show);

@@ -180,16 +180,21 @@ MessageBoxWindow::~MessageBoxWindow() {
     }
 }
 
-namespace {
-
-int32_t ShowMessage(const RcString& text, std::initializer_list<const RcString*> buttons, const BoxPlace& place) {
+int32_t ShowMessageButtons(const RcString& text, const RcString* const* buttons, int32_t count,
+                           const BoxPlace& place) {
     const BoxMetrics metrics = CurrentBoxMetrics();
     int32_t labelWidth = metrics.standardButtonWidth;
-    for (const RcString* button : buttons) labelWidth = std::max(labelWidth, TextWidth(*button));
+    for (int32_t i = 0; i < count; ++i) labelWidth = std::max(labelWidth, TextWidth(*buttons[i]));
     BoxPlace placed = place;
     placed.centreX = CentreOrDefault(place.centreX);
     placed.centreY = CentreOrDefault(place.centreY);
-    return MessageBoxWindow::Ask(text, int32_t(buttons.size()), buttons.begin(), labelWidth, placed);
+    return MessageBoxWindow::Ask(text, count, buttons, labelWidth, placed);
+}
+
+namespace {
+
+int32_t ShowMessage(const RcString& text, std::initializer_list<const RcString*> buttons, const BoxPlace& place) {
+    return ShowMessageButtons(text, buttons.begin(), int32_t(buttons.size()), place);
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ int32_t ShowMessage4(const RcString& text, const RcString& button1, const RcStri
                      const RcString& button4, const BoxPlace& place);
 int32_t ShowMessage5(const RcString& text, const RcString& button1, const RcString& button2, const RcString& button3,
                      const RcString& button4, const RcString& button5, const BoxPlace& place);
+// The same for count (1 to 5) button texts.
+int32_t ShowMessageButtons(const RcString& text, const RcString* const* buttons, int32_t count,
+                           const BoxPlace& place);
 // A place with no owner, the default position and no help.
 BoxPlace DefaultBoxPlace();
 
