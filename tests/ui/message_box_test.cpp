@@ -11,6 +11,8 @@
 #include "foundation/config/config_store.h"
 #include "foundation/config/numeric_settings.h"
 #include "foundation/text/text_table.h"
+#include "ui/drawing/ui_fonts.h"
+#include "ui/boxes/info_window.h"
 #include "ui/boxes/message_box.h"
 #include "ui/boxes/question_boxes.h"
 
@@ -344,6 +346,58 @@ TEST_F(MessageBoxTest, QuestionsOfATaskShowTheProgramsBoxWithTheirButtons) {
         EXPECT_EQ(c.answer, q.answer);
     }
     SetUserQuestionHandler(nullptr, nullptr);
+}
+
+TEST_F(MessageBoxTest, AnInfoWindowWithCancelIsCentredOverItsOwnerUntilItsCreatorDeletesIt) {
+    auto* owner = new ProbeWindow(200, 150, 500, 300, 0);
+    Settle();
+    AutoString lines(Text("Reading the archive\nplease wait"));
+    // A dialog is made by the task that holds its owner; the owner's lock
+    // comes back when the dialog goes.
+    ASSERT_EQ(owner, LockWindowBySerial(owner->GetId()));
+    auto* info = new InfoWindow(lines, owner, true);
+    Settle();
+    EXPECT_EQ(owner, info->GetModalOwner());
+    EXPECT_TRUE(IsWindowVisible(info->GetHandle()));
+    EXPECT_EQ(4 * g_FontMetrics.lineHeight + g_FontMetrics.lineHeight + 10, info->GetClientHeight());
+    EXPECT_EQ(owner->GetLeft() + (owner->GetClientWidth() - info->GetClientWidth()) / 2, info->GetLeft());
+    EXPECT_EQ(owner->GetTop() + (owner->GetClientHeight() - info->GetClientHeight()) / 2, info->GetTop());
+    ASSERT_EQ(1u, g_Buttons.size());
+    EXPECT_EQ(0, g_Buttons[0].place.id);
+    EXPECT_EQ((info->GetClientWidth() - g_Buttons[0].place.width) / 2, g_Buttons[0].place.x);
+    EXPECT_EQ(info, LockWindowBySerial(info->GetId())) << "the button works while the creator goes on";
+    info->OnEvent(ControlEvent{0, 0, 1, 0});
+    EXPECT_FALSE(info->IsCancelled());
+    info->OnEvent(ControlEvent{0, 0, kEventCloseRequest, 0});
+    EXPECT_TRUE(info->IsCancelled());
+    UnlockWindowBySerial(info->GetId());
+    info->Delete(1);
+    EXPECT_EQ(nullptr, owner->GetModalChild());
+    EXPECT_EQ(1, owner->Lock().count);
+    UnlockWindowBySerial(owner->GetId());
+}
+
+TEST_F(MessageBoxTest, AnInfoWindowWithoutButtonIsAnInvisibleBlocker) {
+    auto* owner = new ProbeWindow(200, 150, 500, 300, 0);
+    Settle();
+    AutoString lines(Text("Font"));
+    ASSERT_EQ(owner, LockWindowBySerial(owner->GetId()));
+    auto* blocker = new InfoWindow(lines, owner, false);
+    Settle();
+    EXPECT_FALSE(IsWindowVisible(blocker->GetHandle()));
+    EXPECT_EQ(blocker, owner->GetModalChild());
+    EXPECT_TRUE(g_Buttons.empty());
+    EXPECT_EQ(3 * g_FontMetrics.lineHeight, blocker->GetClientHeight());
+    blocker->Delete(1);
+    EXPECT_EQ(nullptr, owner->GetModalChild());
+    UnlockWindowBySerial(owner->GetId());
+
+    auto* inRect = InfoWindow::NewInRect(lines, 100, 100, 400, 200);
+    Settle();
+    EXPECT_TRUE(IsWindowVisible(inRect->GetHandle()));
+    EXPECT_EQ(100 + (400 - inRect->GetClientWidth()) / 2, inRect->GetLeft());
+    EXPECT_EQ(100 + (200 - 3 * g_FontMetrics.lineHeight) / 2, inRect->GetTop());
+    inRect->Delete(1);
 }
 
 }  // namespace
