@@ -4,7 +4,8 @@
 // compare what they see with what it drew.
 //
 // Usage: uidemo LOGFILE [QUITFILE [--menus]]   (ends when QUITFILE appears
-// or every window is closed; --menus opens the menu page instead)
+// or every window is closed; --menus opens the menu page instead, --boxes
+// the box page)
 //        uidemo LOGFILE --error-box   (one error box with three buttons; logs
 // the buttons' screen rectangles once shown, then the answer, and ends)
 //        uidemo LOGFILE QUITFILE --bitmap-strip   (adds the bitmap strip's page)
@@ -29,6 +30,7 @@
 #include "ui/window/window_list.h"
 #include "tools/uidemo/demo_resources.h"
 #include "tools/uidemo/demo_menus.h"
+#include "tools/uidemo/demo_boxes.h"
 
 namespace {
 
@@ -164,6 +166,8 @@ void OpenDemoWindow(int32_t x, int32_t y, int32_t width, int32_t height, uint32_
 // The window whose input the main input loop interprets; the input of the
 // others is only logged.
 WindowSerialId g_ControlsWindow = kNoWindow;
+// The box page's boxes come and go: every window's input is interpreted.
+bool g_EveryWindowTakesInput = false;
 
 void OpenControlsWindow() {
     AutoString text(RcString{});
@@ -193,7 +197,7 @@ HACCEL MakeKeyTable() {
 void LogPendingInput() {
     if (g_PendingInput.kind == 0) return;
     LogLine("input %#x %d %d %d", g_PendingInput.kind, g_PendingInput.x, g_PendingInput.y, g_PendingInput.window);
-    if (g_PendingInput.window != g_ControlsWindow) g_PendingInput = InputEvent{};
+    if (!g_EveryWindowTakesInput && g_PendingInput.window != g_ControlsWindow) g_PendingInput = InputEvent{};
 }
 
 bool FileExists(const char* path) { return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -261,6 +265,11 @@ int main(int argc, char** argv) {
     g_ProgramShown = true;
     if (argc > 3 && strcmp(argv[3], "--menus") == 0) {
         g_ControlsWindow = OpenMenuDemo(LogLine);
+    } else if (argc > 3 && strcmp(argv[3], "--boxes") == 0) {
+        // A window of its own keeps the demo running between the boxes.
+        OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
+        g_EveryWindowTakesInput = true;
+        OpenBoxDemo(LogLine);
     } else {
         OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
         OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);
