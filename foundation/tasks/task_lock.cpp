@@ -46,6 +46,16 @@ void TaskLock::LockRecursive() {
 void TaskLock::Unlock() {
     EnterNoSwitch();
     VEL_ASSERT(count > 0 && owner == CurrentTask());
+    GiveUpHold();
+}
+
+void TaskLock::UnlockForOwner() {
+    EnterNoSwitch();
+    VEL_ASSERT(count > 0);
+    GiveUpHold();
+}
+
+void TaskLock::GiveUpHold() {
     --count;
     if (waiter) {
         // Let the waiting task have its turn at once.

@@ -19,8 +19,16 @@ struct TaskLock {
     void LockRecursive();
     // Gives up one hold; when a task waits, yields at once so it gets its turn.
     void Unlock();
+    // Gives up the hold of the task that waits on its own lock until another
+    // task signals it (a box's button wakes the task that asked); the same
+    // turn-taking as Unlock.
+    void UnlockForOwner();
     // True when held by anyone (and then marks a waiter); never takes it.
     bool IsHeld();
     // True when held by another task (and then marks a waiter).
     bool IsHeldByOther();
+
+private:
+    // Inside a no-switch region: one hold less, then the waiter's turn.
+    void GiveUpHold();
 };

@@ -70,8 +70,6 @@ void BuildCharTables() {
     }
 }
 
-bool IsLongNameChar(uint8_t c) { return c >= 32 && !strchr("\"*/:<>?\\|", c); }
-
 bool IsShortNameChar(uint8_t c) { return c >= 32 && !strchr("\"*+,/:;<=>?[\\]|", c); }
 
 bool IsWordSeparator(uint8_t c) {

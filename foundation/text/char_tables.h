@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 // The program's own OEM/ANSI conversion and case folding of file names,
 // built once at start (BuildTextTable) from the system's conversions of the
 // running code pages. Case-insensitive name comparison uses g_UpperCase
@@ -22,7 +23,7 @@ inline uint8_t ToUpperChar(uint8_t c) { return g_UpperCase[c]; }
 inline uint8_t ToLowerChar(uint8_t c) { return g_LowerCase[c]; }
 
 // Allowed in a long file name: not below 32 and none of " * / : < > ? \ |.
-bool IsLongNameChar(uint8_t c);
+inline bool IsLongNameChar(uint8_t c) { return c >= 32 && !strchr("\"*/:<>?\\|", c); }
 // Allowed in an 8.3 name: not below 32 and none of " * + , / : ; < = > ? [ \ ] |.
 bool IsShortNameChar(uint8_t c);
 // The whole-word rule of the pattern search: ASCII 0-47, 58-64, 91-96 and

@@ -3,9 +3,10 @@
 // window event to a file, so that checks can drive it with real input and
 // compare what they see with what it drew.
 //
-// Usage: uidemo LOGFILE [QUITFILE [--menus | --tips-and-drops]]   (ends when
+// Usage: uidemo LOGFILE [QUITFILE [--menus | --tips-and-drops | --boxes]]   (ends when
 // QUITFILE appears or every window is closed; --menus opens the menu page,
-// --tips-and-drops the page of tool tips and drop areas instead)
+// --tips-and-drops the page of tool tips and drop areas, --boxes the box
+// page instead)
 //        uidemo LOGFILE --error-box   (one error box with three buttons; logs
 // the buttons' screen rectangles once shown, then the answer, and ends)
 //        uidemo LOGFILE QUITFILE --bitmap-strip   (adds the bitmap strip's page)
@@ -37,6 +38,7 @@
 #include "tools/uidemo/demo_colours.h"
 #include "tools/uidemo/demo_menus.h"
 #include "tools/uidemo/demo_controls.h"
+#include "tools/uidemo/demo_boxes.h"
 
 namespace {
 
@@ -171,6 +173,8 @@ void OpenDemoWindow(int32_t x, int32_t y, int32_t width, int32_t height, uint32_
 // The window whose input the main input loop interprets; the input of the
 // others is only logged.
 WindowSerialId g_ControlsWindow = kNoWindow;
+// The box page's boxes come and go: every window's input is interpreted.
+bool g_EveryWindowTakesInput = false;
 
 void OpenControlsWindow() {
     AutoString text(RcString{});
@@ -189,7 +193,7 @@ void OpenControlsWindow() {
 void LogPendingInput() {
     if (g_PendingInput.kind == 0) return;
     LogLine("input %#x %d %d %d", g_PendingInput.kind, g_PendingInput.x, g_PendingInput.y, g_PendingInput.window);
-    if (g_PendingInput.window != g_ControlsWindow) g_PendingInput = InputEvent{};
+    if (!g_EveryWindowTakesInput && g_PendingInput.window != g_ControlsWindow) g_PendingInput = InputEvent{};
 }
 
 bool FileExists(const char* path) { return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -266,6 +270,11 @@ int main(int argc, char** argv) {
     } else if (argc > 3 && strcmp(argv[3], "--buttons") == 0) {
         g_ControlsWindow = OpenButtonDemo(LogLine);
         if (g_ControlsWindow == kNoWindow) return 1;
+    } else if (argc > 3 && strcmp(argv[3], "--boxes") == 0) {
+        // A window of its own keeps the demo running between the boxes.
+        OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
+        g_EveryWindowTakesInput = true;
+        OpenBoxDemo(LogLine);
     } else {
         OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
         OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);

@@ -304,19 +304,34 @@ int ShowComposedErrorBox(int leadingTextId, const char* text, const int* buttonT
     return AskOwnButtons(leadingTextId, text, buttonTextIds, ClampButtonCount(count));
 }
 
-int AskWithErrorBox(const UserQuestion& question, void*) {
+bool GetQuestionButtons(const UserQuestion& question, QuestionButtonSet* set) {
+    *set = {};
     const int own = QuestionButtonCount(question);
     if (own > 0) {
-        const int count = ClampButtonCount(own);
-        AutoString joined(JoinButtonTexts(question.buttonTextIds, count));
-        return ShowErrorBox(question.text, count, joined.CStr());
+        set->count = own;
+        for (int i = 0; i < own; ++i) set->textIds[i] = question.buttonTextIds[i];
+        return true;
     }
-    for (const StyleButtons& set : kStyleButtons) {
-        if ((question.style & MB_TYPEMASK) != set.style) continue;
-        AutoString joined(JoinButtonTexts(set.textIds, set.count));
-        return set.answers[ShowErrorBox(question.text, set.count, joined.CStr()) - 1];
+    for (const StyleButtons& style : kStyleButtons) {
+        if ((question.style & MB_TYPEMASK) != style.style) continue;
+        set->count = style.count;
+        for (int i = 0; i < style.count; ++i) set->textIds[i] = style.textIds[i];
+        set->answers = style.answers;
+        return true;
     }
-    return MessageBoxA(nullptr, question.text, question.caption, question.style);
+    return false;
+}
+
+int AnswerOfButton(const QuestionButtonSet& set, int number) {
+    return set.answers ? set.answers[number - 1] : number;
+}
+
+int AskWithErrorBox(const UserQuestion& question, void*) {
+    QuestionButtonSet set;
+    if (!GetQuestionButtons(question, &set)) return MessageBoxA(nullptr, question.text, question.caption, question.style);
+    const int count = ClampButtonCount(set.count);
+    AutoString joined(JoinButtonTexts(set.textIds, count));
+    return AnswerOfButton(set, ShowErrorBox(question.text, count, joined.CStr()));
 }
 
 void UseErrorBoxForQuestions() { SetUserQuestionHandler(AskWithErrorBox, nullptr); }

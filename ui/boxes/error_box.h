@@ -23,6 +23,17 @@ int ShowErrorBox3(int textId, int button1TextId, int button2TextId, int button3T
 // its leading text so scripted answers can tell the questions apart.
 int ShowComposedErrorBox(int leadingTextId, const char* text, const int* buttonTextIds, int count);
 
+// The buttons a question shows: its own (the answer is the button's
+// number) or the usual set of its style, whose answers are IDOK, IDYES, ...
+struct QuestionButtonSet {
+    int count;
+    int textIds[kMaxQuestionButtons];
+    const int* answers;  // by button number - 1; null: the number itself
+};
+// False when the style names no usual set.
+bool GetQuestionButtons(const UserQuestion& question, QuestionButtonSet* set);
+int AnswerOfButton(const QuestionButtonSet& set, int number);
+
 // Answers a question with the error box: own buttons give their number,
 // the usual button sets of style their IDOK, IDYES, ... answers.
 int AskWithErrorBox(const UserQuestion& question, void* context);

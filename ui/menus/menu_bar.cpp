@@ -3,16 +3,6 @@
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
 
-namespace {
-
-void DestroyMenuAndData(HMENU menu) {
-    if (!menu) return;
-    g_UiUpcalls.freeMenuItemData(menu);
-    DestroyMenu(menu);
-}
-
-}  // namespace
-
 int32_t WindowBase::SetMenuBar(const RcString& text) {
     EnterNoSwitch();
     if (menuDefinition_) {

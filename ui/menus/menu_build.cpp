@@ -84,6 +84,12 @@ int64_t BuildMenuFromDefinition(HMENU menu, const MenuTextItem& tree, int64_t fi
     return id;
 }
 
+void DestroyMenuAndData(HMENU menu) {
+    if (!menu) return;
+    g_UiUpcalls.freeMenuItemData(menu);
+    DestroyMenu(menu);
+}
+
 int32_t MenuBarWidthOf(const MenuTextItem& tree, HDC dc) {
     MenuFontSelection font(dc);
     const int32_t spacing = g_FrameMetrics.menuBarItemSpacing;

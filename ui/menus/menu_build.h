@@ -26,6 +26,9 @@ int32_t ParseMenuDefinition(const RcString& text, HDC dc, MenuTextItem* tree);
 // the next free id.
 int64_t BuildMenuFromDefinition(HMENU menu, const MenuTextItem& tree, int64_t firstId, int64_t step);
 
+// Frees what the items of a built menu carry, then the menu; null is ignored.
+void DestroyMenuAndData(HMENU menu);
+
 // Frame width, the item spacing, and each top item's text with the spacing on
 // both sides, in the menu font on dc.
 int32_t MenuBarWidthOf(const MenuTextItem& tree, HDC dc);

@@ -103,7 +103,10 @@ LRESULT CALLBACK MainWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM
 }
 
 LRESULT CALLBACK PopupWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    EnterNoSwitch();
+    // Owners of system dialogs are made on the dialogs' own threads, where
+    // no task runs that could switch.
+    const bool guiThread = GetCurrentThreadId() == GetWindowThreadProcessId(g_MainWindow, nullptr);
+    if (guiThread) EnterNoSwitch();
     LRESULT result = 0;
     if (!KeepOffScreen(handle, message, wParam, lParam, &result)) {
         switch (message) {
@@ -118,6 +121,6 @@ LRESULT CALLBACK PopupWindowProc(HWND handle, UINT message, WPARAM wParam, LPARA
             break;
         }
     }
-    LeaveNoSwitchNoYield();
+    if (guiThread) LeaveNoSwitchNoYield();
     return result;
 }

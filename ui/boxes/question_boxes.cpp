@@ -1,0 +1,29 @@
+#include "ui/boxes/question_boxes.h"
+
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
+#include "ui/boxes/error_box.h"
+#include "ui/boxes/message_box.h"
+
+namespace {
+
+// Only a task other than the main task may wait for a box of the
+// framework; the last words of the program need no framework at all.
+bool MayWaitForBox(const UserQuestion& question) {
+    if (question.kind == QuestionKind::Fatal || question.kind == QuestionKind::Assertion) return false;
+    return TaskSystemRunning() && CurrentTask() != MainTask();
+}
+
+}  // namespace
+
+int AskWithProgramBoxes(const UserQuestion& question, void* context) {
+    QuestionButtonSet set;
+    if (!MayWaitForBox(question) || !GetQuestionButtons(question, &set)) return AskWithErrorBox(question, context);
+    const RcString* labels[kMaxQuestionButtons];
+    for (int i = 0; i < set.count; ++i) labels[i] = &GetText(set.textIds[i]);
+    AutoString text(RcString{});
+    text->InitCStr(question.text);
+    return AnswerOfButton(set, ShowMessageButtons(text, labels, set.count, DefaultBoxPlace()));
+}
+
+void UseProgramBoxesForQuestions() { SetUserQuestionHandler(AskWithProgramBoxes, nullptr); }
