@@ -77,6 +77,8 @@ void VelfsError(const char* text);
 // not 0, " (error <code>)". reason null: the text of the code. Returns
 // kVelfsFailed.
 int VelfsFail(const char* command, const char* path, const char* reason, int32_t code);
+// How many failure lines VelfsFail has written so far.
+int32_t VelfsFailureCount();
 // The short text of a task error code ("no such file or directory", ...).
 const char* VelfsErrorText(int32_t code);
 // The task error of a FileStream that could not be opened, taken out: its

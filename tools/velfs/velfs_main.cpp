@@ -122,6 +122,33 @@ int ParseCommandArgs(const VelfsCommand& command, int argc, char** argv, VelfsAr
     return 1;
 }
 
+// Shuts the layer down after a command (it writes back the archives that
+// were changed) and gives the run's exit code. A failed run always ends
+// with a failure line of its own: an exit code 1 that says nothing leaves
+// the caller nothing to go on.
+int FinishCommand(const char* name, int result) {
+    VelfsFlush();
+    const int32_t failuresBefore = VelfsArchiveFailures();
+    ShutdownFileSystemLayer();
+    StopVelfsArchives();
+    if (VelfsArchiveFailures() > failuresBefore) {
+        result = VelfsFail(name, nullptr, "a changed archive could not be written back", 0);
+    } else if (failuresBefore > 0 && result == kVelfsOk) {
+        // The archive's message went out as an answered question, not as a
+        // failure of the command.
+        result = VelfsFail(name, nullptr, "an archive reported a failure", 0);
+    }
+    // A reference nobody gave back holds the program's exit until the
+    // shutdown gives up waiting; the checks learn of it here.
+    if (LiveFileSystemCount() > 0) {
+        result = VelfsFail(name, nullptr, "a file system was still alive after the layer's shutdown", 0);
+    }
+    if (result != kVelfsOk && VelfsFailureCount() == 0) {
+        result = VelfsFail(name, nullptr, "failed without a report of its own", 0);
+    }
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,23 +201,7 @@ int main(int argc, char** argv) {
     InstallVelfsQuestions();
     InitFileSystemLayer();
     InstallVelfsArchives();
-    int result = command->run(args);
-    VelfsFlush();
-    // The layer's shutdown writes back the archives that were changed; a
-    // write-back that fails there fails the command.
-    const int32_t failuresBefore = VelfsArchiveFailures();
-    ShutdownFileSystemLayer();
-    StopVelfsArchives();
-    if (VelfsArchiveFailures() > failuresBefore) {
-        result = VelfsFail(command->name, nullptr, "a changed archive could not be written back", 0);
-    } else if (failuresBefore > 0) {
-        result = kVelfsFailed;
-    }
-    // A reference nobody gave back holds the program's exit until the
-    // shutdown gives up waiting; the checks learn of it here.
-    if (LiveFileSystemCount() > 0) {
-        result = VelfsFail(command->name, nullptr, "a file system was still alive after the layer's shutdown", 0);
-    }
+    const int result = FinishCommand(command->name, command->run(args));
     StopTaskSystem();
     return result;
 }

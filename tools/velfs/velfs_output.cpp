@@ -16,6 +16,8 @@ namespace {
 constexpr int32_t kOutBufferBytes = 65536;
 char g_OutBuffer[kOutBufferBytes];
 int32_t g_OutUsed = 0;
+// Failure lines written so far: a failed run without one must still say so.
+int32_t g_FailureLines = 0;
 
 void WriteHandle(DWORD which, const char* bytes, int64_t count) {
     HANDLE handle = GetStdHandle(which);
@@ -122,8 +124,11 @@ int VelfsFail(const char* command, const char* path, const char* reason, int32_t
         snprintf(line + used, sizeof line - used, " (error %d)", static_cast<int>(code));
     }
     VelfsError(line);
+    ++g_FailureLines;
     return kVelfsFailed;
 }
+
+int32_t VelfsFailureCount() { return g_FailureLines; }
 
 void FormatLocalTime(uint64_t fileTime, char out[20]) {
     SYSTEMTIME utc;
