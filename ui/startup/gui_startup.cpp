@@ -4,6 +4,8 @@
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/upcalls.h"
 #include "ui/boxes/error_box.h"
+#include "ui/boxes/help_context.h"
+#include "ui/boxes/question_boxes.h"
 #include "ui/controls/tool_tips.h"
 #include "ui/drawing/bitmap_strip.h"
 #include "ui/drawing/shared_brushes.h"
@@ -54,6 +56,8 @@ bool g_Started;
 void ShowOneButtonBox(int textId, int buttonTextId) { ShowErrorBox1(textId, buttonTextId); }
 bool QuitRequested() { return g_QuitRequested; }
 
+void OpenHelpContext(int32_t helpContext) { ShowHelpContext(helpContext); }
+
 void InstallFrameworkUpcalls() {
     g_UpcallsBeforeStart = g_Upcalls;
     ResetFoundationUpcalls();
@@ -62,9 +66,12 @@ void InstallFrameworkUpcalls() {
     // A caller that answers messages itself (a test script) keeps doing so.
     if (g_Upcalls.showErrorBox1 == defaults.showErrorBox1) {
         g_Upcalls.showErrorBox1 = ShowOneButtonBox;
-        UseErrorBoxForQuestions();
+        // Questions from tasks get the program's message boxes, those of the
+        // main task the error box.
+        UseProgramBoxesForQuestions();
     }
     g_Upcalls.isQuitRequested = QuitRequested;
+    g_UiUpcalls.showHelpContext = OpenHelpContext;
 }
 
 bool CreateListsAndLocks(StartRun&) {
