@@ -4,9 +4,9 @@
 // directories of its stored path renamed. The texts of the archive.
 #include <cstring>
 
+#include "archive/archive_texts.h"
 #include "archive/gzip/gzip_archive.h"
 #include "foundation/tasks/task_error.h"
-#include "archive/archive_texts.h"
 #include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
 #include "fs/file_errors.h"
@@ -20,11 +20,7 @@ constexpr int kTextArchiveSize = 849;
 constexpr int kTextDirectories = 850;
 constexpr int kTextFiles = 851;
 constexpr int kTextComments = 852;
-constexpr int kTextTotalSize = 853;
-constexpr int kTextPackedSize = 854;
 constexpr int kTextSaving = 855;
-constexpr int kTextDecimalPoint = 95;
-constexpr int kTextPercent = 856;
 
 // A typed name as the bytes a header stores (OEM, as the names read are
 // shown from OEM) and the name those bytes show as. Storable only when it
@@ -225,14 +221,6 @@ RcString GzipArchive::GetDescription() {
     AppendDecimal(text, 1);
     AppendStr(text, GetText(kTextComments));
     AppendDecimal(text, member_->commentLength > 0 ? 1 : 0);
-    AppendStr(text, GetText(kTextTotalSize));
-    AppendDecimal(text, size);
-    AppendStr(text, GetText(kTextPackedSize));
-    AppendDecimal(text, packed);
-    AppendStr(text, GetText(kTextSaving));
-    AppendDecimal(text, saving / 10);
-    AppendStr(text, GetText(kTextDecimalPoint));
-    AppendDecimal(text, saving % 10);
-    AppendStr(text, GetText(kTextPercent));
+    AppendSizesAndShare(text, size, packed, kTextSaving, saving);
     return text;
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "archive/archive_texts.h"
 #include "archive/codec/crc.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
@@ -25,7 +26,7 @@ constexpr int kTextLhaDescriptionHead = 870;
 constexpr int kTextLhaDescriptionSize = 849;
 constexpr int kTextDirectories = 850;
 constexpr int kTextFiles = 851;
-constexpr int kTextLhaTotalSize = 853;
+constexpr int kTextLhaPackedTo = 864;
 constexpr int32_t kDescriptionPathWidth = 300;
 constexpr int32_t kLhaContainerOperationKind = kOpOpenContainer;
 // The bytes read at once: the scan's whole range with a header behind it.
@@ -283,6 +284,7 @@ RcString LhaArchive::GetDisplayName() {
 RcString LhaArchive::GetDescription() {
     int64_t files = 0;
     int64_t bytes = 0;
+    int64_t packed = 0;
     for (int32_t n = 0; n < catalog_.Count(); ++n) {
         const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
         for (int32_t i = 0; i < members.Count(); ++i) {
@@ -290,9 +292,12 @@ RcString LhaArchive::GetDescription() {
             if (entry->IsDirectory()) continue;
             ++files;
             bytes += entry->unpackedSize;
+            packed += entry->packedSize;
         }
     }
-    RcString text = ConcatStr(GetText(kTextLhaDescriptionHead), GetText(kTextLhaNameTail));
+    const int64_t ratio = PackedPerMille(bytes, packed);
+    RcString text;
+    text.InitCopy(GetText(kTextLhaDescriptionHead));
     AppendShortenedPath(text, rootPath_, kDescriptionPathWidth);
     AppendStr(text, GetText(kTextLhaDescriptionSize));
     AppendDecimal(text, archiveEnd_);
@@ -300,8 +305,7 @@ RcString LhaArchive::GetDescription() {
     AppendDecimal(text, catalog_.Count() - 1);
     AppendStr(text, GetText(kTextFiles));
     AppendDecimal(text, files);
-    AppendStr(text, GetText(kTextLhaTotalSize));
-    AppendDecimal(text, bytes);
+    AppendSizesAndShare(text, bytes, packed, kTextLhaPackedTo, ratio);
     return text;
 }
 

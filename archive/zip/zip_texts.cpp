@@ -19,11 +19,7 @@ constexpr int kTextArchiveSize = 849;
 constexpr int kTextDirectories = 850;
 constexpr int kTextFiles = 851;
 constexpr int kTextComments = 852;
-constexpr int kTextTotalSize = 853;
-constexpr int kTextPackedSize = 854;
 constexpr int kTextSaving = 855;
-constexpr int kTextDecimalPoint = 95;
-constexpr int kTextPercent = 856;
 
 }  // namespace
 
@@ -70,14 +66,6 @@ RcString ZipArchive::GetDescription() {
     AppendDecimal(text, files);
     AppendStr(text, GetText(kTextComments));
     AppendDecimal(text, comments);
-    AppendStr(text, GetText(kTextTotalSize));
-    AppendDecimal(text, size);
-    AppendStr(text, GetText(kTextPackedSize));
-    AppendDecimal(text, packed);
-    AppendStr(text, GetText(kTextSaving));
-    AppendDecimal(text, saving / 10);
-    AppendStr(text, GetText(kTextDecimalPoint));
-    AppendDecimal(text, saving % 10);
-    AppendStr(text, GetText(kTextPercent));
+    AppendSizesAndShare(text, size, packed, kTextSaving, saving);
     return text;
 }

@@ -429,7 +429,7 @@ int WindowBase::HandleAcceleratorKey(int32_t key) {
 void DispatchInputMessage(MSG* message) {
     if (g_KeyAccelerators) {
         HWND active = GetActiveWindow();
-        HWND target = active && WindowOfHandle(active) ? active : g_MainWindow;
+        HWND target = active && FindWindowObject(active) ? active : g_MainWindow;
         if (target && TranslateAcceleratorA(target, g_KeyAccelerators, message)) return;
     }
     TranslateMessage(message);

@@ -16,7 +16,7 @@ constexpr UINT kCentredFlags = TPM_CENTERALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD
 // After keyboard input the cursor may be anywhere: the menu then opens in
 // the middle of the window the user is typing in.
 UINT PlaceMenu(HMENU menu, POINT* at) {
-    WindowBase* active = LastInputWasKeyboard ? WindowOfHandle(GetActiveWindow()) : nullptr;
+    WindowBase* active = LastInputWasKeyboard ? FindWindowObject(GetActiveWindow()) : nullptr;
     if (!active || active->GetShowState() != kShowNormal) {
         GetCursorPos(at);
         return kAtCursorFlags;

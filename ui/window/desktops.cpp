@@ -20,7 +20,7 @@ bool DesktopIndexValid(int32_t desktop) { return desktop >= 0 && desktop < kDesk
 // Hides a window of the current desktop into its list.
 BOOL CALLBACK HideManagedWindow(HWND handle, LPARAM desktop) {
     if (!IsWindowVisible(handle) || !DesktopManagesWindow(handle)) return TRUE;
-    AppendHiddenWindow(static_cast<int32_t>(desktop), handle, WindowOfHandle(handle));
+    AppendHiddenWindow(static_cast<int32_t>(desktop), handle, FindWindowObject(handle));
     ShowWindow(handle, SW_HIDE);
     return TRUE;
 }
@@ -61,7 +61,7 @@ bool DesktopManagesWindow(HWND handle) {
     // every desktop.
     if (handle == g_MainWindow || handle == g_ToolTipControl) return false;
     if (g_UiUpcalls.isDesktopExempt(handle)) return false;
-    const WindowBase* window = WindowOfHandle(handle);
+    const WindowBase* window = FindWindowObject(handle);
     return !window || !(window->GetStyle() & kStyleAllDesktops);
 }
 
@@ -115,7 +115,7 @@ void MoveWindowToDesktop(HWND handle, int32_t desktop) {
     if (!DesktopIndexValid(desktop) || desktop == g_CurrentDesktop) return;
     if (!handle || !DesktopManagesWindow(handle)) return;
     EnterNoSwitch();
-    WindowBase* window = WindowOfHandle(handle);
+    WindowBase* window = FindWindowObject(handle);
     RemoveHiddenHandle(handle);
     if (window) window->SetDesktop(desktop);
     AppendHiddenWindow(desktop, handle, window);
@@ -131,7 +131,7 @@ void ActivateNextWindow() {
     EnterNoSwitch();
     for (HWND handle = GetWindow(menu->GetHandle(), GW_HWNDNEXT); handle; handle = GetWindow(handle, GW_HWNDNEXT)) {
         if (!IsWindowVisible(handle) || handle == g_MainWindow) continue;
-        if (!WindowOfHandle(handle)) break;
+        if (!FindWindowObject(handle)) break;
         if (IsIconic(handle))
             ShowWindow(handle, SW_SHOW);
         else

@@ -47,7 +47,7 @@ void RecordKey(int32_t code, WindowSerialId window) {
 
 WindowSerialId ActiveProgramWindow() {
     HWND active = GetActiveWindow();
-    WindowBase* window = active ? WindowOfHandle(active) : nullptr;
+    WindowBase* window = active ? FindWindowObject(active) : nullptr;
     return window ? window->GetId() : kNoWindow;
 }
 

@@ -9,7 +9,7 @@ WindowBase* WindowObjectAtPoint(int32_t x, int32_t y) {
     EnterNoSwitch();
     HWND window = WindowFromPoint(POINT{x, y});
     while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
-    WindowBase* found = window ? WindowOfHandle(window) : nullptr;
+    WindowBase* found = window ? FindWindowObject(window) : nullptr;
     LeaveNoSwitchNoYield();
     return found;
 }

@@ -37,7 +37,7 @@ DWORD SystemWindowStyle(uint32_t style) {
 POINT PlacementAnchor() {
     POINT anchor;
     HWND active = GetActiveWindow();
-    WindowBase* activeWindow = active ? WindowOfHandle(active) : nullptr;
+    WindowBase* activeWindow = active ? FindWindowObject(active) : nullptr;
     if (LastInputWasKeyboard && activeWindow && activeWindow->GetShowState() == kShowNormal) {
         RECT frame;
         GetWindowRect(active, &frame);

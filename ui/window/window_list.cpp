@@ -121,7 +121,7 @@ void UnlockWindowBySerial(WindowSerialId id) {
     if (window) window->Lock().Unlock();
 }
 
-WindowBase* WindowOfHandle(HWND handle) {
+WindowBase* FindWindowObject(HWND handle) {
     WindowBase* found = nullptr;
     EnterNoSwitch();
     for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {

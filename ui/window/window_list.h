@@ -56,4 +56,4 @@ WindowBase* FindWindowBySerial(WindowSerialId id);
 WindowBase* LockWindowBySerial(WindowSerialId id);
 void UnlockWindowBySerial(WindowSerialId id);
 // The program window of a system window, null for others.
-WindowBase* WindowOfHandle(HWND handle);
+WindowBase* FindWindowObject(HWND handle);

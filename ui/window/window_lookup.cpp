@@ -95,7 +95,7 @@ WindowBase* SelectByZOrder(WindowBase* first, WindowBase* second) {
     EnumThreadWindows(GetCurrentThreadId(), ZOrderEnumProc, reinterpret_cast<LPARAM>(&walk));
     WindowBase* result;
     if (second) result = walk.found == walk.second ? second : first;
-    else result = walk.found ? WindowOfHandle(walk.found) : nullptr;
+    else result = walk.found ? FindWindowObject(walk.found) : nullptr;
     LeaveNoSwitchNoYield();
     return result;
 }
