@@ -1,6 +1,7 @@
 """Shared by the velfs LHA host checks: running velfs on LHA archives, the
-CRC-16 of LHA, headers built byte by byte, and a walk over an archive's
-members that gives each one's header level, method and raw bytes."""
+CRC-16 of LHA, headers built byte by byte, a fixed time for the files the
+checks pack, and a walk over an archive's members that gives each one's
+header level, method and raw bytes."""
 
 import os
 import struct
@@ -25,6 +26,22 @@ class LhaCheck(vz.Check):
             kind, size, _attr, _date, _time, name = line.split(" ", 5)
             found[name.replace("\\", "/")] = (kind, int(size))
         return found
+
+
+def stamp_tree(root):
+    """Gives every file and folder below root (and root) the fixed time
+    vz.STAMP. The times end up in the headers (and so in the header sums and
+    CRCs), and lsar takes any file whose first 512 bytes hold a checksum
+    field it reads as a number equal to the block's byte sum for a TAR
+    archive before it looks for LHA (eight zero bytes read as 0, and the
+    signed sum of a block of headers can be 0): one time in about a
+    thousand made a valid archive, with empty.txt first, pass for TAR. A
+    fixed time makes the archives the same bytes in every run, and so
+    lsar's verdict."""
+    for top, folders, files in os.walk(root, topdown=False):
+        for name in files + folders:
+            os.utime(os.path.join(top, name), (vz.STAMP, vz.STAMP))
+    os.utime(root, (vz.STAMP, vz.STAMP))
 
 
 def crc16(data, reg=0):

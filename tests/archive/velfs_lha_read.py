@@ -9,7 +9,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_zip_common as vz  # noqa: E402
-from velfs_lha_common import LhaCheck, level0, level2  # noqa: E402
+from velfs_lha_common import LhaCheck, level0, level2, stamp_tree  # noqa: E402
 
 fail = vz.fail
 
@@ -170,6 +170,7 @@ for rel, data in (("a.txt", b"hello lha\n" * 500), ("sub/b.bin", bytes(range(256
                   ("empty.txt", b"")):
     with open(os.path.join(tree, rel), "wb") as f:
         f.write(data)
+stamp_tree(tree)
 for command in ("c0", "c1", "c2", "co6"):
     archive = check.path("jlha-%s.lzh" % command)
     check.host(["jlha", command, archive, "a.txt", "empty.txt", "sub"], cwd=tree)

@@ -8,19 +8,21 @@ are handled; a write-back without room leaves the old archive whole. Every
 velfs run has a generous time limit: a change that never ends fails."""
 
 import os
+import random
 import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_zip_common as vz  # noqa: E402
-from velfs_lha_common import LhaCheck, level0, walk  # noqa: E402
+from velfs_lha_common import LhaCheck, level0, stamp_tree, walk  # noqa: E402
 
 fail = vz.fail
 check = LhaCheck("velfs-lha-write", ("lha", "jlha", "lsar", "unar", "diff", "mkfs.fat", "fsck.fat", "mtype",
                                      "mcopy", "mdir"))
 
 TEXT = b"".join(b"line %d of a text that packs well\n" % i for i in range(4000))
-NOISE = os.urandom(6000)
+# Seeded, like every time below, so that each run writes the same archives.
+NOISE = random.Random(14).randbytes(6000)
 REPLACEMENT = b"the new a.txt\n" * 300
 PROGRAM_BYTES = 30000
 
@@ -32,8 +34,10 @@ def write(path, data):
 
 
 def source(name, data):
+    """A file to add, with the fixed time its new member then carries."""
     path = check.path("sources", name)
     write(path, data)
+    stamp_tree(path)
     return path
 
 
@@ -149,6 +153,7 @@ def run_changes(archive, label, start=0):
 
 tree = check.path("tree")
 make_tree(tree, BASE_TREE)
+stamp_tree(tree)
 for command in ("c0", "c1", "c2", "co6"):
     archive = check.path("jlha-%s.lzh" % command)
     check.host(["jlha", command, archive, "a.txt", "empty.txt", "sub"], cwd=tree)
