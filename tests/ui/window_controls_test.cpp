@@ -344,6 +344,10 @@ TEST_F(WindowControlsTest, ActivationGivesTheFocusControlItsFocusAgain) {
     auto* window = new ProbeWindow(60, 60, 300, 200, 0);
     auto* focus = new PlainControl(window, 1, 0, 0, true);
     new PlainControl(window, 2, 50, 0, false);
+    // The system's own activation of the new window comes first and is not
+    // what this test counts.
+    Settle();
+    window->events.clear();
     const int before = focus->gotFocus;
     SetTaskError(77);
     window->NotifyActivated();
