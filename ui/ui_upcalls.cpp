@@ -70,6 +70,8 @@ bool NoSingleCommand(const CountedList*) { return false; }
 void NoTaskbarDrop(DragItem*) {}
 int32_t NoIconStore() { return 0; }
 void NothingToDo() {}
+void NoForeignWindows(int) {}
+bool SavedWindowsReopened() { return true; }
 bool NoHotkey(int32_t, UINT) { return true; }
 bool NoDropTarget() { return true; }
 
@@ -110,6 +112,9 @@ void ResetUiUpcalls() {
     g_UiUpcalls.stopTaskbarDropTarget = NothingToDo;
     g_UiUpcalls.closeTaskbarItems = NothingToDo;
     g_UiUpcalls.releaseShellServices = NothingToDo;
+    g_UiUpcalls.hideForeignWindows = NoForeignWindows;
+    g_UiUpcalls.savedWindowsReopened = SavedWindowsReopened;
+    g_UiUpcalls.clearMainMenuAppBar = NothingToDo;
 }
 
 namespace {

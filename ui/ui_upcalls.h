@@ -87,6 +87,17 @@ struct UiUpcalls {
     void (*closeTaskbarItems)();
     // The shell hook removed and the dynamically loaded library unloaded.
     void (*releaseShellServices)();
+    // Before the program minimises itself: the visible windows of other
+    // programs that desktop switching manages go into the current desktop's
+    // hidden-window list (the flag as desktop switching passes it).
+    // Default: nothing.
+    void (*hideForeignWindows)(int flag);
+    // Whether the start-up code has reopened the saved windows; restoring the
+    // main menu window waits for it. Default: true.
+    bool (*savedWindowsReopened)();
+    // Forgets that the main menu window is an application bar, so docking
+    // registers it again. Default: nothing.
+    void (*clearMainMenuAppBar)();
 };
 
 extern UiUpcalls g_UiUpcalls;

@@ -10,14 +10,7 @@
 
 namespace {
 
-class DeskWindow : public WindowBase {
-public:
-    DeskWindow(int32_t x, uint32_t style, int32_t desktop)
-        : WindowBase(x, 40, 120, 80, nullptr, style, kIconDialog, kNoHelpContext, desktop) {
-        FinishConstruction();
-    }
-    int OnEvent(const ControlEvent&) override { return 0; }
-};
+using DeskWindow = DesktopWindow;
 
 HWND g_Exempt;
 bool ExemptForTest(HWND window) { return window == g_Exempt || window == g_MainWindow; }

@@ -48,6 +48,16 @@ private:
     }
 };
 
+// A plain window at a column of the screen, on a desktop.
+class DesktopWindow : public WindowBase {
+public:
+    DesktopWindow(int32_t x, uint32_t style, int32_t desktop)
+        : WindowBase(x, 40, 120, 80, nullptr, style, kIconDialog, kNoHelpContext, desktop) {
+        FinishConstruction();
+    }
+    int OnEvent(const ControlEvent&) override { return 0; }
+};
+
 // Each test runs with fresh tasks and window classes on the test's thread,
 // the program counted as shown, on the display the test runner provides.
 class WindowTest : public testing::Test {

@@ -288,6 +288,10 @@ private:
     // Takes the menu bar off the system window and frees it and its text.
     void DropMenuBar();
     bool IsOnShownDesktop() const;
+    // The main menu window's minimising and restoring, which take the whole
+    // program to the taskbar button and back.
+    void MinimizeProgram();
+    void RestoreProgram();
     bool DrawsAtOnce() const { return showState_ == kShowNormal && !layoutPending_; }
     HDC PaneDc(int32_t pane) const;
     void PaneState(int32_t pane, int32_t** background, int32_t** foreground, int32_t** font);
