@@ -190,9 +190,16 @@ void OpenControlsWindow() {
 }
 
 // Tab, Enter, Esc and Alt+letters as key codes.
-void LogPendingInput() {
+// Every input event a window procedure records, also those the input loop
+// takes while it pumps messages itself.
+void LogInputEvent(const InputEvent& event) {
+    LogLine("input %#x %d %d %d", event.kind, event.x, event.y, event.window);
+}
+
+// Only the controls window's input goes on to the loop, unless every
+// window takes input.
+void DropOtherWindowsInput() {
     if (g_PendingInput.kind == 0) return;
-    LogLine("input %#x %d %d %d", g_PendingInput.kind, g_PendingInput.x, g_PendingInput.y, g_PendingInput.window);
     if (!g_EveryWindowTakesInput && g_PendingInput.window != g_ControlsWindow) g_PendingInput = InputEvent{};
 }
 
@@ -263,6 +270,7 @@ int main(int argc, char** argv) {
         return started == kErrHandedToRunningInstance ? 0 : 1;
     }
     g_ProgramShown = true;
+    g_InputRecordedHook = LogInputEvent;
     if (argc > 3 && strcmp(argv[3], "--menus") == 0) {
         g_ControlsWindow = OpenMenuDemo(LogLine);
     } else if (argc > 3 && strcmp(argv[3], "--tips-and-drops") == 0) {
@@ -289,7 +297,7 @@ int main(int argc, char** argv) {
         MSG message;
         while (g_PendingInput.kind == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             DispatchInputMessage(&message);
-            LogPendingInput();
+            DropOtherWindowsInput();
         }
         const int busy = MainInputLoopStep();
         for (int turn = 0; turn < 8; ++turn) YieldTask();

@@ -41,6 +41,11 @@ inline int32_t PointX(intptr_t lParam) { return static_cast<int16_t>(lParam & 0x
 inline int32_t PointY(intptr_t lParam) { return static_cast<int16_t>((lParam >> 16) & 0xFFFF); }
 
 extern InputEvent g_PendingInput;
+// The window procedures record the input they take here, stamped with the
+// message's time; the hook (null by default) sees every such event, also
+// those the input loop takes while it pumps (uidemo logs them).
+void RecordPendingInput(uint32_t kind, int32_t x, int32_t y, WindowSerialId window);
+extern void (*g_InputRecordedHook)(const InputEvent& event);
 extern int32_t g_HeldButton;
 extern int32_t g_TitleDragState;
 // The waiting title drag: when the caption was pressed, the path and

@@ -436,6 +436,13 @@ void DispatchInputMessage(MSG* message) {
     DispatchMessageA(message);
 }
 
+void (*g_InputRecordedHook)(const InputEvent& event);
+
+void RecordPendingInput(uint32_t kind, int32_t x, int32_t y, WindowSerialId window) {
+    g_PendingInput = InputEvent{static_cast<uint32_t>(GetMessageTime()) / kInputTimeUnitMs, kind, x, y, window};
+    if (g_InputRecordedHook) g_InputRecordedHook(g_PendingInput);
+}
+
 int PumpInputEvent(InputEvent* event, uint32_t mask, int take) {
     if (g_PendingInput.kind == 0) PumpMessages();
     g_LastTakenWasKey = false;

@@ -41,11 +41,7 @@ uint32_t MessageTime() { return static_cast<uint32_t>(GetMessageTime()) / kInput
 bool ButtonBlocked() { return g_HeldButton != kHeldNone || g_TitleDragState != 0; }
 
 void RecordEvent(uint32_t kind, int32_t x, int32_t y, WindowSerialId window) {
-    g_PendingInput.time = MessageTime();
-    g_PendingInput.kind = kind;
-    g_PendingInput.x = x;
-    g_PendingInput.y = y;
-    g_PendingInput.window = window;
+    RecordPendingInput(kind, x, y, window);
 }
 
 WindowBase* BoundWindow(HWND handle) {

@@ -37,13 +37,7 @@ constexpr LPARAM kAltHeldBit = 1 << 29;
 constexpr LPARAM kRepeatBit = 1 << 30;
 constexpr WORD kAcceleratorCommand = 1;
 
-void RecordKey(int32_t code, WindowSerialId window) {
-    g_PendingInput.time = static_cast<uint32_t>(GetMessageTime()) / kInputTimeUnitMs;
-    g_PendingInput.kind = kInputKey;
-    g_PendingInput.x = code;
-    g_PendingInput.y = 0;
-    g_PendingInput.window = window;
-}
+void RecordKey(int32_t code, WindowSerialId window) { RecordPendingInput(kInputKey, code, 0, window); }
 
 WindowSerialId ActiveProgramWindow() {
     HWND active = GetActiveWindow();

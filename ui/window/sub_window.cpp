@@ -65,11 +65,7 @@ LRESULT HandleSubMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
     case WM_COMMAND:
         // Accelerator keys of a pane belong to its window.
         if (lParam == 0 && HIWORD(wParam) == 1 && g_HeldButton == kHeldNone && g_TitleDragState == 0) {
-            g_PendingInput.time = static_cast<uint32_t>(GetMessageTime()) / kInputTimeUnitMs;
-            g_PendingInput.kind = kInputKey;
-            g_PendingInput.x = LOWORD(wParam);
-            g_PendingInput.y = 0;
-            g_PendingInput.window = sub->owner->GetId();
+            RecordPendingInput(kInputKey, LOWORD(wParam), 0, sub->owner->GetId());
         }
         return 0;
     default:
