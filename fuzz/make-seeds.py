@@ -621,7 +621,7 @@ def tgz_probe_seeds():
     seeds.append(("zeros-past-a-record-gzipped", gzipped(bytes(TAR_RECORD + 512)), MADE_HERE))
     seeds.append(("text-gzipped", gzipped(text), MADE_HERE))
     seeds.append(("tarfile-ustar-stored", zlib_gzip(ustar, 0), MADE_HERE))
-    seeds.append(("inflated-ustar-pieces-of-7", bytes([7]) + ustar[:2048], MADE_HERE))
+    seeds.append(("inflated-ustar-chunks-of-7", bytes([7]) + ustar[:2048], MADE_HERE))
     seeds.append(("inflated-bad-checksum", bytes([0]) + bytes(broken[:1024]), MADE_HERE))
     seeds.append(("inflated-zeros-then-byte", bytes([100]) + bytes(1536) + b"x", MADE_HERE))
     return seeds

@@ -1,7 +1,7 @@
 // The TAR class's test of a gzip file (TarProbeSink): is it a TAR inside
 // gzip? A gzip input (magic 1F 8B) has its header parsed and its deflate
 // data inflated through the probe, as the class does; any other input is
-// taken as inflated bytes already, handed to the probe in pieces whose size
+// taken as inflated bytes already, handed to the probe in chunks whose size
 // its first byte gives (so that headers can be fuzzed directly). Whatever
 // the bytes, the probe keeps an unchanged prefix of them and only when the
 // first block is a TAR header whose checksum matches, or a zero block

@@ -16,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Spec {
+struct HeaderCase {
     int32_t level;
     std::string directory;  // '/' separators, ends in '/' or empty
     std::string name;
@@ -28,27 +28,27 @@ struct Spec {
     uint64_t size;
 };
 
-LhaHeaderFields FieldsOf(const Spec& spec) {
+LhaHeaderFields FieldsOf(const HeaderCase& headerCase) {
     LhaHeaderFields f = {};
-    f.level = spec.level;
-    f.levelByte = static_cast<uint8_t>(spec.level);
-    memcpy(f.method, LhaMethodId(spec.directoryMember ? kLhaMethodDirectory : kLhaMethodLh5), kLhaMethodBytes);
-    f.directory = spec.directoryMember;
-    f.packedSize = spec.directoryMember ? 0 : spec.size / 2;
-    f.unpackedSize = spec.directoryMember ? 0 : spec.size;
+    f.level = headerCase.level;
+    f.levelByte = static_cast<uint8_t>(headerCase.level);
+    memcpy(f.method, LhaMethodId(headerCase.directoryMember ? kLhaMethodDirectory : kLhaMethodLh5), kLhaMethodBytes);
+    f.directory = headerCase.directoryMember;
+    f.packedSize = headerCase.directoryMember ? 0 : headerCase.size / 2;
+    f.unpackedSize = headerCase.directoryMember ? 0 : headerCase.size;
     f.timeStamp = 0x5A215C21;
-    f.attributes = spec.directoryMember ? 0x10 : 0x20;
-    f.crc = spec.crc;
-    f.osId = spec.osId;
+    f.attributes = headerCase.directoryMember ? 0x10 : 0x20;
+    f.crc = headerCase.crc;
+    f.osId = headerCase.osId;
     f.information = kLhaNoField;
-    f.extra = spec.extra.data();
-    f.extraLength = static_cast<int32_t>(spec.extra.size());
-    f.kept = spec.kept.data();
-    f.keptLength = static_cast<int32_t>(spec.kept.size());
-    f.directoryPath = reinterpret_cast<const uint8_t*>(spec.directory.data());
-    f.directoryLength = static_cast<int32_t>(spec.directory.size());
-    f.name = reinterpret_cast<const uint8_t*>(spec.name.data());
-    f.nameLength = static_cast<int32_t>(spec.name.size());
+    f.extra = headerCase.extra.data();
+    f.extraLength = static_cast<int32_t>(headerCase.extra.size());
+    f.kept = headerCase.kept.data();
+    f.keptLength = static_cast<int32_t>(headerCase.kept.size());
+    f.directoryPath = reinterpret_cast<const uint8_t*>(headerCase.directory.data());
+    f.directoryLength = static_cast<int32_t>(headerCase.directory.size());
+    f.name = reinterpret_cast<const uint8_t*>(headerCase.name.data());
+    f.nameLength = static_cast<int32_t>(headerCase.name.size());
     return f;
 }
 
@@ -68,9 +68,9 @@ struct Built {
     int32_t verdict;
 };
 
-Built BuildAndRead(const Spec& spec) {
+Built BuildAndRead(const HeaderCase& headerCase) {
     Built built{Bytes(kLhaMaxHeaderBytes + 16), 0, std::make_unique<LhaHeader>(), kLhaHeaderBad};
-    built.length = BuildLhaHeader(FieldsOf(spec), built.bytes.data());
+    built.length = BuildLhaHeader(FieldsOf(headerCase), built.bytes.data());
     if (built.length > 0) built.verdict = ReadLhaHeader(built.bytes.data(), built.length, built.header.get());
     return built;
 }
@@ -81,7 +81,7 @@ std::string PathOf(const LhaHeader& header) {
 
 TEST(LhaHeaderBuild, EveryLevelReadsBackAsBuilt) {
     const std::string longName(129, 'n');
-    const std::vector<Spec> cases = {
+    const std::vector<HeaderCase> cases = {
         {1, "", "new.txt", false, 0x1234, kLhaOsIdNew, {}, {}, 1000},
         {1, "a/b/", "x.txt", false, 0x1234, kLhaOsIdNew, {}, {}, 1000},
         {1, "a/", "d", true, 0, kLhaOsIdNew, {}, {}, 0},
@@ -91,23 +91,23 @@ TEST(LhaHeaderBuild, EveryLevelReadsBackAsBuilt) {
         {2, "", "two.bin", false, 0xBEEF, 'U', {}, {}, 1 << 20},
         {2, "p/q/", "r", true, 0, 'U', {}, {}, 0},
     };
-    for (const Spec& spec : cases) {
-        SCOPED_TRACE(spec.directory + spec.name);
-        Built built = BuildAndRead(spec);
+    for (const HeaderCase& headerCase : cases) {
+        SCOPED_TRACE(headerCase.directory + headerCase.name);
+        Built built = BuildAndRead(headerCase);
         ASSERT_GT(built.length, 0);
         ASSERT_EQ(kLhaHeaderRead, built.verdict);
         const LhaHeader& h = *built.header;
         EXPECT_EQ(built.length, h.length);
-        EXPECT_EQ(spec.level, h.level);
-        EXPECT_EQ(spec.directoryMember, h.directory);
-        EXPECT_EQ(spec.directory + spec.name, PathOf(h));
-        EXPECT_EQ(static_cast<int32_t>(spec.directory.size()), h.directoryLength);
-        EXPECT_EQ(spec.crc, h.crc);
-        EXPECT_EQ(spec.osId, h.osId);
-        EXPECT_EQ(spec.directoryMember ? 0 : spec.size, h.unpackedSize);
-        EXPECT_EQ(spec.directoryMember ? 0 : spec.size / 2, h.packedSize);
+        EXPECT_EQ(headerCase.level, h.level);
+        EXPECT_EQ(headerCase.directoryMember, h.directory);
+        EXPECT_EQ(headerCase.directory + headerCase.name, PathOf(h));
+        EXPECT_EQ(static_cast<int32_t>(headerCase.directory.size()), h.directoryLength);
+        EXPECT_EQ(headerCase.crc, h.crc);
+        EXPECT_EQ(headerCase.osId, h.osId);
+        EXPECT_EQ(headerCase.directoryMember ? 0 : headerCase.size, h.unpackedSize);
+        EXPECT_EQ(headerCase.directoryMember ? 0 : headerCase.size / 2, h.packedSize);
         EXPECT_EQ(Bytes(built.bytes.data() + h.extraOffset, built.bytes.data() + h.extraOffset + h.extraLength),
-                  spec.extra);
+                  headerCase.extra);
     }
 }
 
@@ -166,7 +166,7 @@ TEST(LhaHeaderBuild, KeptHeadersGoBackVerbatimButStaleLargeSizes) {
 
 TEST(LhaHeaderBuild, HeadersThatCannotBeBuiltAreRefused) {
     Bytes out(kLhaMaxHeaderBytes + 16);
-    const std::vector<Spec> refused = {
+    const std::vector<HeaderCase> refused = {
         {1, "", "big", false, 1, 'M', {}, {}, uint64_t{1} << 32},
         {2, "", std::string(0xFFFD, 'n'), false, 1, 'M', {}, {}, 1},
         {1, "", "many", false, 1, 'M', {}, Bytes(0xFFF0, 0), 1},
@@ -177,10 +177,10 @@ TEST(LhaHeaderBuild, HeadersThatCannotBeBuiltAreRefused) {
         const Bytes one = Kept(0x77, Bytes(0x3000, 'k'));
         manyKept.insert(manyKept.end(), one.begin(), one.end());
     }
-    for (Spec spec : refused) {
-        if (spec.name == "many") spec.kept = manyKept;
-        SCOPED_TRACE(spec.name.substr(0, 8));
-        EXPECT_EQ(-1, BuildLhaHeader(FieldsOf(spec), out.data()));
+    for (HeaderCase headerCase : refused) {
+        if (headerCase.name == "many") headerCase.kept = manyKept;
+        SCOPED_TRACE(headerCase.name.substr(0, 8));
+        EXPECT_EQ(-1, BuildLhaHeader(FieldsOf(headerCase), out.data()));
     }
 }
 
