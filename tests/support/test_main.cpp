@@ -73,6 +73,14 @@ LONG WINAPI EndProgramOnFault(EXCEPTION_POINTERS* pointers) {
     if (!IsProgramFault(record->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
     printf("[ CRASHED  ] fault 0x%08lx at %p\n", static_cast<unsigned long>(record->ExceptionCode),
            record->ExceptionAddress);
+#if defined(_WIN64)
+    // A call through a null pointer lands at 0 with its return address on
+    // top of the stack: that names the caller.
+    if (record->ExceptionAddress == nullptr && pointers->ContextRecord->Rsp != 0) {
+        printf("[ CRASHED  ] called from %p (module base %p)\n",
+               *reinterpret_cast<void**>(pointers->ContextRecord->Rsp), static_cast<void*>(GetModuleHandleA(nullptr)));
+    }
+#endif
     fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_CONTINUE_SEARCH;
