@@ -10,7 +10,7 @@
 
 #include "foundation/tasks/assert.h"
 #include "foundation/memory/memory_layout.h"
-#include "foundation/memory/memory_pool_inspect.h"
+#include "foundation/memory/memory_pool_checks.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
@@ -444,7 +444,7 @@ void SetHeapAllocatorForTesting(HeapAllocFunction allocator) {
     g_HeapAlloc = allocator ? allocator : RuntimeHeap;
 }
 
-// Pool inspection
+// Pool checks
 
 namespace {
 

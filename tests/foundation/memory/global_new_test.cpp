@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/memory/memory_layout.h"
-#include "foundation/memory/memory_pool_inspect.h"
+#include "foundation/memory/memory_pool_checks.h"
 #include "tests/foundation/tasks/task_test_support.h"
 
 uint32_t FakeClock::now = 0;

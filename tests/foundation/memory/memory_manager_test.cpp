@@ -15,7 +15,7 @@
 #include "foundation/memory/memory_layout.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/text/text_table.h"
-#include "foundation/memory/memory_pool_inspect.h"
+#include "foundation/memory/memory_pool_checks.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/upcalls.h"
 #include "tests/support/child_process.h"

@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "foundation/containers/counted_list.h"
-#include "foundation/memory/memory_pool_inspect.h"
+#include "foundation/memory/memory_pool_checks.h"
 #include "foundation/text/rc_string.h"
 #include "foundation/containers/sorted_vector.h"
 #include "tests/foundation/tasks/task_test_support.h"

@@ -62,7 +62,7 @@ public:
     // in the registered list when asked.
     static MemoryFileSystem* Create(const char* root, int32_t caseMode = 1, bool registerIt = false);
 
-    // Set-up and inspection (no task errors, no counters)
+    // Set-up and looking inside (no task errors, no counters)
     // Creates the directory and every missing level above it; true when it
     // exists afterwards as a directory.
     bool AddDirectory(const char* path, uint32_t attributes = 0x10);
