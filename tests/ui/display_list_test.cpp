@@ -34,12 +34,6 @@ RcString Text(const char* characters) {
     return text;
 }
 
-COLORREF ColourOf(int32_t index) {
-    COLORREF colour = 0;
-    EXPECT_TRUE(GetColourOfIndex(index, &colour)) << index;
-    return colour;
-}
-
 class DisplayListTest : public WindowTest {
 protected:
     void SetUp() override {

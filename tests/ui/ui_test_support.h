@@ -18,6 +18,13 @@
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
 
+// The screen colour of a shared brush's colour index.
+inline COLORREF ColourOf(int32_t index) {
+    COLORREF colour = 0;
+    EXPECT_TRUE(GetColourOfIndex(index, &colour)) << index;
+    return colour;
+}
+
 // A window that records what the framework does to it.
 class ProbeWindow : public WindowBase {
 public:

@@ -3,6 +3,7 @@
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
 #include "ui/controls/control.h"
+#include "ui/controls/tab_strip.h"
 #include "ui/window/window_base.h"
 
 namespace {
@@ -48,6 +49,7 @@ void WindowBase::RemoveControl(Control* control) {
         break;
     }
     if (focusControl_ == control) focusControl_ = nullptr;
+    if (tabStrip_ == control) tabStrip_ = nullptr;
 }
 
 void WindowBase::DeleteControls() {

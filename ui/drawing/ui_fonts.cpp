@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/text/char_tables.h"
+#include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
 
 HFONT g_WindowFont;
@@ -127,3 +128,12 @@ void FreeUiFonts() {
 }
 
 HFONT FontOfIndex(int32_t index) { return index == kFontFixed ? g_FixedFont : g_WindowFont; }
+
+int32_t WindowFontTextWidth(const RcString& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, g_WindowFont);
+    const int32_t width = TextWidth(text, dc);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return width;
+}

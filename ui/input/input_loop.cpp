@@ -13,6 +13,7 @@
 #include "ui/input/click_interpreter.h"
 #include "ui/input/handed_over_block.h"
 #include "ui/controls/control.h"
+#include "ui/controls/tab_strip.h"
 #include "ui/input/key_routing.h"
 #include "ui/menus/menu_text.h"
 #include "ui/startup/end_sequence.h"
@@ -139,7 +140,7 @@ public:
     bool HasHelpItem() override { return (window_->GetStyle() & kStyleHelpItem) != 0; }
     bool HasFocusControl() override { return window_->GetFocusControl() != nullptr; }
     bool FocusControlWants(int32_t key) override { return window_->GetFocusControl()->WantsKey(key); }
-    bool TabStripWants(int32_t) override { return false; }
+    bool TabStripWants(int32_t key) override { return window_->GetTabStrip() && window_->GetTabStrip()->WantsKey(key); }
     int32_t ControlCount() override { return window_->ControlCount(); }
     int32_t ControlId(int32_t index) override { return window_->ControlAt(index)->GetId(); }
     char ControlAccelerator(int32_t index) override { return window_->ControlAt(index)->GetAccelerator(); }
@@ -160,8 +161,10 @@ void PostSysChar(WindowBase* window, char character) {
 void CarryOutKeyRoute(WindowBase* window, const KeyRoute& route, int32_t key) {
     Control* focus = window->GetFocusControl();
     switch (route.kind) {
-    case kRouteFocusControl: {
-        auto* record = new KeyTaskRecord{window, focus, key};
+    case kRouteFocusControl:
+    case kRouteTabStrip: {
+        Control* target = route.kind == kRouteTabStrip ? static_cast<Control*>(window->GetTabStrip()) : focus;
+        auto* record = new KeyTaskRecord{window, target, key};
         StartInputTask(ControlKeyTask, record);
         WaitForInputTask();
         return;

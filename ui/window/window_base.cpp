@@ -113,6 +113,7 @@ WindowBase::WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     controlCount_ = 0;
     controlCapacity_ = 0;
     focusControl_ = nullptr;
+    tabStrip_ = nullptr;
     dropAreas_.Init();
     toolTips_.Init();
     background_ = kInitialBackground;

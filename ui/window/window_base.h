@@ -18,6 +18,7 @@
 struct DragItem;
 class WindowBase;
 class Control;
+class TabStrip;
 struct BitmapCell;
 struct IconRecord;
 struct MenuTextItem;
@@ -105,6 +106,7 @@ public:
     void SetOptionsPrefix(const RcString& prefix) { optionsPrefix_.Assign(prefix); }
     bool OptionsSaved() const { return optionsSaved_; }
     int32_t GetHelpContext() const { return helpContext_; }
+    void SetHelpContext(int32_t context) { helpContext_ = context; }
     // Set by a control whose help differs from the window's: the system's
     // context-help mode is then offered.
     void SetContextHelpOffered(bool offered) { contextHelp_ = offered; }
@@ -200,6 +202,10 @@ public:
     Control* FindControlAt(int32_t x, int32_t y) const;
     Control* FindActiveControl() const;
     Control* GetFocusControl() const { return focusControl_; }
+    // The window's one tab strip, which sees Alt+Left and Alt+Right before
+    // the focus control; null when none. A strip registers itself when made.
+    TabStrip* GetTabStrip() const { return tabStrip_; }
+    void SetTabStrip(TabStrip* strip) { tabStrip_ = strip; }
     // Moves the focus; a control that refuses to lose it (task error
     // kErrFocusRefused) keeps it and the error stays set.
     void SetFocusControl(Control* control);
@@ -349,6 +355,7 @@ private:
     int32_t controlCount_;
     int32_t controlCapacity_;
     Control* focusControl_;
+    TabStrip* tabStrip_;
     HitAreaRing dropAreas_;
     ToolTipRing toolTips_;
 };

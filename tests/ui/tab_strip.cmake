@@ -1,0 +1,5 @@
+# The tab strip on real windows through the input loop.
+vel_add_test(tab_strip_test SOURCES tab_strip_test.cpp LIBS vel_ui)
+if(VEL_TARGET_RUNS)
+  vel_uses_display(tab_strip_test)
+endif()
