@@ -47,10 +47,6 @@ def wait_box(log):
     raise SystemExit("no box on the display")
 
 
-def xdotool(*steps):
-    demo.run(None, ["xdotool"] + [str(step) for step in steps])
-
-
 def main():
     args = winerun.parse_args()
     folder = demo.prepare_window_check(args, demo.TOOLS, "boxes")
@@ -70,7 +66,7 @@ def main():
         for d in range(6, 66, 6):
             steps += ["mousemove", x + d, y + d * 2 // 3, "sleep", 0.15]
         steps += ["sleep", 0.4, "mouseup", 1]
-        xdotool(*steps)
+        demo.xdotool(*steps)
         time.sleep(1)
         moved = demo.geometry(xid)
         demo.screenshot(folder, "box-1-dragged")
@@ -78,7 +74,7 @@ def main():
         if dx <= 0 or dy <= 0:
             failures.append("caption drag: the box stayed at %s (was %s)" % (moved, first))
         yes = buttons_since(log.lines(), 1)[1]
-        xdotool("mousemove", (yes[0] + yes[2]) // 2 + dx, (yes[1] + yes[3]) // 2 + dy, "click", 1)
+        demo.xdotool("mousemove", (yes[0] + yes[2]) // 2 + dx, (yes[1] + yes[3]) // 2 + dy, "click", 1)
         lines = log.wait_for(lambda ls: len(answers(ls)) >= 1, "the first answer")
         if answers(lines)[0][:2] != ["1", "1"]:
             failures.append("clicking the first button answered %s, expected button 1" % answers(lines)[0])
@@ -91,9 +87,9 @@ def main():
         if (second["x"], second["y"]) != (moved["x"], moved["y"]):
             failures.append("the second box opened at %d,%d, not where the first was left (%d,%d)" %
                             (second["x"], second["y"], moved["x"], moved["y"]))
-        xdotool("mousemove", second["x"] + 30, second["y"] + 40, "click", 1)
+        demo.xdotool("mousemove", second["x"] + 30, second["y"] + 40, "click", 1)
         time.sleep(0.3)
-        xdotool("key", "Escape")
+        demo.xdotool("key", "Escape")
         lines = log.wait_for(lambda ls: len(answers(ls)) >= 2, "the second answer")
         if answers(lines)[1][:2] != ["2", "2"]:
             failures.append("Esc answered %s, expected the last button (2)" % answers(lines)[1])

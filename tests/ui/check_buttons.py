@@ -45,10 +45,6 @@ def events(lines):
             for f in (fields(line) for line in lines) if f[0] == "control-event"]
 
 
-def xdotool(*steps):
-    demo.run(None, ["xdotool"] + [str(step) for step in steps])
-
-
 def main():
     args = winerun.parse_args()
     folder = demo.prepare_window_check(args, demo.TOOLS, "buttons")
@@ -73,7 +69,7 @@ def main():
 
         def act(name, steps, expected):
             before = len(events(log.lines()))
-            xdotool(*steps)
+            demo.xdotool(*steps)
             if expected:
                 log.wait_for(lambda ls: len(events(ls)) >= before + len(expected), name)
             time.sleep(QUIET_SECONDS)
@@ -104,10 +100,10 @@ def main():
 
         # A held button: pressed while held, repeats, one release.
         before = len(events(log.lines()))
-        xdotool("mousemove", *centre(REPEAT), "mousedown", 1)
+        demo.xdotool("mousemove", *centre(REPEAT), "mousedown", 1)
         time.sleep(1.2)
         held = demo.screenshot(folder, "buttons-held")
-        xdotool("mouseup", 1)
+        demo.xdotool("mouseup", 1)
         log.wait_for(lambda ls: any(e[1] == RELEASED for e in events(ls)[before:]), "the held button's release")
         got = [e[1] for e in events(log.lines())[before:] if e[0] == REPEAT]
         repeats = got.count(HELD)

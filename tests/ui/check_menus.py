@@ -66,10 +66,6 @@ def open_popup_items(lines):
     return items
 
 
-def xdotool(*steps):
-    demo.run(None, ["xdotool"] + [str(step) for step in steps])
-
-
 def main():
     args = winerun.parse_args()
     missing = [tool for tool in demo.TOOLS if not shutil.which(tool)]
@@ -95,23 +91,23 @@ def main():
         log.wait_for(lambda ls: len(bar_items(log)) == 3, "the three bar items")
         client = last(log.lines(), "menuclient")
         inside = ((int(client[2]) + int(client[4])) // 2, (int(client[3]) + int(client[5])) // 2)
-        xdotool("mousemove", *inside, "click", 1)
+        demo.xdotool("mousemove", *inside, "click", 1)
         time.sleep(0.5)
 
         def pick(name, open_steps, item_position, expected):
             before_lines = log.lines()
             before_popups = popups_opened(before_lines)
             before_codes = menu_codes(before_lines)
-            xdotool(*open_steps)
+            demo.xdotool(*open_steps)
             lines = log.wait_for(lambda ls: popups_opened(ls) > before_popups, name + ": a popup")
             items = open_popup_items(lines)
             if item_position not in items:
                 failures.append("%s: the popup has no item %d (%s)" % (name, item_position, items))
-                xdotool("key", "Escape", "key", "Escape")
+                demo.xdotool("key", "Escape", "key", "Escape")
                 return None, items
             shot = demo.screenshot(folder, "menu-" + name.replace(" ", "-"))
             rect, _ = items[item_position]
-            xdotool("mousemove", *centre(rect), "click", 1)
+            demo.xdotool("mousemove", *centre(rect), "click", 1)
             if expected is not None:
                 log.wait_for(lambda ls: len(menu_codes(ls)) > len(before_codes), name + ": a menu code")
             time.sleep(QUIET_SECONDS)
@@ -133,11 +129,11 @@ def main():
             if items[2][1] != 0:
                 failures.append("the item before Exit is no separator: %s" % (items[2],))
         pick("click Edit then grayed Paste", ["mousemove", *centre(bar[EDIT]), "click", 1], 1, None)
-        xdotool("key", "Escape", "key", "Escape")
+        demo.xdotool("key", "Escape", "key", "Escape")
         time.sleep(0.5)
 
         before = menu_codes(log.lines())
-        xdotool("mousemove", *centre(bar[HELP]), "click", 1)
+        demo.xdotool("mousemove", *centre(bar[HELP]), "click", 1)
         log.wait_for(lambda ls: len(menu_codes(ls)) > len(before), "Help: a menu code")
         if menu_codes(log.lines())[len(before):] != [3]:
             failures.append("Help on the bar gave %s, expected [3]" % menu_codes(log.lines())[len(before):])
@@ -146,10 +142,10 @@ def main():
                  ("Alt+E, M, D", ["alt+e", "m", "d"], 10302)]
         for name, keys, code in keyed:
             before = menu_codes(log.lines())
-            xdotool("mousemove", *inside, "click", 1)
+            demo.xdotool("mousemove", *inside, "click", 1)
             time.sleep(0.3)
             for key in keys:
-                xdotool("key", key)
+                demo.xdotool("key", key)
                 time.sleep(0.4)
             log.wait_for(lambda ls: len(menu_codes(ls)) > len(before), name + ": a menu code")
             time.sleep(QUIET_SECONDS)

@@ -76,6 +76,11 @@ def run(args, tool_args, check=True):
     return result.stdout
 
 
+def xdotool(*steps):
+    """Runs one xdotool command line of steps (numbers become text)."""
+    run(None, ["xdotool"] + [str(step) for step in steps])
+
+
 def x_window(title):
     out = run(None, ["xdotool", "search", "--name", "^" + re.escape(title) + "$"], check=False).split()
     return out[0] if out else None
