@@ -1,8 +1,14 @@
-"""Drives uidemo's box page with real X input (xdotool): a message box is
-dragged by its caption and answered by a click on its first button; the
-next box, asked with the same centre variables, must open where the first
-was left (xwininfo), and Esc answers it with the last button. Screenshots
-stay in the build folder (test-scratch/boxes/)."""
+"""Drives uidemo's box page with real X input (xdotool), box after box:
+a message box is dragged by its caption and answered by a click on its
+first button; the next box, asked with the same centre variables, must open
+where the first was left (xwininfo), shows its default button ringed and
+every face in the face colour, and Esc answers it with the last button.
+Enter answers a box of three with its default button, clicks answer boxes
+of three and five; a question answered No with the "do not ask again" tick
+is asked again, Yes with the tick silences it; Esc answers a confirm box
+No; a please-wait window reports its Cancel; the system font dialog changes
+the window font's setting on OK and leaves it alone on Cancel.
+Screenshots stay in the build folder (test-scratch/boxes/)."""
 
 import os
 import subprocess
@@ -15,36 +21,220 @@ import check_uidemo as demo  # noqa: E402
 import winerun  # noqa: E402
 
 BOX_TITLE = "Velmora"
+FONT_DIALOG_TITLE = "Font"
+POINTS_PER_INCH = 72
 
 
 def fields(line):
     return line.split()
 
 
-def answers(lines):
-    return [fields(line)[1:] for line in lines if line.startswith("answer ")]
+def logged(lines, word, n):
+    """The fields after the step number of the line `word n ...`, or None."""
+    for line in lines:
+        f = fields(line)
+        if f[0] == word and int(f[1]) == n:
+            return f[2:]
+    return None
 
 
-def buttons_since(lines, asking):
-    """The logged buttons of the box asked as number `asking`, by id."""
+def placed_since(lines, asking, kind):
+    """The logged controls of a kind ('boxbutton', 'boxcheck') of step
+    `asking`, by id: screen rectangles, right and bottom exclusive."""
     found, collecting = {}, False
     for line in lines:
         f = fields(line)
         if f[0] == "asking":
             collecting = int(f[1]) == asking
-        elif f[0] == "boxbutton" and collecting:
+        elif f[0] == kind and collecting:
             found[int(f[1])] = tuple(int(v) for v in f[2:6])
     return found
 
 
-def wait_box(log):
+def centre(rect, dx=0, dy=0):
+    return (rect[0] + rect[2]) // 2 + dx, (rect[1] + rect[3]) // 2 + dy
+
+
+def wait_window(title):
+    """A shown window of the title whose geometry the X server gives."""
     deadline = time.time() + demo.SETTLE_SECONDS
     while time.time() < deadline:
-        xid = demo.x_window(BOX_TITLE)
-        if xid:
-            return xid
+        found = demo.run(None, ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title], check=False).split()
+        for xid in found:
+            if subprocess.run(["xwininfo", "-id", xid], capture_output=True).returncode == 0:
+                return xid
         time.sleep(0.1)
-    raise SystemExit("no box on the display")
+    raise SystemExit("no window '%s' showed on the display" % title)
+
+
+class BoxSteps:
+    def __init__(self, folder, log, failures):
+        self.folder, self.log, self.failures = folder, log, failures
+
+    def buttons(self, n, count):
+        return self.log.wait_for(lambda ls: len(placed_since(ls, n, "boxbutton")) == count,
+                                 "the buttons of box %d" % n)
+
+    def shown(self, n, count):
+        """Waits for box n with its buttons on the display: its buttons."""
+        lines = self.buttons(n, count)
+        wait_window(BOX_TITLE)
+        time.sleep(0.5)
+        demo.screenshot(self.folder, "box-%02d" % n)
+        return placed_since(lines, n, "boxbutton")
+
+    def focus(self, n):
+        """A click on the box's text activates it without choosing anything."""
+        xid = wait_window(BOX_TITLE)
+        g = demo.geometry(xid)
+        demo.xdotool("mousemove", g["x"] + 20, g["y"] + 12, "click", 1)
+        time.sleep(0.3)
+
+    def answer(self, word, n, expected, how):
+        lines = self.log.wait_for(lambda ls: logged(ls, word, n) is not None, "the answer of box %d" % n)
+        got = logged(lines, word, n)[:len(expected)]
+        if got != [str(v) for v in expected]:
+            self.failures.append("%s: box %d answered %s, expected %s" % (how, n, got, expected))
+        return logged(lines, word, n)
+
+
+def drag_and_reopen(steps, folder, log, failures):
+    """Boxes 1 and 2: the caption drag, the reopening place, pixels, Esc."""
+    first_buttons = steps.shown(1, 2)
+    xid = wait_window(BOX_TITLE)
+    first = demo.geometry(xid)
+    # Drag the caption down and to the right in small steps.
+    x, y = first["x"] + 40, first["y"] + 10
+    moves = ["mousemove", x, y, "mousedown", 1, "sleep", 0.4]
+    for d in range(6, 66, 6):
+        moves += ["mousemove", x + d, y + d * 2 // 3, "sleep", 0.15]
+    moves += ["sleep", 0.4, "mouseup", 1]
+    demo.xdotool(*moves)
+    time.sleep(1)
+    moved = demo.geometry(xid)
+    demo.screenshot(folder, "box-01-dragged")
+    dx, dy = moved["x"] - first["x"], moved["y"] - first["y"]
+    if dx <= 0 or dy <= 0:
+        failures.append("caption drag: the box stayed at %s (was %s)" % (moved, first))
+    demo.xdotool("mousemove", *centre(first_buttons[1], dx, dy), "click", 1)
+    steps.answer("answer", 1, [1], "a click on the first button")
+
+    buttons = steps.shown(2, 2)
+    second = demo.geometry(wait_window(BOX_TITLE))
+    if (second["x"], second["y"]) != (moved["x"], moved["y"]):
+        failures.append("the second box opened at %d,%d, not where the first was left (%d,%d)" %
+                        (second["x"], second["y"], moved["x"], moved["y"]))
+    shot = demo.screenshot(folder, "box-02-faces")
+    colours = dict(zip(*[iter(demo_line(log, "boxcolours")[1:])] * 2))
+    for number, bid, ring in ((1, 1, colours["black"]), (2, 0, colours["light"])):
+        r = buttons[bid]
+        face = demo.pixel(shot, r[0] + 6, r[1] + 3)
+        if face != colours["face"]:
+            failures.append("button %d's face shows %s, expected %s" % (number, face, colours["face"]))
+        edge = demo.pixel(shot, r[0], (r[1] + r[3]) // 2)
+        if edge != ring:
+            failures.append("button %d's outer edge shows %s, expected %s (%s)" %
+                            (number, edge, ring, "the default's black ring" if bid else "a plain raised edge"))
+    steps.focus(2)
+    demo.xdotool("key", "Escape")
+    steps.answer("answer", 2, [2], "Esc")
+
+
+def demo_line(log, word):
+    lines = log.wait_for(lambda ls: any(line.startswith(word + " ") for line in ls), word)
+    return [fields(line) for line in lines if line.startswith(word + " ")][-1]
+
+
+def message_boxes(steps):
+    """Boxes 3 to 5: Enter and clicks on boxes of three and five buttons."""
+    steps.shown(3, 3)
+    steps.focus(3)
+    demo.xdotool("key", "Return")
+    steps.answer("answer", 3, [1], "Enter on a box of three")
+    buttons = steps.shown(4, 3)
+    demo.xdotool("mousemove", *centre(buttons[2]), "click", 1)
+    steps.answer("answer", 4, [2], "a click on the second of three")
+    buttons = steps.shown(5, 5)
+    demo.xdotool("mousemove", *centre(buttons[4]), "click", 1)
+    steps.answer("answer", 5, [4], "a click on the fourth of five")
+
+
+def confirm_boxes(steps, log, failures):
+    """Steps 6 to 9: the tick with No and Yes, the silenced question, Esc."""
+    no = 0
+    buttons = steps.shown(6, 2)
+    tick = placed_since(log.lines(), 6, "boxcheck")[1]
+    demo.xdotool("mousemove", tick[0] + 6, centre(tick)[1], "click", 1)
+    time.sleep(0.5)
+    demo.screenshot(steps.folder, "box-06-ticked")
+    demo.xdotool("mousemove", *centre(buttons[no]), "click", 1)
+    steps.answer("confirmed", 6, [0, 0], "No with the tick (answer, bit)")
+
+    steps.shown(7, 2)
+    tick = placed_since(log.lines(), 7, "boxcheck")[1]
+    demo.xdotool("mousemove", tick[0] + 6, centre(tick)[1], "click", 1)
+    time.sleep(0.5)
+    demo.xdotool("key", "Return")
+    steps.answer("confirmed", 7, [1, 1], "Enter (Yes) with the tick (answer, bit)")
+
+    steps.answer("confirmed", 8, [1, 1], "the silenced question (answer, bit)")
+    if placed_since(log.lines(), 8, "boxbutton"):
+        failures.append("the silenced question still showed a box")
+
+    steps.shown(9, 2)
+    steps.focus(9)
+    demo.xdotool("key", "Escape")
+    steps.answer("confirmbox", 9, [0, 0], "Esc on a confirm box (answer, tick)")
+
+
+def info_window(steps):
+    buttons = steps.shown(10, 1)
+    demo.xdotool("mousemove", *centre(buttons[0]), "click", 1)
+    steps.answer("info", 10, [1], "Cancel of the please-wait window")
+
+
+def font_setting(lines, n):
+    """(height, weight, face) before and after the dialog of step n."""
+    found = [f[2:] for f in (fields(line) for line in lines) if f[0] == "fontsetting" and int(f[1]) == n]
+    return [(int(f[0]), int(f[1]), " ".join(f[2:])) for f in found]
+
+
+def pick_size(steps, points, key, shot):
+    """Types a size into the shown font dialog and leaves it with key."""
+    xid = wait_window(FONT_DIALOG_TITLE)
+    time.sleep(1.0)
+    g = demo.geometry(xid)
+    demo.xdotool("mousemove", g["x"] + g["w"] // 2, g["y"] + 8, "click", 1)
+    demo.xdotool("key", "alt+s", "sleep", 0.3, "key", "ctrl+a", "type", str(points))
+    time.sleep(0.5)
+    demo.screenshot(steps.folder, shot)
+    demo.xdotool("key", key)
+
+
+def font_dialog(steps, log, failures):
+    """Steps 11 and 12: a size chosen with OK, then another typed and Cancel."""
+    lines = log.wait_for(lambda ls: len(font_setting(ls, 11)) >= 1, "the font dialog's first setting")
+    dpi = int(logged(lines, "asking", 11)[1])
+    before = font_setting(lines, 11)[0]
+    points = 10 if before[0] != -round(10 * dpi / POINTS_PER_INCH) else 9
+    pick_size(steps, points, "Return", "font-01-size")
+    lines = log.wait_for(lambda ls: len(font_setting(ls, 11)) == 2, "the setting after OK")
+    if logged(lines, "font", 11) != ["1"]:
+        failures.append("OK in the font dialog answered %s, expected 1" % logged(lines, "font", 11))
+    after = font_setting(lines, 11)[1]
+    wanted = -round(points * dpi / POINTS_PER_INCH)
+    if after[0] != wanted or after[2] != before[2]:
+        failures.append("after choosing %d points the window font is %s, expected height %d in %s" %
+                        (points, after, wanted, before[2]))
+
+    log.wait_for(lambda ls: len(font_setting(ls, 12)) >= 1, "the second font dialog")
+    pick_size(steps, points + 1, "Escape", "font-02-cancel")
+    lines = log.wait_for(lambda ls: len(font_setting(ls, 12)) == 2, "the setting after Cancel")
+    if logged(lines, "font", 12) != ["0"]:
+        failures.append("Cancel in the font dialog answered %s, expected 0" % logged(lines, "font", 12))
+    settings = font_setting(lines, 12)
+    if settings[1] != settings[0] or settings[0] != after:
+        failures.append("Cancel changed the window font: %s" % settings)
 
 
 def main():
@@ -54,49 +244,20 @@ def main():
     quit_file = os.path.join(folder, "quit")
     program = demo.start_uidemo(args, folder, log, quit_file, "--boxes")
     failures = []
+    steps = BoxSteps(folder, log, failures)
     try:
-        log.wait_for(lambda ls: len(buttons_since(ls, 1)) == 2, "the first box's buttons")
-        xid = wait_box(log)
-        time.sleep(0.5)
-        first = demo.geometry(xid)
-        demo.screenshot(folder, "box-1")
-        # Drag the caption down and to the right in small steps.
-        x, y = first["x"] + 40, first["y"] + 10
-        steps = ["mousemove", x, y, "mousedown", 1, "sleep", 0.4]
-        for d in range(6, 66, 6):
-            steps += ["mousemove", x + d, y + d * 2 // 3, "sleep", 0.15]
-        steps += ["sleep", 0.4, "mouseup", 1]
-        demo.xdotool(*steps)
-        time.sleep(1)
-        moved = demo.geometry(xid)
-        demo.screenshot(folder, "box-1-dragged")
-        dx, dy = moved["x"] - first["x"], moved["y"] - first["y"]
-        if dx <= 0 or dy <= 0:
-            failures.append("caption drag: the box stayed at %s (was %s)" % (moved, first))
-        yes = buttons_since(log.lines(), 1)[1]
-        demo.xdotool("mousemove", (yes[0] + yes[2]) // 2 + dx, (yes[1] + yes[3]) // 2 + dy, "click", 1)
-        lines = log.wait_for(lambda ls: len(answers(ls)) >= 1, "the first answer")
-        if answers(lines)[0][:2] != ["1", "1"]:
-            failures.append("clicking the first button answered %s, expected button 1" % answers(lines)[0])
-
-        log.wait_for(lambda ls: len(buttons_since(ls, 2)) == 2, "the second box's buttons")
-        xid = wait_box(log)
-        time.sleep(0.5)
-        second = demo.geometry(xid)
-        demo.screenshot(folder, "box-2")
-        if (second["x"], second["y"]) != (moved["x"], moved["y"]):
-            failures.append("the second box opened at %d,%d, not where the first was left (%d,%d)" %
-                            (second["x"], second["y"], moved["x"], moved["y"]))
-        demo.xdotool("mousemove", second["x"] + 30, second["y"] + 40, "click", 1)
-        time.sleep(0.3)
-        demo.xdotool("key", "Escape")
-        lines = log.wait_for(lambda ls: len(answers(ls)) >= 2, "the second answer")
-        if answers(lines)[1][:2] != ["2", "2"]:
-            failures.append("Esc answered %s, expected the last button (2)" % answers(lines)[1])
+        drag_and_reopen(steps, folder, log, failures)
+        message_boxes(steps)
+        confirm_boxes(steps, log, failures)
+        info_window(steps)
+        font_dialog(steps, log, failures)
         log.wait_for(lambda ls: "boxes done" in ls, "the end of the box page")
+    except SystemExit as stop:
+        failures.append(str(stop))
     finally:
         demo.end_demo(program, quit_file, failures)
-    demo.report(failures, "boxes: a dragged box is answered by a click, the next opens where it was left, Esc answers the last button")
+    demo.report(failures, "boxes: buttons by mouse, Enter and Esc, the reopening place, faces, the tick, "
+                "Cancel of a please-wait window and the font dialog's OK and Cancel")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 #pragma once
 #include "tools/uidemo/demo_menus.h"
-// uidemo's box page: a task asks two message boxes in turn through the same
-// centre variables, logging each box's buttons and each answer with the
-// centre written back, so the checks can drag a box and see the next one
-// open where they left it. Its buttons are the demo's own stand-ins.
+// uidemo's box page: a task asks, one after the other, message boxes of 2,
+// 3 and 5 buttons through the same centre variables, a question the user
+// can silence, a confirm box, a please-wait window with Cancel and the
+// system font dialog twice, logging each box's real buttons and tick where
+// the screen shows them, each answer with the centre written back and the
+// window font's setting around each font dialog.
 
 void OpenBoxDemo(DemoLogFunction log);
