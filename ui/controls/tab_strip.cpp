@@ -45,6 +45,12 @@ int32_t TabWidthOf(const RcString& name) {
 
 int32_t PageTopOf(int32_t y) { return y + g_FontMetrics.lineHeight + kPageTopBelowLine; }
 
+// The strip's help context becomes the window's before the control is made.
+int32_t AdoptedHelpContext(WindowBase* owner, int32_t helpContext) {
+    if (helpContext != kNoHelpContext) owner->SetHelpContext(helpContext);
+    return helpContext;
+}
+
 }  // namespace
 
 int32_t TabWidthTotal(const RcString& names) {
@@ -67,15 +73,6 @@ int32_t TabIndexAt(const int32_t* widths, int32_t count, int32_t selected, int32
     }
     return count > 0 ? count - 1 : 0;
 }
-
-namespace {
-
-int32_t AdoptedHelpContext(WindowBase* owner, int32_t helpContext) {
-    if (helpContext != kNoHelpContext) owner->SetHelpContext(helpContext);
-    return helpContext;
-}
-
-}  // namespace
 
 TabStrip::TabStrip(int32_t x, int32_t y, int32_t pageRight, int32_t pageBottom, WindowBase* owner, int32_t id,
                    const RcString& names, int32_t selected, int32_t helpContext, uint32_t tabButtonFlags)
