@@ -10,6 +10,7 @@
 
 #include "foundation/config/config_store.h"
 #include "foundation/config/numeric_settings.h"
+#include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
 #include "ui/drawing/ui_fonts.h"
 #include "ui/boxes/info_window.h"
@@ -125,6 +126,27 @@ TEST_F(MessageBoxTest, EachButtonGivesItsNumberAndTheCloseBoxTheLast) {
         EXPECT_EQ(c.number, asking.result);
         EXPECT_EQ(nullptr, OpenBox());
     }
+}
+
+// The labels are drawn in the window font: they are measured in it too.
+void AskWithLongLabelsTask(void* argument) {
+    bool& done = *static_cast<bool*>(argument);
+    AutoString text(Text("Replace the file?")), wide(Text("\bReplace every older file")), no(Text("\bNo"));
+    ShowMessage2(text, wide, no, DefaultBoxPlace());
+    done = true;
+}
+
+TEST_F(MessageBoxTest, EveryButtonHoldsItsLabelInTheWindowFont) {
+    bool done = false;
+    CreateTask(AskWithLongLabelsTask, &done, kTaskOrdinary);
+    WindowBase* box = OpenBox();
+    ASSERT_NE(nullptr, box);
+    ASSERT_EQ(2u, g_Buttons.size());
+    AutoString label(Text(g_Buttons[0].label.c_str()));
+    const int32_t needed = TextWidth(label, box->GetDc()) + g_FontMetrics.blankWidth + 8;
+    for (const MadeButton& button : g_Buttons) EXPECT_EQ(needed, button.place.width) << button.label;
+    Send(box, 0);
+    EXPECT_TRUE(done);
 }
 
 TEST_F(MessageBoxTest, AnOpenBoxIsTheAskingTasksActivity) {

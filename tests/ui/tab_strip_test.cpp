@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/text/text_metrics.h"
+
 #include "ui/controls/push_button.h"
 #include "ui/controls/tab_strip.h"
 #include "ui/drawing/ui_fonts.h"
@@ -101,9 +103,10 @@ protected:
     TabWindow* window = nullptr;
 };
 
-int32_t ExpectedTabWidth(const char* name) {
+// Measured where the labels are drawn: in the window's own context.
+int32_t ExpectedTabWidth(const WindowBase& window, const char* name) {
     AutoString text(Text(name));
-    const int32_t label = WindowFontTextWidth(text);
+    const int32_t label = TextWidth(text, window.GetDc());
     return std::max(label, g_FontMetrics.widestChar + g_FontMetrics.blankWidth) + 2 * g_FontMetrics.blankWidth + 4;
 }
 
@@ -112,7 +115,7 @@ TEST_F(TabStripTest, TabWidthsAndTheStripsRectangleFollowTheFont) {
     const char* names[kTabs] = {"\bGeneral", "\bView", "F\bonts"};
     int32_t sum = 0;
     for (int32_t i = 0; i < kTabs; ++i) {
-        EXPECT_EQ(Strip()->TabWidth(i), ExpectedTabWidth(names[i])) << names[i];
+        EXPECT_EQ(Strip()->TabWidth(i), ExpectedTabWidth(*window, names[i])) << names[i];
         EXPECT_EQ(Strip()->TabLeft(i), kStripX + 2 + sum) << names[i];
         sum += Strip()->TabWidth(i);
     }

@@ -4,6 +4,7 @@
 
 #include "foundation/system/utilities.h"
 #include "foundation/tasks/task_error.h"
+#include "foundation/text/text_metrics.h"
 #include "ui/controls/push_button.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
@@ -40,7 +41,7 @@ int32_t LineCountOf(const RcString& names) { return names.IsEmpty() ? 0 : names.
 
 int32_t TabWidthOf(const RcString& name) {
     const int32_t narrowest = g_FontMetrics.widestChar + g_FontMetrics.blankWidth;
-    return std::max(WindowFontTextWidth(name), narrowest) + 2 * g_FontMetrics.blankWidth + kTabPadding;
+    return std::max(TextWidth(name), narrowest) + 2 * g_FontMetrics.blankWidth + kTabPadding;
 }
 
 int32_t PageTopOf(int32_t y) { return y + g_FontMetrics.lineHeight + kPageTopBelowLine; }

@@ -87,6 +87,9 @@ void CreateUiFontsFrom(const FontSetting& windowFont, const FontSetting& fixedFo
     g_WindowFont = CreateSettingFont(windowFont, ANSI_CHARSET, kWindowPitchAndFamily);
     g_WindowFontIsStock = g_WindowFont == nullptr;
     if (g_WindowFontIsStock) g_WindowFont = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    // Texts measured without a device context of their own are drawn in
+    // the window font: labels, buttons and columns sized by them fit.
+    SetTextMeasureFont(g_WindowFont);
 }
 
 void MeasureFontMetrics(HDC dc) {
@@ -120,6 +123,7 @@ bool FontMetricsUsable() {
 }
 
 void FreeUiFonts() {
+    SetTextMeasureFont(nullptr);
     if (g_WindowFont && !g_WindowFontIsStock) DeleteObject(g_WindowFont);
     if (g_FixedFont && !g_FixedFontIsStock) DeleteObject(g_FixedFont);
     g_WindowFont = nullptr;
@@ -128,12 +132,3 @@ void FreeUiFonts() {
 }
 
 HFONT FontOfIndex(int32_t index) { return index == kFontFixed ? g_FixedFont : g_WindowFont; }
-
-int32_t WindowFontTextWidth(const RcString& text) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, g_WindowFont);
-    const int32_t width = TextWidth(text, dc);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return width;
-}

@@ -51,6 +51,3 @@ void MeasureFontMetrics(HDC dc);
 bool FontMetricsUsable();
 void FreeUiFonts();
 HFONT FontOfIndex(int32_t index);
-// The pixel width of a text (without its '\b' marks) in the window font,
-// for layouts that measure before a window exists.
-int32_t WindowFontTextWidth(const RcString& text);
