@@ -48,6 +48,9 @@ enum ArjHost : uint8_t {
     kArjHostUnix = 2,
 };
 
+// arj on Unix stores the time as Unix seconds and the mode as a Unix mode.
+inline bool ArjHostIsUnix(uint8_t host) { return host == kArjHostUnix; }
+
 enum ArjHeaderVerdict : int32_t {
     kArjHeaderRead = 0,
     kArjHeaderEnd = 1, // the end marker
@@ -63,7 +66,7 @@ struct ArjFixedFields {
     uint8_t method;
     uint8_t fileType;
     uint8_t garbleModifier;
-    uint32_t timeStamp;       // DOS time | date << 16
+    uint32_t timeStamp;       // DOS time | date << 16, or Unix seconds (Unix host)
     uint32_t packedSize;
     uint32_t unpackedSize;
     uint32_t crc;

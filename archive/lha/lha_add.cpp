@@ -42,32 +42,15 @@ void MakeNewMember(LhaEntry* entry) {
 
 }  // namespace
 
-int LhaArchive::AllocateCompressor() {
-    // The encoder is large; the memory manager says when it cannot be had.
-    if (encoder_ == nullptr) {
-        void* memory = TryAllocMem(sizeof(Lh5Encoder));
-        if (memory == nullptr) return 0;
-        encoder_ = new (memory) Lh5Encoder;
-    }
-    return 1;
-}
-
-void LhaArchive::FreeCompressor() {
-    if (encoder_ == nullptr) return;
-    encoder_->~Lh5Encoder();
-    MemFree(encoder_);
-    encoder_ = nullptr;
-}
-
 int32_t LhaArchive::PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* entry) {
     int32_t code = kCodecStoreInstead;
-    if (size >= kSmallestCompressed && encoder_ != nullptr) {
+    if (size >= kSmallestCompressed && Encoder() != nullptr) {
         if (!BeginPackedSpool()) return kCodecWriteFailed;
-        Lh5MemberEncoder lh5(encoder_);
+        Lh5MemberEncoder lh5(Encoder());
         code = EncodeMember(record, size, &lh5);
         if (code == kCodecComplete) {
             entry->method = kLhaMethodLh5;
-            entry->crc16 = encoder_->SourceCrc16();
+            entry->crc16 = Encoder()->SourceCrc16();
         } else {
             DropPackedSpool();
             if (code != kCodecStoreInstead) return code;
@@ -149,20 +132,5 @@ int LhaArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     }
     entry->crc = static_cast<uint32_t>(entry->crc16);
 
-    // The new file needs room beside the old.
-    const int64_t before = archiveEnd_;
-    const int64_t growth = NextHeaderLength(entry) + entry->packedSize -
-                           (old != nullptr ? NextHeaderLength(old) + old->packedSize : 0);
-    archiveEnd_ += growth;
-    if (growth > 0 && !TruncateContainer()) {
-        archiveEnd_ = before;
-        delete entry;
-        ReportError(kFsOpCloseFile, kFileErrDiskFull);
-        return kMemberWriteFailed;
-    }
-    if (old != nullptr) RemoveArchiveEntryAt(&node->entries, node->entries.IndexOf(old));
-    headersInPlace_ = 0;
-    node->InsertUnique(entry);
-    NoteChange();
-    return kMemberDone;
+    return PlaceNewMember(old, entry, node);
 }
