@@ -54,6 +54,7 @@ LzhArchiveEntry::~LzhArchiveEntry() {
 LzhCodecArchive::LzhCodecArchive(const RcString& rootPath, FileStream* container, const LzhEncoderShape& shape)
     : DeflateCodecArchive(rootPath, container),
       headerBuffer_(nullptr),
+      headerRefusal_(kFileErrDiskFull),
       shape_(shape),
       encoder_(nullptr),
       commitWritten_(nullptr),
@@ -107,7 +108,7 @@ int32_t LzhCodecArchive::CheckStoredPlace(const ArchiveEntry* entry, const uint8
     const LzhArchiveEntry* member = static_cast<const LzhArchiveEntry*>(entry);
     return BuildPlacedHeader(member, directoryPath, directoryLength, name, nameLength, headerBuffer_) >= 0
                ? 0
-               : kFileErrTooLargeForFormat;
+               : headerRefusal_;
 }
 
 void LzhCodecArchive::StoreAttributes(LzhArchiveEntry* entry, int32_t attributes) { entry->attributes = attributes; }

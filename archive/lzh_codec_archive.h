@@ -77,6 +77,9 @@ protected:
 
     // A buffer for one header of the format; the format's constructor sets it.
     uint8_t* headerBuffer_;
+    // The FileError that refuses a change whose header the format cannot
+    // hold; the format's constructor may set another.
+    int32_t headerRefusal_;
 
     // The size of the next write-back into archiveEnd_: 1, or 0 when the
     // container has no room for it.

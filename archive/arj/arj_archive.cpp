@@ -102,6 +102,8 @@ ArjArchive::ArjArchive(const RcString& rootPath, FileStream* stream)
       garble_(nullptr, 0, 0),
       spoolGarble_(&garble_) {
     headerBuffer_ = buffer_;
+    // A header past arj's limit: the entry cannot be made there.
+    headerRefusal_ = kFileErrCannotMake;
     separator_ = '/';
     kind_ = kFsKindArj;
     encryptNew_ = 0;

@@ -456,18 +456,17 @@ TEST(ArjHeaders, TheMainHeaderIsFoundBehindFalseCandidates) {
         const int64_t size = static_cast<int64_t>(file.size());
         EXPECT_EQ(FindArjMainHeader(file.data(), size, size, header.get()), c.expected) << c.what;
     }
-    // A stub full of candidates that each cost a whole CRC: the search
-    // gives up instead of spending the time.
+    // A stub of overlapping candidates that each claim a whole 2,600-byte
+    // header: checking every one would cost 64 MB of CRC work, so the
+    // search gives up before the real header behind them.
     Bytes hostile;
-    while (hostile.size() + 2610 < static_cast<size_t>(kArjScanLimit)) {
-        Bytes h = SampleHeader("X");
-        WriteLe16(h.data() + 2, 2600);
-        hostile.insert(hostile.end(), h.begin(), h.end());
-        hostile.resize(hostile.size() + 2600, 0);
+    while (hostile.size() < 0x18000) {
+        const uint8_t candidate[] = {0x60, 0xEA, 0x28, 0x0A};
+        hostile.insert(hostile.end(), candidate, candidate + 4);
     }
     hostile.insert(hostile.end(), archive.begin(), archive.end());
     const int64_t size = static_cast<int64_t>(hostile.size());
-    EXPECT_LE(FindArjMainHeader(hostile.data(), size, size, header.get()), size);
+    EXPECT_EQ(FindArjMainHeader(hostile.data(), size, size, header.get()), -1);
 }
 
 } // namespace
