@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "archive/codec/codec_result.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/containers/spool_store.h"
@@ -147,7 +148,64 @@ int32_t LzhCodecArchive::NextHeaderLength(const LzhArchiveEntry* entry) const {
     return KeepsItsBytes(entry) ? entry->headerLength : BuildEntryHeader(entry, headerBuffer_);
 }
 
-int LzhCodecArchive::PlaceNewMember(LzhArchiveEntry* old, LzhArchiveEntry* entry, CatalogNode* node) {
+LzhArchiveEntry* LzhCodecArchive::StartMember(const FileNameString& path, ArchiveOpenFile* record,
+                                              LzhArchiveEntry** old, int* result) {
+    ArchiveEntry* found = FindEntry(path);
+    *result = kMemberMissing;
+    if (found != nullptr && found->IsDirectory()) return nullptr;
+    *old = static_cast<LzhArchiveEntry*>(found);
+    LzhArchiveEntry* entry = nullptr;
+    CatalogNode* node = nullptr;
+    if (found != nullptr) {
+        node = found->parentNode;
+        entry = NewMember(found->rawName, found->rawNameLength);
+        entry->SetDisplayName(found->displayName);
+        entry->attributes = found->attributes;
+    } else {
+        ArchivePathParts parts(path);
+        node = FindNode(parts.directory);
+        if (node == nullptr) return nullptr;
+        ArchiveOemName stored(parts.name);
+        if (!stored.storable) {
+            ReportError(kFsOpCreateFile, kFileErrCannotMake);
+            *result = kMemberWriteFailed;
+            return nullptr;
+        }
+        entry = NewMember(stored.Bytes(), stored.Length());
+        entry->SetDisplayName(parts.name);
+        entry->attributes = FILE_ATTRIBUTE_ARCHIVE;
+    }
+    entry->headerDirty = 1;
+    entry->parentNode = node;
+    entry->time = record->time;
+    return entry;
+}
+
+int64_t LzhCodecArchive::SizeMember(LzhArchiveEntry* entry, ArchiveOpenFile* record, int64_t maxSize, int* result) {
+    const int64_t size = MemberFileSize(record);
+    if (size < 0 || size > maxSize) {
+        ReportError(kFsOpCloseFile, size < 0 ? kFileErrReadFault : kFileErrTooLargeForFormat);
+        delete entry;
+        *result = size < 0 ? kMemberDamaged : kMemberWriteFailed;
+        return -1;
+    }
+    // The header must hold the name and path before any data are packed.
+    entry->unpackedSize = size;
+    entry->packedSize = size;
+    if (BuildEntryHeader(entry, headerBuffer_) < 0) {
+        delete entry;
+        *result = kMemberNameRefused;
+        return -1;
+    }
+    return size;
+}
+
+int LzhCodecArchive::FinishMember(LzhArchiveEntry* old, LzhArchiveEntry* entry, int32_t packResult) {
+    if (packResult != kCodecComplete) {
+        ReportError(kFsOpCloseFile, packResult == kCodecWriteFailed ? kFileErrWriteFault : kFileErrReadFault);
+        delete entry;
+        return packResult == kCodecWriteFailed ? kMemberWriteFailed : kMemberDamaged;
+    }
     // The new file needs room beside the old.
     const int64_t before = archiveEnd_;
     const int64_t growth = NextHeaderLength(entry) + entry->packedSize -
@@ -159,6 +217,7 @@ int LzhCodecArchive::PlaceNewMember(LzhArchiveEntry* old, LzhArchiveEntry* entry
         ReportError(kFsOpCloseFile, kFileErrDiskFull);
         return kMemberWriteFailed;
     }
+    CatalogNode* node = entry->parentNode;
     if (old != nullptr) RemoveArchiveEntryAt(&node->entries, node->entries.IndexOf(old));
     headersInPlace_ = 0;
     node->InsertUnique(entry);

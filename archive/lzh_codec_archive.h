@@ -68,11 +68,24 @@ protected:
     int32_t BuildEntryHeader(const LzhArchiveEntry* entry, uint8_t* out) const;
     // The bytes the entry's header takes in the next write-back, or -1.
     int32_t NextHeaderLength(const LzhArchiveEntry* entry) const;
-    // After AddEntry packed entry (new, or replacing old in node): the
-    // archive end grows by the difference (room is asked for) and entry
-    // takes the old one's place in the catalog. kMemberDone, or
-    // kMemberWriteFailed (reported; entry deleted) when there is no room.
-    int PlaceNewMember(LzhArchiveEntry* old, LzhArchiveEntry* entry, CatalogNode* node);
+    // A new entry of the format for a member being added.
+    virtual LzhArchiveEntry* NewMember(const uint8_t* raw, int32_t length) = 0;
+    // The steps of AddEntry that every format shares:
+    //   StartMember, the format's fields, SizeMember, the format's packing,
+    //   FinishMember.
+    // StartMember: the entry for path, in its directory's node, with the
+    // record's time; one that replaces *old takes its stored name, display
+    // name and attributes, a new file gets the archive attribute. Null with
+    // *result when path cannot take a file (reported where it says why).
+    LzhArchiveEntry* StartMember(const FileNameString& path, ArchiveOpenFile* record, LzhArchiveEntry** old,
+                                 int* result);
+    // The record's size, within maxSize and with a header the format can
+    // build for it: the size, or -1 with *result (reported; entry deleted).
+    int64_t SizeMember(LzhArchiveEntry* entry, ArchiveOpenFile* record, int64_t maxSize, int* result);
+    // After the packing (its codec result): a failure is reported and the
+    // entry deleted; else the archive end grows by the difference (room is
+    // asked for) and entry takes old's place in the catalog. kMember...
+    int FinishMember(LzhArchiveEntry* old, LzhArchiveEntry* entry, int32_t packResult);
     Lh5Encoder* Encoder() const { return encoder_; }
 
     // A buffer for one header of the format; the format's constructor sets it.

@@ -58,7 +58,6 @@ void MakeNewMember(ArjEntry* entry) {
     entry->fields.minVersion = kArjFileMinVersion;
     entry->fields.flags = kArjFlagSlashes;
     entry->fields.fileType = kArjTypeBinary;
-    entry->headerDirty = 1;
 }
 
 }  // namespace
@@ -107,68 +106,34 @@ int32_t ArjArchive::PackMember(ArchiveOpenFile* record, int64_t size, ArjEntry* 
     return kCodecComplete;
 }
 
+LzhArchiveEntry* ArjArchive::NewMember(const uint8_t* raw, int32_t length) { return new ArjEntry(raw, length); }
+
 int ArjArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     // Garbling with no password would key nothing: refused before anything is written.
     if (EncryptsNewMembers() && Password().IsEmpty()) {
         ReportError(kFsOpCloseFile, kFileErrPasswordRequired);
         return kMemberDamaged;
     }
-    ArchiveEntry* found = FindEntry(path);
-    if (found != nullptr && found->IsDirectory()) return kMemberMissing;
-    ArjEntry* old = static_cast<ArjEntry*>(found);
-    CatalogNode* node = nullptr;
-    ArjEntry* entry = nullptr;
+    LzhArchiveEntry* replaced = nullptr;
+    int result = kMemberDone;
+    ArjEntry* entry = static_cast<ArjEntry*>(StartMember(path, record, &replaced, &result));
+    if (entry == nullptr) return result;
+    const ArjEntry* old = static_cast<const ArjEntry*>(replaced);
     if (old != nullptr) {
-        node = old->parentNode;
-        entry = new ArjEntry(old->rawName, old->rawNameLength);
-        entry->SetDisplayName(old->displayName);
-        entry->attributes = old->attributes;
         entry->fields.host = old->fields.host;
         entry->fields.fileMode = old->fields.fileMode;
         entry->fields.hostData = old->fields.hostData;
         entry->CopyKeptBytes(*old);
     } else {
-        ArchivePathParts parts(path);
-        node = FindNode(parts.directory);
-        if (node == nullptr) return kMemberMissing;
-        ArchiveOemName stored(parts.name);
-        if (!stored.storable) {
-            ReportError(kFsOpCreateFile, kFileErrCannotMake);
-            return kMemberWriteFailed;
-        }
-        entry = new ArjEntry(stored.Bytes(), stored.Length());
-        entry->SetDisplayName(parts.name);
-        entry->attributes = FILE_ATTRIBUTE_ARCHIVE;
         entry->fields.host = kArjHostDos;
-        entry->fields.fileMode = FILE_ATTRIBUTE_ARCHIVE;
+        entry->fields.fileMode = static_cast<uint16_t>(entry->attributes);
     }
     MakeNewMember(entry);
     if (EncryptsNewMembers()) {
         entry->fields.flags = static_cast<uint8_t>(entry->fields.flags | kArjFlagGarbled);
         entry->fields.garbleModifier = static_cast<uint8_t>(RandomUpTo(kLargestModifier));
     }
-    entry->parentNode = node;
-    entry->time = record->time;
-
-    const int64_t size = MemberFileSize(record);
-    if (size < 0 || size > kArjMaxMemberSize) {
-        ReportError(kFsOpCloseFile, size < 0 ? kFileErrReadFault : kFileErrTooLargeForFormat);
-        delete entry;
-        return size < 0 ? kMemberDamaged : kMemberWriteFailed;
-    }
-    // The header must hold the name and path before any data are packed.
-    entry->unpackedSize = size;
-    entry->packedSize = size;
-    if (BuildEntryHeader(entry, buffer_) < 0) {
-        delete entry;
-        return kMemberNameRefused;
-    }
-    const int32_t code = PackMember(record, size, entry);
-    if (code != kCodecComplete) {
-        ReportError(kFsOpCloseFile, code == kCodecWriteFailed ? kFileErrWriteFault : kFileErrReadFault);
-        delete entry;
-        return code == kCodecWriteFailed ? kMemberWriteFailed : kMemberDamaged;
-    }
-
-    return PlaceNewMember(old, entry, node);
+    const int64_t size = SizeMember(entry, record, kArjMaxMemberSize, &result);
+    if (size < 0) return result;
+    return FinishMember(replaced, entry, PackMember(record, size, entry));
 }

@@ -119,17 +119,7 @@ ArjArchive::~ArjArchive() {
 FileSystem* ArjArchive::Open(const RcString& rootPath, FileStream* stream) {
     ArjArchive* archive = new ArjArchive(rootPath, stream);
     SetTaskError(kErrNone);
-    if (archive->ReadArchive()) {
-        archive->modifyState_ = kModifyReadable;
-        SetTaskError(kErrNone);
-        return archive;
-    }
-    int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
-    archive->container_ = nullptr;
-    delete archive;
-    SetTaskError(error);
-    return nullptr;
+    return KeepOpened(archive, archive->ReadArchive());
 }
 
 int64_t ArjArchive::ReadAt(int64_t offset, int64_t count) {

@@ -98,6 +98,7 @@ private:
     void StartGarble(uint8_t modifier);
 
     // arj_add.cpp
+    LzhArchiveEntry* NewMember(const uint8_t* raw, int32_t length) override;
     int32_t PackMember(ArchiveOpenFile* record, int64_t size, ArjEntry* entry);
 
     // arj_commit.cpp

@@ -85,6 +85,7 @@ private:
     int32_t DecodeMember(LhaEntry* entry, DecodedSink* sink);
 
     // lha_add.cpp
+    LzhArchiveEntry* NewMember(const uint8_t* raw, int32_t length) override;
     // Compresses (or stores) the record's file into a new spool for entry:
     // the codec result.
     int32_t PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* entry);
