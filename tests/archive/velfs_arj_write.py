@@ -170,6 +170,16 @@ check.arj(["t", deep], cwd=check.base)
 if [m.path for m in walk(open(deep, "rb").read())[1]] != ["dd", "dd/f.txt"]:
     fail("the rename within the limit was not written")
 
+# A member of 4 GiB does not fit the 32-bit size fields.
+huge = check.path("huge.bin")
+with open(huge, "wb") as f:
+    f.truncate(1 << 32)
+before = open(packed, "rb").read()
+result = check.velfs(["a", check.win(packed), check.win(huge)], code=1)
+os.remove(huge)
+if "cannot hold" not in result.text or open(packed, "rb").read() != before:
+    fail("adding 4 GiB was not refused cleanly:\n" + result.text)
+
 # A commit onto a nearly full FAT12 image leaves the old archive intact.
 vz.check_full_image(check, "A.ARJ", lambda copy: [m.path for m in walk(open(copy, "rb").read())[1]] == ["first.txt"])
 
