@@ -39,10 +39,11 @@ class ArjCheck(vz.Check):
 
 
 def header(path, data=b"", file_type=0, method=0, flags=0x10, packed=None, first_size=30, comment=b"",
-           extended=b"", host=0, basic_size=None, crc=None):
+           extended=b"", host=0, basic_size=None, crc=None, version=11, min_version=1):
     """One ARJ header and its data (stored unless packed says otherwise)."""
     packed = len(data) if packed is None else packed
-    fixed = struct.pack("<BBBBBBBBIIIIHHH", first_size, 11, 1, host, flags, method, file_type, 0, DOS_TIME, packed,
+    fixed = struct.pack("<BBBBBBBBIIIIHHH", first_size, version, min_version, host, flags, method, file_type, 0,
+                        DOS_TIME, packed,
                         len(data), zlib.crc32(data) if crc is None else crc, 0, 0x20, 0)
     basic = fixed + b"\0" * max(0, first_size - 30) + path + b"\0" + comment + b"\0"
     size = len(basic) if basic_size is None else basic_size

@@ -141,4 +141,22 @@ for label, body in HOSTILE:
     if outside:
         fail("%s: wrote outside the target: %r" % (label, outside))
 
+# What a later arj may write lists, but opening it fails as a version
+# this program lacks.
+UNSUPPORTED = [
+    ("method-5", header(b"m.txt", b"data", method=5)),
+    ("minimum-version-4", header(b"m.txt", b"data", min_version=4)),
+    ("file-type-5", header(b"m.txt", b"data", file_type=5)),
+    ("method-4-of-arj-1", header(b"m.txt", b"data", method=4, version=1)),
+]
+for label, member in UNSUPPORTED:
+    packed = check.path("unsupported-%s.arj" % label)
+    with open(packed, "wb") as f:
+        f.write(archive([member]))
+    if {p: (k, s) for p, (k, s, _) in check.listing(packed).items()} != {"m.txt": ("f", 4)}:
+        fail("%s: listed %r" % (label, check.listing(packed)))
+    result = check.velfs(["t", check.win(packed)], code=1)
+    if "Version is not supported" not in result.text:
+        fail("%s: expected 'Version is not supported', got\n%s" % (label, result.text))
+
 print("velfs-arj-read: ok")

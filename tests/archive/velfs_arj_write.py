@@ -110,6 +110,10 @@ def run_changes(archive, label, start=0):
         # arj reads the label as a member of its own but extracts nothing for it.
         arj_accepts(archive, {p: d for p, d in expected.items() if p != "VOLUMENA.ME1"}, step)
         check.velfs(["t", check.win(archive)])
+        if change == "label":
+            shown = check.velfs(["label", check.win(archive) + ":"]).stdout.decode("cp1252").strip()
+            if shown != "VOLUMENAME1":
+                fail("%s: the label reads back as %r" % (step, shown))
         now_main, members = members_of(archive)
         if now_main != main:
             fail("%s: the main header (with its comment) changed" % step)
