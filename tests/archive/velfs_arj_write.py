@@ -174,6 +174,18 @@ check.arj(["t", deep], cwd=check.base)
 if [m.path for m in walk(open(deep, "rb").read())[1]] != ["dd", "dd/f.txt"]:
     fail("the rename within the limit was not written")
 
+# A path stored with '\\' and without the flag for '/' reads with '/' and
+# is written back with '/' and the flag.
+slashes = check.path("backslashes.arj")
+write(slashes, archive([header(b"d\\f.txt", b"data", flags=0)]))
+if set(check.listing(slashes)) != {"d", "d/f.txt"}:
+    fail("backslashes: listed %r" % check.listing(slashes))
+check.velfs(["mv", check.win(slashes) + ":\\d\\f.txt", check.win(slashes) + ":\\d\\g.txt"])
+_, moved = members_of(slashes)
+if set(moved) != {"d/g.txt"} or not moved["d/g.txt"].fields["flags"] & 0x10:
+    fail("backslashes: written back as %r" % {p: m.fields["flags"] for p, m in moved.items()})
+check.arj(["t", slashes], cwd=check.base)
+
 # A member of 4 GiB does not fit the 32-bit size fields.
 huge = check.path("huge.bin")
 with open(huge, "wb") as f:

@@ -191,6 +191,11 @@ TEST(ArjGarble, EachByteIsXoredWithAPasswordBytePlusTheModifier) {
     uint8_t one = 0;
     wrap.Apply(&one, 1);
     EXPECT_EQ(one, 0x10);
+    // No password keys nothing: the bytes stay, nothing past it is read.
+    ArjGarble none(nullptr, 0, 7);
+    uint8_t kept[3] = {1, 2, 3};
+    none.Apply(kept, 3);
+    EXPECT_EQ(kept[0] + kept[1] + kept[2], 6);
 }
 
 // Method-4 items as its reader takes them.
