@@ -142,6 +142,11 @@ check.arj(["a", "-r", "-m1", packed, "*"], cwd=tree)
 write(behind, PROGRAM + open(packed, "rb").read())
 run_changes(behind, "behind", start=len(PROGRAM))
 
+# A new archive that velfs makes: arj tests it and extracts the files.
+fresh = check.path("fresh.arj")
+check.velfs(["a", check.win(fresh), check.win(source("new.txt", TEXT)), check.win(source("noise.bin", NOISE))])
+arj_accepts(fresh, {"new.txt": TEXT, "noise.bin": NOISE}, "fresh")
+
 # Garbled adds: arj tests and extracts them with the password.
 garbled = check.path("garbled.arj")
 shutil.copyfile(packed, garbled)
