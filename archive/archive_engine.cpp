@@ -1,5 +1,6 @@
 #include "archive/archive_engine.h"
 
+#include "archive/arj/arj_archive.h"
 #include "archive/arj/arj_empty.h"
 #include "archive/codec/crc.h"
 #include "archive/codec/deflate/deflate_encoder.h"
@@ -31,6 +32,7 @@ void InitArchiveEngine() {
     RegisterZipArchiveClass();
     RegisterTarArchiveClass();
     RegisterLhaArchiveClass();
+    RegisterArjArchiveClass();
     RegisterGzipArchiveClass();
     RegisterEmptyArchiveLayouts();
 }

@@ -437,3 +437,17 @@ void ArchiveOemName::GiveTo(ArchiveEntry* entry, const FileNameString& display) 
     entry->SetRawName(Bytes(), Length());
     entry->SetDisplayName(display);
 }
+
+FileSystem* ArchiveFileSystem::KeepOpened(ArchiveFileSystem* archive, int read) {
+    if (read) {
+        archive->modifyState_ = kModifyReadable;
+        SetTaskError(kErrNone);
+        return archive;
+    }
+    int32_t error = TakeTaskError(0);
+    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
+    archive->container_ = nullptr;
+    delete archive;
+    SetTaskError(error);
+    return nullptr;
+}

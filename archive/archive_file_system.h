@@ -213,6 +213,12 @@ public:
     // Frees it once the write-back is done or the preparation failed.
     virtual void FreeCompressor();
 
+    // The end of a format's Open, after its reading gave `read`: the
+    // archive, ready for use (task error clear); or null with task error
+    // 5001 (1 and out of memory pass), the archive deleted without its
+    // stream, which stays the caller's.
+    static FileSystem* KeepOpened(ArchiveFileSystem* archive, int read);
+
     // Modification protocol
     // 1 allowed, 0 refused (reported with the operation). kModifyCheck
     // only checks; kModifyPrepare makes the compressor and the container

@@ -2,9 +2,24 @@
 
 #include <cstdint>
 
+#include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
+#include "fs/file_errors.h"
 
 namespace {
+
+constexpr int kTextArchiveSize = 849;
+constexpr int kTextDirectories = 850;
+constexpr int kTextFiles = 851;
+constexpr int kTextComments = 852;
+constexpr int kTextSaving = 855;
+constexpr int kTextLabelOpen = 588;
+constexpr int kTextLabelClose = 507;
+constexpr int kTextNoLabel = 806;
+// The name/extension separator of a label's stored form.
+constexpr int kTextLabelSeparator = 95;
+// Characters before the separator in the 8 + 3 form.
+constexpr int32_t kLabelNameLength = 8;
 
 constexpr int kTextTotalSize = 853;
 constexpr int kTextPackedSize = 854;
@@ -32,4 +47,60 @@ void AppendSizesAndShare(RcString& text, int64_t size, int64_t packed, int32_t s
     AppendStr(text, GetText(kTextDecimalPoint));
     AppendDecimal(text, perMille % 10);
     AppendStr(text, GetText(kTextPercent));
+}
+
+RcString DescribeArchiveWithComments(int32_t headText, const RcString& rootPath, int64_t archiveEnd,
+                                     const ArchiveCounts& counts) {
+    RcString text;
+    text.InitCopy(GetText(headText));
+    AppendShortenedPath(text, rootPath, kFsMessagePathWidth);
+    AppendStr(text, GetText(kTextArchiveSize));
+    AppendDecimal(text, archiveEnd);
+    AppendStr(text, GetText(kTextDirectories));
+    AppendDecimal(text, counts.directories);
+    AppendStr(text, GetText(kTextFiles));
+    AppendDecimal(text, counts.files);
+    AppendStr(text, GetText(kTextComments));
+    AppendDecimal(text, counts.comments);
+    AppendSizesAndShare(text, counts.size, counts.packed, kTextSaving, SavingPerMille(counts.size, counts.packed));
+    return text;
+}
+
+RcString ArchiveNameWithLabel(int32_t headText, const RcString& rootPath, const RcString* label) {
+    RcString text = ConcatStr(GetText(headText), rootPath);
+    if (label != nullptr) {
+        AppendStr(text, GetText(kTextLabelOpen));
+        AppendStr(text, *label);
+        AppendStr(text, GetText(kTextLabelClose));
+    } else {
+        AppendStr(text, GetText(kTextNoLabel));
+    }
+    return text;
+}
+
+RcString StoredLabelText(const RcString& label) {
+    RcString stored;
+    if (label.GetLength() <= kLabelNameLength) {
+        stored.InitCopy(label);
+        return stored;
+    }
+    AutoString head(label.Mid(0, kLabelNameLength));
+    TrimTrailingBlanks(head.Get());
+    AutoString tail(label.Mid(kLabelNameLength, label.GetLength()));
+    AutoString separated(ConcatStr(head.Get(), GetText(kTextLabelSeparator)));
+    return ConcatStr(separated.Get(), tail.Get());
+}
+
+RcString LabelOfStoredName(const RcString& name) {
+    RcString label;
+    const RcString& separator = GetText(kTextLabelSeparator);
+    const int32_t at = name.Find(0, separator);
+    if (at < 0 || at > kLabelNameLength) {
+        label.InitCopy(name);
+        return label;
+    }
+    AutoString head(name.Mid(0, at));
+    AutoString padded(head->MidPadded(0, kLabelNameLength));
+    AutoString tail(name.Mid(at + separator.GetLength(), name.GetLength()));
+    return ConcatStr(padded.Get(), tail.Get());
 }

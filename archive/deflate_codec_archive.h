@@ -64,6 +64,9 @@ public:
     // The spool's data offset form, or 0 when writing failed.
     int64_t FinishPackedSpool();
     void DropPackedSpool();
+    // A format's own cipher for the bytes written to the spool from now on
+    // (after BeginPackedSpool; null: none).
+    void SetSpoolEncryptor(PackedEncryptor* encryptor) { sink_.SetEncryptor(encryptor); }
     // Packed bytes written to the spool so far (header included).
     int64_t PackedBytes() const { return sink_.PackedBytes(); }
     // Reads the whole source once for its CRC (it is positioned back at 0),

@@ -13,7 +13,9 @@
 # Targets: our inflate at least as fast as `gzip -dc`; our deflate no larger
 # than `gzip -6` and no slower; our -lh5- decoder at least as fast as
 # lhasa's `lha t`, our -lh5- encoder no larger than `jlha c` and no slower
-# than `gzip -6`. Not a test: nothing here fails the build.
+# than `gzip -6`; our ARJ decoder at least as fast as `arj t`, our ARJ
+# method-1 encoder no larger than `arj a -m1` and no slower. Not a test:
+# nothing here fails the build.
 set -u
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -60,6 +62,15 @@ echo "corpus: $SIZE bytes in $WORK/corpus"
 . "$ROOT/bench/timing.sh"
 
 C="$WORK/corpus"
+
+# Whether a codec_bench decoding command ($1) gives the corpus back from archive $2.
+gives_corpus_back() {
+    if "$BENCH" "$1" "$2" "$WORK/back" 2>/dev/null && cmp -s "$WORK/back" "$C"; then
+        echo "our $1 gives the corpus back from $(basename "$2"): ok"
+    else
+        echo "our $1 gives other bytes from $(basename "$2"): FAULT"
+    fi
+}
 echo
 echo "== compression (gzip wrapper, no name: 18 bytes around the deflate data)"
 t_ours=$(best_time "'$BENCH' gzip '$C' '$WORK/ours.gz' 2>/dev/null") || exit 1
@@ -122,15 +133,34 @@ if lha t "$WORK/ours.lzh" >/dev/null 2>&1; then echo "lha t passes our archive: 
 t_unlzh=$(best_time "'$BENCH' unlzh '$WORK/ours.lzh' /dev/null 2>/dev/null") || exit 1
 t_lhat=$(best_time "lha t '$WORK/ours.lzh' >/dev/null") || exit 1
 printf '%-22s %9s s\n' "our -lh5- decoder" "$t_unlzh" "lha t" "$t_lhat"
-if "$BENCH" unlzh "$WORK/ours.lzh" "$WORK/back" 2>/dev/null && cmp -s "$WORK/back" "$C"; then
-    echo "our decoder gives the corpus back: ok"
-else
-    echo "our decoder gives other bytes: FAULT"
-fi
+gives_corpus_back unlzh "$WORK/ours.lzh"
 echo "ours / lha t: time $(ratio "$t_unlzh" "$t_lhat")"
 if [ -n "$s_jlha" ]; then
     t_unj=$(best_time "'$BENCH' unlzh '$WORK/jlha.lzh' /dev/null 2>/dev/null") || exit 1
     t_lhaj=$(best_time "lha t '$WORK/jlha.lzh' >/dev/null") || exit 1
     echo "on jlha's archive: our decoder $t_unj s, lha t $t_lhaj s (ratio $(ratio "$t_unj" "$t_lhaj"))"
 fi
+
+echo
+echo "== ARJ method 1 (one member holding the corpus)"
+t_arj=$(best_time "'$BENCH' arj '$C' '$WORK/ours.arj' 2>/dev/null") || exit 1
+u_arj=$(cat "$WORK/user")
+s_arj=$(stat -c %s "$WORK/ours.arj")
+# arj names the member after the file given, so it runs beside it.
+t_arjm1=$(best_time "cd '$WORK' && rm -f arjm1.arj && arj a -m1 -y arjm1.arj corpus >/dev/null") || exit 1
+u_arjm1=$(cat "$WORK/user")
+s_arjm1=$(stat -c %s "$WORK/arjm1.arj")
+printf '%-22s %9s s wall %9s s user %12s bytes\n' "our ARJ method 1" "$t_arj" "$u_arj" "$s_arj" \
+    "arj a -m1" "$t_arjm1" "$u_arjm1" "$s_arjm1" "gzip -6" "$t_g6" "$u_g6" "$s_g6"
+echo "ours / arj a -m1: size $(ratio "$s_arj" "$s_arjm1"), time $(ratio "$t_arj" "$t_arjm1") (user $(ratio "$u_arj" "$u_arjm1"))"
+echo "ours / gzip -6: size $(ratio "$s_arj" "$s_g6"), time $(ratio "$t_arj" "$t_g6")"
+if (cd "$WORK" && arj t -y ours.arj >/dev/null 2>&1); then echo "arj t passes our archive: ok"; else echo "arj t fails our archive: FAULT"; fi
+t_unarj=$(best_time "'$BENCH' unarj '$WORK/arjm1.arj' /dev/null 2>/dev/null") || exit 1
+t_arjt=$(best_time "cd '$WORK' && arj t -y arjm1.arj >/dev/null") || exit 1
+printf '%-22s %9s s\n' "our ARJ decoder" "$t_unarj" "arj t" "$t_arjt"
+gives_corpus_back unarj "$WORK/arjm1.arj"
+echo "ours / arj t (arj's archive): time $(ratio "$t_unarj" "$t_arjt")"
+t_unours=$(best_time "'$BENCH' unarj '$WORK/ours.arj' /dev/null 2>/dev/null") || exit 1
+t_arjto=$(best_time "cd '$WORK' && arj t -y ours.arj >/dev/null") || exit 1
+echo "on our own archive: our decoder $t_unours s, arj t $t_arjto s (ratio $(ratio "$t_unours" "$t_arjto"))"
 exit 0

@@ -8,6 +8,10 @@
 //                               OUT (one member "corpus", level-1 header)
 //   codec_bench unlzh IN OUT    decodes the first member of the LHA archive IN
 //                               (-lh4- to -lh7-) into OUT and checks its CRC-16
+//   codec_bench arj IN OUT      compresses IN with ARJ method 1 into the ARJ
+//                               archive OUT (one member "corpus")
+//   codec_bench unarj IN OUT    decodes the first member of the ARJ archive IN
+//                               (methods 1-4) into OUT and checks its CRC-32
 //
 // The time of the codec run (reading and writing included) goes to standard
 // error as "codec_bench: <command> <bytes in> -> <bytes out> in <s> s". The
@@ -19,6 +23,8 @@
 #include <cstring>
 #include <memory>
 
+#include "archive/arj/arj_records.h"
+#include "archive/codec/arj/arj_codec.h"
 #include "archive/codec/crc.h"
 #include "archive/codec/decode_machine.h"
 #include "archive/codec/deflate/deflate_encoder.h"
@@ -294,13 +300,107 @@ int DecompressLzh(FILE* in, FILE* out, int64_t* unpackedSize) {
     return 0;
 }
 
+// ARJ: a main header, one member "corpus", the end marker.
+constexpr char kArjName[] = "corpus";
+// 2001-02-03 04:05:06 as a DOS time.
+constexpr uint32_t kArjDosTime = (21u << 25 | 2u << 21 | 3u << 16) | (4u << 11 | 5u << 5 | 3u);
+constexpr uint8_t kArjEnd[kArjEndMarkerBytes] = {kArjIdFirst, kArjIdSecond, 0, 0};
+
+int32_t BuildArjBenchHeader(uint8_t* out, uint8_t fileType, uint32_t packed, uint32_t size, uint32_t crc) {
+    ArjHeaderFields f = {};
+    f.version = 6;
+    f.minVersion = 1;
+    f.flags = kArjFlagSlashes;
+    f.method = fileType == kArjTypeMain ? 0 : kArjMethodBest;
+    f.fileType = fileType;
+    f.timeStamp = kArjDosTime;
+    f.packedSize = packed;
+    f.unpackedSize = size;
+    f.crc = crc;
+    f.fileMode = 0x20;
+    f.name = reinterpret_cast<const uint8_t*>(kArjName);
+    f.nameLength = static_cast<int32_t>(sizeof kArjName - 1);
+    return BuildArjHeader(f, out);
+}
+
+class Crc32Unpacked : public UnpackedSource {
+public:
+    explicit Crc32Unpacked(UnpackedSource* next) : next_(next) {}
+    int32_t ReadUnpacked(uint8_t* buffer, int32_t count) override {
+        int32_t n = next_->ReadUnpacked(buffer, count);
+        if (n > 0) crc.Update(buffer, static_cast<size_t>(n));
+        return n;
+    }
+    Crc32 crc;
+
+private:
+    UnpackedSource* next_;
+};
+
+int CompressArj(FILE* in, FILE* out, int64_t* packedSize) {
+    int64_t size = FileSize(in);
+    if (size < 0 || size > 0xFFFFFFFFll) return 1;
+    auto encoder = std::make_unique<Lh5Encoder>(kArjEncoderShape);
+    uint8_t main[kArjMaxHeaderBytes];
+    uint8_t member[kArjMaxHeaderBytes];
+    const int32_t mainLength = BuildArjBenchHeader(main, kArjTypeMain, 0, 0, 0);
+    // Written again with the sizes and CRC once they are known.
+    const int32_t memberLength = BuildArjBenchHeader(member, kArjTypeBinary, 0, 0, 0);
+    if (fwrite(main, 1, mainLength, out) != static_cast<size_t>(mainLength) ||
+        fwrite(member, 1, memberLength, out) != static_cast<size_t>(memberLength))
+        return 1;
+    FileUnpacked file(in);
+    Crc32Unpacked source(&file);
+    FilePacked sink(out);
+    int32_t result = encoder->EncodeLh5(&source, size, &sink);
+    if (result != kCodecComplete) {
+        fprintf(stderr, "codec_bench: ARJ method 1 ended with %d\n", result);
+        return 1;
+    }
+    if (fwrite(kArjEnd, 1, sizeof kArjEnd, out) != sizeof kArjEnd) return 1;
+    BuildArjBenchHeader(member, kArjTypeBinary, static_cast<uint32_t>(encoder->PackedBytes()),
+                        static_cast<uint32_t>(size), source.crc.Get());
+    if (fseeko(out, mainLength, SEEK_SET) != 0 || fwrite(member, 1, memberLength, out) != static_cast<size_t>(memberLength))
+        return 1;
+    *packedSize = mainLength + memberLength + encoder->PackedBytes() + kArjEndMarkerBytes;
+    return 0;
+}
+
+int DecompressArj(FILE* in, FILE* out, int64_t* unpackedSize) {
+    const int64_t fileSize = FileSize(in);
+    auto prefix = std::make_unique<uint8_t[]>(kArjScanLimit + kArjMaxHeaderBytes);
+    auto header = std::make_unique<ArjHeader>();
+    const int64_t got = static_cast<int64_t>(fread(prefix.get(), 1, kArjScanLimit + kArjMaxHeaderBytes, in));
+    const int64_t start = FindArjMainHeader(prefix.get(), got, fileSize, header.get());
+    const int64_t at = start + header->length;
+    if (start < 0 || ReadArjHeader(prefix.get() + at, got - at, header.get()) != kArjHeaderRead ||
+        fseeko(in, at + header->length, SEEK_SET) != 0) {
+        fprintf(stderr, "codec_bench: no ARJ member at the start\n");
+        return 1;
+    }
+    auto window = std::make_unique<uint8_t[]>(kDecodeWindowSize);
+    auto machine = std::make_unique<DecodeMachine>(window.get());
+    FilePacked source(in);
+    FileDecoded sink(out);
+    machine->BeginInput(&source, header->packedSize);
+    int32_t result = DecodeArjMember(*machine, header->method, header->unpackedSize, &sink);
+    if (result != kCodecComplete || machine->crc.Get() != header->crc) {
+        fprintf(stderr, "codec_bench: the ARJ decoder ended with %d, CRC %08X of %08X\n", result,
+                machine->crc.Get(), header->crc);
+        return 1;
+    }
+    *unpackedSize = header->unpackedSize;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool known = argc == 4 && (strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "gunzip") == 0 ||
-                                     strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "unlzh") == 0);
+                                     strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "unlzh") == 0 ||
+                                     strcmp(argv[1], "arj") == 0 || strcmp(argv[1], "unarj") == 0);
     if (!known) {
-        fprintf(stderr, "usage: codec_bench gzip|gunzip|lzh|unlzh IN OUT\n");
+        fprintf(stderr, "usage: codec_bench gzip|gunzip|lzh|unlzh|arj|unarj IN OUT\n");
         return 2;
     }
     InitArchiveCrcTables();
@@ -314,7 +414,8 @@ int main(int argc, char** argv) {
     // The encoder reads in pieces of 32 KB and more, straight into its
     // window; the decoder reads 1 KB blocks, which want a buffer.
     const bool lzh = strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "unlzh") == 0;
-    bool compress = strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "lzh") == 0;
+    const bool arj = strcmp(argv[1], "arj") == 0 || strcmp(argv[1], "unarj") == 0;
+    bool compress = strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "arj") == 0;
     static char inBuffer[1 << 16];
     static char outBuffer[1 << 16];
     setvbuf(in, compress ? nullptr : inBuffer, compress ? _IONBF : _IOFBF, compress ? 0 : sizeof inBuffer);
@@ -324,7 +425,9 @@ int main(int argc, char** argv) {
     int64_t inBytes = FileSize(in);
     int64_t outBytes = 0;
     int status;
-    if (lzh)
+    if (arj)
+        status = compress ? CompressArj(in, out, &outBytes) : DecompressArj(in, out, &outBytes);
+    else if (lzh)
         status = compress ? CompressLzh(in, out, &outBytes) : DecompressLzh(in, out, &outBytes);
     else
         status = compress ? Compress(in, out, &outBytes) : Decompress(in, out, &outBytes);

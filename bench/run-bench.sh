@@ -4,7 +4,7 @@
 #   bash bench/run-bench.sh [codec] [open] [extract] [list]
 #
 # codec    our inflate and deflate against gzip and libdeflate, our -lh5-
-#          against lhasa, jlha and gzip
+#          against lhasa, jlha and gzip, our ARJ method 1 against arj and gzip
 #          (bench/codec-bench.sh, on a native Release build in CODEC_BUILD,
 #          default /tmp/velwin-bench)
 # open, extract, list

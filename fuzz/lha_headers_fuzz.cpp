@@ -12,31 +12,15 @@
 #include <cstring>
 
 #include "archive/lha/lha_records.h"
+#include "fuzz/fuzz_paths.h"
 
 namespace {
 
 constexpr uint32_t kSizeField = 0xFFFFFFFFu;
 
-void Check(bool condition) {
-    if (!condition) abort();
-}
-
 void CheckPath(const LhaHeader& header) {
-    Check(header.directoryLength >= 0 && header.directoryLength < header.pathLength);
     Check(header.pathLength <= static_cast<int32_t>(sizeof header.path));
-    const uint8_t* path = header.path;
-    const int32_t dir = header.directoryLength;
-    if (dir == 0) return;
-    Check(path[0] != '/' && path[dir - 1] == '/');
-    int32_t start = 0;
-    for (int32_t i = 0; i < dir; ++i) {
-        if (path[i] != '/') continue;
-        const int32_t length = i - start;
-        Check(length > 0);
-        Check(!(length == 1 && path[start] == '.'));
-        Check(!(length == 2 && path[start] == '.' && path[start + 1] == '.'));
-        start = i + 1;
-    }
+    CheckConfinedPath(header.path, header.directoryLength, header.pathLength);
 }
 
 // The header built from one read (its extra bytes at data) reads back as it.

@@ -533,6 +533,64 @@ def lh5_encode_seeds():
     return round_trip_seeds(1953)
 
 
+def arj_members(relative):
+    """(method, unpacked size, flags, modifier, packed bytes) of each member of an ARJ fixture."""
+    data = fixture_bytes(relative)
+    at = 0
+    while not (data[at] == 0x60 and data[at + 1] == 0xEA):
+        at += 1
+    members = []
+    first = True
+    while True:
+        basic = struct.unpack_from("<H", data, at + 2)[0]
+        if basic == 0:
+            return members
+        flags, method, _, modifier = data[at + 8:at + 12]
+        packed_size, unpacked_size = struct.unpack_from("<II", data, at + 16)
+        end = at + 4 + basic + 4
+        while True:
+            size = struct.unpack_from("<H", data, end)[0]
+            end += 2
+            if size == 0:
+                break
+            end += size + 4
+        if first:
+            # The main header's fields there are dates and sizes of the archive.
+            packed_size = 0
+        else:
+            members.append((method, unpacked_size, flags, modifier, data[end:end + packed_size]))
+        first = False
+        at = end + packed_size
+
+
+def arj_decode_seeds():
+    """Byte 0: method - 1 (its low two bits), 0x80 with the garble of "fuzz";
+    3 bytes claimed size; the packed data (fixture members cut short)."""
+    seeds = []
+    for relative in ["arj/arj_m1.arj", "arj/arj_m2.arj", "arj/arj_m3.arj", "arj/arj_m4.arj"]:
+        method, size, _, _, packed = arj_members(relative)[0]
+        seeds.append(("member-" + os.path.basename(relative)[:-4], bytes([method - 1]) + le24(size) + packed[:3600],
+                      from_fixture(relative, "first 3600 packed bytes of the first member")))
+    text = b"garbled text, garbled text\n" * 4
+    key = bytes((b + 0x83) & 0xFF for b in b"fuzz")
+    stream = MsbBits()
+    for byte in text:
+        stream.put(0, 1).put(byte, 8)
+    plain = stream.bytes()
+    garbled = bytes(b ^ key[i % 4] for i, b in enumerate(plain))
+    seeds.append(("hand-garbled-literals", bytes([0x83]) + le24(len(text)) + garbled, MADE_HERE))
+    return seeds
+
+
+def arj_encode_seeds():
+    return round_trip_seeds(1983)
+
+
+def arj_headers_seeds():
+    return file_seeds(["arj/arj_dirs_comment.arj", "arj/arj_garbled_m1.arj", "arj/arj_multivol_m1.arj",
+                        "arj/arj_m1_truncated.arj"])
+
+
 def gzip_seeds():
     seeds = []
     for relative in ["gzip/gen_allheaderfields.gz", "gzip/test_compat_gzip_1.tgz", "gzip/test_compat_gzip_2.tgz",
@@ -556,19 +614,24 @@ def gzip_seeds():
     return seeds
 
 
-def lha_headers_seeds():
+def file_seeds(relatives):
+    """Fixture files as seeds, each cut to the seed limit."""
     seeds = []
-    for relative in ["lha/lha_unix114i-h0_subdir.lzh", "lha/lha_osk_201-h1_subdir.lzh", "lha/lha_unix114i-h2_subdir.lzh",
-                     "lha/lha_amiga_122-lh0_dirs_bug.lzh", "lha/morphos_lha_2717-h1_metadata.lzh",
-                     "lha/regression-dotdot.lzh", "lha/regression-symlink3.lzh", "lha/lh2_222-eas.lzh",
-                     "lha/lha_os2_208-lfn.lzh", "lha/test_read_format_lha_withjunk.lzh",
-                     "lha/regression-multiple.lzh", "lha/morphos_lha_2717-h2_huge.lzh",
-                     "lha/test_read_format_lha_oversize_header.lzh"]:
+    for relative in relatives:
         name = os.path.splitext(os.path.basename(relative))[0]
         data = fixture_bytes(relative)
         what = "the whole file" if len(data) <= SEED_LIMIT else "the first %d bytes" % SEED_LIMIT
         seeds.append((name, data[:SEED_LIMIT], from_fixture(relative, what)))
     return seeds
+
+
+def lha_headers_seeds():
+    return file_seeds(["lha/lha_unix114i-h0_subdir.lzh", "lha/lha_osk_201-h1_subdir.lzh", "lha/lha_unix114i-h2_subdir.lzh",
+                     "lha/lha_amiga_122-lh0_dirs_bug.lzh", "lha/morphos_lha_2717-h1_metadata.lzh",
+                     "lha/regression-dotdot.lzh", "lha/regression-symlink3.lzh", "lha/lh2_222-eas.lzh",
+                     "lha/lha_os2_208-lfn.lzh", "lha/test_read_format_lha_withjunk.lzh",
+                     "lha/regression-multiple.lzh", "lha/morphos_lha_2717-h2_huge.lzh",
+                     "lha/test_read_format_lha_oversize_header.lzh"])
 
 
 def menu_text_seeds():
@@ -638,6 +701,9 @@ SEEDERS = [
     ("lha_larc_fuzz", larc_seeds),
     ("lha_static_fuzz", lha_static_seeds),
     ("lh5_encode_fuzz", lh5_encode_seeds),
+    ("arj_decode_fuzz", arj_decode_seeds),
+    ("arj_encode_fuzz", arj_encode_seeds),
+    ("arj_headers_fuzz", arj_headers_seeds),
     ("zip_headers_fuzz", zip_seeds),
     ("tar_walk_fuzz", tar_seeds),
     ("lha_headers_fuzz", lha_headers_seeds),

@@ -65,17 +65,7 @@ GzipArchive::~GzipArchive() = default;
 FileSystem* GzipArchive::Open(const RcString& rootPath, FileStream* stream) {
     GzipArchive* archive = new GzipArchive(rootPath, stream);
     SetTaskError(kErrNone);
-    if (archive->ReadArchive()) {
-        archive->modifyState_ = kModifyReadable;
-        SetTaskError(kErrNone);
-        return archive;
-    }
-    int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
-    archive->container_ = nullptr;
-    delete archive;
-    SetTaskError(error);
-    return nullptr;
+    return KeepOpened(archive, archive->ReadArchive());
 }
 
 ArchiveEntry* GzipArchive::CreateEntry(const uint8_t* raw, int32_t length) {

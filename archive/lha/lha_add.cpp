@@ -37,37 +37,19 @@ void MakeNewMember(LhaEntry* entry) {
     entry->levelByte = 1;
     entry->osId = kLhaOsIdNew;
     entry->timeKept = 0;
-    entry->headerDirty = 1;
 }
 
 }  // namespace
 
-int LhaArchive::AllocateCompressor() {
-    // The encoder is large; the memory manager says when it cannot be had.
-    if (encoder_ == nullptr) {
-        void* memory = TryAllocMem(sizeof(Lh5Encoder));
-        if (memory == nullptr) return 0;
-        encoder_ = new (memory) Lh5Encoder;
-    }
-    return 1;
-}
-
-void LhaArchive::FreeCompressor() {
-    if (encoder_ == nullptr) return;
-    encoder_->~Lh5Encoder();
-    MemFree(encoder_);
-    encoder_ = nullptr;
-}
-
 int32_t LhaArchive::PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* entry) {
     int32_t code = kCodecStoreInstead;
-    if (size >= kSmallestCompressed && encoder_ != nullptr) {
+    if (size >= kSmallestCompressed && Encoder() != nullptr) {
         if (!BeginPackedSpool()) return kCodecWriteFailed;
-        Lh5MemberEncoder lh5(encoder_);
+        Lh5MemberEncoder lh5(Encoder());
         code = EncodeMember(record, size, &lh5);
         if (code == kCodecComplete) {
             entry->method = kLhaMethodLh5;
-            entry->crc16 = encoder_->SourceCrc16();
+            entry->crc16 = Encoder()->SourceCrc16();
         } else {
             DropPackedSpool();
             if (code != kCodecStoreInstead) return code;
@@ -97,72 +79,23 @@ int32_t LhaArchive::PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* 
     return kCodecComplete;
 }
 
+LzhArchiveEntry* LhaArchive::NewMember(const uint8_t* raw, int32_t length) { return new LhaEntry(raw, length); }
+
 int LhaArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
-    ArchiveEntry* found = FindEntry(path);
-    if (found != nullptr && found->IsDirectory()) return kMemberMissing;
-    LhaEntry* old = static_cast<LhaEntry*>(found);
-    CatalogNode* node = nullptr;
-    LhaEntry* entry = nullptr;
+    LzhArchiveEntry* replaced = nullptr;
+    int result = kMemberDone;
+    LhaEntry* entry = static_cast<LhaEntry*>(StartMember(path, record, &replaced, &result));
+    if (entry == nullptr) return result;
+    LhaEntry* old = static_cast<LhaEntry*>(replaced);
     if (old != nullptr) {
-        node = old->parentNode;
-        entry = new LhaEntry(old->rawName, old->rawNameLength);
-        entry->SetDisplayName(old->displayName);
-        entry->attributes = old->attributes;
         entry->information = old->information;
         entry->CopyKeptBytes(*old);
-    } else {
-        ArchivePathParts parts(path);
-        node = FindNode(parts.directory);
-        if (node == nullptr) return kMemberMissing;
-        ArchiveOemName stored(parts.name);
-        if (!stored.storable) {
-            ReportError(kFsOpCreateFile, kFileErrCannotMake);
-            return kMemberWriteFailed;
-        }
-        entry = new LhaEntry(stored.Bytes(), stored.Length());
-        entry->SetDisplayName(parts.name);
-        entry->attributes = FILE_ATTRIBUTE_ARCHIVE;
     }
     MakeNewMember(entry);
-    entry->parentNode = node;
-    entry->time = record->time;
-
-    const int64_t size = MemberFileSize(record);
-    if (size < 0 || size > kLhaMaxMemberSize) {
-        ReportError(kFsOpCloseFile, size < 0 ? kFileErrReadFault : kFileErrTooLargeForFormat);
-        delete entry;
-        return size < 0 ? kMemberDamaged : kMemberWriteFailed;
-    }
-    // The header must hold the name and path before any data are packed.
-    entry->unpackedSize = size;
-    entry->packedSize = size;
     entry->crc16 = 0;
-    if (BuildEntryHeader(entry, buffer_) < 0) {
-        delete entry;
-        return kMemberNameRefused;
-    }
+    const int64_t size = SizeMember(entry, record, kLhaMaxMemberSize, &result);
+    if (size < 0) return result;
     const int32_t code = PackMember(record, size, entry);
-    if (code != kCodecComplete) {
-        ReportError(kFsOpCloseFile, code == kCodecWriteFailed ? kFileErrWriteFault : kFileErrReadFault);
-        delete entry;
-        return code == kCodecWriteFailed ? kMemberWriteFailed : kMemberDamaged;
-    }
     entry->crc = static_cast<uint32_t>(entry->crc16);
-
-    // The new file needs room beside the old.
-    const int64_t before = archiveEnd_;
-    const int64_t growth = NextHeaderLength(entry) + entry->packedSize -
-                           (old != nullptr ? NextHeaderLength(old) + old->packedSize : 0);
-    archiveEnd_ += growth;
-    if (growth > 0 && !TruncateContainer()) {
-        archiveEnd_ = before;
-        delete entry;
-        ReportError(kFsOpCloseFile, kFileErrDiskFull);
-        return kMemberWriteFailed;
-    }
-    if (old != nullptr) RemoveArchiveEntryAt(&node->entries, node->entries.IndexOf(old));
-    headersInPlace_ = 0;
-    node->InsertUnique(entry);
-    NoteChange();
-    return kMemberDone;
+    return FinishMember(old, entry, code);
 }

@@ -49,7 +49,7 @@ int NotThisFormat() {
 }  // namespace
 
 LhaEntry::LhaEntry(const uint8_t* raw, int32_t length)
-    : ArchiveEntry(raw, length),
+    : LzhArchiveEntry(raw, length),
       crc16(kLhaNoField),
       method(kLhaMethodLh0),
       headerLevel(1),
@@ -63,17 +63,11 @@ LhaEntry::LhaEntry(const uint8_t* raw, int32_t length)
       nameTail(nullptr),
       nameTailLength(0),
       timeStamp(0),
-      timeKept(0),
-      headerOffset(0),
-      headerLength(0),
-      headerDirty(1) {
+      timeKept(0) {
     memcpy(methodId, LhaMethodId(kLhaMethodLh0), kLhaMethodBytes);
 }
 
 LhaEntry::~LhaEntry() {
-    SetContainerList(nullptr);
-    // Data packed for a member that never reached the container.
-    if (dataOffset < 0) FreeSpool(SpoolOfDataOffset(dataOffset));
     MemFree(extra);
     MemFree(kept);
     MemFree(nameTail);
@@ -116,17 +110,13 @@ void LhaEntry::CopyKeptBytes(const LhaEntry& other) {
 }
 
 LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
-    : DeflateCodecArchive(rootPath, stream),
+    : LzhCodecArchive(rootPath, stream, kLh5EncoderShape),
       buffer_(static_cast<uint8_t*>(MemAlloc(kLhaBufferBytes))),
       header_(static_cast<LhaHeader*>(MemAlloc(sizeof(LhaHeader)))),
       trailingCount_(0),
       trailingSpool_(0),
-      encoder_(nullptr),
-      crc16_(0),
-      commitWritten_(nullptr),
-      commitOffsets_(nullptr),
-      commitLengths_(nullptr),
-      commitTotal_(0) {
+      crc16_(0) {
+    headerBuffer_ = buffer_;
     separator_ = '/';
     kind_ = kFsKindLha;
     encryptNew_ = 0;
@@ -134,8 +124,6 @@ LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
 }
 
 LhaArchive::~LhaArchive() {
-    FreeCommitOrder();
-    LhaArchive::FreeCompressor();
     if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
     MemFree(buffer_);
     MemFree(header_);
@@ -144,17 +132,7 @@ LhaArchive::~LhaArchive() {
 FileSystem* LhaArchive::Open(const RcString& rootPath, FileStream* stream) {
     LhaArchive* archive = new LhaArchive(rootPath, stream);
     SetTaskError(kErrNone);
-    if (archive->ReadArchive()) {
-        archive->modifyState_ = kModifyReadable;
-        SetTaskError(kErrNone);
-        return archive;
-    }
-    int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
-    archive->container_ = nullptr;
-    delete archive;
-    SetTaskError(error);
-    return nullptr;
+    return KeepOpened(archive, archive->ReadArchive());
 }
 
 int64_t LhaArchive::ReadAt(int64_t offset, int64_t count) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "archive/deflate_codec_archive.h"
+#include "archive/lzh_codec_archive.h"
 #include "archive/lha/lha_records.h"
 // An LHA archive (also behind a self-extracting program) as a file system:
 // the header reader (lha_records.h) builds the catalog, members decode
@@ -17,13 +17,11 @@
 //
 // Split over: lha_archive.cpp (opening, frame, texts), lha_extract.cpp
 // (member data), lha_add.cpp (new and replacing members), lha_commit.cpp
-// (the write-back), lha_maintenance.cpp (catalog changes), lha_records.cpp
-// and lha_header_build.cpp (the byte-level reading and building, without
+// (headers and trailer of the write-back), lha_records.cpp and
+// lha_header_build.cpp (the byte-level reading and building, without
 // Windows).
 
-class Lh5Encoder;
-
-class LhaEntry : public ArchiveEntry {
+class LhaEntry : public LzhArchiveEntry {
 public:
     LhaEntry(const uint8_t* raw, int32_t length);
     ~LhaEntry() override;
@@ -54,15 +52,9 @@ public:
     // is the one read.
     uint32_t timeStamp;
     int32_t timeKept;
-    // Where the header as read lies in the container, and its length.
-    int64_t headerOffset;
-    int32_t headerLength;
-    // The header must be built anew (a new member, or a changed name,
-    // place or attributes).
-    int32_t headerDirty;
 };
 
-class LhaArchive : public DeflateCodecArchive {
+class LhaArchive : public LzhCodecArchive {
 public:
     // Reads the archive in stream: the new file system with one reference,
     // owning the stream; or null with task error 5001 or 1, the stream still
@@ -70,14 +62,7 @@ public:
     static FileSystem* Open(const RcString& rootPath, FileStream* stream);
     ~LhaArchive() override;
 
-    int CreateDirectory(const FileNameString& path) override;
-    int RemoveDirectory(const FileNameString& path) override;
-    int RenameEntry(const FileNameString& directory, const FileNameString& oldName,
-                    const FileNameString& newName) override;
     RcString GetDisplayName() override;
-    int32_t SetAttributes(const FileNameString& path, int32_t attributes, int hint) override;
-    int DeleteFile(const FileNameString& path, int recycle) override;
-    int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) override;
     RcString GetDescription() override;
 
     // LHA members carry a CRC-16.
@@ -88,9 +73,6 @@ public:
     ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;
     int ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) override;
     int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
-    int CommitArchive() override;
-    int AllocateCompressor() override;
-    void FreeCompressor() override;
 
 private:
     LhaArchive(const RcString& rootPath, FileStream* stream);
@@ -103,55 +85,24 @@ private:
     int32_t DecodeMember(LhaEntry* entry, DecodedSink* sink);
 
     // lha_add.cpp
+    LzhArchiveEntry* NewMember(const uint8_t* raw, int32_t length) override;
     // Compresses (or stores) the record's file into a new spool for entry:
     // the codec result.
     int32_t PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* entry);
 
     // lha_commit.cpp
-    // The header of entry built into header_out (kLhaMaxHeaderBytes) as if
-    // it lay in the directory of raw path directory and had the raw name:
-    // its length, or -1 when it cannot be built.
-    int32_t BuildEntryHeader(const LhaEntry* entry, const uint8_t* directory, int32_t directoryLength,
-                             const uint8_t* name, int32_t nameLength, uint8_t* out) const;
-    // The same at the entry's own place.
-    int32_t BuildEntryHeader(const LhaEntry* entry, uint8_t* out) const;
-    // The bytes the entry's header takes in the next write-back, or -1.
-    int32_t NextHeaderLength(const LhaEntry* entry) const;
-    // Entries in the order the new file holds them: a new array freed with
-    // MemFree.
-    LhaEntry** BuildWriteOrder(int32_t* count) const;
-    // The size the next write-back gives the file; archiveEnd_ takes it and
-    // the container is asked for room: 1, or 0 when there is none.
-    int UpdateArchiveEnd() override;
-    int64_t PlannedSize() const;
-    int WriteMember(LhaEntry* entry, int64_t* headerOffset, int32_t* headerLength);
-    int WriteCommitMember(int32_t index) override;
+    int32_t BuildPlacedHeader(const LzhArchiveEntry* entry, const uint8_t* directory, int32_t directoryLength,
+                              const uint8_t* name, int32_t nameLength, uint8_t* out) const override;
+    int64_t MemberDataBytes(const LzhArchiveEntry* entry) const override;
+    int64_t TrailerBytes() const override;
+    int CommitFailureText() const override;
     int WriteCommitTrailer() override;
-    // The write-back's first step: the order of the entries, the new file
-    // and the program in front. 1, else 0 after the failure's message.
-    int StartCommit();
-    void FreeCommitOrder();
-    // After the new file replaced the old one: the entries point at their
-    // data there, the spools they had are freed.
-    void MoveToNewPlaces();
-
-    // lha_maintenance.cpp: the hooks of the catalog changes.
-    void MarkHeaderChanged(ArchiveEntry* entry) override;
-    int32_t CheckStoredPlace(const ArchiveEntry* entry, const uint8_t* directoryPath, int32_t directoryLength,
-                             const uint8_t* name, int32_t nameLength, int directory) override;
 
     uint8_t* buffer_;
     LhaHeader* header_;
     int64_t trailingCount_;
     int64_t trailingSpool_;
-    Lh5Encoder* encoder_;
     uint16_t crc16_;
-    // The write-back in progress: the entries in order, their new header
-    // offsets and lengths.
-    LhaEntry** commitWritten_;
-    int64_t* commitOffsets_;
-    int32_t* commitLengths_;
-    int32_t commitTotal_;
 };
 
 FileSystem* OpenLhaArchive(const RcString& rootPath, FileStream* stream);

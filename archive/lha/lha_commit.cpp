@@ -14,24 +14,14 @@
 namespace {
 
 constexpr int kTextLhaCommitFailed = 868;
-// Steps of the write-back (commitStep_); commitCursor_ is the next entry.
-constexpr int32_t kStepStart = 0;
-constexpr int32_t kStepMembers = 1;
 // An archive read without an end mark gets one.
 constexpr uint8_t kEndMark = 0;
-
-bool ShouldBeWritten(const ArchiveEntry* entry) { return entry->dataOffset != kImplicitDataOffset; }
-
-// The header and data bytes as read can be copied unchanged.
-bool KeepsItsBytes(const LhaEntry* entry) {
-    return !entry->headerDirty && entry->dataOffset > kStoredNoPlaceDataOffset;
-}
 
 bool IsDirectoryMember(const LhaEntry* entry) { return entry->method == kLhaMethodDirectory; }
 
 int64_t DataBytes(const LhaEntry* entry) { return IsDirectoryMember(entry) ? 0 : entry->packedSize; }
 
-int64_t TrailerBytes(int64_t trailingCount) { return trailingCount > 0 ? trailingCount : 1; }
+int64_t TrailerBytesFor(int64_t trailingCount) { return trailingCount > 0 ? trailingCount : 1; }
 
 uint32_t HeaderTimeStamp(const LhaEntry* entry, int32_t level) {
     if (entry->timeKept) return entry->timeStamp;
@@ -46,30 +36,12 @@ uint32_t HeaderTimeStamp(const LhaEntry* entry, int32_t level) {
     return static_cast<uint32_t>(timeWord) | static_cast<uint32_t>(dateWord) << 16;
 }
 
-int32_t CollectWriteOrder(const SortedVector& containerOrder, const SortedVector& catalog, LhaEntry** order) {
-    int32_t used = 0;
-    // Members whose data are in the container keep their order; new ones
-    // follow in catalog order (a directory before its members).
-    for (int32_t i = 0; i < containerOrder.Count(); ++i) {
-        if (order != nullptr) order[used] = static_cast<LhaEntry*>(containerOrder.GetAt(i));
-        ++used;
-    }
-    for (int32_t n = 0; n < catalog.Count(); ++n) {
-        const SortedVector& members = static_cast<CatalogNode*>(catalog.GetAt(n))->entries;
-        for (int32_t i = 0; i < members.Count(); ++i) {
-            LhaEntry* entry = static_cast<LhaEntry*>(members.GetAt(i));
-            if (entry->containerList != nullptr || !ShouldBeWritten(entry)) continue;
-            if (order != nullptr) order[used] = entry;
-            ++used;
-        }
-    }
-    return used;
-}
-
 }  // namespace
 
-int32_t LhaArchive::BuildEntryHeader(const LhaEntry* entry, const uint8_t* directory, int32_t directoryLength,
-                                     const uint8_t* name, int32_t nameLength, uint8_t* out) const {
+int32_t LhaArchive::BuildPlacedHeader(const LzhArchiveEntry* member, const uint8_t* directory,
+                                      int32_t directoryLength, const uint8_t* name, int32_t nameLength,
+                                      uint8_t* out) const {
+    const LhaEntry* entry = static_cast<const LhaEntry*>(member);
     LhaHeaderFields fields;
     fields.level = entry->headerLevel;
     fields.levelByte = entry->levelByte;
@@ -102,69 +74,13 @@ int32_t LhaArchive::BuildEntryHeader(const LhaEntry* entry, const uint8_t* direc
     return length;
 }
 
-int32_t LhaArchive::BuildEntryHeader(const LhaEntry* entry, uint8_t* out) const {
-    const CatalogNode* parent = entry->parentNode;
-    const int32_t directoryLength = parent != nullptr ? parent->rawPathLength : 0;
-    return BuildEntryHeader(entry, directoryLength > 0 ? parent->rawPath : nullptr, directoryLength, entry->rawName,
-                            entry->rawNameLength, out);
+int64_t LhaArchive::MemberDataBytes(const LzhArchiveEntry* entry) const {
+    return DataBytes(static_cast<const LhaEntry*>(entry));
 }
 
-int32_t LhaArchive::NextHeaderLength(const LhaEntry* entry) const {
-    return KeepsItsBytes(entry) ? entry->headerLength : BuildEntryHeader(entry, buffer_);
-}
+int64_t LhaArchive::TrailerBytes() const { return TrailerBytesFor(trailingCount_); }
 
-LhaEntry** LhaArchive::BuildWriteOrder(int32_t* count) const {
-    const int32_t total = CollectWriteOrder(containerOrder_, catalog_, nullptr);
-    LhaEntry** order = static_cast<LhaEntry**>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(LhaEntry*)));
-    *count = CollectWriteOrder(containerOrder_, catalog_, order);
-    return order;
-}
-
-int64_t LhaArchive::PlannedSize() const {
-    int32_t count = 0;
-    LhaEntry** order = BuildWriteOrder(&count);
-    int64_t size = archiveStart_;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t header = NextHeaderLength(order[i]);
-        if (header < 0) {
-            MemFree(order);
-            return -1;
-        }
-        size += header + DataBytes(order[i]);
-    }
-    MemFree(order);
-    return size + TrailerBytes(trailingCount_);
-}
-
-int LhaArchive::UpdateArchiveEnd() {
-    const int64_t before = archiveEnd_;
-    const int64_t planned = PlannedSize();
-    if (planned < 0) return 0;
-    archiveEnd_ = planned;
-    return archiveEnd_ <= before || TruncateContainer() ? 1 : 0;
-}
-
-int LhaArchive::WriteMember(LhaEntry* entry, int64_t* headerOffset, int32_t* headerLength) {
-    FileStream* out = NewContainer();
-    *headerOffset = out->Tell();
-    if (KeepsItsBytes(entry)) {
-        *headerLength = entry->headerLength;
-        if (!CopyContainerToNew(entry->headerOffset, entry->headerLength + DataBytes(entry))) return 0;
-        return TakeTaskError(0) == kErrNone ? 1 : 0;
-    }
-    const int32_t length = BuildEntryHeader(entry, buffer_);
-    *headerLength = length;
-    if (length < 0 || out->Write(buffer_, length) != length) return 0;
-    const int64_t data = DataBytes(entry);
-    if (data > 0) {
-        if (entry->dataOffset < 0) {
-            if (!CopySpoolToContainer(entry->dataOffset, data, 0)) return 0;
-        } else if (!CopyContainerToNew(entry->dataOffset, data)) {
-            return 0;
-        }
-    }
-    return TakeTaskError(0) == kErrNone ? 1 : 0;
-}
+int LhaArchive::CommitFailureText() const { return kTextLhaCommitFailed; }
 
 int LhaArchive::WriteCommitTrailer() {
     if (trailingCount_ > 0) {
@@ -173,66 +89,4 @@ int LhaArchive::WriteCommitTrailer() {
         return 0;
     }
     return TakeTaskError(0) == kErrNone ? 1 : 0;
-}
-
-void LhaArchive::FreeCommitOrder() {
-    MemFree(commitWritten_);
-    MemFree(commitOffsets_);
-    MemFree(commitLengths_);
-    commitWritten_ = nullptr;
-    commitOffsets_ = nullptr;
-    commitLengths_ = nullptr;
-    commitTotal_ = 0;
-}
-
-void LhaArchive::MoveToNewPlaces() {
-    for (int32_t i = 0; i < commitTotal_; ++i) commitWritten_[i]->SetContainerList(nullptr);
-    for (int32_t i = 0; i < commitTotal_; ++i) {
-        LhaEntry* entry = commitWritten_[i];
-        if (entry->dataOffset < 0) FreeSpool(SpoolOfDataOffset(entry->dataOffset));
-        entry->headerOffset = commitOffsets_[i];
-        entry->headerLength = commitLengths_[i];
-        entry->dataOffset = commitOffsets_[i] + commitLengths_[i];
-        entry->headerDirty = 0;
-        entry->SetContainerList(&containerOrder_);
-    }
-}
-
-int LhaArchive::WriteCommitMember(int32_t index) {
-    return WriteMember(commitWritten_[index], &commitOffsets_[index], &commitLengths_[index]);
-}
-
-int LhaArchive::StartCommit() {
-    FreeCommitOrder();
-    commitWritten_ = BuildWriteOrder(&commitTotal_);
-    const ptrdiff_t slots = static_cast<ptrdiff_t>(commitTotal_) + 1;
-    commitOffsets_ = static_cast<int64_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int64_t))));
-    commitLengths_ = static_cast<int32_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int32_t))));
-    SetTaskError(kErrNone);
-    // The program in front, with the member it hides, stays as it was.
-    if (BeginNewContainer() && (archiveStart_ == 0 || CopyContainerToNew(0, archiveStart_))) {
-        commitStep_ = kStepMembers;
-        return 1;
-    }
-    if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
-    FreeCommitOrder();
-    EndNewContainer(0, kTextLhaCommitFailed);
-    return 0;
-}
-
-int LhaArchive::CommitArchive() {
-    // A change made while the write-back gave way makes the half-written
-    // file stale.
-    if (CommitInProgress() && commitSerial_ != changeSerial_) AbandonNewContainer();
-    if ((commitStep_ == kStepStart || !CommitInProgress()) && !StartCommit()) return 1;
-    const int ok = WriteCommitMembers(commitTotal_);
-    // Another task waiting for the archive goes first.
-    if (ok < 0) return 0;
-    const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
-    if (EndNewContainer(ok, kTextLhaCommitFailed)) {
-        MoveToNewPlaces();
-        SettleAfterCommit(fileEnd, TrailerBytes(trailingCount_));
-    }
-    FreeCommitOrder();
-    return 1;
 }

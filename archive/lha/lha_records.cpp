@@ -130,17 +130,9 @@ bool BuildPath(const uint8_t* dir, int32_t dirLength, const uint8_t* name, int32
     for (int32_t i = 0; i < split; ++i) {
         if (path[i] == '\\' || path[i] == kDirectorySeparator) path[i] = '/';
     }
-    const int32_t nameBytes = total - split;
-    // A leading '/' is how some writers mark the archive's root: removed
-    // without counting as a change for safety, unlike what confinement does.
-    int32_t lead = 0;
-    while (lead < split && path[lead] == '/') ++lead;
-    const int32_t kept = split > lead ? ConfineZipName(path + lead, split - lead) : 0;
-    header->confined = kept != split - lead;
-    if (lead > 0 && kept > 0) memmove(path, path + lead, static_cast<size_t>(kept));
-    if (kept != split) memmove(path + kept, path + split, static_cast<size_t>(nameBytes));
+    const int32_t kept = ConfineDirectoryPart(path, split, total, &header->confined);
     header->directoryLength = kept;
-    header->pathLength = kept + nameBytes;
+    header->pathLength = kept + total - split;
     return true;
 }
 

@@ -3,6 +3,7 @@
 // and shown in the 8 + 3 form of a disk label.
 #include "archive/zip/zip_archive.h"
 #include "archive/zip/zip_names.h"
+#include "archive/archive_texts.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
 #include "foundation/tasks/task_error.h"
@@ -10,30 +11,7 @@
 
 namespace {
 
-// The name/extension separator of the label's stored form.
-constexpr int kTextLabelSeparator = 95;
-// Characters before the separator in the 8 + 3 form.
-constexpr int32_t kLabelNameLength = 8;
 constexpr int32_t kLabelAttribute = 0x08;
-
-// The stored form of a label: one longer than 8 characters becomes its
-// first 8 characters without trailing blanks, the separator and the rest.
-RcString StoredLabelText(const RcString& label) {
-    RcString stored;
-    if (label.GetLength() <= kLabelNameLength) {
-        stored.InitCopy(label);
-        return stored;
-    }
-    RcString head = label.Mid(0, kLabelNameLength);
-    TrimTrailingBlanks(head);
-    RcString tail = label.Mid(kLabelNameLength, label.GetLength());
-    RcString separated = ConcatStr(head, GetText(kTextLabelSeparator));
-    stored = ConcatStr(separated, tail);
-    separated.Release();
-    tail.Release();
-    head.Release();
-    return stored;
-}
 
 }  // namespace
 
@@ -44,21 +22,7 @@ RcString ZipArchive::GetVolumeLabel() {
         label.InitCStr("");
         return label;
     }
-    const FileNameString& name = labelEntry_->displayName;
-    const RcString& separator = GetText(kTextLabelSeparator);
-    const int32_t at = name.Find(0, separator);
-    if (at < 0 || at > kLabelNameLength) {
-        label.InitCopy(name);
-        return label;
-    }
-    RcString head = name.Mid(0, at);
-    RcString padded = head.MidPadded(0, kLabelNameLength);
-    RcString tail = name.Mid(at + separator.GetLength(), name.GetLength());
-    label = ConcatStr(padded, tail);
-    tail.Release();
-    padded.Release();
-    head.Release();
-    return label;
+    return LabelOfStoredName(labelEntry_->displayName);
 }
 
 int ZipArchive::SetVolumeLabel(const RcString& label) {

@@ -1,5 +1,7 @@
 #include "archive/zip/zip_records.h"
 
+#include <cstring>
+
 bool ParseZipLocalHeader(const uint8_t* b, int32_t count, ZipLocalHeader* out) {
     if (count < kZipLocalHeaderSize || ReadLe32(b) != kZipLocalSignature) return false;
     out->versionNeeded = ReadLe16(b + 4);
@@ -213,6 +215,17 @@ int32_t ZipNamePrefixLength(const uint8_t* name, int32_t length) {
         if (name[i] == '/') return i + 1;
     }
     return 0;
+}
+
+int32_t ConfineDirectoryPart(uint8_t* path, int32_t split, int32_t total, bool* confined) {
+    const int32_t nameBytes = total - split;
+    int32_t lead = 0;
+    while (lead < split && path[lead] == '/') ++lead;
+    const int32_t kept = split > lead ? ConfineZipName(path + lead, split - lead) : 0;
+    *confined = kept != split - lead;
+    if (lead > 0 && kept > 0) memmove(path, path + lead, static_cast<size_t>(kept));
+    if (kept != split) memmove(path + kept, path + split, static_cast<size_t>(nameBytes));
+    return kept;
 }
 
 int32_t ConfineZipName(uint8_t* name, int32_t length) {

@@ -187,3 +187,10 @@ int32_t ZipNamePrefixLength(const uint8_t* name, int32_t length);
 // name stays below the directory it is extracted into. A trailing '/' (a
 // directory) is kept. Returns the new length; 0 when nothing is left.
 int32_t ConfineZipName(uint8_t* name, int32_t length);
+// A path whose first split bytes are its directory part ('/' separators,
+// ending in '/') and whose name follows, up to total: the directory part
+// confined as above (a leading '/', which marks the archive's root, is
+// dropped without counting as a change), the name moved up behind it.
+// Returns the new directory length; *confined tells whether confinement
+// changed the directory part.
+int32_t ConfineDirectoryPart(uint8_t* path, int32_t split, int32_t total, bool* confined);

@@ -11,61 +11,28 @@
 namespace {
 
 constexpr int kTextZipNameHead = 847;
-constexpr int kTextLabelOpen = 588;
-constexpr int kTextLabelClose = 507;
-constexpr int kTextNoLabel = 806;
 constexpr int kTextZipDescriptionHead = 848;
-constexpr int kTextArchiveSize = 849;
-constexpr int kTextDirectories = 850;
-constexpr int kTextFiles = 851;
-constexpr int kTextComments = 852;
-constexpr int kTextSaving = 855;
 
 }  // namespace
 
 RcString ZipArchive::GetDisplayName() {
-    RcString text = ConcatStr(GetText(kTextZipNameHead), rootPath_);
-    if (labelEntry_ != nullptr) {
-        RcString label = GetVolumeLabel();
-        AppendStr(text, GetText(kTextLabelOpen));
-        AppendStr(text, label);
-        AppendStr(text, GetText(kTextLabelClose));
-        label.Release();
-    } else {
-        AppendStr(text, GetText(kTextNoLabel));
-    }
-    return text;
+    if (labelEntry_ == nullptr) return ArchiveNameWithLabel(kTextZipNameHead, rootPath_, nullptr);
+    AutoString label(GetVolumeLabel());
+    return ArchiveNameWithLabel(kTextZipNameHead, rootPath_, &label.Get());
 }
 
 RcString ZipArchive::GetDescription() {
-    int64_t files = 0;
-    int64_t comments = EndCommentLength() != 0 ? 1 : 0;
-    int64_t size = 0;
-    int64_t packed = 0;
+    ArchiveCounts counts = {catalog_.Count() - 1, 0, EndCommentLength() != 0 ? 1 : 0, 0, 0};
     for (int32_t i = 0; i < catalog_.Count(); ++i) {
         const CatalogNode* node = static_cast<const CatalogNode*>(catalog_.GetAt(i));
         for (int32_t m = 0; m < node->entries.Count(); ++m) {
             const ZipEntry* member = static_cast<const ZipEntry*>(node->entries.GetAt(m));
-            if (member->commentLength != 0) ++comments;
+            if (member->commentLength != 0) ++counts.comments;
             if (member->IsDirectory()) continue;
-            ++files;
-            size += member->unpackedSize;
-            packed += member->packedSize;
+            ++counts.files;
+            counts.size += member->unpackedSize;
+            counts.packed += member->packedSize;
         }
     }
-    const int64_t saving = SavingPerMille(size, packed);
-
-    RcString text;
-    text.InitCopy(GetText(kTextZipDescriptionHead));
-    AppendShortenedPath(text, rootPath_, kFsMessagePathWidth);
-    AppendStr(text, GetText(kTextArchiveSize));
-    AppendDecimal(text, archiveEnd_);
-    AppendStr(text, GetText(kTextDirectories));
-    AppendDecimal(text, catalog_.Count() - 1);
-    AppendStr(text, GetText(kTextFiles));
-    AppendDecimal(text, files);
-    AppendStr(text, GetText(kTextComments));
-    AppendDecimal(text, comments);
-    AppendSizesAndShare(text, size, packed, kTextSaving, saving);
-    return text;
+    return DescribeArchiveWithComments(kTextZipDescriptionHead, rootPath_, archiveEnd_, counts);
 }

@@ -39,14 +39,7 @@ protected:
         ZipArchiveTest::TearDown();
     }
     FileSystem* OpenLha(const std::string& bytes) {
-        host_->AddFile("\\A.LZH", bytes);
-        FileStream* stream = new FileStream;
-        FileNameString path = MemPath(host_, "\\A.LZH");
-        EXPECT_EQ(1, stream->Open(host_, path, FileStream::kModeRead, 9));
-        path.Release();
-        Text root("M:\\A.LZH:");
-        lha_ = LhaArchive::Open(root, stream);
-        if (lha_ == nullptr) delete stream;
+        lha_ = OpenFormat(host_, "\\A.LZH", "M:\\A.LZH:", bytes, LhaArchive::Open);
         return lha_;
     }
     void CloseLha() {

@@ -58,6 +58,20 @@ protected:
         TaskSystemTest::TearDown();
     }
 
+    // Opens bytes as the file M:\<file> ("\\A.LZH") with a format's Open:
+    // its file system, or null (the stream deleted).
+    static FileSystem* OpenFormat(MemoryFileSystem* host, const char* file, const char* root, const std::string& bytes,
+                                  FileSystem* (*open)(const RcString&, FileStream*)) {
+        host->AddFile(file, bytes);
+        FileStream* stream = new FileStream;
+        FileNameString path = MemPath(host, file);
+        EXPECT_EQ(1, stream->Open(host, path, FileStream::kModeRead, 9));
+        path.Release();
+        Text rootPath(root);
+        FileSystem* fileSystem = open(rootPath, stream);
+        if (fileSystem == nullptr) delete stream;
+        return fileSystem;
+    }
     // Opens bytes as M:\A.ZIP; null when refused (the task error kept).
     ZipArchive* OpenBytes(const std::string& bytes) {
         CloseArchive();

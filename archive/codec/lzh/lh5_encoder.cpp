@@ -10,16 +10,13 @@ namespace {
 constexpr int32_t kHashShift = 5;
 constexpr uint32_t kHashKeep = 0x3FF; // the previous hash keeps 10 bits: three bytes in 15
 constexpr int32_t kHalfWindow = 0x8000;
-// Once the position passes this point the window slides: what lies ahead
-// (a whole match) and behind (the reach) both still fit.
-constexpr int32_t kSlidePoint = 0x9EFF;
 constexpr int32_t kLongChain = 256;
 constexpr int32_t kShortChain = 64;
 constexpr int32_t kGoodLength = 8;   // from here on the chain is short
 constexpr int32_t kNiceLength = 128; // a match longer than 127 ends the search
 constexpr int32_t kLazyLimit = 64;   // no search after a match this long
-constexpr int32_t kPositionCodes = 14;
-constexpr int32_t kPositionCountBits = 4;
+constexpr int32_t kLh5PositionCodes = 14;
+constexpr int32_t kLh5PositionCountBits = 4;
 constexpr int32_t kPriceUnit = 16; // prices count sixteenths of a bit
 // Before the first block: a flat guess. Later, a code the last block did
 // not use is priced as a long one.
@@ -44,7 +41,9 @@ inline int32_t MatchingBytes(const uint8_t* a, const uint8_t* b, int32_t max) {
 
 } // namespace
 
-Lh5Encoder::Lh5Encoder() {
+const LzhEncoderShape kLh5EncoderShape = {kLh5MaxDistance, kLh5PositionCodes, kLh5PositionCountBits};
+
+Lh5Encoder::Lh5Encoder(const LzhEncoderShape& shape) : shape_(shape), slidePoint_(kHalfWindow + shape.maxDistance - 1) {
     std::memset(window_, 0, sizeof window_);
     std::memset(heads_, 0, sizeof heads_);
     std::memset(chain_, 0, sizeof chain_);
@@ -97,7 +96,7 @@ bool Lh5Encoder::Failed() {
 }
 
 void Lh5Encoder::SendBlock() {
-    writer_.SendBlock(kPositionCodes, kPositionCountBits);
+    writer_.SendBlock(shape_.positionCodes, shape_.positionCountBits);
     TakeBlockPrices();
 }
 
@@ -108,7 +107,7 @@ inline int32_t PositionExtraBits(int32_t code) {
 
 void Lh5Encoder::SetDefaultPrices() {
     for (uint16_t& price : symbolPrice_) price = kDefaultSymbolBits * kPriceUnit;
-    for (int32_t p = 0; p < kPositionCodes; ++p)
+    for (int32_t p = 0; p < shape_.positionCodes; ++p)
         positionPrice_[p] = static_cast<uint16_t>((kDefaultPositionBits + PositionExtraBits(p)) * kPriceUnit);
 }
 
@@ -119,7 +118,7 @@ void Lh5Encoder::TakeBlockPrices() {
         int32_t bits = writer_.LiteralCodeLength(c);
         symbolPrice_[c] = static_cast<uint16_t>((bits != 0 ? bits : kUnusedCodeBits) * kPriceUnit);
     }
-    for (int32_t p = 0; p < kPositionCodes; ++p) {
+    for (int32_t p = 0; p < shape_.positionCodes; ++p) {
         int32_t bits = writer_.PositionCodeLength(p);
         positionPrice_[p] = static_cast<uint16_t>(((bits != 0 ? bits : kUnusedCodeBits) + PositionExtraBits(p)) * kPriceUnit);
     }
@@ -198,7 +197,7 @@ inline uint32_t Lh5Encoder::InsertString(int32_t pos) {
 // match chosen (shortest: none); its start goes to matchStart_.
 int32_t Lh5Encoder::FindLongestMatch(uint32_t candidate, int32_t shortest) {
     int32_t chain = shortest >= kGoodLength ? kShortChain : kLongChain;
-    const uint32_t limit = cur_ > kLh5MaxDistance ? static_cast<uint32_t>(cur_ - kLh5MaxDistance) : 0;
+    const uint32_t limit = cur_ > shape_.maxDistance ? static_cast<uint32_t>(cur_ - shape_.maxDistance) : 0;
     const uint8_t* const scan = window_ + cur_;
     int32_t longest = shortest;
     int32_t best = shortest;
@@ -242,7 +241,7 @@ void Lh5Encoder::Run() {
         uint32_t candidate = InsertString(cur_);
         int32_t prevLength = matchLength;
         int32_t prevMatch = matchStart_;
-        if (candidate != 0 && prevLength < kLazyLimit && cur_ - static_cast<int32_t>(candidate) <= kLh5MaxDistance) {
+        if (candidate != 0 && prevLength < kLazyLimit && cur_ - static_cast<int32_t>(candidate) <= shape_.maxDistance) {
             const int32_t shortest = prevLength < kLzhMinMatch ? kLzhMinMatch - 1 : prevLength - 1;
             matchLength = FindLongestMatch(candidate, shortest);
             if (matchLength > lookahead_) matchLength = lookahead_;
@@ -275,7 +274,7 @@ void Lh5Encoder::Run() {
         if (send) SendBlock();
         if (Failed()) return;
 
-        if (cur_ > kSlidePoint) {
+        if (cur_ > slidePoint_) {
             SlideWindow();
             int32_t filled = cur_ + lookahead_;
             int32_t n = ReadSource(window_ + filled, kLh5WindowBytes - filled);

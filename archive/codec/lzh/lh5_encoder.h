@@ -4,7 +4,8 @@
 #include "archive/codec/codec_result.h"
 #include "archive/codec/codec_streams.h"
 #include "archive/codec/lzh/lzh_tables.h"
-// The -lh5- compressor: lazy LZ77 matching over a 64 KB window that slides
+// The -lh5- compressor (and ARJ's method 1, the same blocks with a longer
+// reach): lazy LZ77 matching over a 64 KB window that slides
 // by 32 KB, a 15-bit hash of three bytes with chained previous positions,
 // matches of 3 to 256 bytes found among the positions less than 7,936 bytes
 // back (the 8 KB dictionary of -lh5- less room for a whole match), written
@@ -20,9 +21,19 @@ constexpr int32_t kLh5WindowBytes = 0x10000;
 constexpr int32_t kLh5HashEntries = 0x8000;
 constexpr int32_t kLh5MaxDistance = 7936;
 
+// What tells one user of the encoder from another: how far back a match may
+// reach (the decoder's dictionary less room for a whole match), and the
+// position table its blocks send.
+struct LzhEncoderShape {
+    int32_t maxDistance; // at most 0x8000
+    int32_t positionCodes;
+    int32_t positionCountBits;
+};
+extern const LzhEncoderShape kLh5EncoderShape;
+
 class Lh5Encoder {
 public:
-    Lh5Encoder();
+    explicit Lh5Encoder(const LzhEncoderShape& shape = kLh5EncoderShape);
 
     // Compresses `size` bytes read from source into an -lh5- stream written
     // to sink. Returns kCodecComplete; kCodecStoreInstead as soon as the
@@ -62,6 +73,10 @@ private:
     uint16_t symbolPrice_[kLzhLiteralCodes];
     uint16_t positionPrice_[kLzhMaxPositionCodes];
 
+    const LzhEncoderShape shape_;
+    // Once the position passes this point the window slides: what lies
+    // ahead (a whole match) and behind (the reach) both still fit.
+    const int32_t slidePoint_;
     UnpackedSource* source_ = nullptr;
     int32_t result_ = kCodecRunning;
     int64_t size_ = 0;

@@ -13,24 +13,21 @@ constexpr int32_t kLh5PositionCountBits = 4;
 constexpr int32_t kLh7PositionCountBits = 5;
 constexpr uint32_t kBlockCountWrap = 0x10000; // a count of 0 reads as 65536 items
 
-struct MethodShape {
-    int32_t positionCodes;
-    int32_t positionCountBits;
-    int32_t prefill;
-};
-
-MethodShape ShapeOf(LhaStaticMethod method) {
+LzhBlockShape ShapeOf(LhaStaticMethod method) {
     if (method == LhaStaticMethod::kLh4 || method == LhaStaticMethod::kLh5)
-        return {kLh5PositionCodes, kLh5PositionCountBits, kSmallPrefill};
-    return {kLzhMaxPositionCodes, kLh7PositionCountBits, kDecodeWindowSize};
+        return {kLh5PositionCodes, kLh5PositionCountBits, kSmallPrefill, false};
+    return {kLzhMaxPositionCodes, kLh7PositionCountBits, kDecodeWindowSize, false};
 }
 
 } // namespace
 
 int32_t DecodeLh5(DecodeMachine& m, LhaStaticMethod method, int64_t size, DecodedSink* sink) {
-    const MethodShape shape = ShapeOf(method);
+    return DecodeLzhBlocks(m, ShapeOf(method), size, sink);
+}
+
+int32_t DecodeLzhBlocks(DecodeMachine& m, const LzhBlockShape& shape, int64_t size, DecodedSink* sink) {
     m.UseMsbFirst();
-    m.BeginOutput(size, true, false, 0, sink);
+    m.BeginOutput(size, true, shape.checkEnd, 0, sink);
     if (m.Running()) {
         m.ClearWindow();
         std::memset(m.Window() + kDecodeWindowSize - shape.prefill, kPrefillByte, static_cast<size_t>(shape.prefill));

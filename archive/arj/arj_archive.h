@@ -1,0 +1,131 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "archive/arj/arj_records.h"
+#include "archive/codec/arj/arj_codec.h"
+#include "archive/lzh_codec_archive.h"
+// An ARJ archive (also behind a self-extracting program) as a file system:
+// the header reader (arj_records.h) builds the catalog, members decode
+// through ARJ's methods 0-4 (garbled ones with the archive's password).
+// Changes go the LHA class's way: new members are compressed with method 1
+// into spools (stored when that is not larger), and the write-back writes a
+// new file (the program in front, the main header with its comment and
+// extended headers, every member, the end marker and the bytes behind it)
+// that replaces the old one only when it is complete. Members nobody
+// changed keep their header and data bytes; a changed one gets its header
+// built anew from its kept fields.
+//
+// Members of a volume set list and extract when whole; the set refuses
+// every change. A volume label is a type-4 member kept outside the tree.
+//
+// Split over: arj_archive.cpp (opening, frame, texts), arj_extract.cpp
+// (member data), arj_add.cpp (new and replacing members), arj_commit.cpp
+// (headers and trailer of the write-back), arj_label.cpp (attributes and
+// the label), arj_records.cpp (the byte-level reading and building,
+// without Windows).
+
+// What this program writes into new headers.
+constexpr uint8_t kArjNewVersion = 6;
+constexpr uint8_t kArjFileMinVersion = 1;
+constexpr uint8_t kArjDirectoryMinVersion = 3;
+
+class ArjEntry : public LzhArchiveEntry {
+public:
+    ArjEntry(const uint8_t* raw, int32_t length);
+    ~ArjEntry() override;
+
+    // The fields and the kept bytes (extra data, comment, extended headers)
+    // of a header read from bytes.
+    void TakeHeader(const ArjHeader& header, const uint8_t* bytes);
+    // The kept bytes of another member.
+    void CopyKeptBytes(const ArjEntry& other);
+    bool IsLabel() const { return fields.fileType == kArjTypeLabel; }
+
+    ArjFixedFields fields;
+    uint8_t* extra;       // owned
+    int32_t extraLength;
+    uint8_t* comment;     // owned
+    int32_t commentLength;
+    uint8_t* extended;    // owned, without the final size 0
+    int32_t extendedLength;
+};
+
+// The garble of the member being written, as the spool's encryptor.
+class ArjGarbleEncryptor : public PackedEncryptor {
+public:
+    explicit ArjGarbleEncryptor(ArjGarble* garble) : garble_(garble) {}
+    void EncryptPacked(uint8_t* bytes, int32_t count) override { garble_->Apply(bytes, count); }
+
+private:
+    ArjGarble* garble_;
+};
+
+class ArjArchive : public LzhCodecArchive {
+public:
+    // Reads the archive in stream: the new file system with one reference,
+    // owning the stream; or null with task error 5001 or 1, the stream still
+    // the caller's.
+    static FileSystem* Open(const RcString& rootPath, FileStream* stream);
+    ~ArjArchive() override;
+
+    RcString GetDisplayName() override;
+    int IsPlainArchive() override { return plainArchive_; }
+    RcString GetDescription() override;
+    int SetVolumeLabel(const RcString& label) override;
+    RcString GetVolumeLabel() override;
+
+    void DecryptBuffer(uint8_t* bytes, int32_t count) override;
+    ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;
+    int ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) override;
+    int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
+
+private:
+    ArjArchive(const RcString& rootPath, FileStream* stream);
+
+    int ReadArchive();
+    int ReadMainHeader(int64_t size);
+    int64_t ReadAt(int64_t offset, int64_t count);
+    // Puts a header read at offset into the catalog (or the loose entries).
+    void AddMember(const ArjHeader& header, int64_t offset);
+    // The attributes shown for a member's stored mode.
+    static int32_t ShownAttributes(const ArjFixedFields& fields);
+
+    // arj_extract.cpp
+    int32_t DecodeMember(ArjEntry* entry, ArchiveOpenFile* record);
+    // The garble keyed for a member from the password and its modifier.
+    void StartGarble(uint8_t modifier);
+
+    // arj_add.cpp
+    LzhArchiveEntry* NewMember(const uint8_t* raw, int32_t length) override;
+    int32_t PackMember(ArchiveOpenFile* record, int64_t size, ArjEntry* entry);
+
+    // arj_commit.cpp
+    int32_t BuildPlacedHeader(const LzhArchiveEntry* entry, const uint8_t* directory, int32_t directoryLength,
+                              const uint8_t* name, int32_t nameLength, uint8_t* out) const override;
+    int64_t MemberDataBytes(const LzhArchiveEntry* entry) const override;
+    int64_t TrailerBytes() const override;
+    int CommitFailureText() const override;
+    int WriteCommitTrailer() override;
+
+    // arj_label.cpp
+    void StoreAttributes(LzhArchiveEntry* entry, int32_t attributes) override;
+
+    uint8_t* buffer_;
+    ArjHeader* header_;
+    // The main header with its extended headers, as read.
+    int64_t mainHeaderOffset_;
+    int32_t mainHeaderLength_;
+    int32_t mainComment_;
+    int32_t plainArchive_;
+    ArjEntry* labelEntry_;
+    int64_t trailingCount_;
+    int64_t trailingSpool_;
+    // The garble of the member being read or written.
+    ArjGarble garble_;
+    ArjGarbleEncryptor spoolGarble_;
+};
+
+FileSystem* OpenArjArchive(const RcString& rootPath, FileStream* stream);
+void RegisterArjArchiveClass();
