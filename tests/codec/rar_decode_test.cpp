@@ -9,6 +9,7 @@
 #include "archive/codec/decode_machine.h"
 #include "archive/codec/rar/rar_codec.h"
 #include "tests/codec/support/memory_streams.h"
+#include "tests/codec/support/rar20_stream.h"
 #include "tests/codec/support/rar_members.h"
 
 namespace {
@@ -19,27 +20,6 @@ struct FixtureCase {
     const char* member;
     uint32_t crc;
 };
-
-// Decodes one member as an archive would: a fresh key per encrypted member.
-int32_t DecodeTestMember(RarDecoder& decoder, const RarTestMember& member, const char* password,
-                         std::vector<uint8_t>* out) {
-    RarMemberCipher ciphers;
-    PackedDecryptor* decryptor = nullptr;
-    if ((member.flags & kRarTestFileEncrypted) != 0 && password != nullptr)
-        decryptor = MakeRarDecryptor(ciphers, member.unpackVersion, reinterpret_cast<const uint8_t*>(password),
-                                     static_cast<int32_t>(std::strlen(password)));
-    RarMemberInput input;
-    input.unpackVersion = member.unpackVersion;
-    input.method = member.method;
-    input.solid = (member.flags & kRarTestFileSolid) != 0;
-    input.packedSize = static_cast<int64_t>(member.packed.size());
-    input.unpackedSize = member.unpackedSize;
-    MemorySource source(member.packed);
-    MemorySink sink;
-    int32_t result = decoder.DecodeMember(input, &source, decryptor, &sink);
-    *out = sink.data;
-    return result;
-}
 
 const FixtureCase kFixtureCases[] = {
     {"BoatModernEnglish-regular-unpack15-win.rar", nullptr, "BoatModernEnglish.wav", 0x82d2ed89},
@@ -201,6 +181,141 @@ TEST(RarDecode, Rar20EncryptedSizeNotOfWholeBlocksIsDamaged) {
     std::vector<uint8_t> out;
     EXPECT_EQ(kCodecDamaged, DecodeTestMember(decoder, member, "password", &out));
     EXPECT_TRUE(out.empty());
+}
+
+int32_t DecodeVersion20(RarDecoder& decoder, const std::vector<uint8_t>& packed, size_t size, bool solid,
+                        std::vector<uint8_t>* out) {
+    return DecodeTestMember(decoder, MakeTestMember(kRarUnpackVersion20, packed, size, solid, false), nullptr, out);
+}
+
+// Literals and matches of every kind of the version-20 main code, near and
+// up to 1 MB back, with the length bonuses of far distances.
+TEST(RarDecode, Rar20MatchesReachTheWholeWindow) {
+    Rar20Stream st;
+    st.Tables(false);
+    uint32_t seed = 5;
+    const size_t kHistory = 1000000;
+    for (size_t i = 0; i < kHistory; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        st.Literal(static_cast<uint8_t>(seed >> 16));
+    }
+    struct MatchCase {
+        uint32_t distance;
+        uint32_t length;
+    };
+    const MatchCase kMatches[] = {{1, 3}, {300, 10}, {8192, 5}, {0x40000, 6}, {999999, 200}, {1000000, 259}};
+    for (const MatchCase& c : kMatches) st.Match(c.distance, c.length);
+    // Repeat the last match (its distance enters the ring again), then the
+    // third last distance of the ring with a repeat length, then a short
+    // match.
+    st.Symbol(256);
+    st.Copy(1000000, 259);
+    st.Symbol(259);
+    st.bits.Put(4, 5); // repeat length code 4: 4 + 2, + 3 for beyond 0x3FFFF
+    st.Copy(999999, 9);
+    st.Symbol(263);
+    st.bits.Put(5, 3); // short distance base 8 + 1 + 5
+    st.Copy(14, 2);
+    std::vector<uint8_t> packed = st.bits.Finish();
+    RarDecoder decoder;
+    std::vector<uint8_t> out;
+    EXPECT_EQ(kCodecComplete, DecodeVersion20(decoder, packed, st.expected.size(), false, &out));
+    ASSERT_EQ(st.expected.size(), out.size());
+    size_t firstDifference = 0;
+    while (firstDifference < out.size() && out[firstDifference] == st.expected[firstDifference]) ++firstDifference;
+    EXPECT_EQ(out.size(), firstDifference);
+}
+
+// A solid member starts with the tables the previous member left, including
+// those its look-ahead read behind the output; without the chain it fails.
+TEST(RarDecode, Rar20SolidMemberTakesTheTablesOfTheLookAhead) {
+    Rar20Stream first;
+    first.Tables(false);
+    for (const char* t = "abcabcabc"; *t; ++t) first.Literal(static_cast<uint8_t>(*t));
+    first.NewTables();
+    first.Tables(true, 10);
+    Rar20Stream second;
+    second.TakeTablesOf(first);
+    for (const char* t = "xyz"; *t; ++t) second.Literal(static_cast<uint8_t>(*t));
+    second.Match(3, 6);
+    std::vector<uint8_t> packed1 = first.bits.Finish();
+    std::vector<uint8_t> packed2 = second.bits.Finish();
+    RarDecoder decoder;
+    std::vector<uint8_t> out;
+    ASSERT_EQ(kCodecComplete, DecodeVersion20(decoder, packed1, first.expected.size(), false, &out));
+    EXPECT_TRUE(out == first.expected);
+    ASSERT_EQ(kCodecComplete, DecodeVersion20(decoder, packed2, second.expected.size(), true, &out));
+    EXPECT_TRUE(out == second.expected);
+    // After a reset the member has no tables to go on with.
+    decoder.Reset();
+    int32_t result = DecodeVersion20(decoder, packed2, second.expected.size(), true, &out);
+    EXPECT_FALSE(result == kCodecComplete && out == second.expected);
+}
+
+// Runs of bit lengths: a repeat with no length before it is damage; a run
+// past the last code is cut there and the block goes on.
+TEST(RarDecode, Rar20BitLengthRuns) {
+    struct Case {
+        const char* name;
+        bool repeatFirst;
+        int32_t result;
+    };
+    const Case kCases[] = {{"repeat code first", true, kCodecDamaged}, {"zeros past the end", false, kCodecComplete}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Rar20Stream st;
+        st.bits.Put(0, 2);
+        for (int i = 0; i < 19; ++i) st.bits.Put(5, 4);
+        if (c.repeatFirst) {
+            st.BitLengthSymbol(16);
+            st.bits.Put(0, 2);
+        }
+        // 9-bit main codes for the literals, then 138 zeros from a run of
+        // 18 for the rest (76 codes are left: the run is cut).
+        int sent = c.repeatFirst ? 3 : 0;
+        for (int i = sent; i < 298; ++i) st.BitLengthSymbol(9);
+        st.BitLengthSymbol(18);
+        st.bits.Put(127, 7);
+        for (const char* t = "lengths"; *t; ++t) st.Literal(static_cast<uint8_t>(*t));
+        std::vector<uint8_t> packed = st.bits.Finish();
+        RarDecoder decoder;
+        std::vector<uint8_t> out;
+        EXPECT_EQ(c.result, DecodeVersion20(decoder, packed, st.expected.size(), false, &out));
+        if (c.result == kCodecComplete) EXPECT_TRUE(out == st.expected);
+    }
+}
+
+// The member's packed data must hold its output: cut short it is damaged;
+// in version 15 also trailing data of 9 bits or more are.
+TEST(RarDecode, PackedDataMustEndWithTheOutput) {
+    RarEncoder encoder;
+    std::vector<uint8_t> text(5000);
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>("solid state "[i % 12] + i / 700);
+    MemoryUnpacked source(text, 0);
+    MemoryPacked sink;
+    ASSERT_EQ(kCodecComplete, encoder.EncodeMember(&source, static_cast<int64_t>(text.size()), &sink, nullptr, false));
+    struct Case {
+        const char* name;
+        int trim;  // bytes cut off the end
+        int extra; // bytes added
+        int32_t result;
+    };
+    const Case kCases[] = {{"whole", 0, 0, kCodecComplete},
+                           {"cut short", 1, 0, kCodecDamaged},
+                           {"two bytes more", 0, 2, kCodecDamaged}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RarTestMember member;
+        member.unpackVersion = kRarUnpackVersion15;
+        member.method = kRarMethodNormal;
+        member.unpackedSize = static_cast<uint32_t>(text.size());
+        member.packed = sink.packed;
+        member.packed.resize(member.packed.size() - static_cast<size_t>(c.trim));
+        member.packed.insert(member.packed.end(), static_cast<size_t>(c.extra), 0xA5);
+        RarDecoder decoder;
+        std::vector<uint8_t> out;
+        EXPECT_EQ(c.result, DecodeTestMember(decoder, member, nullptr, &out));
+    }
 }
 
 } // namespace

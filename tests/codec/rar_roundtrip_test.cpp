@@ -10,6 +10,7 @@
 #include "archive/codec/crc.h"
 #include "archive/codec/rar/rar_codec.h"
 #include "tests/codec/support/memory_streams.h"
+#include "tests/codec/support/rar_members.h"
 
 namespace {
 
@@ -87,22 +88,8 @@ Packed Encode(RarEncoder& encoder, const std::vector<uint8_t>& data, const char*
 
 int32_t Decode(RarDecoder& decoder, const std::vector<uint8_t>& packed, size_t size, const char* password,
                bool solid, std::vector<uint8_t>* out) {
-    RarMemberCipher ciphers;
-    PackedDecryptor* decryptor = nullptr;
-    if (password != nullptr)
-        decryptor = MakeRarDecryptor(ciphers, kRarUnpackVersion15, reinterpret_cast<const uint8_t*>(password),
-                                     static_cast<int32_t>(std::strlen(password)));
-    RarMemberInput input;
-    input.unpackVersion = kRarUnpackVersion15;
-    input.method = kRarMethodNormal;
-    input.solid = solid;
-    input.packedSize = static_cast<int64_t>(packed.size());
-    input.unpackedSize = static_cast<int64_t>(size);
-    MemorySource source(packed);
-    MemorySink sink;
-    int32_t result = decoder.DecodeMember(input, &source, decryptor, &sink);
-    *out = sink.data;
-    return result;
+    return DecodeTestMember(decoder, MakeTestMember(kRarUnpackVersion15, packed, size, solid, password != nullptr),
+                            password, out);
 }
 
 struct RoundTripCase {

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "archive/codec/rar/rar_codec.h"
 #include "foundation/system/byte_order.h"
+#include "tests/codec/support/memory_streams.h"
 // The members of a RAR file read by the fixed header layout, for the codec
 // tests: enough to hand a member's packed bytes to a decoder and compare its
 // output with the stored CRC. No checks beyond staying inside the file.
@@ -72,4 +75,37 @@ inline std::vector<RarTestMember> ReadRarTestMembers(const std::vector<uint8_t>&
         at += headSize + added;
     }
     return members;
+}
+
+// Decodes one member as an archive would: a fresh key per encrypted member.
+int32_t DecodeTestMember(RarDecoder& decoder, const RarTestMember& member, const char* password,
+                         std::vector<uint8_t>* out) {
+    RarMemberCipher ciphers;
+    PackedDecryptor* decryptor = nullptr;
+    if ((member.flags & kRarTestFileEncrypted) != 0 && password != nullptr)
+        decryptor = MakeRarDecryptor(ciphers, member.unpackVersion, reinterpret_cast<const uint8_t*>(password),
+                                     static_cast<int32_t>(std::strlen(password)));
+    RarMemberInput input;
+    input.unpackVersion = member.unpackVersion;
+    input.method = member.method;
+    input.solid = (member.flags & kRarTestFileSolid) != 0;
+    input.packedSize = static_cast<int64_t>(member.packed.size());
+    input.unpackedSize = member.unpackedSize;
+    MemorySource source(member.packed);
+    MemorySink sink;
+    int32_t result = decoder.DecodeMember(input, &source, decryptor, &sink);
+    *out = sink.data;
+    return result;
+}
+
+// A member of packed data made by a test (method 0x33).
+inline RarTestMember MakeTestMember(int32_t version, const std::vector<uint8_t>& packed, size_t size, bool solid,
+                                    bool encrypted) {
+    RarTestMember member;
+    member.unpackVersion = static_cast<uint8_t>(version);
+    member.method = kRarMethodNormal;
+    member.flags = static_cast<uint16_t>((solid ? kRarTestFileSolid : 0) | (encrypted ? kRarTestFileEncrypted : 0));
+    member.unpackedSize = static_cast<uint32_t>(size);
+    member.packed = packed;
+    return member;
 }
