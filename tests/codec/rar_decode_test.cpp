@@ -281,7 +281,9 @@ TEST(RarDecode, Rar20BitLengthRuns) {
         RarDecoder decoder;
         std::vector<uint8_t> out;
         EXPECT_EQ(c.result, DecodeVersion20(decoder, packed, st.expected.size(), false, &out));
-        if (c.result == kCodecComplete) EXPECT_TRUE(out == st.expected);
+        if (c.result == kCodecComplete) {
+            EXPECT_TRUE(out == st.expected);
+        }
     }
 }
 
