@@ -11,6 +11,7 @@
 // the buttons' screen rectangles once shown, then the answer, and ends)
 //        uidemo LOGFILE QUITFILE --bitmap-strip   (adds the bitmap strip's page)
 //        uidemo LOGFILE QUITFILE --buttons   (the button page instead)
+//        uidemo LOGFILE QUITFILE --fields   (the page of edit fields and native controls)
 #include <windows.h>
 
 #include <cstdio>
@@ -39,6 +40,7 @@
 #include "tools/uidemo/demo_menus.h"
 #include "tools/uidemo/demo_controls.h"
 #include "tools/uidemo/demo_boxes.h"
+#include "tools/uidemo/demo_fields.h"
 
 namespace {
 
@@ -283,6 +285,8 @@ int main(int argc, char** argv) {
         OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
         g_EveryWindowTakesInput = true;
         OpenBoxDemo(LogLine);
+    } else if (argc > 3 && strcmp(argv[3], "--fields") == 0) {
+        g_ControlsWindow = OpenFieldDemo(LogLine);
     } else {
         OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
         OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);
@@ -306,6 +310,7 @@ int main(int argc, char** argv) {
     }
     LogLine("quit");
     CloseMenuDemo();
+    CloseFieldDemo();
     while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
     CloseBitmapStrip();
     GuiShutdown();
