@@ -196,6 +196,16 @@ TEST(EditModel, TheViewShowsTheEndAndKeepsTheCaretInside) {
     const int32_t visible = model.CharsFitting(kInner, model.Scroll());
     EXPECT_LE(model.Caret() - model.Scroll(), visible) << "the caret stays in view";
     EXPECT_GT(model.Scroll(), 11);
+    // Typing in the middle of a long text scrolls by quarters of the view
+    // until the caret is in its first three quarters.
+    const std::string longer(40, 'm');
+    model.Setup(longer.c_str(), 40, true);
+    model.ApplyKey(kKeyHome, &redraw);
+    for (int i = 0; i < 9; ++i) model.ApplyKey(kKeyRight, &redraw);
+    EXPECT_EQ(model.Scroll(), 0);
+    model.ApplyKey('x', &redraw);
+    EXPECT_EQ(model.Caret(), 10);
+    EXPECT_EQ(model.Scroll(), 4) << "two steps of a quarter of ten visible characters";
     // A short text shows from its start.
     model.SetText("abc", 3, true);
     model.ApplyKey('d', &redraw);
