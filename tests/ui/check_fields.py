@@ -130,8 +130,9 @@ def main():
         time.sleep(1.0)
         act("a double click clears the field", ["mousemove", *inside(PLAIN, 30), "click", "--repeat", 2,
                                                 "--delay", 80, 1], "", PLAIN, CLEARED)
-        act("the context menu's Paste", ["mousemove", *inside(PLAIN, 30), "click", 3, "sleep", 0.8, "key", "p"],
-            "D:\\NEW", PLAIN)
+        xdotool("mousemove", *inside(PLAIN, 30), "click", 3, "sleep", 0.8)
+        shot("context-menu")
+        act("the context menu's Paste", ["key", "p"], "D:\\NEW", PLAIN)
 
         # The combo box: reached by Tab from the path field, opened by F4.
         states = len(combo_states(log.lines()))
