@@ -74,6 +74,9 @@ void NoForeignWindows(int) {}
 bool SavedWindowsReopened() { return true; }
 bool NoHotkey(int32_t, UINT) { return true; }
 bool NoDropTarget() { return true; }
+int NoMasksChosen(WindowBase*, const RcString&, bool, CountedList**) { return 0; }
+int NoDrivesChosen(WindowBase*, RcString*, int32_t*) { return 0; }
+int NoPathChosen(WindowBase*, RcString*, int32_t*, const RcString&, const RcString&) { return 0; }
 
 }  // namespace
 
@@ -115,6 +118,10 @@ void ResetUiUpcalls() {
     g_UiUpcalls.hideForeignWindows = NoForeignWindows;
     g_UiUpcalls.savedWindowsReopened = SavedWindowsReopened;
     g_UiUpcalls.clearMainMenuAppBar = NothingToDo;
+    g_UiUpcalls.chooseFileMasks = NoMasksChosen;
+    g_UiUpcalls.chooseDrives = NoDrivesChosen;
+    g_UiUpcalls.browseForPath = NoPathChosen;
+    g_UiUpcalls.browseForDirectory = NoPathChosen;
 }
 
 namespace {

@@ -98,6 +98,20 @@ struct UiUpcalls {
     // Forgets that the main menu window is an application bar, so docking
     // registers it again. Default: nothing.
     void (*clearMainMenuAppBar)();
+    // The choosers behind an edit field's browse button; each answers 1
+    // when the user chose something. Default: cancelled (0). The file-mask
+    // list: the chosen masks as a line list the caller frees
+    // (DeleteStringList).
+    int (*chooseFileMasks)(WindowBase* window, const RcString& start, bool multiple, CountedList** masks);
+    // The drive selection: text is the start and the result.
+    int (*chooseDrives)(WindowBase* window, RcString* text, int32_t* kind);
+    // The file selection and the directory browser: path is the start and
+    // the result; the chooser may change the kind (a directory kind makes
+    // the file selection choose a directory only).
+    int (*browseForPath)(WindowBase* window, RcString* path, int32_t* kind, const RcString& filter,
+                         const RcString& title);
+    int (*browseForDirectory)(WindowBase* window, RcString* path, int32_t* kind, const RcString& filter,
+                              const RcString& title);
 };
 
 extern UiUpcalls g_UiUpcalls;

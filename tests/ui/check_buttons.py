@@ -24,21 +24,6 @@ def fields(line):
     return line.split()
 
 
-def last(lines, word):
-    found = [fields(line) for line in lines if line.startswith(word + " ")]
-    return found[-1] if found else None
-
-
-def controls(lines):
-    """Control rectangles by id (client coordinates, edges included)."""
-    found = {}
-    for line in lines:
-        f = fields(line)
-        if f[0] == "democontrol":
-            found[int(f[2])] = tuple(int(v) for v in f[3:7])
-    return found
-
-
 def events(lines):
     """(id, code, value, value2, state) of every control event."""
     return [(int(f[2]), int(f[3], 16), int(f[4]), int(f[5]), int(f[6]))
@@ -55,10 +40,10 @@ def main():
     failures = []
     try:
         lines = log.wait_for(lambda ls: "ready" in ls, "ready")
-        window = last(lines, "buttonwindow")
+        window = demo.last_logged(lines, "buttonwindow")
         ox, oy = int(window[4]), int(window[5])
-        colours = dict(zip(last(lines, "colours")[1::2], last(lines, "colours")[2::2]))
-        rects = controls(lines)
+        colours = demo.logged_colours(lines)
+        rects = demo.demo_controls(lines)
 
         def screen(x, y):
             return ox + x, oy + y

@@ -237,6 +237,29 @@ def controls_of(lines):
     return found
 
 
+def last_logged(lines, word):
+    """The words of the last line that starts with word, or None."""
+    found = [line.split() for line in lines if line.startswith(word + " ")]
+    return found[-1] if found else None
+
+
+def demo_controls(lines):
+    """Control rectangles of a demo page by id (client coordinates, edges
+    included), as its democontrol lines log them."""
+    found = {}
+    for line in lines:
+        f = line.split()
+        if f and f[0] == "democontrol":
+            found[int(f[2])] = tuple(int(v) for v in f[3:7])
+    return found
+
+
+def logged_colours(lines):
+    """The page's colours by name from its last colours line."""
+    words = last_logged(lines, "colours")
+    return dict(zip(words[1::2], words[2::2]))
+
+
 def loop_results(lines):
     """What the input loop gave the controls: tracks, keys and drops, in order."""
     return [tuple(line.split()) for line in lines if line.split()[0] in ("track", "key", "dropped")]

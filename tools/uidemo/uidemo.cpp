@@ -12,6 +12,7 @@
 //        uidemo LOGFILE QUITFILE --bitmap-strip   (adds the bitmap strip's page)
 //        uidemo LOGFILE QUITFILE --buttons   (the button page instead)
 //        uidemo LOGFILE QUITFILE --tabs   (the tab strip's page instead)
+//        uidemo LOGFILE QUITFILE --fields   (the page of edit fields and native controls)
 #include <windows.h>
 
 #include <cstdio>
@@ -41,6 +42,7 @@
 #include "tools/uidemo/demo_controls.h"
 #include "tools/uidemo/demo_boxes.h"
 #include "tools/uidemo/demo_tabs.h"
+#include "tools/uidemo/demo_fields.h"
 
 namespace {
 
@@ -287,6 +289,8 @@ int main(int argc, char** argv) {
         OpenBoxDemo(LogLine);
     } else if (argc > 3 && strcmp(argv[3], "--tabs") == 0) {
         g_ControlsWindow = OpenTabDemo(LogLine);
+    } else if (argc > 3 && strcmp(argv[3], "--fields") == 0) {
+        g_ControlsWindow = OpenFieldDemo(LogLine);
     } else {
         OpenDemoWindow(40, 40, 260, 120, 0, "Velwin demo fixed", 0);
         OpenDemoWindow(360, 40, 300, 260, kStyleResizable, "Velwin demo resizable", 2);
@@ -310,6 +314,7 @@ int main(int argc, char** argv) {
     }
     LogLine("quit");
     CloseMenuDemo();
+    CloseFieldDemo();
     while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
     CloseBitmapStrip();
     GuiShutdown();

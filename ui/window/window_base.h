@@ -257,6 +257,13 @@ public:
     void SetControlLabelById(int32_t id, const RcString& text, int32_t value);
     int32_t GetCheckById(int32_t id) const;
     void SetCheckById(int32_t id, int32_t state);
+    // Edit fields by id (EditField).
+    [[nodiscard]] RcString GetEditTextById(int32_t id) const;
+    void SetEditTextById(int32_t id, const RcString& text);
+    void DropIntoEditById(int32_t id, const DragItem& item);
+    int BrowseEditById(int32_t id);
+    int BrowseEditFromById(int32_t id, const RcString& start);
+    void SetEditBrowseKindById(int32_t id, int32_t kind);
 
     // The menu bar from menu-definition text: its commands arrive as menu
     // item events with code id - kMenuBarCodeOffset. Returns the
