@@ -106,11 +106,11 @@ int32_t ReadRarFileHeader(const uint8_t* bytes, int64_t available, RarFileHeader
 bool RarIsDirectory(const RarFileHeader& header) {
     if (header.packedSize != 0) return false;
     if (header.host <= kRarHostWin32 && (header.attributes & kDosDirectory)) return true;
-    return header.version == kRarVersion20 && (header.flags & kRarFileDictionaryMask) == kRarFileDirectory;
+    return header.version == kRarUnpackVersion20 && (header.flags & kRarFileDictionaryMask) == kRarFileDirectory;
 }
 
 int32_t RarDictionaryBytes(const RarFileHeader& header) {
-    if (header.version != kRarVersion20) return 0;
+    if (header.version != kRarUnpackVersion20) return 0;
     const int32_t code = (header.flags & kRarFileDictionaryMask) >> kDictionaryShift;
     return code <= kLargestDictionaryCode ? kSmallestDictionary << code : 0;
 }

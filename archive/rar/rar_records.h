@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+
+#include "archive/codec/rar/rar_codec.h"
 // The byte-level reading and building of RAR headers (format versions 1.5
 // and 2.0): the marker, the main header, the 7-byte head every later block
 // starts with, and the file header. Free of Windows so that the native
@@ -72,12 +74,6 @@ enum RarHeaderVerdict : int32_t {
     kRarHeaderShort = 1,  // the bytes end inside the header
     kRarHeaderBad = 2,
 };
-
-constexpr uint8_t kRarVersion15 = 15;
-constexpr uint8_t kRarVersion20 = 20;
-constexpr uint8_t kRarMethodStored = '0';
-constexpr uint8_t kRarMethodNormal = '3';
-constexpr uint8_t kRarMethodBest = '5';
 
 // The 7 bytes every block after the marker starts with, and its length.
 struct RarBlockHead {

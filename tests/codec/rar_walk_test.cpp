@@ -55,7 +55,7 @@ void AppendFile(Bytes& b, const Member& m) {
     WriteLe32(&h[11], static_cast<uint32_t>(m.data.size()));
     h[15] = m.host;
     WriteLe32(&h[16], ComputeCrc32(reinterpret_cast<const uint8_t*>(m.data.data()), m.data.size()));
-    h[24] = kRarVersion20;
+    h[24] = kRarUnpackVersion20;
     h[25] = kRarMethodStored;
     WriteLe16(&h[26], static_cast<uint32_t>(m.name.size()));
     WriteLe32(&h[28], m.attributes);
