@@ -7,6 +7,7 @@
 #include "archive/gzip/gzip_empty.h"
 #include "archive/lha/lha_archive.h"
 #include "archive/lha/lha_empty.h"
+#include "archive/rar/rar_archive.h"
 #include "archive/rar/rar_empty.h"
 #include "archive/tar/tar_archive.h"
 #include "archive/tar/tar_empty.h"
@@ -32,5 +33,6 @@ void InitArchiveEngine() {
     RegisterTarArchiveClass();
     RegisterLhaArchiveClass();
     RegisterGzipArchiveClass();
+    RegisterRarArchiveClass();
     RegisterEmptyArchiveLayouts();
 }
