@@ -122,11 +122,7 @@ LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
       trailingCount_(0),
       trailingSpool_(0),
       encoder_(nullptr),
-      crc16_(0),
-      commitWritten_(nullptr),
-      commitOffsets_(nullptr),
-      commitLengths_(nullptr),
-      commitTotal_(0) {
+      crc16_(0) {
     separator_ = '/';
     kind_ = kFsKindLha;
     encryptNew_ = 0;
@@ -134,7 +130,6 @@ LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
 }
 
 LhaArchive::~LhaArchive() {
-    FreeCommitOrder();
     LhaArchive::FreeCompressor();
     if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
     MemFree(buffer_);
@@ -285,16 +280,7 @@ RcString LhaArchive::GetDescription() {
     int64_t files = 0;
     int64_t bytes = 0;
     int64_t packed = 0;
-    for (int32_t n = 0; n < catalog_.Count(); ++n) {
-        const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
-        for (int32_t i = 0; i < members.Count(); ++i) {
-            const ArchiveEntry* entry = static_cast<const ArchiveEntry*>(members.GetAt(i));
-            if (entry->IsDirectory()) continue;
-            ++files;
-            bytes += entry->unpackedSize;
-            packed += entry->packedSize;
-        }
-    }
+    CountFileMembers(&files, &bytes, &packed);
     const int64_t ratio = PackedPerMille(bytes, packed);
     RcString text;
     text.InitCopy(GetText(kTextLhaDescriptionHead));

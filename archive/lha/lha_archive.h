@@ -117,9 +117,6 @@ private:
     int32_t BuildEntryHeader(const LhaEntry* entry, uint8_t* out) const;
     // The bytes the entry's header takes in the next write-back, or -1.
     int32_t NextHeaderLength(const LhaEntry* entry) const;
-    // Entries in the order the new file holds them: a new array freed with
-    // MemFree.
-    LhaEntry** BuildWriteOrder(int32_t* count) const;
     // The size the next write-back gives the file; archiveEnd_ takes it and
     // the container is asked for room: 1, or 0 when there is none.
     int UpdateArchiveEnd() override;
@@ -130,7 +127,6 @@ private:
     // The write-back's first step: the order of the entries, the new file
     // and the program in front. 1, else 0 after the failure's message.
     int StartCommit();
-    void FreeCommitOrder();
     // After the new file replaced the old one: the entries point at their
     // data there, the spools they had are freed.
     void MoveToNewPlaces();
@@ -146,12 +142,8 @@ private:
     int64_t trailingSpool_;
     Lh5Encoder* encoder_;
     uint16_t crc16_;
-    // The write-back in progress: the entries in order, their new header
-    // offsets and lengths.
-    LhaEntry** commitWritten_;
-    int64_t* commitOffsets_;
-    int32_t* commitLengths_;
-    int32_t commitTotal_;
+    // The write-back in progress.
+    ArchiveWriteOrder commitOrder_;
 };
 
 FileSystem* OpenLhaArchive(const RcString& rootPath, FileStream* stream);

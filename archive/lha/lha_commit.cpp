@@ -20,8 +20,6 @@ constexpr int32_t kStepMembers = 1;
 // An archive read without an end mark gets one.
 constexpr uint8_t kEndMark = 0;
 
-bool ShouldBeWritten(const ArchiveEntry* entry) { return entry->dataOffset != kImplicitDataOffset; }
-
 // The header and data bytes as read can be copied unchanged.
 bool KeepsItsBytes(const LhaEntry* entry) {
     return !entry->headerDirty && entry->dataOffset > kStoredNoPlaceDataOffset;
@@ -44,26 +42,6 @@ uint32_t HeaderTimeStamp(const LhaEntry* entry, int32_t level) {
     uint16_t dateWord = 0;
     entry->time.GetDosDateTime(&timeWord, &dateWord);
     return static_cast<uint32_t>(timeWord) | static_cast<uint32_t>(dateWord) << 16;
-}
-
-int32_t CollectWriteOrder(const SortedVector& containerOrder, const SortedVector& catalog, LhaEntry** order) {
-    int32_t used = 0;
-    // Members whose data are in the container keep their order; new ones
-    // follow in catalog order (a directory before its members).
-    for (int32_t i = 0; i < containerOrder.Count(); ++i) {
-        if (order != nullptr) order[used] = static_cast<LhaEntry*>(containerOrder.GetAt(i));
-        ++used;
-    }
-    for (int32_t n = 0; n < catalog.Count(); ++n) {
-        const SortedVector& members = static_cast<CatalogNode*>(catalog.GetAt(n))->entries;
-        for (int32_t i = 0; i < members.Count(); ++i) {
-            LhaEntry* entry = static_cast<LhaEntry*>(members.GetAt(i));
-            if (entry->containerList != nullptr || !ShouldBeWritten(entry)) continue;
-            if (order != nullptr) order[used] = entry;
-            ++used;
-        }
-    }
-    return used;
 }
 
 }  // namespace
@@ -113,26 +91,16 @@ int32_t LhaArchive::NextHeaderLength(const LhaEntry* entry) const {
     return KeepsItsBytes(entry) ? entry->headerLength : BuildEntryHeader(entry, buffer_);
 }
 
-LhaEntry** LhaArchive::BuildWriteOrder(int32_t* count) const {
-    const int32_t total = CollectWriteOrder(containerOrder_, catalog_, nullptr);
-    LhaEntry** order = static_cast<LhaEntry**>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(LhaEntry*)));
-    *count = CollectWriteOrder(containerOrder_, catalog_, order);
-    return order;
-}
-
 int64_t LhaArchive::PlannedSize() const {
-    int32_t count = 0;
-    LhaEntry** order = BuildWriteOrder(&count);
+    ArchiveWriteOrder order;
+    BuildWriteOrder(&order);
     int64_t size = archiveStart_;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t header = NextHeaderLength(order[i]);
-        if (header < 0) {
-            MemFree(order);
-            return -1;
-        }
-        size += header + DataBytes(order[i]);
+    for (int32_t i = 0; i < order.count; ++i) {
+        const LhaEntry* entry = static_cast<const LhaEntry*>(order.entries[i]);
+        const int32_t header = NextHeaderLength(entry);
+        if (header < 0) return -1;
+        size += header + DataBytes(entry);
     }
-    MemFree(order);
     return size + TrailerBytes(trailingCount_);
 }
 
@@ -175,39 +143,26 @@ int LhaArchive::WriteCommitTrailer() {
     return TakeTaskError(0) == kErrNone ? 1 : 0;
 }
 
-void LhaArchive::FreeCommitOrder() {
-    MemFree(commitWritten_);
-    MemFree(commitOffsets_);
-    MemFree(commitLengths_);
-    commitWritten_ = nullptr;
-    commitOffsets_ = nullptr;
-    commitLengths_ = nullptr;
-    commitTotal_ = 0;
-}
-
 void LhaArchive::MoveToNewPlaces() {
-    for (int32_t i = 0; i < commitTotal_; ++i) commitWritten_[i]->SetContainerList(nullptr);
-    for (int32_t i = 0; i < commitTotal_; ++i) {
-        LhaEntry* entry = commitWritten_[i];
+    for (int32_t i = 0; i < commitOrder_.count; ++i) commitOrder_.entries[i]->SetContainerList(nullptr);
+    for (int32_t i = 0; i < commitOrder_.count; ++i) {
+        LhaEntry* entry = static_cast<LhaEntry*>(commitOrder_.entries[i]);
         if (entry->dataOffset < 0) FreeSpool(SpoolOfDataOffset(entry->dataOffset));
-        entry->headerOffset = commitOffsets_[i];
-        entry->headerLength = commitLengths_[i];
-        entry->dataOffset = commitOffsets_[i] + commitLengths_[i];
+        entry->headerOffset = commitOrder_.headerOffsets[i];
+        entry->headerLength = commitOrder_.headerLengths[i];
+        entry->dataOffset = entry->headerOffset + entry->headerLength;
         entry->headerDirty = 0;
         entry->SetContainerList(&containerOrder_);
     }
 }
 
 int LhaArchive::WriteCommitMember(int32_t index) {
-    return WriteMember(commitWritten_[index], &commitOffsets_[index], &commitLengths_[index]);
+    return WriteMember(static_cast<LhaEntry*>(commitOrder_.entries[index]), &commitOrder_.headerOffsets[index],
+                       &commitOrder_.headerLengths[index]);
 }
 
 int LhaArchive::StartCommit() {
-    FreeCommitOrder();
-    commitWritten_ = BuildWriteOrder(&commitTotal_);
-    const ptrdiff_t slots = static_cast<ptrdiff_t>(commitTotal_) + 1;
-    commitOffsets_ = static_cast<int64_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int64_t))));
-    commitLengths_ = static_cast<int32_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int32_t))));
+    BuildWriteOrder(&commitOrder_);
     SetTaskError(kErrNone);
     // The program in front, with the member it hides, stays as it was.
     if (BeginNewContainer() && (archiveStart_ == 0 || CopyContainerToNew(0, archiveStart_))) {
@@ -215,7 +170,7 @@ int LhaArchive::StartCommit() {
         return 1;
     }
     if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
-    FreeCommitOrder();
+    commitOrder_.Free();
     EndNewContainer(0, kTextLhaCommitFailed);
     return 0;
 }
@@ -225,7 +180,7 @@ int LhaArchive::CommitArchive() {
     // file stale.
     if (CommitInProgress() && commitSerial_ != changeSerial_) AbandonNewContainer();
     if ((commitStep_ == kStepStart || !CommitInProgress()) && !StartCommit()) return 1;
-    const int ok = WriteCommitMembers(commitTotal_);
+    const int ok = WriteCommitMembers(commitOrder_.count);
     // Another task waiting for the archive goes first.
     if (ok < 0) return 0;
     const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
@@ -233,6 +188,6 @@ int LhaArchive::CommitArchive() {
         MoveToNewPlaces();
         SettleAfterCommit(fileEnd, TrailerBytes(trailingCount_));
     }
-    FreeCommitOrder();
+    commitOrder_.Free();
     return 1;
 }

@@ -211,10 +211,6 @@ RarArchive::RarArchive(const RcString& rootPath, FileStream* stream)
       decoder_(nullptr),
       encoder_(nullptr),
       ciphers_(nullptr),
-      commitWritten_(nullptr),
-      commitOffsets_(nullptr),
-      commitLengths_(nullptr),
-      commitTotal_(0),
       commitLeadingAt_(0),
       commitEndAt_(0) {
     separator_ = kBackslash;
@@ -223,7 +219,6 @@ RarArchive::RarArchive(const RcString& rootPath, FileStream* stream)
 }
 
 RarArchive::~RarArchive() {
-    FreeCommitOrder();
     RarArchive::FreeCompressor();
     packed_.End();
     delete decoder_;
@@ -400,17 +395,12 @@ RcString RarArchive::GetDescription() {
     int64_t files = 0;
     int64_t bytes = 0;
     int64_t packed = 0;
+    CountFileMembers(&files, &bytes, &packed);
     int64_t comments = (mainFlags_ & kRarMainComment) ? 1 : 0;
-    for (int32_t n = 0; n < catalog_.Count(); ++n) {
-        const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
-        for (int32_t i = 0; i < members.Count(); ++i) {
-            const RarEntry* entry = static_cast<const RarEntry*>(members.GetAt(i));
-            if (entry->flags & kRarFileComment) ++comments;
-            if (entry->IsDirectory()) continue;
-            ++files;
-            bytes += entry->unpackedSize;
-            packed += entry->packedSize;
-        }
+    ArchiveWriteOrder members;
+    BuildWriteOrder(&members);
+    for (int32_t i = 0; i < members.count; ++i) {
+        if (static_cast<const RarEntry*>(members.entries[i])->flags & kRarFileComment) ++comments;
     }
     const int64_t ratio = PackedPerMille(bytes, packed);
     RcString text;

@@ -149,7 +149,6 @@ private:
                              const uint8_t* name, int32_t nameLength, uint8_t* out) const;
     int32_t BuildEntryHeader(const RarEntry* entry, uint8_t* out) const;
     int32_t NextHeaderLength(const RarEntry* entry) const;
-    RarEntry** BuildWriteOrder(int32_t* count) const;
     int UpdateArchiveEnd() override;
     int64_t PlannedSize() const;
     int CopyKept(const RarKeptBlocks& blocks);
@@ -157,7 +156,6 @@ private:
     int WriteCommitMember(int32_t index) override;
     int WriteCommitTrailer() override;
     int StartCommit();
-    void FreeCommitOrder();
     void MoveToNewPlaces();
 
     // rar_maintenance.cpp
@@ -186,10 +184,7 @@ private:
     RarMemberCipher* ciphers_;
     EntryPackedSource packed_;
     // The write-back in progress.
-    RarEntry** commitWritten_;
-    int64_t* commitOffsets_;
-    int32_t* commitLengths_;
-    int32_t commitTotal_;
+    ArchiveWriteOrder commitOrder_;
     int64_t commitLeadingAt_;
     int64_t commitEndAt_;
 };

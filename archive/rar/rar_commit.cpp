@@ -20,8 +20,6 @@ constexpr int kTextRarCommitFailed = 865;
 constexpr int32_t kStepStart = 0;
 constexpr int32_t kStepMembers = 1;
 
-bool ShouldBeWritten(const ArchiveEntry* entry) { return entry->dataOffset != kImplicitDataOffset; }
-
 bool KeepsItsBytes(const RarEntry* entry) {
     return !entry->headerDirty && entry->dataOffset > kStoredNoPlaceDataOffset;
 }
@@ -34,25 +32,6 @@ uint32_t HeaderTime(const RarEntry* entry) {
     uint16_t dateWord = 0;
     entry->time.GetDosDateTime(&timeWord, &dateWord);
     return static_cast<uint32_t>(timeWord) | static_cast<uint32_t>(dateWord) << 16;
-}
-
-int32_t CollectWriteOrder(const SortedVector& containerOrder, const SortedVector& catalog, RarEntry** order) {
-    int32_t used = 0;
-    for (int32_t i = 0; i < containerOrder.Count(); ++i) {
-        if (order != nullptr) order[used] = static_cast<RarEntry*>(containerOrder.GetAt(i));
-        ++used;
-    }
-    // New members follow in catalog order (a directory before its members).
-    for (int32_t n = 0; n < catalog.Count(); ++n) {
-        const SortedVector& members = static_cast<CatalogNode*>(catalog.GetAt(n))->entries;
-        for (int32_t i = 0; i < members.Count(); ++i) {
-            RarEntry* entry = static_cast<RarEntry*>(members.GetAt(i));
-            if (entry->containerList != nullptr || !ShouldBeWritten(entry)) continue;
-            if (order != nullptr) order[used] = entry;
-            ++used;
-        }
-    }
-    return used;
 }
 
 }  // namespace
@@ -93,26 +72,16 @@ int32_t RarArchive::NextHeaderLength(const RarEntry* entry) const {
     return KeepsItsBytes(entry) ? entry->headerLength : BuildEntryHeader(entry, buffer_);
 }
 
-RarEntry** RarArchive::BuildWriteOrder(int32_t* count) const {
-    const int32_t total = CollectWriteOrder(containerOrder_, catalog_, nullptr);
-    RarEntry** order = static_cast<RarEntry**>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(RarEntry*)));
-    *count = CollectWriteOrder(containerOrder_, catalog_, order);
-    return order;
-}
-
 int64_t RarArchive::PlannedSize() const {
-    int32_t count = 0;
-    RarEntry** order = BuildWriteOrder(&count);
+    ArchiveWriteOrder order;
+    BuildWriteOrder(&order);
     int64_t size = markerOffset_ + kRarMarkerBytes + mainLength_ + leading_.total + end_.total;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t header = NextHeaderLength(order[i]);
-        if (header < 0) {
-            MemFree(order);
-            return -1;
-        }
-        size += header + DataBytes(order[i]) + order[i]->following.total;
+    for (int32_t i = 0; i < order.count; ++i) {
+        const RarEntry* entry = static_cast<const RarEntry*>(order.entries[i]);
+        const int32_t header = NextHeaderLength(entry);
+        if (header < 0) return -1;
+        size += header + DataBytes(entry) + entry->following.total;
     }
-    MemFree(order);
     return size;
 }
 
@@ -155,7 +124,8 @@ int RarArchive::WriteMember(RarEntry* entry, int64_t* headerOffset, int32_t* hea
 }
 
 int RarArchive::WriteCommitMember(int32_t index) {
-    return WriteMember(commitWritten_[index], &commitOffsets_[index], &commitLengths_[index]);
+    return WriteMember(static_cast<RarEntry*>(commitOrder_.entries[index]), &commitOrder_.headerOffsets[index],
+                       &commitOrder_.headerLengths[index]);
 }
 
 int RarArchive::WriteCommitTrailer() {
@@ -164,24 +134,14 @@ int RarArchive::WriteCommitTrailer() {
     return TakeTaskError(0) == kErrNone ? 1 : 0;
 }
 
-void RarArchive::FreeCommitOrder() {
-    MemFree(commitWritten_);
-    MemFree(commitOffsets_);
-    MemFree(commitLengths_);
-    commitWritten_ = nullptr;
-    commitOffsets_ = nullptr;
-    commitLengths_ = nullptr;
-    commitTotal_ = 0;
-}
-
 void RarArchive::MoveToNewPlaces() {
-    for (int32_t i = 0; i < commitTotal_; ++i) commitWritten_[i]->SetContainerList(nullptr);
-    for (int32_t i = 0; i < commitTotal_; ++i) {
-        RarEntry* entry = commitWritten_[i];
+    for (int32_t i = 0; i < commitOrder_.count; ++i) commitOrder_.entries[i]->SetContainerList(nullptr);
+    for (int32_t i = 0; i < commitOrder_.count; ++i) {
+        RarEntry* entry = static_cast<RarEntry*>(commitOrder_.entries[i]);
         if (entry->dataOffset < 0) FreeSpool(SpoolOfDataOffset(entry->dataOffset));
-        entry->headerOffset = commitOffsets_[i];
-        entry->headerLength = commitLengths_[i];
-        entry->dataOffset = commitOffsets_[i] + commitLengths_[i];
+        entry->headerOffset = commitOrder_.headerOffsets[i];
+        entry->headerLength = commitOrder_.headerLengths[i];
+        entry->dataOffset = entry->headerOffset + entry->headerLength;
         entry->headerDirty = 0;
         entry->following.SettleAt(entry->dataOffset + DataBytes(entry));
         entry->SetContainerList(&containerOrder_);
@@ -191,11 +151,7 @@ void RarArchive::MoveToNewPlaces() {
 }
 
 int RarArchive::StartCommit() {
-    FreeCommitOrder();
-    commitWritten_ = BuildWriteOrder(&commitTotal_);
-    const ptrdiff_t slots = static_cast<ptrdiff_t>(commitTotal_) + 1;
-    commitOffsets_ = static_cast<int64_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int64_t))));
-    commitLengths_ = static_cast<int32_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int32_t))));
+    BuildWriteOrder(&commitOrder_);
     SetTaskError(kErrNone);
     // The program in front and the marker stay as they were.
     if (BeginNewContainer() && CopyContainerToNew(0, markerOffset_ + kRarMarkerBytes) &&
@@ -207,7 +163,7 @@ int RarArchive::StartCommit() {
         }
     }
     if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
-    FreeCommitOrder();
+    commitOrder_.Free();
     EndNewContainer(0, kTextRarCommitFailed);
     return 0;
 }
@@ -217,13 +173,13 @@ int RarArchive::CommitArchive() {
     // file stale.
     if (CommitInProgress() && commitSerial_ != changeSerial_) AbandonNewContainer();
     if ((commitStep_ == kStepStart || !CommitInProgress()) && !StartCommit()) return 1;
-    const int ok = WriteCommitMembers(commitTotal_);
+    const int ok = WriteCommitMembers(commitOrder_.count);
     if (ok < 0) return 0;
     const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
     if (EndNewContainer(ok, kTextRarCommitFailed)) {
         MoveToNewPlaces();
         SettleAfterCommit(fileEnd, end_.total);
     }
-    FreeCommitOrder();
+    commitOrder_.Free();
     return 1;
 }
