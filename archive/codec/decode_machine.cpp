@@ -3,7 +3,6 @@
 namespace {
 
 constexpr int32_t kPartBytes = 0x10000;
-constexpr int32_t kWindowMask = kDecodeWindowSize - 1;
 constexpr int32_t kMaxBits = 16;
 
 int32_t ClampBits(int32_t n) {
@@ -23,9 +22,16 @@ void CopyForward(uint8_t* to, const uint8_t* from, int32_t count) {
     for (int32_t i = 0; i < count; ++i) to[i] = from[i];
 }
 
+bool ValidWindowSize(int32_t size) {
+    return size >= kDecodeWindowSize && size <= kDecodeMaxWindowSize && (size & (size - 1)) == 0;
+}
+
 } // namespace
 
-DecodeMachine::DecodeMachine(uint8_t* window) : window_(window) {
+DecodeMachine::DecodeMachine(uint8_t* window, int32_t windowSize)
+    : window_(ValidWindowSize(windowSize) ? window : nullptr),
+      windowSize_(ValidWindowSize(windowSize) ? windowSize : kDecodeWindowSize),
+      windowMask_(windowSize_ - 1) {
     std::memset(input_, 0, sizeof input_);
 }
 
@@ -201,7 +207,7 @@ void DecodeMachine::BeginOutputChecked(int64_t size, bool finish, bool check, in
         End(kCodecWriteFailed);
         return;
     }
-    start &= kWindowMask;
+    start &= windowMask_;
     // The end of the output (start + size) must be a 64-bit position; a
     // larger size comes only from a damaged header.
     if (size < 0 || size > INT64_MAX - start) {
@@ -211,7 +217,7 @@ void DecodeMachine::BeginOutputChecked(int64_t size, bool finish, bool check, in
     writePos_ = start;
     partStart_ = start;
     int64_t end = start + (size < kPartBytes ? size : kPartBytes);
-    partEnd_ = static_cast<int32_t>(end < kDecodeWindowSize ? end : kDecodeWindowSize);
+    partEnd_ = static_cast<int32_t>(end < windowSize_ ? end : windowSize_);
     expectedBeyond_ = start + size - partEnd_;
     if (size == 0) {
         complete_ = true;
@@ -242,7 +248,7 @@ bool DecodeMachine::FlushPart() {
             return false;
         }
     }
-    partStart_ = partEnd_ & kWindowMask;
+    partStart_ = partEnd_ & windowMask_;
     if (sink_ != nullptr && count > 0) {
         const int64_t total = progressTotal_ < 0 ? flushed_ + expectedBeyond_
                                                  : (progressTotal_ > flushed_ ? progressTotal_ : flushed_);
@@ -286,26 +292,26 @@ void DecodeMachine::WriteWindow(const uint8_t* bytes, int32_t count) {
         writePos_ = partStart_;
         int64_t next = expectedBeyond_ < kPartBytes ? expectedBeyond_ : kPartBytes;
         int32_t end = partStart_ + static_cast<int32_t>(next);
-        partEnd_ = end < kDecodeWindowSize ? end : kDecodeWindowSize;
+        partEnd_ = end < windowSize_ ? end : windowSize_;
         expectedBeyond_ -= partEnd_ - partStart_;
     }
 }
 
 void DecodeMachine::CopyMatchSlow(uint32_t distance, uint32_t length) {
     if (!Running()) return;
-    if (distance == 0 || distance > static_cast<uint32_t>(kDecodeWindowSize)) {
+    if (distance == 0 || distance > static_cast<uint32_t>(windowSize_)) {
         End(kCodecDamaged);
         return;
     }
     // The source never crosses the window's end within one WriteWindow; as
     // source and write position advance together, the source stays exactly
     // `distance` bytes behind even when the output wraps to the window start.
-    uint32_t source = (static_cast<uint32_t>(writePos_) - distance) & kWindowMask;
+    uint32_t source = (static_cast<uint32_t>(writePos_) - distance) & windowMask_;
     while (length > 0 && Running()) {
-        uint32_t room = static_cast<uint32_t>(kDecodeWindowSize) - source;
+        uint32_t room = static_cast<uint32_t>(windowSize_) - source;
         uint32_t chunk = length < room ? length : room;
         WriteWindow(window_ + source, static_cast<int32_t>(chunk));
-        source = (source + chunk) & kWindowMask;
+        source = (source + chunk) & windowMask_;
         length -= chunk;
     }
 }
@@ -359,7 +365,7 @@ int64_t DecodeMachine::BytesFlushed() const {
 }
 
 void DecodeMachine::ClearWindow() {
-    if (window_ != nullptr) std::memset(window_, 0, kDecodeWindowSize);
+    if (window_ != nullptr) std::memset(window_, 0, windowSize_);
 }
 
 // Ending

@@ -23,11 +23,15 @@
 
 constexpr int32_t kPackedBufferSize = 1024;
 constexpr int32_t kDecodeWindowSize = 0x10000;
+// The largest window a decoder may ask for (RAR 2.0 dictionaries).
+constexpr int32_t kDecodeMaxWindowSize = 0x100000;
 
 class DecodeMachine {
 public:
-    // window: kDecodeWindowSize bytes that stay valid while the machine is used.
-    explicit DecodeMachine(uint8_t* window);
+    // window: windowSize bytes that stay valid while the machine is used;
+    // windowSize is a power of two from kDecodeWindowSize to
+    // kDecodeMaxWindowSize (another size makes every output fail).
+    explicit DecodeMachine(uint8_t* window, int32_t windowSize = kDecodeWindowSize);
 
     // Input
     // Starts reading packedSize bytes from source, LSB-first, end code
@@ -71,7 +75,7 @@ public:
     void PutByte(uint8_t byte);
     void WriteWindow(const uint8_t* bytes, int32_t count);
     // Repeats length bytes that lie distance bytes back in the window
-    // (distance 1-0x10000; others end with kCodecDamaged). Bytes before the
+    // (distance 1 to the window size; others end with kCodecDamaged). Bytes before the
     // start of the output are whatever the window holds (zeros after
     // ClearWindow).
     void CopyMatch(uint32_t distance, uint32_t length);
@@ -93,6 +97,9 @@ public:
     bool OutputComplete() const;
     int64_t BytesFlushed() const;
     uint8_t* Window() { return window_; }
+    int32_t WindowSize() const { return windowSize_; }
+    // Where the next output byte goes (a solid stream's next start).
+    int32_t WritePosition() const { return writePos_; }
     void ClearWindow();
 
     // Ending
@@ -150,6 +157,8 @@ private:
     PackedDecryptor* decryptor_ = nullptr;
 
     uint8_t* window_;
+    int32_t windowSize_;
+    int32_t windowMask_;
     int32_t writePos_ = 0;
     int32_t partEnd_ = 0;
     int64_t expectedBeyond_ = 0;

@@ -511,6 +511,51 @@ TEST(DecodeMachine, MatchDistanceOutsideTheWindowIsDamage) {
     }
 }
 
+// A larger window reaches farther back: every distance up to its size
+// copies the byte written that far back (across the window's end too), one
+// more is damage. Sizes that are no power of two up to 1 MB take no output.
+TEST(DecodeMachine, WindowSizeBoundsTheMatchDistance) {
+    struct Case {
+        int32_t windowSize;
+        uint32_t distance;
+        int32_t result;
+    };
+    const Case kCases[] = {
+        {kDecodeWindowSize, kDecodeWindowSize, kCodecRunning},
+        {kDecodeWindowSize, kDecodeWindowSize + 1, kCodecDamaged},
+        {0x40000, 0x40000, kCodecRunning},
+        {0x40000, 0x40001, kCodecDamaged},
+        {kDecodeMaxWindowSize, 0x12345, kCodecRunning},
+        {kDecodeMaxWindowSize, kDecodeMaxWindowSize, kCodecRunning},
+        {kDecodeMaxWindowSize, kDecodeMaxWindowSize + 1, kCodecDamaged},
+        {0x30000, 1, kCodecWriteFailed},
+        {kDecodeMaxWindowSize * 2, 1, kCodecWriteFailed},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.windowSize << " " << c.distance);
+        std::unique_ptr<uint8_t[]> window(new uint8_t[static_cast<size_t>(c.windowSize)]());
+        std::unique_ptr<DecodeMachine> m(new DecodeMachine(window.get(), c.windowSize));
+        MemorySink sink;
+        sink.windowBase = window.get();
+        m->BeginInput(nullptr, 0);
+        // Start near the window's end so the output wraps to its start.
+        const int64_t written = static_cast<int64_t>(c.distance) + 100;
+        m->BeginOutput(written + 7, false, false, c.windowSize - 50, &sink);
+        Bytes expected;
+        for (int64_t i = 0; i < written && m->Running(); ++i) {
+            uint8_t b = static_cast<uint8_t>(i * 7 + (i >> 9));
+            m->PutByte(b);
+            expected.push_back(b);
+        }
+        m->CopyMatch(c.distance, 7);
+        EXPECT_EQ(c.result, m->Result());
+        if (c.result != kCodecRunning) continue;
+        for (int i = 0; i < 7; ++i) expected.push_back(expected[expected.size() - c.distance]);
+        EXPECT_TRUE(m->OutputComplete());
+        EXPECT_EQ(sink.out, expected);
+    }
+}
+
 TEST(DecodeMachine, MatchBeforeTheOutputStartCopiesWindowContents) {
     Fixture f;
     f.m->ClearWindow();

@@ -160,8 +160,9 @@ public:
     // the packed data would be larger than `size` (store the member
     // instead, with a freshly keyed cipher); kCodecWriteFailed when the sink
     // refused bytes; kCodecDamaged when the source failed or ended before
-    // `size` bytes. After any result but kCodecComplete the next run starts
-    // fresh.
+    // `size` bytes. After kCodecStoreInstead a solid stream goes on from the
+    // state before the member (stored members are not in the decoder's
+    // stream); after a failure the next run starts fresh.
     int32_t EncodeMember(UnpackedSource* source, int64_t size, PackedSink* sink, Rar15Cipher* encryptor,
                          bool solid);
 
