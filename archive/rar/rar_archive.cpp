@@ -286,15 +286,16 @@ int RarArchive::TakeFile(const RarFileHeader& header, const uint8_t* bytes, int6
     uint8_t* path = static_cast<uint8_t*>(MemAlloc(shown + 2));
     if (path == nullptr) return 0;
     memcpy(path, bytes + kRarFileFixedBytes, static_cast<size_t>(shown));
-    uint8_t host = header.host;
-    if (host == kRarHostWin32) {
+    // Win32 names are ANSI; the catalog holds OEM names.
+    if (header.host == kRarHostWin32) {
         for (int32_t i = 0; i < shown; ++i) path[i] = g_AnsiToOem[path[i]];
-        host = kRarHostDos;
     }
     ReplaceBytes(path, shown, kBackslash, kSlash);
+    uint8_t* stored = CopyBytes(path, shown);
     int32_t length = ConfineZipName(path, shown);
-    const bool confined = length != shown || memcmp(path, bytes + kRarFileFixedBytes, static_cast<size_t>(shown)) != 0;
     if (length > 0 && path[length - 1] == kSlash) --length;
+    const bool confined = length != shown || memcmp(path, stored, static_cast<size_t>(length)) != 0;
+    MemFree(stored);
     ReplaceBytes(path, length, kSlash, kBackslash);
     if (length == 0) {
         // Nothing of the name is left to show: the member is left out, and
@@ -306,7 +307,6 @@ int RarArchive::TakeFile(const RarFileHeader& header, const uint8_t* bytes, int6
     const int32_t prefix = LastSeparatorEnd(path, length);
     RarEntry* entry = new RarEntry(path + prefix, length - prefix);
     entry->TakeHeaderFields(header, bytes);
-    entry->host = host;
     entry->headerOffset = offset;
     entry->dataOffset = offset + header.size;
     entry->packedSize = static_cast<int64_t>(header.packedSize);
@@ -318,7 +318,7 @@ int RarArchive::TakeFile(const RarFileHeader& header, const uint8_t* bytes, int6
     entry->rawPrefixLength = prefix;
     // A name changed for safety gets a header built anew: the stored name
     // is not copied back as it was.
-    if (confined || host != header.host) entry->headerDirty = 1;
+    if (confined) entry->headerDirty = 1;
     entry->SetContainerList(&containerOrder_);
     int32_t changed = 0;
     FileNameString display = MakeEntryDisplayName(path + prefix, length - prefix, &changed);

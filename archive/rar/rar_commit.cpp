@@ -43,7 +43,8 @@ int32_t RarArchive::BuildEntryHeader(const RarEntry* entry, const uint8_t* direc
     fields.flags = entry->flags;
     fields.packedSize = static_cast<uint32_t>(DataBytes(entry));
     fields.unpackedSize = isDirectory ? 0 : static_cast<uint32_t>(entry->unpackedSize);
-    fields.host = entry->host;
+    // The catalog holds OEM names: a Win32 header built anew is a DOS one.
+    fields.host = entry->host == kRarHostWin32 ? static_cast<uint8_t>(kRarHostDos) : entry->host;
     fields.dataCrc = isDirectory ? 0 : entry->crc;
     fields.dosTime = HeaderTime(entry);
     fields.version = entry->version;
