@@ -4,6 +4,7 @@ damaged ones), Unix modes read as attributes, and hostile headers built
 byte by byte."""
 
 import os
+import struct
 import sys
 import zlib
 
@@ -45,6 +46,11 @@ FIXTURE_TABLE = {
     "rar15-password-stored.rar": ("password", SECRET),
     "rar20-password-compressed.rar": ("password", SECRET),
 }
+
+
+def read_fixture(name):
+    with open(os.path.join(check.fixtures, name), "rb") as f:
+        return f.read()
 
 
 def compare_extracted(label, target, expected):
@@ -167,6 +173,27 @@ for label, body, inside in HOSTILE:
     nothing_outside(label, parent, {"target", "archive.rar"})
     if inside is not None and not inside <= set(os.listdir(target)):
         fail("%s: extracted %r, expected %r inside the target" % (label, os.listdir(target), inside))
+    if inside is None and label != "device":
+        # A header that cannot be makes the file no readable archive (the
+        # other classes are tried behind it, so nothing opens it).
+        result = check.velfs(["ls", check.win(archive) + ":"], code=1)
+        if "(error 1)" not in result.text:
+            fail("%s: expected a clean refusal, got\n%s" % (label, result.text))
+
+# The RAR 2.0 cipher works on whole 16-byte blocks: encrypted data of
+# another length are damaged, and nothing is read past them.
+data = bytearray(read_fixture("rar20-password-compressed.rar"))
+start = data.index(MARKER) + len(MARKER) + 13
+name_size = struct.unpack_from("<H", data, start + 26)[0]
+struct.pack_into("<I", data, start + 7, struct.unpack_from("<I", data, start + 7)[0] + 1)
+struct.pack_into("<H", data, start, zlib.crc32(bytes(data[start + 2:start + 32 + name_size])) & 0xFFFF)
+data += b"\x00"
+archive = check.path("cipher-not-whole-blocks.rar")
+with open(archive, "wb") as f:
+    f.write(data)
+result = check.velfs(["t", "-p", "password", check.win(archive)], code=1)
+if "SECRET.TXT" not in result.text:
+    fail("cipher blocks: expected the member to fail, got\n" + result.text)
 
 # Both header CRC forms open: the fixed fields with the name (1.5 and 2.0
 # tools), the whole header with its extra bytes (later tools).
