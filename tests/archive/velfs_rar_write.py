@@ -7,6 +7,7 @@ password and a failed write-back change nothing."""
 
 import os
 import random
+import shutil
 import struct
 import sys
 import zlib
@@ -43,6 +44,7 @@ def unar_matches(archive, source, password=None):
     flags = ["-p", password] if password else []
     check.host(["lsar", "-t"] + flags + [archive])
     out = check.path("unar-" + os.path.basename(archive))
+    shutil.rmtree(out, ignore_errors=True)
     check.host(["unar", "-q", "-f", "-D", "-o", out] + flags + [archive])
     check.host(["diff", "-r", source, out])
 
@@ -94,6 +96,25 @@ before = read(archive)
 result = check.velfs(["a", "-p", "", check.win(archive), check.win(os.path.join(tree, "one byte"))], code=1)
 if "Password is required" not in result.text or read(archive) != before:
     fail("empty password: expected a refusal that leaves the archive, got\n" + result.text)
+
+# A member of 4 GiB does not fit the 32-bit size fields.
+huge = check.path("huge.bin")
+with open(huge, "wb") as f:
+    f.truncate(1 << 32)
+result = check.velfs(["a", check.win(archive), check.win(huge)], code=1)
+os.remove(huge)
+if "cannot hold" not in result.text or read(archive) != before:
+    fail("adding 4 GiB: expected a refusal that leaves the archive, got\n" + result.text)
+
+# Directories: made, renamed with everything below them, removed.
+archive = check.path("tree.rar")
+check.velfs(["mkdir", check.win(archive) + ":\\made"])
+check.velfs(["mv", check.win(archive) + ":\\sub", check.win(archive) + ":\\renamed"])
+check.velfs(["rmdir", check.win(archive) + ":\\empty dir"])
+os.rename(os.path.join(tree, "sub"), os.path.join(tree, "renamed"))
+os.rmdir(os.path.join(tree, "empty dir"))
+os.mkdir(os.path.join(tree, "made"))
+unar_matches(archive, tree)
 
 
 def change(name, commands, expect_names):
