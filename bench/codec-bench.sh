@@ -13,7 +13,9 @@
 # Targets: our inflate at least as fast as `gzip -dc`; our deflate no larger
 # than `gzip -6` and no slower; our -lh5- decoder at least as fast as
 # lhasa's `lha t`, our -lh5- encoder no larger than `jlha c` and no slower
-# than `gzip -6`. Not a test: nothing here fails the build.
+# than `gzip -6`; our RAR 1.5 compressor no larger than `arj a -m1` at no
+# more than its time, our RAR decoder at least as fast as `unar`. Not a
+# test: nothing here fails the build.
 set -u
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -132,5 +134,43 @@ if [ -n "$s_jlha" ]; then
     t_unj=$(best_time "'$BENCH' unlzh '$WORK/jlha.lzh' /dev/null 2>/dev/null") || exit 1
     t_lhaj=$(best_time "lha t '$WORK/jlha.lzh' >/dev/null") || exit 1
     echo "on jlha's archive: our decoder $t_unj s, lha t $t_lhaj s (ratio $(ratio "$t_unj" "$t_lhaj"))"
+fi
+echo
+echo "== RAR 1.5 (one member holding the corpus)"
+t_rar=$(best_time "'$BENCH' rar '$C' '$WORK/ours.rar' 2>/dev/null") || exit 1
+u_rar=$(cat "$WORK/user")
+s_rar=$(stat -c %s "$WORK/ours.rar")
+printf '%-22s %9s s wall %9s s user %12s bytes\n' "our RAR 1.5" "$t_rar" "$u_rar" "$s_rar" \
+    "gzip -6" "$t_g6" "$u_g6" "$s_g6"
+if command -v arj >/dev/null 2>&1; then
+    # arj stores the name given, so it runs beside the corpus.
+    t_arj=$(best_time "cd '$WORK' && rm -f arj1.arj && arj a -m1 -y arj1.arj corpus >/dev/null") || exit 1
+    u_arj=$(cat "$WORK/user")
+    s_arj=$(stat -c %s "$WORK/arj1.arj")
+    printf '%-22s %9s s wall %9s s user %12s bytes\n' "arj a -m1" "$t_arj" "$u_arj" "$s_arj"
+    echo "ours / arj a -m1: size $(ratio "$s_rar" "$s_arj"), time $(ratio "$t_rar" "$t_arj") (user $(ratio "$u_rar" "$u_arj"))"
+else
+    echo "arj is not installed: no comparison with arj a -m1"
+fi
+echo "ours / gzip -6: time $(ratio "$t_rar" "$t_g6") (user $(ratio "$u_rar" "$u_g6")), size $(ratio "$s_rar" "$s_g6")"
+if command -v unar >/dev/null 2>&1; then
+    rm -rf "$WORK/unar"
+    if unar -q -o "$WORK/unar" "$WORK/ours.rar" >/dev/null 2>&1 && cmp -s "$WORK/unar/corpus" "$C"; then
+        echo "unar gives the corpus back from our archive: ok"
+    else
+        echo "unar gives other bytes from our archive: FAULT"
+    fi
+    t_unrar=$(best_time "'$BENCH' unrar '$WORK/ours.rar' /dev/null 2>/dev/null") || exit 1
+    t_unar=$(best_time "rm -rf '$WORK/unar' && unar -q -o '$WORK/unar' '$WORK/ours.rar' >/dev/null") || exit 1
+    printf '%-22s %9s s\n' "our RAR decoder" "$t_unrar" "unar" "$t_unar"
+    echo "ours / unar: time $(ratio "$t_unrar" "$t_unar")"
+    rm -rf "$WORK/unar"
+else
+    echo "unar is not installed: no decode comparison"
+fi
+if "$BENCH" unrar "$WORK/ours.rar" "$WORK/back" 2>/dev/null && cmp -s "$WORK/back" "$C"; then
+    echo "our RAR decoder gives the corpus back: ok"
+else
+    echo "our RAR decoder gives other bytes: FAULT"
 fi
 exit 0

@@ -8,6 +8,11 @@
 //                               OUT (one member "corpus", level-1 header)
 //   codec_bench unlzh IN OUT    decodes the first member of the LHA archive IN
 //                               (-lh4- to -lh7-) into OUT and checks its CRC-16
+//   codec_bench rar IN OUT      compresses IN with the RAR 1.5 compressor into
+//                               the RAR archive OUT (one member "corpus")
+//   codec_bench unrar IN OUT    decodes the first member of the RAR archive IN
+//                               (unpack version 15 or 20) into OUT and checks
+//                               its CRC-32
 //
 // The time of the codec run (reading and writing included) goes to standard
 // error as "codec_bench: <command> <bytes in> -> <bytes out> in <s> s". The
@@ -26,6 +31,7 @@
 #include "foundation/system/byte_order.h"
 #include "archive/codec/lzh/lh5_encoder.h"
 #include "archive/codec/lzh/lha_static.h"
+#include "archive/codec/rar/rar_codec.h"
 
 namespace {
 
@@ -294,13 +300,108 @@ int DecompressLzh(FILE* in, FILE* out, int64_t* unpackedSize) {
     return 0;
 }
 
+// A RAR archive of one member: the marker, a main header without flags,
+// a file header (DOS host, archive attribute, unpack version 15, method
+// 0x33) named "corpus", then the packed data.
+constexpr uint8_t kRarMarker[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
+constexpr int32_t kRarMainBytes = 13;
+constexpr int32_t kRarFileFixed = 32;
+constexpr int32_t kRarFileBytes = kRarFileFixed + kLhaNameLength;
+constexpr int32_t kRarArchiveHead = 7 + kRarMainBytes + kRarFileBytes;
+constexpr uint8_t kRarMainType = 0x73;
+constexpr uint8_t kRarFileType = 0x74;
+constexpr uint16_t kRarLongBlock = 0x8000;
+constexpr uint8_t kDosArchiveAttribute = 0x20;
+
+void SealRarHeader(uint8_t* h, int32_t size) {
+    WriteLe16(h, ComputeCrc32(h + 2, static_cast<size_t>(size - 2)) & 0xFFFF);
+}
+
+void BuildRarHead(uint8_t* h, uint32_t packed, uint32_t size, uint32_t crc) {
+    memset(h, 0, kRarArchiveHead);
+    memcpy(h, kRarMarker, sizeof kRarMarker);
+    uint8_t* main = h + sizeof kRarMarker;
+    main[2] = kRarMainType;
+    WriteLe16(main + 5, kRarMainBytes);
+    SealRarHeader(main, kRarMainBytes);
+    uint8_t* file = main + kRarMainBytes;
+    file[2] = kRarFileType;
+    WriteLe16(file + 3, kRarLongBlock);
+    WriteLe16(file + 5, kRarFileBytes);
+    WriteLe32(file + 7, packed);
+    WriteLe32(file + 11, size);
+    WriteLe32(file + 16, crc);
+    WriteLe32(file + 20, 0x21210000);
+    file[24] = kRarUnpackVersion15;
+    file[25] = kRarMethodNormal;
+    WriteLe16(file + 26, kLhaNameLength);
+    file[28] = kDosArchiveAttribute;
+    memcpy(file + kRarFileFixed, kLhaName, kLhaNameLength);
+    SealRarHeader(file, kRarFileBytes);
+}
+
+int CompressRar(FILE* in, FILE* out, int64_t* packedSize) {
+    int64_t size = FileSize(in);
+    if (size < 0 || size > 0xFFFFFFFFll) return 1;
+    auto encoder = std::make_unique<RarEncoder>();
+    uint8_t head[kRarArchiveHead];
+    if (!encoder->Ready() || fwrite(head, 1, sizeof head, out) != sizeof head) return 1;
+    FileUnpacked source(in);
+    FilePacked sink(out);
+    int32_t result = encoder->EncodeMember(&source, size, &sink, nullptr, false);
+    if (result != kCodecComplete) {
+        fprintf(stderr, "codec_bench: the RAR compressor ended with %d\n", result);
+        return 1;
+    }
+    BuildRarHead(head, static_cast<uint32_t>(encoder->PackedBytes()), static_cast<uint32_t>(size),
+                 encoder->SourceCrc());
+    if (fseeko(out, 0, SEEK_SET) != 0 || fwrite(head, 1, sizeof head, out) != sizeof head) return 1;
+    *packedSize = kRarArchiveHead + encoder->PackedBytes();
+    return 0;
+}
+
+int DecompressRar(FILE* in, FILE* out, int64_t* unpackedSize) {
+    uint8_t h[4096];
+    size_t got = fread(h, 1, sizeof h, in);
+    size_t at = sizeof kRarMarker;
+    // Blocks up to the first file header.
+    while (at + kRarFileFixed <= got && h[at + 2] != kRarFileType) at += ReadLe16(h + at + 5);
+    if (at + kRarFileFixed > got || memcmp(h, kRarMarker, sizeof kRarMarker) != 0) {
+        fprintf(stderr, "codec_bench: no RAR file header at the start\n");
+        return 1;
+    }
+    const uint8_t* file = h + at;
+    RarMemberInput member;
+    member.packedSize = ReadLe32(file + 7);
+    member.unpackedSize = ReadLe32(file + 11);
+    member.unpackVersion = file[24];
+    member.method = file[25];
+    const uint32_t crc = ReadLe32(file + 16);
+    if (fseeko(in, static_cast<off_t>(at + ReadLe16(file + 5)), SEEK_SET) != 0) return 1;
+    auto decoder = std::make_unique<RarDecoder>();
+    FilePacked source(in);
+    FileDecoded sink(out);
+    int32_t result = decoder->DecodeMember(member, &source, nullptr, &sink);
+    if (result != kCodecComplete) {
+        fprintf(stderr, "codec_bench: the RAR decoder ended with %d\n", result);
+        return 1;
+    }
+    if (decoder->Crc() != crc) {
+        fprintf(stderr, "codec_bench: CRC %08X, the header says %08X\n", decoder->Crc(), crc);
+        return 1;
+    }
+    *unpackedSize = member.unpackedSize;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool known = argc == 4 && (strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "gunzip") == 0 ||
-                                     strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "unlzh") == 0);
+                                     strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "unlzh") == 0 ||
+                                     strcmp(argv[1], "rar") == 0 || strcmp(argv[1], "unrar") == 0);
     if (!known) {
-        fprintf(stderr, "usage: codec_bench gzip|gunzip|lzh|unlzh IN OUT\n");
+        fprintf(stderr, "usage: codec_bench gzip|gunzip|lzh|unlzh|rar|unrar IN OUT\n");
         return 2;
     }
     InitArchiveCrcTables();
@@ -314,7 +415,8 @@ int main(int argc, char** argv) {
     // The encoder reads in pieces of 32 KB and more, straight into its
     // window; the decoder reads 1 KB blocks, which want a buffer.
     const bool lzh = strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "unlzh") == 0;
-    bool compress = strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "lzh") == 0;
+    const bool rar = strcmp(argv[1], "rar") == 0 || strcmp(argv[1], "unrar") == 0;
+    bool compress = strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "rar") == 0;
     static char inBuffer[1 << 16];
     static char outBuffer[1 << 16];
     setvbuf(in, compress ? nullptr : inBuffer, compress ? _IONBF : _IOFBF, compress ? 0 : sizeof inBuffer);
@@ -324,7 +426,9 @@ int main(int argc, char** argv) {
     int64_t inBytes = FileSize(in);
     int64_t outBytes = 0;
     int status;
-    if (lzh)
+    if (rar)
+        status = compress ? CompressRar(in, out, &outBytes) : DecompressRar(in, out, &outBytes);
+    else if (lzh)
         status = compress ? CompressLzh(in, out, &outBytes) : DecompressLzh(in, out, &outBytes);
     else
         status = compress ? Compress(in, out, &outBytes) : Decompress(in, out, &outBytes);

@@ -4,7 +4,8 @@
 #   bash bench/run-bench.sh [codec] [open] [extract] [list]
 #
 # codec    our inflate and deflate against gzip and libdeflate, our -lh5-
-#          against lhasa, jlha and gzip
+#          against lhasa, jlha and gzip, our RAR 1.5 against arj -m1, gzip
+#          and unar
 #          (bench/codec-bench.sh, on a native Release build in CODEC_BUILD,
 #          default /tmp/velwin-bench)
 # open, extract, list

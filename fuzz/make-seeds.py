@@ -533,6 +533,62 @@ def lh5_encode_seeds():
     return round_trip_seeds(1953)
 
 
+def rar_members(relative):
+    """(flags, unpack version, unpacked size, packed bytes) of each file
+    header of a RAR fixture, by the fixed header layout."""
+    data = fixture_bytes(relative)
+    members = []
+    at = 7
+    while at + 7 <= len(data):
+        _, kind, flags, head = struct.unpack_from("<HBHH", data, at)
+        added = struct.unpack_from("<I", data, at + 7)[0] if flags & 0x8000 else 0
+        if kind == 0x74:
+            unpacked = struct.unpack_from("<I", data, at + 11)[0]
+            members.append((flags, data[at + 24], data[at + 25], unpacked, data[at + head:at + head + added]))
+        if head < 7:
+            break
+        at += head + added
+    return members
+
+
+def rar_decode_seeds():
+    """Byte 0: bit 0 version 20, bit 1 encrypted ("password"), bit 2 two
+    members of one solid stream; 3 bytes claimed size; a split byte; the
+    packed data (compressed fixture members, cut to the seed limit)."""
+    seeds = []
+    for relative in ["rar/rar15-comment.rar", "rar/BoatModernEnglish-regular-unpack15-win.rar",
+                     "rar/BoatModernEnglish-audio-text-unpack20.rar", "rar/rar20-password-compressed.rar",
+                     "rar/rar202-comment-psw.rar", "rar/void-dist-v20.rar"]:
+        for index, (flags, version, method, unpacked, packed) in enumerate(rar_members(relative)):
+            if method == 0x30 or index > 0:
+                continue
+            header = (1 if version == 20 else 0) | (2 if flags & 0x04 else 0)
+            limit = SEED_LIMIT - 5
+            what = "the packed data of its first member" if len(packed) <= limit else \
+                "the first %d packed bytes of its first member" % limit
+            name = "member-" + os.path.basename(relative)[:-4]
+            seeds.append((name, bytes([header]) + le24(unpacked) + bytes([0]) + packed[:limit],
+                          from_fixture(relative, what)))
+    # The audio member's first KB twice, as two members of a solid stream.
+    flags, version, method, unpacked, packed = rar_members("rar/BoatModernEnglish-audio-text-unpack20.rar")[0]
+    seeds.append(("solid-audio-halves", bytes([1 | 4]) + le24(3000) + bytes([32]) + packed[:1024],
+                  from_fixture("rar/BoatModernEnglish-audio-text-unpack20.rar", "the first 1024 packed bytes of a member")))
+    # A version-20 table block whose first bit length repeats a previous one.
+    repeat_first = MsbBits().put(0, 2)
+    for _ in range(19):
+        repeat_first.put(5, 4)
+    repeat_first.put(16, 5).put(3, 2)
+    seeds.append(("hand-repeat-first-length", bytes([1]) + le24(10) + bytes([0]) + repeat_first.bytes(), MADE_HERE))
+    return seeds
+
+
+def rar15_encode_seeds():
+    return round_trip_seeds(1954) + [
+        ("text-encrypted", bytes([0x80 | 3, 2]) + sample_text()[:700], ("part of " + FIRST_TXT[0], FIRST_TXT[1])),
+        ("far-repeats", bytes([0, 30]) + random.Random(1955).randbytes(1500) * 2, MADE_HERE),
+    ]
+
+
 def gzip_seeds():
     seeds = []
     for relative in ["gzip/gen_allheaderfields.gz", "gzip/test_compat_gzip_1.tgz", "gzip/test_compat_gzip_2.tgz",
@@ -654,6 +710,8 @@ SEEDERS = [
     ("lha_larc_fuzz", larc_seeds),
     ("lha_static_fuzz", lha_static_seeds),
     ("lh5_encode_fuzz", lh5_encode_seeds),
+    ("rar_decode_fuzz", rar_decode_seeds),
+    ("rar15_encode_fuzz", rar15_encode_seeds),
     ("zip_headers_fuzz", zip_seeds),
     ("tar_walk_fuzz", tar_seeds),
     ("lha_headers_fuzz", lha_headers_seeds),

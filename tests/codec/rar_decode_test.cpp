@@ -281,7 +281,9 @@ TEST(RarDecode, Rar20BitLengthRuns) {
         RarDecoder decoder;
         std::vector<uint8_t> out;
         EXPECT_EQ(c.result, DecodeVersion20(decoder, packed, st.expected.size(), false, &out));
-        if (c.result == kCodecComplete) EXPECT_TRUE(out == st.expected);
+        if (c.result == kCodecComplete) {
+            EXPECT_TRUE(out == st.expected);
+        }
     }
 }
 
@@ -315,6 +317,49 @@ TEST(RarDecode, PackedDataMustEndWithTheOutput) {
         RarDecoder decoder;
         std::vector<uint8_t> out;
         EXPECT_EQ(c.result, DecodeTestMember(decoder, member, nullptr, &out));
+    }
+}
+
+// An empty member: version 15 reads the 9-bit end check, so a whole byte
+// of packed data may follow and two may not; version 20 checks no end.
+TEST(RarDecode, EmptyMemberEndCheck) {
+    struct Case {
+        int32_t version;
+        size_t packedBytes;
+        int32_t result;
+    };
+    const Case kCases[] = {
+        {kRarUnpackVersion15, 0, kCodecComplete},  {kRarUnpackVersion15, 1, kCodecComplete},
+        {kRarUnpackVersion15, 2, kCodecDamaged},   {kRarUnpackVersion20, 0, kCodecComplete},
+        {kRarUnpackVersion20, 40, kCodecComplete},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.version << " " << c.packedBytes);
+        RarDecoder decoder;
+        std::vector<uint8_t> out;
+        std::vector<uint8_t> packed(c.packedBytes, 0x5A);
+        EXPECT_EQ(c.result, DecodeTestMember(decoder, MakeTestMember(c.version, packed, 0, false, false), nullptr, &out));
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+// Versions and methods without a decoder here end as damaged data, and the
+// next member starts a new stream.
+TEST(RarDecode, OtherVersionsAndMethodsAreRefused) {
+    struct Case {
+        int32_t version;
+        uint8_t method;
+    };
+    const Case kCases[] = {{29, kRarMethodNormal}, {14, kRarMethodNormal}, {26, kRarMethodNormal},
+                           {kRarUnpackVersion15, kRarMethodStored}, {kRarUnpackVersion20, 0x36}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.version << " " << static_cast<int>(c.method));
+        RarDecoder decoder;
+        RarTestMember member = MakeTestMember(c.version, std::vector<uint8_t>(8, 0), 4, false, false);
+        member.method = c.method;
+        std::vector<uint8_t> out;
+        EXPECT_EQ(kCodecDamaged, DecodeTestMember(decoder, member, nullptr, &out));
+        EXPECT_TRUE(out.empty());
     }
 }
 

@@ -12,7 +12,7 @@ constexpr int32_t kRar20Rounds = 32;
 constexpr int32_t kRar20PasswordBuffer = 256;
 constexpr int32_t kRar20SetupPasses = 256;
 
-const uint32_t kRar20InitialKey[4] = {0xD3A3B879u, 0x3F6D12F7u, 0x7515A235u, 0xA4E7F123u};
+const uint32_t kRar20InitialKeyWords[4] = {0xD3A3B879u, 0x3F6D12F7u, 0x7515A235u, 0xA4E7F123u};
 
 const uint8_t kRar20InitialSubstitution[256] = {
     215, 19,  149, 35,  73,  197, 192, 205, 249, 28,  16,  119, 48,  221, 2,   42,  232, 1,   177, 233, 14,  88,
@@ -107,7 +107,7 @@ void UpdateRar20Key(uint32_t key[4], const uint8_t block[16]) {
 
 void Rar20Cipher::SetKey(const uint8_t* password, int32_t length) {
     InitArchiveCrcTables();
-    std::memcpy(key, kRar20InitialKey, sizeof key);
+    std::memcpy(key, kRar20InitialKeyWords, sizeof key);
     std::memcpy(substitution, kRar20InitialSubstitution, sizeof substitution);
     // The format's own tools never store a longer password; the bound keeps
     // the pairs below and the blocks of step four inside the buffer.

@@ -20,8 +20,8 @@ constexpr uint8_t kRarMethodStored = 0x30;
 constexpr uint8_t kRarMethodFastest = 0x31;
 constexpr uint8_t kRarMethodNormal = 0x33;
 constexpr uint8_t kRarMethodBest = 0x35;
-// The window of the version-20 decoder (its dictionary reaches 1 MB); the
-// version-15 decoder uses its last 64 KB position range the same way.
+// The decoders' window: version-20 dictionaries reach 1 MB, version-15
+// matches 64 KB; a solid archive's members of both versions share it.
 constexpr int32_t kRarWindowBytes = 0x100000;
 // The version-20 key set-up reads at most this many password bytes.
 constexpr int32_t kRarMaxPasswordBytes = 127;

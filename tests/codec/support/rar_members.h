@@ -78,8 +78,8 @@ inline std::vector<RarTestMember> ReadRarTestMembers(const std::vector<uint8_t>&
 }
 
 // Decodes one member as an archive would: a fresh key per encrypted member.
-int32_t DecodeTestMember(RarDecoder& decoder, const RarTestMember& member, const char* password,
-                         std::vector<uint8_t>* out) {
+inline int32_t DecodeTestMember(RarDecoder& decoder, const RarTestMember& member, const char* password,
+                                std::vector<uint8_t>* out) {
     RarMemberCipher ciphers;
     PackedDecryptor* decryptor = nullptr;
     if ((member.flags & kRarTestFileEncrypted) != 0 && password != nullptr)
