@@ -150,4 +150,27 @@ TEST_F(RarArchiveTest, AttributesSetOnAUnixMemberAreStoredAsDosAttributes) {
     EXPECT_EQ(entries[0].data, got);
 }
 
+TEST_F(RarArchiveTest, RenameWhoseHeaderWouldPassItsSizeFieldIsRefused) {
+    std::vector<RarTestEntry> entries(1);
+    entries[0].name = "x.txt";
+    entries[0].data = Text("kept ", 5);
+    // The bytes behind the name fill the header up to its last byte.
+    entries[0].extra.assign(kRarMaxHeaderBytes - kRarFileFixedBytes - entries[0].name.size(), 'e');
+    const std::vector<uint8_t> bytes = MakeRarTestArchive(entries, 0);
+    ASSERT_NE(nullptr, OpenRar(bytes));
+    ArcPath from("\\x.txt");
+    ArcPath longer("\\xy.txt");
+    ArcPath shorter("\\x");
+    rar_->Lock();
+    EXPECT_EQ(0, rar_->MoveEntry(from, longer));
+    EXPECT_NE(0, rar_->MoveEntry(from, shorter));
+    rar_->Unlock();
+    EXPECT_TRUE(SawMessage(ErrorText(kFileErrTooLargeForFormat)));
+    CloseRar();
+    ASSERT_NE(nullptr, ReopenRar());
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(Read("\\x", &got));
+    EXPECT_EQ(entries[0].data, got);
+}
+
 }  // namespace

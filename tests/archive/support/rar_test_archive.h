@@ -20,6 +20,7 @@ struct RarTestEntry {
     bool directory = false;
     uint8_t host = kRarHostDos;
     uint32_t attributes = 0x20;
+    std::vector<uint8_t> extra;  // behind the name
 };
 
 constexpr uint32_t kRarTestDosTime = 0x5A6E5021;
@@ -53,6 +54,8 @@ inline std::vector<uint8_t> MakeRarTestArchive(const std::vector<RarTestEntry>& 
         fields.attributes = entry.attributes;
         fields.name = reinterpret_cast<const uint8_t*>(entry.name.data());
         fields.nameLength = static_cast<int32_t>(entry.name.size());
+        fields.extra = entry.extra.data();
+        fields.extraLength = static_cast<int32_t>(entry.extra.size());
         // Headers behind the first carry the solid flag, directories too
         // (as the format's tools write them: readers take a header without
         // it for the start of a new stream).
