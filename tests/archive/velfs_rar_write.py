@@ -171,6 +171,16 @@ moved = [raw for kind, _f, raw in blocks(new) if kind == FILE_BLOCK and b"moved.
 if struct.unpack_from("<H", moved)[0] != zlib.crc32(moved[2:len(moved) - 20]) & 0xFFFF:
     fail("a whole-header CRC was rewritten in the other form")
 
+# A name with a zero byte (the Unicode form of later tools follows it) is
+# shown up to the zero; the bytes behind it stay with the name.
+archive = check.path("unicode-name.rar")
+write(archive, archive_bytes(file_header(b"uni.txt\0\x01\x02tail", b"unicode"), file_header(b"b.txt", b"bb")))
+check.velfs(["mv", check.win(archive) + ":\\uni.txt", check.win(archive) + ":\\renamed.txt"])
+if b"renamed.txt\0\x01\x02tail" not in member_blocks(read(archive)).get("renamed.txt", b""):
+    fail("the bytes behind the name's zero were not kept: %r" % member_blocks(read(archive)))
+if sorted(check.listing(archive)) != ["b.txt", "renamed.txt"]:
+    fail("unicode name: listed %r" % check.listing(archive))
+
 # A recovery record is dropped with its main flag.
 recovery = bytes([0, 0, 0x78, 0, 0x80, 11, 0]) + struct.pack("<I", 8) + bytes(8)
 archive = check.path("recovery.rar")
