@@ -385,6 +385,8 @@ ArchiveEntry* RarArchive::CreateEntry(const uint8_t* raw, int32_t length) {
     return entry;
 }
 
+int RarArchive::IsPlainArchive() { return markerOffset_ == 0 && !(mainFlags_ & kRarMainVolume) ? 1 : 0; }
+
 RcString RarArchive::GetDisplayName() {
     RcString text = ConcatStr(GetText(kTextRarNameHead), rootPath_);
     AppendStr(text, GetText(kTextRarNameTail));

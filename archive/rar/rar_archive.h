@@ -108,6 +108,8 @@ public:
     int RenameEntry(const FileNameString& directory, const FileNameString& oldName,
                     const FileNameString& newName) override;
     RcString GetDisplayName() override;
+    // The marker opens the file (no program in front) and it is no volume.
+    int IsPlainArchive() override;
     int32_t SetAttributes(const FileNameString& path, int32_t attributes, int hint) override;
     int DeleteFile(const FileNameString& path, int recycle) override;
     int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) override;

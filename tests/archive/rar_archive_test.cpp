@@ -173,4 +173,25 @@ TEST_F(RarArchiveTest, RenameWhoseHeaderWouldPassItsSizeFieldIsRefused) {
     EXPECT_EQ(entries[0].data, got);
 }
 
+TEST_F(RarArchiveTest, PlainOnlyWithoutAProgramInFrontAndWhenNoVolume) {
+    struct Case {
+        const char* what;
+        size_t program;
+        uint16_t flags;
+        int plain;
+    };
+    const Case cases[] = {{"plain", 0, 0, 1}, {"behind a program", 300, 0, 0}, {"a volume", 0, kRarMainVolume, 0}};
+    std::vector<RarTestEntry> entries(1);
+    entries[0].name = "a.txt";
+    entries[0].data = Text("a ", 3);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(c.program, 'M');
+        const std::vector<uint8_t> archive = MakeRarTestArchive(entries, c.flags);
+        bytes.insert(bytes.end(), archive.begin(), archive.end());
+        ASSERT_NE(nullptr, OpenRar(bytes)) << c.what;
+        EXPECT_EQ(c.plain, rar_->IsPlainArchive()) << c.what;
+        CloseRar();
+    }
+}
+
 }  // namespace
