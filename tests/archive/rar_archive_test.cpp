@@ -194,4 +194,25 @@ TEST_F(RarArchiveTest, PlainOnlyWithoutAProgramInFrontAndWhenNoVolume) {
     }
 }
 
+TEST_F(RarArchiveTest, DescriptionCountsDirectoriesFilesAndComments) {
+    std::vector<RarTestEntry> entries(3);
+    entries[0].name = "dir";
+    entries[0].directory = true;
+    entries[0].attributes = kArchiveDirectoryAttribute;
+    entries[1].name = "dir\\noted.txt";
+    entries[1].data = Text("noted ", 40);
+    entries[1].flags = kRarFileComment;
+    entries[1].extra.assign(12, 'c');
+    entries[2].name = "plain.txt";
+    entries[2].data = Text("plain ", 40);
+    ASSERT_NE(nullptr, OpenRar(MakeRarTestArchive(entries, kRarMainComment)));
+    rar_->Lock();
+    const std::string text = Str(rar_->GetDescription());
+    rar_->Unlock();
+    EXPECT_NE(std::string::npos, text.find("Directories: 1\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("Files: 2\n")) << text;
+    // The archive's comment and the member's.
+    EXPECT_NE(std::string::npos, text.find("Comments: 2\n")) << text;
+}
+
 }  // namespace

@@ -21,6 +21,7 @@ struct RarTestEntry {
     uint8_t host = kRarHostDos;
     uint32_t attributes = 0x20;
     std::vector<uint8_t> extra;  // behind the name
+    uint16_t flags = 0;          // file header flags beside the solid flag
 };
 
 constexpr uint32_t kRarTestDosTime = 0x5A6E5021;
@@ -59,7 +60,7 @@ inline std::vector<uint8_t> MakeRarTestArchive(const std::vector<RarTestEntry>& 
         // Headers behind the first carry the solid flag, directories too
         // (as the format's tools write them: readers take a header without
         // it for the start of a new stream).
-        fields.flags = solid && files > 0 ? kRarFileSolid : 0;
+        fields.flags = static_cast<uint16_t>(entry.flags | (solid && files > 0 ? kRarFileSolid : 0));
         fields.method = kRarMethodNormal;
         if (entry.directory) {
             AppendRarTestHeader(&out, fields);
