@@ -8,6 +8,7 @@
 #include "archive/gzip/gzip_empty.h"
 #include "archive/lha/lha_archive.h"
 #include "archive/lha/lha_empty.h"
+#include "archive/rar/rar_archive.h"
 #include "archive/rar/rar_empty.h"
 #include "archive/tar/tar_archive.h"
 #include "archive/tar/tar_empty.h"
@@ -34,5 +35,6 @@ void InitArchiveEngine() {
     RegisterLhaArchiveClass();
     RegisterArjArchiveClass();
     RegisterGzipArchiveClass();
+    RegisterRarArchiveClass();
     RegisterEmptyArchiveLayouts();
 }

@@ -145,6 +145,21 @@ struct ArchiveOemName {
     void GiveTo(ArchiveEntry* entry, const FileNameString& display) const;
 };
 
+// The members of a write-back in the order the new file holds them, and the
+// place each one's header gets there (ArchiveFileSystem::BuildWriteOrder).
+struct ArchiveWriteOrder {
+    ArchiveEntry** entries = nullptr;
+    int64_t* headerOffsets = nullptr;
+    int32_t* headerLengths = nullptr;
+    int32_t count = 0;
+
+    ArchiveWriteOrder() = default;
+    ~ArchiveWriteOrder() { Free(); }
+    ArchiveWriteOrder(const ArchiveWriteOrder&) = delete;
+    ArchiveWriteOrder& operator=(const ArchiveWriteOrder&) = delete;
+    void Free();
+};
+
 class ArchiveFileSystem : public FileSystem {
 public:
     // Takes over the open container stream (closed and deleted by the
@@ -399,6 +414,12 @@ protected:
     // Takes a member out of the catalog and deletes it (with whatever the
     // format keeps beside it).
     virtual void DeleteMember(ArchiveEntry* entry);
+    // The members the next write-back writes: those in the container in
+    // container order, then the new ones (implicit directories have no
+    // header) in catalog order, a directory before its members.
+    void BuildWriteOrder(ArchiveWriteOrder* order) const;
+    // The catalog's files: their number and unpacked and packed bytes.
+    void CountFileMembers(int64_t* files, int64_t* bytes, int64_t* packed) const;
     // An implicit directory that would vanish gets an entry of its own.
     void KeepImplicitDirectory(CatalogNode* node);
     // CheckStoredPlace for every member below node with its path moved to

@@ -346,3 +346,58 @@ int32_t ArchiveFileSystem::ReadContainerAt(int64_t offset, uint8_t* buffer, int3
     SetTaskError(kErrNone);
     return got;
 }
+
+void ArchiveWriteOrder::Free() {
+    MemFree(entries);
+    MemFree(headerOffsets);
+    MemFree(headerLengths);
+    entries = nullptr;
+    headerOffsets = nullptr;
+    headerLengths = nullptr;
+    count = 0;
+}
+
+void ArchiveFileSystem::BuildWriteOrder(ArchiveWriteOrder* order) const {
+    order->Free();
+    int32_t total = containerOrder_.Count();
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        int32_t used = 0;
+        for (int32_t i = 0; i < containerOrder_.Count(); ++i) {
+            if (pass == 1) order->entries[used] = static_cast<ArchiveEntry*>(containerOrder_.GetAt(i));
+            ++used;
+        }
+        for (int32_t n = 0; n < catalog_.Count(); ++n) {
+            const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
+            for (int32_t i = 0; i < members.Count(); ++i) {
+                ArchiveEntry* entry = static_cast<ArchiveEntry*>(members.GetAt(i));
+                if (entry->containerList != nullptr || entry->dataOffset == kImplicitDataOffset) continue;
+                if (pass == 1) order->entries[used] = entry;
+                ++used;
+            }
+        }
+        total = used;
+        if (pass == 0) {
+            const ptrdiff_t slots = static_cast<ptrdiff_t>(total) + 1;
+            order->entries = static_cast<ArchiveEntry**>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(ArchiveEntry*))));
+            order->headerOffsets = static_cast<int64_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int64_t))));
+            order->headerLengths = static_cast<int32_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int32_t))));
+        }
+    }
+    order->count = total;
+}
+
+void ArchiveFileSystem::CountFileMembers(int64_t* files, int64_t* bytes, int64_t* packed) const {
+    *files = 0;
+    *bytes = 0;
+    *packed = 0;
+    for (int32_t n = 0; n < catalog_.Count(); ++n) {
+        const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
+        for (int32_t i = 0; i < members.Count(); ++i) {
+            const ArchiveEntry* entry = static_cast<const ArchiveEntry*>(members.GetAt(i));
+            if (entry->IsDirectory()) continue;
+            ++*files;
+            *bytes += entry->unpackedSize;
+            *packed += entry->packedSize;
+        }
+    }
+}

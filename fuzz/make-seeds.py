@@ -676,6 +676,34 @@ def file_seeds(relatives):
         data = fixture_bytes(relative)
         what = "the whole file" if len(data) <= SEED_LIMIT else "the first %d bytes" % SEED_LIMIT
         seeds.append((name, data[:SEED_LIMIT], from_fixture(relative, what)))
+def file_head_seed(relative):
+    """A fixture's first bytes (the whole file when it is small) as a seed named after it."""
+    name = os.path.splitext(os.path.basename(relative))[0]
+    data = fixture_bytes(relative)
+    what = "the whole file" if len(data) <= SEED_LIMIT else "the first %d bytes" % SEED_LIMIT
+    return name, data[:SEED_LIMIT], from_fixture(relative, what)
+
+
+def lha_headers_seeds():
+    seeds = []
+    for relative in ["lha/lha_unix114i-h0_subdir.lzh", "lha/lha_osk_201-h1_subdir.lzh", "lha/lha_unix114i-h2_subdir.lzh",
+                     "lha/lha_amiga_122-lh0_dirs_bug.lzh", "lha/morphos_lha_2717-h1_metadata.lzh",
+                     "lha/regression-dotdot.lzh", "lha/regression-symlink3.lzh", "lha/lh2_222-eas.lzh",
+                     "lha/lha_os2_208-lfn.lzh", "lha/test_read_format_lha_withjunk.lzh",
+                     "lha/regression-multiple.lzh", "lha/morphos_lha_2717-h2_huge.lzh",
+                     "lha/test_read_format_lha_oversize_header.lzh"]:
+        seeds.append(file_head_seed(relative))
+    return seeds
+
+
+def rar_headers_seeds():
+    seeds = []
+    for relative in ["rar/rar15-comment.rar", "rar/rar202-comment-psw.rar", "rar/test_read_format_rar.rar",
+                     "rar/test_read_format_rar_subblock.rar", "rar/test_read_format_rar_noeof.rar",
+                     "rar/test_read_format_rar_overflow.rar", "rar/test_read_format_rar_ppmd_use_after_free.rar",
+                     "rar/rar3-solid.rar", "rar/rar3-vols.part3.rar", "rar/rar15-password-stored.rar",
+                     "rar/void-dist-v20.rar"]:
+        seeds.append(file_head_seed(relative))
     return seeds
 
 
@@ -763,6 +791,7 @@ SEEDERS = [
     ("zip_headers_fuzz", zip_seeds),
     ("tar_walk_fuzz", tar_seeds),
     ("lha_headers_fuzz", lha_headers_seeds),
+    ("rar_headers_fuzz", rar_headers_seeds),
     ("gzip_header_fuzz", gzip_seeds),
     ("menu_text_fuzz", menu_text_seeds),
     ("tgz_probe_fuzz", tgz_probe_seeds),

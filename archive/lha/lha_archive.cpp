@@ -263,16 +263,7 @@ RcString LhaArchive::GetDescription() {
     int64_t files = 0;
     int64_t bytes = 0;
     int64_t packed = 0;
-    for (int32_t n = 0; n < catalog_.Count(); ++n) {
-        const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
-        for (int32_t i = 0; i < members.Count(); ++i) {
-            const ArchiveEntry* entry = static_cast<const ArchiveEntry*>(members.GetAt(i));
-            if (entry->IsDirectory()) continue;
-            ++files;
-            bytes += entry->unpackedSize;
-            packed += entry->packedSize;
-        }
-    }
+    CountFileMembers(&files, &bytes, &packed);
     const int64_t ratio = PackedPerMille(bytes, packed);
     RcString text;
     text.InitCopy(GetText(kTextLhaDescriptionHead));

@@ -124,6 +124,13 @@ protected:
     // Opens the archive on the container file as it is now.
     FakeArchive* Reopen() {
         CloseArchive();
+        archive_ = OpenAs<FakeArchive>();
+        return archive_;
+    }
+    // An archive class opened on the container file as it is now (its
+    // Open(root, stream)); null when it fails.
+    template <class Archive>
+    Archive* OpenAs() {
         FileStream* stream = new FileStream;
         ArcPath path(outer_, kArchivePath);
         if (!stream->Open(outer_, path, FileStream::kModeRead, 7)) {
@@ -132,10 +139,10 @@ protected:
         }
         RcString root;
         root.InitCStr("C:\\OUTER.ZIP:\\A.VAR:");
-        archive_ = FakeArchive::Open(root, stream);
+        FileSystem* opened = Archive::Open(root, stream);
         root.Release();
-        if (archive_ == nullptr) delete stream;
-        return archive_;
+        if (opened == nullptr) delete stream;
+        return static_cast<Archive*>(opened);
     }
     // Runs every queued write-back now and waits for them.
     void RunWriteBacks() {
@@ -144,10 +151,14 @@ protected:
     }
     void CloseArchive() {
         if (archive_ == nullptr) return;
-        RunWriteBacks();
-        archive_->Lock();
-        archive_->Release(1);
+        Close(archive_);
         archive_ = nullptr;
+    }
+    // Runs the write-backs and gives the archive's reference back.
+    void Close(ArchiveFileSystem* archive) {
+        RunWriteBacks();
+        archive->Lock();
+        archive->Release(1);
     }
     static void SetCoarse(uint32_t ticks) { FakeClock::now = ticks << 6; }
 

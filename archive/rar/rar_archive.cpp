@@ -1,0 +1,425 @@
+// Opening a RAR archive: the walk finds the marker (a self-extracting
+// program may stand in front), the main header and every block; members
+// become entries in the catalog, other blocks are kept with the member they
+// follow, recovery records are dropped. And the class frame and its texts.
+#include "archive/rar/rar_archive.h"
+
+#include <cstring>
+#include <new>
+
+#include "archive/archive_texts.h"
+#include "archive/codec/rar/rar_codec.h"
+#include "archive/rar/rar_walk.h"
+#include "archive/zip/zip_records.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/system/byte_order.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/char_tables.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
+#include "fs/containers/spool_store.h"
+#include "fs/file_system_factory.h"
+#include "fs/native/file_stream.h"
+
+namespace {
+
+constexpr int kTextRarLowMemory = 834;
+constexpr int kTextRarCannotBeRead = 715;
+constexpr int kTextRarNameHead = 866;
+constexpr int kTextRarNameTail = 806;
+constexpr int kTextRarDescriptionHead = 867;
+constexpr int kTextRarDescriptionSize = 849;
+constexpr int kTextDirectories = 850;
+constexpr int kTextFiles = 851;
+constexpr int kTextComments = 852;
+constexpr int kTextRarPackedTo = 864;
+constexpr int32_t kDescriptionPathWidth = 300;
+constexpr int32_t kRarContainerOperationKind = kOpOpenContainer;
+constexpr uint8_t kSlash = '/';
+constexpr uint8_t kBackslash = '\\';
+
+int Refuse() {
+    SetTaskError(kErrWrongFormat);
+    return 0;
+}
+
+class ContainerBytes : public RarByteSource {
+public:
+    explicit ContainerBytes(ArchiveFileSystem* archive) : archive_(archive) {}
+    int64_t Size() override { return archive_->Container()->GetSize(); }
+    int32_t ReadAt(int64_t offset, uint8_t* buffer, int32_t count) override {
+        return archive_->ReadContainerAt(offset, buffer, count);
+    }
+
+private:
+    ArchiveFileSystem* archive_;
+};
+
+class OpenWalk : public RarWalkSink {
+public:
+    explicit OpenWalk(RarArchive* archive) : archive_(archive) {}
+    int OnMain(const RarMainHeader& header, const uint8_t* bytes, int64_t markerOffset) override {
+        return archive_->TakeMainHeader(header, bytes, markerOffset);
+    }
+    int OnBlock(const RarWalkBlock& block) override { return archive_->TakeBlock(block.type, block.offset, block.total); }
+    int OnFile(const RarWalkFile& file) override { return archive_->TakeFile(file.header, file.bytes, file.offset); }
+
+private:
+    RarArchive* archive_;
+};
+
+// Separators become '/' for the confinement and '\' again after it.
+void ReplaceBytes(uint8_t* bytes, int32_t length, uint8_t from, uint8_t to) {
+    for (int32_t i = 0; i < length; ++i) {
+        if (bytes[i] == from) bytes[i] = to;
+    }
+}
+
+int32_t LastSeparatorEnd(const uint8_t* bytes, int32_t length) {
+    for (int32_t i = length; i > 0; --i) {
+        if (bytes[i - 1] == kBackslash) return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+RarKeptBlocks::~RarKeptBlocks() { Clear(); }
+
+int RarKeptBlocks::Add(int64_t offset, int64_t length) {
+    if (length <= 0) return 1;
+    total += length;
+    if (count > 0 && offsets[count - 1] + lengths[count - 1] == offset) {
+        lengths[count - 1] += length;
+        return 1;
+    }
+    int64_t* newOffsets = static_cast<int64_t*>(MemAlloc(static_cast<ptrdiff_t>(count + 1) * 8));
+    int64_t* newLengths = static_cast<int64_t*>(MemAlloc(static_cast<ptrdiff_t>(count + 1) * 8));
+    if (newOffsets == nullptr || newLengths == nullptr) {
+        MemFree(newOffsets);
+        MemFree(newLengths);
+        total -= length;
+        return 0;
+    }
+    if (count > 0) {
+        memcpy(newOffsets, offsets, static_cast<size_t>(count) * 8);
+        memcpy(newLengths, lengths, static_cast<size_t>(count) * 8);
+    }
+    MemFree(offsets);
+    MemFree(lengths);
+    offsets = newOffsets;
+    lengths = newLengths;
+    offsets[count] = offset;
+    lengths[count] = length;
+    ++count;
+    return 1;
+}
+
+int RarKeptBlocks::Take(RarKeptBlocks* other) {
+    for (int32_t i = 0; i < other->count; ++i) {
+        if (!Add(other->offsets[i], other->lengths[i])) return 0;
+    }
+    other->Clear();
+    return 1;
+}
+
+void RarKeptBlocks::Clear() {
+    MemFree(offsets);
+    MemFree(lengths);
+    offsets = nullptr;
+    lengths = nullptr;
+    count = 0;
+    total = 0;
+}
+
+void RarKeptBlocks::SettleAt(int64_t offset) {
+    if (count == 0) return;
+    const int64_t bytes = total;
+    offsets[0] = offset;
+    lengths[0] = bytes;
+    count = 1;
+}
+
+RarEntry::RarEntry(const uint8_t* raw, int32_t length)
+    : ArchiveEntry(raw, length),
+      flags(0),
+      host(kRarHostDos),
+      version(kRarUnpackVersion15),
+      method(kRarMethodStored),
+      storedAttributes(0),
+      crcForm(kRarCrcFixedFields),
+      nameTail(nullptr),
+      nameTailLength(0),
+      extra(nullptr),
+      extraLength(0),
+      dosTime(0),
+      timeKept(0),
+      headerOffset(0),
+      headerLength(0),
+      headerDirty(1),
+      solidCache(0) {}
+
+RarEntry::~RarEntry() {
+    SetContainerList(nullptr);
+    if (dataOffset < 0) FreeSpool(SpoolOfDataOffset(dataOffset));
+    if (solidCache < 0) FreeSpool(SpoolOfDataOffset(solidCache));
+    MemFree(nameTail);
+    MemFree(extra);
+}
+
+void RarEntry::TakeHeaderFields(const RarFileHeader& header, const uint8_t* bytes) {
+    flags = header.flags;
+    host = header.host;
+    version = header.version;
+    method = header.method;
+    storedAttributes = header.attributes;
+    crcForm = header.crcForm;
+    dosTime = header.dosTime;
+    timeKept = 1;
+    headerLength = header.size;
+    headerDirty = 0;
+    MemFree(nameTail);
+    MemFree(extra);
+    const uint8_t* name = bytes + kRarFileFixedBytes;
+    nameTailLength = header.nameLength - header.shownNameLength;
+    nameTail = CopyBytes(name + header.shownNameLength, nameTailLength);
+    extraLength = header.extraLength;
+    extra = CopyBytes(name + header.nameLength, extraLength);
+}
+
+void RarEntry::CopyKeptBytes(const RarEntry& other) {
+    MemFree(nameTail);
+    MemFree(extra);
+    nameTail = CopyBytes(other.nameTail, other.nameTailLength);
+    nameTailLength = other.nameTailLength;
+    extra = CopyBytes(other.extra, other.extraLength);
+    extraLength = other.extraLength;
+}
+
+RarArchive::RarArchive(const RcString& rootPath, FileStream* stream)
+    : DeflateCodecArchive(rootPath, stream),
+      buffer_(static_cast<uint8_t*>(MemAlloc(kRarWalkBufferBytes))),
+      mainHeader_(nullptr),
+      mainLength_(0),
+      mainCrcForm_(kRarCrcFixedFields),
+      mainFlags_(0),
+      markerOffset_(0),
+      pendingEnd_(0),
+      lastRead_(nullptr),
+      walkEnd_(0),
+      solidNext_(-1),
+      decoder_(nullptr),
+      encoder_(nullptr),
+      ciphers_(nullptr),
+      commitLeadingAt_(0),
+      commitEndAt_(0) {
+    separator_ = kBackslash;
+    kind_ = kFsKindRar;
+    SetContainerOperationKind(kRarContainerOperationKind);
+}
+
+RarArchive::~RarArchive() {
+    RarArchive::FreeCompressor();
+    packed_.End();
+    delete decoder_;
+    delete ciphers_;
+    MemFree(buffer_);
+    MemFree(mainHeader_);
+}
+
+FileSystem* RarArchive::Open(const RcString& rootPath, FileStream* stream) {
+    RarArchive* archive = new RarArchive(rootPath, stream);
+    SetTaskError(kErrNone);
+    if (archive->ReadArchive()) {
+        archive->modifyState_ = kModifyReadable;
+        SetTaskError(kErrNone);
+        return archive;
+    }
+    int32_t error = TakeTaskError(0);
+    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
+    archive->container_ = nullptr;
+    delete archive;
+    SetTaskError(error);
+    return nullptr;
+}
+
+int RarArchive::TakeMainHeader(const RarMainHeader& header, const uint8_t* bytes, int64_t markerOffset) {
+    mainHeader_ = CopyBytes(bytes, header.size);
+    if (mainHeader_ == nullptr) return 0;
+    mainLength_ = header.size;
+    mainCrcForm_ = header.crcForm;
+    mainFlags_ = header.flags;
+    markerOffset_ = markerOffset;
+    archiveStart_ = markerOffset;
+    return 1;
+}
+
+int RarArchive::TakeBlock(uint8_t type, int64_t offset, int64_t total) {
+    walkEnd_ = offset + total;
+    // A recovery record protects the bytes as they were; it is dropped
+    // with its flag rather than kept wrong.
+    if (type == kRarBlockRecovery) {
+        mainFlags_ &= static_cast<uint16_t>(~kRarMainRecovery);
+        return 1;
+    }
+    if (type == kRarBlockEnd) pendingEnd_ = 1;
+    return pendingEnd_ ? end_.Add(offset, total) : pending_.Add(offset, total);
+}
+
+int RarArchive::SettleBlocks(RarEntry* previous) {
+    RarKeptBlocks& owner = previous != nullptr ? previous->following : leading_;
+    return owner.Take(&pending_) ? 1 : 0;
+}
+
+int RarArchive::TakeFile(const RarFileHeader& header, const uint8_t* bytes, int64_t offset) {
+    // An end block that members follow was no end: it stays where it was.
+    if (pendingEnd_) {
+        if (!pending_.Take(&end_)) return 0;
+        pendingEnd_ = 0;
+    }
+    if (!SettleBlocks(lastRead_)) return 0;
+    walkEnd_ = offset + header.size + static_cast<int64_t>(header.packedSize);
+    const bool directory = RarIsDirectory(header);
+    // The stored path with '\' separators, confined to the target, plus
+    // room for a directory's final separator.
+    const int32_t shown = header.shownNameLength;
+    uint8_t* path = static_cast<uint8_t*>(MemAlloc(shown + 2));
+    if (path == nullptr) return 0;
+    memcpy(path, bytes + kRarFileFixedBytes, static_cast<size_t>(shown));
+    // Win32 names are ANSI; the catalog holds OEM names.
+    if (header.host == kRarHostWin32) {
+        for (int32_t i = 0; i < shown; ++i) path[i] = g_AnsiToOem[path[i]];
+    }
+    ReplaceBytes(path, shown, kBackslash, kSlash);
+    uint8_t* stored = CopyBytes(path, shown);
+    int32_t length = ConfineZipName(path, shown);
+    if (length > 0 && path[length - 1] == kSlash) --length;
+    const bool confined = length != shown || memcmp(path, stored, static_cast<size_t>(length)) != 0;
+    MemFree(stored);
+    ReplaceBytes(path, length, kSlash, kBackslash);
+    if (length == 0) {
+        // Nothing of the name is left to show: the member is left out, and
+        // its bytes with it at the next write-back.
+        MemFree(path);
+        NoteMappedName();
+        return 1;
+    }
+    const int32_t prefix = LastSeparatorEnd(path, length);
+    RarEntry* entry = new RarEntry(path + prefix, length - prefix);
+    entry->TakeHeaderFields(header, bytes);
+    entry->headerOffset = offset;
+    entry->dataOffset = offset + header.size;
+    entry->packedSize = static_cast<int64_t>(header.packedSize);
+    entry->unpackedSize = directory ? 0 : static_cast<int64_t>(header.unpackedSize);
+    entry->crc = header.dataCrc;
+    entry->attributes = RarShownAttributes(header.host, header.attributes, directory);
+    entry->time.SetDosDateTime(static_cast<uint16_t>(header.dosTime & 0xFFFF),
+                               static_cast<uint16_t>(header.dosTime >> 16));
+    entry->rawPrefixLength = prefix;
+    // A name changed for safety gets a header built anew: the stored name
+    // is not copied back as it was.
+    if (confined) entry->headerDirty = 1;
+    entry->SetContainerList(&containerOrder_);
+    int32_t changed = 0;
+    FileNameString display = MakeEntryDisplayName(path + prefix, length - prefix, &changed);
+    entry->SetDisplayName(display);
+    display.Release();
+    entry->nameChangedForSafety = confined || changed != 0 ? 1 : 0;
+    if (header.flags & (kRarFileSplitBefore | kRarFileSplitAfter)) refusal_ = kFileErrMultiVolumeReadOnly;
+    if (directory) {
+        path[length] = kBackslash;
+        AddToCatalog(entry, 1, path, prefix, length + 1, nullptr);
+    } else {
+        AddToCatalog(entry, 0, path, prefix, length, nullptr);
+    }
+    MemFree(path);
+    lastRead_ = entry;
+    if (IsMemoryLow()) {
+        AutoString text(FramePathText(kTextRarLowMemory, rootPath_, kTextRarCannotBeRead, kFsMessagePathWidth));
+        g_ArchiveHooks.showMessage(text, kTextFsOkButton);
+        // The members read so far stay readable; a write-back would drop
+        // the rest, so the archive is never changed.
+        refusal_ = kFileErrNotEnoughMemory;
+        return 0;
+    }
+    return 1;
+}
+
+int RarArchive::ReadArchive() {
+    if (window_ == nullptr || buffer_ == nullptr) {
+        SetTaskError(kErrOutOfMemory);
+        return 0;
+    }
+    SetTaskError(kErrNone);
+    ContainerBytes source(this);
+    OpenWalk walk(this);
+    const int32_t result = WalkRar(&source, buffer_, &walk);
+    if (result == kRarWalkNoMarker) {
+        SetTaskError(kErrOpenFailed);
+        return 0;
+    }
+    const bool partly = result == kRarWalkStopped && refusal_ == kFileErrNotEnoughMemory;
+    if (result != kRarWalkDone && !partly) return Refuse();
+    if (!SettleBlocks(lastRead_)) return Refuse();
+    const int64_t size = container_->GetSize();
+    if (partly) walkEnd_ = size;
+    archiveEnd_ = size;
+    tailOffset_ = walkEnd_;
+    headersInPlace_ = 0;
+    if (mainFlags_ & kRarMainVolume) refusal_ = kFileErrMultiVolumeReadOnly;
+    if (refusal_ == 0 && (mainFlags_ & kRarMainLocked)) refusal_ = kFileErrLockedArchive;
+    if (refusal_ == 0 && (mainFlags_ & kRarMainSolid)) refusal_ = kFileErrSolidArchive;
+    solidNext_ = (mainFlags_ & kRarMainSolid) ? 0 : -1;
+    // The header as it is written back: flags as kept, CRC in its form.
+    WriteLe16(mainHeader_ + 3, mainFlags_);
+    WriteLe16(mainHeader_, RarHeaderCrc(mainHeader_, mainLength_, kRarMainBytes, mainCrcForm_));
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+ArchiveEntry* RarArchive::CreateEntry(const uint8_t* raw, int32_t length) {
+    RarEntry* entry = new RarEntry(raw, length);
+    entry->attributes = FILE_ATTRIBUTE_DIRECTORY;
+    entry->storedAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    entry->method = kRarMethodNormal;
+    return entry;
+}
+
+int RarArchive::IsPlainArchive() { return markerOffset_ == 0 && !(mainFlags_ & kRarMainVolume) ? 1 : 0; }
+
+RcString RarArchive::GetDisplayName() {
+    RcString text = ConcatStr(GetText(kTextRarNameHead), rootPath_);
+    AppendStr(text, GetText(kTextRarNameTail));
+    return text;
+}
+
+RcString RarArchive::GetDescription() {
+    int64_t files = 0;
+    int64_t bytes = 0;
+    int64_t packed = 0;
+    CountFileMembers(&files, &bytes, &packed);
+    int64_t comments = (mainFlags_ & kRarMainComment) ? 1 : 0;
+    ArchiveWriteOrder members;
+    BuildWriteOrder(&members);
+    for (int32_t i = 0; i < members.count; ++i) {
+        if (static_cast<const RarEntry*>(members.entries[i])->flags & kRarFileComment) ++comments;
+    }
+    const int64_t ratio = PackedPerMille(bytes, packed);
+    RcString text;
+    text.InitCopy(GetText(kTextRarDescriptionHead));
+    AppendShortenedPath(text, rootPath_, kDescriptionPathWidth);
+    AppendStr(text, GetText(kTextRarDescriptionSize));
+    AppendDecimal(text, archiveEnd_);
+    AppendStr(text, GetText(kTextDirectories));
+    AppendDecimal(text, catalog_.Count() - 1);
+    AppendStr(text, GetText(kTextFiles));
+    AppendDecimal(text, files);
+    AppendStr(text, GetText(kTextComments));
+    AppendDecimal(text, comments);
+    AppendSizesAndShare(text, bytes, packed, kTextRarPackedTo, ratio);
+    return text;
+}
+
+FileSystem* OpenRarArchive(const RcString& rootPath, FileStream* stream) { return RarArchive::Open(rootPath, stream); }
+
+void RegisterRarArchiveClass() { RegisterContainerClass(kContainerRar, OpenRarArchive); }

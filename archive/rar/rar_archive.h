@@ -1,0 +1,195 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "archive/archive_codec_streams.h"
+#include "archive/deflate_codec_archive.h"
+#include "archive/rar/rar_records.h"
+// A RAR archive (versions 1.5 and 2.0, also behind a self-extracting
+// program) as a file system: the walk (rar_walk.h) builds the catalog,
+// members decode through the RAR codecs (archive/codec/rar/), encrypted
+// ones with the cipher of their version. Changes go the other archive
+// classes' way: new members are compressed into spools (version 15, or
+// stored when that is not larger) and the write-back writes a new file
+// (the program in front, the marker, the main header, the blocks before the
+// first member, every member with the blocks that follow it, new members,
+// then the end block) that replaces the old one only when it is complete.
+// Members nobody changed keep their header bytes; a changed header is
+// built anew with its header CRC in the form it was read in.
+//
+// Volumes, members split over volumes, locked and solid archives are read
+// but never changed; an archive read only partly for lack of memory is not
+// changed either, since a write-back would drop the members not read.
+//
+// Split over: rar_archive.cpp (opening, frame, texts), rar_extract.cpp
+// (member data and the solid chain), rar_add.cpp (new and replacing
+// members), rar_commit.cpp (the write-back), rar_maintenance.cpp (catalog
+// changes), rar_records.cpp and rar_walk.cpp (the byte-level reading and
+// building, without Windows).
+
+class RarDecoder;
+class RarEncoder;
+struct RarMemberCipher;
+
+// Blocks kept beside the members (comments, sub-blocks, the end block):
+// ranges of the container, or after a write-back one range of the new
+// file. The ranges are copied as they are at every write-back.
+struct RarKeptBlocks {
+    int64_t* offsets = nullptr;  // owned, count of them
+    int64_t* lengths = nullptr;
+    int32_t count = 0;
+    int64_t total = 0;
+
+    RarKeptBlocks() = default;
+    ~RarKeptBlocks();
+    RarKeptBlocks(const RarKeptBlocks&) = delete;
+    RarKeptBlocks& operator=(const RarKeptBlocks&) = delete;
+
+    // Adds a range; one that continues the last range extends it. 1, or 0
+    // when memory is short.
+    int Add(int64_t offset, int64_t length);
+    // Moves every range of other behind these.
+    int Take(RarKeptBlocks* other);
+    void Clear();
+    // After a write-back: the blocks lie as one range at offset.
+    void SettleAt(int64_t offset);
+};
+
+class RarEntry : public ArchiveEntry {
+public:
+    RarEntry(const uint8_t* raw, int32_t length);
+    ~RarEntry() override;
+
+    // The fields of a header as read (the name's tail and the bytes behind
+    // the name are copied from bytes, the whole header).
+    void TakeHeaderFields(const RarFileHeader& header, const uint8_t* bytes);
+    // The name's tail and extra bytes of another member.
+    void CopyKeptBytes(const RarEntry& other);
+
+    uint16_t flags;
+    uint8_t host;
+    uint8_t version;
+    uint8_t method;
+    // The attributes as stored (a Unix mode for host 3).
+    uint32_t storedAttributes;
+    int32_t crcForm;
+    // What followed a zero byte in the stored name, and the bytes behind
+    // the name: stored with the member again. Owned.
+    uint8_t* nameTail;
+    int32_t nameTailLength;
+    uint8_t* extra;
+    int32_t extraLength;
+    // The time field as read, while the time is the one read.
+    uint32_t dosTime;
+    int32_t timeKept;
+    // Where the header as read lies in the container, and its length.
+    int64_t headerOffset;
+    int32_t headerLength;
+    // The header must be built anew.
+    int32_t headerDirty;
+    // Non-file blocks behind the member's data.
+    RarKeptBlocks following;
+    // In a solid archive: the spool holding the decoded member (~spool), 0
+    // while it was not decoded.
+    int64_t solidCache;
+};
+
+class RarArchive : public DeflateCodecArchive {
+public:
+    // Reads the archive in stream: the new file system with one reference,
+    // owning the stream; or null with task error 5001, 1 (no RAR file, or
+    // no memory), the stream still the caller's.
+    static FileSystem* Open(const RcString& rootPath, FileStream* stream);
+    ~RarArchive() override;
+
+    int CreateDirectory(const FileNameString& path) override;
+    int RemoveDirectory(const FileNameString& path) override;
+    int RenameEntry(const FileNameString& directory, const FileNameString& oldName,
+                    const FileNameString& newName) override;
+    RcString GetDisplayName() override;
+    // The marker opens the file (no program in front) and it is no volume.
+    int IsPlainArchive() override;
+    int32_t SetAttributes(const FileNameString& path, int32_t attributes, int hint) override;
+    int DeleteFile(const FileNameString& path, int recycle) override;
+    int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) override;
+    RcString GetDescription() override;
+
+    ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;
+    int ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) override;
+    int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
+    int CommitArchive() override;
+    int AllocateCompressor() override;
+    void FreeCompressor() override;
+
+    // rar_archive.cpp: the walk's reports.
+    int TakeMainHeader(const RarMainHeader& header, const uint8_t* bytes, int64_t markerOffset);
+    int TakeBlock(uint8_t type, int64_t offset, int64_t total);
+    int TakeFile(const RarFileHeader& header, const uint8_t* bytes, int64_t offset);
+
+private:
+    RarArchive(const RcString& rootPath, FileStream* stream);
+
+    int ReadArchive();
+    // The blocks read since the last member go to it (or before the first
+    // member); from an end block on they stay the archive's end.
+    int SettleBlocks(RarEntry* previous);
+
+    // rar_extract.cpp
+    // Decodes entry into sink: a codec result (CRC checked by the caller).
+    int32_t DecodeMember(RarEntry* entry, DecodedSink* sink, uint32_t* crc);
+    int ExtractSolid(RarEntry* entry, ArchiveOpenFile* record);
+    int32_t DecodeIntoCache(RarEntry* entry);
+    void ResetSolidChain();
+    int CheckExtractable(const RarEntry* entry);
+
+    // rar_add.cpp
+    int32_t PackMember(ArchiveOpenFile* record, int64_t size, RarEntry* entry);
+
+    // rar_commit.cpp
+    int32_t BuildEntryHeader(const RarEntry* entry, const uint8_t* directory, int32_t directoryLength,
+                             const uint8_t* name, int32_t nameLength, uint8_t* out) const;
+    int32_t BuildEntryHeader(const RarEntry* entry, uint8_t* out) const;
+    int32_t NextHeaderLength(const RarEntry* entry) const;
+    int UpdateArchiveEnd() override;
+    int64_t PlannedSize() const;
+    int CopyKept(const RarKeptBlocks& blocks);
+    int WriteMember(RarEntry* entry, int64_t* headerOffset, int32_t* headerLength);
+    int WriteCommitMember(int32_t index) override;
+    int WriteCommitTrailer() override;
+    int StartCommit();
+    void MoveToNewPlaces();
+
+    // rar_maintenance.cpp
+    void MarkHeaderChanged(ArchiveEntry* entry) override;
+    int32_t CheckStoredPlace(const ArchiveEntry* entry, const uint8_t* directoryPath, int32_t directoryLength,
+                             const uint8_t* name, int32_t nameLength, int directory) override;
+
+    uint8_t* buffer_;          // a header being read or built
+    // The main header as read (with a comment it holds), its offset.
+    uint8_t* mainHeader_;
+    int32_t mainLength_;
+    int32_t mainCrcForm_;
+    uint16_t mainFlags_;
+    int64_t markerOffset_;
+    RarKeptBlocks leading_;    // between the main header and the first member
+    RarKeptBlocks pending_;    // read since the last member
+    RarKeptBlocks end_;        // from the end block on
+    int32_t pendingEnd_;       // pending_ reached an end block
+    RarEntry* lastRead_;
+    int64_t walkEnd_;
+    // Solid archives: the next member (container order) of the decoded
+    // stream.
+    int32_t solidNext_;
+    RarDecoder* decoder_;
+    RarEncoder* encoder_;
+    RarMemberCipher* ciphers_;
+    EntryPackedSource packed_;
+    // The write-back in progress.
+    ArchiveWriteOrder commitOrder_;
+    int64_t commitLeadingAt_;
+    int64_t commitEndAt_;
+};
+
+FileSystem* OpenRarArchive(const RcString& rootPath, FileStream* stream);
+void RegisterRarArchiveClass();
