@@ -396,6 +396,9 @@ int DecompressArj(FILE* in, FILE* out, int64_t* unpackedSize) {
         return 1;
     }
     *unpackedSize = header->unpackedSize;
+    return 0;
+}
+
 // A RAR archive of one member: the marker, a main header without flags,
 // a file header (DOS host, archive attribute, unpack version 15, method
 // 0x33) named "corpus", then the packed data.
@@ -495,12 +498,10 @@ int DecompressRar(FILE* in, FILE* out, int64_t* unpackedSize) {
 int main(int argc, char** argv) {
     const bool known = argc == 4 && (strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "gunzip") == 0 ||
                                      strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "unlzh") == 0 ||
-                                     strcmp(argv[1], "arj") == 0 || strcmp(argv[1], "unarj") == 0);
-    if (!known) {
-        fprintf(stderr, "usage: codec_bench gzip|gunzip|lzh|unlzh|arj|unarj IN OUT\n");
+                                     strcmp(argv[1], "arj") == 0 || strcmp(argv[1], "unarj") == 0 ||
                                      strcmp(argv[1], "rar") == 0 || strcmp(argv[1], "unrar") == 0);
     if (!known) {
-        fprintf(stderr, "usage: codec_bench gzip|gunzip|lzh|unlzh|rar|unrar IN OUT\n");
+        fprintf(stderr, "usage: codec_bench gzip|gunzip|lzh|unlzh|arj|unarj|rar|unrar IN OUT\n");
         return 2;
     }
     InitArchiveCrcTables();
@@ -515,9 +516,9 @@ int main(int argc, char** argv) {
     // window; the decoder reads 1 KB blocks, which want a buffer.
     const bool lzh = strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "unlzh") == 0;
     const bool arj = strcmp(argv[1], "arj") == 0 || strcmp(argv[1], "unarj") == 0;
-    bool compress = strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "arj") == 0;
     const bool rar = strcmp(argv[1], "rar") == 0 || strcmp(argv[1], "unrar") == 0;
-    bool compress = strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "rar") == 0;
+    bool compress = strcmp(argv[1], "gzip") == 0 || strcmp(argv[1], "lzh") == 0 || strcmp(argv[1], "arj") == 0 ||
+                    strcmp(argv[1], "rar") == 0;
     static char inBuffer[1 << 16];
     static char outBuffer[1 << 16];
     setvbuf(in, compress ? nullptr : inBuffer, compress ? _IONBF : _IOFBF, compress ? 0 : sizeof inBuffer);
@@ -529,7 +530,7 @@ int main(int argc, char** argv) {
     int status;
     if (arj)
         status = compress ? CompressArj(in, out, &outBytes) : DecompressArj(in, out, &outBytes);
-    if (rar)
+    else if (rar)
         status = compress ? CompressRar(in, out, &outBytes) : DecompressRar(in, out, &outBytes);
     else if (lzh)
         status = compress ? CompressLzh(in, out, &outBytes) : DecompressLzh(in, out, &outBytes);

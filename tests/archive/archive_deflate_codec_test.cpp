@@ -147,7 +147,12 @@ TEST_F(DeflateCodecTest, EncryptedMembersNeedTheirPassword) {
         other.Release();
         messages().clear();
         EXPECT_FALSE(ReadMember("\\locked", &bytes)) << c.password;
-        EXPECT_TRUE(SawMessage(ErrorText(c.error)) || SawMessage(ErrorText(kFileErrCrc))) << c.password;
+        // The encryption header's random bytes come from the system: one
+        // wrong password in 256 passes the check byte, and the garbage it
+        // decrypts then ends as damaged data or with a CRC error.
+        EXPECT_TRUE(SawMessage(ErrorText(c.error)) || SawMessage(ErrorText(kFileErrCrc)) ||
+                    SawMessage(ErrorText(kFileErrReadFault)))
+            << c.password;
     }
     password.Release();
 }
