@@ -3,7 +3,7 @@
 // the default-button rule, hold repeats in time units, check box states and
 // frames, key delivery modes, cell edges, and one release of the loop on
 // every key and action path.
-#include "tests/ui/loop_test_support.h"
+#include "tests/ui/scripted_input.h"
 
 #include <string>
 
@@ -19,8 +19,6 @@
 #include "ui/input/key_routing.h"
 
 namespace {
-
-uint32_t Unit() { return g_TestTicks / kInputTimeUnitMs; }
 
 constexpr int32_t kHelp = 77;
 std::vector<int32_t> g_HelpShown;
@@ -63,43 +61,6 @@ public:
     bool releasesItself = false;
 };
 
-struct Placed {
-    uint32_t step;  // driver steps: one time unit each
-    uint32_t kind;
-    int32_t x, y;   // client coordinates
-};
-
-struct Script {
-    std::vector<Placed> events;
-    uint32_t steps;
-    WindowSerialId window;
-    int32_t originX, originY;
-    bool done;
-};
-
-// Runs beside the loop: moves the clock a unit per step and places the
-// script's events, giving the loop and a holding control turns between.
-void DriveScript(void* record) {
-    auto* script = static_cast<Script*>(record);
-    size_t next = 0;
-    for (uint32_t step = 0; step <= script->steps; ++step) {
-        if (step > 0) g_TestTicks += kInputTimeUnitMs;
-        while (next < script->events.size() && script->events[next].step == step) {
-            while (g_PendingInput.kind != 0) YieldTask();
-            const Placed& p = script->events[next++];
-            g_PendingInput = InputEvent{Unit(), p.kind, script->originX + p.x, script->originY + p.y, script->window};
-            for (int turn = 0; turn < 30; ++turn) YieldTask();
-        }
-        for (int turn = 0; turn < 30; ++turn) YieldTask();
-    }
-    script->done = true;
-}
-
-constexpr uint32_t kLP = kInputLeft | kInputPress;
-constexpr uint32_t kLR = kInputLeft | kInputRelease;
-constexpr uint32_t kLM = kInputLeft | kInputHeldMove;
-constexpr uint32_t kRP = kInputRight | kInputPress;
-constexpr uint32_t kRR = kInputRight | kInputRelease;
 constexpr uint32_t kRightClick = kActionClick << kRightActionShift;
 
 RcString Text(const char* characters) {
@@ -108,10 +69,10 @@ RcString Text(const char* characters) {
     return text;
 }
 
-class ButtonsTest : public LoopTest {
+class ButtonsTest : public ScriptedLoopTest {
 protected:
     void SetUp() override {
-        LoopTest::SetUp();
+        ScriptedLoopTest::SetUp();
         g_InputTaskFaults = 0;
         g_HelpShown.clear();
         g_UiUpcalls.showHelpContext = RecordHelp;
@@ -122,23 +83,15 @@ protected:
     // Plays the script while the loop runs; the cursor sits where the first
     // event happens, as it does when the user presses there.
     void Play(const std::vector<Placed>& events, uint32_t steps) {
-        if (!events.empty()) SetCursorPos(originX + events[0].x, originY + events[0].y);
         window->seen.clear();
         window->start = Unit();
-        Script script = {events, steps, window->GetId(), originX, originY, false};
-        CreateTask(DriveScript, &script, kTaskOrdinary);
-        while (!script.done) {
-            MainInputLoopStep();
-            YieldTask();
-        }
-        RunUntilQuiet();
+        PlayTo(window, events, steps);
     }
 
     void PressKey(int32_t key) {
         window->seen.clear();
         window->start = Unit();
-        g_PendingInput = InputEvent{Unit(), kInputKey, key, 0, window->GetId()};
-        RunUntilQuiet();
+        PressKeyIn(window, key);
     }
 
     PushButton* Button(int32_t id, int32_t x, uint32_t flags, const char* label = "OK") {

@@ -251,6 +251,10 @@ public:
     void SetControlLabelById(int32_t id, const RcString& text, int32_t value);
     int32_t GetCheckById(int32_t id) const;
     void SetCheckById(int32_t id, int32_t state);
+    // A scroll bar's positions (clamped, no event) and its ranges and pages.
+    void SetScrollPositionById(int32_t id, int32_t horizontal, int32_t vertical);
+    void SetScrollRangeById(int32_t id, int32_t horizontalRange, int32_t horizontalPage, int32_t verticalRange,
+                            int32_t verticalPage);
 
     // The menu bar from menu-definition text: its commands arrive as menu
     // item events with code id - kMenuBarCodeOffset. Returns the

@@ -1,0 +1,6 @@
+# Scroll bars, list boxes and grid views on real windows, driven through the
+# input loop on the test clock.
+vel_add_test(scroll_bar_test SOURCES scroll_bar_test.cpp LIBS vel_ui)
+if(VEL_TARGET_RUNS)
+  vel_uses_display(scroll_bar_test)
+endif()
