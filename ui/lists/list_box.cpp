@@ -9,8 +9,6 @@
 
 namespace {
 
-// The frame: two sunken edges and a ring of window colour on each side.
-constexpr int32_t kFrameInset = 3;
 constexpr int32_t kFrameSize = 2 * kFrameInset;
 // Pixels of the frame's right and bottom edge beyond the inner area.
 constexpr int32_t kOuterEdge = 7;
@@ -19,8 +17,7 @@ constexpr int32_t kOuterEdge = 7;
 
 ListBox::ListBox(int32_t left, int32_t top, int32_t right, int32_t bottom, WindowBase* owner, int32_t id,
                  int32_t helpContext)
-    : Control(left + kFrameInset, top + kFrameInset, right - kFrameInset, bottom - kFrameInset, id, owner, true,
-              false, helpContext),
+    : CellControl(left, top, right, bottom, owner, id, helpContext),
       explorerMarking_(0),
       dragMarkState_(0),
       remembered_(-1),
@@ -28,7 +25,6 @@ ListBox::ListBox(int32_t left, int32_t top, int32_t right, int32_t bottom, Windo
       typeAheadTime_(CurrentTicks()),
       typeAhead_{nullptr, 0},
       typeAheadDirection_(1),
-      subIdShift_(SubIdShiftOf(id)),
       mouseFlags_(0),
       outerWidth_(right - left + 1),
       outerHeight_(bottom - top + 1),
@@ -40,7 +36,6 @@ ListBox::ListBox(int32_t left, int32_t top, int32_t right, int32_t bottom, Windo
       highlightCurrent_(false),
       alwaysHighlight_(false),
       bars_{false, false},
-      pane_(-1),
       top_(0),
       current_(0),
       offset_(0),
@@ -58,11 +53,6 @@ ListBox::~ListBox() {
     if (!GetOwner()) return;
     GetOwner()->RemoveControlById(BarId(kListVerticalBar));
     GetOwner()->RemoveControlById(BarId(kListHorizontalBar));
-}
-
-int32_t ListBox::PaneWidth() const {
-    SubWindow* pane = GetOwner()->GetSubWindow(pane_);
-    return pane ? pane->width : 0;
 }
 
 int32_t ListBox::MaxTop() const { return MaxInt(count_ - visibleRows_, 0); }
@@ -89,45 +79,20 @@ BarNeed ListBox::NeedScrollBars() {
     return NeedBars(BarQuestion{outerWidth_, outerHeight_, widest_, count_, GetPitch(), rowGap_});
 }
 
+FramedLayout ListBox::Layout(BarNeed bars) const {
+    FramedLayout l = {innerLeft_, innerTop_, innerLeft_ + outerWidth_ - kOuterEdge, innerTop_ + outerHeight_ - kOuterEdge,
+                      outerWidth_, outerHeight_, headerHeight_, bars.vertical, bars.horizontal};
+    if (bars.vertical) l.right -= VerticalBarWidth();
+    if (bars.horizontal) l.bottom -= HorizontalBarHeight();
+    return l;
+}
+
 void ListBox::CreateScrollBars(BarNeed need) {
-    WindowBase* owner = GetOwner();
-    const int32_t left = innerLeft_, top = innerTop_;
-    int32_t right = left + outerWidth_ - kOuterEdge, bottom = top + outerHeight_ - kOuterEdge;
-    if (need.vertical) right -= VerticalBarWidth();
-    if (need.horizontal) bottom -= HorizontalBarHeight();
+    const FramedLayout l = Layout(need);
     bars_ = need;
-    SetBounds(left, top, right, bottom);
-    visibleRows_ = (bottom - top + 1 + rowGap_) / GetPitch();
-    const int32_t both = need.vertical && need.horizontal;
-    if (need.vertical) {
-        new ScrollBar(ScrollBarSetup{right + 2, top - headerHeight_ - 1, VerticalBarWidth(),
-                                     outerHeight_ + headerHeight_ - 4 - both * HorizontalBarHeight(), owner,
-                                     BarId(kListVerticalBar), 1, 1, count_, visibleRows_, kScrollBarArrows,
-                                     GetHelpContext()});
-    }
-    if (need.horizontal) {
-        new ScrollBar(ScrollBarSetup{left - 1, bottom + 2, outerWidth_ - 4 - both * VerticalBarWidth(),
-                                     HorizontalBarHeight(), owner, BarId(kListHorizontalBar), widest_,
-                                     right - left + 1, 1, 1, kScrollBarArrows, GetHelpContext()});
-    }
-    const int32_t frameLeft = left - kFrameInset, frameTop = top - headerHeight_ - kFrameInset;
-    const int32_t frameRight = left + outerWidth_ - 4, frameBottom = top + outerHeight_ - 4;
-    owner->DrawTwoToneFrame(frameLeft, frameTop, frameRight, frameBottom, kColourButtonShadow, kColourButtonHighlight,
-                            kPaneWindow);
-    owner->DrawTwoToneFrame(frameLeft + 1, frameTop + 1, frameRight - 1, frameBottom - 1, kColour3dDarkShadow,
-                            kColour3dLight, kPaneWindow);
-    owner->SetColors(kNoColour, kColourWindow, kPaneWindow);
-    owner->DrawFrameBands(left - 1, top - 1, right + 1, bottom + 1, 1, 1, kPaneWindow);
-    if (pane_ >= 0 && owner->GetSubWindow(pane_)) {
-        owner->MoveSubWindow(pane_, left, top, right - left + 1, bottom - top + 1);
-    } else {
-        pane_ = -1;
-        for (int32_t index = 0; index < kSubWindowSlots && pane_ < 0; ++index) {
-            if (!owner->GetSubWindow(index) &&
-                owner->CreateSubWindow(index, left, top, right - left + 1, bottom - top + 1, kColourWindow))
-                pane_ = index;
-        }
-    }
+    visibleRows_ = (l.bottom - l.top + 1 + rowGap_) / GetPitch();
+    MakeBars(l, count_, visibleRows_, widest_, l.right - l.left + 1);
+    PlaceFrameAndPane(l);
     if (top_ == kCentreCurrent) top_ = current_ - visibleRows_ / 2;
     ClampInt(&top_, 0, MaxTop());
     ClampInt(&offset_, 0, MaxOffset());
@@ -137,12 +102,8 @@ void ListBox::CreateScrollBars(BarNeed need) {
 }
 
 void ListBox::RemoveScrollBars() {
-    WindowBase* owner = GetOwner();
-    owner->RemoveControlById(BarId(kListVerticalBar));
-    owner->RemoveControlById(BarId(kListHorizontalBar));
+    RemoveBars(Layout(bars_));
     bars_ = BarNeed{false, false};
-    owner->ClearArea(innerLeft_ - kFrameInset, innerTop_ - headerHeight_ - kFrameInset, innerLeft_ + outerWidth_ - 4,
-                     innerTop_ + outerHeight_ - 4, kPaneWindow);
 }
 
 void ListBox::SetBarPositions() {

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "foundation/text/rc_string.h"
-#include "ui/controls/control.h"
+#include "ui/lists/cell_control.h"
 #include "ui/lists/list_geometry.h"
 // The abstract owner-drawn list: a control with a sunken frame, a pane (sub
 // window) for its rows and scroll bars of its own as sub-controls (sub-ids
@@ -45,7 +45,7 @@ struct ListItem {
     int32_t accelPosition;
 };
 
-class ListBox : public Control {
+class ListBox : public CellControl {
 public:
     ListBox(int32_t left, int32_t top, int32_t right, int32_t bottom, WindowBase* owner, int32_t id,
             int32_t helpContext);
@@ -105,8 +105,6 @@ public:
     int32_t GetCount() const { return count_; }
     int32_t GetWidest() const { return widest_; }
     int32_t GetPitch() const { return rowHeight_ + rowGap_; }
-    int32_t GetPane() const { return pane_; }
-    int32_t BarId(int32_t sub) const { return GetId() + (sub << subIdShift_); }
     bool HasVerticalBar() const { return bars_.vertical; }
     bool HasHorizontalBar() const { return bars_.horizontal; }
     void SetTypeAheadMode(int32_t mode) { typeAheadMode_ = mode; }
@@ -114,7 +112,6 @@ public:
 protected:
     void SetWidestCount(int32_t count) { widestCount_ = count; }
     int32_t InnerWidth() const { return GetRight() - GetLeft() + 1; }
-    int32_t PaneWidth() const;
     bool IsRowVisible(int32_t item) const { return item >= top_ && item <= top_ + visibleRows_; }
     // Redraws an item's row when it is on the pane.
     void RedrawItem(int32_t item);
@@ -137,7 +134,9 @@ private:
     void SetOffset(int32_t offset);
     void SetBarPositions();
     void RedrawFrom(int32_t item, bool all);
-    bool TrackDrag(const ControlHit& hit, ControlEvent* event);
+    bool DragPoint(int32_t x, int32_t y, ControlEvent* event) override;
+    bool DragOutside(const ControlEvent& event) const override;
+    FramedLayout Layout(BarNeed bars) const;
     bool IsTypeAheadKey(int32_t key) const;
     void TypeAhead(int32_t key, const RcString& previous);
     bool ItemMatches(int32_t item, const RcString& search);
@@ -148,7 +147,6 @@ private:
     uint32_t typeAheadTime_;
     RcString typeAhead_;
     int32_t typeAheadDirection_;
-    int32_t subIdShift_;
     uint32_t mouseFlags_;
     int32_t outerWidth_, outerHeight_;
     int32_t innerLeft_, innerTop_;
@@ -157,7 +155,6 @@ private:
     bool highlightCurrent_;
     bool alwaysHighlight_;
     BarNeed bars_;
-    int32_t pane_;
     int32_t top_, current_, offset_;
     int32_t visibleRows_;
     int32_t widest_;

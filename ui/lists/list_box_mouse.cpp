@@ -1,5 +1,3 @@
-#include <windows.h>
-
 #include "foundation/system/utilities.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
@@ -27,47 +25,23 @@ void ListBox::HitTest(ControlHit* hit) {
     hit->actions = mouseFlags_ & kAcceptedActionsMask;
 }
 
-bool ListBox::TrackDrag(const ControlHit& hit, ControlEvent* event) {
-    const int32_t action = event->code;
-    if (!PostDuringHold(*event, true)) return false;
-    event->code = action | kActionMoving;
-    POINT cursor = {hit.x, hit.y};
-    GetCursorPos(&cursor);
-    InputEvent input = {0, kInputHeldMove, cursor.x, cursor.y, GetOwner()->GetId()};
-    bool pending = true;
-    int32_t row = event->value2;
-    uint32_t posted = GetCoarseTicks();
-    for (;;) {
-        if (pending && (input.kind & kInputRelease)) {
-            if (action == kRightDrag) event->value = input.x, event->value2 = input.y;
-            break;
-        }
-        if (pending) {
-            const int32_t at = RowAt(input.y - hit.originY);
-            event->value = input.x - hit.controlLeft;
-            if (at != row) {
-                row = event->value2 = at;
-                if (!PostDuringHold(*event, true)) return false;
-                posted = GetCoarseTicks();
-            }
-        }
-        // Outside the rows the event repeats each time unit, so the list scrolls on.
-        if ((row == -1 || row == visibleRows_) && GetCoarseTicks() != posted) {
-            if (!PostDuringHold(*event, true)) return false;
-            posted = GetCoarseTicks();
-        }
-        pending = PumpInputEvent(&input, kInputRelease | kInputHeldMove, 1) != 0;
-        if (!pending) YieldTask();
-    }
-    event->code = action | kActionFinal;
+bool ListBox::DragPoint(int32_t x, int32_t y, ControlEvent* event) {
+    event->value = x - GetLeft();
+    const int32_t row = RowAt(y);
+    if (row == event->value2) return false;
+    event->value2 = row;
     return true;
+}
+
+bool ListBox::DragOutside(const ControlEvent& event) const {
+    return event.value2 == -1 || event.value2 == visibleRows_;
 }
 
 void ListBox::TrackMouse(ControlHit* hit) {
     const int32_t action = static_cast<int32_t>(hit->actions);
     ControlEvent event = {hit->x - hit->controlLeft, hit->part, GetId(), action};
     const bool drag = action == kActionDrag || action == kRightDrag;
-    if (!drag || TrackDrag(*hit, &event)) DeliverAction(event, mouseFlags_, true);
+    if (!drag || TrackCellDrag(*hit, &event)) DeliverAction(event, mouseFlags_, true);
     SetTaskError(0);
 }
 
