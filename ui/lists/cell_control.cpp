@@ -23,7 +23,8 @@ CellControl::CellControl(int32_t left, int32_t top, int32_t right, int32_t botto
     : Control(left + kFrameInset, top + kFrameInset, right - kFrameInset, bottom - kFrameInset, id, owner, true,
               false, helpContext),
       subIdShift_(SubIdShiftOf(id)),
-      pane_(-1) {}
+      pane_(-1),
+      bars_{false, false} {}
 
 int32_t CellControl::PaneWidth() const {
     SubWindow* pane = GetOwner()->GetSubWindow(pane_);
@@ -105,4 +106,17 @@ void CellControl::RemoveBars(const FramedLayout& l) {
     owner->RemoveControlById(BarId(kHorizontalBarSub));
     owner->ClearArea(l.left - kFrameInset, l.top - l.header - kFrameInset, l.left + l.outerWidth - 4,
                      l.top + l.outerHeight - 4, kPaneWindow);
+}
+
+bool CellControl::RemakeOrUpdateBars(BarNeed need, int32_t rows, int32_t visibleRows, int32_t width,
+                                     int32_t visibleWidth) {
+    if (!(need == bars_)) {
+        RemoveScrollBars();
+        CreateScrollBars(need);
+        return true;
+    }
+    WindowBase* owner = GetOwner();
+    if (bars_.vertical) owner->SetScrollRangeById(BarId(kVerticalBarSub), 1, 1, rows, visibleRows);
+    if (bars_.horizontal) owner->SetScrollRangeById(BarId(kHorizontalBarSub), width, visibleWidth, 1, 1);
+    return false;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "ui/controls/control.h"
+#include "ui/lists/list_geometry.h"
 // The common part of lists and grids: a control of rows (and columns) in a
 // framed pane with scroll bars as sub-controls, and the held drag over its
 // cells. While a drag holds it, a changed cell goes to the control's own
@@ -23,6 +24,11 @@ public:
 
     int32_t BarId(int32_t sub) const { return GetId() + (sub << subIdShift_); }
     int32_t GetPane() const { return pane_; }
+    bool HasVerticalBar() const { return bars_.vertical; }
+    bool HasHorizontalBar() const { return bars_.horizontal; }
+
+    virtual void CreateScrollBars(BarNeed bars) = 0;
+    virtual void RemoveScrollBars() = 0;
 
 protected:
     // The cell under a window point into the event; true when the cell
@@ -40,10 +46,14 @@ protected:
     void MakeBars(const FramedLayout& layout, int32_t rows, int32_t visibleRows, int32_t width,
                   int32_t visibleWidth);
     void RemoveBars(const FramedLayout& layout);
+    // Makes the bars anew when the need changed (true), else gives the
+    // present ones their new ranges.
+    bool RemakeOrUpdateBars(BarNeed need, int32_t rows, int32_t visibleRows, int32_t width, int32_t visibleWidth);
     int32_t PaneWidth() const;
 
     int32_t subIdShift_;
     int32_t pane_;
+    BarNeed bars_;
 };
 
 // The frame around the pane: two sunken edges and a ring of window colour.

@@ -35,7 +35,6 @@ ListBox::ListBox(int32_t left, int32_t top, int32_t right, int32_t bottom, Windo
       headerHeight_(0),
       highlightCurrent_(false),
       alwaysHighlight_(false),
-      bars_{false, false},
       top_(0),
       current_(0),
       offset_(0),
@@ -120,15 +119,7 @@ int ListBox::SetCountAndWidth(int32_t width, int32_t count) {
         widest_ = width;
         widestCount_ = 0;
     }
-    const BarNeed need = NeedScrollBars();
-    if (!(need == bars_)) {
-        RemoveScrollBars();
-        CreateScrollBars(need);
-        return 1;
-    }
-    WindowBase* owner = GetOwner();
-    if (bars_.vertical) owner->SetScrollRangeById(BarId(kListVerticalBar), 1, 1, count_, visibleRows_);
-    if (bars_.horizontal) owner->SetScrollRangeById(BarId(kListHorizontalBar), widest_, InnerWidth(), 1, 1);
+    if (RemakeOrUpdateBars(NeedScrollBars(), count_, visibleRows_, widest_, InnerWidth())) return 1;
     const int32_t topBefore = top_, offsetBefore = offset_;
     ClampInt(&top_, 0, MaxTop());
     ClampInt(&offset_, 0, MaxOffset());

@@ -95,8 +95,8 @@ public:
                           int32_t minimumWidth, int32_t minimumHeight);
 
     BarNeed NeedScrollBars();
-    void CreateScrollBars(BarNeed bars);
-    void RemoveScrollBars();
+    void CreateScrollBars(BarNeed bars) override;
+    void RemoveScrollBars() override;
 
     int32_t GetCurrent() const { return current_; }
     int32_t GetTopItem() const { return top_; }
@@ -105,8 +105,6 @@ public:
     int32_t GetCount() const { return count_; }
     int32_t GetWidest() const { return widest_; }
     int32_t GetPitch() const { return rowHeight_ + rowGap_; }
-    bool HasVerticalBar() const { return bars_.vertical; }
-    bool HasHorizontalBar() const { return bars_.horizontal; }
     void SetTypeAheadMode(int32_t mode) { typeAheadMode_ = mode; }
 
 protected:
@@ -154,7 +152,6 @@ private:
     int32_t headerHeight_;
     bool highlightCurrent_;
     bool alwaysHighlight_;
-    BarNeed bars_;
     int32_t top_, current_, offset_;
     int32_t visibleRows_;
     int32_t widest_;
