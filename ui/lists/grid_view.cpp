@@ -122,6 +122,7 @@ int GridView::DrawRows(int32_t first, int32_t last) {
     owner->RemoveRecordsInside(-kFarOutside, first * cellHeight_, PaneWidth() + kFarOutside,
                                (last + 1) * cellHeight_ - 1, pane_);
     owner->SelectFont(kFontFixed, pane_);
+    owner->SetColors(kColourWindow, kColourWindowText, pane_);
     int result = 1;
     for (int32_t row = first; row <= last && result; ++row) {
         const int32_t y = row * cellHeight_;

@@ -1,0 +1,205 @@
+"""Drives uidemo's list page with real X input (xdotool): keys and
+type-ahead in a 10,000-row list, a held arrow button, a click on the track
+and a thumb drag, and the caret keys of a grid. Compares the current item,
+top item and thumb that uidemo logged with the input, and samples the
+pixels the X server shows: the current row, a marked row, a row both
+current and marked, the thumb at the track's end after End, and the
+checker of an idle slider's track. Screenshots of every step stay in the
+build folder (test-scratch/lists/)."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import check_uidemo as demo  # noqa: E402
+import winerun  # noqa: E402
+
+ROWS = 10000
+QUIET_SECONDS = 0.8
+WORDS = ["Alder", "Birch", "Cedar", "Dogwood", "Elm", "Fir", "Ginkgo", "Hazel", "Ilex", "Juniper", "Kauri",
+         "Larch", "Maple", "Nutmeg", "Oak", "Pine", "Quince", "Rowan", "Spruce", "Teak", "Ulmus", "Vine",
+         "Walnut", "Xylosma", "Yew", "Zelkova"]
+
+
+def fields(line):
+    return line.split()
+
+
+def last(lines, word):
+    found = [fields(line) for line in lines if line.startswith(word + " ")]
+    return found[-1] if found else None
+
+
+def rect(lines, word):
+    return tuple(int(v) for v in last(lines, word)[1:5])
+
+
+def list_state(lines):
+    """(current, top, thumb y, thumb height) as last logged."""
+    f = last(lines, "list")
+    return int(f[2]), int(f[4]), int(f[6]), int(f[7])
+
+
+def xdotool(*steps):
+    demo.run(None, ["xdotool"] + [str(step) for step in steps])
+
+
+def main():
+    args = winerun.parse_args()
+    folder = demo.prepare_window_check(args, demo.TOOLS, "lists")
+    log = demo.DemoLog(os.path.join(folder, "log.txt"))
+    quit_file = os.path.join(folder, "quit")
+    winerun.built_program(args, demo.PROGRAM)
+    program = demo.start_uidemo(args, folder, log, quit_file, "--lists")
+    failures = []
+    shots = [0]
+    try:
+        lines = log.wait_for(lambda ls: "ready" in ls, "ready")
+        window = last(lines, "listwindow")
+        ox, oy = int(window[4]), int(window[5])
+        colours = dict(zip(last(lines, "colours")[1::2], last(lines, "colours")[2::2]))
+        pane = rect(lines, "listpane")
+        pitch, visible = int(last(lines, "listpitch")[1]), int(last(lines, "listpitch")[3])
+        bar = rect(lines, "vbar")
+        arrow_height = int(last(lines, "arrowheight")[1])
+        grid = rect(lines, "gridpane")
+        slider = rect(lines, "slider")
+
+        def screen(x, y):
+            return ox + x, oy + y
+
+        def shot(name):
+            shots[0] += 1
+            return demo.screenshot(folder, "%02d-%s" % (shots[0], name))
+
+        def row_pixel(image, row):
+            return demo.pixel(image, *screen(pane[2] - 3, pane[1] + row * pitch + 1))
+
+        def state_after(name, steps, condition):
+            if steps:
+                xdotool(*steps)
+            log.wait_for(lambda ls: condition(list_state(ls)), name, required=False)
+            time.sleep(QUIET_SECONDS)
+            return list_state(log.lines())
+
+        def expect_state(name, got, current=None, top=None):
+            if current is not None and got[0] != current:
+                failures.append("%s: current item %d, expected %d" % (name, got[0], current))
+            if top is not None and got[1] != top:
+                failures.append("%s: top item %d, expected %d" % (name, got[1], top))
+
+        def expect_colour(name, image, row, colour):
+            got = row_pixel(image, row)
+            if got != colours[colour]:
+                failures.append("%s: row %d shows %s, expected the %s colour %s" %
+                                (name, row, got, colour, colours[colour]))
+
+        time.sleep(1.0)
+        image = shot("start")
+        expect_colour("the current row", image, 0, "current")
+        expect_colour("a marked row", image, 3, "marked")
+        if row_pixel(image, 1) != colours["window"]:
+            failures.append("a plain row shows %s, expected the window colour" % row_pixel(image, 1))
+        odd, even = last(lines, "checker")[1:3]
+        for dx in (0, 1):
+            x, y = slider[0] + 10 + dx, slider[1] + 5
+            want = odd if (x + y) % 2 else even
+            got = demo.pixel(image, *screen(x, y))
+            if got != want:
+                failures.append("the idle slider's track shows %s at (%d, %d), expected the checker's %s" %
+                                (got, x, y, want))
+
+        xdotool("mousemove", *screen(pane[0] + 20, pane[1] + 2 * pitch + 2), "click", 1)
+        got = state_after("a click on row 2", [], lambda s: s[0] == 2)
+        expect_state("a click on row 2", got, current=2, top=0)
+        got = state_after("Down", ["key", "Down"], lambda s: s[0] == 3)
+        expect_state("Down", got, current=3, top=0)
+        expect_colour("the current marked row", shot("current-marked"), 3, "currentmarked")
+        got = state_after("PgDn", ["key", "Next"], lambda s: s[0] != 3)
+        expect_state("PgDn", got, current=3 + visible - 1)
+        got = state_after("End", ["key", "End"], lambda s: s[0] == ROWS - 1)
+        expect_state("End", got, current=ROWS - 1, top=ROWS - visible)
+        image = shot("end")
+        face = demo.pixel(image, *screen((bar[0] + bar[2]) // 2, bar[3] - 3))
+        if face != colours["face"]:
+            failures.append("after End the track's end shows %s, not the thumb's face %s" % (face, colours["face"]))
+        if got[2] + got[3] != bar[3] - bar[1] + 1:
+            failures.append("after End the logged thumb (%d, %d) does not end at the track's end" % got[2:])
+        got = state_after("Home", ["key", "Home"], lambda s: s[0] == 0)
+        expect_state("Home", got, current=0, top=0)
+
+        # Type-ahead: item i begins with the word i % 26.
+        got = state_after("typing c", ["key", "c"], lambda s: s[0] == 2)
+        expect_state("typing c", got, current=2)
+        got = state_after("c twice", ["key", "--delay", "100", "c", "c"], lambda s: s[0] == 54)
+        expect_state("c again within a second, twice", got, current=54)
+        time.sleep(1.2)
+        got = state_after("typing Shift+C", ["key", "shift+c"], lambda s: s[0] == 28)
+        expect_state("Shift+C searches backwards", got, current=28)
+
+        # A held down arrow scrolls on.
+        top_before = list_state(log.lines())[1]
+        down_arrow = screen((bar[0] + bar[2]) // 2, bar[3] + 1 + arrow_height // 2)
+        xdotool("mousemove", *down_arrow, "mousedown", 1)
+        time.sleep(1.5)
+        xdotool("mouseup", 1)
+        time.sleep(QUIET_SECONDS)
+        shot("arrow-held")
+        got = list_state(log.lines())
+        if got[1] < top_before + 5:
+            failures.append("holding the down arrow for 1.5 s moved the top from %d to %d only" % (top_before, got[1]))
+
+        # A click on the track below the thumb pages once.
+        top_before, thumb_y = got[1], got[2]
+        below = screen((bar[0] + bar[2]) // 2, bar[1] + thumb_y + got[3] + 10)
+        xdotool("mousemove", *below, "click", 1)
+        time.sleep(QUIET_SECONDS)
+        got = list_state(log.lines())
+        if got[1] != top_before + visible - 1:
+            failures.append("a track click moved the top from %d to %d, expected a page of %d" %
+                            (top_before, got[1], visible - 1))
+
+        # A thumb drag: the thumb lands where the log says.
+        start = screen((bar[0] + bar[2]) // 2, bar[1] + got[2] + got[3] // 2)
+        xdotool("mousemove", *start, "mousedown", 1, "mousemove_relative", "--", 0, 40,
+                "mousemove_relative", "--", 0, 40)
+        time.sleep(0.3)
+        xdotool("mouseup", 1)
+        time.sleep(QUIET_SECONDS)
+        got = list_state(log.lines())
+        image = shot("thumb-dragged")
+        expected_y = (bar[3] - bar[1] + 1 - got[3]) * got[1] // (ROWS - visible)
+        if abs(got[2] - expected_y) > 1:
+            failures.append("after the drag the thumb is logged at %d, expected %d for top %d" %
+                            (got[2], expected_y, got[1]))
+        face = demo.pixel(image, *screen((bar[0] + bar[2]) // 2, bar[1] + got[2] + got[3] // 2))
+        if face != colours["face"]:
+            failures.append("the dragged thumb does not show at its logged place (%s)" % face)
+        if got[1] < 1000:
+            failures.append("a thumb drag of 80 pixels moved the top to %d only" % got[1])
+
+        # The grid: caret keys move the caret and the view follows.
+        xdotool("mousemove", *screen(grid[0] + 10, grid[1] + 10), "click", 1)
+        time.sleep(QUIET_SECONDS)
+        for _ in range(3):
+            xdotool("key", "Down")
+        xdotool("key", "Right")
+        time.sleep(QUIET_SECONDS)
+        caret = last(log.lines(), "grid")
+        if caret is None or caret[2:4] != ["1", "3"] or caret[-1] != "1":
+            failures.append("three Down and one Right in the grid gave %s, expected caret 1 3 shown" % caret)
+        xdotool("key", "Next", "Next", "Next", "Next", "Next", "Next", "Next", "Next")
+        time.sleep(QUIET_SECONDS)
+        caret = last(log.lines(), "grid")
+        if caret is None or int(caret[6]) == 0:
+            failures.append("paging the grid's caret down did not scroll the view: %s" % caret)
+        shot("grid")
+    finally:
+        demo.end_demo(program, quit_file, failures)
+    demo.report(failures, "lists: keys, type-ahead, arrows, track and thumb move the list as logged; colours show")
+
+
+if __name__ == "__main__":
+    main()
