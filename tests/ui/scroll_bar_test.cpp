@@ -123,6 +123,24 @@ TEST_F(ScrollBarTest, AnIdleBarShowsOnlyTheChecker) {
     EXPECT_EQ(CountRecords(kPaneWindow, l, t, l + 89, b, kDisplayFill, kColourButtonFace), 0);
 }
 
+TEST_F(ScrollBarTest, AStepThatLeavesTheThumbInPlaceDrawsNothing) {
+    ScrollBar* bar = Bar(false, 100000, 5);
+    DisplayList& list = window->GetDisplayList();
+    const DisplayRecord* last = list.End()->prev;
+    EXPECT_EQ(bar->SetPosition(0, 1), 1) << "the position moved";
+    bar->SetRange(1, 1, 99999, 5);
+    EXPECT_EQ(list.End()->prev, last) << "the thumb kept its pixels: no new records";
+    bar->SetPosition(0, 50000);
+    const int32_t faceTop = bar->GetTop() + bar->GetThumbY() + 2;
+    EXPECT_EQ(CountRecords(kPaneWindow, bar->GetLeft(), faceTop, bar->GetRight(), faceTop, kDisplayFill,
+                           kColourButtonFace),
+              1)
+        << "a step that moves the thumb redraws it";
+    EXPECT_EQ(CountRecords(kPaneWindow, bar->GetLeft(), bar->GetTop(), bar->GetRight(), bar->GetBottom(), kDisplayFill,
+                           kColourButtonFace),
+              1);
+}
+
 TEST_F(ScrollBarTest, PressingTheTrackPagesTowardTheMouseUntilTheThumbReachesIt) {
     Bar(true, 100, 10);
     const int32_t x = kBarLeft + 150, y = kBarTop + 8;

@@ -137,7 +137,7 @@ void ScrollBar::PlaceThumb() {
 
 void ScrollBar::DrawThumb() {
     WindowBase* owner = GetOwner();
-    if (horizontal_.IsIdle() && vertical_.IsIdle()) {
+    if (IsIdle()) {
         owner->RemoveRecordsInside(GetLeft(), GetTop(), GetRight(), GetBottom(), kPaneWindow);
         FillTrack();
         return;
@@ -181,18 +181,29 @@ int ScrollBar::SetPosition(int32_t h, int32_t v) {
     SaveThumbRect();
     horizontal_.position = h, vertical_.position = v;
     PlaceThumb();
-    EraseOldThumb();
+    RedrawMovedThumb(IsIdle());
     return 1;
 }
 
+bool ScrollBar::IsIdle() const { return horizontal_.IsIdle() && vertical_.IsIdle(); }
+
+void ScrollBar::RedrawMovedThumb(bool wasIdle) {
+    // In a long list most steps leave the thumb's pixels where they were.
+    const bool same = saved_.left == thumbX_ && saved_.top == thumbY_ &&
+                      saved_.right == thumbX_ + thumbWidth_ - 1 && saved_.bottom == thumbY_ + thumbHeight_ - 1;
+    if (same && wasIdle == IsIdle()) return;
+    EraseOldThumb();
+}
+
 void ScrollBar::SetRange(int32_t hr, int32_t hp, int32_t vr, int32_t vp) {
+    const bool wasIdle = IsIdle();
     SaveThumbRect();
     horizontal_.range = hr, horizontal_.page = hp;
     vertical_.range = vr, vertical_.page = vp;
     horizontal_.Normalise();
     vertical_.Normalise();
     ComputeThumb();
-    EraseOldThumb();
+    RedrawMovedThumb(wasIdle);
 }
 
 ControlEvent ScrollBar::PositionEvent(int32_t code) const {

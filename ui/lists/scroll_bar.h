@@ -89,6 +89,9 @@ private:
     void SaveThumbRect();
     void EraseOldThumb();
     void PlaceThumb();
+    bool IsIdle() const;
+    // Redraws after a change unless the thumb kept its place and look.
+    void RedrawMovedThumb(bool wasIdle);
     // The zone of a window point against the thumb: column + 3 * row, 4 on it.
     int32_t ZoneAt(int32_t x, int32_t y) const;
     // Moves to the positions (clamped) and posts changing and final;
