@@ -3,7 +3,7 @@
 
 #include "ui/controls/control.h"
 #include "ui/lists/list_geometry.h"
-// The common part of lists and grids: a control of rows (and columns) in a
+// What lists and grids share: a control of rows (and columns) in a
 // framed pane with scroll bars as sub-controls, and the held drag over its
 // cells. While a drag holds it, a changed cell goes to the control's own
 // OnEvent at once and, outside the cells, the event repeats once per time

@@ -7,7 +7,7 @@
 // The abstract owner-drawn list: a control with a sunken frame, a pane (sub
 // window) for its rows and scroll bars of its own as sub-controls (sub-ids
 // kListVerticalBar and kListHorizontalBar). It stores no items: a derived
-// class answers the item slots and reports its changes (ItemInserted,
+// class answers the item operations and reports its changes (ItemInserted,
 // ItemDeleted, ItemMoved, ItemChanged). The list keeps a current item with a
 // highlight, scrolls by rows and horizontally by pixels, finds items by
 // typing, and redraws only the rows it must: a one-row scroll moves pixels
@@ -58,7 +58,7 @@ public:
     void OnGotFocus() override;
     void OnLostFocus() override;
 
-    // The item slots of derived lists.
+    // The item operations of derived lists.
     virtual void DrawItem(int32_t item, int32_t y);
     virtual void GetItem(int32_t item, ListItem* out);
     // The widest item width; an override that knows how many items have
@@ -116,6 +116,8 @@ protected:
     void RedrawAll() { DrawRows(0, visibleRows_); }
     // The row of a window y: -1 above the rows, at most visibleRows.
     int32_t RowAt(int32_t y) const;
+    void ClearTypeAhead() { typeAhead_.AssignCStr(""); }
+    uint32_t GetMouseFlags() const { return mouseFlags_; }
 
     int32_t explorerMarking_;
     int32_t dragMarkState_;

@@ -46,7 +46,7 @@ void ListBox::TrackMouse(ControlHit* hit) {
 }
 
 void ListBox::OnEvent(const ControlEvent& event) {
-    typeAhead_.AssignCStr("");
+    ClearTypeAhead();
     if (event.id == BarId(kListVerticalBar)) {
         ScrollBar* bar = static_cast<ScrollBar*>(GetOwner()->FindControlById(event.id));
         if (bar) ScrollTo(bar->GetVerticalPosition(), 1);
