@@ -114,6 +114,8 @@ def main():
         xdotool("mousemove", *screen(pane[0] + 20, pane[1] + 2 * pitch + 2), "click", 1)
         got = state_after("a click on row 2", [], lambda s: s[0] == 2)
         expect_state("a click on row 2", got, current=2, top=0)
+        if last(log.lines(), "marks") != ["marks", "2", "2", "1"]:
+            failures.append("a plain click on row 2 gave marks %s, expected item 2 marked" % last(log.lines(), "marks"))
         got = state_after("Down", ["key", "Down"], lambda s: s[0] == 3)
         expect_state("Down", got, current=3, top=0)
         expect_colour("the current marked row", shot("current-marked"), 3, "currentmarked")
@@ -179,6 +181,41 @@ def main():
             failures.append("the dragged thumb does not show at its logged place (%s)" % face)
         if got[1] < 1000:
             failures.append("a thumb drag of 80 pixels moved the top to %d only" % got[1])
+
+        # Shift+click: the range from the current item takes its state.
+        current, top = got[0], got[1]
+        xdotool("keydown", "shift", "mousemove", *screen(pane[0] + 20, pane[1] + 4 * pitch + 2), "click", 1,
+                "keyup", "shift")
+        log.wait_for(lambda ls: last(ls, "marks") and int(last(ls, "marks")[2]) == top + 4, "the Shift range",
+                     required=False)
+        want = ["marks", str(min(current, top + 4)), str(max(current, top + 4))]
+        if (last(log.lines(), "marks") or [])[:3] != want:
+            failures.append("Shift+click on row 4 gave marks %s, expected %s" % (last(log.lines(), "marks"), want))
+
+        # Press and drag past the bottom edge: the list scrolls and the range grows.
+        shift_range = last(log.lines(), "marks")
+        top = list_state(log.lines())[1]
+        start = top + 2
+        if shift_range and int(shift_range[1]) <= start <= int(shift_range[2]):
+            was_marked = shift_range[3] == "1"
+        else:
+            was_marked = start % 7 == 3 or start == 2
+        drag_state = "0" if was_marked else "1"
+        xdotool("mousemove", *screen(pane[0] + 20, pane[1] + 2 * pitch + 2), "mousedown", 1,
+                "mousemove", *screen(pane[0] + 20, pane[1] + 6 * pitch), "mousemove", *screen(pane[0] + 20, pane[3] + 30))
+        time.sleep(1.5)
+        image = shot("drag-marking")
+        xdotool("mouseup", 1)
+        log.wait_for(lambda ls: last(ls, "marks") and int(last(ls, "marks")[1]) == top + 2, "the dragged range",
+                     required=False)
+        time.sleep(QUIET_SECONDS)
+        marks = last(log.lines(), "marks")
+        got = list_state(log.lines())
+        if got[1] < top + 5:
+            failures.append("a drag held below the list moved the top from %d to %d only" % (top, got[1]))
+        if marks is None or int(marks[1]) != start or int(marks[2]) < top + visible + 4 or marks[3] != drag_state:
+            failures.append("the dragged range became %s, expected %d to past %d with state %s" %
+                            (marks, start, top + visible + 4, drag_state))
 
         # The grid: caret keys move the caret and the view follows.
         xdotool("mousemove", *screen(grid[0] + 10, grid[1] + 10), "click", 1)

@@ -14,6 +14,7 @@
 #include "ui/lists/grid_view.h"
 #include "ui/lists/list_box.h"
 #include "ui/lists/list_keys.h"
+#include "ui/lists/multi_select_list.h"
 #include "ui/lists/scroll_bar.h"
 #include "ui/window/window_base.h"
 
@@ -32,7 +33,7 @@ constexpr int32_t kSliderId = 3;
 constexpr int32_t kRows = 10000;
 constexpr int32_t kMarkEvery = 7;
 constexpr int32_t kGridColumns = 60, kGridRows = 200;
-constexpr uint32_t kListActions = kActionClick | kActionDoubleClick | kActionDrag | kAcceptLeftClickFirst;
+constexpr uint32_t kListActions = kActionClick | kActionDrag;
 
 const char* const kWords[] = {"Alder", "Birch",  "Cedar", "Dogwood", "Elm",    "Fir",   "Ginkgo",
                               "Hazel", "Ilex",   "Juniper", "Kauri", "Larch",  "Maple", "Nutmeg",
@@ -40,10 +41,14 @@ const char* const kWords[] = {"Alder", "Birch",  "Cedar", "Dogwood", "Elm",    "
                               "Vine",  "Walnut", "Xylosma", "Yew",    "Zelkova"};
 constexpr int32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
-class DemoList : public ListBox {
+// Marks as file lists keep them: a final mark per item and a pending state
+// that a second SetMarks with the same state undoes.
+class DemoList : public MultiSelectListBox {
 public:
     DemoList(WindowBase* owner, int32_t left, int32_t top, int32_t right, int32_t bottom)
-        : ListBox(left, top, right, bottom, owner, kListId, kNoHelpContext) {}
+        : MultiSelectListBox(left, top, right, bottom, owner, kListId, kNoHelpContext) {
+        for (int32_t i = 0; i < kRows; ++i) marks_[i] = i % kMarkEvery == 3 ? kFinal : 0;
+    }
     void GetItem(int32_t item, ListItem* out) override {
         char text[48];
         snprintf(text, sizeof text, "%s %05d", kWords[item % kWordCount], static_cast<int>(item));
@@ -51,7 +56,23 @@ public:
         out->text.InitCStr(text);
         out->accelPosition = -1;
     }
-    bool IsMarked(int32_t item) override { return item % kMarkEvery == 3; }
+    bool IsMarked(int32_t item) override {
+        const uint8_t m = marks_[item];
+        return (m & kPending) ? (m & kPendingState) != 0 : (m & kFinal) != 0;
+    }
+    void SetMarks(int32_t first, int32_t last, bool state) override {
+        for (int32_t i = first; i <= last; ++i) {
+            const uint8_t wanted = state ? kPendingState : 0;
+            const bool undo = (marks_[i] & kPending) && (marks_[i] & kPendingState) == wanted;
+            marks_[i] = static_cast<uint8_t>((marks_[i] & kFinal) | (undo ? 0 : kPending | wanted));
+        }
+        RedrawItems(first, last);
+    }
+    void OnMarksChanged(int32_t first, int32_t last, bool state) override {
+        for (int32_t i = first; i <= last; ++i) marks_[i] = state ? kFinal : 0;
+        RedrawItems(first, last);
+        g_Log("marks %d %d %d", first, last, state ? 1 : 0);
+    }
     void OnCurrentChanged() override { LogState(); }
     void OnRowsRedrawn() override { LogState(); }
     void LogState() {
@@ -59,6 +80,10 @@ public:
         g_Log("list current %d top %d thumb %d %d", GetCurrent(), GetTopItem(), bar ? bar->GetThumbY() : -1,
               bar ? bar->GetThumbHeight() : -1);
     }
+
+private:
+    static constexpr uint8_t kFinal = 1, kPending = 2, kPendingState = 4;
+    uint8_t marks_[kRows];
 };
 
 class DemoGrid : public GridView {
