@@ -20,3 +20,7 @@ vel_add_test(multi_select_list_test SOURCES multi_select_list_test.cpp LIBS vel_
 if(VEL_TARGET_RUNS)
   vel_uses_display(multi_select_list_test)
 endif()
+vel_add_test(tree_list_test SOURCES tree_list_test.cpp LIBS vel_ui)
+if(VEL_TARGET_RUNS)
+  vel_uses_display(tree_list_test)
+endif()

@@ -105,6 +105,12 @@ void ListBox::RemoveScrollBars() {
     bars_ = BarNeed{false, false};
 }
 
+void ListBox::StoreTop(int32_t top) {
+    top_ = top;
+    ClampInt(&top_, 0, MaxTop());
+    SetBarPositions();
+}
+
 void ListBox::SetBarPositions() {
     WindowBase* owner = GetOwner();
     if (bars_.vertical) owner->SetScrollPositionById(BarId(kListVerticalBar), 0, top_);

@@ -118,6 +118,22 @@ protected:
     int32_t RowAt(int32_t y) const;
     void ClearTypeAhead() { typeAhead_.AssignCStr(""); }
     uint32_t GetMouseFlags() const { return mouseFlags_; }
+    int32_t GetRowHeight() const { return rowHeight_; }
+    // The fill colour of an item's row by its mark and the highlight, or
+    // kNoColour.
+    int32_t RowColour(int32_t item);
+    // Removes the records of the rows, whatever their horizontal shift.
+    void RemoveRowRecords(int32_t firstRow, int32_t lastRow);
+    // Icon and text of an item from x (before the horizontal offset).
+    void DrawItemAt(int32_t item, int32_t y, int32_t x);
+    // Derived lists that move items themselves store the new current and
+    // top items (the bar follows the top).
+    void StoreCurrent(int32_t item) { current_ = item; }
+    void StoreTop(int32_t top);
+    // An item of this width joined the list.
+    void AddWidth(int32_t width);
+    // Redraws every row, or the rows from item down; then OnRowsRedrawn.
+    void RedrawFrom(int32_t item, bool all);
 
     int32_t explorerMarking_;
     int32_t dragMarkState_;
@@ -133,7 +149,6 @@ private:
     bool DropWidth(int32_t width);
     void SetOffset(int32_t offset);
     void SetBarPositions();
-    void RedrawFrom(int32_t item, bool all);
     bool DragPoint(int32_t x, int32_t y, ControlEvent* event) override;
     bool DragOutside(const ControlEvent& event) const override;
     FramedLayout Layout(BarNeed bars) const;

@@ -18,11 +18,23 @@ void ListBox::RedrawItem(int32_t item) {
     if (IsRowVisible(item)) DrawRows(item - top_, item - top_);
 }
 
+void ListBox::RemoveRowRecords(int32_t first, int32_t last) {
+    const int32_t p = GetPitch();
+    GetOwner()->RemoveRecordsInside(-kFarOutside, first * p, PaneWidth() + kFarOutside, (last + 1) * p - 1, pane_);
+}
+
+int32_t ListBox::RowColour(int32_t item) {
+    const bool marked = IsMarked(item);
+    const bool highlighted = item == current_ && ((highlightCurrent_ && IsFocused()) || alwaysHighlight_);
+    if (highlighted) return marked ? kColourCurrentMarkedBackground : kColourCurrentBackground;
+    return marked ? kColourMarkedBackground : kNoColour;
+}
+
 void ListBox::DrawRows(int32_t first, int32_t last) {
     if (pane_ < 0) return;
     WindowBase* owner = GetOwner();
     const int32_t p = GetPitch(), width = PaneWidth();
-    owner->RemoveRecordsInside(-kFarOutside, first * p, width + kFarOutside, (last + 1) * p - 1, pane_);
+    RemoveRowRecords(first, last);
     owner->SelectFont(kFontWindow, pane_);
     for (int32_t row = first; row <= last; ++row) {
         const int32_t item = top_ + row, y = row * p;
@@ -30,14 +42,7 @@ void ListBox::DrawRows(int32_t first, int32_t last) {
             owner->EraseArea(0, y, width, y + p - 1, pane_, kNoColour);
             continue;
         }
-        const bool marked = IsMarked(item);
-        const bool highlighted = item == current_ && ((highlightCurrent_ && IsFocused()) || alwaysHighlight_);
-        int32_t colour = kNoColour;
-        if (highlighted) {
-            colour = marked ? kColourCurrentMarkedBackground : kColourCurrentBackground;
-        } else if (marked) {
-            colour = kColourMarkedBackground;
-        }
+        const int32_t colour = RowColour(item);
         if (colour != kNoColour) {
             owner->SetColors(kNoColour, colour, pane_);
             owner->FillRect(0, y, width, y + p - 1, pane_);
@@ -56,22 +61,24 @@ void ListBox::GetItem(int32_t, ListItem* out) {
     out->accelPosition = -1;
 }
 
-void ListBox::DrawItem(int32_t item, int32_t y) {
+void ListBox::DrawItem(int32_t item, int32_t y) { DrawItemAt(item, y, 0); }
+
+void ListBox::DrawItemAt(int32_t item, int32_t y, int32_t x) {
     ListItem entry;
     GetItem(item, &entry);
     AutoString text(entry.text);
     WindowBase* owner = GetOwner();
-    int32_t x0 = 0;
+    int32_t x0 = x;
     if (entry.icon != 0) {
-        if (offset_ < g_SmallIconWidth) {
+        if (offset_ < x + g_SmallIconWidth) {
             const int32_t iconY = y + (rowHeight_ - g_SmallIconHeight) / 2;
             if (entry.icon <= kFirstImageListIcon) {
-                owner->DrawImageListIcon(kFirstImageListIcon - entry.icon, -offset_, iconY, pane_);
+                owner->DrawImageListIcon(kFirstImageListIcon - entry.icon, x - offset_, iconY, pane_);
             } else {
-                owner->DrawIconById(-offset_, iconY, g_SmallIconWidth, g_SmallIconHeight, entry.icon, pane_);
+                owner->DrawIconById(x - offset_, iconY, g_SmallIconWidth, g_SmallIconHeight, entry.icon, pane_);
             }
         }
-        x0 = g_SmallIconWidth + g_FontMetrics.blankWidth;
+        x0 = x + g_SmallIconWidth + g_FontMetrics.blankWidth;
     }
     if (text->IsEmpty() || x0 >= PaneWidth() + offset_) return;
     if (offset_ >= x0 + TextWidth(text)) return;

@@ -29,6 +29,15 @@ bool ListBox::DropWidth(int32_t width) {
     return widest_ != width;
 }
 
+void ListBox::AddWidth(int32_t width) {
+    if (width > widest_) {
+        widest_ = width;
+        widestCount_ = 1;
+    } else if (width == widest_ && widestCount_) {
+        ++widestCount_;
+    }
+}
+
 void ListBox::RedrawFrom(int32_t item, bool all) {
     if (all || item < top_) {
         RedrawAll();
@@ -45,15 +54,9 @@ void ListBox::ItemInserted(int32_t position, bool force) {
     } else if (current_ >= position) {
         ++current_;
     }
-    const int32_t width = ItemWidth(position);
-    bool widestChanged = false;
-    if (width > widest_) {
-        widest_ = width;
-        widestCount_ = 1;
-        widestChanged = true;
-    } else if (width == widest_ && widestCount_) {
-        ++widestCount_;
-    }
+    const int32_t widestBefore = widest_;
+    AddWidth(ItemWidth(position));
+    const bool widestChanged = widest_ != widestBefore;
     const bool moved = SetCountAndWidth(widest_, count_ + 1) != 0;
     RedrawFrom(position, (widestChanged && force) || moved);
     if (wasEmpty) OnCurrentChanged();
