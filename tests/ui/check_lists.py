@@ -233,6 +233,54 @@ def main():
         if caret is None or int(caret[6]) == 0:
             failures.append("paging the grid's caret down did not scroll the view: %s" % caret)
         shot("grid")
+
+        # The tree: boxes and a dotted connector, expanding by keys and by dragging.
+        tree = rect(lines, "treepane")
+        tree_pitch, stub = int(last(lines, "treegeometry")[2]), int(last(lines, "treegeometry")[4])
+        tree_colours = dict(zip(last(lines, "treecolours")[1::2], last(lines, "treecolours")[2::2]))
+
+        def tree_pixel(image, x, row, dy):
+            return demo.pixel(image, *screen(tree[0] + x, tree[1] + row * tree_pitch + dy))
+
+        image = shot("tree")
+        samples = [
+            # Programs (row 2, level 2) is collapsed: the plus's upright shows above the middle.
+            ("the plus box of a collapsed item", 19 * 2 - 15 + 4, 2, stub - 2, "text"),
+            ("the minus box of an expanded item has no upright", 19 - 15 + 4, 1, stub - 2, "window"),
+            ("the minus box's bar", 19 - 15 + 4, 1, stub, "text"),
+            # Drive D (row 4) has a sibling below: a dotted line through its row.
+            ("the dotted connector's first pixel", 8, 4, 0, "shadow"),
+            ("the dotted connector's second pixel", 8, 4, 1, "window"),
+        ]
+        for name, x, row, dy, colour in samples:
+            got = tree_pixel(image, x, row, dy)
+            if got != tree_colours[colour]:
+                failures.append("%s shows %s, expected %s" % (name, got, tree_colours[colour]))
+
+        xdotool("mousemove", *screen(tree[0] + 60, tree[1] + 5 * tree_pitch + 4), "click", 1)
+        time.sleep(QUIET_SECONDS)
+        xdotool("key", "Down", "Down", "Down", "Down", "plus")
+        log.wait_for(lambda ls: last(ls, "tree") and last(ls, "tree")[1] == "expanded", "the tree's '+'",
+                     required=False)
+        if last(log.lines(), "tree") != ["tree", "expanded", "4", "rows", "8"]:
+            failures.append("four Down and '+' on the tree gave %s, expected Drive D expanded to 8 rows" %
+                            last(log.lines(), "tree"))
+        xdotool("key", "minus")
+        log.wait_for(lambda ls: last(ls, "tree") and last(ls, "tree")[1] == "collapsed", "the tree's '-'",
+                     required=False)
+        if last(log.lines(), "tree") != ["tree", "collapsed", "4", "rows", "6"]:
+            failures.append("'-' on the tree gave %s, expected Drive D collapsed to 6 rows" % last(log.lines(), "tree"))
+        # Dragging Drive E (row 5) down expands its whole subtree.
+        xdotool("mousemove", *screen(tree[0] + 60, tree[1] + 5 * tree_pitch + 4), "mousedown", 1,
+                "mousemove", *screen(tree[0] + 60, tree[1] + 6 * tree_pitch + 4),
+                "mousemove", *screen(tree[0] + 60, tree[1] + 7 * tree_pitch + 4))
+        time.sleep(0.6)
+        xdotool("mouseup", 1)
+        log.wait_for(lambda ls: last(ls, "tree") and last(ls, "tree")[2] == "5", "the tree's drag", required=False)
+        if last(log.lines(), "tree") != ["tree", "expanded", "5", "rows", "9"]:
+            failures.append("dragging Drive E down gave %s, expected its subtree expanded to 9 rows" %
+                            last(log.lines(), "tree"))
+        shot("tree-expanded")
     finally:
         demo.end_demo(program, quit_file, failures)
     demo.report(failures, "lists: keys, type-ahead, arrows, track and thumb move the list as logged; colours show")

@@ -6,6 +6,7 @@
 
 #include "foundation/text/rc_string.h"
 #include "tools/uidemo/demo_colours.h"
+#include "tools/uidemo/demo_tree.h"
 #include "ui/controls/key_control.h"
 #include "ui/drawing/bitmap_strip.h"
 #include "ui/drawing/shared_brushes.h"
@@ -16,6 +17,7 @@
 #include "ui/lists/list_keys.h"
 #include "ui/lists/multi_select_list.h"
 #include "ui/lists/scroll_bar.h"
+#include "ui/lists/tree_list.h"
 #include "ui/window/window_base.h"
 
 namespace {
@@ -30,6 +32,7 @@ unsigned long SystemRgb(int index) {
 constexpr int32_t kListId = 1;
 constexpr int32_t kGridId = 2;
 constexpr int32_t kSliderId = 3;
+constexpr int32_t kTreeId = 4;
 constexpr int32_t kRows = 10000;
 constexpr int32_t kMarkEvery = 7;
 constexpr int32_t kGridColumns = 60, kGridRows = 200;
@@ -124,7 +127,7 @@ public:
 class ListDemoWindow : public WindowBase {
 public:
     explicit ListDemoWindow(const RcString& title)
-        : WindowBase(60, 60, 600, 380, &title, 0, kIconMainWindow, kNoHelpContext, -1) {
+        : WindowBase(60, 40, 600, 590, &title, 0, kIconMainWindow, kNoHelpContext, -1) {
         FinishConstruction();
         Layout(GetClientWidth(), GetClientHeight());
     }
@@ -138,6 +141,8 @@ public:
               RgbOf(kColourButtonFace), RgbOf(kColourWindow));
         // The track's checker: pixel (x, y) shows the first when x + y is odd.
         g_Log("checker %06lx %06lx", SystemRgb(COLOR_SCROLLBAR), SystemRgb(COLOR_BTNHIGHLIGHT));
+        g_Log("treecolours text %06lx shadow %06lx window %06lx", SystemRgb(COLOR_WINDOWTEXT),
+              SystemRgb(COLOR_BTNSHADOW), SystemRgb(COLOR_WINDOW));
         list_ = new DemoList(this, 10, 10, 269, 309);
         list_->Configure(ListSetup{g_FontMetrics.lineHeight + 2, 1, kRows, true, kListActions, 0, 0, 0});
         LogRect("listpane", list_);
@@ -152,6 +157,9 @@ public:
               grid_->GetVisibleColumns(), grid_->GetVisibleRows());
         LogRect("slider", new ScrollBar(ScrollBarSetup{10, 330, 200, HorizontalBarHeight(), this, kSliderId, 1, 1, 1,
                                                        1, 0, kNoHelpContext}));
+        TreeListBox* tree = NewDemoTree(this, kTreeId, 290, 330, 589, 569, g_Log);
+        LogRect("treepane", tree);
+        g_Log("treegeometry pitch %d stub %d", tree->GetPitch(), 2 * ((kDemoTreeRowHeight - g_SmallIconHeight) / 4) + 8);
         FocusControlById(kListId);
     }
 
