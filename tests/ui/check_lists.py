@@ -276,7 +276,8 @@ def main():
                 "mousemove", *screen(tree[0] + 60, tree[1] + 7 * tree_pitch + 4))
         time.sleep(0.6)
         xdotool("mouseup", 1)
-        log.wait_for(lambda ls: last(ls, "tree") and last(ls, "tree")[2] == "5", "the tree's drag", required=False)
+        log.wait_for(lambda ls: last(ls, "tree") and last(ls, "tree")[1:3] == ["expanded", "5"], "the tree's drag",
+                     required=False)
         if last(log.lines(), "tree") != ["tree", "expanded", "5", "rows", "9"]:
             failures.append("dragging Drive E down gave %s, expected its subtree expanded to 9 rows" %
                             last(log.lines(), "tree"))
