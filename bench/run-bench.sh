@@ -1,7 +1,7 @@
 #!/bin/bash
 # Every benchmark, or the parts named:
 #
-#   bash bench/run-bench.sh [codec] [open] [extract] [list]
+#   bash bench/run-bench.sh [codec] [open] [extract] [list] [lists]
 #
 # codec    our inflate and deflate against gzip and libdeflate, our -lh5-
 #          against lhasa, jlha and gzip, our ARJ method 1 against arj and gzip,
@@ -11,19 +11,22 @@
 # open, extract, list
 #          velfs under Wine against the host's tools (bench/velfs-bench.sh,
 #          on the x86_64 build in VEL_BUILD, default build/x86_64)
+# lists    deleting many widest items from a large list box
+#          (bench/lists-bench.sh, same build)
 #
 # Not a test: nothing here fails the build.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 PARTS="$*"
-[ -n "$PARTS" ] || PARTS="codec open extract list"
+[ -n "$PARTS" ] || PARTS="codec open extract list lists"
 status=0
 velfs_parts=""
 for part in $PARTS; do
     case "$part" in
         codec) bash "$HERE/codec-bench.sh" "${CODEC_BUILD:-/tmp/velwin-bench}" || status=1 ;;
         open | extract | list) velfs_parts="$velfs_parts $part" ;;
-        *) echo "unknown part: $part (codec, open, extract, list)" >&2; exit 2 ;;
+        lists) bash "$HERE/lists-bench.sh" || status=1 ;;
+        *) echo "unknown part: $part (codec, open, extract, list, lists)" >&2; exit 2 ;;
     esac
 done
 if [ -n "$velfs_parts" ]; then

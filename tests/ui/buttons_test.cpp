@@ -3,7 +3,7 @@
 // the default-button rule, hold repeats in time units, check box states and
 // frames, key delivery modes, cell edges, and one release of the loop on
 // every key and action path.
-#include "tests/ui/script_test_support.h"
+#include "tests/ui/scripted_input.h"
 
 #include <string>
 
@@ -69,10 +69,10 @@ RcString Text(const char* characters) {
     return text;
 }
 
-class ButtonsTest : public LoopTest {
+class ButtonsTest : public ScriptedLoopTest {
 protected:
     void SetUp() override {
-        LoopTest::SetUp();
+        ScriptedLoopTest::SetUp();
         g_InputTaskFaults = 0;
         g_HelpShown.clear();
         g_UiUpcalls.showHelpContext = RecordHelp;
@@ -83,23 +83,15 @@ protected:
     // Plays the script while the loop runs; the cursor sits where the first
     // event happens, as it does when the user presses there.
     void Play(const std::vector<Placed>& events, uint32_t steps) {
-        if (!events.empty()) SetCursorPos(originX + events[0].x, originY + events[0].y);
         window->seen.clear();
         window->start = Unit();
-        Script script = {events, steps, window->GetId(), originX, originY, false};
-        CreateTask(DriveScript, &script, kTaskOrdinary);
-        while (!script.done) {
-            MainInputLoopStep();
-            YieldTask();
-        }
-        RunUntilQuiet();
+        PlayTo(window, events, steps);
     }
 
     void PressKey(int32_t key) {
         window->seen.clear();
         window->start = Unit();
-        g_PendingInput = InputEvent{Unit(), kInputKey, key, 0, window->GetId()};
-        RunUntilQuiet();
+        PressKeyIn(window, key);
     }
 
     PushButton* Button(int32_t id, int32_t x, uint32_t flags, const char* label = "OK") {

@@ -4,7 +4,7 @@
 // greying and choices; a double click that clears; path kinds and their
 // icons; the browse button and its choosers (stand-ins); one release of the
 // input loop on every key and action path.
-#include "tests/ui/script_test_support.h"
+#include "tests/ui/scripted_input.h"
 #include "tests/ui/edit_key_cases.h"
 
 #include <string>

@@ -13,6 +13,7 @@
 //        uidemo LOGFILE QUITFILE --buttons   (the button page instead)
 //        uidemo LOGFILE QUITFILE --tabs   (the tab strip's page instead)
 //        uidemo LOGFILE QUITFILE --fields   (the page of edit fields and native controls)
+//        uidemo LOGFILE QUITFILE --lists   (a 10,000-row list, a grid and a slider instead)
 #include <windows.h>
 
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include "ui/window/window_list.h"
 #include "tools/uidemo/demo_resources.h"
 #include "tools/uidemo/demo_buttons.h"
+#include "tools/uidemo/demo_lists.h"
 #include "tools/uidemo/demo_colours.h"
 #include "tools/uidemo/demo_menus.h"
 #include "tools/uidemo/demo_controls.h"
@@ -281,6 +283,9 @@ int main(int argc, char** argv) {
         g_ControlsWindow = OpenTipsAndDropsDemo(LogLine);
     } else if (argc > 3 && strcmp(argv[3], "--buttons") == 0) {
         g_ControlsWindow = OpenButtonDemo(LogLine);
+        if (g_ControlsWindow == kNoWindow) return 1;
+    } else if (argc > 3 && strcmp(argv[3], "--lists") == 0) {
+        g_ControlsWindow = OpenListDemo(LogLine);
         if (g_ControlsWindow == kNoWindow) return 1;
     } else if (argc > 3 && strcmp(argv[3], "--boxes") == 0) {
         // A window of its own keeps the demo running between the boxes.

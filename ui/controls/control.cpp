@@ -56,13 +56,21 @@ void Control::ShowHelp() {
     if (context != kNoHelpContext) g_UiUpcalls.showHelpContext(context);
 }
 
-void Control::Deliver(const ControlEvent& event, bool postFirst) {
+void Control::Post(const ControlEvent& event, bool toSelf) {
+    if (toSelf) {
+        OnEvent(event);
+    } else {
+        owner_->DispatchEvent(event);
+    }
+}
+
+void Control::Deliver(const ControlEvent& event, bool postFirst, bool toSelf) {
     if (!postFirst) {
         ReleaseInputLoop();
-        owner_->DispatchEvent(event);
+        Post(event, toSelf);
         return;
     }
-    owner_->DispatchEvent(event);
+    Post(event, toSelf);
     if (TakeTaskError(0) != kErrHandled) ReleaseInputLoop();
 }
 
@@ -72,12 +80,13 @@ uint32_t Control::WithRightClickHelp(uint32_t flags) {
     return flags | kAcceptsRightClick;
 }
 
-void Control::DeliverAction(const ControlEvent& event, uint32_t flags) {
-    Deliver(event, (flags & (static_cast<uint32_t>(event.code & kAcceptedActionsMask) << kPostFirstShift)) != 0);
+void Control::DeliverAction(const ControlEvent& event, uint32_t flags, bool toSelf) {
+    Deliver(event, (flags & (static_cast<uint32_t>(event.code & kAcceptedActionsMask) << kPostFirstShift)) != 0,
+            toSelf);
 }
 
-bool Control::PostDuringHold(const ControlEvent& event) {
-    owner_->DispatchEvent(event);
+bool Control::PostDuringHold(const ControlEvent& event, bool toSelf) {
+    Post(event, toSelf);
     const int32_t error = TakeTaskError(0);
     if (error == 0) return true;
     if (error != kErrHandled) ReleaseInputLoop();

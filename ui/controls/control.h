@@ -61,6 +61,7 @@ public:
     virtual bool WantsKey(int32_t key) { return (void)key, false; }
 
     int32_t GetId() const { return id_; }
+    int32_t GetHelpContext() const { return helpContext_; }
     int32_t GetLeft() const { return left_; }
     int32_t GetTop() const { return top_; }
     int32_t GetRight() const { return right_; }
@@ -86,20 +87,23 @@ protected:
     // Posts an event at the end of a mouse or key action and releases the
     // input loop: after posting when postFirst (unless the handler already
     // released it, task error kErrHandled), else before.
-    void Deliver(const ControlEvent& event, bool postFirst);
+    // With toSelf the control's own OnEvent takes the event instead of the
+    // window (lists and grids look at their events first).
+    void Deliver(const ControlEvent& event, bool postFirst, bool toSelf = false);
     // Posts during a hold; false (the loop released unless the handler did)
     // when the handler set a task error, which ends the hold.
-    bool PostDuringHold(const ControlEvent& event);
+    bool PostDuringHold(const ControlEvent& event, bool toSelf = false);
     // Mouse-action flags without a right click of their own gain one that
     // shows the control's help; returns the flags with it.
     uint32_t WithRightClickHelp(uint32_t flags);
     // The delivery rule for the end of a mouse action under such flags.
-    void DeliverAction(const ControlEvent& event, uint32_t flags);
+    void DeliverAction(const ControlEvent& event, uint32_t flags, bool toSelf = false);
     // The pixel width of a label in the window font.
     int32_t LabelWidth(const RcString& label) const;
 
 private:
     friend class WindowBase;
+    void Post(const ControlEvent& event, bool toSelf);
     int32_t helpContext_;
     int32_t id_;
     int32_t left_, top_, right_, bottom_;

@@ -1,6 +1,7 @@
 #include "foundation/tasks/assert.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/push_button.h"
+#include "ui/lists/scroll_bar.h"
 #include "ui/window/window_base.h"
 // Dialog code names controls by id, never by address: the window makes its
 // controls anew at every layout.
@@ -27,4 +28,17 @@ void WindowBase::SetCheckById(int32_t id, int32_t state) {
     Control* control = FindControlById(id);
     VEL_ASSERT(control);
     static_cast<CheckBox*>(control)->SetChecked(state);
+}
+
+void WindowBase::SetScrollPositionById(int32_t id, int32_t horizontal, int32_t vertical) {
+    Control* control = FindControlById(id);
+    VEL_ASSERT(control);
+    static_cast<ScrollBar*>(control)->SetPosition(horizontal, vertical);
+}
+
+void WindowBase::SetScrollRangeById(int32_t id, int32_t horizontalRange, int32_t horizontalPage,
+                                    int32_t verticalRange, int32_t verticalPage) {
+    Control* control = FindControlById(id);
+    VEL_ASSERT(control);
+    static_cast<ScrollBar*>(control)->SetRange(horizontalRange, horizontalPage, verticalRange, verticalPage);
 }

@@ -264,6 +264,10 @@ public:
     int BrowseEditById(int32_t id);
     int BrowseEditFromById(int32_t id, const RcString& start);
     void SetEditBrowseKindById(int32_t id, int32_t kind);
+    // A scroll bar's positions (clamped, no event) and its ranges and pages.
+    void SetScrollPositionById(int32_t id, int32_t horizontal, int32_t vertical);
+    void SetScrollRangeById(int32_t id, int32_t horizontalRange, int32_t horizontalPage, int32_t verticalRange,
+                            int32_t verticalPage);
 
     // The menu bar from menu-definition text: its commands arrive as menu
     // item events with code id - kMenuBarCodeOffset. Returns the

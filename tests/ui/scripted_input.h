@@ -1,7 +1,7 @@
 #pragma once
-// Mouse scripts for window tests on the test clock: events placed one time
-// unit per step beside the main input loop, as a user's presses, moves and
-// releases would arrive.
+// Input played to the main input loop on the test clock: a script of
+// presses, moves and releases at driver steps of one time unit each, placed
+// as pending input events while the loop and a holding control run.
 #include "tests/ui/loop_test_support.h"
 
 #include <vector>
@@ -53,3 +53,24 @@ constexpr uint32_t kLR = kInputLeft | kInputRelease;
 constexpr uint32_t kLM = kInputLeft | kInputHeldMove;
 constexpr uint32_t kRP = kInputRight | kInputPress;
 constexpr uint32_t kRR = kInputRight | kInputRelease;
+
+class ScriptedLoopTest : public LoopTest {
+protected:
+    // Plays the script to the window while the loop runs; the cursor sits
+    // where the first event happens, as it does when the user presses there.
+    void PlayTo(WindowBase* window, const std::vector<Placed>& events, uint32_t steps) {
+        if (!events.empty()) SetCursorPos(originX + events[0].x, originY + events[0].y);
+        Script script = {events, steps, window->GetId(), originX, originY, false};
+        CreateTask(DriveScript, &script, kTaskOrdinary);
+        while (!script.done) {
+            MainInputLoopStep();
+            YieldTask();
+        }
+        RunUntilQuiet();
+    }
+
+    void PressKeyIn(WindowBase* window, int32_t key) {
+        g_PendingInput = InputEvent{Unit(), kInputKey, key, 0, window->GetId()};
+        RunUntilQuiet();
+    }
+};
