@@ -1,0 +1,134 @@
+"""The WinHelp reader against hlpgen.py's fixtures: help_dump (built with
+the sanitizers) opens every file of tests/fixtures/corvex and must find
+what hlpgen.py says is there - the directory, |SYSTEM, the phrases, every
+TopicLink record with its position, character position and expanded text,
+the contexts (with names that hash back to their hash), each topic's
+keywords, the map and the baggage. Each hostile fixture must end with the
+fatal error its JSON names, without a crash. The checked-in fixtures must
+also be what hlpgen.py writes today."""
+
+import glob
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "..", "fixtures", "corvex")
+sys.path.insert(0, HERE)
+import hlpgen  # noqa: E402
+
+FATAL_IDS = {"magic": 200, "format": 202}
+COMPILER_WARNING = 34
+DUMP_SECONDS = 60
+
+
+def dump(tool, path):
+    result = subprocess.run([tool, path], capture_output=True, timeout=DUMP_SECONDS)
+    if result.returncode != 0:
+        raise AssertionError("help_dump ended with %d: %s" % (result.returncode, result.stderr.decode("latin-1")[-2000:]))
+    items = json.loads(result.stdout.decode("latin-1"))
+    found = {"warnings": [], "links": [], "fatal_list": []}
+    for item in items:
+        if "warning" in item:
+            found["warnings"].append(item["warning"])
+        elif "fatal" in item:
+            found["fatal_list"].append(item["fatal"])
+        elif "link" in item:
+            found["links"].append(item["link"])
+        else:
+            found.update(item)
+    return found
+
+
+def compare(name, want, got, failures):
+    def same(what, expected, actual):
+        if expected != actual:
+            failures.append("%s: %s: expected %r, the reader found %r" % (name, what, expected, actual))
+
+    same("status", "ok", got.get("status"))
+    if got.get("status") != "ok":
+        return
+    warnings = [w for w in got["warnings"] if w[0] != COMPILER_WARNING]
+    same("warnings", [], warnings)
+    same("compiler warning", want["minor"] != hlpgen.MINOR_VERSION["HC31"],
+         any(w[0] == COMPILER_WARNING for w in got["warnings"]))
+    for key in ("files", "minor", "compressed", "title", "copyright", "citation", "system_records", "phrases",
+                "phrase_kind", "topic_blocks"):
+        same(key, want[key], got.get(key))
+    same("record count", len(want["links"]), len(got["links"]))
+    for n, (expected, actual) in enumerate(zip(want["links"], got["links"])):
+        for key in ("type", "pos", "charpos", "count", "text"):
+            same("record %d %s" % (n, key), expected[key], actual[key])
+    headers = [link for link in got["links"] if link["type"] == hlpgen.RECORD_TOPIC_HEADER]
+    for topic, header in zip(want["topics"], headers):
+        words = set(header["keywords"].split(";")) - {""}
+        same("topic %d keywords" % topic["number"], set(topic["keywords"]), words)
+    same("contexts", [[h, off] for _, h, off in want["contexts"]], [[h, off] for h, off, _ in got["contexts"]])
+    for h, _, reconstructed in got["contexts"]:
+        if hlpgen.context_hash(reconstructed) != h and reconstructed != "0x%08X" % h:
+            failures.append("%s: the name %r does not hash to 0x%08X" % (name, reconstructed, h))
+    charpos = {ctx: off for ctx, _, off in want["contexts"]}
+    same("map", [[num, charpos[ctx]] for ctx, num in want["map"]], got["map"])
+    same("baggage", want["baggage"], got["baggage"])
+
+
+def judge_hostile(name, want, got, failures):
+    fatal = got["fatal_list"]
+    expected_id = FATAL_IDS[want["expect"]["fatal"]]
+    if got.get("status") != "fatal" or not fatal or fatal[0][0] != expected_id:
+        failures.append("%s: expected the fatal error %d, the reader ended %r with %r" %
+                        (name, expected_id, got.get("status"), fatal))
+
+
+def fresh_fixtures(failures):
+    with tempfile.TemporaryDirectory() as scratch:
+        hlpgen.main(["hlpgen", scratch])
+        made = sorted(os.listdir(scratch))
+        kept = sorted(os.path.basename(p) for p in glob.glob(os.path.join(FIXTURES, "*")))
+        if made != kept:
+            failures.append("tests/fixtures/corvex holds %r, hlpgen.py writes %r" % (kept, made))
+        for name in made:
+            path = os.path.join(FIXTURES, name)
+            with open(os.path.join(scratch, name), "rb") as a:
+                new = a.read()
+            if os.path.exists(path):
+                with open(path, "rb") as b:
+                    if b.read() != new:
+                        failures.append("%s is not what hlpgen.py writes today" % name)
+
+
+def main():
+    tool = os.environ.get("HELP_DUMP")
+    if not tool or not os.path.isfile(tool):
+        print("FAIL help_dump is not built (HELP_DUMP=%r)" % tool)
+        return 1
+    failures = []
+    fresh_fixtures(failures)
+    cases = sorted(glob.glob(os.path.join(FIXTURES, "*.json")))
+    if not cases:
+        failures.append("no fixtures in " + FIXTURES)
+    for path in cases:
+        with open(path) as f:
+            want = json.load(f)
+        name = want["name"]
+        try:
+            got = dump(tool, path[:-len(".json")] + ".hlp")
+        except (AssertionError, subprocess.TimeoutExpired, ValueError) as error:
+            failures.append("%s: %s" % (name, error))
+            continue
+        if "hostile" in want:
+            judge_hostile(name, want, got, failures)
+        else:
+            compare(name, want, got, failures)
+    for failure in failures:
+        print("FAIL " + failure)
+    if failures:
+        return 1
+    print("the reader found what hlpgen.py wrote in %d fixtures" % len(cases))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,141 @@
+"""Wine's own help viewer judges the help files hlpgen.py writes: every
+fixture of tests/fixtures/corvex that is not hostile opens in winhlp32.exe
+without an ERROR box, the main window's caption begins with the fixture's
+title, and the viewer's trace lists every topic with its title, its
+character position and its browse links as the fixture's JSON gives them.
+
+The viewer runs in a Wine prefix of its own on a private display, so that
+its top-level windows are X windows there that xdotool can name, whatever
+other checks of the run do with the shared prefix."""
+
+import glob
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import host_tools  # noqa: E402
+import private_display  # noqa: E402
+import winerun  # noqa: E402
+
+WINE64 = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+VIEWER = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/winhlp32.exe"
+FIXTURE_DRIVE = "h"
+WINDOW_SECONDS = 30
+PAGE = re.compile(r'Added page\[(\d+)\]: title="(.*)" ([0-9a-f]{8}) << ([0-9a-f]{8}) >> ([0-9a-f]{8})')
+
+
+def fixtures_dir(args):
+    return os.path.join(args.source_dir, "tests", "fixtures", "corvex")
+
+
+def make_prefix(scratch, fixtures):
+    env = dict(os.environ, WINEPREFIX=os.path.join(scratch, "prefix"), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    subprocess.run([WINE64, "wineboot", "-i"], env=env, capture_output=True, timeout=120)
+    subprocess.run([WINESERVER, "-w"], env=env, timeout=120)
+    devices = os.path.join(env["WINEPREFIX"], "dosdevices")
+    if os.path.lexists(os.path.join(devices, "z:")):
+        os.remove(os.path.join(devices, "z:"))
+    os.symlink(fixtures, os.path.join(devices, FIXTURE_DRIVE + ":"))
+    return env
+
+
+def window_names(display):
+    found = subprocess.run(["xdotool", "search", "--name", "."], env=dict(os.environ, DISPLAY=display),
+                           capture_output=True, text=True)
+    names = []
+    for window in found.stdout.split():
+        name = subprocess.run(["xdotool", "getwindowname", window], env=dict(os.environ, DISPLAY=display),
+                              capture_output=True, text=True, encoding="latin-1")
+        names.append(name.stdout.strip())
+    return names
+
+
+def open_in_viewer(env, display, name, title):
+    """Starts the viewer on one fixture; returns (window names, trace)."""
+    trace_path = os.path.join(env["WINEPREFIX"], "..", name + ".trace")
+    run_env = dict(env, DISPLAY=display, WINEDEBUG="warn+winhelp,trace+winhelp")
+    with open(trace_path, "wb") as trace:
+        viewer = subprocess.Popen([WINE64, "winhlp32.exe", "%s:\\%s.hlp" % (FIXTURE_DRIVE.upper(), name)],
+                                  env=run_env, stdout=subprocess.DEVNULL, stderr=trace)
+        names = []
+        deadline = time.monotonic() + WINDOW_SECONDS
+        try:
+            while time.monotonic() < deadline:
+                names = window_names(display)
+                if any(n.startswith(title) or n == "ERROR" for n in names):
+                    break
+                time.sleep(0.5)
+            time.sleep(0.5)
+            names = window_names(display)
+        finally:
+            viewer.kill()
+            viewer.wait()
+    subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
+    with open(trace_path, "rb") as trace:
+        return names, trace.read().decode("latin-1")
+
+
+def judge(expected, names, trace):
+    failures = []
+    if "ERROR" in names:
+        failures.append("the viewer shows an ERROR box")
+    if not any(n.startswith(expected["title"] + " ") for n in names):
+        failures.append("no window has the caption %r (windows: %r)" % (expected["title"], names))
+    pages = [m.groups() for m in PAGE.finditer(trace)]
+    if len(pages) != len(expected["topics"]):
+        failures.append("the trace lists %d pages, the fixture has %d topics" % (len(pages), len(expected["topics"])))
+    for topic, page in zip(expected["topics"], pages):
+        number, title, back, offset, forward = page
+        want = (str(topic["number"]), topic["title"], topic["browse"][0] & 0xFFFFFFFF,
+                topic["charpos"], topic["browse"][1] & 0xFFFFFFFF)
+        got = (number, title, int(back, 16), int(offset, 16), int(forward, 16))
+        if got != want:
+            failures.append("page %s: the viewer read %r, the fixture has %r" % (number, got, want))
+    for line in trace.splitlines():
+        if ":err:winhelp" in line:
+            failures.append("the viewer logged " + line.strip())
+    return failures
+
+
+def main():
+    args = winerun.parse_args()
+    host_tools.require("winhlp32_check", "Xvfb", "xdotool")
+    if not os.path.isfile(VIEWER):
+        print("FAIL Wine's help viewer is missing: " + VIEWER)
+        return 1
+    fixtures = fixtures_dir(args)
+    cases = []
+    for path in sorted(glob.glob(os.path.join(fixtures, "*.json"))):
+        with open(path) as f:
+            expected = json.load(f)
+        if "hostile" not in expected:
+            cases.append(expected)
+    if not cases:
+        print("FAIL no fixtures in " + fixtures)
+        return 1
+    scratch = winerun.scratch_dir(args.build_dir, "corvex_winhlp32")
+    env = make_prefix(os.path.abspath(scratch), os.path.abspath(fixtures))
+    failures = []
+    with private_display.start() as display:
+        for expected in cases:
+            names, trace = open_in_viewer(env, display, expected["name"], expected["title"])
+            for failure in judge(expected, names, trace):
+                failures.append("%s: %s" % (expected["name"], failure))
+    subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
+    for failure in failures:
+        print("FAIL " + failure)
+    if failures:
+        return 1
+    print("winhlp32 opened %d fixtures with their titles, topics and browse links" % len(cases))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
