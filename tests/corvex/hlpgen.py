@@ -422,6 +422,8 @@ def build_topic_file(desc, records, phrases):
     for r in records:
         if r.kind == RECORD_TOPIC_HEADER:
             r.format_part = b"\0" * 28
+    if desc.get("hostile") == "expansion-overlong":
+        records[1].stored = b"\xFF" * 4200
     sizes = [LINK_HEADER + len(r.format_part) + len(r.stored) for r in records]
     starts = []
     pos = 0
@@ -523,11 +525,17 @@ def fill_topic_stream(desc, records, starts, chunk_starts):
             nxt = topic_pos(starts[0])
         if desc.get("hostile") == "topiclink-low-bits" and i == 1:
             nxt = (block_of(starts[i + 1]) << 14) + 5
-        size = LINK_HEADER + len(fmt) + len(r.stored)
+        stored = r.stored
+        text_length = len(r.text)
+        if desc.get("hostile") == "expansion-overlong" and i == 1:
+            # 4200 bytes of sixteen NULs each: 67,200 bytes, past 65,280.
+            stored = b"\xFF" * 4200
+            text_length = 16 * len(stored)
+        size = LINK_HEADER + len(fmt) + len(stored)
         len1 = LINK_HEADER + len(fmt)
         if desc.get("hostile") == "datalen1-small" and i == 1:
             len1 = 9
-        stream += u32(size) + u32(len(r.text)) + u32(prev) + u32(nxt) + u32(len1) + u8(r.kind) + fmt + r.stored
+        stream += u32(size) + u32(text_length) + u32(prev) + u32(nxt) + u32(len1) + u8(r.kind) + fmt + stored
     block_headers = []
     for k, c in enumerate(chunk_starts):
         before = [i for i in range(len(records)) if starts[i] < c]
@@ -644,7 +652,8 @@ def phrases_files(desc, compressed):
     count = len(words)
     if desc.get("hostile") == "phrase-count-large":
         count = 0x7FFFFFF0
-    index = u32(1) + u32(count) + u32(len(index_data)) + u32(len(text)) + u32(len(image)) + u32(0) + index_data
+    stated = len(text) - 20 if desc.get("hostile") == "phrimage-overflow" else len(text)
+    index = u32(1) + u32(count) + u32(len(index_data)) + u32(stated) + u32(len(image)) + u32(0) + index_data
     return {"|PhrIndex": index, "|PhrImage": image}, phrases
 
 
@@ -884,6 +893,10 @@ HOSTILE = [
     hostile("hostile-phrase-count-large", "phrase-count-large", {"fatal": "format"},
             phrases={"kind": "old", "list": PHRASE_WORDS}),
     hostile("hostile-phrindex-count-large", "phrase-count-large", {"fatal": "format"}, version="HCRTF",
+            phrases={"kind": "index", "list": PHRASE_WORDS}),
+    hostile("hostile-expansion-overlong", "expansion-overlong", {"warning": "cut"}, version="HCRTF",
+            phrases={"kind": "index", "list": PHRASE_WORDS}),
+    hostile("hostile-phrimage-overflow", "phrimage-overflow", {"fatal": "format"}, version="HCRTF", lz77=True,
             phrases={"kind": "index", "list": PHRASE_WORDS}),
     hostile("hostile-ctxomap-count-large", "ctxomap-count-large", {"fatal": "format"}),
     hostile("hostile-kwdata-offset-large", "kwdata-offset-large", {"fatal": "format"}),

@@ -20,6 +20,7 @@ sys.path.insert(0, HERE)
 import hlpgen  # noqa: E402
 
 FATAL_IDS = {"magic": 200, "format": 202}
+WARNING_IDS = {"cut": 204}
 COMPILER_WARNING = 34
 DUMP_SECONDS = 60
 
@@ -76,6 +77,12 @@ def compare(name, want, got, failures):
 
 def judge_hostile(name, want, got, failures):
     fatal = got["fatal_list"]
+    if "warning" in want["expect"]:
+        expected_id = WARNING_IDS[want["expect"]["warning"]]
+        if got.get("status") != "ok" or expected_id not in [w[0] for w in got["warnings"]]:
+            failures.append("%s: expected the warning %d and the end of the file, the reader ended %r with %r %r" %
+                            (name, expected_id, got.get("status"), got["warnings"], fatal))
+        return
     expected_id = FATAL_IDS[want["expect"]["fatal"]]
     if got.get("status") != "fatal" or not fatal or fatal[0][0] != expected_id:
         failures.append("%s: expected the fatal error %d, the reader ended %r with %r" %
