@@ -61,10 +61,10 @@ private:
     }
 };
 
-// The character count of a display record: the topic length of its format
-// part.
+// The character count of a display record or table row: the topic length
+// of its format part.
 uint32_t DisplayCount(const TopicRecord& record) {
-    if (record.type != kRecordDisplay)
+    if (record.type != kRecordDisplay && record.type != kRecordTable)
         return 0;
     ByteCursor cursor = {record.format, record.formatSize};
     uint32_t size;

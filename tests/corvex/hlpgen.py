@@ -338,8 +338,9 @@ class Record:
         self.count = 0
 
 
-def paragraph_record(items, desc):
-    """A display record of one paragraph: (run, code) pairs."""
+def encode_paragraph(items):
+    """(paragraph information and codes, text runs, characters) of one
+    paragraph: each run is followed by its code, the last by 0xFF."""
     runs = []
     codes = bytearray()
     current = bytearray()
@@ -387,10 +388,44 @@ def paragraph_record(items, desc):
     codes += u8(CODE_PARAGRAPH)
     runs.append(b"")
     codes += u8(CODE_END)
-    text = b"".join(r + b"\0" for r in runs)
-    head = compressed_long(len(text)) + compressed_ushort(chars)
     info = b"\x00\x80\x00\x00" + u16(bits) + extra
-    record = Record(RECORD_DISPLAY, head + info + bytes(codes), text)
+    return info + bytes(codes), b"".join(r + b"\0" for r in runs), chars
+
+
+def paragraph_record(items):
+    """A display record of one paragraph."""
+    codes, text, chars = encode_paragraph(items)
+    head = compressed_long(len(text)) + compressed_ushort(chars)
+    record = Record(RECORD_DISPLAY, head + codes, text)
+    record.count = chars
+    return record
+
+
+TABLE_RELATIVE = 0
+TABLE_END_OF_ROW = -1
+
+
+def table_record(table):
+    """A table row: column count, table type, for type 0 the table width,
+    (width, gap) per column, then per cell its column, two words and the
+    paragraph; a column of -1 ends the row."""
+    kind = table.get("type", TABLE_RELATIVE)
+    columns = table["columns"]
+    row = u8(len(columns)) + u8(kind)
+    if kind == TABLE_RELATIVE:
+        row += u16(table.get("width", 0x7FFF))
+    for width, gap in columns:
+        row += u16(width) + u16(gap)
+    text = b""
+    chars = 0
+    for column, cell in enumerate(table["cells"]):
+        codes, cell_text, cell_chars = encode_paragraph(cell)
+        row += u16(column) + u16(0) + u8(0) + codes
+        text += cell_text
+        chars += cell_chars
+    row += u16(TABLE_END_OF_ROW)
+    head = compressed_long(len(text)) + compressed_ushort(chars)
+    record = Record(RECORD_TABLE, head + row, text)
     record.count = chars
     return record
 
@@ -404,7 +439,10 @@ def topic_records(desc):
         header = Record(RECORD_TOPIC_HEADER, None, text, topic=number)
         records.append(header)
         for paragraph in topic.get("paragraphs", [[topic.get("title", "") + " text."]]):
-            records.append(paragraph_record(paragraph, desc))
+            if isinstance(paragraph, dict) and "columns" in paragraph:
+                records.append(table_record(paragraph))
+            else:
+                records.append(paragraph_record(paragraph))
     return records
 
 
@@ -837,6 +875,22 @@ def sample_topics(count=4, long_text=0):
     return topics
 
 
+def table_topic():
+    """A topic of three table rows: relative widths, absolute ones, and
+    the third kind of absolute widths."""
+    def row(kind, texts):
+        return {"type": kind, "width": 0x7FFF if kind == TABLE_RELATIVE else None,
+                "columns": [(3000, 200)] + [(2500, 200)] * (len(texts) - 1),
+                "cells": [[text] for text in texts]}
+    return {
+        "title": "Sample table topic",
+        "contexts": ["IDH_TABLES"],
+        "keywords": ["table"],
+        "paragraphs": [["Before the table."], row(0, ["Cell one", "Cell two"]),
+                       row(1, ["Fixed", "widths", "three"]), row(3, ["Type", "three"]), ["After the table."]],
+    }
+
+
 def base_description(name, version, **extra):
     desc = {
         "name": name,
@@ -865,6 +919,9 @@ FIXTURES = [
     base_description("hcrtf-phrindex-lz77", "HCRTF", lz77=True, fonts=dict(FONTS, descriptor=42),
                      phrases={"kind": "index", "list": PHRASE_WORDS, "bits": 2}),
     base_description("hcrtf-phrindex-raw", "HCRTF", phrases={"kind": "index", "list": PHRASE_WORDS, "bits": 1}),
+    # The viewer shows the first topic at once: the table comes first.
+    base_description("hc31-tables", "HC31", topics=[table_topic()] + sample_topics(3), browse=[[1, 2, 3]]),
+    base_description("mvb-raw", "MVB"),
     # Topics that cross raw and compressed blocks, B-trees of several
     # leaf pages under an index level.
     base_description("hc31-many-raw", "HC31", topics=sample_topics(40, long_text=8),

@@ -2,7 +2,8 @@
 fixture of tests/fixtures/corvex that is not hostile opens in winhlp32.exe
 without an ERROR box, the main window's caption begins with the fixture's
 title, and the viewer's trace lists every topic with its title, its
-character position and its browse links as the fixture's JSON gives them.
+character position and its browse links as the fixture's JSON gives them,
+and it shows the texts of the first topic's paragraphs and table cells.
 
 The viewer runs in a Wine prefix of its own on a private display, so that
 its top-level windows are X windows there that xdotool can name, whatever
@@ -27,6 +28,8 @@ WINESERVER = "/usr/lib/wine/wineserver"
 VIEWER = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/winhlp32.exe"
 FIXTURE_DRIVE = "h"
 WINDOW_SECONDS = 30
+# Wine's trace cuts long texts, marking the cut with "...".
+GOT_TEXT = re.compile(r'HLPFILE_BrowseParagraph Got text: "(.*)"(\.\.\.)? \(')
 PAGE = re.compile(r'Added page\[(\d+)\]: title="(.*)" ([0-9a-f]{8}) << ([0-9a-f]{8}) >> ([0-9a-f]{8})')
 
 
@@ -82,6 +85,26 @@ def open_in_viewer(env, display, name, title):
         return names, trace.read().decode("latin-1")
 
 
+def first_topic_runs(expected):
+    """The non-empty text runs of the first topic's paragraphs and table
+    cells, which the viewer shows on opening."""
+    runs = []
+    headers = 0
+    for link in expected["links"]:
+        headers += link["type"] == 2
+        if headers > 1:
+            break
+        if link["type"] != 2:
+            runs += [run for run in link["text"].split("\0") if run]
+    return runs
+
+
+def is_subsequence(wanted, found):
+    """Whether the texts come in that order among the viewer's (text, cut)."""
+    position = iter(found)
+    return all(any(item == text or (cut and item.startswith(text)) for text, cut in position) for item in wanted)
+
+
 def judge(expected, names, trace):
     failures = []
     if "ERROR" in names:
@@ -98,6 +121,9 @@ def judge(expected, names, trace):
         got = (number, title, int(back, 16), int(offset, 16), int(forward, 16))
         if got != want:
             failures.append("page %s: the viewer read %r, the fixture has %r" % (number, got, want))
+    shown = first_topic_runs(expected)
+    if not is_subsequence(shown, GOT_TEXT.findall(trace)):
+        failures.append("the viewer did not show the first topic's texts %r in order" % shown)
     for line in trace.splitlines():
         if ":err:winhelp" in line:
             failures.append("the viewer logged " + line.strip())
