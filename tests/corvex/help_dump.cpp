@@ -67,9 +67,9 @@ uint32_t DisplayCount(const TopicRecord& record) {
     if (record.type != kRecordDisplay && record.type != kRecordTable)
         return 0;
     ByteCursor cursor = {record.format, record.formatSize};
-    uint32_t size;
+    int32_t size;
     uint16_t length;
-    if (!TakeCompressedULong(&cursor, &size) || !TakeCompressedUShort(&cursor, &length))
+    if (!TakeCompressedLong(&cursor, &size) || !TakeCompressedUShort(&cursor, &length))
         return 0;
     return length;
 }

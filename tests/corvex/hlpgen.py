@@ -37,7 +37,9 @@ CODE_FONT = 0x80
 CODE_LINE = 0x81
 CODE_PARAGRAPH = 0x82
 CODE_TAB = 0x83
+CODE_PICTURE = 0x86
 CODE_HOTSPOT_END = 0x89
+PICTURE_BY_NUMBER = 3
 CODE_POPUP = 0xE2
 CODE_JUMP = 0xE3
 CODE_END = 0xFF
@@ -75,6 +77,13 @@ def compressed_short(value):
 
 def compressed_long(value):
     return u16(value * 2) if value < 0x8000 else u32(value * 2 + 1)
+
+
+def compressed_signed_long(value):
+    # Two bytes hold -0x4000..0x3FFF biased by 0x4000, four bytes biased by 0x40000000.
+    if -0x4000 <= value < 0x4000:
+        return u16((value + 0x4000) * 2)
+    return u32((value + 0x40000000) * 2 + 1)
 
 
 def context_hash(name):
@@ -326,6 +335,91 @@ def phrase_index_bits(lengths, bit_count):
     return bytes(data)
 
 
+# ---- pictures ---------------------------------------------------------------
+
+PICTURE_DIB = 6
+PACK_NONE, PACK_RUN_LENGTH, PACK_LZ77, PACK_BOTH = 0, 1, 2, 3
+
+
+def run_length(data):
+    """Runs of one byte as (count, byte); other bytes as (0x80 | count, bytes)."""
+    out = bytearray()
+    i = 0
+    while i < len(data):
+        n = 1
+        while i + n < len(data) and n < 0x7F and data[i + n] == data[i]:
+            n += 1
+        if n > 2:
+            out += bytes([n, data[i]])
+            i += n
+            continue
+        start = i
+        while i < len(data) and i - start < 0x7F and not (i + 2 < len(data) and data[i] == data[i + 1] == data[i + 2]):
+            i += 1
+        out += bytes([0x80 | (i - start)]) + data[start:i]
+    return bytes(out)
+
+
+def pack(data, method):
+    if method == PACK_RUN_LENGTH:
+        return run_length(data)
+    if method == PACK_LZ77:
+        return lz77_compress(data)[0]
+    if method == PACK_BOTH:
+        return lz77_compress(run_length(data))[0]
+    return data
+
+
+def palette_entries(bits, colours_used):
+    """Colours used entries, or with 0 at 8 bits or fewer 2^bits: the
+    length winhlp32 draws such a picture with."""
+    if colours_used:
+        return colours_used
+    return 1 << bits if bits <= 8 else 0
+
+
+def dib_pixels(bits, width, height, colour):
+    """Every pixel in `colour`: palette index 1 up to 8 bits, else BGR."""
+    stride = (width * bits + 31) // 32 * 4
+    if bits == 24:
+        row = bytes([colour[2], colour[1], colour[0]]) * width
+    else:
+        per_byte = 8 // bits
+        value = 0
+        for k in range(per_byte):
+            value |= 1 << (8 - bits * (k + 1))
+        row = bytes([value]) * ((width * bits + 7) // 8)
+    return (row + b"\0" * (stride - len(row))) * height
+
+
+def dib_picture(p):
+    bits, width, height, colour = p["bits"], p["width"], p["height"], p["colour"]
+    used = p.get("colours_used", 0)
+    entries = palette_entries(bits, used)
+    palette = b""
+    for n in range(entries):
+        bgr = (255, 255, 255) if n == 0 else (colour[2], colour[1], colour[0]) if n == 1 else (0, 0, 0)
+        palette += bytes(bgr) + b"\0"
+    packed = pack(dib_pixels(bits, width, height, colour), p.get("packing", PACK_NONE))
+    dpi = p.get("dpi", 96)
+    fields = (u8(PICTURE_DIB) + u8(p.get("packing", PACK_NONE)) + compressed_long(dpi) + compressed_long(dpi) +
+              compressed_ushort(1) + compressed_ushort(bits) + compressed_long(width) + compressed_long(height) +
+              compressed_long(used) + compressed_long(0) + compressed_long(len(packed)) + compressed_long(0))
+    data_at = len(fields) + 8 + len(palette)
+    return fields + u32(data_at) + u32(0) + palette + packed
+
+
+def picture_file(pictures):
+    """An "lp" file of one or more pictures (several resolutions)."""
+    out = b"lp" + u16(len(pictures))
+    at = 4 + 4 * len(pictures)
+    bodies = [dib_picture(p) for p in pictures]
+    for body in bodies:
+        out += u32(at)
+        at += len(body)
+    return out + b"".join(bodies)
+
+
 # ---- topics ----------------------------------------------------------------
 
 class Record:
@@ -382,6 +476,11 @@ def encode_paragraph(items):
             codes += u8(CODE_JUMP if kind == "jump" else CODE_POPUP) + u32(context_hash(part[1]))
         elif kind == "end":
             codes += u8(CODE_HOTSPOT_END)
+        elif kind == "picture":
+            # A picture of an internal "bm" file by number, aligned with
+            # the character, left or right.
+            code = {"c": CODE_PICTURE, "l": CODE_PICTURE + 1, "r": CODE_PICTURE + 2}[part[2] if len(part) > 2 else "c"]
+            codes += u8(code) + u8(PICTURE_BY_NUMBER) + compressed_signed_long(4) + u16(0) + u16(part[1])
         else:
             raise ValueError("unknown run part %r" % (part,))
     runs.append(bytes(current))
@@ -395,7 +494,7 @@ def encode_paragraph(items):
 def paragraph_record(items):
     """A display record of one paragraph."""
     codes, text, chars = encode_paragraph(items)
-    head = compressed_long(len(text)) + compressed_ushort(chars)
+    head = compressed_signed_long(len(text)) + compressed_ushort(chars)
     record = Record(RECORD_DISPLAY, head + codes, text)
     record.count = chars
     return record
@@ -424,7 +523,7 @@ def table_record(table):
         text += cell_text
         chars += cell_chars
     row += u16(TABLE_END_OF_ROW)
-    head = compressed_long(len(text)) + compressed_ushort(chars)
+    head = compressed_signed_long(len(text)) + compressed_ushort(chars)
     record = Record(RECORD_TABLE, head + row, text)
     record.count = chars
     return record
@@ -764,6 +863,8 @@ def build(desc):
             files["|CTXOMAP"] = u16(0xFFF0) + files["|CTXOMAP"][2:]
     for name, data in desc.get("baggage", {}).items():
         files[name] = data
+    for number, pictures in enumerate(desc.get("pictures", [])):
+        files["|bm%d" % number] = picture_file(pictures)
     hostile = desc.get("hostile", "")
     if hostile in ("btree-cycle", "btree-page-range"):
         files["|CONTEXT"] = plant_btree_fault(files["|CONTEXT"], hostile)
@@ -832,6 +933,7 @@ def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, p
         "keywords": kw_expected,
         "map": [[name, num] for name, num in desc.get("map", [])],
         "baggage": {n: d.hex() for n, d in desc.get("baggage", {}).items()},
+        "pictures": [[dict(p, colour=list(p["colour"])) for p in pictures] for pictures in desc.get("pictures", [])],
     }
     if "hostile" in desc:
         result["hostile"] = desc["hostile"]
@@ -873,6 +975,16 @@ def sample_topics(count=4, long_text=0):
             topic["macros"] = ["BrowseButtons()"]
         topics.append(topic)
     return topics
+
+
+def picture_topic():
+    return {
+        "title": "Sample picture topic",
+        "contexts": ["IDH_PICTURES"],
+        "keywords": ["picture"],
+        "paragraphs": [["Pictures: ", ("picture", 0), " and ", ("picture", 1, "c")],
+                       [("picture", 2), " then ", ("picture", 3), " and ", ("picture", 4)]],
+    }
 
 
 def table_topic():
@@ -922,6 +1034,18 @@ FIXTURES = [
     # The viewer shows the first topic at once: the table comes first.
     base_description("hc31-tables", "HC31", topics=[table_topic()] + sample_topics(3), browse=[[1, 2, 3]]),
     base_description("mvb-raw", "MVB"),
+    # Bitmaps of 1, 4, 8 and 24 bits, each packing, colours used 0 and not,
+    # shown in the first topic.
+    base_description("hc31-pictures", "HC31", topics=[picture_topic()] + sample_topics(2), browse=[],
+                     map=[("IDH_TOPIC0", 100)], pictures=[
+                         [{"bits": 24, "width": 24, "height": 16, "colour": (255, 0, 255), "packing": PACK_NONE}],
+                         [{"bits": 8, "width": 20, "height": 12, "colour": (0, 255, 255), "packing": PACK_RUN_LENGTH,
+                           "colours_used": 2}],
+                         [{"bits": 4, "width": 18, "height": 10, "colour": (255, 255, 0), "packing": PACK_LZ77}],
+                         [{"bits": 1, "width": 33, "height": 9, "colour": (0, 0, 255), "packing": PACK_BOTH,
+                           "colours_used": 2}],
+                         [{"bits": 8, "width": 16, "height": 16, "colour": (0, 128, 0), "packing": PACK_BOTH}],
+                     ]),
     # Topics that cross raw and compressed blocks, B-trees of several
     # leaf pages under an index level.
     base_description("hc31-many-raw", "HC31", topics=sample_topics(40, long_text=8),

@@ -3,7 +3,8 @@ fixture of tests/fixtures/corvex that is not hostile opens in winhlp32.exe
 without an ERROR box, the main window's caption begins with the fixture's
 title, and the viewer's trace lists every topic with its title, its
 character position and its browse links as the fixture's JSON gives them,
-and it shows the texts of the first topic's paragraphs and table cells.
+and it shows the texts of the first topic's paragraphs and table cells
+and its pictures, each in its own colour.
 
 The viewer runs in a Wine prefix of its own on a private display, so that
 its top-level windows are X windows there that xdotool can name, whatever
@@ -60,8 +61,24 @@ def window_names(display):
     return names
 
 
+def screen_colours(display):
+    """How many pixels of each colour the screen shows."""
+    shot = subprocess.run(["import", "-display", display, "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
+                          timeout=60).stdout
+    fields = shot.split(maxsplit=4)
+    if len(fields) < 5 or fields[0] != b"P6":
+        raise SystemExit("winhlp32_check: no screenshot of " + display)
+    pixels = fields[4]
+    counts = {}
+    for at in range(0, len(pixels) - 2, 3):
+        key = pixels[at:at + 3]
+        counts[key] = counts.get(key, 0) + 1
+    return counts
+
+
 def open_in_viewer(env, display, name, title):
-    """Starts the viewer on one fixture; returns (window names, trace)."""
+    """Starts the viewer on one fixture; returns (window names, trace,
+    colour counts of the screen)."""
     trace_path = os.path.join(env["WINEPREFIX"], "..", name + ".trace")
     run_env = dict(env, DISPLAY=display, WINEDEBUG="warn+winhelp,trace+winhelp")
     with open(trace_path, "wb") as trace:
@@ -75,14 +92,15 @@ def open_in_viewer(env, display, name, title):
                 if any(n.startswith(title) or n == "ERROR" for n in names):
                     break
                 time.sleep(0.5)
-            time.sleep(0.5)
+            time.sleep(1.0)
             names = window_names(display)
+            colours = screen_colours(display)
         finally:
             viewer.kill()
             viewer.wait()
     subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
     with open(trace_path, "rb") as trace:
-        return names, trace.read().decode("latin-1")
+        return names, trace.read().decode("latin-1"), colours
 
 
 def first_topic_runs(expected):
@@ -103,6 +121,20 @@ def is_subsequence(wanted, found):
     """Whether the texts come in that order among the viewer's (text, cut)."""
     position = iter(found)
     return all(any(item == text or (cut and item.startswith(text)) for text, cut in position) for item in wanted)
+
+
+def judge_pictures(expected, colours):
+    """Each picture of the first topic fills its width x height in its own
+    colour: the bits, the packing and the palette were read as written."""
+    failures = []
+    for number, pictures in enumerate(expected.get("pictures", [])):
+        picture = pictures[0]
+        shown = colours.get(bytes(picture["colour"]), 0)
+        if shown < picture["width"] * picture["height"]:
+            failures.append("picture %d (%d bits, packing %d): %d pixels of %r shown, expected %d" %
+                            (number, picture["bits"], picture.get("packing", 0), shown, picture["colour"],
+                             picture["width"] * picture["height"]))
+    return failures
 
 
 def judge(expected, names, trace):
@@ -132,7 +164,7 @@ def judge(expected, names, trace):
 
 def main():
     args = winerun.parse_args()
-    host_tools.require("winhlp32_check", "Xvfb", "xdotool")
+    host_tools.require("winhlp32_check", "Xvfb", "xdotool", "import")
     if not os.path.isfile(VIEWER):
         print("FAIL Wine's help viewer is missing: " + VIEWER)
         return 1
@@ -151,8 +183,8 @@ def main():
     failures = []
     with private_display.start() as display:
         for expected in cases:
-            names, trace = open_in_viewer(env, display, expected["name"], expected["title"])
-            for failure in judge(expected, names, trace):
+            names, trace, colours = open_in_viewer(env, display, expected["name"], expected["title"])
+            for failure in judge(expected, names, trace) + judge_pictures(expected, colours):
                 failures.append("%s: %s" % (expected["name"], failure))
     subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
     for failure in failures:
