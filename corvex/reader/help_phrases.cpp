@@ -8,6 +8,7 @@
 namespace {
 
 constexpr uint32_t kPhrasesHeaderSize = 8;
+constexpr uint32_t kHc30PhrasesHeaderSize = 4;
 constexpr uint32_t kViewerHeaderShift = 2;
 constexpr uint32_t kViewerHeaderSkip = 30;
 constexpr int32_t kViewerLayoutSize = 0x10000;
@@ -77,18 +78,21 @@ HelpStatus LoadOldPhrases(ConverterContext* context, const InternalFile* file) {
         return kHelpFatal;
     const uint8_t* p = data.Data();
     uint32_t size = data.Size();
-    if (size < kPhrasesHeaderSize)
+    // HC30 has no size field (Wine's viewer reads such files the same way);
+    // its phrase text is stored as is.
+    uint32_t headerSize = context->hc30 ? kHc30PhrasesHeaderSize : kPhrasesHeaderSize;
+    if (size < headerSize)
         return ReportDamage(context, file);
     uint32_t header = 0;
-    int32_t stated = static_cast<int32_t>(ReadLe32(p + 4));
-    if (stated > kViewerLayoutSize && !context->hc30) {
+    int32_t stated = context->hc30 ? 0 : static_cast<int32_t>(ReadLe32(p + 4));
+    if (stated > kViewerLayoutSize) {
         header = kViewerHeaderShift;
         if (size < header + kPhrasesHeaderSize + kViewerHeaderSkip)
             return ReportDamage(context, file);
         stated = static_cast<int32_t>(ReadLe32(p + header + 4));
     }
     uint32_t count = ReadLe16(p + header);
-    uint32_t table = header + kPhrasesHeaderSize + (header ? kViewerHeaderSkip : 0);
+    uint32_t table = header + headerSize + (header ? kViewerHeaderSkip : 0);
     uint32_t tableSize = 2 * (count + 1);
     if (stated < 0 || tableSize > size - table)
         return ReportDamage(context, file);

@@ -103,6 +103,10 @@ HelpStatus TopicStream::Next(TopicRecord* record, bool* more) {
     // before the block's data.
     if (next_ <= last_ || offset < kTopicBlockHeaderSize)
         return ReportDamage(context_, topic_);
+    // A link past the last block, like one past the data of its block, ends
+    // the stream (the last HC30 link points just past the end).
+    if (block >= blockCount_)
+        return kHelpOk;
     if (static_cast<int64_t>(block) != current_ && LoadBlock(block) != kHelpOk)
         return kHelpFatal;
     if (offset - kTopicBlockHeaderSize >= fill_)

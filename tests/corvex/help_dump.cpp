@@ -64,6 +64,13 @@ private:
 // The character count of a display record or table row: the topic length
 // of its format part.
 uint32_t DisplayCount(const TopicRecord& record) {
+    // HC30 records have no topic length: their characters are the text's.
+    if (record.type == kRecordHc30Display) {
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < record.textSize; ++i)
+            count += record.text[i] != 0;
+        return count;
+    }
     if (record.type != kRecordDisplay && record.type != kRecordTable)
         return 0;
     ByteCursor cursor = {record.format, record.formatSize};
@@ -121,6 +128,7 @@ HelpStatus PrintTopics(ConverterContext* context) {
     uint32_t charpos = 0;
     uint32_t count = 0;
     bool first = true;
+    bool afterHeader = false;
     for (;;) {
         TopicRecord record;
         bool more;
@@ -134,11 +142,17 @@ HelpStatus PrintTopics(ConverterContext* context) {
         printf("{\"link\": {\"type\": %u, \"pos\": %u, \"charpos\": %u, \"count\": %u, \"text\": ", record.type,
                record.position, charpos, count);
         PrintString(record.text, record.textSize);
-        if (record.type == kRecordTopicHeader) {
+        // A topic's keywords: at its character position, in HC30 files at
+        // the position of its first display record.
+        bool keywordsHere = context->hc30 ? record.type == kRecordHc30Display && afterHeader
+                                          : record.type == kRecordTopicHeader;
+        if (keywordsHere) {
             static char words[kMaxTopicKeywords + 1];
+            uint32_t at = context->hc30 ? record.position : charpos;
             printf(", \"keywords\": ");
-            PrintText(GetTopicKeywords(context, charpos, words, sizeof words) ? words : "");
+            PrintText(GetTopicKeywords(context, at, words, sizeof words) ? words : "");
         }
+        afterHeader = record.type == kRecordTopicHeader;
         printf("}},\n");
     }
     printf("{\"topic_blocks\": %u},\n", stream.BlockCount());
@@ -156,8 +170,16 @@ void PrintContexts(ConverterContext* context) {
         printf("]");
     }
     printf("], \"map\": [");
-    for (uint32_t i = 0; i < tables->map.Count(); ++i)
-        printf("%s[%d, %u]", i ? ", " : "", tables->map[i].number, tables->map[i].topicOffset);
+    for (uint32_t i = 0; i < tables->map.Count(); ++i) {
+        // The name of the mapped topic: its context, HC30 its number's.
+        char name[kMaxContextName + 1] = "";
+        uint32_t offset = tables->map[i].topicOffset;
+        if (!(context->hc30 ? TopicNumberName(context, offset, name) : ContextForRange(context, offset, offset, name)))
+            name[0] = '\0';
+        printf("%s[%d, %u, ", i ? ", " : "", tables->map[i].number, offset);
+        PrintText(name);
+        printf("]");
+    }
     printf("]},\n");
 }
 
@@ -184,7 +206,7 @@ HelpStatus PrintBaggage(ConverterContext* context) {
 HelpStatus Dump(ConverterContext* context) {
     PrintDirectory(context);
     if (PrintSystem(context) != kHelpOk || ReadContextTable(context) != kHelpOk ||
-        ReadContextMap(context) != kHelpOk || ReadKeywords(context) != kHelpOk)
+        ReadContextMap(context) != kHelpOk || ReadTopicMap(context) != kHelpOk || ReadKeywords(context) != kHelpOk)
         return kHelpFatal;
     PrintContexts(context);
     if (PrintTopics(context) != kHelpOk)

@@ -29,6 +29,10 @@ DECOMPRESSED_LIMIT = 0x4000 - BLOCK_HEADER
 LZ_WINDOW = 4096
 LZ_MIN, LZ_MAX = 3, 18
 
+RECORD_HC30_DISPLAY = 1
+# HC30 names topics by their entry in |TOMAP counted from its start, header
+# included: the first topic is 16.
+HC30_BROWSE_BASE = 16
 RECORD_TOPIC_HEADER = 2
 RECORD_DISPLAY = 32
 RECORD_TABLE = 35
@@ -491,11 +495,11 @@ def encode_paragraph(items):
     return info + bytes(codes), b"".join(r + b"\0" for r in runs), chars
 
 
-def paragraph_record(items):
-    """A display record of one paragraph."""
+def paragraph_record(items, hc30=False):
+    """A display record of one paragraph (HC30: without the topic length)."""
     codes, text, chars = encode_paragraph(items)
-    head = compressed_signed_long(len(text)) + compressed_ushort(chars)
-    record = Record(RECORD_DISPLAY, head + codes, text)
+    head = compressed_signed_long(len(text)) + (b"" if hc30 else compressed_ushort(chars))
+    record = Record(RECORD_HC30_DISPLAY if hc30 else RECORD_DISPLAY, head + codes, text)
     record.count = chars
     return record
 
@@ -541,8 +545,13 @@ def topic_records(desc):
             if isinstance(paragraph, dict) and "columns" in paragraph:
                 records.append(table_record(paragraph))
             else:
-                records.append(paragraph_record(paragraph))
+                records.append(paragraph_record(paragraph, desc["version"] == "HC30"))
     return records
+
+
+def topic_geometry(desc):
+    """Block size, topic-offset shift and character-position shift."""
+    return (2048, 11, 12) if desc["version"] == "HC30" else (TOPIC_BLOCK, 14, 15)
 
 
 def build_topic_file(desc, records, phrases):
@@ -562,19 +571,20 @@ def build_topic_file(desc, records, phrases):
     if desc.get("hostile") == "expansion-overlong":
         records[1].stored = b"\xFF" * 4200
     sizes = [LINK_HEADER + len(r.format_part) + len(r.stored) for r in records]
+    block_size = topic_geometry(desc)[0]
     starts = []
     pos = 0
     for s in sizes:
         starts.append(pos)
         pos += s
     stream_len = pos
-    chunk_starts = list(range(0, max(stream_len, 1), TOPIC_BLOCK - BLOCK_HEADER))
+    chunk_starts = list(range(0, max(stream_len, 1), block_size - BLOCK_HEADER))
     if compressed:
         chunk_starts = list(range(0, max(stream_len, 1), DECOMPRESSED_LIMIT // 2))
     for _ in range(40):
         stream, layout = fill_topic_stream(desc, records, starts, chunk_starts)
         if not compressed:
-            blocks = [stream[c:c + TOPIC_BLOCK - BLOCK_HEADER] for c in chunk_starts]
+            blocks = [stream[c:c + block_size - BLOCK_HEADER] for c in chunk_starts]
             break
         blocks, new_starts = [], []
         at = 0
@@ -623,32 +633,40 @@ def full_block(stream, at, limit):
 def fill_topic_stream(desc, records, starts, chunk_starts):
     """The decompressed topic stream with every position filled in."""
     import bisect
+    _, position_shift, character_shift = topic_geometry(desc)
+    hc30 = desc["version"] == "HC30"
 
     def block_of(p):
         return bisect.bisect_right(chunk_starts, p) - 1
 
     def topic_pos(p):
         b = block_of(p)
-        return (b << 14) + (p - chunk_starts[b]) + BLOCK_HEADER
+        return (b << position_shift) + (p - chunk_starts[b]) + BLOCK_HEADER
 
     charpos = []
     for i, r in enumerate(records):
         if i == 0 or block_of(starts[i]) != block_of(starts[i - 1]):
-            charpos.append(block_of(starts[i]) << 15)
+            charpos.append(block_of(starts[i]) << character_shift)
         else:
             charpos.append(charpos[-1] + records[i - 1].count)
-    headers = [i for i, r in enumerate(records) if r.kind == RECORD_TOPIC_HEADER]
+    last_topic = len(desc["topics"])
+    headers = [i for i, r in enumerate(records) if r.kind == RECORD_TOPIC_HEADER and r.topic < last_topic]
     topic_char = {records[i].topic: charpos[i] for i in headers}
+    # HC30 browse links name topics by number.
+    browse_key = (lambda t: t + HC30_BROWSE_BASE) if hc30 else (lambda t: topic_char[t])
     browse = {}
     for group in desc.get("browse", []):
         for n, t in enumerate(group):
-            prev = topic_char[group[n - 1]] if n else -1
-            nxt = topic_char[group[n + 1]] if n + 1 < len(group) else -1
+            prev = browse_key(group[n - 1]) if n else -1
+            nxt = browse_key(group[n + 1]) if n + 1 < len(group) else -1
             browse[t] = (prev, nxt)
+    def sizes_of(i):
+        return LINK_HEADER + len(records[i].format_part) + len(records[i].stored)
+
     stream = bytearray()
     for i, r in enumerate(records):
         fmt = r.format_part
-        if r.kind == RECORD_TOPIC_HEADER:
+        if r.kind == RECORD_TOPIC_HEADER and r.topic < last_topic:
             h = headers.index(i)
             end = headers[h + 1] if h + 1 < len(headers) else len(records)
             back, fwd = browse.get(r.topic, (-1, -1))
@@ -658,10 +676,14 @@ def fill_topic_stream(desc, records, starts, chunk_starts):
             fmt = u32(size) + u32(back) + u32(fwd) + u32(r.topic) + u32(-1) + u32(scroll) + u32(next_topic)
         prev = topic_pos(starts[i - 1]) if i else -1
         nxt = topic_pos(starts[i + 1]) if i + 1 < len(records) else -1
+        if hc30:
+            # HC30 links are relative to the record's topic offset; the last
+            # points just past the end.
+            nxt = (nxt if nxt != -1 else topic_pos(starts[i]) + sizes_of(i)) - topic_pos(starts[i])
         if desc.get("hostile") == "topiclink-loop" and i == len(records) - 1:
             nxt = topic_pos(starts[0])
         if desc.get("hostile") == "topiclink-low-bits" and i == 1:
-            nxt = (block_of(starts[i + 1]) << 14) + 5
+            nxt = (block_of(starts[i + 1]) << position_shift) + 5
         stored = r.stored
         text_length = len(r.text)
         if desc.get("hostile") == "expansion-overlong" and i == 1:
@@ -682,7 +704,12 @@ def fill_topic_stream(desc, records, starts, chunk_starts):
         hdr_before = [i for i in before if records[i].kind == RECORD_TOPIC_HEADER]
         last_header = topic_pos(starts[hdr_before[-1]]) if hdr_before else -1
         block_headers.append(u32(last_link) + u32(first_link) + u32(last_header))
+    # Keywords and the map name topics by character position; HC30 ones by
+    # the position of the topic's first display record and of its header.
+    first_display = {records[i].topic: topic_pos(starts[i + 1]) for i in headers}
     layout = {
+        "keyword_at": first_display if hc30 else topic_char,
+        "map_at": {records[i].topic: topic_pos(starts[i]) for i in headers} if hc30 else topic_char,
         "block_headers": block_headers,
         "topic_pos": [topic_pos(s) for s in starts],
         "charpos": charpos,
@@ -699,6 +726,9 @@ def system_file(desc, compressed):
     minor = MINOR_VERSION[desc["version"]]
     flags = SYSTEM_FLAG_LZ77 if compressed else 0
     out = u16(SYSTEM_MAGIC) + u16(minor) + u16(1) + u32(desc.get("date", 0x3A000000)) + u16(flags)
+    if desc["version"] == "HC30":
+        # Only the title, after the header.
+        return out + cstr(desc.get("title", "")), []
     records = []
     for window in desc.get("windows_first", []):
         records.append((SYSTEM_WINDOW, window_record(window)))
@@ -778,7 +808,9 @@ def phrases_files(desc, compressed):
             offsets.append(offsets[-1] + len(w))
         stored = lz77_compress(text)[0] if compressed or desc["version"] != "HC30" else text
         assert len(stored) < len(text) or desc["version"] == "HC30", "phrase text that LZ77 cannot shorten"
-        body = u16(n) + u16(0x0100) + u32(len(text)) + b"".join(u16(o) for o in offsets) + stored
+        # HC30 has no size field: the offsets follow the two words.
+        size_field = b"" if desc["version"] == "HC30" else u32(len(text))
+        body = u16(n) + u16(0x0100) + size_field + b"".join(u16(o) for o in offsets) + stored
         if desc.get("hostile") == "phrase-count-large":
             body = u16(30000) + body[2:]
         return {"|Phrases": body}, phrases
@@ -798,7 +830,7 @@ def keyword_files(desc, layout):
     words = {}
     for number, topic in enumerate(desc["topics"]):
         for word in topic.get("keywords", []):
-            words.setdefault(word, []).append(layout["topic_char"][number])
+            words.setdefault(word, []).append(layout["keyword_at"][number])
     ordered = sorted(words, key=lambda w: (w.lower(), w))
     data = b""
     entries = []
@@ -838,7 +870,7 @@ def plant_btree_fault(tree, fault):
 
 def build(desc):
     """(file bytes, expectation) of one description."""
-    compressed = desc.get("lz77", False)
+    compressed = desc.get("lz77", False) and desc["version"] != "HC30"
     files = {}
     system, system_records = system_file(desc, compressed)
     files["|SYSTEM"] = system
@@ -850,17 +882,24 @@ def build(desc):
     topic, layout = build_topic_file(desc, records, phrases)
     files["|TOPIC"] = topic
     ctx_tree, ctx_pairs = context_file(desc, layout)
-    if ctx_pairs:
+    if desc["version"] == "HC30":
+        # No context names: topics go by number, |TOMAP lists their headers
+        # after a 64-byte header that names the contents topic.
+        headers = [layout["topic_pos"][i] for i, r in enumerate(records) if r.kind == RECORD_TOPIC_HEADER]
+        files["|TOMAP"] = u32(headers[0]) + b"\0" * 60 + b"".join(u32(h) for h in headers)
+        ctx_pairs = []
+    elif ctx_pairs:
         files["|CONTEXT"] = ctx_tree
     kw_tree, kw_data, kw_expected = keyword_files(desc, layout)
     if kw_expected:
         files["|KWBTREE"] = kw_tree
         files["|KWDATA"] = kw_data
-    names = {name: layout["topic_char"][n] for n, t in enumerate(desc["topics"]) for name in t.get("contexts", [])}
+    names = {name: layout["map_at"][n] for n, t in enumerate(desc["topics"]) for name in t.get("contexts", [])}
     if "map" in desc:
         files["|CTXOMAP"] = u16(len(desc["map"])) + b"".join(u32(num) + u32(names[name]) for name, num in desc["map"])
         if desc.get("hostile") == "ctxomap-count-large":
             files["|CTXOMAP"] = u16(0xFFF0) + files["|CTXOMAP"][2:]
+    expected_map = [[name, num, names[name]] for name, num in desc.get("map", [])]
     for name, data in desc.get("baggage", {}).items():
         files[name] = data
     for number, pictures in enumerate(desc.get("pictures", [])):
@@ -877,7 +916,7 @@ def build(desc):
     data = assemble(files, dir_override)
     if hostile == "bad-magic":
         data = u32(0x00035F3E) + data[4:]
-    expected = expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, phrases, files)
+    expected = expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, phrases, files, expected_map)
     return data, expected
 
 
@@ -898,7 +937,7 @@ def patch_keyword_offset(tree):
     return bytes(tree)
 
 
-def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, phrases, files):
+def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, phrases, files, expected_map):
     topics = []
     for number, topic in enumerate(desc["topics"]):
         topics.append({
@@ -908,6 +947,7 @@ def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, p
             "contexts": topic.get("contexts", []),
             "keywords": topic.get("keywords", []),
             "charpos": layout["topic_char"][number],
+            "pos": layout["topic_pos"][[i for i, r in enumerate(records) if r.kind == RECORD_TOPIC_HEADER][number]],
             "browse": list(layout["browse"].get(number, (-1, -1))),
         })
     links = []
@@ -920,8 +960,9 @@ def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, p
         "minor": MINOR_VERSION[desc["version"]],
         "compressed": bool(desc.get("lz77")),
         "title": desc.get("title"),
-        "copyright": desc.get("copyright"),
-        "citation": desc.get("citation"),
+        # HC30 files hold only a title.
+        "copyright": desc.get("copyright") if desc["version"] != "HC30" else "",
+        "citation": desc.get("citation") if desc["version"] != "HC30" else "",
         "system_records": [[k, v.hex()] for k, v in system_records],
         "files": sorted(files),
         "phrases": [p.decode("latin-1") for p in phrases["list"]] if phrases else [],
@@ -931,7 +972,7 @@ def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, p
         "links": links,
         "contexts": [[name, signed32(context_hash(name)) & 0xFFFFFFFF, off] for _, off, name in ctx_pairs],
         "keywords": kw_expected,
-        "map": [[name, num] for name, num in desc.get("map", [])],
+        "map": expected_map,
         "baggage": {n: d.hex() for n, d in desc.get("baggage", {}).items()},
         "pictures": [[dict(p, colour=list(p["colour"])) for p in pictures] for pictures in desc.get("pictures", [])],
     }
@@ -1034,6 +1075,11 @@ FIXTURES = [
     # The viewer shows the first topic at once: the table comes first.
     base_description("hc31-tables", "HC31", topics=[table_topic()] + sample_topics(3), browse=[[1, 2, 3]]),
     base_description("mvb-raw", "MVB"),
+    base_description("hc30-raw", "HC30"),
+    # One topic block: Wine's viewer reads HC30 links that cross a 2 KB
+    # block neither as offsets nor as stream distances.
+    base_description("hc30-phrases", "HC30", phrases={"kind": "old", "list": PHRASE_WORDS},
+                     topics=sample_topics(5), browse=[list(range(5))], keyword_page=128),
     # Bitmaps of 1, 4, 8 and 24 bits, each packing, colours used 0 and not,
     # shown in the first topic.
     base_description("hc31-pictures", "HC31", topics=[picture_topic()] + sample_topics(2), browse=[],

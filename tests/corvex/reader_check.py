@@ -43,7 +43,12 @@ def dump(tool, path):
     return found
 
 
+def topic_of(want, ctx):
+    return next(t["number"] for t in want["topics"] if ctx in t["contexts"])
+
+
 def compare(name, want, got, failures):
+    name_of_fixture = name
     def same(what, expected, actual):
         if expected != actual:
             failures.append("%s: %s: expected %r, the reader found %r" % (name, what, expected, actual))
@@ -62,7 +67,7 @@ def compare(name, want, got, failures):
     for n, (expected, actual) in enumerate(zip(want["links"], got["links"])):
         for key in ("type", "pos", "charpos", "count", "text"):
             same("record %d %s" % (n, key), expected[key], actual[key])
-    headers = [link for link in got["links"] if link["type"] == hlpgen.RECORD_TOPIC_HEADER]
+    headers = [link for link in got["links"] if "keywords" in link]
     for topic, header in zip(want["topics"], headers):
         words = set(header["keywords"].split(";")) - {""}
         same("topic %d keywords" % topic["number"], set(topic["keywords"]), words)
@@ -70,8 +75,17 @@ def compare(name, want, got, failures):
     for h, _, reconstructed in got["contexts"]:
         if hlpgen.context_hash(reconstructed) != h and reconstructed != "0x%08X" % h:
             failures.append("%s: the name %r does not hash to 0x%08X" % (name, reconstructed, h))
-    charpos = {ctx: off for ctx, _, off in want["contexts"]}
-    same("map", [[num, charpos[ctx]] for ctx, num in want["map"]], got["map"])
+    same("map", [[num, offset] for _, num, offset in want["map"]], [[num, offset] for num, offset, _ in got["map"]])
+    # The mapped topic's name: a name of its context, HC30 of its number.
+    names = {}
+    for number, topic in enumerate(want["topics"]):
+        for ctx in topic["contexts"]:
+            names[ctx] = hlpgen.context_hash(ctx)
+        names["#%d" % number] = number + hlpgen.HC30_BROWSE_BASE
+    for (ctx, _, _), (_, _, name) in zip(want["map"], got["map"]):
+        key = "#%d" % topic_of(want, ctx) if want["version"] == "HC30" else ctx
+        if hlpgen.context_hash(name) != names[key] and name != "0x%08X" % names[key]:
+            failures.append("%s: the map names %r for %s" % (name_of_fixture, name, ctx))
     same("baggage", want["baggage"], got["baggage"])
 
 

@@ -29,6 +29,8 @@ WINESERVER = "/usr/lib/wine/wineserver"
 VIEWER = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/winhlp32.exe"
 FIXTURE_DRIVE = "h"
 WINDOW_SECONDS = 30
+# HC30 topics are numbered by their |TOMAP entry, header included.
+HC30_FIRST_TOPIC = 16
 # Wine's trace cuts long texts, marking the cut with "...".
 GOT_TEXT = re.compile(r'HLPFILE_BrowseParagraph Got text: "(.*)"(\.\.\.)? \(')
 PAGE = re.compile(r'Added page\[(\d+)\]: title="(.*)" ([0-9a-f]{8}) << ([0-9a-f]{8}) >> ([0-9a-f]{8})')
@@ -137,6 +139,19 @@ def judge_pictures(expected, colours):
     return failures
 
 
+def viewer_links(expected, topic):
+    """(browse back, offset, browse forward) as the viewer's trace gives
+    them: character positions, or for HC30 the topic links' positions, the
+    browse links looked up by topic number in |TOMAP."""
+    back, forward = topic["browse"]
+    if expected["version"] != "HC30":
+        return back & 0xFFFFFFFF, topic["charpos"], forward & 0xFFFFFFFF
+
+    def position(number):
+        return None if number == -1 else expected["topics"][number - HC30_FIRST_TOPIC]["pos"]
+    return position(back), topic["pos"], position(forward)
+
+
 def judge(expected, names, trace):
     failures = []
     if "ERROR" in names:
@@ -148,9 +163,11 @@ def judge(expected, names, trace):
         failures.append("the trace lists %d pages, the fixture has %d topics" % (len(pages), len(expected["topics"])))
     for topic, page in zip(expected["topics"], pages):
         number, title, back, offset, forward = page
-        want = (str(topic["number"]), topic["title"], topic["browse"][0] & 0xFFFFFFFF,
-                topic["charpos"], topic["browse"][1] & 0xFFFFFFFF)
+        want = (str(topic["number"]), topic["title"]) + viewer_links(expected, topic)
         got = (number, title, int(back, 16), int(offset, 16), int(forward, 16))
+        if expected["version"] == "HC30":
+            # The viewer looks "no link" (-1) up before |TOMAP: no value.
+            got = tuple(None if w is None else g for g, w in zip(got, want))
         if got != want:
             failures.append("page %s: the viewer read %r, the fixture has %r" % (number, got, want))
     shown = first_topic_runs(expected)
