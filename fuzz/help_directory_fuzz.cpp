@@ -1,11 +1,12 @@
 // Opens arbitrary bytes as a whole help file and reads every table the
-// converter asks for: directory, |SYSTEM texts, phrases, contexts with
+// converter asks for: directory, fonts, |SYSTEM texts, phrases, contexts with
 // their names, the map, |TOMAP and the keywords of each context's topic.
 // A fatal error must end the run cleanly; any crash, sanitizer report,
 // abort or endless walk is a finding.
 #include "fuzz/help_file_image.h"
 
 #include "corvex/reader/help_contexts.h"
+#include "corvex/reader/help_fonts.h"
 #include "corvex/reader/help_keywords.h"
 #include "corvex/reader/help_source.h"
 #include "corvex/reader/help_system.h"
@@ -17,7 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (status != kHelpOk || !context)
         return 0;
     SystemTexts texts;
-    if (ReadSystemTexts(context, &texts) == kHelpOk && ReadContextTable(context) == kHelpOk &&
+    FontTable fonts;
+    if (ReadFontTable(context, &fonts) == kHelpOk) {
+        for (uint32_t i = 0; i < fonts.fonts.Count(); ++i)
+            if (strlen(FontFaceName(fonts, fonts.fonts[i])) > kMaxFaceName)
+                abort();
+    }
+    if (!report.fatal && ReadSystemTexts(context, &texts) == kHelpOk && ReadContextTable(context) == kHelpOk &&
         ReadContextMap(context) == kHelpOk && ReadTopicMap(context) == kHelpOk && ReadKeywords(context) == kHelpOk) {
         ContextTables* tables = context->contexts;
         static char words[kMaxTopicKeywords + 1];

@@ -58,6 +58,7 @@ struct ConverterContext {
     bool hcrtf = false;
     bool viewer = false;
     bool topicsCompressed = false;
+    bool newFontDescriptors = false;
     PhraseTables* phrases = nullptr;
     ContextTables* contexts = nullptr;
     KeywordTable* keywords = nullptr;

@@ -12,6 +12,7 @@
 #include "corvex/reader/byte_cursor.h"
 #include "corvex/reader/help_contexts.h"
 #include "corvex/reader/help_file.h"
+#include "corvex/reader/help_fonts.h"
 #include "corvex/reader/help_keywords.h"
 #include "corvex/reader/help_phrases.h"
 #include "corvex/reader/help_system.h"
@@ -203,8 +204,27 @@ HelpStatus PrintBaggage(ConverterContext* context) {
     return kHelpOk;
 }
 
+HelpStatus PrintFonts(ConverterContext* context) {
+    FontTable table;
+    if (ReadFontTable(context, &table) != kHelpOk)
+        return kHelpFatal;
+    printf("{\"new_fonts\": %s, \"fonts\": [", table.newDescriptors ? "true" : "false");
+    for (uint32_t i = 0; i < table.fonts.Count(); ++i) {
+        const FontDescriptor& font = table.fonts[i];
+        printf("%s[", i ? ", " : "");
+        PrintText(FontFaceName(table, font));
+        printf(", %u, %u, %u, ", font.halfPoints, font.family, font.attributes);
+        PrintHex(font.foreground, 3);
+        printf("]");
+    }
+    printf("]},\n");
+    return kHelpOk;
+}
+
 HelpStatus Dump(ConverterContext* context) {
     PrintDirectory(context);
+    if (PrintFonts(context) != kHelpOk)
+        return kHelpFatal;
     if (PrintSystem(context) != kHelpOk || ReadContextTable(context) != kHelpOk ||
         ReadContextMap(context) != kHelpOk || ReadTopicMap(context) != kHelpOk || ReadKeywords(context) != kHelpOk)
         return kHelpFatal;

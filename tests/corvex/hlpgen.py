@@ -769,7 +769,7 @@ def window_record(w):
     return out
 
 
-def font_file(fonts):
+def font_file(fonts, hostile=None):
     faces = fonts["faces"]
     wide = fonts.get("descriptor", 11) == 42
     face_len = 32 if wide else 20
@@ -790,7 +790,10 @@ def font_file(fonts):
             attrs = sum(bit for name, bit in (("bold", 1), ("italic", 2), ("underline", 4)) if name in d.get("attrs", ()))
             descriptors += u8(attrs) + u8(d["halfpoints"]) + u8(d.get("family", 0)) + u16(d["face"]) + fg + b"\xff\xff\xff"
     face_bytes = b"".join(f.encode("latin-1").ljust(face_len, b"\0")[:face_len] for f in faces)
-    header = u16(len(faces)) + u16(len(fonts["list"])) + u16(8) + u16(8 + len(face_bytes))
+    count = 5000 if hostile == "font-count-large" else len(fonts["list"])
+    if hostile == "font-face-index":
+        descriptors = descriptors[:3] + u16(len(faces) + 6) + descriptors[5:]
+    header = u16(len(faces)) + u16(count) + u16(8) + u16(8 + len(face_bytes))
     return header + face_bytes + descriptors
 
 
@@ -875,7 +878,7 @@ def build(desc):
     system, system_records = system_file(desc, compressed)
     files["|SYSTEM"] = system
     if "fonts" in desc:
-        files["|FONT"] = font_file(desc["fonts"])
+        files["|FONT"] = font_file(desc["fonts"], desc.get("hostile"))
     phrase_files, phrases = phrases_files(desc, compressed)
     files.update(phrase_files)
     records = topic_records(desc)
@@ -937,6 +940,25 @@ def patch_keyword_offset(tree):
     return bytes(tree)
 
 
+def expected_fonts(fonts):
+    """Per descriptor [face name cut at ',', half points, family, bold |
+    italic | underline, colour]: what a reader takes from each form (the
+    new form has no underline and calls unknown families modern)."""
+    if not fonts:
+        return []
+    wide = fonts.get("descriptor", 11) == 42
+    out = []
+    for d in fonts["list"]:
+        attrs = sum(bit for name, bit in (("bold", 1), ("italic", 2), ("underline", 4))
+                    if name in d.get("attrs", ()) and not (wide and name == "underline"))
+        family = d.get("family", 0)
+        if wide and family not in (2, 3, 4, 5):
+            family = 1
+        out.append([fonts["faces"][d["face"]].split(",")[0], d["halfpoints"], family, attrs,
+                    "%02x%02x%02x" % tuple(d.get("colour", (0, 0, 0)))])
+    return out
+
+
 def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, phrases, files, expected_map):
     topics = []
     for number, topic in enumerate(desc["topics"]):
@@ -973,6 +995,8 @@ def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, p
         "contexts": [[name, signed32(context_hash(name)) & 0xFFFFFFFF, off] for _, off, name in ctx_pairs],
         "keywords": kw_expected,
         "map": expected_map,
+        "fonts": expected_fonts(desc.get("fonts")),
+        "font_descriptor": desc.get("fonts", {}).get("descriptor", 11),
         "baggage": {n: d.hex() for n, d in desc.get("baggage", {}).items()},
         "pictures": [[dict(p, colour=list(p["colour"])) for p in pictures] for pictures in desc.get("pictures", [])],
     }
@@ -1125,6 +1149,8 @@ HOSTILE = [
             phrases={"kind": "index", "list": PHRASE_WORDS}),
     hostile("hostile-phrimage-overflow", "phrimage-overflow", {"fatal": "format"}, version="HCRTF", lz77=True,
             phrases={"kind": "index", "list": PHRASE_WORDS}),
+    hostile("hostile-font-count-large", "font-count-large", {"fatal": "format"}),
+    hostile("hostile-font-face-index", "font-face-index", {"fatal": "format"}),
     hostile("hostile-ctxomap-count-large", "ctxomap-count-large", {"fatal": "format"}),
     hostile("hostile-kwdata-offset-large", "kwdata-offset-large", {"fatal": "format"}),
 ]

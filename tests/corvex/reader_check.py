@@ -60,7 +60,8 @@ def compare(name, want, got, failures):
     same("warnings", [], warnings)
     same("compiler warning", want["minor"] != hlpgen.MINOR_VERSION["HC31"],
          any(w[0] == COMPILER_WARNING for w in got["warnings"]))
-    for key in ("files", "minor", "compressed", "title", "copyright", "citation", "system_records", "phrases",
+    same("new font descriptors", want["font_descriptor"] == 42, got["new_fonts"])
+    for key in ("fonts", "files", "minor", "compressed", "title", "copyright", "citation", "system_records", "phrases",
                 "phrase_kind", "topic_blocks"):
         same(key, want[key], got.get(key))
     same("record count", len(want["links"]), len(got["links"]))

@@ -33,6 +33,8 @@ WINDOW_SECONDS = 30
 HC30_FIRST_TOPIC = 16
 # Wine's trace cuts long texts, marking the cut with "...".
 GOT_TEXT = re.compile(r'HLPFILE_BrowseParagraph Got text: "(.*)"(\.\.\.)? \(')
+FONT = re.compile(r'HLPFILE_ReadFont Font\[(\d+)\]: flags=([0-9a-f]{2})\S* pSize=(\d+) family=(\d+) face="(.*)"\[\d+\] '
+                  r'color=([0-9a-f]{8})')
 PAGE = re.compile(r'Added page\[(\d+)\]: title="(.*)" ([0-9a-f]{8}) << ([0-9a-f]{8}) >> ([0-9a-f]{8})')
 
 
@@ -152,6 +154,20 @@ def viewer_links(expected, topic):
     return position(back), topic["pos"], position(forward)
 
 
+def judge_fonts(expected, trace):
+    """The viewer's font table: attributes, half points, family, face (cut
+    at ',') and colour of each descriptor. It knows only the 11-byte form."""
+    if expected["font_descriptor"] != 11:
+        return []
+    got = []
+    for number, flags, size, family, face, colour in FONT.findall(trace):
+        rgb = colour[6:8] + colour[4:6] + colour[2:4]
+        got.append([face.split(",")[0], int(size), int(family), int(flags, 16) & 7, rgb])
+    if got != expected["fonts"]:
+        return ["the viewer read the fonts %r, the fixture has %r" % (got, expected["fonts"])]
+    return []
+
+
 def judge(expected, names, trace):
     failures = []
     if "ERROR" in names:
@@ -170,6 +186,7 @@ def judge(expected, names, trace):
             got = tuple(None if w is None else g for g, w in zip(got, want))
         if got != want:
             failures.append("page %s: the viewer read %r, the fixture has %r" % (number, got, want))
+    failures += judge_fonts(expected, trace)
     shown = first_topic_runs(expected)
     if not is_subsequence(shown, GOT_TEXT.findall(trace)):
         failures.append("the viewer did not show the first topic's texts %r in order" % shown)
