@@ -26,7 +26,7 @@ FontDescriptor OldDescriptor(const uint8_t* d) {
     FontDescriptor font = {};
     font.attributes = d[0] & (kFontBold | kFontItalic | kFontUnderline);
     font.halfPoints = d[1];
-    font.family = d[2] <= kFamilyDecor ? d[2] : kFamilyNone;
+    font.family = d[2] <= kFamilyDecor ? d[2] : static_cast<uint8_t>(kFamilyNone);
     font.face = d[3];
     memcpy(font.foreground, d + 5, 3);
     memcpy(font.background, d + 8, 3);

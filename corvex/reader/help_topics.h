@@ -69,3 +69,20 @@ private:
     HelpBytes record_;
     HelpBytes text_;
 };
+
+// Walks the whole stream, calling visit(const TopicRecord&) for every
+// record; a visit that answers false ends the walk early.
+template <class Visit>
+HelpStatus VisitTopicRecords(ConverterContext* context, Visit visit) {
+    TopicStream stream;
+    if (stream.Begin(context) != kHelpOk)
+        return kHelpFatal;
+    for (;;) {
+        TopicRecord record;
+        bool more;
+        if (stream.Next(&record, &more) != kHelpOk)
+            return kHelpFatal;
+        if (!more || !visit(record))
+            return kHelpOk;
+    }
+}

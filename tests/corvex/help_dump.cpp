@@ -17,33 +17,9 @@
 #include "corvex/reader/help_phrases.h"
 #include "corvex/reader/help_system.h"
 #include "corvex/reader/help_topics.h"
+#include "tests/corvex/json_print.h"
 
 namespace {
-
-void PrintString(const uint8_t* text, uint32_t length) {
-    putchar('"');
-    for (uint32_t i = 0; i < length; ++i) {
-        unsigned c = text[i];
-        if (c == '"' || c == '\\')
-            printf("\\%c", c);
-        else if (c < 0x20 || c >= 0x7F)
-            printf("\\u%04x", c);
-        else
-            putchar(static_cast<int>(c));
-    }
-    putchar('"');
-}
-
-void PrintText(const char* text) {
-    PrintString(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(strlen(text)));
-}
-
-void PrintHex(const uint8_t* data, uint32_t size) {
-    putchar('"');
-    for (uint32_t i = 0; i < size; ++i)
-        printf("%02x", data[i]);
-    putchar('"');
-}
 
 class JsonReport : public HelpReport {
 public:

@@ -943,7 +943,8 @@ def patch_keyword_offset(tree):
 def expected_fonts(fonts):
     """Per descriptor [face name cut at ',', half points, family, bold |
     italic | underline, colour]: what a reader takes from each form (the
-    new form has no underline and calls unknown families modern)."""
+    new form has no underline and calls unknown families modern, the old
+    one calls them none)."""
     if not fonts:
         return []
     wide = fonts.get("descriptor", 11) == 42
@@ -954,6 +955,8 @@ def expected_fonts(fonts):
         family = d.get("family", 0)
         if wide and family not in (2, 3, 4, 5):
             family = 1
+        elif family > 5:
+            family = 0
         out.append([fonts["faces"][d["face"]].split(",")[0], d["halfpoints"], family, attrs,
                     "%02x%02x%02x" % tuple(d.get("colour", (0, 0, 0)))])
     return out
@@ -1052,6 +1055,16 @@ def picture_topic():
     }
 
 
+def odd_topics():
+    return [
+        {"title": "Topic {one} \\ C:\\DIR\\", "contexts": ["IDH_ODD"], "keywords": ["brace{word}", "back\\slash", "caf\xe9"],
+         "macros": ['ExecFile("C:\\WINDOWS\\NOTEPAD.EXE")'],
+         "paragraphs": [["Text with {braces}, a \\backslash and caf\xe9 \x80."]]},
+        {"title": "Second\ttopic; tab", "contexts": ["IDH_SECOND"], "keywords": ["comma, keyword"],
+         "paragraphs": [["Plain text."]]},
+    ]
+
+
 def table_topic():
     """A topic of three table rows: relative widths, absolute ones, and
     the third kind of absolute widths."""
@@ -1100,6 +1113,15 @@ FIXTURES = [
     base_description("hc31-tables", "HC31", topics=[table_topic()] + sample_topics(3), browse=[[1, 2, 3]]),
     base_description("mvb-raw", "MVB"),
     base_description("hc30-raw", "HC30"),
+    # Texts with braces, backslashes, semicolons, line ends and 8-bit bytes
+    # wherever a help file holds text.
+    base_description("hc31-odd-strings", "HC31", title="Odd {strings} in C:\\HELP\\",
+                     copyright="Copyright\r\nline two", citation="Cit\xe9 \x80 {x} \\ ;",
+                     fonts={"faces": ["Face;One", "Gr\xe9ve", "Back\\slash{}"],
+                            "list": [{"face": 0, "halfpoints": 20, "family": 3},
+                                     {"face": 1, "halfpoints": 24, "family": 6},
+                                     {"face": 2, "halfpoints": 20, "family": 1}]},
+                     topics=odd_topics(), browse=[[0, 1]], map=[("IDH_ODD", 5)]),
     # One topic block: Wine's viewer reads HC30 links that cross a 2 KB
     # block neither as offsets nor as stream distances.
     base_description("hc30-phrases", "HC30", phrases={"kind": "old", "list": PHRASE_WORDS},

@@ -14,10 +14,11 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-FIXTURES = os.path.join(HERE, "..", "fixtures", "corvex")
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import corvex_fixtures  # noqa: E402
 import hlpgen  # noqa: E402
+
+FIXTURES = corvex_fixtures.FIXTURES
 
 FATAL_IDS = {"magic": 200, "format": 202}
 WARNING_IDS = {"cut": 204}
@@ -122,21 +123,18 @@ def fresh_fixtures(failures):
 
 
 def main():
-    tool = os.environ.get("HELP_DUMP")
-    if not tool or not os.path.isfile(tool):
-        print("FAIL help_dump is not built (HELP_DUMP=%r)" % tool)
+    tool = corvex_fixtures.built_tool("HELP_DUMP")
+    if not tool:
         return 1
     failures = []
     fresh_fixtures(failures)
-    cases = sorted(glob.glob(os.path.join(FIXTURES, "*.json")))
+    cases = corvex_fixtures.fixtures()
     if not cases:
         failures.append("no fixtures in " + FIXTURES)
-    for path in cases:
-        with open(path) as f:
-            want = json.load(f)
+    for want, path in cases:
         name = want["name"]
         try:
-            got = dump(tool, path[:-len(".json")] + ".hlp")
+            got = dump(tool, path)
         except (AssertionError, subprocess.TimeoutExpired, ValueError) as error:
             failures.append("%s: %s" % (name, error))
             continue
@@ -144,12 +142,7 @@ def main():
             judge_hostile(name, want, got, failures)
         else:
             compare(name, want, got, failures)
-    for failure in failures:
-        print("FAIL " + failure)
-    if failures:
-        return 1
-    print("the reader found what hlpgen.py wrote in %d fixtures" % len(cases))
-    return 0
+    return corvex_fixtures.finish(failures, "the reader found what hlpgen.py wrote in %d fixtures" % len(cases))
 
 
 if __name__ == "__main__":

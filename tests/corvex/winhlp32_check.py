@@ -10,8 +10,6 @@ The viewer runs in a Wine prefix of its own on a private display, so that
 its top-level windows are X windows there that xdotool can name, whatever
 other checks of the run do with the shared prefix."""
 
-import glob
-import json
 import os
 import re
 import subprocess
@@ -20,6 +18,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, HERE)
+import corvex_fixtures  # noqa: E402
 import host_tools  # noqa: E402
 import private_display  # noqa: E402
 import winerun  # noqa: E402
@@ -31,11 +31,21 @@ FIXTURE_DRIVE = "h"
 WINDOW_SECONDS = 30
 # HC30 topics are numbered by their |TOMAP entry, header included.
 HC30_FIRST_TOPIC = 16
+# Font families past decorative are unknown: none.
+LAST_FAMILY = 5
 # Wine's trace cuts long texts, marking the cut with "...".
 GOT_TEXT = re.compile(r'HLPFILE_BrowseParagraph Got text: "(.*)"(\.\.\.)? \(')
 FONT = re.compile(r'HLPFILE_ReadFont Font\[(\d+)\]: flags=([0-9a-f]{2})\S* pSize=(\d+) family=(\d+) face="(.*)"\[\d+\] '
                   r'color=([0-9a-f]{8})')
 PAGE = re.compile(r'Added page\[(\d+)\]: title="(.*)" ([0-9a-f]{8}) << ([0-9a-f]{8}) >> ([0-9a-f]{8})')
+
+
+def unescaped(text):
+    """A text of Wine's trace without its escapes (backslash and x and two
+    hex digits, backslash and n, r, t, a quote or a backslash)."""
+    named = {"n": "\n", "r": "\r", "t": "\t", '"': '"', "\\": "\\"}
+    return re.sub(r'\\(x[0-9a-fA-F]{2}|[nrt"\\])',
+                  lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1)[0] == "x" else named[m.group(1)], text)
 
 
 def fixtures_dir(args):
@@ -162,7 +172,8 @@ def judge_fonts(expected, trace):
     got = []
     for number, flags, size, family, face, colour in FONT.findall(trace):
         rgb = colour[6:8] + colour[4:6] + colour[2:4]
-        got.append([face.split(",")[0], int(size), int(family), int(flags, 16) & 7, rgb])
+        family = int(family) if int(family) <= LAST_FAMILY else 0
+        got.append([unescaped(face).split(",")[0], int(size), family, int(flags, 16) & 7, rgb])
     if got != expected["fonts"]:
         return ["the viewer read the fonts %r, the fixture has %r" % (got, expected["fonts"])]
     return []
@@ -180,7 +191,7 @@ def judge(expected, names, trace):
     for topic, page in zip(expected["topics"], pages):
         number, title, back, offset, forward = page
         want = (str(topic["number"]), topic["title"]) + viewer_links(expected, topic)
-        got = (number, title, int(back, 16), int(offset, 16), int(forward, 16))
+        got = (number, unescaped(title), int(back, 16), int(offset, 16), int(forward, 16))
         if expected["version"] == "HC30":
             # The viewer looks "no link" (-1) up before |TOMAP: no value.
             got = tuple(None if w is None else g for g, w in zip(got, want))
@@ -188,7 +199,7 @@ def judge(expected, names, trace):
             failures.append("page %s: the viewer read %r, the fixture has %r" % (number, got, want))
     failures += judge_fonts(expected, trace)
     shown = first_topic_runs(expected)
-    if not is_subsequence(shown, GOT_TEXT.findall(trace)):
+    if not is_subsequence(shown, [(unescaped(text), cut) for text, cut in GOT_TEXT.findall(trace)]):
         failures.append("the viewer did not show the first topic's texts %r in order" % shown)
     for line in trace.splitlines():
         if ":err:winhelp" in line:
@@ -203,12 +214,7 @@ def main():
         print("FAIL Wine's help viewer is missing: " + VIEWER)
         return 1
     fixtures = fixtures_dir(args)
-    cases = []
-    for path in sorted(glob.glob(os.path.join(fixtures, "*.json"))):
-        with open(path) as f:
-            expected = json.load(f)
-        if "hostile" not in expected:
-            cases.append(expected)
+    cases = [want for want, _ in corvex_fixtures.fixtures(fixtures) if "hostile" not in want]
     if not cases:
         print("FAIL no fixtures in " + fixtures)
         return 1
@@ -221,12 +227,8 @@ def main():
             for failure in judge(expected, names, trace) + judge_pictures(expected, colours):
                 failures.append("%s: %s" % (expected["name"], failure))
     subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
-    for failure in failures:
-        print("FAIL " + failure)
-    if failures:
-        return 1
-    print("winhlp32 opened %d fixtures with their titles, topics and browse links" % len(cases))
-    return 0
+    return corvex_fixtures.finish(failures, "winhlp32 opened %d fixtures with their titles, topics and browse links"
+                                  % len(cases))
 
 
 if __name__ == "__main__":
