@@ -907,6 +907,7 @@ def build(desc):
         files[name] = data
     for number, pictures in enumerate(desc.get("pictures", [])):
         files["|bm%d" % number] = picture_file(pictures)
+    files.update(desc.get("extra_files", {}))
     hostile = desc.get("hostile", "")
     if hostile in ("btree-cycle", "btree-page-range"):
         files["|CONTEXT"] = plant_btree_fault(files["|CONTEXT"], hostile)
@@ -1000,6 +1001,8 @@ def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, p
         "map": expected_map,
         "fonts": expected_fonts(desc.get("fonts")),
         "font_descriptor": desc.get("fonts", {}).get("descriptor", 11),
+        "windows": [[w["name"], w.get("caption", "")] for w in desc.get("windows_first", []) + desc.get("windows", [])]
+        if desc["version"] != "HC30" else [],
         "baggage": {n: d.hex() for n, d in desc.get("baggage", {}).items()},
         "pictures": [[dict(p, colour=list(p["colour"])) for p in pictures] for pictures in desc.get("pictures", [])],
     }
@@ -1113,6 +1116,13 @@ FIXTURES = [
     base_description("hc31-tables", "HC31", topics=[table_topic()] + sample_topics(3), browse=[[1, 2, 3]]),
     base_description("mvb-raw", "MVB"),
     base_description("hc30-raw", "HC30"),
+    # A window record before the title, the contents topic, icon data,
+    # several macros, a coloured window and groups.
+    base_description("hc31-system", "HC31", contents_offset=0, icon=bytes(range(64)),
+                     config=["BrowseButtons()", 'CreateButton("btn_up", "&Up", "Contents()")'],
+                     windows_first=[{"name": "first", "caption": "Before the title", "x": 1, "width": 500}],
+                     windows=[{"name": "second", "caption": "Coloured", "colour": (0, 0, 128), "maximize": 1}],
+                     groups=["Group.  one two", "Plain group"]),
     # Texts with braces, backslashes, semicolons, line ends and 8-bit bytes
     # wherever a help file holds text.
     base_description("hc31-odd-strings", "HC31", title="Odd {strings} in C:\\HELP\\",
@@ -1171,6 +1181,12 @@ HOSTILE = [
             phrases={"kind": "index", "list": PHRASE_WORDS}),
     hostile("hostile-phrimage-overflow", "phrimage-overflow", {"fatal": "format"}, version="HCRTF", lz77=True,
             phrases={"kind": "index", "list": PHRASE_WORDS}),
+    # Names that would leave the output directory or name a device; the
+    # reader lists them as they are, the writers map them.
+    hostile("hostile-names", "names", {"names": "listed"},
+            baggage={"..\\..\\x": b"up", "C:\\x": b"drive", "\\x": b"root", "CON": b"device",
+                     "a/b": b"slash"},
+            extra_files={"|bm..\\x": b"lp\0\0"}),
     hostile("hostile-font-count-large", "font-count-large", {"fatal": "format"}),
     hostile("hostile-font-face-index", "font-face-index", {"fatal": "format"}),
     hostile("hostile-ctxomap-count-large", "ctxomap-count-large", {"fatal": "format"}),

@@ -93,6 +93,11 @@ def compare(name, want, got, failures):
 
 def judge_hostile(name, want, got, failures):
     fatal = got["fatal_list"]
+    if "names" in want["expect"]:
+        if got.get("status") != "ok" or got.get("files") != want["files"] or got.get("baggage") != want["baggage"]:
+            failures.append("%s: expected the files %r listed as they are, the reader ended %r with %r" %
+                            (name, want["files"], got.get("status"), got.get("files")))
+        return
     if "warning" in want["expect"]:
         expected_id = WARNING_IDS[want["expect"]["warning"]]
         if got.get("status") != "ok" or expected_id not in [w[0] for w in got["warnings"]]:

@@ -4,7 +4,8 @@ without an ERROR box, the main window's caption begins with the fixture's
 title, and the viewer's trace lists every topic with its title, its
 character position and its browse links as the fixture's JSON gives them,
 and it shows the texts of the first topic's paragraphs and table cells
-and its pictures, each in its own colour.
+and its pictures, each in its own colour; it reads the fonts and the
+secondary windows as written.
 
 The viewer runs in a Wine prefix of its own on a private display, so that
 its top-level windows are X windows there that xdotool can name, whatever
@@ -37,6 +38,7 @@ LAST_FAMILY = 5
 GOT_TEXT = re.compile(r'HLPFILE_BrowseParagraph Got text: "(.*)"(\.\.\.)? \(')
 FONT = re.compile(r'HLPFILE_ReadFont Font\[(\d+)\]: flags=([0-9a-f]{2})\S* pSize=(\d+) family=(\d+) face="(.*)"\[\d+\] '
                   r'color=([0-9a-f]{8})')
+WINDOW = re.compile(r'HLPFILE_SystemCommands System-Window: flags=\S+ type="[^"]*" name="(.*)" caption="(.*)" \(')
 PAGE = re.compile(r'Added page\[(\d+)\]: title="(.*)" ([0-9a-f]{8}) << ([0-9a-f]{8}) >> ([0-9a-f]{8})')
 
 
@@ -198,6 +200,9 @@ def judge(expected, names, trace):
         if got != want:
             failures.append("page %s: the viewer read %r, the fixture has %r" % (number, got, want))
     failures += judge_fonts(expected, trace)
+    windows = [[unescaped(name), unescaped(caption)] for name, caption in WINDOW.findall(trace)]
+    if windows != expected["windows"]:
+        failures.append("the viewer read the windows %r, the fixture has %r" % (windows, expected["windows"]))
     shown = first_topic_runs(expected)
     if not is_subsequence(shown, [(unescaped(text), cut) for text, cut in GOT_TEXT.findall(trace)]):
         failures.append("the viewer did not show the first topic's texts %r in order" % shown)
