@@ -44,6 +44,10 @@ CODE_TAB = 0x83
 CODE_PICTURE = 0x86
 CODE_HOTSPOT_END = 0x89
 PICTURE_BY_NUMBER = 3
+TAB_HAS_KIND = 0x4000
+CODE_MACRO = 0xC8
+CODE_JUMP_EXTERNAL = 0xEB
+JUMP_WINDOW_NUMBER, JUMP_WINDOW_NAME, JUMP_FILE = 1, 2, 4
 CODE_POPUP = 0xE2
 CODE_JUMP = 0xE3
 CODE_END = 0xFF
@@ -451,17 +455,27 @@ def encode_paragraph(items):
         bits |= 0x0400
     elif para.get("align") == "center":
         bits |= 0x0800
-    if "above" in para:
-        bits |= 0x0002
-        extra += compressed_short(para["above"])
-    if "left" in para:
-        bits |= 0x0010
-        extra += compressed_short(para["left"])
+    if para.get("keep"):
+        bits |= 0x1000
+    # The optional measures, in the order of their bits.
+    for bit, key in ((0x0002, "above"), (0x0004, "below"), (0x0008, "lines"), (0x0010, "left"),
+                     (0x0020, "right"), (0x0040, "first")):
+        if key in para:
+            bits |= bit
+            extra += compressed_short(para[key])
+    if "border" in para:
+        border_flags, border_width = para["border"]
+        bits |= 0x0100
+        extra += u8(border_flags) + u16(border_width)
     if "tabs" in para:
         bits |= 0x0200
         extra += compressed_short(len(para["tabs"]))
         for stop in para["tabs"]:
-            extra += compressed_ushort(stop)
+            position, kind = stop if isinstance(stop, tuple) else (stop, 0)
+            if kind:
+                extra += compressed_ushort(position | TAB_HAS_KIND) + compressed_ushort(kind)
+            else:
+                extra += compressed_ushort(position)
     for part in parts:
         if isinstance(part, str):
             current += part.encode("latin-1")
@@ -480,6 +494,26 @@ def encode_paragraph(items):
             codes += u8(CODE_JUMP if kind == "jump" else CODE_POPUP) + u32(context_hash(part[1]))
         elif kind == "end":
             codes += u8(CODE_HOTSPOT_END)
+        elif kind == "macro":
+            macro = cstr(part[1])
+            codes += u8(CODE_MACRO) + u16(len(macro)) + macro
+        elif kind == "jumpto":
+            # A jump into a secondary window (by number or by name) or
+            # into another file: length, type, hash and what the type adds.
+            _, target, window, other = part
+            kind_bits = 0
+            tail = b""
+            if isinstance(window, int):
+                kind_bits |= JUMP_WINDOW_NUMBER
+                tail += u8(window)
+            elif window:
+                kind_bits |= JUMP_WINDOW_NAME
+                tail += cstr(window)
+            if other:
+                kind_bits |= JUMP_FILE
+                tail += cstr(other)
+            body = u8(kind_bits) + u32(context_hash(target)) + tail
+            codes += u8(CODE_JUMP_EXTERNAL) + u16(len(body)) + body
         elif kind == "picture":
             # A picture of an internal "bm" file by number, aligned with
             # the character, left or right.
@@ -941,6 +975,29 @@ def patch_keyword_offset(tree):
     return bytes(tree)
 
 
+def first_topic_links(desc):
+    """[file (None for this one) or macro, hash, window number] of every
+    hotspot of the first topic, as a viewer resolves them: named windows by
+    their number among the |SYSTEM windows, -1 for none."""
+    windows = [w["name"] for w in desc.get("windows_first", []) + desc.get("windows", [])]
+    links = []
+    for paragraph in desc["topics"][0].get("paragraphs", []):
+        if isinstance(paragraph, dict) and "columns" in paragraph:
+            continue
+        for part in paragraph["runs"] if isinstance(paragraph, dict) else paragraph:
+            if isinstance(part, str):
+                continue
+            if part[0] in ("jump", "popup"):
+                links.append([None, context_hash(part[1]), -1])
+            elif part[0] == "macro":
+                links.append([part[1], 0, -1])
+            elif part[0] == "jumpto":
+                _, target, window, other = part
+                number = window if isinstance(window, int) else windows.index(window) if window else -1
+                links.append([other, context_hash(target), number])
+    return links
+
+
 def expected_fonts(fonts):
     """Per descriptor [face name cut at ',', half points, family, bold |
     italic | underline, colour]: what a reader takes from each form (the
@@ -1000,6 +1057,7 @@ def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, p
         "keywords": kw_expected,
         "map": expected_map,
         "fonts": expected_fonts(desc.get("fonts")),
+        "first_links": first_topic_links(desc),
         "font_descriptor": desc.get("fonts", {}).get("descriptor", 11),
         "windows": [[w["name"], w.get("caption", "")] for w in desc.get("windows_first", []) + desc.get("windows", [])]
         if desc["version"] != "HC30" else [],
@@ -1055,6 +1113,23 @@ def picture_topic():
         "keywords": ["picture"],
         "paragraphs": [["Pictures: ", ("picture", 0), " and ", ("picture", 1, "c")],
                        [("picture", 2), " then ", ("picture", 3), " and ", ("picture", 4)]],
+    }
+
+
+def links_topic():
+    return {
+        "title": "Sample links topic",
+        "contexts": ["IDH_LINKS"],
+        "keywords": ["links"],
+        "paragraphs": [
+            {"format": {"border": (0x03, 15), "below": 12, "lines": 240, "right": 36, "first": -18, "keep": True,
+                        "tabs": [(720, 1), (1440, 2), 2160]},
+             "runs": ["Jump ", ("jumpto", "IDH_TOPIC1", 0, None), "into window 0", ("end",),
+                      ", ", ("jumpto", "IDH_FAR", None, "far.hlp"), "into a file", ("end",), "."]},
+            ["Other file ", ("jumpto", "IDH_ELSEWHERE", "second", "other.hlp"), "elsewhere", ("end",),
+             ", macro ", ("macro", 'JumpId("", "IDH_TOPIC1")'), "runs", ("end",),
+             ", popup ", ("popup", "IDH_TOPIC0"), "pops", ("end",), "."],
+        ],
     }
 
 
@@ -1116,6 +1191,10 @@ FIXTURES = [
     base_description("hc31-tables", "HC31", topics=[table_topic()] + sample_topics(3), browse=[[1, 2, 3]]),
     base_description("mvb-raw", "MVB"),
     base_description("hc30-raw", "HC30"),
+    # Jumps into windows and other files, a macro hotspot and popups, with
+    # paragraph borders, spacing, indents and kinds of tab stops.
+    base_description("hc31-links", "HC31", topics=[links_topic()] + sample_topics(2), browse=[],
+                     map=[("IDH_TOPIC0", 100)]),
     # A window record before the title, the contents topic, icon data,
     # several macros, a coloured window and groups.
     base_description("hc31-system", "HC31", contents_offset=0, icon=bytes(range(64)),

@@ -39,6 +39,7 @@ GOT_TEXT = re.compile(r'HLPFILE_BrowseParagraph Got text: "(.*)"(\.\.\.)? \(')
 FONT = re.compile(r'HLPFILE_ReadFont Font\[(\d+)\]: flags=([0-9a-f]{2})\S* pSize=(\d+) family=(\d+) face="(.*)"\[\d+\] '
                   r'color=([0-9a-f]{8})')
 WINDOW = re.compile(r'HLPFILE_SystemCommands System-Window: flags=\S+ type="[^"]*" name="(.*)" caption="(.*)" \(')
+LINK = re.compile(r'HLPFILE_AllocLink Link\[\d+\] to "(.*)"@([0-9a-f]{8}):(-?\d+)')
 PAGE = re.compile(r'Added page\[(\d+)\]: title="(.*)" ([0-9a-f]{8}) << ([0-9a-f]{8}) >> ([0-9a-f]{8})')
 
 
@@ -200,6 +201,14 @@ def judge(expected, names, trace):
         if got != want:
             failures.append("page %s: the viewer read %r, the fixture has %r" % (number, got, want))
     failures += judge_fonts(expected, trace)
+    links = [[unescaped(target), int(hash_value, 16), int(window)] for target, hash_value, window in LINK.findall(trace)]
+    own = "%s.hlp" % expected["name"]
+    wanted = [[target if target is not None else own, hash_value, window]
+              for target, hash_value, window in expected["first_links"]]
+    # The viewer names this file by its whole path.
+    links = [[own if target.endswith("\\" + own) else target, h, w] for target, h, w in links]
+    if not is_subsequence(wanted, [(link, False) for link in links]):
+        failures.append("the viewer made the links %r of the first topic, the fixture has %r" % (links, wanted))
     windows = [[unescaped(name), unescaped(caption)] for name, caption in WINDOW.findall(trace)]
     if windows != expected["windows"]:
         failures.append("the viewer read the windows %r, the fixture has %r" % (windows, expected["windows"]))
