@@ -346,6 +346,9 @@ def phrase_index_bits(lengths, bit_count):
 # ---- pictures ---------------------------------------------------------------
 
 PICTURE_DIB = 6
+PICTURE_METAFILE = 8
+MM_ANISOTROPIC = 8
+HOTSPOT_MACRO, HOTSPOT_POPUP, HOTSPOT_JUMP = 0x00C8, 0x04E6, 0x04E7
 PACK_NONE, PACK_RUN_LENGTH, PACK_LZ77, PACK_BOTH = 0, 1, 2, 3
 
 
@@ -400,6 +403,27 @@ def dib_pixels(bits, width, height, colour):
     return (row + b"\0" * (stride - len(row))) * height
 
 
+def hotspot_data(hotspots):
+    """A 7-byte header (a byte, the count, the size of the macro strings),
+    15 bytes per hotspot (type, a byte, x, y, width, height, hash or macro
+    offset), the macro strings, then per hotspot its name and its context
+    name or macro."""
+    macros = b""
+    records = b""
+    names = b""
+    for spot in hotspots:
+        kind = HOTSPOT_MACRO if spot.get("macro") else HOTSPOT_POPUP if spot.get("popup") else HOTSPOT_JUMP
+        if kind == HOTSPOT_MACRO:
+            value = len(macros)
+            macros += cstr(spot["macro"])
+        else:
+            value = context_hash(spot["context"])
+        x, y, w, h = spot["rect"]
+        records += u16(kind) + u8(0) + u16(x) + u16(y) + u16(w) + u16(h) + u32(value)
+        names += cstr(spot["name"]) + cstr(spot.get("macro") or spot["context"])
+    return u8(1) + u16(len(hotspots)) + u32(len(macros)) + records + macros + names
+
+
 def dib_picture(p):
     bits, width, height, colour = p["bits"], p["width"], p["height"], p["colour"]
     used = p.get("colours_used", 0)
@@ -409,19 +433,58 @@ def dib_picture(p):
         bgr = (255, 255, 255) if n == 0 else (colour[2], colour[1], colour[0]) if n == 1 else (0, 0, 0)
         palette += bytes(bgr) + b"\0"
     packed = pack(dib_pixels(bits, width, height, colour), p.get("packing", PACK_NONE))
+    hotspots = hotspot_data(p["hotspots"]) if p.get("hotspots") else b""
     dpi = p.get("dpi", 96)
     fields = (u8(PICTURE_DIB) + u8(p.get("packing", PACK_NONE)) + compressed_long(dpi) + compressed_long(dpi) +
               compressed_ushort(1) + compressed_ushort(bits) + compressed_long(width) + compressed_long(height) +
-              compressed_long(used) + compressed_long(0) + compressed_long(len(packed)) + compressed_long(0))
+              compressed_long(used) + compressed_long(0) + compressed_long(len(packed)) +
+              compressed_long(len(hotspots)))
     data_at = len(fields) + 8 + len(palette)
-    return fields + u32(data_at) + u32(0) + palette + packed
+    return fields + u32(data_at) + u32(data_at + len(packed) if hotspots else 0) + palette + packed + hotspots
+
+
+def wmf_rectangle(width, height, colour):
+    """A Windows metafile that fills its whole window with one colour."""
+    def record(function, *words):
+        return u32(3 + len(words)) + u16(function) + b"".join(u16(w) for w in words)
+    colour_ref = colour[0] | colour[1] << 8 | colour[2] << 16
+    records = (record(0x020B, 0, 0) + record(0x020C, height, width) +
+               record(0x02FC, 0, colour_ref & 0xFFFF, colour_ref >> 16, 0) + record(0x012D, 0) +
+               record(0x041B, height, width, 0, 0) + record(0x0000))
+    words = (18 + len(records)) // 2
+    header = u16(1) + u16(9) + u16(0x300) + u32(words) + u16(1) + u32(7) + u16(0)
+    return header + records
+
+
+def metafile_picture(p):
+    """Mapping mode, width and height (0.01 mm), the sizes, the offsets."""
+    data = wmf_rectangle(p["width"], p["height"], p["colour"])
+    packed = pack(data, p.get("packing", PACK_NONE))
+    fields = (u8(PICTURE_METAFILE) + u8(p.get("packing", PACK_NONE)) + compressed_ushort(MM_ANISOTROPIC) +
+              u16(p["width"]) + u16(p["height"]) + compressed_long(len(data)) + compressed_long(len(packed)) +
+              compressed_long(0))
+    data_at = len(fields) + 8
+    return fields + u32(data_at) + u32(0) + packed
+
+
+def picture_expectation(p):
+    """A picture's description as JSON, with a metafile's data size and
+    packed size."""
+    out = dict(p, colour=list(p["colour"]))
+    if p.get("kind") == "metafile":
+        data = wmf_rectangle(p["width"], p["height"], p["colour"])
+        out["size"] = len(data)
+        out["packed"] = len(pack(data, p.get("packing", PACK_NONE)))
+    return out
 
 
 def picture_file(pictures):
-    """An "lp" file of one or more pictures (several resolutions)."""
-    out = b"lp" + u16(len(pictures))
+    """An "lp" file of one or more pictures (several resolutions), "lP"
+    when a picture has hotspots."""
+    magic = b"lP" if any(p.get("hotspots") for p in pictures) else b"lp"
+    out = magic + u16(len(pictures))
     at = 4 + 4 * len(pictures)
-    bodies = [dib_picture(p) for p in pictures]
+    bodies = [metafile_picture(p) if p.get("kind") == "metafile" else dib_picture(p) for p in pictures]
     for body in bodies:
         out += u32(at)
         at += len(body)
@@ -995,6 +1058,10 @@ def first_topic_links(desc):
                 _, target, window, other = part
                 number = window if isinstance(window, int) else windows.index(window) if window else -1
                 links.append([other, context_hash(target), number])
+            elif part[0] == "picture":
+                for spot in desc["pictures"][part[1]][0].get("hotspots", []):
+                    links.append([spot["macro"], 0, -1] if spot.get("macro") else
+                                 [None, context_hash(spot["context"]), -1])
     return links
 
 
@@ -1062,7 +1129,7 @@ def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, p
         "windows": [[w["name"], w.get("caption", "")] for w in desc.get("windows_first", []) + desc.get("windows", [])]
         if desc["version"] != "HC30" else [],
         "baggage": {n: d.hex() for n, d in desc.get("baggage", {}).items()},
-        "pictures": [[dict(p, colour=list(p["colour"])) for p in pictures] for pictures in desc.get("pictures", [])],
+        "pictures": [[picture_expectation(p) for p in pictures] for pictures in desc.get("pictures", [])],
     }
     if "hostile" in desc:
         result["hostile"] = desc["hostile"]
@@ -1141,6 +1208,16 @@ def odd_topics():
         {"title": "Second\ttopic; tab", "contexts": ["IDH_SECOND"], "keywords": ["comma, keyword"],
          "paragraphs": [["Plain text."]]},
     ]
+
+
+def more_pictures_topic():
+    return {
+        "title": "Sample metafile topic",
+        "contexts": ["IDH_MORE_PICTURES"],
+        "keywords": ["metafile"],
+        "paragraphs": [["Metafile: ", ("picture", 0), " two sizes: ", ("picture", 1, "l")],
+                       ["Hotspots: ", ("picture", 2, "r")]],
+    }
 
 
 def table_topic():
@@ -1226,6 +1303,19 @@ FIXTURES = [
                          [{"bits": 1, "width": 33, "height": 9, "colour": (0, 0, 255), "packing": PACK_BOTH,
                            "colours_used": 2}],
                          [{"bits": 8, "width": 16, "height": 16, "colour": (0, 128, 0), "packing": PACK_BOTH}],
+                     ]),
+    # A metafile, a bitmap of two resolutions and one with hotspots.
+    base_description("hc31-pictures-more", "HC31", topics=[more_pictures_topic()] + sample_topics(2), browse=[],
+                     map=[("IDH_TOPIC0", 100)], pictures=[
+                         [{"kind": "metafile", "width": 1200, "height": 800, "colour": (128, 0, 128),
+                           "packing": PACK_LZ77}],
+                         [{"bits": 24, "width": 20, "height": 10, "colour": (0, 128, 128), "dpi": 96},
+                          {"bits": 24, "width": 40, "height": 20, "colour": (0, 128, 128), "dpi": 192}],
+                         [{"bits": 4, "width": 30, "height": 20, "colour": (128, 128, 0), "packing": PACK_RUN_LENGTH,
+                           "hotspots": [{"name": "left", "context": "IDH_TOPIC1", "rect": (0, 0, 15, 20)},
+                                        {"name": "right", "macro": "About()", "rect": (15, 0, 15, 20)},
+                                        {"name": "pop", "context": "IDH_TOPIC0", "popup": True,
+                                         "rect": (0, 10, 30, 10)}]}],
                      ]),
     # Topics that cross raw and compressed blocks, B-trees of several
     # leaf pages under an index level.

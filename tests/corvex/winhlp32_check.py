@@ -4,8 +4,8 @@ without an ERROR box, the main window's caption begins with the fixture's
 title, and the viewer's trace lists every topic with its title, its
 character position and its browse links as the fixture's JSON gives them,
 and it shows the texts of the first topic's paragraphs and table cells
-and its pictures, each in its own colour; it reads the fonts and the
-secondary windows as written.
+and its bitmaps, each in its own colour; it reads the first topic's
+links and metafiles, the fonts and the secondary windows as written.
 
 The viewer runs in a Wine prefix of its own on a private display, so that
 its top-level windows are X windows there that xdotool can name, whatever
@@ -140,17 +140,29 @@ def is_subsequence(wanted, found):
     return all(any(item == text or (cut and item.startswith(text)) for text, cut in position) for item in wanted)
 
 
-def judge_pictures(expected, colours):
-    """Each picture of the first topic fills its width x height in its own
-    colour: the bits, the packing and the palette were read as written."""
+METAFILE = re.compile(r'HLPFILE_RtfAddMetaFile sz=(\d+) csz=(\d+)')
+
+
+def judge_pictures(expected, colours, trace):
+    """Each bitmap of the first topic fills its width x height in its own
+    colour: the bits, the packing and the palette were read as written.
+    The viewer leaves metafiles blank: their sizes, as it read them, must
+    be those written."""
     failures = []
+    metafiles = [[int(size), int(packed)] for size, packed in METAFILE.findall(trace)]
     for number, pictures in enumerate(expected.get("pictures", [])):
         picture = pictures[0]
+        if picture.get("kind") == "metafile":
+            if [picture["size"], picture["packed"]] not in metafiles:
+                failures.append("picture %d: the viewer read metafiles of the sizes %r, written %r" %
+                                (number, metafiles, [picture["size"], picture["packed"]]))
+            continue
         shown = colours.get(bytes(picture["colour"]), 0)
-        if shown < picture["width"] * picture["height"]:
-            failures.append("picture %d (%d bits, packing %d): %d pixels of %r shown, expected %d" %
-                            (number, picture["bits"], picture.get("packing", 0), shown, picture["colour"],
-                             picture["width"] * picture["height"]))
+        wanted = picture["width"] * picture["height"]
+        if shown < wanted:
+            failures.append("picture %d (%s, packing %d): %d pixels of %r shown, expected %d" %
+                            (number, picture.get("kind", "%d bits" % picture.get("bits", 0)),
+                             picture.get("packing", 0), shown, picture["colour"], wanted))
     return failures
 
 
@@ -238,7 +250,7 @@ def main():
     with private_display.start() as display:
         for expected in cases:
             names, trace, colours = open_in_viewer(env, display, expected["name"], expected["title"])
-            for failure in judge(expected, names, trace) + judge_pictures(expected, colours):
+            for failure in judge(expected, names, trace) + judge_pictures(expected, colours, trace):
                 failures.append("%s: %s" % (expected["name"], failure))
     subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
     return corvex_fixtures.finish(failures, "winhlp32 opened %d fixtures with their titles, topics and browse links"
