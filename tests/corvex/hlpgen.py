@@ -1155,11 +1155,13 @@ def sample_topics(count=4, long_text=0):
     for n in range(count):
         body = "Sample text of the topic number %d and the help window." % n
         if long_text:
-            body += " " + ("Filler text for topic %d. " % n) * long_text
+            # A run of one character gives LZ77 references that overlap
+            # their own output.
+            body += " " + ("Filler text for topic %d. " % n) * long_text + "=" * 40
         topic = {
             "title": "Sample help topic %d" % n,
             "contexts": ["IDH_TOPIC%d" % n] + (["second_name.%d" % n] if n % 2 else []),
-            "keywords": ["keyword %d" % (n % 3), "shared keyword"],
+            "keywords": ["keyword %d" % (n % 3), "shared keyword"] + (["topic %d keyword" % n] if count > 4 else []),
             "paragraphs": [
                 [body],
                 {"format": {"align": "center", "above": 6, "left": 72, "tabs": [720, 1440]},
@@ -1319,10 +1321,13 @@ FIXTURES = [
                      ]),
     # Topics that cross raw and compressed blocks, B-trees of several
     # leaf pages under an index level.
+    # The directory of many baggage files needs two leaf pages and an index
+    # page, which Wine's viewer searches for every internal file.
     base_description("hc31-many-raw", "HC31", topics=sample_topics(40, long_text=8),
-                     browse=[list(range(0, 40, 2)), list(range(1, 40, 2))], context_page=128, keyword_page=128),
+                     browse=[list(range(0, 40, 2)), list(range(1, 40, 2))], context_page=128, keyword_page=128,
+                     baggage={"baggage file number %02d.dat" % n: b"%d" % n for n in range(70)}),
     base_description("hc31-many-lz77", "HC31", lz77=True, topics=sample_topics(60, long_text=12),
-                     browse=[list(range(60))], context_page=128, keyword_page=160),
+                     browse=[list(range(60))], context_page=64, keyword_page=96),
 ]
 
 
