@@ -638,12 +638,24 @@ def topic_records(desc):
             text += cstr(macro)
         header = Record(RECORD_TOPIC_HEADER, None, text, topic=number)
         records.append(header)
+        for paragraph in topic.get("nonscroll", []):
+            records.append(paragraph_record(paragraph, desc["version"] == "HC30"))
+            records[-1].nonscroll = True
         for paragraph in topic.get("paragraphs", [[topic.get("title", "") + " text."]]):
             if isinstance(paragraph, dict) and "columns" in paragraph:
                 records.append(table_record(paragraph))
             else:
                 records.append(paragraph_record(paragraph, desc["version"] == "HC30"))
     return records
+
+
+# Stored text parts (and their stated expanded length) planted into the
+# first display record of hostile files: 4200 bytes of sixteen NULs each
+# (67,200 bytes, past 65,280), and a reference to old phrase 1919.
+PLANTED_TEXT = {
+    "expansion-overlong": (b"\xFF" * 4200, 16 * 4200),
+    "phrase-number-range": (b"ab\x0f\xffcd\0", 64),
+}
 
 
 def topic_geometry(desc):
@@ -665,8 +677,9 @@ def build_topic_file(desc, records, phrases):
     for r in records:
         if r.kind == RECORD_TOPIC_HEADER:
             r.format_part = b"\0" * 28
-    if desc.get("hostile") == "expansion-overlong":
-        records[1].stored = b"\xFF" * 4200
+    planted = PLANTED_TEXT.get(desc.get("hostile"))
+    if planted:
+        records[1].stored, records[1].text_length = planted
     sizes = [LINK_HEADER + len(r.format_part) + len(r.stored) for r in records]
     block_size = topic_geometry(desc)[0]
     starts = []
@@ -768,9 +781,13 @@ def fill_topic_stream(desc, records, starts, chunk_starts):
             end = headers[h + 1] if h + 1 < len(headers) else len(records)
             back, fwd = browse.get(r.topic, (-1, -1))
             next_topic = topic_pos(starts[headers[h + 1]]) if h + 1 < len(headers) else -1
-            scroll = topic_pos(starts[i + 1]) if i + 1 < end else -1
+            # The non-scrolling region's records come first.
+            fixed = [k for k in range(i + 1, end) if getattr(records[k], "nonscroll", False)]
+            moving = [k for k in range(i + 1, end) if not getattr(records[k], "nonscroll", False)]
+            nonscroll = topic_pos(starts[fixed[0]]) if fixed else -1
+            scroll = topic_pos(starts[moving[0]]) if moving else -1
             size = sum(LINK_HEADER + len(x.format_part) + len(x.stored) for x in records[i:end])
-            fmt = u32(size) + u32(back) + u32(fwd) + u32(r.topic) + u32(-1) + u32(scroll) + u32(next_topic)
+            fmt = u32(size) + u32(back) + u32(fwd) + u32(r.topic) + u32(nonscroll) + u32(scroll) + u32(next_topic)
         prev = topic_pos(starts[i - 1]) if i else -1
         nxt = topic_pos(starts[i + 1]) if i + 1 < len(records) else -1
         if hc30:
@@ -782,11 +799,7 @@ def fill_topic_stream(desc, records, starts, chunk_starts):
         if desc.get("hostile") == "topiclink-low-bits" and i == 1:
             nxt = (block_of(starts[i + 1]) << position_shift) + 5
         stored = r.stored
-        text_length = len(r.text)
-        if desc.get("hostile") == "expansion-overlong" and i == 1:
-            # 4200 bytes of sixteen NULs each: 67,200 bytes, past 65,280.
-            stored = b"\xFF" * 4200
-            text_length = 16 * len(stored)
+        text_length = getattr(r, "text_length", len(r.text))
         size = LINK_HEADER + len(fmt) + len(stored)
         len1 = LINK_HEADER + len(fmt)
         if desc.get("hostile") == "datalen1-small" and i == 1:
@@ -1190,6 +1203,7 @@ def links_topic():
         "title": "Sample links topic",
         "contexts": ["IDH_LINKS"],
         "keywords": ["links"],
+        "nonscroll": [["Non-scrolling ", ("font", 1), "heading"]],
         "paragraphs": [
             {"format": {"border": (0x03, 15), "below": 12, "lines": 240, "right": 36, "first": -18, "keep": True,
                         "tabs": [(720, 1), (1440, 2), 2160]},
@@ -1363,6 +1377,8 @@ HOSTILE = [
             extra_files={"|bm..\\x": b"lp\0\0"}),
     hostile("hostile-font-count-large", "font-count-large", {"fatal": "format"}),
     hostile("hostile-font-face-index", "font-face-index", {"fatal": "format"}),
+    hostile("hostile-phrase-number-range", "phrase-number-range", {"fatal": "format"},
+            phrases={"kind": "old", "list": PHRASE_WORDS}),
     hostile("hostile-ctxomap-count-large", "ctxomap-count-large", {"fatal": "format"}),
     hostile("hostile-kwdata-offset-large", "kwdata-offset-large", {"fatal": "format"}),
 ]
