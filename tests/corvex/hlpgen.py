@@ -44,6 +44,7 @@ CODE_TAB = 0x83
 CODE_PICTURE = 0x86
 CODE_HOTSPOT_END = 0x89
 PICTURE_BY_NUMBER = 3
+PICTURE_WITH_HOTSPOTS = 34
 TAB_HAS_KIND = 0x4000
 CODE_MACRO = 0xC8
 CODE_JUMP_EXTERNAL = 0xEB
@@ -557,6 +558,14 @@ def encode_paragraph(items):
             codes += u8(CODE_JUMP if kind == "jump" else CODE_POPUP) + u32(context_hash(part[1]))
         elif kind == "end":
             codes += u8(CODE_HOTSPOT_END)
+        elif kind == "embedded":
+            # A picture file in the topic's own data: type 34, the size of
+            # what follows the hotspot count, no hotspots, the flag saying
+            # that data follows, the data.
+            data = picture_file(part[1])
+            code = {"c": CODE_PICTURE, "l": CODE_PICTURE + 1, "r": CODE_PICTURE + 2}[part[2] if len(part) > 2 else "c"]
+            codes += (u8(code) + u8(PICTURE_WITH_HOTSPOTS) + compressed_signed_long(2 + len(data)) +
+                      compressed_ushort(0) + u16(1) + data)
         elif kind == "macro":
             macro = cstr(part[1])
             codes += u8(CODE_MACRO) + u16(len(macro)) + macro
@@ -1051,30 +1060,36 @@ def patch_keyword_offset(tree):
     return bytes(tree)
 
 
+def first_topic_parts(desc):
+    """The codes of the first topic's paragraphs (not its tables)."""
+    parts = []
+    for paragraph in desc["topics"][0].get("nonscroll", []) + desc["topics"][0].get("paragraphs", []):
+        if isinstance(paragraph, dict) and "columns" in paragraph:
+            continue
+        runs = paragraph["runs"] if isinstance(paragraph, dict) else paragraph
+        parts += [part for part in runs if not isinstance(part, str)]
+    return parts
+
+
 def first_topic_links(desc):
     """[file (None for this one) or macro, hash, window number] of every
     hotspot of the first topic, as a viewer resolves them: named windows by
     their number among the |SYSTEM windows, -1 for none."""
     windows = [w["name"] for w in desc.get("windows_first", []) + desc.get("windows", [])]
     links = []
-    for paragraph in desc["topics"][0].get("paragraphs", []):
-        if isinstance(paragraph, dict) and "columns" in paragraph:
-            continue
-        for part in paragraph["runs"] if isinstance(paragraph, dict) else paragraph:
-            if isinstance(part, str):
-                continue
-            if part[0] in ("jump", "popup"):
-                links.append([None, context_hash(part[1]), -1])
-            elif part[0] == "macro":
-                links.append([part[1], 0, -1])
-            elif part[0] == "jumpto":
-                _, target, window, other = part
-                number = window if isinstance(window, int) else windows.index(window) if window else -1
-                links.append([other, context_hash(target), number])
-            elif part[0] == "picture":
-                for spot in desc["pictures"][part[1]][0].get("hotspots", []):
-                    links.append([spot["macro"], 0, -1] if spot.get("macro") else
-                                 [None, context_hash(spot["context"]), -1])
+    for part in first_topic_parts(desc):
+        if part[0] in ("jump", "popup"):
+            links.append([None, context_hash(part[1]), -1])
+        elif part[0] == "macro":
+            links.append([part[1], 0, -1])
+        elif part[0] == "jumpto":
+            _, target, window, other = part
+            number = window if isinstance(window, int) else windows.index(window) if window else -1
+            links.append([other, context_hash(target), number])
+        elif part[0] == "picture":
+            for spot in desc["pictures"][part[1]][0].get("hotspots", []):
+                links.append([spot["macro"], 0, -1] if spot.get("macro") else
+                             [None, context_hash(spot["context"]), -1])
     return links
 
 
@@ -1138,6 +1153,8 @@ def expectation(desc, records, layout, system_records, ctx_pairs, kw_expected, p
         "map": expected_map,
         "fonts": expected_fonts(desc.get("fonts")),
         "first_links": first_topic_links(desc),
+        "embedded": [[picture_expectation(p) for p in part[1]] for part in first_topic_parts(desc)
+                     if part[0] == "embedded"],
         "font_descriptor": desc.get("fonts", {}).get("descriptor", 11),
         "windows": [[w["name"], w.get("caption", "")] for w in desc.get("windows_first", []) + desc.get("windows", [])]
         if desc["version"] != "HC30" else [],
@@ -1226,13 +1243,18 @@ def odd_topics():
     ]
 
 
+EMBEDDED_PICTURE = {"bits": 8, "width": 12, "height": 12, "colour": (64, 0, 192), "packing": PACK_LZ77,
+                    "colours_used": 2}
+
+
 def more_pictures_topic():
     return {
         "title": "Sample metafile topic",
         "contexts": ["IDH_MORE_PICTURES"],
         "keywords": ["metafile"],
         "paragraphs": [["Metafile: ", ("picture", 0), " two sizes: ", ("picture", 1, "l")],
-                       ["Hotspots: ", ("picture", 2, "r")]],
+                       ["Hotspots: ", ("picture", 2, "r")],
+                       ["In the topic: ", ("embedded", [EMBEDDED_PICTURE]), " done."]],
     }
 
 

@@ -150,7 +150,7 @@ def judge_pictures(expected, colours, trace):
     be those written."""
     failures = []
     metafiles = [[int(size), int(packed)] for size, packed in METAFILE.findall(trace)]
-    for number, pictures in enumerate(expected.get("pictures", [])):
+    for number, pictures in enumerate(expected.get("pictures", []) + expected["embedded"]):
         picture = pictures[0]
         if picture.get("kind") == "metafile":
             if [picture["size"], picture["packed"]] not in metafiles:
