@@ -20,7 +20,7 @@ struct DirectoryWalk {
     HelpStatus status;
 };
 
-void ReportFatal(ConverterContext* context, HelpText id, long number) {
+void ReportFatal(ConverterContext* context, HelpMessageId id, long number) {
     HelpMessage message = {id, number, 0, nullptr};
     context->report->Fatal(message);
 }
@@ -49,7 +49,7 @@ bool VisitDirectoryLeaf(void* state, const uint8_t* entries, uint32_t bytes, uin
         uint32_t offset;
         if (!name.TakeString(&text, &length) || !cursor.Skip(length + 1) || !cursor.TakeU32(&offset) ||
             !ReadInternalHeader(context, offset, &file.size)) {
-            ReportFatal(context, kTextFileFormat, number);
+            ReportFatal(context, kMessageFileFormat, number);
             walk->status = kHelpFatal;
             return false;
         }
@@ -66,7 +66,7 @@ bool VisitDirectoryLeaf(void* state, const uint8_t* entries, uint32_t bytes, uin
 HelpStatus ReadDirectory(ConverterContext* context, uint32_t directoryOffset) {
     uint32_t size;
     if (!ReadInternalHeader(context, directoryOffset, &size)) {
-        ReportFatal(context, kTextFileFormat, kDirectoryNotNamed);
+        ReportFatal(context, kMessageFileFormat, kDirectoryNotNamed);
         return kHelpFatal;
     }
     InternalFile directory = {directoryOffset + kInternalHeaderSize, size, "directory"};
@@ -77,7 +77,7 @@ HelpStatus ReadDirectory(ConverterContext* context, uint32_t directoryOffset) {
     // The directory's pages are 1024 bytes whatever its header says.
     if (!WalkBtreeLeaves(data.Data(), data.Size(), kDirectoryPageSize, VisitDirectoryLeaf, &walk)) {
         if (walk.status == kHelpOk)
-            ReportFatal(context, kTextFileFormat, kDirectoryNotNamed);
+            ReportFatal(context, kMessageFileFormat, kDirectoryNotNamed);
         return kHelpFatal;
     }
     return kHelpOk;
@@ -97,7 +97,7 @@ HelpStatus ReadSystemHeader(ConverterContext* context) {
     uint8_t header[kSystemHeaderSize];
     if (!system || system->size < kSystemHeaderSize ||
         !context->source->ReadAt(system->dataOffset, header, sizeof header)) {
-        ReportFatal(context, kTextBadVersion, 0);
+        ReportFatal(context, kMessageBadVersion, 0);
         return kHelpFatal;
     }
     SystemHeader& h = context->system;
@@ -109,10 +109,10 @@ HelpStatus ReadSystemHeader(ConverterContext* context) {
     if (h.minor != kMinorHc31) {
         const char* name = CompilerName(h.minor);
         if (!name) {
-            ReportFatal(context, kTextBadVersion, h.minor);
+            ReportFatal(context, kMessageBadVersion, h.minor);
             return kHelpFatal;
         }
-        HelpMessage message = {kTextCompilerNamed, 0, 0, name};
+        HelpMessage message = {kMessageCompilerNamed, 0, 0, name};
         context->report->Warning(message);
     }
     context->hc30 = h.minor == kMinorHc30;
@@ -126,12 +126,12 @@ HelpStatus ReadSystemHeader(ConverterContext* context) {
 
 HelpStatus ReportDamage(ConverterContext* context, const InternalFile* file) {
     long number = file ? static_cast<long>(file - &context->files[0]) : kDirectoryNotNamed;
-    ReportFatal(context, kTextFileFormat, number);
+    ReportFatal(context, kMessageFileFormat, number);
     return kHelpFatal;
 }
 
 HelpStatus ReportNoMemory(ConverterContext* context) {
-    ReportFatal(context, kTextNoMemory, 0);
+    ReportFatal(context, kMessageNoMemory, 0);
     return kHelpFatal;
 }
 
@@ -174,7 +174,7 @@ HelpStatus OpenHelpSource(HelpSource* source, bool owns, uint32_t flags, HelpRep
     if (!source->ReadAt(0, header, sizeof header) || ReadLe32(header) != kHelpFileMagic) {
         HelpStatus status = kHelpOk;
         if (!(flags & kOpenProbe)) {
-            ReportFatal(context, kTextBadMagic, 0);
+            ReportFatal(context, kMessageBadMagic, 0);
             status = kHelpFatal;
         }
         CloseHelpFile(context);

@@ -8,29 +8,30 @@
 
 enum HelpStatus { kHelpOk = 0, kHelpFatal = 1 };
 
-// The numbers of the program's string resources (English; German at +512).
-enum HelpText : int {
-    kTextMapLookupFailed = 10,      // "Lookup for Topicoffset 0x%08lX for MAP failed"
-    kTextIllegalHotspotData = 11,
-    kTextIllegalWindowNumber = 12,
-    kTextIllegalFont = 13,
-    kTextIllegalMacroHotspot = 14,
-    kTextHotspotEndWithoutStart = 15,
-    kTextIllegalBitmapReference = 16,
-    kTextTableFormat = 17,
-    kTextTopicWithoutContext = 19,
-    kTextUnknownRecordType = 20,
-    kTextPhraseSize = 21,           // "Phrases Header: Expected Size 0x%08lX, found 0x%08lX"
-    kTextCannotCreate = 31,
-    kTextPictureMagic = 32,
-    kTextPictureType = 33,
-    kTextCompilerNamed = 34,        // the compiler's name as text
+// The numbers of the converter's own string resources (English; German at
+// +512), apart from Velwin's text table.
+enum HelpMessageId : int {
+    kMessageMapLookupFailed = 10,      // "Lookup for Topicoffset 0x%08lX for MAP failed"
+    kMessageIllegalHotspotData = 11,
+    kMessageIllegalWindowNumber = 12,
+    kMessageIllegalFont = 13,
+    kMessageIllegalMacroHotspot = 14,
+    kMessageHotspotEndWithoutStart = 15,
+    kMessageIllegalBitmapReference = 16,
+    kMessageTableFormat = 17,
+    kMessageTopicWithoutContext = 19,
+    kMessageUnknownRecordType = 20,
+    kMessagePhraseSize = 21,           // "Phrases Header: Expected Size 0x%08lX, found 0x%08lX"
+    kMessageCannotCreate = 31,
+    kMessagePictureMagic = 32,
+    kMessagePictureType = 33,
+    kMessageCompilerNamed = 34,        // the compiler's name as text
+    kMessageRecordCut = 35,            // a topic text longer than the expansion buffer, cut
     // Fatal texts.
-    kTextBadMagic = 200,            // "Magic Number of HLP-File incorrect. ..."
-    kTextBadVersion = 201,          // "This Program can only Convert HLP-Files created by HC31,HC30 or HCRTF"
-    kTextFileFormat = 202,          // "Fileformat-Problem. FileNumber=%ld"
-    kTextNoMemory = 203,            // "Not enough Memory\n"
-    kTextRecordCut = 204,           // a topic text longer than the expansion buffer, cut
+    kMessageBadMagic = 200,            // "Magic Number of HLP-File incorrect. ..."
+    kMessageBadVersion = 201,          // "This Program can only Convert HLP-Files created by HC31,HC30 or HCRTF"
+    kMessageFileFormat = 202,          // "Fileformat-Problem. FileNumber=%ld"
+    kMessageNoMemory = 203,            // "Not enough Memory\n"
 };
 
 // The progress phases the reader reports.
@@ -41,7 +42,7 @@ enum HelpPhase : int {
 };
 
 struct HelpMessage {
-    HelpText id;
+    HelpMessageId id;
     long first;          // the first number of the text, when it has one
     long second;
     const char* detail;  // a name or text of the message, or null

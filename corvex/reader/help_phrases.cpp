@@ -160,7 +160,7 @@ HelpStatus LoadIndexedPhrases(ConverterContext* context, const InternalFile* ind
         return kHelpFatal;
     uint32_t found = tables->text.Size();
     if ((found > imageSize ? found - imageSize : imageSize - found) > kImageSizeSlack) {
-        HelpMessage message = {kTextPhraseSize, static_cast<long>(imageSize), static_cast<long>(found), nullptr};
+        HelpMessage message = {kMessagePhraseSize, static_cast<long>(imageSize), static_cast<long>(found), nullptr};
         context->report->Warning(message);
     }
     return CheckOffsets(context, image);
@@ -313,7 +313,7 @@ HelpStatus ExpandText(ConverterContext* context, const uint8_t* stored, uint32_t
         return ReportDamage(context, topic);
     }
     if (result == kExpandCut) {
-        HelpMessage message = {kTextRecordCut, static_cast<long>(capacity - 1), 0, nullptr};
+        HelpMessage message = {kMessageRecordCut, static_cast<long>(capacity - 1), 0, nullptr};
         context->report->Warning(message);
     }
     return kHelpOk;

@@ -21,7 +21,7 @@ import hlpgen  # noqa: E402
 FIXTURES = corvex_fixtures.FIXTURES
 
 FATAL_IDS = {"magic": 200, "format": 202}
-WARNING_IDS = {"cut": 204}
+WARNING_IDS = {"cut": 35}
 COMPILER_WARNING = 34
 DUMP_SECONDS = 60
 

@@ -239,8 +239,8 @@ TEST(HelpPhraseExpansion, OldMethodNamesPhrasesAndChecksThem) {
         {"odd values add a blank", Bytes({0x01, 0x03, 'x'}), 64, "cde x", 0},
         {"a phrase number past the table", Bytes({0x03, 0x60}), 64, "FATAL", 0},
         {"a phrase byte without its second byte", Bytes({'a', 0x01}), 64, "FATAL", 0},
-        {"output beyond the capacity is cut", Bytes({0x01, 0x02, 0x01, 0x02, 0x01, 0x02}), 8, "cdecde", kTextRecordCut},
-        {"a blank past the capacity is cut", Bytes({0x01, 0x03}), 4, "cde", kTextRecordCut},
+        {"output beyond the capacity is cut", Bytes({0x01, 0x02, 0x01, 0x02, 0x01, 0x02}), 8, "cdecde", kMessageRecordCut},
+        {"a blank past the capacity is cut", Bytes({0x01, 0x03}), 4, "cde", kMessageRecordCut},
     };
     for (const Case& c : cases) {
         PhraseFixture fixture(false);

@@ -63,7 +63,11 @@ def make_prefix(scratch, fixtures):
     devices = os.path.join(env["WINEPREFIX"], "dosdevices")
     if os.path.lexists(os.path.join(devices, "z:")):
         os.remove(os.path.join(devices, "z:"))
-    os.symlink(fixtures, os.path.join(devices, FIXTURE_DRIVE + ":"))
+    # Wine may have given the letter to a host folder of its own.
+    drive = os.path.join(devices, FIXTURE_DRIVE + ":")
+    if os.path.lexists(drive):
+        os.remove(drive)
+    os.symlink(fixtures, drive)
     return env
 
 
