@@ -3,7 +3,7 @@
 // their names, the map, |TOMAP and the keywords of each context's topic.
 // A fatal error must end the run cleanly; any crash, sanitizer report,
 // abort or endless walk is a finding.
-#include "fuzz/help_file_image.h"
+#include "tests/corvex/help_file_image.h"
 
 #include "corvex/reader/help_contexts.h"
 #include "corvex/reader/help_fonts.h"

@@ -3,7 +3,7 @@
 // with |PhrImage (else |Phrases). Then the phrase file (and, for the index,
 // the image), each after its 16-bit length; the rest is the stored text,
 // expanded by both methods into a small and a full-size buffer.
-#include "fuzz/help_file_image.h"
+#include "tests/corvex/help_file_image.h"
 
 #include "corvex/reader/help_phrases.h"
 

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as |SYSTEM: the version test, the records and the
 // texts taken from them must stay inside the file.
-#include "fuzz/help_file_image.h"
+#include "tests/corvex/help_file_image.h"
 
 #include "corvex/reader/help_system.h"
 

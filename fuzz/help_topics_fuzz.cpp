@@ -3,7 +3,7 @@
 // after their 16-bit length); the rest is |TOPIC. The walk must end by
 // itself (links only move on), each record's parts must lie in it, and a
 // fatal error must end the walk.
-#include "fuzz/help_file_image.h"
+#include "tests/corvex/help_file_image.h"
 
 #include "corvex/reader/help_topics.h"
 

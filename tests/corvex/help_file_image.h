@@ -1,5 +1,5 @@
 #pragma once
-// What the help-file fuzzers share: a help file built in memory around the
+// What the help-file fuzzers and tests share: a help file built in memory around the
 // internal files a fuzzer takes from its input (header, the files, and a
 // directory of one leaf page), a report that only checks what it is told,
 // and the splitting of an input into length-prefixed parts.
