@@ -935,6 +935,12 @@ def phrases_files(desc, compressed):
         body = u16(n) + u16(0x0100) + size_field + b"".join(u16(o) for o in offsets) + stored
         if desc.get("hostile") == "phrase-count-large":
             body = u16(30000) + body[2:]
+        table = 4 + len(size_field)
+        if desc.get("hostile") == "phrase-offsets-decreasing":
+            # Phrase 1 would end before it starts.
+            body = body[:table + 2] + u16(offsets[3]) + u16(offsets[1]) + body[table + 6:]
+        if desc.get("hostile") == "phrase-offset-past-text":
+            body = body[:table + 2 * n] + u16(offsets[n] + 500) + body[table + 2 * n + 2:]
         return {"|Phrases": body}, phrases
     bit_count = spec.get("bits", 2)
     bits = phrase_index_bits([len(w) for w in words], bit_count)
@@ -1399,6 +1405,10 @@ HOSTILE = [
             extra_files={"|bm..\\x": b"lp\0\0"}),
     hostile("hostile-font-count-large", "font-count-large", {"fatal": "format"}),
     hostile("hostile-font-face-index", "font-face-index", {"fatal": "format"}),
+    hostile("hostile-phrase-offsets-decreasing", "phrase-offsets-decreasing", {"fatal": "format"},
+            phrases={"kind": "old", "list": PHRASE_WORDS}),
+    hostile("hostile-phrase-offset-past-text", "phrase-offset-past-text", {"fatal": "format"},
+            phrases={"kind": "old", "list": PHRASE_WORDS}),
     hostile("hostile-phrase-number-range", "phrase-number-range", {"fatal": "format"},
             phrases={"kind": "old", "list": PHRASE_WORDS}),
     hostile("hostile-ctxomap-count-large", "ctxomap-count-large", {"fatal": "format"}),
