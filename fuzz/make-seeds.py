@@ -772,6 +772,75 @@ def tgz_probe_seeds():
     return seeds
 
 
+def _hlpgen():
+    sys.path.insert(0, os.path.join(ROOT, "tests", "corvex"))
+    import hlpgen
+    return hlpgen
+
+
+def _small_help(hlpgen, name, **extra):
+    """A help file description small enough for a seed."""
+    extra.setdefault("context_page", 128)
+    extra.setdefault("keyword_page", 128)
+    desc = hlpgen.base_description(name, extra.pop("version", "HC31"), topics=hlpgen.sample_topics(2),
+                                   windows=[], fonts={"faces": ["Arial"], "list": [{"face": 0, "halfpoints": 20}]},
+                                   baggage={}, map=[("IDH_TOPIC1", 7)], browse=[[0, 1]], **extra)
+    return desc
+
+
+def help_directory_seeds():
+    hlpgen = _hlpgen()
+    return [(name, hlpgen.build(_small_help(hlpgen, name, **extra))[0], MADE_HERE) for name, extra in (
+        ("hc31-raw", {}),
+        ("hc31-lz77", {"lz77": True}),
+        ("hc31-phrases", {"phrases": {"kind": "old", "list": hlpgen.PHRASE_WORDS}}),
+        ("hcrtf-phrindex", {"version": "HCRTF", "lz77": True,
+                            "phrases": {"kind": "index", "list": hlpgen.PHRASE_WORDS}}),
+        ("small-pages", {"context_page": 32, "keyword_page": 48}),
+    )]
+
+
+def help_system_seeds():
+    hlpgen = _hlpgen()
+    seeds = []
+    for version in ("HC31", "HCRTF", "HC30", "MVB"):
+        desc = hlpgen.base_description("system", version, groups=["Group.one   two"], icon=b"\0" * 16,
+                                       windows_first=[{"name": "first", "caption": "Before the title"}])
+        seeds.append((version.lower(), hlpgen.system_file(desc, version != "HC30")[0], MADE_HERE))
+    return seeds
+
+
+def help_phrases_seeds():
+    hlpgen = _hlpgen()
+    text = b"Sample text of the help topic and the help window.\0\0  keyword and the topic\0"
+    seeds = []
+    for name, choice, kind, compressed in (("old-raw", 0, "old", False), ("old-lz77", 1, "old", True),
+                                           ("index-raw", 4, "index", False), ("index-lz77", 5, "index", True)):
+        desc = hlpgen.base_description("phrases", "HC31", phrases={"kind": kind, "list": hlpgen.PHRASE_WORDS})
+        files, phrases = hlpgen.phrases_files(desc, compressed)
+        body = bytes([choice])
+        for part in ("|Phrases",) if kind == "old" else ("|PhrIndex", "|PhrImage"):
+            body += struct.pack("<H", len(files[part])) + files[part]
+        encode = hlpgen.encode_old_phrases if kind == "old" else hlpgen.encode_new_phrases
+        seeds.append((name, body + encode(text, phrases["list"]), MADE_HERE))
+    return seeds
+
+
+def help_topics_seeds():
+    hlpgen = _hlpgen()
+    seeds = []
+    for name, choice, extra in (("raw", 0, {}), ("lz77", 1, {"lz77": True}),
+                                ("phrases", 4, {"phrases": {"kind": "old", "list": hlpgen.PHRASE_WORDS}})):
+        desc = _small_help(hlpgen, name, **extra)
+        files, phrases = hlpgen.phrases_files(desc, False)
+        topic = hlpgen.build_topic_file(desc, hlpgen.topic_records(desc), phrases)[0]
+        body = bytes([choice])
+        if phrases:
+            body += struct.pack("<H", len(files["|Phrases"])) + files["|Phrases"]
+        seeds.append((name, body + topic, MADE_HERE))
+    return seeds
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -795,6 +864,10 @@ SEEDERS = [
     ("gzip_header_fuzz", gzip_seeds),
     ("menu_text_fuzz", menu_text_seeds),
     ("tgz_probe_fuzz", tgz_probe_seeds),
+    ("help_directory_fuzz", help_directory_seeds),
+    ("help_system_fuzz", help_system_seeds),
+    ("help_phrases_fuzz", help_phrases_seeds),
+    ("help_topics_fuzz", help_topics_seeds),
 ]
 
 
