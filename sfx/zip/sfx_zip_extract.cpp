@@ -87,7 +87,7 @@ public:
         for (int32_t i = 0; i < length; ++i) {
             if (name[i] == kBackslash) name[i] = kNameSeparator;
         }
-        const bool directory = length > 0 && name[length - 1] == kNameSeparator;
+        const bool directory = IsZipDirectory(entry, name);
         if (!directory && IsZipVolumeLabel(entry)) return;
         const int32_t charset = (entry.flags & kSfxZipFlagUtf8) != 0 ? kSfxNameUtf8 : kSfxNameOem;
         char* path = SfxBuildTargetPath(name, length, charset);

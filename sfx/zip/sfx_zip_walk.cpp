@@ -14,6 +14,9 @@ constexpr int32_t kSignedDescriptor = kDescriptorFields + kSignatureSize;
 constexpr uint8_t kMsDosHost = 0;
 constexpr uint8_t kNtfsHost = 11;
 constexpr uint32_t kVolumeLabelAttribute = 0x08;
+constexpr uint32_t kDirectoryAttribute = 0x10;
+constexpr uint32_t kZip64Marker = 0xFFFFFFFFu;
+constexpr uint8_t kNameSeparator = '/';
 
 // The CRC-32 of [from, to), read again block by block.
 bool CrcOfRange(SfxReader& reader, int64_t from, int64_t to, uint32_t* crc) {
@@ -56,10 +59,23 @@ void ParseZipCentral(const uint8_t* h, SfxZipCentral* out) {
     out->localHeaderOffset = ReadLe32(h + 42);
 }
 
-bool IsZipVolumeLabel(const SfxZipCentral& entry) {
+namespace {
+
+bool IsDosHost(const SfxZipCentral& entry) {
     const uint8_t host = static_cast<uint8_t>(entry.madeBy >> 8);
-    return (entry.externalAttributes & kVolumeLabelAttribute) != 0 && (host == kMsDosHost || host == kNtfsHost) &&
-           entry.compressedSize == 0;
+    return host == kMsDosHost || host == kNtfsHost;
+}
+
+}  // namespace
+
+bool IsZipVolumeLabel(const SfxZipCentral& entry) {
+    return (entry.externalAttributes & kVolumeLabelAttribute) != 0 && IsDosHost(entry) && entry.compressedSize == 0;
+}
+
+bool IsZipDirectory(const SfxZipCentral& entry, const uint8_t* name) {
+    if (entry.nameLength > 0 && name[entry.nameLength - 1] == kNameSeparator) return true;
+    return (entry.externalAttributes & kDirectoryAttribute) != 0 && IsDosHost(entry) &&
+           entry.uncompressedSize == 0 && entry.compressedSize == 0;
 }
 
 SfxZipStatus FindZipSignature(SfxReader& reader, int64_t from, uint8_t first, uint8_t second, int64_t* found,
@@ -153,6 +169,9 @@ SfxZipStatus SumZipSizes(SfxReader& reader, SfxZipWalkHost& host, bool checkInte
         if (IsZipSignature(header, kSfxZipLocalMark)) {
             if (!reader.Read(header + kSignatureSize, kSfxZipLocalHeaderSize - kSignatureSize)) return kSfxZipDamaged;
             const uint16_t flags = ReadLe16(header + 6);
+            // Sizes of 0xFFFFFFFF stand for ZIP64 fields, which this stub
+            // does not read: the archive is damaged for it.
+            if (ReadLe32(header + 18) == kZip64Marker || ReadLe32(header + 22) == kZip64Marker) return kSfxZipDamaged;
             uint32_t unpacked = ReadLe32(header + 22);
             const int64_t dataStart =
                 position + kSfxZipLocalHeaderSize + ReadLe16(header + 26) + ReadLe16(header + 28);

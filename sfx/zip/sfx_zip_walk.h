@@ -61,6 +61,11 @@ bool IsZipSignature(const uint8_t* bytes, uint8_t mark);
 // data: skipped without being shown.
 bool IsZipVolumeLabel(const SfxZipCentral& entry);
 
+// A directory: a name ending with '/', or an empty entry that an MS-DOS or
+// NTFS host marked with the directory attribute (such archives store
+// directories without the slash).
+bool IsZipDirectory(const SfxZipCentral& entry, const uint8_t* name);
+
 // Scans forward from `from` for "PK" followed by (first, first + 1) or
 // (second, second + 1). On kSfxZipOk *found is the position of the "P" and
 // the reader stands there. When integrity is given, it receives the CRC-32

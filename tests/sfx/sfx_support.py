@@ -1,0 +1,163 @@
+"""What the self-extractor checks share: making a self-extracting program
+from a ZIP archive, running it under Wine through windrive on a private
+display, and reading what windrive recorded."""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import private_display  # noqa: E402
+import winerun  # noqa: E402
+
+CAPTION = "Velmora - Self-Extracting ZIP Archive"
+TARGET_EDIT = 1001
+EXTRACT = 1002
+CANCEL = 1003
+PROGRESS = 1005
+DAMAGED = "The archive is damaged."
+ENCRYPTED = "The file is encrypted."
+WRITE_FAILED = "Cannot write the file."
+CANCEL_QUESTION = "Do you want to cancel extracting?"
+# A ZIP stub must find its own archive well inside this.
+RUN_SECONDS = 120
+
+
+def need_tools(*tools):
+    """A check whose tool is missing fails: it must never pass unjudged."""
+    absent = [tool for tool in tools if shutil.which(tool) is None]
+    if absent:
+        raise SystemExit("missing tools: %s (scripts/install-deps.sh installs them)" % " ".join(absent))
+
+
+def stub_path(args):
+    return winerun.built_program(args, os.path.join("sfx", "sfxzip.exe"))
+
+
+def stub_bytes(args):
+    with open(stub_path(args), "rb") as f:
+        return f.read()
+
+
+def shift_zip(data, shift):
+    """A ZIP archive's bytes with every central offset raised by shift, as
+    `zip -A` does for a prefix (also for archives with data descriptors,
+    which zip -A would rewrite)."""
+    data = bytearray(data)
+    end = data.rfind(b"PK\x05\x06")
+    if end < 0:
+        raise ValueError("no end record")
+    count, size, recorded = struct.unpack_from("<HII", data, end + 10)
+    # An archive whose recorded offsets are off by bytes in front of or
+    # between its records (as unzip reports) is taken where it really is.
+    central = end - size
+    shift += central - recorded
+    struct.pack_into("<I", data, end + 16, recorded + shift)
+    position = central
+    for _ in range(count):
+        if data[position:position + 4] != b"PK\x01\x02":
+            raise ValueError("central directory out of step")
+        offset = struct.unpack_from("<I", data, position + 42)[0]
+        struct.pack_into("<I", data, position + 42, offset + shift)
+        n, e, c = struct.unpack_from("<HHH", data, position + 28)
+        position += 46 + n + e + c
+    return bytes(data)
+
+
+def make_sfx(args, zip_bytes, path, with_zip_a=False):
+    """Writes stub + archive to path; with_zip_a lets Info-ZIP fix the
+    offsets, otherwise they are shifted here."""
+    stub = stub_bytes(args)
+    with open(path, "wb") as f:
+        f.write(stub + (zip_bytes if with_zip_a else shift_zip(zip_bytes, len(stub))))
+    if with_zip_a:
+        subprocess.run(["zip", "-qA", path], check=True)
+    return path
+
+
+class Run:
+    """What one run of a stub under windrive gave: exit code and boxes."""
+
+    def __init__(self, exit_code, boxes, log):
+        self.exit_code = exit_code
+        self.boxes = boxes  # (title, text, default id)
+        self.log = log
+
+    def texts(self):
+        return [text for _title, text, _default in self.boxes]
+
+
+def script_lines(target_windows, answers=(), extra_steps=()):
+    lines = ["wait " + CAPTION]
+    if target_windows is not None:
+        lines.append("set %d %s" % (TARGET_EDIT, target_windows))
+    lines.append("press %d" % EXTRACT)
+    lines.extend(extra_steps)
+    lines.extend("answer %s %s|%s" % answer for answer in answers)
+    return lines
+
+
+def run_stub(args, display, exe, lines, work_dir, hold=False, name="run"):
+    """Runs exe under windrive with the script lines; the Run."""
+    script = os.path.join(work_dir, name + "-script.txt")
+    log = os.path.join(work_dir, name + "-log.txt")
+    with open(script, "w", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
+    if os.path.exists(log):
+        os.remove(log)
+    arguments = ["--timeout", str(RUN_SECONDS)] + (["--hold"] if hold else []) + [
+        winerun.windows_path(args.build_dir, script), winerun.windows_path(args.build_dir, log),
+        winerun.windows_path(args.build_dir, exe)]
+    winerun.run_windows(args, os.path.join("tests", "windrive.exe"), arguments, timeout=RUN_SECONDS + 60,
+                        check=False, env={"DISPLAY": display}, desktop="sfx,1024x768")
+    with open(log, "r", encoding="latin-1") as f:
+        text = f.read()
+    boxes, exit_code = [], None
+    for line in text.splitlines():
+        fields = line.split("\t")
+        if fields[0] == "box":
+            boxes.append((fields[1], fields[2].replace("\\n", "\n"), int(fields[3])))
+        elif fields[0] == "exit":
+            exit_code = int(fields[1])
+    if exit_code is None:
+        raise SystemExit("windrive left no exit line:\n" + text)
+    return Run(exit_code, boxes, text)
+
+
+def tree_files(root):
+    """Relative path -> bytes of every file below root; directories as None."""
+    found = {}
+    for directory, dirs, files in os.walk(root):
+        for d in dirs:
+            found[os.path.relpath(os.path.join(directory, d), root)] = None
+        for name in files:
+            path = os.path.join(directory, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, root)] = f.read()
+    return found
+
+
+class Failures:
+    """Collects failed rows so that a table reports every row that fails."""
+
+    def __init__(self, check):
+        self.check = check
+        self.items = []
+
+    def expect(self, condition, case, message):
+        if not condition:
+            self.items.append("%s: %s" % (case, message))
+            sys.stderr.write("FAIL %s: %s\n" % (case, message))
+        return condition
+
+    def finish(self):
+        if self.items:
+            raise SystemExit("%s: %d row(s) failed" % (self.check, len(self.items)))
+        print("%s: all rows passed" % self.check)
+
+
+def display():
+    return private_display.start()
