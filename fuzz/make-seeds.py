@@ -639,6 +639,7 @@ SEEDERS = [
     ("lha_static_fuzz", lha_static_seeds),
     ("lh5_encode_fuzz", lh5_encode_seeds),
     ("zip_headers_fuzz", zip_seeds),
+    ("sfx_zip_walk_fuzz", zip_seeds),
     ("tar_walk_fuzz", tar_seeds),
     ("lha_headers_fuzz", lha_headers_seeds),
     ("gzip_header_fuzz", gzip_seeds),

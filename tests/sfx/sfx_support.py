@@ -96,7 +96,7 @@ def script_lines(target_windows, answers=(), extra_steps=()):
         lines.append("set %d %s" % (TARGET_EDIT, target_windows))
     lines.append("press %d" % EXTRACT)
     lines.extend(extra_steps)
-    lines.extend("answer %s %s|%s" % answer for answer in answers)
+    lines.extend("answer %s %s|%s" % (button, title, text.replace("\n", "\\n")) for button, title, text in answers)
     return lines
 
 
@@ -112,7 +112,7 @@ def run_stub(args, display, exe, lines, work_dir, hold=False, name="run"):
         winerun.windows_path(args.build_dir, script), winerun.windows_path(args.build_dir, log),
         winerun.windows_path(args.build_dir, exe)]
     winerun.run_windows(args, os.path.join("tests", "windrive.exe"), arguments, timeout=RUN_SECONDS + 60,
-                        check=False, env={"DISPLAY": display}, desktop="sfx,1024x768")
+                        check=False, env={"DISPLAY": display}, desktop=os.path.basename(work_dir) + ",1024x768")
     with open(log, "r", encoding="latin-1") as f:
         text = f.read()
     boxes, exit_code = [], None

@@ -13,6 +13,9 @@
 //   set ID TEXT             sets the text of control ID of the current dialog
 //   press ID                presses button ID of the current dialog
 //   sleep MS
+//   waitbox N               until N boxes have been answered in all
+//   hold                    opens the program's file for writing and keeps
+//                           it open (Wine starts no program held so before)
 //   answer BUTTON TITLE|TEXT   a box whose title is TITLE and whose text
 //                           contains TEXT gets BUTTON (yes, no, cancel, ok);
 //                           each rule answers one box
@@ -138,10 +141,11 @@ bool ReadScript(const char* path, std::vector<Step>* steps, std::vector<Rule>* r
         }
         Step step;
         step.verb = verb;
-        if (verb == "set" || verb == "press" || verb == "waitfor" || verb == "sleep") {
+        if (verb == "set" || verb == "press" || verb == "waitfor" || verb == "sleep" || verb == "waitbox") {
             const size_t split = rest.find(' ');
             step.id = std::atoi(rest.substr(0, split).c_str());
             step.text = split == std::string::npos ? std::string() : rest.substr(split + 1);
+        } else if (verb == "hold") {
         } else if (verb == "wait") {
             step.text = rest;
         } else {
@@ -209,17 +213,38 @@ private:
         return nullptr;
     }
 
+    static BOOL CALLBACK FindDefaultButton(HWND child, LPARAM parameter) {
+        if ((GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+            *reinterpret_cast<int*>(parameter) = GetDlgCtrlID(child);
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    // The button Enter presses: DM_GETDEFID's answer when that button is
+    // drawn as the default, else the button that is (Wine answers IDOK for
+    // boxes that have none).
+    static int DefaultButtonOf(HWND box) {
+        const LRESULT def = SendMessageA(box, DM_GETDEFID, 0, 0);
+        const int asked = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : 0;
+        HWND button = asked != 0 ? GetDlgItem(box, asked) : nullptr;
+        if (button != nullptr && (GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return asked;
+        int drawn = 0;
+        EnumChildWindows(box, FindDefaultButton, reinterpret_cast<LPARAM>(&drawn));
+        return drawn != 0 ? drawn : asked;
+    }
+
     bool AnswerBox(HWND box) {
         const std::string title = TextOf(box);
         const std::string text = TextOf(GetDlgItem(box, kMessageBoxTextId));
-        const LRESULT def = SendMessageA(box, DM_GETDEFID, 0, 0);
-        const int defaultId = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : 0;
+        const int defaultId = DefaultButtonOf(box);
         std::fprintf(log_, "box\t%s\t%s\t%d\n", Escape(title).c_str(), Escape(text).c_str(), defaultId);
         std::fflush(log_);
         lastBox_ = box;
         for (Rule& rule : rules_) {
             if (rule.used || rule.title != title || text.find(Unescape(rule.text)) == std::string::npos) continue;
             rule.used = true;
+            ++answered_;
             PostMessageA(box, WM_COMMAND, MAKEWPARAM(rule.button, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(box, rule.button)));
             return true;
@@ -240,6 +265,12 @@ private:
         } else if (step.verb == "press") {
             PostMessageA(dialog_, WM_COMMAND, MAKEWPARAM(step.id, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(dialog_, step.id)));
+        } else if (step.verb == "hold") {
+            held_ = CreateFileA(program_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            std::fprintf(log_, "held\t%s\n", held_ == INVALID_HANDLE_VALUE ? "failed" : "open");
+        } else if (step.verb == "waitbox") {
+            if (answered_ < step.id) return;
         } else if (step.verb == "sleep") {
             Sleep(static_cast<DWORD>(step.id));
         }
@@ -253,6 +284,11 @@ private:
     size_t next_ = 0;
     HWND dialog_ = nullptr;
     HWND lastBox_ = nullptr;
+    int answered_ = 0;
+
+public:
+    std::string program_;
+    HANDLE held_ = INVALID_HANDLE_VALUE;
 };
 
 std::string CommandLineOf(int argc, char** argv, int first) {
@@ -310,6 +346,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     Driver driver(info.dwProcessId, log, steps, rules);
+    driver.program_ = argv[first + 2];
     const DWORD start = GetTickCount();
     int result = -1;
     for (;;) {
@@ -332,6 +369,7 @@ int main(int argc, char** argv) {
         }
     }
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    if (driver.held_ != INVALID_HANDLE_VALUE) CloseHandle(driver.held_);
     std::fprintf(log, "exit\t%d\n", result);
     std::fclose(log);
     return result;
