@@ -12,6 +12,8 @@ constexpr char kPathSeparator = '\\';
 constexpr char kNameSeparator = '/';
 constexpr char kDevicePrefix = '_';
 constexpr char kReplacement = '_';
+// What an empty component, "." and ".." become: a name, not a text of the UI.
+constexpr char kNoName[] = "NONAME";
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE;
 constexpr DWORD kAskedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -60,11 +62,9 @@ int32_t MendComponent(char* text, int32_t length, int32_t capacity) {
     }
     while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '.')) --length;
     if (length == 0) {
-        char noname[16];
-        SfxLoadText(SFX_TEXT_NONAME, noname, sizeof noname);
-        const int32_t n = SfxStrLen(noname);
+        const int32_t n = sizeof kNoName - 1;
         if (n > capacity) return capacity + 1;
-        for (int32_t i = 0; i < n; ++i) text[i] = noname[i];
+        for (int32_t i = 0; i < n; ++i) text[i] = kNoName[i];
         return n;
     }
     if (IsDeviceName(text, length)) {
