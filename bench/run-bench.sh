@@ -1,7 +1,7 @@
 #!/bin/bash
 # Every benchmark, or the parts named:
 #
-#   bash bench/run-bench.sh [codec] [open] [extract] [list]
+#   bash bench/run-bench.sh [codec] [open] [extract] [list] [sfx]
 #
 # codec    our inflate and deflate against gzip and libdeflate, our -lh5-
 #          against lhasa, jlha and gzip
@@ -10,19 +10,22 @@
 # open, extract, list
 #          velfs under Wine against the host's tools (bench/velfs-bench.sh,
 #          on the x86_64 build in VEL_BUILD, default build/x86_64)
+# sfx      a 100 MB ZIP self-extractor under Wine against unzip
+#          (bench/sfx-bench.sh, on the same build)
 #
 # Not a test: nothing here fails the build.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 PARTS="$*"
-[ -n "$PARTS" ] || PARTS="codec open extract list"
+[ -n "$PARTS" ] || PARTS="codec open extract list sfx"
 status=0
 velfs_parts=""
 for part in $PARTS; do
     case "$part" in
         codec) bash "$HERE/codec-bench.sh" "${CODEC_BUILD:-/tmp/velwin-bench}" || status=1 ;;
         open | extract | list) velfs_parts="$velfs_parts $part" ;;
-        *) echo "unknown part: $part (codec, open, extract, list)" >&2; exit 2 ;;
+        sfx) bash "$HERE/sfx-bench.sh" || status=1 ;;
+        *) echo "unknown part: $part (codec, open, extract, list, sfx)" >&2; exit 2 ;;
     esac
 done
 if [ -n "$velfs_parts" ]; then

@@ -161,3 +161,17 @@ class Failures:
 
 def display():
     return private_display.start()
+
+
+def run_check(name, tools, parts):
+    """The frame of a check: its tools, its scratch folder, one private
+    display for all its parts (each called with args, display, work and
+    failures), and the verdict over every row."""
+    need_tools(*tools)
+    args = winerun.parse_args()
+    work = winerun.scratch_dir(args.build_dir, name)
+    failures = Failures(name)
+    with display() as shown:
+        for part in parts:
+            part(args, shown, work, failures)
+    failures.finish()

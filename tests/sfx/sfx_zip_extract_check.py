@@ -239,16 +239,7 @@ def check_zip_p(args, display, work, failures):
 
 
 def main():
-    sx.need_tools("zip", "unzip", "Xvfb")
-    args = winerun.parse_args()
-    work = winerun.scratch_dir(args.build_dir, "sfx_zip_extract")
-    failures = sx.Failures("sfx_zip_extract")
-    with sx.display() as display:
-        check_info_zip_trees(args, display, work, failures)
-        check_written_by_python(args, display, work, failures)
-        check_fixtures(args, display, work, failures)
-        check_zip_p(args, display, work, failures)
-    failures.finish()
+    sx.run_check("sfx_zip_extract", ["zip", "unzip", "Xvfb"], [check_info_zip_trees, check_written_by_python, check_fixtures, check_zip_p])
 
 
 if __name__ == "__main__":

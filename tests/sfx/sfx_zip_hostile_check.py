@@ -111,15 +111,7 @@ def check_free_space(args, display, work, failures):
 
 
 def main():
-    sx.need_tools("Xvfb")
-    args = winerun.parse_args()
-    work = winerun.scratch_dir(args.build_dir, "sfx_zip_hostile")
-    failures = sx.Failures("sfx_zip_hostile")
-    with sx.display() as display:
-        check_names(args, display, work, failures)
-        check_lying_sizes(args, display, work, failures)
-        check_free_space(args, display, work, failures)
-    failures.finish()
+    sx.run_check("sfx_zip_hostile", ["Xvfb"], [check_names, check_lying_sizes, check_free_space])
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/codec/crc.h"
+#include "foundation/system/byte_order.h"
 #include "sfx/zip/sfx_zip_member.h"
 #include "sfx/zip/sfx_zip_walk.h"
 
@@ -18,12 +19,14 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 void Put16(Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
+    uint8_t field[2];
+    WriteLe16(field, v);
+    b.insert(b.end(), field, field + 2);
 }
 void Put32(Bytes& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
+    uint8_t field[4];
+    WriteLe32(field, v);
+    b.insert(b.end(), field, field + 4);
 }
 void PutText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 void PutSignature(Bytes& b, uint8_t mark) {
