@@ -10,6 +10,7 @@ namespace {
 
 constexpr char kPathSeparator = '\\';
 constexpr char kExtensionDot = '.';
+constexpr DWORD kProgressIntervalMs = 50;
 
 void CentreOn(HWND dialog, const RECT& area) {
     RECT own;
@@ -190,6 +191,7 @@ void SfxOpenProgressDialog() {
     if (g_Sfx->targetDialog != nullptr) DestroyWindow(g_Sfx->targetDialog);
     g_Sfx->targetDialog = nullptr;
     g_Sfx->owner = progress;
+    g_Sfx->shownPosition = 0;
     if (progress != nullptr) ShowWindow(progress, SW_SHOWNORMAL);
 }
 
@@ -205,8 +207,16 @@ int32_t SfxProgressPosition(int64_t done, int64_t total) {
 
 void SfxShowProgress() {
     if (g_Sfx->owner == nullptr) return;
-    SendDlgItemMessageA(g_Sfx->owner, SFX_CONTROL_PROGRESS, PBM_SETPOS,
-                        static_cast<WPARAM>(SfxProgressPosition(g_Sfx->doneBytes, g_Sfx->totalBytes)), 0);
+    // Every repaint of the bar costs more than decoding a part: the bar
+    // moves only when its position changed, and at most every
+    // kProgressIntervalMs unless it reaches an end.
+    const int32_t position = SfxProgressPosition(g_Sfx->doneBytes, g_Sfx->totalBytes);
+    const DWORD now = GetTickCount();
+    if (position == g_Sfx->shownPosition) return;
+    if (position != 0 && position != kSfxProgressRange && now - g_Sfx->shownTick < kProgressIntervalMs) return;
+    g_Sfx->shownPosition = position;
+    g_Sfx->shownTick = now;
+    SendDlgItemMessageA(g_Sfx->owner, SFX_CONTROL_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 bool SfxPumpMessages() {

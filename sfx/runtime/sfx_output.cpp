@@ -37,7 +37,8 @@ WCHAR NextUtf8(const uint8_t* text, int32_t length, int32_t* i) {
                                                                                    : static_cast<WCHAR>(value);
 }
 
-// The component text[0, length) in ANSI into out (capacity bytes); its length.
+// The component text[0, length) in ANSI into out (capacity bytes); its
+// length, or more than capacity when it does not fit.
 int32_t ToAnsi(const uint8_t* text, int32_t length, int32_t charset, char* out, int32_t capacity) {
     if (charset == kSfxNameUtf8) {
         WCHAR wide[kSfxPathBytes];
@@ -46,7 +47,9 @@ int32_t ToAnsi(const uint8_t* text, int32_t length, int32_t charset, char* out, 
         if (count == 0) return 0;
         BOOL usedDefault = FALSE;
         const char replacement[2] = {kReplacement, '\0'};
-        return WideCharToMultiByte(CP_ACP, 0, wide, count, out, capacity, replacement, &usedDefault);
+        const int n = WideCharToMultiByte(CP_ACP, 0, wide, count, out, capacity, replacement, &usedDefault);
+        // 0 here means the ANSI form does not fit: too long, never empty.
+        return n > 0 ? n : capacity + 1;
     }
     const int32_t count = length < capacity ? length : capacity;
     for (int32_t i = 0; i < count; ++i) out[i] = static_cast<char>(text[i]);
@@ -115,7 +118,7 @@ char* SfxBuildTargetPath(const uint8_t* name, int32_t length, int32_t charset) {
         const int32_t room = kSfxPathMaxLength - used;
         char component[kSfxPathBytes];
         int32_t n = ToAnsi(name + start, end - start, charset, component, kSfxPathMaxLength);
-        if (end - start > kSfxPathMaxLength) return nullptr;
+        if (end - start > kSfxPathMaxLength || n > kSfxPathMaxLength) return nullptr;
         n = MendComponent(component, n, kSfxPathMaxLength);
         if (n > room) return nullptr;
         for (int32_t i = 0; i < n; ++i) path[used++] = component[i];
@@ -213,7 +216,8 @@ bool FillAndClose(SfxMemberFiller& member) {
 }
 
 bool SetMemberAttributes(const char* path, SfxMemberFiller& member) {
-    if (SetFileAttributesA(path, member.Attributes() & kKeptAttributes)) return true;
+    const DWORD attributes = member.Attributes() & kKeptAttributes;
+    if (SetFileAttributesA(path, attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL)) return true;
     SfxErrorBox(SFX_TEXT_WRITE_FAILED);
     return false;
 }

@@ -6,7 +6,7 @@ SfxState* g_Sfx;
 
 namespace {
 
-constexpr int32_t kTextBytes = 512;
+constexpr int32_t kBoxBytes = 512;
 constexpr int32_t kTitleBytes = 64;
 
 }  // namespace
@@ -51,8 +51,8 @@ void SfxErrorBoxText(const char* text) {
 }
 
 void SfxErrorBox(int32_t textId) {
-    char text[kTextBytes];
-    SfxErrorBoxText(SfxLoadText(textId, text, kTextBytes));
+    char text[kBoxBytes];
+    SfxErrorBoxText(SfxLoadText(textId, text, kBoxBytes));
 }
 
 int SfxQuestion(const char* text, UINT buttons) {
@@ -62,6 +62,6 @@ int SfxQuestion(const char* text, UINT buttons) {
 }
 
 int SfxQuestionId(int32_t textId, UINT buttons) {
-    char text[kTextBytes];
-    return SfxQuestion(SfxLoadText(textId, text, kTextBytes), buttons);
+    char text[kBoxBytes];
+    return SfxQuestion(SfxLoadText(textId, text, kBoxBytes), buttons);
 }

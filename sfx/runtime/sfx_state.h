@@ -27,6 +27,8 @@ struct SfxState {
     char* setupPath;         // the first SETUP.EXE extracted without failure
     int64_t totalBytes;      // sums of unpacked sizes: 64-bit, archives pass 2 GiB
     int64_t doneBytes;
+    int32_t shownPosition;   // the progress bar's position and when it was set
+    DWORD shownTick;
     SfxFileReader* reader;   // the program's own file
     HANDLE outputHandle;
     DecodeMachine* machine;

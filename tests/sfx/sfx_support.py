@@ -1,6 +1,8 @@
 """What the self-extractor checks share: making a self-extracting program
 from a ZIP archive, running it under Wine through windrive on a private
-display, and reading what windrive recorded."""
+display, and reading what windrive recorded. windrive finds the program's
+windows by process and drives them with messages, so neither focus nor a
+Wine desktop of their own is needed (starting one costs seconds a run)."""
 
 import os
 import shutil
@@ -112,7 +114,7 @@ def run_stub(args, display, exe, lines, work_dir, hold=False, name="run"):
         winerun.windows_path(args.build_dir, script), winerun.windows_path(args.build_dir, log),
         winerun.windows_path(args.build_dir, exe)]
     winerun.run_windows(args, os.path.join("tests", "windrive.exe"), arguments, timeout=RUN_SECONDS + 60,
-                        check=False, env={"DISPLAY": display}, desktop=os.path.basename(work_dir) + ",1024x768")
+                        check=False, env={"DISPLAY": display})
     with open(log, "r", encoding="latin-1") as f:
         text = f.read()
     boxes, exit_code = [], None

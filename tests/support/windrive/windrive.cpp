@@ -20,7 +20,7 @@
 //                           contains TEXT gets BUTTON (yes, no, cancel, ok);
 //                           each rule answers one box
 // LOG receives one line per box: "box<TAB>title<TAB>text<TAB>default id"
-// (line breaks in the text as \n), and a last line "exit<TAB>code".
+// (line breaks in the text as \n), and a last line "exit<TAB>code<TAB>time".
 // A box that no rule answers is recorded as "unanswered", the program is
 // ended and windrive exits with 98; a time-out ends it with 97.
 // --hold keeps the program's file open for writing while it runs.
@@ -37,7 +37,7 @@ namespace {
 constexpr int kExitUnanswered = 98;
 constexpr int kExitTimeout = 97;
 constexpr int kExitUsage = 96;
-constexpr int kMessageBoxTextId = 0xFFFF;
+constexpr int kMessageBoxStaticId = 0xFFFF;
 constexpr int kMessageBoxIconId = 0x0440;
 constexpr int kLastStandardButton = 11;
 constexpr DWORD kPollMs = 15;
@@ -74,15 +74,24 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
-std::string TextOf(HWND window) {
+// The window's text; false when the window did not answer in time.
+bool TextOf(HWND window, std::string* text) {
     char buffer[4096];
     DWORD_PTR length = 0;
+    text->clear();
     if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
                              kSendTimeoutMs, &length)) {
-        return std::string();
+        return false;
     }
     buffer[length < sizeof buffer ? length : sizeof buffer - 1] = '\0';
-    return buffer;
+    *text = buffer;
+    return true;
+}
+
+std::string TextOf(HWND window) {
+    std::string text;
+    TextOf(window, &text);
+    return text;
 }
 
 bool IsDialogOf(HWND window, DWORD process) {
@@ -188,19 +197,29 @@ public:
 private:
     // A message box holds its text (0xFFFF), its icon and buttons with the
     // standard ids only; the program's own dialogs have controls of their own.
+    // A dialog being built or torn down may show only some of its
+    // children: a box must have a standard button as well.
+    struct BoxChildren {
+        bool others = false;
+        bool button = false;
+    };
+
     static BOOL CALLBACK CheckBoxChild(HWND child, LPARAM parameter) {
+        BoxChildren* children = reinterpret_cast<BoxChildren*>(parameter);
         const int id = GetDlgCtrlID(child);
-        if (!(id == kMessageBoxTextId || id == kMessageBoxIconId || (id >= IDOK && id <= kLastStandardButton))) {
-            *reinterpret_cast<bool*>(parameter) = false;
+        if (id >= IDOK && id <= kLastStandardButton) {
+            children->button = true;
+        } else if (id != kMessageBoxStaticId && id != kMessageBoxIconId) {
+            children->others = true;
         }
         return TRUE;
     }
 
     static bool IsMessageBox(HWND window) {
-        if (GetDlgItem(window, kMessageBoxTextId) == nullptr) return false;
-        bool box = true;
-        EnumChildWindows(window, CheckBoxChild, reinterpret_cast<LPARAM>(&box));
-        return box;
+        if (GetDlgItem(window, kMessageBoxStaticId) == nullptr) return false;
+        BoxChildren children;
+        EnumChildWindows(window, CheckBoxChild, reinterpret_cast<LPARAM>(&children));
+        return children.button && !children.others;
     }
 
     HWND FindBox() {
@@ -225,7 +244,8 @@ private:
     // drawn as the default, else the button that is (Wine answers IDOK for
     // boxes that have none).
     static int DefaultButtonOf(HWND box) {
-        const LRESULT def = SendMessageA(box, DM_GETDEFID, 0, 0);
+        DWORD_PTR def = 0;
+        SendMessageTimeoutA(box, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &def);
         const int asked = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : 0;
         HWND button = asked != 0 ? GetDlgItem(box, asked) : nullptr;
         if (button != nullptr && (GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return asked;
@@ -235,8 +255,11 @@ private:
     }
 
     bool AnswerBox(HWND box) {
-        const std::string title = TextOf(box);
-        const std::string text = TextOf(GetDlgItem(box, kMessageBoxTextId));
+        std::string title;
+        // A box that does not answer yet (still being built) is read again
+        // at the next round.
+        if (!TextOf(box, &title)) return true;
+        const std::string text = TextOf(GetDlgItem(box, kMessageBoxStaticId));
         const int defaultId = DefaultButtonOf(box);
         std::fprintf(log_, "box\t%s\t%s\t%d\n", Escape(title).c_str(), Escape(text).c_str(), defaultId);
         std::fflush(log_);
@@ -370,7 +393,7 @@ int main(int argc, char** argv) {
     }
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     if (driver.held_ != INVALID_HANDLE_VALUE) CloseHandle(driver.held_);
-    std::fprintf(log, "exit\t%d\n", result);
+    std::fprintf(log, "exit\t%d\t%lu ms\n", result, GetTickCount() - start);
     std::fclose(log);
     return result;
 }
