@@ -83,12 +83,13 @@ def main():
                     "%s" % finish_stub.rule_failures(stub, objdump))
     failures.expect(zlib.crc32(stub) == X86_64_WORD, "the built ZIP stub", "CRC 0x%08X" % zlib.crc32(stub))
     failures.expect("(Windows GUI)" in objdump, "the built ZIP stub", "not a GUI program")
-    data_file = os.path.join(args.build_dir, "VELSFX.DAT")
-    failures.expect(os.path.isfile(data_file), "VELSFX.DAT", "not built")
-    if os.path.isfile(data_file):
+    for data_file in (os.path.join(args.build_dir, "VELSFX.DAT"),
+                      os.path.join(args.build_dir, "tools", "velfs", "VELSFX.DAT")):
+        if not failures.expect(os.path.isfile(data_file), data_file, "not built"):
+            continue
         data = open(data_file, "rb").read()
         failures.expect(struct.unpack_from("<4I", data) == (0, 0, len(stub), 0) and data[16:] == stub,
-                        "VELSFX.DAT", "sizes %s" % (struct.unpack_from("<4I", data),))
+                        data_file, "sizes %s" % (struct.unpack_from("<4I", data),))
     failures.finish()
 
 

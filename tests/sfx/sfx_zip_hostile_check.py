@@ -42,6 +42,16 @@ def files_below(root):
     return {name.replace(os.sep, "/") for name, data in sx.tree_files(root).items() if data is not None}
 
 
+def possible_names(name, expected):
+    """Lower-case names a member could leave outside its target: its own
+    components and those of the names it maps to."""
+    parts = set(name.decode("latin-1").replace("\\", "/").split("/"))
+    for path in expected:
+        parts |= set(path.split("/"))
+    # "C:x" would land as x in the current directory of drive C.
+    return {piece.lower() for part in parts for piece in (part, part.split(":")[-1]) if piece}
+
+
 def check_names(args, display, work, failures):
     drive_c = os.path.join(args.build_dir, "wineprefix", "drive_c")
     for index, (name, expected) in enumerate(NAME_ROWS):
@@ -49,14 +59,17 @@ def check_names(args, display, work, failures):
         exe = os.path.join(work, "name%d.exe" % index)
         sx.make_sfx(args, zip_writer.build([{"name": name, "data": b"payload\r\n"}]), exe)
         target = os.path.join(work, "name%d-out" % index)
-        before = (listing(work), listing(args.build_dir), listing(drive_c))
+        before = [listing(place) for place in (work, args.build_dir, drive_c)]
         run = sx.run_stub(args, display, exe,
                           sx.script_lines(winerun.windows_path(args.build_dir, target), ACKNOWLEDGE), work,
                           name="name%d" % index)
-        after = (listing(work) - {os.path.basename(target), "name%d-log.txt" % index, "name%d-script.txt" % index},
-                 listing(args.build_dir), listing(drive_c))
-        failures.expect(after[0] <= before[0] and after[1] == before[1] and after[2] == before[2], case,
-                        "new entries outside the target: %s" % [sorted(a - b) for a, b in zip(after, before)])
+        # Other checks of the run may write into the build folder and C:\ at
+        # the same time: only names this member could have made count there.
+        own = {os.path.basename(target), "name%d-log.txt" % index, "name%d-script.txt" % index}
+        leaks = sorted(listing(work) - before[0] - own)
+        for place, earlier in zip((args.build_dir, drive_c), before[1:]):
+            leaks += sorted(n for n in listing(place) - earlier if n.lower() in possible_names(name, expected))
+        failures.expect(not leaks, case, "new entries outside the target: %s" % leaks)
         if expected:
             failures.expect(files_below(target) == expected and run.exit_code == 0, case,
                             "wrote %s, exit %d, boxes %s" % (sorted(files_below(target)), run.exit_code, run.boxes))
