@@ -44,6 +44,10 @@ mkdir -p "$WINEPREFIX"
 "$WINESERVER" -w
 rm -f "$WINEPREFIX/dosdevices/z:"
 ln -sfn "$WORK" "$WINEPREFIX/dosdevices/b:"
+# Without a window manager, managed windows make Wine wait for events that
+# never come (seconds a run); the test prefix is set up the same way.
+"$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+"$WINESERVER" -w
 cp "$WINDRIVE" "$WORK/windrive.exe"
 "$WINESERVER" -p
 
