@@ -9,6 +9,8 @@ import shutil
 import struct
 import subprocess
 import sys
+import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
@@ -102,8 +104,23 @@ def script_lines(target_windows, answers=(), extra_steps=()):
     return lines
 
 
-def run_stub(args, display, exe, lines, work_dir, hold=False, name="run"):
-    """Runs exe under windrive with the script lines; the Run."""
+def _act_on_note(log, note, action, stop):
+    """Waits for windrive to write `note` to its log, then runs action."""
+    while not stop.is_set():
+        try:
+            with open(log, "r", encoding="latin-1") as f:
+                if ("note\t%s\n" % note) in f.read():
+                    action()
+                    return
+        except FileNotFoundError:
+            pass
+        time.sleep(0.05)
+
+
+def run_stub(args, display, exe, lines, work_dir, hold=False, name="run", during=None):
+    """Runs exe under windrive with the script lines; the Run. during:
+    (note, action): action runs on the host once the script's
+    "note NOTE" step has run (the script then waits for its cue file)."""
     script = os.path.join(work_dir, name + "-script.txt")
     log = os.path.join(work_dir, name + "-log.txt")
     with open(script, "w", newline="\r\n") as f:
@@ -113,8 +130,18 @@ def run_stub(args, display, exe, lines, work_dir, hold=False, name="run"):
     arguments = ["--timeout", str(RUN_SECONDS)] + (["--hold"] if hold else []) + [
         winerun.windows_path(args.build_dir, script), winerun.windows_path(args.build_dir, log),
         winerun.windows_path(args.build_dir, exe)]
-    winerun.run_windows(args, os.path.join("tests", "windrive.exe"), arguments, timeout=RUN_SECONDS + 60,
-                        check=False, env={"DISPLAY": display})
+    stop = threading.Event()
+    watcher = None
+    if during is not None:
+        watcher = threading.Thread(target=_act_on_note, args=(log, during[0], during[1], stop))
+        watcher.start()
+    try:
+        winerun.run_windows(args, os.path.join("tests", "windrive.exe"), arguments, timeout=RUN_SECONDS + 60,
+                            check=False, env={"DISPLAY": display})
+    finally:
+        stop.set()
+        if watcher is not None:
+            watcher.join()
     with open(log, "r", encoding="latin-1") as f:
         text = f.read()
     boxes, exit_code = [], None

@@ -1,9 +1,10 @@
 """The self-extractor's program flow, one table of windrive scripts: the
 target dialog (cancel, paths it refuses), cancelling during extraction, the
 replace question and its answers, the set-up program question and start,
-and the set-up program that cannot start. (Wine starts no program whose
-file another program holds open for writing, nor lets it be opened so or
-removed while it runs, so the own-file failure is not driven here.)"""
+the set-up program that cannot start, and the program's own file gone
+once it runs. (Wine starts no program whose file another program holds
+open for writing, nor lets a running program's file be opened so or
+removed: the host renames it instead.)"""
 
 import os
 import shutil
@@ -25,6 +26,8 @@ REALLY_CANCEL = "Do you really want to cancel?"
 EXECUTE = "Do you want to execute setup now?"
 INCORRECT = "Incorrect path."
 SETUP_FAILED = "Cannot start the set-up program."
+OWN_FILE = "Cannot open the program's own file:\n"
+CUE = "cue.txt"
 IDNO = 7
 OLD = b"old content\r\n"
 NEW = b"new content\r\n"
@@ -36,7 +39,7 @@ class Case:
     script after the target is set, and the checks of the outcome."""
 
     def __init__(self, name, entries, steps=(), answers=(), before=None, read_only=False, set_target=True,
-                 check=None):
+                 check=None, during=None):
         self.name = name
         self.entries = entries
         self.steps = list(steps)
@@ -45,6 +48,7 @@ class Case:
         self.read_only = read_only
         self.set_target = set_target
         self.check = check
+        self.during = during  # (note, action(exe, cue)) run on the host mid-script
 
 
 def entry(name, data, **fields):
@@ -147,7 +151,19 @@ def cases(args, setup_exe):
         Case("a set-up program that cannot start is reported", [entry("SETUP.EXE", b"not a program")],
              steps=["press %d" % sx.EXTRACT], answers=[("yes", "Execute", EXECUTE), ("ok", "Error", SETUP_FAILED)],
              check=outcome(1, [EXECUTE, SETUP_FAILED])),
+        Case("the program's own file cannot be opened", keep,
+             steps=["note ready", "waitfile {cue}", "press %d" % sx.EXTRACT],
+             answers=[("ok", "Error", OWN_FILE)], during=("ready", move_away),
+             check=lambda ctx, run, target: run.exit_code == 1 and len(run.boxes) == 1
+             and run.boxes[0][1] == OWN_FILE + ctx.exe_windows and not os.path.exists(target)),
     ]
+
+
+def move_away(exe, cue):
+    """The program's file leaves its path while the program runs."""
+    os.rename(exe, exe + ".away")
+    with open(cue, "w") as f:
+        f.write("go")
 
 
 def archive_of(entries):
@@ -173,6 +189,7 @@ def archive_of(entries):
 
 class Context:
     detail = ""
+    exe_windows = ""
 
 
 def main():
@@ -196,10 +213,15 @@ def main():
             lines = ["wait " + sx.CAPTION]
             if case.set_target:
                 lines.append("set %d %s" % (sx.TARGET_EDIT, target_windows))
-            lines += [step.replace("{target}", target_windows) for step in case.steps]
+            cue = os.path.join(work, "flow%d-%s" % (index, CUE))
+            lines += [step.replace("{target}", target_windows).replace("{cue}", winerun.windows_path(args.build_dir, cue))
+                      for step in case.steps]
             lines += ["answer %s %s|%s" % (button, title, text.replace("\n", "\\n"))
                       for button, title, text in case.answers]
-            run = sx.run_stub(args, display, exe, lines, work, name="flow%d" % index)
+            during = None
+            if case.during is not None:
+                during = (case.during[0], lambda act=case.during[1], exe=exe, cue=cue: act(exe, cue))
+            run = sx.run_stub(args, display, exe, lines, work, name="flow%d" % index, during=during)
             for i, (title, text, default) in enumerate(run.boxes):
                 path = winerun.windows_path(args.build_dir, os.path.join(target, "keep.txt"))
                 if text == REPLACE + path + "?":
@@ -207,6 +229,7 @@ def main():
                 elif text == REPLACE + path + "?" + ATTRIBUTE_LINE:
                     run.boxes[i] = (title, "{replace-ro}", default)
             context = Context()
+            context.exe_windows = winerun.windows_path(args.build_dir, exe)
             ok = case.check(context, run, target)
             failures.expect(ok, case.name, "exit %d, boxes %s %s" % (run.exit_code, run.boxes, context.detail))
     failures.finish()

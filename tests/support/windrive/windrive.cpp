@@ -14,6 +14,8 @@
 //   press ID                presses button ID of the current dialog
 //   sleep MS
 //   waitbox N               until N boxes have been answered in all
+//   note TEXT               writes "note<TAB>TEXT" to the log at once
+//   waitfile PATH           until the file PATH exists (a host check's cue)
 //   hold                    opens the program's file for writing and keeps
 //                           it open (Wine starts no program held so before)
 //   answer BUTTON TITLE|TEXT   a box whose title is TITLE and whose text
@@ -155,7 +157,7 @@ bool ReadScript(const char* path, std::vector<Step>* steps, std::vector<Rule>* r
             step.id = std::atoi(rest.substr(0, split).c_str());
             step.text = split == std::string::npos ? std::string() : rest.substr(split + 1);
         } else if (verb == "hold") {
-        } else if (verb == "wait") {
+        } else if (verb == "wait" || verb == "note" || verb == "waitfile") {
             step.text = rest;
         } else {
             return false;
@@ -288,6 +290,11 @@ private:
         } else if (step.verb == "press") {
             PostMessageA(dialog_, WM_COMMAND, MAKEWPARAM(step.id, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(dialog_, step.id)));
+        } else if (step.verb == "note") {
+            std::fprintf(log_, "note\t%s\n", step.text.c_str());
+            std::fflush(log_);
+        } else if (step.verb == "waitfile") {
+            if (GetFileAttributesA(step.text.c_str()) == INVALID_FILE_ATTRIBUTES) return;
         } else if (step.verb == "hold") {
             held_ = CreateFileA(program_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
