@@ -81,10 +81,10 @@ def patch_integrity(data, word):
     position = data.find(TAG)
     if position < 0 or data.find(TAG, position + 1) >= 0:
         raise SystemExit("the integrity tag must occur exactly once in the stub")
-    slot = position + len(TAG)
-    before = register_after(0xFFFFFFFF, data[:slot])
-    after = register_before(word ^ 0xFFFFFFFF, data[slot + 4:])
-    patched = data[:slot] + forcing_bytes(before, after) + data[slot + 4:]
+    patch_at = position + len(TAG)
+    before = register_after(0xFFFFFFFF, data[:patch_at])
+    after = register_before(word ^ 0xFFFFFFFF, data[patch_at + 4:])
+    patched = data[:patch_at] + forcing_bytes(before, after) + data[patch_at + 4:]
     assert zlib.crc32(patched) == word
     return patched
 

@@ -22,12 +22,12 @@ enum ZipMethod : uint16_t {
 constexpr int64_t kEncryptionHeaderSize = 12;
 
 template <typename T>
-T* Allocated(SfxZipWork& work, T*& slot) {
-    if (slot == nullptr && work.alloc != nullptr) {
+T* Allocated(SfxZipWork& work, T*& held) {
+    if (held == nullptr && work.alloc != nullptr) {
         void* memory = work.alloc(sizeof(T));
-        if (memory != nullptr) slot = new (memory) T;
+        if (memory != nullptr) held = new (memory) T;
     }
-    return slot;
+    return held;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 from a ZIP archive, running it under Wine through windrive on a private
 display, and reading what windrive recorded. windrive finds the program's
 windows by process and drives them with messages, so neither focus nor a
-Wine desktop of their own is needed (starting one costs seconds a run)."""
+Wine desktop of their own is needed (starting one costs seconds a run);
+the checks take turns with the window checks instead (tests/sfx)."""
 
 import os
 import shutil
