@@ -1,7 +1,7 @@
 #!/bin/bash
 # Every benchmark, or the parts named:
 #
-#   bash bench/run-bench.sh [codec] [open] [extract] [list] [lists]
+#   bash bench/run-bench.sh [codec] [open] [extract] [list] [lists] [sfx]
 #
 # codec    our inflate and deflate against gzip and libdeflate, our -lh5-
 #          against lhasa, jlha and gzip, our ARJ method 1 against arj and gzip,
@@ -13,12 +13,14 @@
 #          on the x86_64 build in VEL_BUILD, default build/x86_64)
 # lists    deleting many widest items from a large list box
 #          (bench/lists-bench.sh, same build)
+# sfx      a 100 MB ZIP self-extractor under Wine against unzip
+#          (bench/sfx-bench.sh, on the same build)
 #
 # Not a test: nothing here fails the build.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 PARTS="$*"
-[ -n "$PARTS" ] || PARTS="codec open extract list lists"
+[ -n "$PARTS" ] || PARTS="codec open extract list lists sfx"
 status=0
 velfs_parts=""
 for part in $PARTS; do
@@ -26,7 +28,8 @@ for part in $PARTS; do
         codec) bash "$HERE/codec-bench.sh" "${CODEC_BUILD:-/tmp/velwin-bench}" || status=1 ;;
         open | extract | list) velfs_parts="$velfs_parts $part" ;;
         lists) bash "$HERE/lists-bench.sh" || status=1 ;;
-        *) echo "unknown part: $part (codec, open, extract, list, lists)" >&2; exit 2 ;;
+        sfx) bash "$HERE/sfx-bench.sh" || status=1 ;;
+        *) echo "unknown part: $part (codec, open, extract, list, lists, sfx)" >&2; exit 2 ;;
     esac
 done
 if [ -n "$velfs_parts" ]; then

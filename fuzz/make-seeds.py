@@ -858,6 +858,7 @@ SEEDERS = [
     ("rar_decode_fuzz", rar_decode_seeds),
     ("rar15_encode_fuzz", rar15_encode_seeds),
     ("zip_headers_fuzz", zip_seeds),
+    ("sfx_zip_walk_fuzz", zip_seeds),
     ("tar_walk_fuzz", tar_seeds),
     ("lha_headers_fuzz", lha_headers_seeds),
     ("rar_headers_fuzz", rar_headers_seeds),

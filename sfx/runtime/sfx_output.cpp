@@ -1,0 +1,279 @@
+#include "sfx/runtime/sfx_output.h"
+
+#include "foundation/paths/device_names.h"
+#include "foundation/text/char_tables.h"
+#include "sfx/runtime/sfx_dialogs.h"
+#include "sfx/runtime/sfx_resource_ids.h"
+#include "sfx/runtime/sfx_state.h"
+
+namespace {
+
+constexpr char kPathSeparator = '\\';
+constexpr char kNameSeparator = '/';
+constexpr char kDevicePrefix = '_';
+constexpr char kReplacement = '_';
+// What an empty component, "." and ".." become: a name, not a text of the UI.
+constexpr char kNoName[] = "NONAME";
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE;
+constexpr DWORD kAskedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+constexpr int32_t kQuestionBytes = 512 + kSfxPathBytes;
+constexpr DWORD kInvalidAttributes = 0xFFFFFFFF;
+constexpr WCHAR kUnknownChar = 0xFFFD;
+
+// One UTF-8 sequence at text[*i] as a UTF-16 unit (characters beyond the
+// basic plane and malformed bytes give kUnknownChar, later '_').
+WCHAR NextUtf8(const uint8_t* text, int32_t length, int32_t* i) {
+    const uint8_t lead = text[(*i)++];
+    if (lead < 0x80) return lead;
+    int32_t more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (more < 0) return kUnknownChar;
+    uint32_t value = lead & (0x3F >> more);
+    for (int32_t k = 0; k < more; ++k) {
+        if (*i >= length || (text[*i] & 0xC0) != 0x80) return kUnknownChar;
+        value = value << 6 | (text[(*i)++] & 0x3F);
+    }
+    return value < 0x80 || value > 0xFFFF || (value >= 0xD800 && value <= 0xDFFF) ? kUnknownChar
+                                                                                   : static_cast<WCHAR>(value);
+}
+
+// The component text[0, length) in ANSI into out (capacity bytes); its
+// length, or more than capacity when it does not fit.
+int32_t ToAnsi(const uint8_t* text, int32_t length, int32_t charset, char* out, int32_t capacity) {
+    if (charset == kSfxNameUtf8) {
+        WCHAR wide[kSfxPathBytes];
+        int32_t count = 0;
+        for (int32_t i = 0; i < length && count < kSfxPathBytes;) wide[count++] = NextUtf8(text, length, &i);
+        if (count == 0) return 0;
+        BOOL usedDefault = FALSE;
+        const char replacement[2] = {kReplacement, '\0'};
+        const int n = WideCharToMultiByte(CP_ACP, 0, wide, count, out, capacity, replacement, &usedDefault);
+        // 0 here means the ANSI form does not fit: too long, never empty.
+        return n > 0 ? n : capacity + 1;
+    }
+    const int32_t count = length < capacity ? length : capacity;
+    for (int32_t i = 0; i < count; ++i) out[i] = static_cast<char>(text[i]);
+    OemToCharBuffA(out, out, static_cast<DWORD>(count));
+    return count;
+}
+
+// Makes one converted component a safe long name in place; its new length
+// (at most capacity: a device name gets a leading '_').
+int32_t MendComponent(char* text, int32_t length, int32_t capacity) {
+    for (int32_t i = 0; i < length; ++i) {
+        if (!IsLongNameChar(static_cast<uint8_t>(text[i]))) text[i] = kReplacement;
+    }
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '.')) --length;
+    if (length == 0) {
+        const int32_t n = sizeof kNoName - 1;
+        if (n > capacity) return capacity + 1;
+        for (int32_t i = 0; i < n; ++i) text[i] = kNoName[i];
+        return n;
+    }
+    if (IsDeviceName(text, length)) {
+        if (length + 1 > capacity) return capacity + 1;
+        for (int32_t i = length; i > 0; --i) text[i] = text[i - 1];
+        text[0] = kDevicePrefix;
+        ++length;
+    }
+    return length;
+}
+
+bool IsDirectory(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != kInvalidAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Where a path's directories start: after "X:\" or "\\server\share\".
+int32_t FirstMakeable(const char* path, int32_t length) {
+    if (length >= 2 && path[0] == kPathSeparator && path[1] == kPathSeparator) {
+        int32_t separators = 0;
+        for (int32_t i = 2; i < length; ++i) {
+            if (path[i] == kPathSeparator && ++separators == 2) return i + 1;
+        }
+        return length;
+    }
+    return length >= 3 && path[1] == ':' ? 3 : 1;
+}
+
+}  // namespace
+
+char* SfxBuildTargetPath(const uint8_t* name, int32_t length, int32_t charset) {
+    char path[kSfxPathBytes + 1];
+    int32_t used = g_Sfx->targetLen;
+    for (int32_t i = 0; i < used; ++i) path[i] = g_Sfx->targetDir[i];
+    if (length > 0 && name[length - 1] == kNameSeparator) --length;
+    int32_t start = 0;
+    bool first = true;
+    while (start <= length) {
+        int32_t end = start;
+        while (end < length && name[end] != kNameSeparator) ++end;
+        if (!first) {
+            if (used >= kSfxPathMaxLength) return nullptr;
+            path[used++] = kPathSeparator;
+        }
+        first = false;
+        // Room left for this component (the NUL excluded); MendComponent
+        // reports more than that when it does not fit.
+        const int32_t room = kSfxPathMaxLength - used;
+        char component[kSfxPathBytes];
+        int32_t n = ToAnsi(name + start, end - start, charset, component, kSfxPathMaxLength);
+        if (end - start > kSfxPathMaxLength || n > kSfxPathMaxLength) return nullptr;
+        n = MendComponent(component, n, kSfxPathMaxLength);
+        if (n > room) return nullptr;
+        for (int32_t i = 0; i < n; ++i) path[used++] = component[i];
+        start = end + 1;
+    }
+    path[used] = '\0';
+    return SfxDupText(path);
+}
+
+int32_t SfxMakePath(const char* path, bool parentOnly, bool probeOnly) {
+    char work[kSfxPathBytes];
+    if (!SfxCopyText(work, kSfxPathBytes, path)) {
+        g_Sfx->stop = 1;
+        return 0;
+    }
+    int32_t length = SfxStrLen(work);
+    if (probeOnly) {
+        // Leaves the current directory at the deepest existing ancestor, so
+        // that the free space is measured on the target's drive.
+        while (length > 0) {
+            if (SetCurrentDirectoryA(work)) return 1;
+            while (length > 0 && work[length - 1] != kPathSeparator) --length;
+            if (length > 0) --length;
+            work[length] = '\0';
+            if (length == 2 && work[1] == ':') {
+                work[2] = kPathSeparator;
+                work[3] = '\0';
+                SetCurrentDirectoryA(work);
+                return 1;
+            }
+        }
+        return 1;
+    }
+    if (parentOnly) {
+        while (length > 0 && work[length - 1] != kPathSeparator) --length;
+        if (length > 0) --length;
+        work[length] = '\0';
+    }
+    if (length == 0 || IsDirectory(work)) return 1;
+    // Forward over the components: a bounded loop, never a recursion per
+    // component.
+    for (int32_t i = FirstMakeable(work, length); i <= length; ++i) {
+        if (i < length && work[i] != kPathSeparator) continue;
+        const char kept = work[i];
+        work[i] = '\0';
+        if (!IsDirectory(work) && !CreateDirectoryA(work, nullptr)) {
+            SfxErrorBox(SFX_TEXT_CANNOT_CREATE_DIRECTORY);
+            g_Sfx->stop = 1;
+            return 0;
+        }
+        work[i] = kept;
+    }
+    return 1;
+}
+
+namespace {
+
+// Asks before replacing an existing file: IDYES, IDNO or IDCANCEL.
+int AskReplace(const char* path, DWORD attributes) {
+    char question[kQuestionBytes];
+    char part[256];
+    int32_t used = 0;
+    auto append = [&](const char* text) {
+        for (int32_t i = 0; text[i] != '\0' && used < kQuestionBytes - 1; ++i) question[used++] = text[i];
+    };
+    append(SfxLoadText(SFX_TEXT_REPLACE, part, sizeof part));
+    append(path);
+    append("?");
+    if ((attributes & kAskedAttributes) != 0) append(SfxLoadText(SFX_TEXT_RSH_SET, part, sizeof part));
+    question[used] = '\0';
+    return SfxQuestion(question, MB_YESNOCANCEL);
+}
+
+// A fresh temporary file beside path (its directory), for a replacement.
+bool TemporaryBeside(const char* path, char* temporary) {
+    char directory[kSfxPathBytes];
+    SfxCopyText(directory, kSfxPathBytes, path);
+    int32_t length = SfxStrLen(directory);
+    while (length > 0 && directory[length - 1] != kPathSeparator) --length;
+    directory[length] = '\0';
+    return length > 0 && length + 14 < kSfxPathBytes && GetTempFileNameA(directory, "SFX", 0, temporary) != 0;
+}
+
+// Fills the open file; false when the member failed (its message shown).
+bool FillAndClose(SfxMemberFiller& member) {
+    g_Sfx->memberOpen = 1;
+    bool ok = member.Fill();
+    g_Sfx->memberOpen = 0;
+    if (!CloseHandle(g_Sfx->outputHandle) && ok) {
+        SfxErrorBox(SFX_TEXT_WRITE_FAILED);
+        ok = false;
+    }
+    g_Sfx->outputHandle = INVALID_HANDLE_VALUE;
+    return ok;
+}
+
+bool SetMemberAttributes(const char* path, SfxMemberFiller& member) {
+    const DWORD attributes = member.Attributes() & kKeptAttributes;
+    if (SetFileAttributesA(path, attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL)) return true;
+    SfxErrorBox(SFX_TEXT_WRITE_FAILED);
+    return false;
+}
+
+// Writes a member whose file does not exist yet; a failure removes it.
+bool WriteNewFile(const char* path, SfxMemberFiller& member) {
+    g_Sfx->outputHandle =
+        CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (g_Sfx->outputHandle == INVALID_HANDLE_VALUE) return false;
+    if (FillAndClose(member) && SetMemberAttributes(path, member)) return true;
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path);
+    return false;
+}
+
+// Writes a member over an existing file: into a temporary file first, which
+// replaces the old file only once the member is known to be good.
+bool ReplaceFile(const char* path, SfxMemberFiller& member) {
+    char temporary[kSfxPathBytes];
+    if (!TemporaryBeside(path, temporary)) return false;
+    g_Sfx->outputHandle =
+        CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (g_Sfx->outputHandle == INVALID_HANDLE_VALUE) {
+        DeleteFileA(temporary);
+        return false;
+    }
+    if (FillAndClose(member)) {
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        if (DeleteFileA(path) && MoveFileA(temporary, path)) return SetMemberAttributes(path, member);
+        SfxErrorBox(SFX_TEXT_WRITE_FAILED);
+    }
+    DeleteFileA(temporary);
+    return false;
+}
+
+}  // namespace
+
+void SfxCreateOutputFile(const char* path, SfxMemberFiller& member) {
+    const int64_t doneBefore = g_Sfx->doneBytes;
+    if (!SfxMakePath(path, true, false)) return;
+    const DWORD attributes = GetFileAttributesA(path);
+    const bool exists = attributes != kInvalidAttributes;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        // A directory where the file should go: the member fails without a
+        // message of its own.
+        g_Sfx->stop = 1;
+    } else if (exists) {
+        const int answer = AskReplace(path, attributes);
+        if (answer == IDNO) {
+            g_Sfx->doneBytes = doneBefore + member.UnpackedSize();
+            SfxShowProgress();
+            return;
+        }
+        if (answer != IDYES || !ReplaceFile(path, member)) g_Sfx->stop = 1;
+    } else if (!WriteNewFile(path, member)) {
+        g_Sfx->stop = 1;
+    }
+    g_Sfx->doneBytes = doneBefore + member.UnpackedSize();
+}

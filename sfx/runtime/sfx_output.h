@@ -1,0 +1,40 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+// Member names, directories and output files of the stubs. A name becomes a
+// path inside the target directory that never leaves it and never names a
+// device; an existing file is replaced only by a member known to be good.
+
+enum SfxNameCharset : int32_t {
+    kSfxNameOem = 0,   // the stored bytes are OEM text
+    kSfxNameUtf8 = 1,  // the stored bytes are UTF-8 (converted to ANSI)
+};
+
+// targetDir followed by the name's '/'-separated components, each made a
+// safe long name, joined with '\'. Null when the path would pass 259
+// characters or memory is short. The caller frees it (SfxFree).
+char* SfxBuildTargetPath(const uint8_t* name, int32_t length, int32_t charset);
+
+// Makes the directory path (parentOnly: only those above its last
+// component; probeOnly: makes nothing and leaves the current directory at
+// the deepest existing ancestor). 0 with stop set when one cannot be made.
+int32_t SfxMakePath(const char* path, bool parentOnly, bool probeOnly);
+
+// What SfxCreateOutputFile needs of a member and how it fills the file.
+class SfxMemberFiller {
+public:
+    virtual int64_t UnpackedSize() const = 0;
+    virtual DWORD Attributes() const = 0;
+    // Fills the open output file (g_Sfx->outputHandle); true on success,
+    // false after showing what failed (or nothing, when cancelled).
+    virtual bool Fill() = 0;
+
+protected:
+    ~SfxMemberFiller() = default;
+};
+
+// Creates one output file, asks before replacing an existing one and fills
+// it; the outcome is in g_Sfx->stop. A failed member leaves no file of its
+// own and never removes or changes a file it did not create.
+void SfxCreateOutputFile(const char* path, SfxMemberFiller& member);

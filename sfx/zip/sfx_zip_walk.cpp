@@ -1,0 +1,232 @@
+#include "sfx/zip/sfx_zip_walk.h"
+
+#include "archive/codec/crc.h"
+#include "foundation/system/byte_order.h"
+
+namespace {
+
+constexpr int32_t kScanBlock = 1024;
+constexpr uint8_t kSignatureP = 'P';
+constexpr uint8_t kSignatureK = 'K';
+constexpr int32_t kSignatureSize = 4;
+constexpr int32_t kDescriptorFields = 12;                 // CRC, compressed and unpacked size
+constexpr int32_t kSignedDescriptor = kDescriptorFields + kSignatureSize;
+constexpr uint8_t kMsDosHost = 0;
+constexpr uint8_t kNtfsHost = 11;
+constexpr uint32_t kVolumeLabelAttribute = 0x08;
+constexpr uint32_t kDirectoryAttribute = 0x10;
+constexpr uint32_t kZip64Marker = 0xFFFFFFFFu;
+constexpr uint8_t kNameSeparator = '/';
+
+// The CRC-32 of [from, to), read again block by block.
+bool CrcOfRange(SfxReader& reader, int64_t from, int64_t to, uint32_t* crc) {
+    uint8_t block[kScanBlock];
+    uint32_t reg = 0xFFFFFFFFu;
+    if (!reader.Seek(from)) return false;
+    while (from < to) {
+        int32_t count = to - from < kScanBlock ? static_cast<int32_t>(to - from) : kScanBlock;
+        if (!reader.Read(block, count)) return false;
+        reg = UpdateCrc32Register(reg, block, static_cast<size_t>(count));
+        from += count;
+    }
+    *crc = ~reg;
+    return true;
+}
+
+bool ReadAt(SfxReader& reader, int64_t position, uint8_t* dest, int32_t count) {
+    return reader.Seek(position) && reader.Read(dest, count);
+}
+
+}  // namespace
+
+bool IsZipSignature(const uint8_t* bytes, uint8_t mark) {
+    return bytes[0] == kSignatureP && bytes[1] == kSignatureK && bytes[2] == mark && bytes[3] == mark + 1;
+}
+
+void ParseZipCentral(const uint8_t* h, SfxZipCentral* out) {
+    out->madeBy = ReadLe16(h + 4);
+    out->flags = ReadLe16(h + 8);
+    out->method = ReadLe16(h + 10);
+    out->time = ReadLe16(h + 12);
+    out->date = ReadLe16(h + 14);
+    out->crc = ReadLe32(h + 16);
+    out->compressedSize = ReadLe32(h + 20);
+    out->uncompressedSize = ReadLe32(h + 24);
+    out->nameLength = ReadLe16(h + 28);
+    out->extraLength = ReadLe16(h + 30);
+    out->commentLength = ReadLe16(h + 32);
+    out->externalAttributes = ReadLe32(h + 38);
+    out->localHeaderOffset = ReadLe32(h + 42);
+}
+
+namespace {
+
+bool IsDosHost(const SfxZipCentral& entry) {
+    const uint8_t host = static_cast<uint8_t>(entry.madeBy >> 8);
+    return host == kMsDosHost || host == kNtfsHost;
+}
+
+}  // namespace
+
+bool IsZipVolumeLabel(const SfxZipCentral& entry) {
+    return (entry.externalAttributes & kVolumeLabelAttribute) != 0 && IsDosHost(entry) && entry.compressedSize == 0;
+}
+
+bool IsZipDirectory(const SfxZipCentral& entry, const uint8_t* name) {
+    if (entry.nameLength > 0 && name[entry.nameLength - 1] == kNameSeparator) return true;
+    return (entry.externalAttributes & kDirectoryAttribute) != 0 && IsDosHost(entry) &&
+           entry.uncompressedSize == 0 && entry.compressedSize == 0;
+}
+
+SfxZipStatus FindZipSignature(SfxReader& reader, int64_t from, uint8_t first, uint8_t second, int64_t* found,
+                              uint32_t* integrity) {
+    uint8_t block[kScanBlock];
+    if (!reader.Seek(from)) return kSfxZipDamaged;
+    int64_t position = from;
+    const int64_t size = reader.Size();
+    int32_t state = 0;
+    uint8_t pairFirst = 0;
+    while (position < size) {
+        int32_t count = size - position < kScanBlock ? static_cast<int32_t>(size - position) : kScanBlock;
+        if (!reader.Read(block, count)) return kSfxZipDamaged;
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t c = block[i];
+            if (state == 3 && c == pairFirst + 1) {
+                const int64_t start = position + i - 3;
+                if (integrity != nullptr && !CrcOfRange(reader, from, start, integrity)) return kSfxZipDamaged;
+                if (!reader.Seek(start)) return kSfxZipDamaged;
+                *found = start;
+                return kSfxZipOk;
+            }
+            if (c == kSignatureP) {
+                state = 1;
+            } else if (state == 1 && c == kSignatureK) {
+                state = 2;
+            } else if (state == 2 && (c == first || c == second)) {
+                pairFirst = c;
+                state = 3;
+            } else {
+                state = 0;
+            }
+        }
+        position += count;
+    }
+    return kSfxZipNoArchive;
+}
+
+namespace {
+
+// A local header with a data descriptor: the descriptor is found by
+// searching for the next header and accepted where its compressed size
+// matches the distance. On kSfxZipOk *next is the header after it.
+SfxZipStatus SkipDescribedData(SfxReader& reader, int64_t dataStart, int64_t* next, uint32_t* unpacked) {
+    int64_t from = dataStart;
+    for (;;) {
+        int64_t signature = 0;
+        SfxZipStatus status =
+            FindZipSignature(reader, from, kSfxZipCentralMark, kSfxZipLocalMark, &signature, nullptr);
+        if (status == kSfxZipNoArchive) return kSfxZipNoDescriptor;
+        if (status != kSfxZipOk) return status;
+        const int64_t distance = signature - dataStart;
+        if (distance >= kDescriptorFields) {
+            uint8_t fields[kSignedDescriptor];
+            const bool withSignature = distance >= kSignedDescriptor;
+            const int32_t count = withSignature ? kSignedDescriptor : kDescriptorFields;
+            if (!ReadAt(reader, signature - count, fields, count)) return kSfxZipDamaged;
+            const uint8_t* descriptor = fields + count - kDescriptorFields;
+            const int64_t compressed = ReadLe32(descriptor + 4);
+            if (distance == compressed + kDescriptorFields ||
+                (withSignature && distance == compressed + kSignedDescriptor &&
+                 IsZipSignature(fields, kSfxZipDescriptorMark))) {
+                *unpacked = ReadLe32(descriptor + 8);
+                *next = signature;
+                return kSfxZipOk;
+            }
+        }
+        from = signature + kSignatureSize;
+    }
+}
+
+}  // namespace
+
+SfxZipStatus SumZipSizes(SfxReader& reader, SfxZipWalkHost& host, bool checkIntegrity, uint32_t expectedIntegrity,
+                         SfxZipSizes* sizes) {
+    int64_t position = 0;
+    uint32_t integrity = 0;
+    SfxZipStatus status = FindZipSignature(reader, 0, kSfxZipLocalMark, kSfxZipEndMark, &position,
+                                           checkIntegrity ? &integrity : nullptr);
+    if (status != kSfxZipOk) return status;
+    if (checkIntegrity && integrity != expectedIntegrity) return kSfxZipStubDamaged;
+    sizes->archiveStart = position;
+    sizes->totalBytes = 0;
+    const int64_t size = reader.Size();
+    for (;;) {
+        if (!host.Pump()) return kSfxZipStopped;
+        uint8_t header[kSfxZipLocalHeaderSize];
+        if (!ReadAt(reader, position, header, kSignatureSize)) return kSfxZipDamaged;
+        if (IsZipSignature(header, kSfxZipCentralMark) || IsZipSignature(header, kSfxZipEndMark)) break;
+        int64_t next = 0;
+        if (IsZipSignature(header, kSfxZipLocalMark)) {
+            if (!reader.Read(header + kSignatureSize, kSfxZipLocalHeaderSize - kSignatureSize)) return kSfxZipDamaged;
+            const uint16_t flags = ReadLe16(header + 6);
+            // Sizes of 0xFFFFFFFF stand for ZIP64 fields, which this stub
+            // does not read: the archive is damaged for it.
+            if (ReadLe32(header + 18) == kZip64Marker || ReadLe32(header + 22) == kZip64Marker) return kSfxZipDamaged;
+            uint32_t unpacked = ReadLe32(header + 22);
+            const int64_t dataStart =
+                position + kSfxZipLocalHeaderSize + ReadLe16(header + 26) + ReadLe16(header + 28);
+            if (dataStart > size) return kSfxZipDamaged;
+            if ((flags & kSfxZipFlagDescriptor) != 0) {
+                status = SkipDescribedData(reader, dataStart, &next, &unpacked);
+                if (status != kSfxZipOk) return status;
+            } else {
+                next = dataStart + ReadLe32(header + 18);
+            }
+            sizes->totalBytes += unpacked;
+        } else {
+            status = FindZipSignature(reader, position, kSfxZipCentralMark, kSfxZipLocalMark, &next, nullptr);
+            if (status == kSfxZipNoArchive) return kSfxZipNoHeader;
+            if (status != kSfxZipOk) return status;
+        }
+        // Sizes read from the file may point anywhere: only a step forward
+        // inside the file is a step.
+        if (next <= position || next > size) return kSfxZipDamaged;
+        position = next;
+    }
+    sizes->centralStart = position;
+    return kSfxZipOk;
+}
+
+SfxZipStatus WalkZipCentral(SfxReader& reader, SfxZipWalkHost& host, int64_t centralStart, uint8_t* nameBuffer) {
+    int64_t position = centralStart;
+    const int64_t size = reader.Size();
+    uint8_t header[kSfxZipCentralHeaderSize];
+    for (;;) {
+        if (!host.Pump()) return kSfxZipStopped;
+        if (!ReadAt(reader, position, header, kSignatureSize)) return kSfxZipDamaged;
+        if (!IsZipSignature(header, kSfxZipCentralMark)) break;
+        if (!reader.Read(header + kSignatureSize, kSfxZipCentralHeaderSize - kSignatureSize)) return kSfxZipDamaged;
+        SfxZipCentral entry;
+        ParseZipCentral(header, &entry);
+        if (!reader.Read(nameBuffer, entry.nameLength)) return kSfxZipDamaged;
+        host.Member(entry, nameBuffer);
+        if (host.Stopped() && !host.ContinueAfterFailure()) return kSfxZipStopped;
+        const int64_t next = position + kSfxZipCentralHeaderSize + entry.nameLength + entry.extraLength +
+                             entry.commentLength;
+        if (next > size) return kSfxZipDamaged;
+        position = next;
+    }
+    return IsZipSignature(header, kSfxZipEndMark) ? kSfxZipOk : kSfxZipDamaged;
+}
+
+SfxZipStatus LocateZipMemberData(SfxReader& reader, const SfxZipCentral& entry, int64_t* dataStart) {
+    uint8_t header[kSfxZipLocalHeaderSize];
+    const int64_t offset = entry.localHeaderOffset;
+    if (!ReadAt(reader, offset, header, kSfxZipLocalHeaderSize)) return kSfxZipDamaged;
+    if (!IsZipSignature(header, kSfxZipLocalMark)) return kSfxZipDamaged;
+    const int64_t start = offset + kSfxZipLocalHeaderSize + ReadLe16(header + 26) + ReadLe16(header + 28);
+    if (start + static_cast<int64_t>(entry.compressedSize) > reader.Size()) return kSfxZipDamaged;
+    if (!reader.Seek(start)) return kSfxZipDamaged;
+    *dataStart = start;
+    return kSfxZipOk;
+}

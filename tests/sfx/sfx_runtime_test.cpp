@@ -1,0 +1,229 @@
+// The self-extractor runtime's Windows side, built with the C runtime for
+// the test: member names become paths inside the target, the reader over
+// the program's file serves seeks inside its buffer without a system call,
+// the SETUP.EXE rule and its working directory, the target proposal and
+// the progress position.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sfx/runtime/sfx_dialogs.h"
+#include "sfx/runtime/sfx_file_reader.h"
+#include "sfx/runtime/sfx_frame.h"
+#include "sfx/runtime/sfx_output.h"
+#include "sfx/runtime/sfx_state.h"
+
+namespace {
+
+class SfxRuntimeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_Sfx = SfxNew<SfxState>();
+        g_Sfx->instance = GetModuleHandleA(nullptr);
+        g_Sfx->outputHandle = INVALID_HANDLE_VALUE;
+        SetTarget("C:\\T\\");
+    }
+    void TearDown() override {
+        SfxFree(g_Sfx->setupPath);
+        SfxFree(g_Sfx);
+        g_Sfx = nullptr;
+    }
+    static void SetTarget(const std::string& target) {
+        SfxCopyText(g_Sfx->targetDir, kSfxPathBytes, target.c_str());
+        g_Sfx->targetLen = static_cast<int32_t>(target.size());
+    }
+    static std::string Built(const std::string& name, int32_t charset = kSfxNameOem) {
+        char* path = SfxBuildTargetPath(reinterpret_cast<const uint8_t*>(name.data()),
+                                        static_cast<int32_t>(name.size()), charset);
+        std::string result = path == nullptr ? "<null>" : path;
+        SfxFree(path);
+        return result;
+    }
+};
+
+struct PathCase {
+    const char* name;
+    int32_t charset;
+    const char* path; // "<null>" when the member must fail
+};
+
+const PathCase kPathCases[] = {
+    {"plain.txt", kSfxNameOem, "C:\\T\\plain.txt"},
+    {"a/b/c.txt", kSfxNameOem, "C:\\T\\a\\b\\c.txt"},
+    {"dir/", kSfxNameOem, "C:\\T\\dir"},
+    {"../x", kSfxNameOem, "C:\\T\\NONAME\\x"},
+    {"/abs", kSfxNameOem, "C:\\T\\NONAME\\abs"},
+    {"a//b", kSfxNameOem, "C:\\T\\a\\NONAME\\b"},
+    {"C:x", kSfxNameOem, "C:\\T\\C_x"},
+    {" . . ", kSfxNameOem, "C:\\T\\NONAME"},
+    {"CON", kSfxNameOem, "C:\\T\\_CON"},
+    {"nul.txt", kSfxNameOem, "C:\\T\\_nul.txt"},
+    {"sub/Com1.log", kSfxNameOem, "C:\\T\\sub\\_Com1.log"},
+    {"clock$", kSfxNameOem, "C:\\T\\_clock$"},
+    {"console", kSfxNameOem, "C:\\T\\console"},
+    {"q?*<>|\"", kSfxNameOem, "C:\\T\\q______"},
+    {"\x8e" "rger", kSfxNameOem, "C:\\T\\\xc4rger"},
+    {"\xc3\xa4rger", kSfxNameUtf8, "C:\\T\\\xe4rger"},
+    {"\xe6\x97\xa5.txt", kSfxNameUtf8, "C:\\T\\_.txt"},
+    {"\xc3", kSfxNameUtf8, "C:\\T\\_"},
+};
+
+TEST_F(SfxRuntimeTest, MemberNamesBecomeSafePathsInsideTheTarget) {
+    for (const PathCase& c : kPathCases) {
+        EXPECT_EQ(Built(c.name, c.charset), c.path) << "name " << c.name;
+    }
+}
+
+TEST_F(SfxRuntimeTest, PathsOfMoreThan259CharactersFail) {
+    // "C:\T\" is 5 characters: a name of 254 fills the path exactly.
+    EXPECT_EQ(Built(std::string(254, 'n')).size(), 259u);
+    EXPECT_EQ(Built(std::string(255, 'n')), "<null>");
+    std::string components;
+    for (int i = 0; i < 126; ++i) components += "a/";
+    EXPECT_EQ(Built(components + "bc").size(), 259u);
+    EXPECT_EQ(Built(components + "bcd"), "<null>");
+    std::string many;
+    for (int i = 0; i < 32000; ++i) many += "a/";
+    EXPECT_EQ(Built(many + "x"), "<null>");
+    // A device name's prefix counts too.
+    EXPECT_EQ(Built(std::string(251, 'n') + "/CON"), "<null>");
+}
+
+TEST_F(SfxRuntimeTest, SetupProgramsWorkInTheirOwnDirectory) {
+    const struct {
+        const char* path;
+        const char* directory;
+    } cases[] = {
+        {"C:\\SETUP.EXE", "C:\\"},
+        {"C:\\A\\SETUP.EXE", "C:\\A"},
+        {"C:\\T\\SUB\\setup.exe", "C:\\T\\SUB"},
+    };
+    for (const auto& c : cases) {
+        char directory[kSfxPathBytes];
+        SfxSetupDirectory(c.path, directory);
+        EXPECT_STREQ(directory, c.directory) << c.path;
+    }
+}
+
+TEST_F(SfxRuntimeTest, TheFirstSetupExtractedWithoutFailureIsRemembered) {
+    g_Sfx->stop = 1;
+    SfxNoteSetupCandidate("C:\\T\\BAD\\SETUP.EXE");
+    EXPECT_EQ(g_Sfx->setupPath, nullptr);
+    g_Sfx->stop = 0;
+    SfxNoteSetupCandidate("C:\\T\\XSETUP.EXE");
+    EXPECT_EQ(g_Sfx->setupPath, nullptr);
+    SfxNoteSetupCandidate("C:\\T\\SUB\\setup.exe");
+    SfxNoteSetupCandidate("C:\\T\\OTHER\\SETUP.EXE");
+    ASSERT_NE(g_Sfx->setupPath, nullptr);
+    EXPECT_STREQ(g_Sfx->setupPath, "C:\\T\\SUB\\setup.exe");
+}
+
+TEST_F(SfxRuntimeTest, TheTargetProposalAddsTheProgramsNameOnce) {
+    char module[MAX_PATH];
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    std::string base = module;
+    base = base.substr(base.rfind('\\') + 1);
+    base = base.substr(0, base.rfind('.'));
+    const struct {
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"C:\\TEMP", "C:\\TEMP\\" + base},
+        {"C:\\TEMP\\", "C:\\TEMP\\" + base},
+        {"C:\\TEMP\\" + base, "C:\\TEMP\\" + base},
+        {"C:\\TEMP\\" + base + "\\", "C:\\TEMP\\" + base + "\\"},
+        // No room left for the name with '\' and the NUL: left as it is.
+        {"C:\\" + std::string(kSfxPathMaxLength - 3 - static_cast<int>(base.size()), 'd'),
+         "C:\\" + std::string(kSfxPathMaxLength - 3 - static_cast<int>(base.size()), 'd')},
+    };
+    for (const auto& c : cases) {
+        SetTarget(c.before);
+        SfxTargetFromExeName();
+        EXPECT_EQ(std::string(g_Sfx->targetDir), c.after) << c.before;
+        EXPECT_EQ(g_Sfx->targetLen, static_cast<int32_t>(c.after.size()));
+    }
+}
+
+TEST_F(SfxRuntimeTest, ProgressIsPerMilleOfSixtyFourBitSums) {
+    const struct {
+        int64_t done, total;
+        int32_t position;
+    } cases[] = {
+        {0, 0, 0}, {5, 0, 0}, {2, 1, 1000}, {1, 3, 333}, {3000000000LL, 6000000000LL, 500},
+        {100LL * 0x7FFFFFFF, 100LL * 0x7FFFFFFF, 1000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SfxProgressPosition(c.done, c.total), c.position) << c.done << "/" << c.total;
+}
+
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& bytes) {
+        char directory[MAX_PATH];
+        GetTempPathA(MAX_PATH, directory);
+        GetTempFileNameA(directory, "sfx", 0, path);
+        HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    ~TemporaryFile() { DeleteFileA(path); }
+    char path[MAX_PATH];
+};
+
+TEST_F(SfxRuntimeTest, TheReaderServesEveryPositionOfItsFile) {
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(i * 7 + i / 256);
+    TemporaryFile file(bytes);
+    SfxFileReader* reader = SfxNew<SfxFileReader>();
+    ASSERT_TRUE(reader->Open(file.path));
+    EXPECT_EQ(reader->Size(), 3000);
+    const struct {
+        int64_t seek;
+        int32_t count;
+        bool ok;
+    } steps[] = {
+        {10, 4, true}, {14, 1, true}, {0, 10, true}, {512, 1, true}, {100, 600, true}, {700, 2300, true},
+        {2999, 1, true}, {3000, 0, true}, {2999, 2, false}, {3001, 0, false}, {-1, 1, false}, {5, 513, true},
+    };
+    for (const auto& s : steps) {
+        uint8_t buffer[3000];
+        const bool ok = reader->Seek(s.seek) && reader->Read(buffer, s.count);
+        EXPECT_EQ(ok, s.ok) << "seek " << s.seek << " read " << s.count;
+        if (ok) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), s.count), bytes.substr(s.seek, s.count))
+                << "seek " << s.seek;
+            EXPECT_EQ(reader->Position(), s.seek + s.count);
+        }
+    }
+    reader->Close();
+    SfxFree(reader);
+}
+
+TEST_F(SfxRuntimeTest, MakePathCreatesEveryMissingDirectoryAboveAFile) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string root = std::string(temp) + "sfxmk" + std::to_string(GetCurrentProcessId());
+    const std::string file = root + "\\a\\b\\c\\f.txt";
+    EXPECT_EQ(SfxMakePath(file.c_str(), true, false), 1);
+    EXPECT_EQ(g_Sfx->stop, 0);
+    EXPECT_NE(GetFileAttributesA((root + "\\a\\b\\c").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    // The probe makes nothing and leaves the current directory at the
+    // deepest existing ancestor.
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, before);
+    EXPECT_EQ(SfxMakePath((root + "\\a\\b\\x\\y").c_str(), false, true), 1);
+    char now[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, now);
+    EXPECT_STRCASEEQ(now, (root + "\\a\\b").c_str());
+    EXPECT_EQ(GetFileAttributesA((root + "\\a\\b\\x").c_str()), INVALID_FILE_ATTRIBUTES);
+    SetCurrentDirectoryA(before);
+    RemoveDirectoryA((root + "\\a\\b\\c").c_str());
+    RemoveDirectoryA((root + "\\a\\b").c_str());
+    RemoveDirectoryA((root + "\\a").c_str());
+    RemoveDirectoryA(root.c_str());
+}
+
+}  // namespace
