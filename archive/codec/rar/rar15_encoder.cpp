@@ -23,10 +23,9 @@ constexpr int32_t kYieldEvery = 1024;
 constexpr int32_t kLazyLimit = 32;
 constexpr int32_t kLongChainFrom = 16;
 // Candidates a search visits (fewer once a match of kLongChainFrom bytes is
-// in hand): longer walks gain under 1% on the benchmark corpus and cost
-// a third more time.
-constexpr int32_t kChainBudget = 64;
-constexpr int32_t kShortChainBudget = 16;
+// in hand).
+constexpr int32_t kChainBudget = 256;
+constexpr int32_t kShortChainBudget = 64;
 constexpr int32_t kGoodEnough = 128;
 constexpr int32_t kNoPosition = -1;
 
