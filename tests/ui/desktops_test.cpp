@@ -213,7 +213,7 @@ TEST_F(DesktopsTest, ActivateNextWindowTakesTheFirstProgramWindowBelowTheMainMen
         ActivateNextWindow();
         EXPECT_EQ(GetActiveWindow(), windows[c.activeAfter]->GetHandle()) << c.what;
         EXPECT_EQ(IsIconic(top) != 0, c.topIconic) << c.what;
-        for (WindowBase* window : windows) delete window;
+        for (WindowBase* window : windows) window->Delete(1);
         for (HWND window : foreign) DestroyWindow(window);
         foreign.clear();
     }

@@ -135,7 +135,7 @@ int RunInstance(const char* logPath, int argc, char** argv) {
     MainInputLoop();
     LogLine("ended, save %s%d", "", SaveConfigChosen);
     if (SaveConfigChosen) WriteConfigFile();
-    while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
+    while (g_WindowList.next != &g_WindowList) g_WindowList.next->window->Delete(1);
     StopWindowing();
     StopTaskSystem();
     LogLine("exit");

@@ -382,7 +382,7 @@ TEST_F(SessionTest, TheEndAsksAboutSavingOnlyWhenItMatters) {
         if (c.ends && c.pathNow) {
             EXPECT_STREQ(g_ConfigPath.CStr(), "C:\\velmora\\velmora.ini") << c.name;
         }
-        while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
+        while (g_WindowList.next != &g_WindowList) g_WindowList.next->window->Delete(1);
     }
 }
 
@@ -444,7 +444,7 @@ TEST_F(SessionTest, TheEndIsRefusedWhileAnOperationOrADialogRunsAndWaitsForShort
         if (c.modal) RemoveModalActivity(-1, &modalName.Get());
         g_StopWork = true;
         Settle();
-        while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
+        while (g_WindowList.next != &g_WindowList) g_WindowList.next->window->Delete(1);
     }
 }
 

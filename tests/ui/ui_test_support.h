@@ -88,7 +88,7 @@ protected:
     }
     void TearDown() override {
         Settle();
-        while (g_WindowList.next != &g_WindowList) delete g_WindowList.next->window;
+        while (g_WindowList.next != &g_WindowList) g_WindowList.next->window->Delete(1);
         StopWindowing();
         StopTaskSystem();
         ResetUiUpcalls();

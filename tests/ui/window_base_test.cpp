@@ -10,6 +10,7 @@
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/config/numeric_settings.h"
 #include "foundation/containers/sorted_vector.h"
+#include "foundation/tasks/ticks.h"
 #include "ui/controls/drive_tool_tip.h"
 #include "ui/window/window_lookup.h"
 #include "ui/window/window_messages.h"
@@ -523,6 +524,89 @@ TEST_F(WindowTest, HelpRequestsShowTheWindowsHelpContext) {
         EXPECT_EQ((GetWindowLongA(window->GetHandle(), GWL_EXSTYLE) & WS_EX_CONTEXTHELP) != 0,
                   c.helpContext != kNoHelpContext);
         delete window;
+    }
+}
+
+// Every read of the clock is a long slice later: each outermost no-switch
+// region the destruction passes switches to the waiting handlers.
+uint32_t g_HurriedClock = 0;
+uint32_t HurriedClock() { return g_HurriedClock += 1000; }
+
+// Handlers that reach a window note its id here, where the note outlives it.
+std::vector<WindowSerialId> g_HandledBy;
+
+// A window whose destructor passes a switch point, as one freeing texts of
+// its own does.
+class SwitchingTeardownWindow : public WindowBase {
+public:
+    explicit SwitchingTeardownWindow(bool switchesWhenDestroyed)
+        : WindowBase(10, 10, 120, 80, nullptr, kResizable, kIconDialog, kNoHelpContext, -1),
+          switchesWhenDestroyed_(switchesWhenDestroyed) {
+        FinishConstruction();
+    }
+    ~SwitchingTeardownWindow() override {
+        if (!switchesWhenDestroyed_) return;
+        EnterNoSwitch();
+        LeaveNoSwitch();
+    }
+    void Layout(int32_t, int32_t) override { g_HandledBy.push_back(GetId()); }
+    int OnEvent(const ControlEvent&) override {
+        g_HandledBy.push_back(GetId());
+        return 0;
+    }
+
+private:
+    bool switchesWhenDestroyed_;
+};
+
+TEST_F(WindowTest, DestroyingAWindowLetsItsRunningHandlerEndAndDropsThePendingOnes) {
+    const struct Pending {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } pendings[] = {
+        {"activation", WM_ACTIVATE, WA_ACTIVE, 0},
+        {"size", WM_SIZE, SIZE_RESTORED, MAKELPARAM(150, 90)},
+        {"close", WM_CLOSE, 0, 0},
+    };
+    const struct Way {
+        const char* how;
+        bool byDelete;         // else a plain delete, whose derived part never switches
+        bool handlerHoldsLock;  // the handler took the lock and was switched away
+    } ways[] = {
+        {"deleted", false, false},
+        {"Delete while queued", true, false},
+        {"Delete while the handler holds the lock", true, true},
+    };
+    for (const Pending& pending : pendings) {
+        for (const Way& way : ways) {
+            auto* window = new SwitchingTeardownWindow(way.byDelete);
+            Settle();
+            const WindowSerialId id = window->GetId();
+            g_HandledBy.clear();
+            SendMessageA(window->GetHandle(), pending.message, pending.wParam, pending.lParam);
+            ASSERT_EQ(TaskCount(), 2) << pending.what << ": one handler task waits";
+            SetTickSourceForTesting(HurriedClock);
+            if (way.handlerHoldsLock) {
+                YieldTask();
+                EXPECT_EQ(window->Lock().count, 1) << pending.what;
+                EXPECT_NE(window->Lock().owner, CurrentTask()) << pending.what;
+            }
+            if (way.byDelete)
+                window->Delete(1);
+            else
+                delete window;
+            SetTickSourceForTesting(nullptr);
+            ResetTimeSlice();
+            Settle();
+            // A handler that had begun ends before the window goes.
+            const std::vector<WindowSerialId> handled =
+                way.handlerHoldsLock ? std::vector<WindowSerialId>{id} : std::vector<WindowSerialId>{};
+            EXPECT_EQ(g_HandledBy, handled) << pending.what << ", " << way.how;
+            EXPECT_EQ(FindWindowBySerial(id), nullptr) << pending.what << ", " << way.how;
+            EXPECT_EQ(TaskCount(), 1) << pending.what << ", " << way.how;
+        }
     }
 }
 

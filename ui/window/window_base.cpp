@@ -198,12 +198,14 @@ void WindowBase::CreateSystemWindow(int32_t x, int32_t y, int32_t frameWidth, in
 }
 
 WindowBase::~WindowBase() {
+    // Freeing passes switch points, where a task waiting with work for this
+    // window would otherwise find it half destroyed and call its handlers.
+    UnlinkWindow(this);
     FreeDropAreas();
     RemoveAllToolTips();
     DeleteControls();
     if (handle_ && GetCapture() == handle_) ReleaseCapture();
     displayList_.FreeAll();
-    UnlinkWindow(this);
     DestroySubWindows();
     DropMenuBar();
     if (handle_) {
@@ -224,6 +226,15 @@ WindowBase::~WindowBase() {
 }
 
 void WindowBase::Delete(int flags) {
+    // A task amid a handler holds the lock and its pointer across switch
+    // points: it finishes first, and may destroy the window itself.
+    const WindowSerialId id = serialId_;
+    while (lock_.IsHeldByOther()) {
+        YieldWaiting();
+        if (FindWindowBySerial(id) != this) return;
+    }
+    // Before the derived destructors, which may pass switch points too.
+    UnlinkWindow(this);
     if (flags & 1)
         delete this;
     else

@@ -65,7 +65,12 @@ public:
     virtual void UndockAppBar(intptr_t, intptr_t) {}
     virtual void UpdateAppBar() {}
 
-    // Destroys the window; frees the object when bit 0 is set.
+    // Destroys the window; frees the object when bit 0 is set. A task that
+    // holds the window's lock finishes with it first (nothing more happens
+    // when it destroys the window meanwhile); from then on no lookup finds
+    // the window, so handlers still pending for it never reach it. A plain
+    // delete has neither guard before the base's destructor: use it only
+    // where no other task can hold the window.
     void Delete(int flags);
 
     void SetTitle(const RcString& title, const RcString& shortTitle);
