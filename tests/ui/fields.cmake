@@ -14,3 +14,8 @@ vel_add_host_check(fields_check SCRIPT check_fields.py TIMEOUT 180)
 if(VEL_TARGET_RUNS)
   vel_uses_display(fields_check)
 endif()
+# The fields' clipboard checks share the prefix's one clipboard with the
+# clipboard tests of the foundation.
+if(VEL_TARGET_RUNS)
+  set_property(TEST edit_field_test fields_check APPEND PROPERTY RESOURCE_LOCK x_clipboard)
+endif()
