@@ -46,7 +46,7 @@ uint8_t* CopyKept(const uint8_t* bytes, int32_t length) { return length > 0 ? Co
 }  // namespace
 
 ArjEntry::ArjEntry(const uint8_t* raw, int32_t length)
-    : LzhArchiveEntry(raw, length),
+    : HeaderFirstEntry(raw, length),
       fields(),
       extra(nullptr),
       extraLength(0),

@@ -31,7 +31,7 @@ constexpr uint8_t kArjNewVersion = 6;
 constexpr uint8_t kArjFileMinVersion = 1;
 constexpr uint8_t kArjDirectoryMinVersion = 3;
 
-class ArjEntry : public LzhArchiveEntry {
+class ArjEntry : public HeaderFirstEntry {
 public:
     ArjEntry(const uint8_t* raw, int32_t length);
     ~ArjEntry() override;
@@ -98,19 +98,19 @@ private:
     void StartGarble(uint8_t modifier);
 
     // arj_add.cpp
-    LzhArchiveEntry* NewMember(const uint8_t* raw, int32_t length) override;
+    HeaderFirstEntry* NewMember(const uint8_t* raw, int32_t length) override;
     int32_t PackMember(ArchiveOpenFile* record, int64_t size, ArjEntry* entry);
 
     // arj_commit.cpp
-    int32_t BuildPlacedHeader(const LzhArchiveEntry* entry, const uint8_t* directory, int32_t directoryLength,
+    int32_t BuildPlacedHeader(const HeaderFirstEntry* entry, const uint8_t* directory, int32_t directoryLength,
                               const uint8_t* name, int32_t nameLength, uint8_t* out) const override;
-    int64_t MemberDataBytes(const LzhArchiveEntry* entry) const override;
+    int64_t MemberDataBytes(const HeaderFirstEntry* entry) const override;
     int64_t TrailerBytes() const override;
     int CommitFailureText() const override;
     int WriteCommitTrailer() override;
 
     // arj_label.cpp
-    void StoreAttributes(LzhArchiveEntry* entry, int32_t attributes) override;
+    void StoreAttributes(HeaderFirstEntry* entry, int32_t attributes) override;
 
     uint8_t* buffer_;
     ArjHeader* header_;

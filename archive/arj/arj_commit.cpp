@@ -16,7 +16,7 @@ namespace {
 constexpr int kTextArjCommitFailed = 859;
 constexpr uint8_t kEndMarker[kArjEndMarkerBytes] = {kArjIdFirst, kArjIdSecond, 0, 0};
 
-int64_t DataBytes(const LzhArchiveEntry* entry) { return entry->IsDirectory() ? 0 : entry->packedSize; }
+int64_t DataBytes(const HeaderFirstEntry* entry) { return entry->IsDirectory() ? 0 : entry->packedSize; }
 
 uint32_t TimeStamp(const DateTime& time, uint8_t host) {
     if (ArjHostIsUnix(host)) {
@@ -32,7 +32,7 @@ uint32_t TimeStamp(const DateTime& time, uint8_t host) {
 
 }  // namespace
 
-int32_t ArjArchive::BuildPlacedHeader(const LzhArchiveEntry* member, const uint8_t* directory,
+int32_t ArjArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const uint8_t* directory,
                                       int32_t directoryLength, const uint8_t* name, int32_t nameLength,
                                       uint8_t* out) const {
     const ArjEntry* entry = static_cast<const ArjEntry*>(member);
@@ -56,7 +56,7 @@ int32_t ArjArchive::BuildPlacedHeader(const LzhArchiveEntry* member, const uint8
     return BuildArjHeader(f, out);
 }
 
-int64_t ArjArchive::MemberDataBytes(const LzhArchiveEntry* entry) const { return DataBytes(entry); }
+int64_t ArjArchive::MemberDataBytes(const HeaderFirstEntry* entry) const { return DataBytes(entry); }
 
 int64_t ArjArchive::TrailerBytes() const { return kArjEndMarkerBytes + trailingCount_; }
 

@@ -13,7 +13,7 @@ constexpr int32_t kLabelAttribute = 0x08;
 
 }  // namespace
 
-void ArjArchive::StoreAttributes(LzhArchiveEntry* member, int32_t attributes) {
+void ArjArchive::StoreAttributes(HeaderFirstEntry* member, int32_t attributes) {
     ArjEntry* entry = static_cast<ArjEntry*>(member);
     entry->attributes = attributes;
     // Attributes set here are DOS attributes: a Unix mode does not hold them.

@@ -79,10 +79,10 @@ int32_t LhaArchive::PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* 
     return kCodecComplete;
 }
 
-LzhArchiveEntry* LhaArchive::NewMember(const uint8_t* raw, int32_t length) { return new LhaEntry(raw, length); }
+HeaderFirstEntry* LhaArchive::NewMember(const uint8_t* raw, int32_t length) { return new LhaEntry(raw, length); }
 
 int LhaArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
-    LzhArchiveEntry* replaced = nullptr;
+    HeaderFirstEntry* replaced = nullptr;
     int result = kMemberDone;
     LhaEntry* entry = static_cast<LhaEntry*>(StartMember(path, record, &replaced, &result));
     if (entry == nullptr) return result;

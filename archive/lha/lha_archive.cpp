@@ -49,7 +49,7 @@ int NotThisFormat() {
 }  // namespace
 
 LhaEntry::LhaEntry(const uint8_t* raw, int32_t length)
-    : LzhArchiveEntry(raw, length),
+    : HeaderFirstEntry(raw, length),
       crc16(kLhaNoField),
       method(kLhaMethodLh0),
       headerLevel(1),

@@ -21,7 +21,7 @@
 // lha_header_build.cpp (the byte-level reading and building, without
 // Windows).
 
-class LhaEntry : public LzhArchiveEntry {
+class LhaEntry : public HeaderFirstEntry {
 public:
     LhaEntry(const uint8_t* raw, int32_t length);
     ~LhaEntry() override;
@@ -85,15 +85,15 @@ private:
     int32_t DecodeMember(LhaEntry* entry, DecodedSink* sink);
 
     // lha_add.cpp
-    LzhArchiveEntry* NewMember(const uint8_t* raw, int32_t length) override;
+    HeaderFirstEntry* NewMember(const uint8_t* raw, int32_t length) override;
     // Compresses (or stores) the record's file into a new spool for entry:
     // the codec result.
     int32_t PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* entry);
 
     // lha_commit.cpp
-    int32_t BuildPlacedHeader(const LzhArchiveEntry* entry, const uint8_t* directory, int32_t directoryLength,
+    int32_t BuildPlacedHeader(const HeaderFirstEntry* entry, const uint8_t* directory, int32_t directoryLength,
                               const uint8_t* name, int32_t nameLength, uint8_t* out) const override;
-    int64_t MemberDataBytes(const LzhArchiveEntry* entry) const override;
+    int64_t MemberDataBytes(const HeaderFirstEntry* entry) const override;
     int64_t TrailerBytes() const override;
     int CommitFailureText() const override;
     int WriteCommitTrailer() override;

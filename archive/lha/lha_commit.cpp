@@ -38,7 +38,7 @@ uint32_t HeaderTimeStamp(const LhaEntry* entry, int32_t level) {
 
 }  // namespace
 
-int32_t LhaArchive::BuildPlacedHeader(const LzhArchiveEntry* member, const uint8_t* directory,
+int32_t LhaArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const uint8_t* directory,
                                       int32_t directoryLength, const uint8_t* name, int32_t nameLength,
                                       uint8_t* out) const {
     const LhaEntry* entry = static_cast<const LhaEntry*>(member);
@@ -74,7 +74,7 @@ int32_t LhaArchive::BuildPlacedHeader(const LzhArchiveEntry* member, const uint8
     return length;
 }
 
-int64_t LhaArchive::MemberDataBytes(const LzhArchiveEntry* entry) const {
+int64_t LhaArchive::MemberDataBytes(const HeaderFirstEntry* entry) const {
     return DataBytes(static_cast<const LhaEntry*>(entry));
 }
 

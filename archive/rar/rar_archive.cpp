@@ -141,7 +141,7 @@ void RarKeptBlocks::SettleAt(int64_t offset) {
 }
 
 RarEntry::RarEntry(const uint8_t* raw, int32_t length)
-    : ArchiveEntry(raw, length),
+    : HeaderFirstEntry(raw, length),
       flags(0),
       host(kRarHostDos),
       version(kRarUnpackVersion15),
@@ -154,14 +154,9 @@ RarEntry::RarEntry(const uint8_t* raw, int32_t length)
       extraLength(0),
       dosTime(0),
       timeKept(0),
-      headerOffset(0),
-      headerLength(0),
-      headerDirty(1),
       solidCache(0) {}
 
 RarEntry::~RarEntry() {
-    SetContainerList(nullptr);
-    if (dataOffset < 0) FreeSpool(SpoolOfDataOffset(dataOffset));
     if (solidCache < 0) FreeSpool(SpoolOfDataOffset(solidCache));
     MemFree(nameTail);
     MemFree(extra);
@@ -197,7 +192,7 @@ void RarEntry::CopyKeptBytes(const RarEntry& other) {
 }
 
 RarArchive::RarArchive(const RcString& rootPath, FileStream* stream)
-    : DeflateCodecArchive(rootPath, stream),
+    : HeaderFirstArchive(rootPath, stream),
       buffer_(static_cast<uint8_t*>(MemAlloc(kRarWalkBufferBytes))),
       mainHeader_(nullptr),
       mainLength_(0),
@@ -213,6 +208,9 @@ RarArchive::RarArchive(const RcString& rootPath, FileStream* stream)
       ciphers_(nullptr),
       commitLeadingAt_(0),
       commitEndAt_(0) {
+    headerBuffer_ = buffer_;
+    // A header past the 16-bit header size cannot be built.
+    headerRefusal_ = kFileErrTooLargeForFormat;
     separator_ = kBackslash;
     kind_ = kFsKindRar;
     SetContainerOperationKind(kRarContainerOperationKind);
@@ -230,17 +228,7 @@ RarArchive::~RarArchive() {
 FileSystem* RarArchive::Open(const RcString& rootPath, FileStream* stream) {
     RarArchive* archive = new RarArchive(rootPath, stream);
     SetTaskError(kErrNone);
-    if (archive->ReadArchive()) {
-        archive->modifyState_ = kModifyReadable;
-        SetTaskError(kErrNone);
-        return archive;
-    }
-    int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
-    archive->container_ = nullptr;
-    delete archive;
-    SetTaskError(error);
-    return nullptr;
+    return KeepOpened(archive, archive->ReadArchive());
 }
 
 int RarArchive::TakeMainHeader(const RarMainHeader& header, const uint8_t* bytes, int64_t markerOffset) {
