@@ -28,10 +28,11 @@ def fail(message):
 
 
 class Check:
-    def __init__(self, name, tools=()):
-        """A check named `name` that needs the host's ZIP tools and `tools`."""
+    def __init__(self, name, tools=(), base_tools=HOST_TOOLS):
+        """A check named `name` that needs the host's `base_tools` (the ZIP
+        tools unless a format names its own) and `tools`."""
         self.args = winerun.parse_args()
-        host_tools.require(name, *(HOST_TOOLS + tuple(tools)))
+        host_tools.require(name, *(tuple(base_tools) + tuple(tools)))
         winerun.built_program(self.args, VELFS)
         self.base = winerun.scratch_dir(self.args.build_dir, name)
 
@@ -50,6 +51,16 @@ class Check:
             fail("velfs %s: exit %d, expected %d\n%s" % (" ".join(arguments), result.returncode, code, stderr))
         result.text = stderr
         return result
+
+    def members(self, archive, flags=(), inner=""):
+        """velfs ls -r of a folder of the archive (inner, "" its root) with
+        the ls flags: {path with '/': (kind, size, attributes)}."""
+        out = self.velfs(["ls", "-r"] + list(flags) + [self.win(archive) + ":" + inner]).stdout.decode("cp1252")
+        found = {}
+        for line in out.splitlines():
+            kind, size, attributes, _date, _time, name = line.split(" ", 5)
+            found[name.replace("\\", "/")] = (kind, int(size), attributes)
+        return found
 
     def host(self, command, code=0, cwd=None, stdin=None):
         result = subprocess.run(command, capture_output=True, env=HOST_ENV, cwd=cwd, stdin=stdin)
