@@ -30,24 +30,15 @@ HeaderFirstEntry::~HeaderFirstEntry() {
     if (dataOffset < 0) FreeSpool(SpoolOfDataOffset(dataOffset));
 }
 
-HeaderFirstArchive::HeaderFirstArchive(const RcString& rootPath, FileStream* container)
-    : DeflateCodecArchive(rootPath, container), headerBuffer_(nullptr), headerRefusal_(kFileErrDiskFull) {}
+HeaderFirstArchive::HeaderFirstArchive(const RcString& rootPath, FileStream* container, int32_t headerBufferBytes)
+    : DeflateCodecArchive(rootPath, container),
+      headerBuffer_(static_cast<uint8_t*>(MemAlloc(headerBufferBytes))),
+      headerRefusal_(kFileErrDiskFull) {}
 
-HeaderFirstArchive::~HeaderFirstArchive() = default;
+HeaderFirstArchive::~HeaderFirstArchive() { MemFree(headerBuffer_); }
 
-int HeaderFirstArchive::DeleteFile(const FileNameString& path, int) { return DeleteFileInCatalog(path); }
-
-int HeaderFirstArchive::CreateDirectory(const FileNameString& path) { return CreateDirectoryInCatalog(path); }
-
-int HeaderFirstArchive::RemoveDirectory(const FileNameString& path) { return RemoveDirectoryInCatalog(path); }
-
-int HeaderFirstArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) {
-    return MoveFileInCatalog(oldPath, newPath);
-}
-
-int HeaderFirstArchive::RenameEntry(const FileNameString& directory, const FileNameString& oldName,
-                                    const FileNameString& newName) {
-    return RenameDirectoryInCatalog(directory, oldName, newName);
+int64_t HeaderFirstArchive::ReadHeaderBytes(int64_t offset, int64_t count) {
+    return ReadContainerAt(offset, headerBuffer_, static_cast<int32_t>(count));
 }
 
 void HeaderFirstArchive::MarkHeaderChanged(ArchiveEntry* entry) {
@@ -195,6 +186,18 @@ int HeaderFirstArchive::FinishMember(HeaderFirstEntry* old, HeaderFirstEntry* en
     node->InsertUnique(entry);
     NoteChange();
     return kMemberDone;
+}
+
+int32_t HeaderFirstArchive::KeepPackedData(HeaderFirstEntry* entry) {
+    entry->packedSize = PackedBytes();
+    int64_t spool = FinishPackedSpool();
+    if (spool == 0) return kCodecWriteFailed;
+    if (entry->packedSize == 0) {
+        FreeSpool(SpoolOfDataOffset(spool));
+        spool = kStoredNoPlaceDataOffset;
+    }
+    entry->dataOffset = spool;
+    return kCodecComplete;
 }
 
 int64_t HeaderFirstArchive::PlannedSize() const {

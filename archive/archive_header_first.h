@@ -30,16 +30,12 @@ public:
 
 class HeaderFirstArchive : public DeflateCodecArchive {
 public:
-    HeaderFirstArchive(const RcString& rootPath, FileStream* container);
+    // headerBufferBytes: the format's largest header, or what its reading
+    // takes in at once.
+    HeaderFirstArchive(const RcString& rootPath, FileStream* container, int32_t headerBufferBytes);
     ~HeaderFirstArchive() override;
 
-    int CreateDirectory(const FileNameString& path) override;
-    int RemoveDirectory(const FileNameString& path) override;
-    int RenameEntry(const FileNameString& directory, const FileNameString& oldName,
-                    const FileNameString& newName) override;
     int32_t SetAttributes(const FileNameString& path, int32_t attributes, int hint) override;
-    int DeleteFile(const FileNameString& path, int recycle) override;
-    int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) override;
     int CommitArchive() override;
 
 protected:
@@ -101,8 +97,17 @@ protected:
     // entry deleted; else the archive end grows by the difference (room is
     // asked for) and entry takes old's place in the catalog. kMember...
     int FinishMember(HeaderFirstEntry* old, HeaderFirstEntry* entry, int32_t packResult);
+    // The end of a packing that wrote the spool: the entry takes the packed
+    // bytes as its data (no place at all when there are none).
+    // kCodecComplete, or kCodecWriteFailed when the spool failed.
+    int32_t KeepPackedData(HeaderFirstEntry* entry);
 
-    // A buffer for one header of the format; the format's constructor sets it.
+    // Reads up to count bytes at offset into headerBuffer_: the count read,
+    // -1 when the seek failed.
+    int64_t ReadHeaderBytes(int64_t offset, int64_t count);
+
+    // A buffer for one header of the format (null when memory was short:
+    // the format's reading then fails).
     uint8_t* headerBuffer_;
     // The FileError that refuses a change whose header the format cannot
     // hold; the format's constructor may set another.

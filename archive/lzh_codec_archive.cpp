@@ -3,11 +3,31 @@
 #include <new>
 
 #include "foundation/memory/memory_manager.h"
+#include "fs/containers/spool_store.h"
 
-LzhCodecArchive::LzhCodecArchive(const RcString& rootPath, FileStream* container, const LzhEncoderShape& shape)
-    : HeaderFirstArchive(rootPath, container), shape_(shape), encoder_(nullptr) {}
+LzhCodecArchive::LzhCodecArchive(const RcString& rootPath, FileStream* container, const LzhEncoderShape& shape,
+                                 int32_t headerBufferBytes)
+    : HeaderFirstArchive(rootPath, container, headerBufferBytes),
+      shape_(shape),
+      encoder_(nullptr),
+      trailingCount_(0),
+      trailingSpool_(0) {}
 
-LzhCodecArchive::~LzhCodecArchive() { LzhCodecArchive::FreeCompressor(); }
+LzhCodecArchive::~LzhCodecArchive() {
+    LzhCodecArchive::FreeCompressor();
+    if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
+}
+
+int LzhCodecArchive::KeepTrailingBytes(int64_t offset, int64_t count) {
+    trailingCount_ = count;
+    if (count <= 0) return 1;
+    trailingSpool_ = SpoolFromContainerAt(offset, count);
+    return trailingSpool_ != 0 ? 1 : 0;
+}
+
+int LzhCodecArchive::WriteTrailingBytes() {
+    return trailingCount_ <= 0 || CopySpoolToContainer(trailingSpool_, trailingCount_, 0) ? 1 : 0;
+}
 
 int LzhCodecArchive::AllocateCompressor() {
     // The encoder is large; the memory manager says when it cannot be had.

@@ -95,15 +95,7 @@ int32_t ArjArchive::PackMember(ArchiveOpenFile* record, int64_t size, ArjEntry* 
         }
         entry->fields.method = kArjMethodStored;
     }
-    entry->packedSize = PackedBytes();
-    int64_t spool = FinishPackedSpool();
-    if (spool == 0) return kCodecWriteFailed;
-    if (entry->packedSize == 0) {
-        FreeSpool(SpoolOfDataOffset(spool));
-        spool = kStoredNoPlaceDataOffset;
-    }
-    entry->dataOffset = spool;
-    return kCodecComplete;
+    return KeepPackedData(entry);
 }
 
 HeaderFirstEntry* ArjArchive::NewMember(const uint8_t* raw, int32_t length) { return new ArjEntry(raw, length); }

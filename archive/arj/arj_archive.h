@@ -86,7 +86,6 @@ private:
 
     int ReadArchive();
     int ReadMainHeader(int64_t size);
-    int64_t ReadAt(int64_t offset, int64_t count);
     // Puts a header read at offset into the catalog (or the loose entries).
     void AddMember(const ArjHeader& header, int64_t offset);
     // The attributes shown for a member's stored mode.
@@ -112,7 +111,6 @@ private:
     // arj_label.cpp
     void StoreAttributes(HeaderFirstEntry* entry, int32_t attributes) override;
 
-    uint8_t* buffer_;
     ArjHeader* header_;
     // The main header with its extended headers, as read.
     int64_t mainHeaderOffset_;
@@ -120,8 +118,6 @@ private:
     int32_t mainComment_;
     int32_t plainArchive_;
     ArjEntry* labelEntry_;
-    int64_t trailingCount_;
-    int64_t trailingSpool_;
     // The garble of the member being read or written.
     ArjGarble garble_;
     ArjGarbleEncryptor spoolGarble_;

@@ -24,10 +24,7 @@ uint32_t TimeStamp(const DateTime& time, uint8_t host) {
         time.GetUnixTime(&seconds);
         return seconds;
     }
-    uint16_t timeWord = 0;
-    uint16_t dateWord = 0;
-    time.GetDosDateTime(&timeWord, &dateWord);
-    return static_cast<uint32_t>(timeWord) | static_cast<uint32_t>(dateWord) << 16;
+    return time.GetDosStamp();
 }
 
 }  // namespace
@@ -58,12 +55,12 @@ int32_t ArjArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const uint
 
 int64_t ArjArchive::MemberDataBytes(const HeaderFirstEntry* entry) const { return DataBytes(entry); }
 
-int64_t ArjArchive::TrailerBytes() const { return kArjEndMarkerBytes + trailingCount_; }
+int64_t ArjArchive::TrailerBytes() const { return kArjEndMarkerBytes + TrailingBytes(); }
 
 int ArjArchive::CommitFailureText() const { return kTextArjCommitFailed; }
 
 int ArjArchive::WriteCommitTrailer() {
     if (NewContainer()->Write(kEndMarker, kArjEndMarkerBytes) != kArjEndMarkerBytes) return 0;
-    if (trailingCount_ > 0 && !CopySpoolToContainer(trailingSpool_, trailingCount_, 0)) return 0;
+    if (!WriteTrailingBytes()) return 0;
     return TakeTaskError(0) == kErrNone ? 1 : 0;
 }

@@ -78,8 +78,6 @@ private:
     LhaArchive(const RcString& rootPath, FileStream* stream);
 
     int ReadArchive();
-    // Reads up to count bytes at offset into buffer_: the count read.
-    int64_t ReadAt(int64_t offset, int64_t count);
     // Puts a header read at offset into the catalog: 1, or 0 to refuse.
     int AddMember(const LhaHeader& header, int64_t offset);
     int32_t DecodeMember(LhaEntry* entry, DecodedSink* sink);
@@ -98,10 +96,7 @@ private:
     int CommitFailureText() const override;
     int WriteCommitTrailer() override;
 
-    uint8_t* buffer_;
     LhaHeader* header_;
-    int64_t trailingCount_;
-    int64_t trailingSpool_;
     uint16_t crc16_;
 };
 

@@ -30,10 +30,7 @@ uint32_t HeaderTimeStamp(const LhaEntry* entry, int32_t level) {
         entry->time.GetUnixTime(&seconds);
         return seconds;
     }
-    uint16_t timeWord = 0;
-    uint16_t dateWord = 0;
-    entry->time.GetDosDateTime(&timeWord, &dateWord);
-    return static_cast<uint32_t>(timeWord) | static_cast<uint32_t>(dateWord) << 16;
+    return entry->time.GetDosStamp();
 }
 
 }  // namespace
@@ -78,13 +75,13 @@ int64_t LhaArchive::MemberDataBytes(const HeaderFirstEntry* entry) const {
     return DataBytes(static_cast<const LhaEntry*>(entry));
 }
 
-int64_t LhaArchive::TrailerBytes() const { return TrailerBytesFor(trailingCount_); }
+int64_t LhaArchive::TrailerBytes() const { return TrailerBytesFor(TrailingBytes()); }
 
 int LhaArchive::CommitFailureText() const { return kTextLhaCommitFailed; }
 
 int LhaArchive::WriteCommitTrailer() {
-    if (trailingCount_ > 0) {
-        if (!CopySpoolToContainer(trailingSpool_, trailingCount_, 0)) return 0;
+    if (TrailingBytes() > 0) {
+        if (!WriteTrailingBytes()) return 0;
     } else if (NewContainer()->Write(&kEndMark, 1) != 1) {
         return 0;
     }

@@ -97,15 +97,7 @@ int32_t RarArchive::PackMember(ArchiveOpenFile* record, int64_t size, RarEntry* 
         entry->method = kRarMethodStored;
         entry->crc = storing.crc;
     }
-    entry->packedSize = PackedBytes();
-    int64_t spool = FinishPackedSpool();
-    if (spool == 0) return kCodecWriteFailed;
-    if (entry->packedSize == 0) {
-        FreeSpool(SpoolOfDataOffset(spool));
-        spool = kStoredNoPlaceDataOffset;
-    }
-    entry->dataOffset = spool;
-    return kCodecComplete;
+    return KeepPackedData(entry);
 }
 
 HeaderFirstEntry* RarArchive::NewMember(const uint8_t* raw, int32_t length) { return new RarEntry(raw, length); }

@@ -157,7 +157,6 @@ private:
     // rar_maintenance.cpp: DOS attributes replace a Unix mode.
     void StoreAttributes(HeaderFirstEntry* entry, int32_t attributes) override;
 
-    uint8_t* buffer_;          // a header being read or built
     // The main header as read (with a comment it holds), its offset.
     uint8_t* mainHeader_;
     int32_t mainLength_;

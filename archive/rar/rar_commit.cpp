@@ -21,11 +21,7 @@ constexpr int kTextRarCommitFailed = 865;
 int64_t DataBytes(const RarEntry* entry) { return entry->IsDirectory() ? 0 : entry->packedSize; }
 
 uint32_t HeaderTime(const RarEntry* entry) {
-    if (entry->timeKept) return entry->dosTime;
-    uint16_t timeWord = 0;
-    uint16_t dateWord = 0;
-    entry->time.GetDosDateTime(&timeWord, &dateWord);
-    return static_cast<uint32_t>(timeWord) | static_cast<uint32_t>(dateWord) << 16;
+    return entry->timeKept ? entry->dosTime : entry->time.GetDosStamp();
 }
 
 }  // namespace
