@@ -87,9 +87,7 @@ ArjArchive::ArjArchive(const RcString& rootPath, FileStream* stream)
       spoolGarble_(&garble_) {
     // A header past arj's limit: the entry cannot be made there.
     headerRefusal_ = kFileErrCannotMake;
-    separator_ = '/';
     kind_ = kFsKindArj;
-    encryptNew_ = 0;
     SetContainerOperationKind(kArjContainerOperationKind);
 }
 

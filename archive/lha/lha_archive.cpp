@@ -95,9 +95,7 @@ LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
     : LzhCodecArchive(rootPath, stream, kLh5EncoderShape, kLhaBufferBytes),
       header_(static_cast<LhaHeader*>(MemAlloc(sizeof(LhaHeader)))),
       crc16_(0) {
-    separator_ = '/';
     kind_ = kFsKindLha;
-    encryptNew_ = 0;
     SetContainerOperationKind(kLhaContainerOperationKind);
 }
 

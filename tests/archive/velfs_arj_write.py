@@ -62,16 +62,9 @@ CHANGES.insert(len(CHANGES) - 1, ("label", ["label", "{A}:", "VOLUMENAME1"], {"V
 
 
 def run_changes(archive, label, start=0):
-    expected = dict(BASE_TREE)
     main, original = members_of(archive)
     untouched = set(original)
-    for change, arguments, new, touched, update in CHANGES:
-        result = check.velfs([a.replace("{A}", check.win(archive)) for a in arguments], code=None)
-        if result.returncode != 0:
-            fail("%s %s: exit %d\n%s" % (label, change, result.returncode, result.text))
-        expected = update(expected)
-        untouched -= new | touched
-        step = "%s-%s" % (label, change)
+    for step, change, new, expected in vt.each_change(check, archive, label, CHANGES, BASE_TREE, untouched):
         with open(archive, "rb") as f:
             whole = f.read()
         if start and whole[:start] != PROGRAM:

@@ -76,17 +76,9 @@ rename_dir = vt.rename_dir
 
 def run_changes(archive, label, start=0):
     """Applies CHANGES one by one, checking the archive after each."""
-    expected = dict(BASE_TREE)
     original = members_of(archive, start)
     untouched = set(original)
-    for change, arguments, new, touched, update in CHANGES:
-        # A replacement asks first (the answer goes to standard error).
-        result = check.velfs([a.replace("{A}", check.win(archive)) for a in arguments], code=None)
-        if result.returncode != 0:
-            fail("%s %s: exit %d\n%s" % (label, change, result.returncode, result.text))
-        expected = update(expected)
-        untouched -= new | touched
-        step = "%s-%s" % (label, change)
+    for step, change, new, expected in vt.each_change(check, archive, label, CHANGES, BASE_TREE, untouched):
         if start:
             with open(archive, "rb") as f:
                 whole = f.read()

@@ -7,6 +7,8 @@ the model."""
 import os
 import shutil
 
+import velfs_zip_common as vz
+
 
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -34,6 +36,22 @@ def matches_model(check, peer, expected, label):
     os.makedirs(model)
     make_tree(model, expected)
     check.host(["diff", "-r", model, peer])
+
+
+def each_change(check, archive, label, changes, base_tree, untouched):
+    """Makes the changes to archive one by one; after each, yields its step
+    name (label-change), the change's label, the paths it made new members
+    and the expected tree. untouched (a set of paths) loses every path a
+    change made or touched."""
+    expected = dict(base_tree)
+    for change, arguments, new, touched, update in changes:
+        # A replacement asks first (the answer goes to standard error).
+        result = check.velfs([a.replace("{A}", check.win(archive)) for a in arguments], code=None)
+        if result.returncode != 0:
+            vz.fail("%s %s: exit %d\n%s" % (label, change, result.returncode, result.text))
+        expected = update(expected)
+        untouched -= new | touched
+        yield "%s-%s" % (label, change), change, new, expected
 
 
 def tree_changes(check, source, text, noise, replacement):
