@@ -24,6 +24,21 @@ ArchiveEntry* EntryAt(const ArchiveFileSystem& archive, const FileNameString& di
 
 }  // namespace
 
+int ArchiveFileSystem::DeleteFile(const FileNameString& path, int) { return DeleteFileInCatalog(path); }
+
+int ArchiveFileSystem::CreateDirectory(const FileNameString& path) { return CreateDirectoryInCatalog(path); }
+
+int ArchiveFileSystem::RemoveDirectory(const FileNameString& path) { return RemoveDirectoryInCatalog(path); }
+
+int ArchiveFileSystem::MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) {
+    return MoveFileInCatalog(oldPath, newPath);
+}
+
+int ArchiveFileSystem::RenameEntry(const FileNameString& directory, const FileNameString& oldName,
+                                   const FileNameString& newName) {
+    return RenameDirectoryInCatalog(directory, oldName, newName);
+}
+
 int ArchiveFileSystem::UpdateArchiveEnd() { return 1; }
 
 void ArchiveFileSystem::MarkHeaderChanged(ArchiveEntry*) {}

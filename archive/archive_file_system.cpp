@@ -7,11 +7,17 @@
 #include "foundation/memory/memory_manager.h"
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
+#include "foundation/text/text_metrics.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/file_errors.h"
 #include "fs/native/file_stream.h"
 
 namespace {
+
+// The message when memory runs short while an archive is read: the head,
+// the archive's path, the tail.
+constexpr int kTextLowMemoryHead = 834;
+constexpr int kTextCannotBeReadTail = 715;
 
 void NoProgress(CopyProgressDialog*, int64_t, int64_t) {}
 void DefaultShowMessage(const RcString& text, int buttonTextId) { g_ShowFsErrorText(text, buttonTextId); }
@@ -222,6 +228,16 @@ CatalogNode* ArchiveFileSystem::MakeDirectoryNodes(const uint8_t* raw, int32_t l
         start = end + 1;
     }
     return node;
+}
+
+int32_t ArchiveFileSystem::AddDirectoryToCatalog(ArchiveEntry* entry, const uint8_t* raw, int32_t prefixLength,
+                                                 int32_t length) {
+    uint8_t* path = static_cast<uint8_t*>(MemAlloc(length + 1));
+    memcpy(path, raw, static_cast<size_t>(length));
+    path[length] = separator_;
+    const int32_t index = AddToCatalog(entry, 1, path, prefixLength, length + 1, nullptr);
+    MemFree(path);
+    return index;
 }
 
 int32_t ArchiveFileSystem::AddToCatalog(ArchiveEntry* entry, int isDirectory, const uint8_t* raw,
@@ -436,6 +452,33 @@ ArchiveOemName::ArchiveOemName(const FileNameString& name) : raw(ConcatStrCStr(n
 void ArchiveOemName::GiveTo(ArchiveEntry* entry, const FileNameString& display) const {
     entry->SetRawName(Bytes(), Length());
     entry->SetDisplayName(display);
+}
+
+int64_t ArchiveContainerBytes::Size() {
+    const int64_t size = owner_->Container()->GetSize();
+    SetTaskError(kErrNone);
+    return size;
+}
+
+int32_t ArchiveContainerBytes::ReadAt(int64_t offset, uint8_t* buffer, int32_t count) {
+    return owner_->ReadContainerAt(offset, buffer, count);
+}
+
+int RefuseDamagedArchive() {
+    SetTaskError(kErrWrongFormat);
+    return 0;
+}
+
+int RefuseOtherFormat() {
+    SetTaskError(kErrOpenFailed);
+    return 0;
+}
+
+int ArchiveFileSystem::ReadingRunsOutOfMemory() const {
+    if (!IsMemoryLow()) return 0;
+    AutoString text(FramePathText(kTextLowMemoryHead, rootPath_, kTextCannotBeReadTail, kFsMessagePathWidth));
+    g_ArchiveHooks.showMessage(text, kTextFsOkButton);
+    return 1;
 }
 
 FileSystem* ArchiveFileSystem::KeepOpened(ArchiveFileSystem* archive, int read) {

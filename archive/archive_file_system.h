@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "archive/archive_byte_source.h"
 #include "archive/archive_catalog.h"
 #include "archive/codec/crc.h"
 #include "foundation/dates/date_time.h"
@@ -115,6 +116,13 @@ int RewindMemberFile(ArchiveOpenFile* record);
 // either fails.
 int64_t MemberFileSize(ArchiveOpenFile* record);
 
+// The end of a format's reading of an archive that it refuses: 0, with
+// task error 5001 (RefuseDamagedArchive: the file is of the format but
+// damaged) or 1 (RefuseOtherFormat: no archive of the format where one
+// could start, so another class may read the file).
+int RefuseDamagedArchive();
+int RefuseOtherFormat();
+
 // A codec result (archive/codec/codec_result.h) as a member result: 1 for
 // a complete output, kMemberWriteFailed, or kMemberDamaged for the rest.
 int MapCodecResult(int32_t codecResult);
@@ -201,6 +209,14 @@ public:
                    const FileNameString& newName) override;
     int SetVolumeLabel(const RcString& label) override;
     RcString GetVolumeLabel() override;
+    // The catalog changes of the formats that plan their whole write-back
+    // anew (the ...InCatalog methods below); ZIP and GZIP have their own.
+    int DeleteFile(const FileNameString& path, int recycle) override;
+    int CreateDirectory(const FileNameString& path) override;
+    int RemoveDirectory(const FileNameString& path) override;
+    int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) override;
+    int RenameEntry(const FileNameString& directory, const FileNameString& oldName,
+                    const FileNameString& newName) override;
 
     // What each archive format provides.
     // CRC-32 register (LHA overrides with CRC-16).
@@ -233,6 +249,9 @@ public:
     // 5001 (1 and out of memory pass), the archive deleted without its
     // stream, which stays the caller's.
     static FileSystem* KeepOpened(ArchiveFileSystem* archive, int read);
+    // While a format reads the archive: 1 when memory runs short, after the
+    // message that the archive cannot be read; else 0.
+    int ReadingRunsOutOfMemory() const;
 
     // Modification protocol
     // 1 allowed, 0 refused (reported with the operation). kModifyCheck
@@ -242,6 +261,12 @@ public:
     // Queues the write-back kArchiveWriteBackDelayTicks from now, when the
     // archive is prepared and no member is open for writing.
     void ScheduleWriteBack();
+    // The end of a label change: the write-back is scheduled and the
+    // volume's new generation announced; 1, the task error clear.
+    int FinishLabelChange();
+    // Where a member without data (a label) lies: behind the last member in
+    // the container, or at the archive's start.
+    int64_t EndOfMembers() const;
     // 1 when the parent file system has room for a new container of
     // archiveEnd_ bytes beside the old one (or cannot tell); 0 otherwise,
     // nothing reported (callers report FileError 96).
@@ -265,6 +290,9 @@ public:
     // directory, or -1 when it went to the loose entries.
     int32_t AddToCatalog(ArchiveEntry* entry, int isDirectory, const uint8_t* raw, int32_t prefixLength,
                          int32_t totalLength, const uint8_t* rest);
+    // The same for a stored directory whose raw path (length bytes) lacks
+    // the separator the catalog keeps behind a directory's path.
+    int32_t AddDirectoryToCatalog(ArchiveEntry* entry, const uint8_t* raw, int32_t prefixLength, int32_t length);
     // Inserts a new node into the catalog.
     void InsertCatalogNode(CatalogNode* node);
     // Takes a node out of the catalog and deletes it.
@@ -511,3 +539,16 @@ protected:
     // back when a failed write-back returns it to reading.
     DateTime containerWriteTime_;
 };
+
+// The archive's container as the bytes a format's walk reads (the task
+// error is left clear).
+class ArchiveContainerBytes : public ArchiveByteSource {
+public:
+    explicit ArchiveContainerBytes(ArchiveFileSystem* owner) : owner_(owner) {}
+    int64_t Size() override;
+    int32_t ReadAt(int64_t offset, uint8_t* buffer, int32_t count) override;
+
+private:
+    ArchiveFileSystem* owner_;
+};
+

@@ -77,6 +77,20 @@ void ArchiveFileSystem::ScheduleWriteBack() {
     LeaveNoSwitch();
 }
 
+int ArchiveFileSystem::FinishLabelChange() {
+    ScheduleWriteBack();
+    EnterNoSwitch();
+    RaiseVolumeGeneration();
+    LeaveNoSwitch();
+    SetTaskError(kErrNone);
+    return 1;
+}
+
+int64_t ArchiveFileSystem::EndOfMembers() const {
+    const ArchiveEntry* last = static_cast<const ArchiveEntry*>(containerOrder_.GetAt(containerOrder_.LastIndex()));
+    return last != nullptr ? last->dataOffset + last->packedSize : archiveStart_;
+}
+
 void ArchiveFileSystem::ReleaseDeferred(int dueTime) {
     for (;;) {
         Lock();

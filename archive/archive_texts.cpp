@@ -13,6 +13,10 @@ constexpr int kTextDirectories = 850;
 constexpr int kTextFiles = 851;
 constexpr int kTextComments = 852;
 constexpr int kTextSaving = 855;
+constexpr int kTextPackedTo = 864;
+// The path in the descriptions that show the packed share is shortened to
+// this width.
+constexpr int32_t kPackedToPathWidth = 300;
 constexpr int kTextLabelOpen = 588;
 constexpr int kTextLabelClose = 507;
 constexpr int kTextNoLabel = 806;
@@ -49,20 +53,42 @@ void AppendSizesAndShare(RcString& text, int64_t size, int64_t packed, int32_t s
     AppendStr(text, GetText(kTextPercent));
 }
 
-RcString DescribeArchiveWithComments(int32_t headText, const RcString& rootPath, int64_t archiveEnd,
-                                     const ArchiveCounts& counts) {
+namespace {
+
+// The opening lines of a description: the head text, the archive's path
+// shortened to pathWidth, its size, the directories and files (and the
+// comments when withComments).
+RcString StartDescription(int32_t headText, const RcString& rootPath, int32_t pathWidth, int64_t archiveEnd,
+                          const ArchiveCounts& counts, bool withComments) {
     RcString text;
     text.InitCopy(GetText(headText));
-    AppendShortenedPath(text, rootPath, kFsMessagePathWidth);
+    AppendShortenedPath(text, rootPath, pathWidth);
     AppendStr(text, GetText(kTextArchiveSize));
     AppendDecimal(text, archiveEnd);
     AppendStr(text, GetText(kTextDirectories));
     AppendDecimal(text, counts.directories);
     AppendStr(text, GetText(kTextFiles));
     AppendDecimal(text, counts.files);
-    AppendStr(text, GetText(kTextComments));
-    AppendDecimal(text, counts.comments);
+    if (withComments) {
+        AppendStr(text, GetText(kTextComments));
+        AppendDecimal(text, counts.comments);
+    }
+    return text;
+}
+
+}  // namespace
+
+RcString DescribeArchiveWithComments(int32_t headText, const RcString& rootPath, int64_t archiveEnd,
+                                     const ArchiveCounts& counts) {
+    RcString text = StartDescription(headText, rootPath, kFsMessagePathWidth, archiveEnd, counts, true);
     AppendSizesAndShare(text, counts.size, counts.packed, kTextSaving, SavingPerMille(counts.size, counts.packed));
+    return text;
+}
+
+RcString DescribeArchivePackedTo(int32_t headText, const RcString& rootPath, int64_t archiveEnd,
+                                 const ArchiveCounts& counts, bool withComments) {
+    RcString text = StartDescription(headText, rootPath, kPackedToPathWidth, archiveEnd, counts, withComments);
+    AppendSizesAndShare(text, counts.size, counts.packed, kTextPackedTo, PackedPerMille(counts.size, counts.packed));
     return text;
 }
 

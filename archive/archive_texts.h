@@ -26,10 +26,15 @@ struct ArchiveCounts {
     int64_t packed;
 };
 
-// The description of the ZIP family and ARJ: the head text, the archive's
+// The description of the ZIP family, GZIP and ARJ: the head text, the archive's
 // path, its size after the next write-back, the counts and the saving.
 RcString DescribeArchiveWithComments(int32_t headText, const RcString& rootPath, int64_t archiveEnd,
                                      const ArchiveCounts& counts);
+// The description of LHA and RAR: the head text, the archive's path, its
+// size after the next write-back, the counts (comments only withComments)
+// and what packing left.
+RcString DescribeArchivePackedTo(int32_t headText, const RcString& rootPath, int64_t archiveEnd,
+                                 const ArchiveCounts& counts, bool withComments);
 // The display name of an archive that may carry a volume label: the head
 // text, the root path, then " [label]" or the no-label text.
 RcString ArchiveNameWithLabel(int32_t headText, const RcString& rootPath, const RcString* label);

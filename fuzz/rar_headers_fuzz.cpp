@@ -17,7 +17,7 @@ void Check(bool condition) {
     if (!condition) abort();
 }
 
-class MemorySource : public RarByteSource {
+class MemorySource : public ArchiveByteSource {
 public:
     MemorySource(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(static_cast<int64_t>(size)) {}
     int64_t Size() override { return size_; }

@@ -20,7 +20,7 @@ void Check(bool condition) {
     if (!condition) abort();
 }
 
-class MemorySource : public ZipByteSource {
+class MemorySource : public ArchiveByteSource {
 public:
     MemorySource(const uint8_t* data, int64_t size) : data_(data), size_(size) {}
     int64_t Size() override { return size_; }

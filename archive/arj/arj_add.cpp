@@ -95,18 +95,10 @@ int32_t ArjArchive::PackMember(ArchiveOpenFile* record, int64_t size, ArjEntry* 
         }
         entry->fields.method = kArjMethodStored;
     }
-    entry->packedSize = PackedBytes();
-    int64_t spool = FinishPackedSpool();
-    if (spool == 0) return kCodecWriteFailed;
-    if (entry->packedSize == 0) {
-        FreeSpool(SpoolOfDataOffset(spool));
-        spool = kStoredNoPlaceDataOffset;
-    }
-    entry->dataOffset = spool;
-    return kCodecComplete;
+    return KeepPackedData(entry);
 }
 
-LzhArchiveEntry* ArjArchive::NewMember(const uint8_t* raw, int32_t length) { return new ArjEntry(raw, length); }
+HeaderFirstEntry* ArjArchive::NewMember(const uint8_t* raw, int32_t length) { return new ArjEntry(raw, length); }
 
 int ArjArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     // Garbling with no password would key nothing: refused before anything is written.
@@ -114,7 +106,7 @@ int ArjArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
         ReportError(kFsOpCloseFile, kFileErrPasswordRequired);
         return kMemberDamaged;
     }
-    LzhArchiveEntry* replaced = nullptr;
+    HeaderFirstEntry* replaced = nullptr;
     int result = kMemberDone;
     ArjEntry* entry = static_cast<ArjEntry*>(StartMember(path, record, &replaced, &result));
     if (entry == nullptr) return result;

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kTextArjLowMemory = 834;
-constexpr int kTextArjCannotBeRead = 715;
 constexpr int kTextArjNameHead = 862;
 constexpr int kTextArjDescriptionHead = 863;
 constexpr int kTextArjBackupHead = 857;
@@ -30,23 +28,12 @@ constexpr int64_t kArjBufferBytes = kArjScanLimit + kArjMaxHeaderBytes;
 // A Unix mode's owner write bit: without it the member is read-only.
 constexpr uint16_t kUnixOwnerWrite = 0200;
 
-int Refuse() {
-    SetTaskError(kErrWrongFormat);
-    return 0;
-}
-
-// No main header where one could start: some other class may read the file.
-int NotThisFormat() {
-    SetTaskError(kErrOpenFailed);
-    return 0;
-}
-
 uint8_t* CopyKept(const uint8_t* bytes, int32_t length) { return length > 0 ? CopyBytes(bytes, length) : nullptr; }
 
 }  // namespace
 
 ArjEntry::ArjEntry(const uint8_t* raw, int32_t length)
-    : LzhArchiveEntry(raw, length),
+    : HeaderFirstEntry(raw, length),
       fields(),
       extra(nullptr),
       extraLength(0),
@@ -89,30 +76,22 @@ void ArjEntry::CopyKeptBytes(const ArjEntry& other) {
 }
 
 ArjArchive::ArjArchive(const RcString& rootPath, FileStream* stream)
-    : LzhCodecArchive(rootPath, stream, kArjEncoderShape),
-      buffer_(static_cast<uint8_t*>(MemAlloc(kArjBufferBytes))),
+    : LzhCodecArchive(rootPath, stream, kArjEncoderShape, kArjBufferBytes),
       header_(static_cast<ArjHeader*>(MemAlloc(sizeof(ArjHeader)))),
       mainHeaderOffset_(0),
       mainHeaderLength_(0),
       mainComment_(0),
       plainArchive_(0),
       labelEntry_(nullptr),
-      trailingCount_(0),
-      trailingSpool_(0),
       garble_(nullptr, 0, 0),
       spoolGarble_(&garble_) {
-    headerBuffer_ = buffer_;
     // A header past arj's limit: the entry cannot be made there.
     headerRefusal_ = kFileErrCannotMake;
-    separator_ = '/';
     kind_ = kFsKindArj;
-    encryptNew_ = 0;
     SetContainerOperationKind(kArjContainerOperationKind);
 }
 
 ArjArchive::~ArjArchive() {
-    if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
-    MemFree(buffer_);
     MemFree(header_);
 }
 
@@ -120,10 +99,6 @@ FileSystem* ArjArchive::Open(const RcString& rootPath, FileStream* stream) {
     ArjArchive* archive = new ArjArchive(rootPath, stream);
     SetTaskError(kErrNone);
     return KeepOpened(archive, archive->ReadArchive());
-}
-
-int64_t ArjArchive::ReadAt(int64_t offset, int64_t count) {
-    return ReadContainerAt(offset, buffer_, static_cast<int32_t>(count));
 }
 
 int32_t ArjArchive::ShownAttributes(const ArjFixedFields& fields) {
@@ -139,7 +114,7 @@ void ArjArchive::AddMember(const ArjHeader& header, int64_t offset) {
     const uint8_t* path = header.path;
     const int32_t nameLength = header.pathLength - header.directoryLength;
     ArjEntry* entry = new ArjEntry(path + header.directoryLength, nameLength);
-    entry->TakeHeader(header, buffer_);
+    entry->TakeHeader(header, headerBuffer_);
     // The write-back stores '/' separators.
     entry->fields.flags = static_cast<uint8_t>(entry->fields.flags | kArjFlagSlashes);
     entry->headerOffset = offset;
@@ -151,37 +126,29 @@ void ArjArchive::AddMember(const ArjHeader& header, int64_t offset) {
     if (ArjHostIsUnix(header.host)) {
         entry->time.SetUnixTime(header.timeStamp);
     } else {
-        entry->time.SetDosDateTime(static_cast<uint16_t>(header.timeStamp & 0xFFFF),
-                                   static_cast<uint16_t>(header.timeStamp >> 16));
+        entry->time.SetDosStamp(header.timeStamp);
     }
     entry->rawPrefixLength = header.directoryLength;
-    int32_t changed = 0;
-    FileNameString display = MakeEntryDisplayName(path + header.directoryLength, nameLength, &changed);
-    entry->SetDisplayName(display);
-    display.Release();
-    entry->nameChangedForSafety = header.confined || changed != 0 ? 1 : 0;
+    // The entry's constructor showed the name; a path confined to the
+    // target counts as changed too.
+    if (header.confined) entry->nameChangedForSafety = 1;
     entry->SetContainerList(&containerOrder_);
     if (header.fileType == kArjTypeLabel) {
         entry->parentNode = static_cast<CatalogNode*>(catalog_.GetAt(0));
         looseEntries_.Insert(entry);
         if (labelEntry_ == nullptr && header.directoryLength == 0 && header.packedSize == 0) labelEntry_ = entry;
     } else if (header.fileType == kArjTypeDirectory) {
-        const int32_t length = header.pathLength;
-        uint8_t* raw = static_cast<uint8_t*>(MemAlloc(length + 1));
-        memcpy(raw, path, static_cast<size_t>(length));
-        raw[length] = '/';
-        AddToCatalog(entry, 1, raw, header.directoryLength, length + 1, nullptr);
-        MemFree(raw);
+        AddDirectoryToCatalog(entry, path, header.directoryLength, header.pathLength);
     } else {
         AddToCatalog(entry, 0, path, header.directoryLength, header.pathLength, nullptr);
     }
 }
 
 int ArjArchive::ReadMainHeader(int64_t size) {
-    int64_t got = ReadAt(0, size < kArjBufferBytes ? size : kArjBufferBytes);
-    if (got <= 0) return NotThisFormat();
-    const int64_t start = FindArjMainHeader(buffer_, got, size, header_);
-    if (start < 0) return NotThisFormat();
+    int64_t got = ReadHeaderBytes(0, size < kArjBufferBytes ? size : kArjBufferBytes);
+    if (got <= 0) return RefuseOtherFormat();
+    const int64_t start = FindArjMainHeader(headerBuffer_, got, size, header_);
+    if (start < 0) return RefuseOtherFormat();
     mainHeaderOffset_ = start;
     mainHeaderLength_ = header_->length;
     mainComment_ = header_->commentLength > 0 ? 1 : 0;
@@ -192,42 +159,37 @@ int ArjArchive::ReadMainHeader(int64_t size) {
 }
 
 int ArjArchive::ReadArchive() {
-    if (window_ == nullptr || buffer_ == nullptr || header_ == nullptr) {
+    if (window_ == nullptr || headerBuffer_ == nullptr || header_ == nullptr) {
         SetTaskError(kErrOutOfMemory);
         return 0;
     }
     const int64_t size = container_->GetSize();
     SetTaskError(kErrNone);
-    if (size <= 0) return NotThisFormat();
+    if (size <= 0) return RefuseOtherFormat();
     const int main = ReadMainHeader(size);
     if (main == 0) return 0;
     bool backup = main == 2;
     int64_t offset = archiveStart_;
     for (;;) {
         // The end marker must be there: a cut archive is damaged.
-        const int64_t got = ReadAt(offset, size - offset < kArjMaxHeaderBytes ? size - offset : kArjMaxHeaderBytes);
-        if (got < kArjEndMarkerBytes) return Refuse();
-        const int32_t verdict = ReadArjHeader(buffer_, got, header_);
+        const int64_t left = size - offset;
+        const int64_t got = ReadHeaderBytes(offset, left < kArjMaxHeaderBytes ? left : kArjMaxHeaderBytes);
+        if (got < kArjEndMarkerBytes) return RefuseDamagedArchive();
+        const int32_t verdict = ReadArjHeader(headerBuffer_, got, header_);
         if (verdict == kArjHeaderEnd) break;
-        if (verdict != kArjHeaderRead) return Refuse();
+        if (verdict != kArjHeaderRead) return RefuseDamagedArchive();
         const int64_t packed = static_cast<int64_t>(header_->packedSize);
-        if (packed > size - offset - header_->length) return Refuse();
+        if (packed > size - offset - header_->length) return RefuseDamagedArchive();
         if ((header_->flags & (kArjFlagContinues | kArjFlagContinued)) != 0) refusal_ = kFileErrMultiVolumeReadOnly;
         if ((header_->flags & kArjFlagBackup) != 0) backup = true;
         AddMember(*header_, offset);
         offset += header_->length + packed;
-        if (IsMemoryLow()) {
-            AutoString text(FramePathText(kTextArjLowMemory, rootPath_, kTextArjCannotBeRead, kFsMessagePathWidth));
-            g_ArchiveHooks.showMessage(text, kTextFsOkButton);
-            return Refuse();
-        }
+        if (ReadingRunsOutOfMemory()) return RefuseDamagedArchive();
     }
     tailOffset_ = offset;
     headersInPlace_ = 0;
-    trailingCount_ = size - offset - kArjEndMarkerBytes;
-    if (trailingCount_ > 0) {
-        trailingSpool_ = SpoolFromContainerAt(offset + kArjEndMarkerBytes, trailingCount_);
-        if (trailingSpool_ == 0) return Refuse();
+    if (!KeepTrailingBytes(offset + kArjEndMarkerBytes, size - offset - kArjEndMarkerBytes)) {
+        return RefuseDamagedArchive();
     }
     archiveEnd_ = size;
     if (backup) {

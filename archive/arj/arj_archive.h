@@ -31,7 +31,7 @@ constexpr uint8_t kArjNewVersion = 6;
 constexpr uint8_t kArjFileMinVersion = 1;
 constexpr uint8_t kArjDirectoryMinVersion = 3;
 
-class ArjEntry : public LzhArchiveEntry {
+class ArjEntry : public HeaderFirstEntry {
 public:
     ArjEntry(const uint8_t* raw, int32_t length);
     ~ArjEntry() override;
@@ -86,7 +86,6 @@ private:
 
     int ReadArchive();
     int ReadMainHeader(int64_t size);
-    int64_t ReadAt(int64_t offset, int64_t count);
     // Puts a header read at offset into the catalog (or the loose entries).
     void AddMember(const ArjHeader& header, int64_t offset);
     // The attributes shown for a member's stored mode.
@@ -98,21 +97,20 @@ private:
     void StartGarble(uint8_t modifier);
 
     // arj_add.cpp
-    LzhArchiveEntry* NewMember(const uint8_t* raw, int32_t length) override;
+    HeaderFirstEntry* NewMember(const uint8_t* raw, int32_t length) override;
     int32_t PackMember(ArchiveOpenFile* record, int64_t size, ArjEntry* entry);
 
     // arj_commit.cpp
-    int32_t BuildPlacedHeader(const LzhArchiveEntry* entry, const uint8_t* directory, int32_t directoryLength,
+    int32_t BuildPlacedHeader(const HeaderFirstEntry* entry, const uint8_t* directory, int32_t directoryLength,
                               const uint8_t* name, int32_t nameLength, uint8_t* out) const override;
-    int64_t MemberDataBytes(const LzhArchiveEntry* entry) const override;
+    int64_t MemberDataBytes(const HeaderFirstEntry* entry) const override;
     int64_t TrailerBytes() const override;
     int CommitFailureText() const override;
     int WriteCommitTrailer() override;
 
     // arj_label.cpp
-    void StoreAttributes(LzhArchiveEntry* entry, int32_t attributes) override;
+    void StoreAttributes(HeaderFirstEntry* entry, int32_t attributes) override;
 
-    uint8_t* buffer_;
     ArjHeader* header_;
     // The main header with its extended headers, as read.
     int64_t mainHeaderOffset_;
@@ -120,8 +118,6 @@ private:
     int32_t mainComment_;
     int32_t plainArchive_;
     ArjEntry* labelEntry_;
-    int64_t trailingCount_;
-    int64_t trailingSpool_;
     // The garble of the member being read or written.
     ArjGarble garble_;
     ArjGarbleEncryptor spoolGarble_;

@@ -16,7 +16,7 @@ namespace {
 constexpr int kTextArjCommitFailed = 859;
 constexpr uint8_t kEndMarker[kArjEndMarkerBytes] = {kArjIdFirst, kArjIdSecond, 0, 0};
 
-int64_t DataBytes(const LzhArchiveEntry* entry) { return entry->IsDirectory() ? 0 : entry->packedSize; }
+int64_t DataBytes(const HeaderFirstEntry* entry) { return entry->IsDirectory() ? 0 : entry->packedSize; }
 
 uint32_t TimeStamp(const DateTime& time, uint8_t host) {
     if (ArjHostIsUnix(host)) {
@@ -24,15 +24,12 @@ uint32_t TimeStamp(const DateTime& time, uint8_t host) {
         time.GetUnixTime(&seconds);
         return seconds;
     }
-    uint16_t timeWord = 0;
-    uint16_t dateWord = 0;
-    time.GetDosDateTime(&timeWord, &dateWord);
-    return static_cast<uint32_t>(timeWord) | static_cast<uint32_t>(dateWord) << 16;
+    return time.GetDosStamp();
 }
 
 }  // namespace
 
-int32_t ArjArchive::BuildPlacedHeader(const LzhArchiveEntry* member, const uint8_t* directory,
+int32_t ArjArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const uint8_t* directory,
                                       int32_t directoryLength, const uint8_t* name, int32_t nameLength,
                                       uint8_t* out) const {
     const ArjEntry* entry = static_cast<const ArjEntry*>(member);
@@ -56,14 +53,14 @@ int32_t ArjArchive::BuildPlacedHeader(const LzhArchiveEntry* member, const uint8
     return BuildArjHeader(f, out);
 }
 
-int64_t ArjArchive::MemberDataBytes(const LzhArchiveEntry* entry) const { return DataBytes(entry); }
+int64_t ArjArchive::MemberDataBytes(const HeaderFirstEntry* entry) const { return DataBytes(entry); }
 
-int64_t ArjArchive::TrailerBytes() const { return kArjEndMarkerBytes + trailingCount_; }
+int64_t ArjArchive::TrailerBytes() const { return kArjEndMarkerBytes + TrailingBytes(); }
 
 int ArjArchive::CommitFailureText() const { return kTextArjCommitFailed; }
 
 int ArjArchive::WriteCommitTrailer() {
     if (NewContainer()->Write(kEndMarker, kArjEndMarkerBytes) != kArjEndMarkerBytes) return 0;
-    if (trailingCount_ > 0 && !CopySpoolToContainer(trailingSpool_, trailingCount_, 0)) return 0;
+    if (!WriteTrailingBytes()) return 0;
     return TakeTaskError(0) == kErrNone ? 1 : 0;
 }

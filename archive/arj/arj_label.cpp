@@ -13,7 +13,7 @@ constexpr int32_t kLabelAttribute = 0x08;
 
 }  // namespace
 
-void ArjArchive::StoreAttributes(LzhArchiveEntry* member, int32_t attributes) {
+void ArjArchive::StoreAttributes(HeaderFirstEntry* member, int32_t attributes) {
     ArjEntry* entry = static_cast<ArjEntry*>(member);
     entry->attributes = attributes;
     // Attributes set here are DOS attributes: a Unix mode does not hold them.
@@ -61,10 +61,7 @@ int ArjArchive::SetVolumeLabel(const RcString& label) {
             entry->time.SetNow();
             entry->rawPrefixLength = 0;
             entry->parentNode = static_cast<CatalogNode*>(catalog_.GetAt(0));
-            // A label has no data: its place is the end of the members.
-            const ArchiveEntry* last =
-                static_cast<const ArchiveEntry*>(containerOrder_.GetAt(containerOrder_.LastIndex()));
-            entry->dataOffset = last != nullptr ? last->dataOffset + last->packedSize : archiveStart_;
+            entry->dataOffset = EndOfMembers();
             entry->SetContainerList(&containerOrder_);
             labelEntry_ = entry;
         }
@@ -81,10 +78,5 @@ int ArjArchive::SetVolumeLabel(const RcString& label) {
     }
     headersInPlace_ = 0;
     NoteChange();
-    ScheduleWriteBack();
-    EnterNoSwitch();
-    RaiseVolumeGeneration();
-    LeaveNoSwitch();
-    SetTaskError(kErrNone);
-    return 1;
+    return FinishLabelChange();
 }

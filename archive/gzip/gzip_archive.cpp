@@ -19,16 +19,6 @@ namespace {
 
 constexpr int32_t kNewMemberAttributes = 0x20;
 
-int Refuse() {
-    SetTaskError(kErrWrongFormat);
-    return 0;
-}
-
-int NotThisFormat() {
-    SetTaskError(kErrOpenFailed);
-    return 0;
-}
-
 }  // namespace
 
 GzipEntry::GzipEntry(const uint8_t* raw, int32_t length)
@@ -96,14 +86,14 @@ int GzipArchive::ReadArchive() {
         return 0;
     }
     const int64_t fileSize = container_->GetSize();
-    if (TakeTaskError(0) != kErrNone || fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return NotThisFormat();
+    if (TakeTaskError(0) != kErrNone || fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return RefuseOtherFormat();
     GzipHeaderBuffer reader;
     GzipHeader header;
     const int32_t verdict = ReadHeaderAt(0, fileSize, reader.bytes, &header);
     // A file that does not even begin like a gzip file is not of this
     // format at all; one that does but fails is a damaged gzip file.
-    if (verdict == kGzipHeaderNotGzip) return NotThisFormat();
-    if (verdict != kGzipHeaderRead || header.headerLength + kGzipTrailerSize > fileSize) return Refuse();
+    if (verdict == kGzipHeaderNotGzip) return RefuseOtherFormat();
+    if (verdict != kGzipHeaderRead || header.headerLength + kGzipTrailerSize > fileSize) return RefuseDamagedArchive();
 
     // The stored name, separators normalised and confined below the target.
     uint8_t* name = static_cast<uint8_t*>(MemAlloc(header.nameLength + 2));
@@ -138,7 +128,7 @@ int GzipArchive::ReadArchive() {
         (header.commentLength > 0 && entry->commentLength == 0)) {
         delete entry;
         MemFree(name);
-        return Refuse();
+        return RefuseDamagedArchive();
     }
     if (entry->unnamed) {
         // Shown as the gzip file without its last extension (NOTES.TXT.GZ
@@ -190,7 +180,7 @@ int GzipArchive::ReadArchive() {
         // the file ends with; extracting then names what is wrong.
         uint8_t bytes[kGzipTrailerSize];
         if (ReadContainerAt(fileSize - kGzipTrailerSize, bytes, kGzipTrailerSize) != kGzipTrailerSize) {
-            return Refuse();
+            return RefuseDamagedArchive();
         }
         ParseGzipTrailer(bytes, &first);
         entry->unpackedSize = first.isize;

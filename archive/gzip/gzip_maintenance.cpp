@@ -16,11 +16,6 @@ namespace {
 constexpr int kTextGzipNameHead = 880;
 constexpr int kTextNoLabel = 806;
 constexpr int kTextGzipDescriptionHead = 881;
-constexpr int kTextArchiveSize = 849;
-constexpr int kTextDirectories = 850;
-constexpr int kTextFiles = 851;
-constexpr int kTextComments = 852;
-constexpr int kTextSaving = 855;
 
 // A typed name as the bytes a header stores (OEM, as the names read are
 // shown from OEM) and the name those bytes show as. Storable only when it
@@ -207,20 +202,7 @@ RcString GzipArchive::GetDisplayName() {
 }
 
 RcString GzipArchive::GetDescription() {
-    const int64_t size = member_->unpackedSize;
-    const int64_t packed = member_->packedSize;
-    const int64_t saving = SavingPerMille(size, packed);
-    RcString text;
-    text.InitCopy(GetText(kTextGzipDescriptionHead));
-    AppendShortenedPath(text, rootPath_, kFsMessagePathWidth);
-    AppendStr(text, GetText(kTextArchiveSize));
-    AppendDecimal(text, archiveEnd_);
-    AppendStr(text, GetText(kTextDirectories));
-    AppendDecimal(text, catalog_.Count() - 1);
-    AppendStr(text, GetText(kTextFiles));
-    AppendDecimal(text, 1);
-    AppendStr(text, GetText(kTextComments));
-    AppendDecimal(text, member_->commentLength > 0 ? 1 : 0);
-    AppendSizesAndShare(text, size, packed, kTextSaving, saving);
-    return text;
+    const ArchiveCounts counts = {catalog_.Count() - 1, 1, member_->commentLength > 0 ? 1 : 0, member_->unpackedSize,
+                                  member_->packedSize};
+    return DescribeArchiveWithComments(kTextGzipDescriptionHead, rootPath_, archiveEnd_, counts);
 }

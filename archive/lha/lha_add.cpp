@@ -68,21 +68,13 @@ int32_t LhaArchive::PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* 
         entry->crc16 = static_cast<int32_t>(crc);
     }
     memcpy(entry->methodId, LhaMethodId(entry->method), kLhaMethodBytes);
-    entry->packedSize = PackedBytes();
-    int64_t spool = FinishPackedSpool();
-    if (spool == 0) return kCodecWriteFailed;
-    if (entry->packedSize == 0) {
-        FreeSpool(SpoolOfDataOffset(spool));
-        spool = kStoredNoPlaceDataOffset;
-    }
-    entry->dataOffset = spool;
-    return kCodecComplete;
+    return KeepPackedData(entry);
 }
 
-LzhArchiveEntry* LhaArchive::NewMember(const uint8_t* raw, int32_t length) { return new LhaEntry(raw, length); }
+HeaderFirstEntry* LhaArchive::NewMember(const uint8_t* raw, int32_t length) { return new LhaEntry(raw, length); }
 
 int LhaArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
-    LzhArchiveEntry* replaced = nullptr;
+    HeaderFirstEntry* replaced = nullptr;
     int result = kMemberDone;
     LhaEntry* entry = static_cast<LhaEntry*>(StartMember(path, record, &replaced, &result));
     if (entry == nullptr) return result;

@@ -18,16 +18,9 @@
 
 namespace {
 
-constexpr int kTextLhaLowMemory = 834;
-constexpr int kTextLhaCannotBeRead = 715;
 constexpr int kTextLhaNameHead = 869;
 constexpr int kTextLhaNameTail = 806;
 constexpr int kTextLhaDescriptionHead = 870;
-constexpr int kTextLhaDescriptionSize = 849;
-constexpr int kTextDirectories = 850;
-constexpr int kTextFiles = 851;
-constexpr int kTextLhaPackedTo = 864;
-constexpr int32_t kDescriptionPathWidth = 300;
 constexpr int32_t kLhaContainerOperationKind = kOpOpenContainer;
 // The bytes read at once: the scan's whole range with a header behind it.
 constexpr int64_t kLhaBufferBytes = kLhaScanLimit + kLhaMaxHeaderBytes;
@@ -35,21 +28,10 @@ constexpr int64_t kLhaBufferBytes = kLhaScanLimit + kLhaMaxHeaderBytes;
 // program and is kept in front of the archive.
 constexpr uint8_t kHiddenMemberName = '!';
 
-int Refuse() {
-    SetTaskError(kErrWrongFormat);
-    return 0;
-}
-
-// No header where one could start: some other class may read the file.
-int NotThisFormat() {
-    SetTaskError(kErrOpenFailed);
-    return 0;
-}
-
 }  // namespace
 
 LhaEntry::LhaEntry(const uint8_t* raw, int32_t length)
-    : LzhArchiveEntry(raw, length),
+    : HeaderFirstEntry(raw, length),
       crc16(kLhaNoField),
       method(kLhaMethodLh0),
       headerLevel(1),
@@ -110,22 +92,14 @@ void LhaEntry::CopyKeptBytes(const LhaEntry& other) {
 }
 
 LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
-    : LzhCodecArchive(rootPath, stream, kLh5EncoderShape),
-      buffer_(static_cast<uint8_t*>(MemAlloc(kLhaBufferBytes))),
+    : LzhCodecArchive(rootPath, stream, kLh5EncoderShape, kLhaBufferBytes),
       header_(static_cast<LhaHeader*>(MemAlloc(sizeof(LhaHeader)))),
-      trailingCount_(0),
-      trailingSpool_(0),
       crc16_(0) {
-    headerBuffer_ = buffer_;
-    separator_ = '/';
     kind_ = kFsKindLha;
-    encryptNew_ = 0;
     SetContainerOperationKind(kLhaContainerOperationKind);
 }
 
 LhaArchive::~LhaArchive() {
-    if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
-    MemFree(buffer_);
     MemFree(header_);
 }
 
@@ -135,16 +109,12 @@ FileSystem* LhaArchive::Open(const RcString& rootPath, FileStream* stream) {
     return KeepOpened(archive, archive->ReadArchive());
 }
 
-int64_t LhaArchive::ReadAt(int64_t offset, int64_t count) {
-    return ReadContainerAt(offset, buffer_, static_cast<int32_t>(count));
-}
-
 int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
     const uint8_t* path = header.path;
     // A zero byte ends the name (an Amiga comment follows it).
     const int32_t nameLength = LhaShownNameLength(header);
     LhaEntry* entry = new LhaEntry(path + header.directoryLength, nameLength);
-    entry->TakeHeaderFields(header, buffer_);
+    entry->TakeHeaderFields(header, headerBuffer_);
     entry->headerOffset = offset;
     entry->dataOffset = offset + header.length;
     entry->packedSize = static_cast<int64_t>(header.packedSize);
@@ -154,24 +124,16 @@ int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
     if (header.unixTime) {
         entry->time.SetUnixTime(header.timeStamp);
     } else {
-        entry->time.SetDosDateTime(static_cast<uint16_t>(header.timeStamp & 0xFFFF),
-                                   static_cast<uint16_t>(header.timeStamp >> 16));
+        entry->time.SetDosStamp(header.timeStamp);
     }
     entry->rawPrefixLength = header.directoryLength;
     entry->SetContainerList(&containerOrder_);
-    int32_t changed = 0;
-    FileNameString display = MakeEntryDisplayName(path + header.directoryLength, nameLength, &changed);
-    entry->SetDisplayName(display);
-    display.Release();
-    entry->nameChangedForSafety = header.confined || changed != 0 ? 1 : 0;
+    // The entry's constructor showed the name; a path confined to the
+    // target counts as changed too.
+    if (header.confined) entry->nameChangedForSafety = 1;
     if (header.directory) {
-        if (header.packedSize != 0) return Refuse();
-        const int32_t length = header.directoryLength + nameLength;
-        uint8_t* raw = static_cast<uint8_t*>(MemAlloc(length + 1));
-        memcpy(raw, path, static_cast<size_t>(length));
-        raw[length] = '/';
-        AddToCatalog(entry, 1, raw, header.directoryLength, length + 1, nullptr);
-        MemFree(raw);
+        if (header.packedSize != 0) return RefuseDamagedArchive();
+        AddDirectoryToCatalog(entry, path, header.directoryLength, header.directoryLength + nameLength);
     } else {
         AddToCatalog(entry, 0, path, header.directoryLength, header.directoryLength + nameLength, nullptr);
     }
@@ -179,34 +141,34 @@ int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
 }
 
 int LhaArchive::ReadArchive() {
-    if (window_ == nullptr || buffer_ == nullptr || header_ == nullptr) {
+    if (window_ == nullptr || headerBuffer_ == nullptr || header_ == nullptr) {
         SetTaskError(kErrOutOfMemory);
         return 0;
     }
     const int64_t size = container_->GetSize();
     SetTaskError(kErrNone);
-    if (size <= 0) return NotThisFormat();
-    int64_t got = ReadAt(0, size < kLhaBufferBytes ? size : kLhaBufferBytes);
-    if (got <= 0) return NotThisFormat();
+    if (size <= 0) return RefuseOtherFormat();
+    int64_t got = ReadHeaderBytes(0, size < kLhaBufferBytes ? size : kLhaBufferBytes);
+    if (got <= 0) return RefuseOtherFormat();
     int64_t offset = 0;
-    if (size == 1 && buffer_[0] == 0) {
+    if (size == 1 && headerBuffer_[0] == 0) {
         // The empty archive: its end mark alone.
         offset = 0;
     } else {
-        offset = FindLhaStart(buffer_, got, header_);
-        if (offset < 0) return NotThisFormat();
+        offset = FindLhaStart(headerBuffer_, got, header_);
+        if (offset < 0) return RefuseOtherFormat();
     }
     archiveStart_ = offset;
     bool first = true;
     for (;;) {
-        got = ReadAt(offset, kLhaMaxHeaderBytes);
-        if (got < 0) return Refuse();
-        const int32_t verdict = ReadLhaHeader(buffer_, got, header_);
+        got = ReadHeaderBytes(offset, kLhaMaxHeaderBytes);
+        if (got < 0) return RefuseDamagedArchive();
+        const int32_t verdict = ReadLhaHeader(headerBuffer_, got, header_);
         if (verdict == kLhaHeaderEnd) break;
-        if (verdict != kLhaHeaderRead) return Refuse();
+        if (verdict != kLhaHeaderRead) return RefuseDamagedArchive();
         const int64_t packed = static_cast<int64_t>(header_->packedSize);
         if (header_->packedSize > static_cast<uint64_t>(size) || packed > size - offset - header_->length) {
-            return Refuse();
+            return RefuseDamagedArchive();
         }
         const bool hidden = first && archiveStart_ > 0 && header_->pathLength == 1 && header_->directoryLength == 0 &&
                             header_->path[0] == kHiddenMemberName;
@@ -217,20 +179,11 @@ int LhaArchive::ReadArchive() {
             return 0;
         }
         offset += header_->length + packed;
-        if (IsMemoryLow()) {
-            AutoString text(
-                FramePathText(kTextLhaLowMemory, rootPath_, kTextLhaCannotBeRead, kFsMessagePathWidth));
-            g_ArchiveHooks.showMessage(text, kTextFsOkButton);
-            return Refuse();
-        }
+        if (ReadingRunsOutOfMemory()) return RefuseDamagedArchive();
     }
     tailOffset_ = offset;
     headersInPlace_ = 0;
-    trailingCount_ = size - offset;
-    if (trailingCount_ > 0) {
-        trailingSpool_ = SpoolFromContainerAt(offset, trailingCount_);
-        if (trailingSpool_ == 0) return Refuse();
-    }
+    if (!KeepTrailingBytes(offset, size - offset)) return RefuseDamagedArchive();
     archiveEnd_ = size;
     SetTaskError(kErrNone);
     return 1;
@@ -260,22 +213,9 @@ RcString LhaArchive::GetDisplayName() {
 }
 
 RcString LhaArchive::GetDescription() {
-    int64_t files = 0;
-    int64_t bytes = 0;
-    int64_t packed = 0;
-    CountFileMembers(&files, &bytes, &packed);
-    const int64_t ratio = PackedPerMille(bytes, packed);
-    RcString text;
-    text.InitCopy(GetText(kTextLhaDescriptionHead));
-    AppendShortenedPath(text, rootPath_, kDescriptionPathWidth);
-    AppendStr(text, GetText(kTextLhaDescriptionSize));
-    AppendDecimal(text, archiveEnd_);
-    AppendStr(text, GetText(kTextDirectories));
-    AppendDecimal(text, catalog_.Count() - 1);
-    AppendStr(text, GetText(kTextFiles));
-    AppendDecimal(text, files);
-    AppendSizesAndShare(text, bytes, packed, kTextLhaPackedTo, ratio);
-    return text;
+    ArchiveCounts counts = {catalog_.Count() - 1, 0, 0, 0, 0};
+    CountFileMembers(&counts.files, &counts.size, &counts.packed);
+    return DescribeArchivePackedTo(kTextLhaDescriptionHead, rootPath_, archiveEnd_, counts, false);
 }
 
 FileSystem* OpenLhaArchive(const RcString& rootPath, FileStream* stream) { return LhaArchive::Open(rootPath, stream); }

@@ -21,7 +21,7 @@
 // lha_header_build.cpp (the byte-level reading and building, without
 // Windows).
 
-class LhaEntry : public LzhArchiveEntry {
+class LhaEntry : public HeaderFirstEntry {
 public:
     LhaEntry(const uint8_t* raw, int32_t length);
     ~LhaEntry() override;
@@ -78,30 +78,25 @@ private:
     LhaArchive(const RcString& rootPath, FileStream* stream);
 
     int ReadArchive();
-    // Reads up to count bytes at offset into buffer_: the count read.
-    int64_t ReadAt(int64_t offset, int64_t count);
     // Puts a header read at offset into the catalog: 1, or 0 to refuse.
     int AddMember(const LhaHeader& header, int64_t offset);
     int32_t DecodeMember(LhaEntry* entry, DecodedSink* sink);
 
     // lha_add.cpp
-    LzhArchiveEntry* NewMember(const uint8_t* raw, int32_t length) override;
+    HeaderFirstEntry* NewMember(const uint8_t* raw, int32_t length) override;
     // Compresses (or stores) the record's file into a new spool for entry:
     // the codec result.
     int32_t PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* entry);
 
     // lha_commit.cpp
-    int32_t BuildPlacedHeader(const LzhArchiveEntry* entry, const uint8_t* directory, int32_t directoryLength,
+    int32_t BuildPlacedHeader(const HeaderFirstEntry* entry, const uint8_t* directory, int32_t directoryLength,
                               const uint8_t* name, int32_t nameLength, uint8_t* out) const override;
-    int64_t MemberDataBytes(const LzhArchiveEntry* entry) const override;
+    int64_t MemberDataBytes(const HeaderFirstEntry* entry) const override;
     int64_t TrailerBytes() const override;
     int CommitFailureText() const override;
     int WriteCommitTrailer() override;
 
-    uint8_t* buffer_;
     LhaHeader* header_;
-    int64_t trailingCount_;
-    int64_t trailingSpool_;
     uint16_t crc16_;
 };
 

@@ -30,15 +30,12 @@ uint32_t HeaderTimeStamp(const LhaEntry* entry, int32_t level) {
         entry->time.GetUnixTime(&seconds);
         return seconds;
     }
-    uint16_t timeWord = 0;
-    uint16_t dateWord = 0;
-    entry->time.GetDosDateTime(&timeWord, &dateWord);
-    return static_cast<uint32_t>(timeWord) | static_cast<uint32_t>(dateWord) << 16;
+    return entry->time.GetDosStamp();
 }
 
 }  // namespace
 
-int32_t LhaArchive::BuildPlacedHeader(const LzhArchiveEntry* member, const uint8_t* directory,
+int32_t LhaArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const uint8_t* directory,
                                       int32_t directoryLength, const uint8_t* name, int32_t nameLength,
                                       uint8_t* out) const {
     const LhaEntry* entry = static_cast<const LhaEntry*>(member);
@@ -74,17 +71,17 @@ int32_t LhaArchive::BuildPlacedHeader(const LzhArchiveEntry* member, const uint8
     return length;
 }
 
-int64_t LhaArchive::MemberDataBytes(const LzhArchiveEntry* entry) const {
+int64_t LhaArchive::MemberDataBytes(const HeaderFirstEntry* entry) const {
     return DataBytes(static_cast<const LhaEntry*>(entry));
 }
 
-int64_t LhaArchive::TrailerBytes() const { return TrailerBytesFor(trailingCount_); }
+int64_t LhaArchive::TrailerBytes() const { return TrailerBytesFor(TrailingBytes()); }
 
 int LhaArchive::CommitFailureText() const { return kTextLhaCommitFailed; }
 
 int LhaArchive::WriteCommitTrailer() {
-    if (trailingCount_ > 0) {
-        if (!CopySpoolToContainer(trailingSpool_, trailingCount_, 0)) return 0;
+    if (TrailingBytes() > 0) {
+        if (!WriteTrailingBytes()) return 0;
     } else if (NewContainer()->Write(&kEndMark, 1) != 1) {
         return 0;
     }

@@ -45,7 +45,6 @@ void MakeNewMember(RarEntry* entry, bool encrypted) {
     entry->version = kRarUnpackVersion15;
     entry->crcForm = kRarCrcFixedFields;
     entry->timeKept = 0;
-    entry->headerDirty = 1;
 }
 
 }  // namespace
@@ -98,15 +97,13 @@ int32_t RarArchive::PackMember(ArchiveOpenFile* record, int64_t size, RarEntry* 
         entry->method = kRarMethodStored;
         entry->crc = storing.crc;
     }
-    entry->packedSize = PackedBytes();
-    int64_t spool = FinishPackedSpool();
-    if (spool == 0) return kCodecWriteFailed;
-    if (entry->packedSize == 0) {
-        FreeSpool(SpoolOfDataOffset(spool));
-        spool = kStoredNoPlaceDataOffset;
-    }
-    entry->dataOffset = spool;
-    return kCodecComplete;
+    return KeepPackedData(entry);
+}
+
+HeaderFirstEntry* RarArchive::NewMember(const uint8_t* raw, int32_t length) { return new RarEntry(raw, length); }
+
+void RarArchive::TakeOverMember(HeaderFirstEntry* old, HeaderFirstEntry* entry) {
+    static_cast<RarEntry*>(entry)->following.Take(&static_cast<RarEntry*>(old)->following);
 }
 
 int RarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
@@ -118,72 +115,21 @@ int RarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
         ReportError(kFsOpCloseFile, kFileErrPasswordRequired);
         return kMemberWriteFailed;
     }
-    RarEntry* old = static_cast<RarEntry*>(found);
-    CatalogNode* node = nullptr;
-    RarEntry* entry = nullptr;
+    HeaderFirstEntry* replaced = nullptr;
+    int result = kMemberDone;
+    RarEntry* entry = static_cast<RarEntry*>(StartMember(path, record, &replaced, &result));
+    if (entry == nullptr) return result;
+    const RarEntry* old = static_cast<const RarEntry*>(replaced);
     if (old != nullptr) {
-        node = old->parentNode;
-        entry = new RarEntry(old->rawName, old->rawNameLength);
-        entry->SetDisplayName(old->displayName);
-        entry->attributes = old->attributes;
         entry->storedAttributes = old->storedAttributes;
         entry->host = old->host;
         entry->flags = old->flags;
         entry->CopyKeptBytes(*old);
     } else {
-        ArchivePathParts parts(path);
-        node = FindNode(parts.directory);
-        if (node == nullptr) return kMemberMissing;
-        ArchiveOemName stored(parts.name);
-        if (!stored.storable) {
-            ReportError(kFsOpCreateFile, kFileErrCannotMake);
-            return kMemberWriteFailed;
-        }
-        entry = new RarEntry(stored.Bytes(), stored.Length());
-        entry->SetDisplayName(parts.name);
-        entry->attributes = FILE_ATTRIBUTE_ARCHIVE;
         entry->storedAttributes = FILE_ATTRIBUTE_ARCHIVE;
     }
     MakeNewMember(entry, encrypted);
-    entry->parentNode = node;
-    entry->time = record->time;
-
-    const int64_t size = MemberFileSize(record);
-    if (size < 0 || size > kRarMaxMemberSize) {
-        ReportError(kFsOpCloseFile, size < 0 ? kFileErrReadFault : kFileErrTooLargeForFormat);
-        delete entry;
-        return size < 0 ? kMemberDamaged : kMemberWriteFailed;
-    }
-    entry->unpackedSize = size;
-    entry->packedSize = size;
-    if (BuildEntryHeader(entry, buffer_) < 0) {
-        delete entry;
-        return kMemberNameRefused;
-    }
-    const int32_t code = PackMember(record, size, entry);
-    if (code != kCodecComplete) {
-        ReportError(kFsOpCloseFile, code == kCodecWriteFailed ? kFileErrWriteFault : kFileErrReadFault);
-        delete entry;
-        return code == kCodecWriteFailed ? kMemberWriteFailed : kMemberDamaged;
-    }
-
-    const int64_t before = archiveEnd_;
-    const int64_t growth = NextHeaderLength(entry) + entry->packedSize -
-                           (old != nullptr ? NextHeaderLength(old) + old->packedSize : 0);
-    archiveEnd_ += growth;
-    if (growth > 0 && !TruncateContainer()) {
-        archiveEnd_ = before;
-        delete entry;
-        ReportError(kFsOpCloseFile, kFileErrDiskFull);
-        return kMemberWriteFailed;
-    }
-    if (old != nullptr) {
-        // The blocks behind the old member (its sub-blocks) go with it.
-        entry->following.Take(&old->following);
-        RemoveArchiveEntryAt(&node->entries, node->entries.IndexOf(old));
-    }
-    headersInPlace_ = 0;
-    node->InsertUnique(entry);
-    NoteChange();
-    return kMemberDone;
+    const int64_t size = SizeMember(entry, record, kRarMaxMemberSize, &result);
+    if (size < 0) return result;
+    return FinishMember(replaced, entry, PackMember(record, size, entry));
 }

@@ -23,37 +23,12 @@
 
 namespace {
 
-constexpr int kTextRarLowMemory = 834;
-constexpr int kTextRarCannotBeRead = 715;
 constexpr int kTextRarNameHead = 866;
 constexpr int kTextRarNameTail = 806;
 constexpr int kTextRarDescriptionHead = 867;
-constexpr int kTextRarDescriptionSize = 849;
-constexpr int kTextDirectories = 850;
-constexpr int kTextFiles = 851;
-constexpr int kTextComments = 852;
-constexpr int kTextRarPackedTo = 864;
-constexpr int32_t kDescriptionPathWidth = 300;
 constexpr int32_t kRarContainerOperationKind = kOpOpenContainer;
 constexpr uint8_t kSlash = '/';
 constexpr uint8_t kBackslash = '\\';
-
-int Refuse() {
-    SetTaskError(kErrWrongFormat);
-    return 0;
-}
-
-class ContainerBytes : public RarByteSource {
-public:
-    explicit ContainerBytes(ArchiveFileSystem* archive) : archive_(archive) {}
-    int64_t Size() override { return archive_->Container()->GetSize(); }
-    int32_t ReadAt(int64_t offset, uint8_t* buffer, int32_t count) override {
-        return archive_->ReadContainerAt(offset, buffer, count);
-    }
-
-private:
-    ArchiveFileSystem* archive_;
-};
 
 class OpenWalk : public RarWalkSink {
 public:
@@ -141,7 +116,7 @@ void RarKeptBlocks::SettleAt(int64_t offset) {
 }
 
 RarEntry::RarEntry(const uint8_t* raw, int32_t length)
-    : ArchiveEntry(raw, length),
+    : HeaderFirstEntry(raw, length),
       flags(0),
       host(kRarHostDos),
       version(kRarUnpackVersion15),
@@ -154,14 +129,9 @@ RarEntry::RarEntry(const uint8_t* raw, int32_t length)
       extraLength(0),
       dosTime(0),
       timeKept(0),
-      headerOffset(0),
-      headerLength(0),
-      headerDirty(1),
       solidCache(0) {}
 
 RarEntry::~RarEntry() {
-    SetContainerList(nullptr);
-    if (dataOffset < 0) FreeSpool(SpoolOfDataOffset(dataOffset));
     if (solidCache < 0) FreeSpool(SpoolOfDataOffset(solidCache));
     MemFree(nameTail);
     MemFree(extra);
@@ -197,8 +167,7 @@ void RarEntry::CopyKeptBytes(const RarEntry& other) {
 }
 
 RarArchive::RarArchive(const RcString& rootPath, FileStream* stream)
-    : DeflateCodecArchive(rootPath, stream),
-      buffer_(static_cast<uint8_t*>(MemAlloc(kRarWalkBufferBytes))),
+    : HeaderFirstArchive(rootPath, stream, kRarWalkBufferBytes),
       mainHeader_(nullptr),
       mainLength_(0),
       mainCrcForm_(kRarCrcFixedFields),
@@ -213,6 +182,8 @@ RarArchive::RarArchive(const RcString& rootPath, FileStream* stream)
       ciphers_(nullptr),
       commitLeadingAt_(0),
       commitEndAt_(0) {
+    // A header past the 16-bit header size cannot be built.
+    headerRefusal_ = kFileErrTooLargeForFormat;
     separator_ = kBackslash;
     kind_ = kFsKindRar;
     SetContainerOperationKind(kRarContainerOperationKind);
@@ -223,24 +194,13 @@ RarArchive::~RarArchive() {
     packed_.End();
     delete decoder_;
     delete ciphers_;
-    MemFree(buffer_);
     MemFree(mainHeader_);
 }
 
 FileSystem* RarArchive::Open(const RcString& rootPath, FileStream* stream) {
     RarArchive* archive = new RarArchive(rootPath, stream);
     SetTaskError(kErrNone);
-    if (archive->ReadArchive()) {
-        archive->modifyState_ = kModifyReadable;
-        SetTaskError(kErrNone);
-        return archive;
-    }
-    int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
-    archive->container_ = nullptr;
-    delete archive;
-    SetTaskError(error);
-    return nullptr;
+    return KeepOpened(archive, archive->ReadArchive());
 }
 
 int RarArchive::TakeMainHeader(const RarMainHeader& header, const uint8_t* bytes, int64_t markerOffset) {
@@ -313,18 +273,15 @@ int RarArchive::TakeFile(const RarFileHeader& header, const uint8_t* bytes, int6
     entry->unpackedSize = directory ? 0 : static_cast<int64_t>(header.unpackedSize);
     entry->crc = header.dataCrc;
     entry->attributes = RarShownAttributes(header.host, header.attributes, directory);
-    entry->time.SetDosDateTime(static_cast<uint16_t>(header.dosTime & 0xFFFF),
-                               static_cast<uint16_t>(header.dosTime >> 16));
+    entry->time.SetDosStamp(header.dosTime);
     entry->rawPrefixLength = prefix;
     // A name changed for safety gets a header built anew: the stored name
     // is not copied back as it was.
     if (confined) entry->headerDirty = 1;
     entry->SetContainerList(&containerOrder_);
-    int32_t changed = 0;
-    FileNameString display = MakeEntryDisplayName(path + prefix, length - prefix, &changed);
-    entry->SetDisplayName(display);
-    display.Release();
-    entry->nameChangedForSafety = confined || changed != 0 ? 1 : 0;
+    // The entry's constructor showed the name; a path confined to the
+    // target counts as changed too.
+    if (confined) entry->nameChangedForSafety = 1;
     if (header.flags & (kRarFileSplitBefore | kRarFileSplitAfter)) refusal_ = kFileErrMultiVolumeReadOnly;
     if (directory) {
         path[length] = kBackslash;
@@ -334,9 +291,7 @@ int RarArchive::TakeFile(const RarFileHeader& header, const uint8_t* bytes, int6
     }
     MemFree(path);
     lastRead_ = entry;
-    if (IsMemoryLow()) {
-        AutoString text(FramePathText(kTextRarLowMemory, rootPath_, kTextRarCannotBeRead, kFsMessagePathWidth));
-        g_ArchiveHooks.showMessage(text, kTextFsOkButton);
+    if (ReadingRunsOutOfMemory()) {
         // The members read so far stay readable; a write-back would drop
         // the rest, so the archive is never changed.
         refusal_ = kFileErrNotEnoughMemory;
@@ -346,21 +301,21 @@ int RarArchive::TakeFile(const RarFileHeader& header, const uint8_t* bytes, int6
 }
 
 int RarArchive::ReadArchive() {
-    if (window_ == nullptr || buffer_ == nullptr) {
+    if (window_ == nullptr || headerBuffer_ == nullptr) {
         SetTaskError(kErrOutOfMemory);
         return 0;
     }
     SetTaskError(kErrNone);
-    ContainerBytes source(this);
+    ArchiveContainerBytes source(this);
     OpenWalk walk(this);
-    const int32_t result = WalkRar(&source, buffer_, &walk);
+    const int32_t result = WalkRar(&source, headerBuffer_, &walk);
     if (result == kRarWalkNoMarker) {
         SetTaskError(kErrOpenFailed);
         return 0;
     }
     const bool partly = result == kRarWalkStopped && refusal_ == kFileErrNotEnoughMemory;
-    if (result != kRarWalkDone && !partly) return Refuse();
-    if (!SettleBlocks(lastRead_)) return Refuse();
+    if (result != kRarWalkDone && !partly) return RefuseDamagedArchive();
+    if (!SettleBlocks(lastRead_)) return RefuseDamagedArchive();
     const int64_t size = container_->GetSize();
     if (partly) walkEnd_ = size;
     archiveEnd_ = size;
@@ -394,30 +349,14 @@ RcString RarArchive::GetDisplayName() {
 }
 
 RcString RarArchive::GetDescription() {
-    int64_t files = 0;
-    int64_t bytes = 0;
-    int64_t packed = 0;
-    CountFileMembers(&files, &bytes, &packed);
-    int64_t comments = (mainFlags_ & kRarMainComment) ? 1 : 0;
+    ArchiveCounts counts = {catalog_.Count() - 1, 0, (mainFlags_ & kRarMainComment) ? 1 : 0, 0, 0};
+    CountFileMembers(&counts.files, &counts.size, &counts.packed);
     ArchiveWriteOrder members;
     BuildWriteOrder(&members);
     for (int32_t i = 0; i < members.count; ++i) {
-        if (static_cast<const RarEntry*>(members.entries[i])->flags & kRarFileComment) ++comments;
+        if (static_cast<const RarEntry*>(members.entries[i])->flags & kRarFileComment) ++counts.comments;
     }
-    const int64_t ratio = PackedPerMille(bytes, packed);
-    RcString text;
-    text.InitCopy(GetText(kTextRarDescriptionHead));
-    AppendShortenedPath(text, rootPath_, kDescriptionPathWidth);
-    AppendStr(text, GetText(kTextRarDescriptionSize));
-    AppendDecimal(text, archiveEnd_);
-    AppendStr(text, GetText(kTextDirectories));
-    AppendDecimal(text, catalog_.Count() - 1);
-    AppendStr(text, GetText(kTextFiles));
-    AppendDecimal(text, files);
-    AppendStr(text, GetText(kTextComments));
-    AppendDecimal(text, comments);
-    AppendSizesAndShare(text, bytes, packed, kTextRarPackedTo, ratio);
-    return text;
+    return DescribeArchivePackedTo(kTextRarDescriptionHead, rootPath_, archiveEnd_, counts, true);
 }
 
 FileSystem* OpenRarArchive(const RcString& rootPath, FileStream* stream) { return RarArchive::Open(rootPath, stream); }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "archive/archive_codec_streams.h"
-#include "archive/deflate_codec_archive.h"
+#include "archive/archive_header_first.h"
 #include "archive/rar/rar_records.h"
 // A RAR archive (versions 1.5 and 2.0, also behind a self-extracting
 // program) as a file system: the walk (rar_walk.h) builds the catalog,
@@ -56,7 +56,7 @@ struct RarKeptBlocks {
     void SettleAt(int64_t offset);
 };
 
-class RarEntry : public ArchiveEntry {
+class RarEntry : public HeaderFirstEntry {
 public:
     RarEntry(const uint8_t* raw, int32_t length);
     ~RarEntry() override;
@@ -83,11 +83,6 @@ public:
     // The time field as read, while the time is the one read.
     uint32_t dosTime;
     int32_t timeKept;
-    // Where the header as read lies in the container, and its length.
-    int64_t headerOffset;
-    int32_t headerLength;
-    // The header must be built anew.
-    int32_t headerDirty;
     // Non-file blocks behind the member's data.
     RarKeptBlocks following;
     // In a solid archive: the spool holding the decoded member (~spool), 0
@@ -95,7 +90,7 @@ public:
     int64_t solidCache;
 };
 
-class RarArchive : public DeflateCodecArchive {
+class RarArchive : public HeaderFirstArchive {
 public:
     // Reads the archive in stream: the new file system with one reference,
     // owning the stream; or null with task error 5001, 1 (no RAR file, or
@@ -103,22 +98,14 @@ public:
     static FileSystem* Open(const RcString& rootPath, FileStream* stream);
     ~RarArchive() override;
 
-    int CreateDirectory(const FileNameString& path) override;
-    int RemoveDirectory(const FileNameString& path) override;
-    int RenameEntry(const FileNameString& directory, const FileNameString& oldName,
-                    const FileNameString& newName) override;
     RcString GetDisplayName() override;
     // The marker opens the file (no program in front) and it is no volume.
     int IsPlainArchive() override;
-    int32_t SetAttributes(const FileNameString& path, int32_t attributes, int hint) override;
-    int DeleteFile(const FileNameString& path, int recycle) override;
-    int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) override;
     RcString GetDescription() override;
 
     ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;
     int ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) override;
     int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
-    int CommitArchive() override;
     int AllocateCompressor() override;
     void FreeCompressor() override;
 
@@ -144,28 +131,32 @@ private:
     int CheckExtractable(const RarEntry* entry);
 
     // rar_add.cpp
+    HeaderFirstEntry* NewMember(const uint8_t* raw, int32_t length) override;
     int32_t PackMember(ArchiveOpenFile* record, int64_t size, RarEntry* entry);
+    // The blocks behind the old member (its sub-blocks) go with the new one.
+    void TakeOverMember(HeaderFirstEntry* old, HeaderFirstEntry* entry) override;
 
     // rar_commit.cpp
-    int32_t BuildEntryHeader(const RarEntry* entry, const uint8_t* directory, int32_t directoryLength,
-                             const uint8_t* name, int32_t nameLength, uint8_t* out) const;
-    int32_t BuildEntryHeader(const RarEntry* entry, uint8_t* out) const;
-    int32_t NextHeaderLength(const RarEntry* entry) const;
-    int UpdateArchiveEnd() override;
-    int64_t PlannedSize() const;
-    int CopyKept(const RarKeptBlocks& blocks);
-    int WriteMember(RarEntry* entry, int64_t* headerOffset, int32_t* headerLength);
-    int WriteCommitMember(int32_t index) override;
+    int32_t BuildPlacedHeader(const HeaderFirstEntry* entry, const uint8_t* directory, int32_t directoryLength,
+                              const uint8_t* name, int32_t nameLength, uint8_t* out) const override;
+    int64_t MemberDataBytes(const HeaderFirstEntry* entry) const override;
+    int64_t TrailerBytes() const override;
+    int CommitFailureText() const override;
+    // The program in front, the marker, the main header and the blocks
+    // before the first member.
+    int64_t FrontBytes() const override;
+    int WriteCommitFront() override;
+    // The blocks that followed the member.
+    int64_t MemberTailBytes(const HeaderFirstEntry* entry) const override;
+    int WriteMemberTail(const HeaderFirstEntry* entry) override;
+    void SettleMemberTail(HeaderFirstEntry* entry) override;
+    void SettleNewPlaces() override;
     int WriteCommitTrailer() override;
-    int StartCommit();
-    void MoveToNewPlaces();
+    int CopyKept(const RarKeptBlocks& blocks);
 
-    // rar_maintenance.cpp
-    void MarkHeaderChanged(ArchiveEntry* entry) override;
-    int32_t CheckStoredPlace(const ArchiveEntry* entry, const uint8_t* directoryPath, int32_t directoryLength,
-                             const uint8_t* name, int32_t nameLength, int directory) override;
+    // rar_maintenance.cpp: DOS attributes replace a Unix mode.
+    void StoreAttributes(HeaderFirstEntry* entry, int32_t attributes) override;
 
-    uint8_t* buffer_;          // a header being read or built
     // The main header as read (with a comment it holds), its offset.
     uint8_t* mainHeader_;
     int32_t mainLength_;
@@ -185,8 +176,7 @@ private:
     RarEncoder* encoder_;
     RarMemberCipher* ciphers_;
     EntryPackedSource packed_;
-    // The write-back in progress.
-    ArchiveWriteOrder commitOrder_;
+    // Where the write-back in progress put the leading and end blocks.
     int64_t commitLeadingAt_;
     int64_t commitEndAt_;
 };

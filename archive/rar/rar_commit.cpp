@@ -17,27 +17,19 @@
 namespace {
 
 constexpr int kTextRarCommitFailed = 865;
-constexpr int32_t kStepStart = 0;
-constexpr int32_t kStepMembers = 1;
-
-bool KeepsItsBytes(const RarEntry* entry) {
-    return !entry->headerDirty && entry->dataOffset > kStoredNoPlaceDataOffset;
-}
 
 int64_t DataBytes(const RarEntry* entry) { return entry->IsDirectory() ? 0 : entry->packedSize; }
 
 uint32_t HeaderTime(const RarEntry* entry) {
-    if (entry->timeKept) return entry->dosTime;
-    uint16_t timeWord = 0;
-    uint16_t dateWord = 0;
-    entry->time.GetDosDateTime(&timeWord, &dateWord);
-    return static_cast<uint32_t>(timeWord) | static_cast<uint32_t>(dateWord) << 16;
+    return entry->timeKept ? entry->dosTime : entry->time.GetDosStamp();
 }
 
 }  // namespace
 
-int32_t RarArchive::BuildEntryHeader(const RarEntry* entry, const uint8_t* directory, int32_t directoryLength,
-                                     const uint8_t* name, int32_t nameLength, uint8_t* out) const {
+int32_t RarArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const uint8_t* directory,
+                                      int32_t directoryLength, const uint8_t* name, int32_t nameLength,
+                                      uint8_t* out) const {
+    const RarEntry* entry = static_cast<const RarEntry*>(member);
     RarFileFields fields = {};
     const bool isDirectory = entry->IsDirectory();
     fields.flags = entry->flags;
@@ -62,36 +54,42 @@ int32_t RarArchive::BuildEntryHeader(const RarEntry* entry, const uint8_t* direc
     return BuildRarFileHeader(fields, out);
 }
 
-int32_t RarArchive::BuildEntryHeader(const RarEntry* entry, uint8_t* out) const {
-    const CatalogNode* parent = entry->parentNode;
-    const int32_t directoryLength = parent != nullptr ? parent->rawPathLength : 0;
-    return BuildEntryHeader(entry, directoryLength > 0 ? parent->rawPath : nullptr, directoryLength, entry->rawName,
-                            entry->rawNameLength, out);
+int64_t RarArchive::MemberDataBytes(const HeaderFirstEntry* entry) const {
+    return DataBytes(static_cast<const RarEntry*>(entry));
 }
 
-int32_t RarArchive::NextHeaderLength(const RarEntry* entry) const {
-    return KeepsItsBytes(entry) ? entry->headerLength : BuildEntryHeader(entry, buffer_);
-}
+int64_t RarArchive::TrailerBytes() const { return end_.total; }
 
-int64_t RarArchive::PlannedSize() const {
-    ArchiveWriteOrder order;
-    BuildWriteOrder(&order);
-    int64_t size = markerOffset_ + kRarMarkerBytes + mainLength_ + leading_.total + end_.total;
-    for (int32_t i = 0; i < order.count; ++i) {
-        const RarEntry* entry = static_cast<const RarEntry*>(order.entries[i]);
-        const int32_t header = NextHeaderLength(entry);
-        if (header < 0) return -1;
-        size += header + DataBytes(entry) + entry->following.total;
+int RarArchive::CommitFailureText() const { return kTextRarCommitFailed; }
+
+int64_t RarArchive::FrontBytes() const { return markerOffset_ + kRarMarkerBytes + mainLength_ + leading_.total; }
+
+int RarArchive::WriteCommitFront() {
+    // The program in front and the marker stay as they were.
+    if (!CopyContainerToNew(0, markerOffset_ + kRarMarkerBytes) ||
+        NewContainer()->Write(mainHeader_, mainLength_) != mainLength_) {
+        return 0;
     }
-    return size;
+    commitLeadingAt_ = NewContainer()->Tell();
+    return CopyKept(leading_) && TakeTaskError(0) == kErrNone ? 1 : 0;
 }
 
-int RarArchive::UpdateArchiveEnd() {
-    const int64_t before = archiveEnd_;
-    const int64_t planned = PlannedSize();
-    if (planned < 0) return 0;
-    archiveEnd_ = planned;
-    return archiveEnd_ <= before || TruncateContainer() ? 1 : 0;
+int64_t RarArchive::MemberTailBytes(const HeaderFirstEntry* entry) const {
+    return static_cast<const RarEntry*>(entry)->following.total;
+}
+
+int RarArchive::WriteMemberTail(const HeaderFirstEntry* entry) {
+    return CopyKept(static_cast<const RarEntry*>(entry)->following);
+}
+
+void RarArchive::SettleMemberTail(HeaderFirstEntry* member) {
+    RarEntry* entry = static_cast<RarEntry*>(member);
+    entry->following.SettleAt(entry->dataOffset + DataBytes(entry));
+}
+
+void RarArchive::SettleNewPlaces() {
+    leading_.SettleAt(commitLeadingAt_);
+    end_.SettleAt(commitEndAt_);
 }
 
 int RarArchive::CopyKept(const RarKeptBlocks& blocks) {
@@ -101,86 +99,8 @@ int RarArchive::CopyKept(const RarKeptBlocks& blocks) {
     return 1;
 }
 
-int RarArchive::WriteMember(RarEntry* entry, int64_t* headerOffset, int32_t* headerLength) {
-    FileStream* out = NewContainer();
-    *headerOffset = out->Tell();
-    if (KeepsItsBytes(entry)) {
-        *headerLength = entry->headerLength;
-        if (!CopyContainerToNew(entry->headerOffset, entry->headerLength + DataBytes(entry))) return 0;
-    } else {
-        const int32_t length = BuildEntryHeader(entry, buffer_);
-        *headerLength = length;
-        if (length < 0 || out->Write(buffer_, length) != length) return 0;
-        const int64_t data = DataBytes(entry);
-        if (data > 0) {
-            if (entry->dataOffset < 0) {
-                if (!CopySpoolToContainer(entry->dataOffset, data, 0)) return 0;
-            } else if (!CopyContainerToNew(entry->dataOffset, data)) {
-                return 0;
-            }
-        }
-    }
-    if (!CopyKept(entry->following)) return 0;
-    return TakeTaskError(0) == kErrNone ? 1 : 0;
-}
-
-int RarArchive::WriteCommitMember(int32_t index) {
-    return WriteMember(static_cast<RarEntry*>(commitOrder_.entries[index]), &commitOrder_.headerOffsets[index],
-                       &commitOrder_.headerLengths[index]);
-}
-
 int RarArchive::WriteCommitTrailer() {
     commitEndAt_ = NewContainer()->Tell();
     if (!CopyKept(end_)) return 0;
     return TakeTaskError(0) == kErrNone ? 1 : 0;
-}
-
-void RarArchive::MoveToNewPlaces() {
-    for (int32_t i = 0; i < commitOrder_.count; ++i) commitOrder_.entries[i]->SetContainerList(nullptr);
-    for (int32_t i = 0; i < commitOrder_.count; ++i) {
-        RarEntry* entry = static_cast<RarEntry*>(commitOrder_.entries[i]);
-        if (entry->dataOffset < 0) FreeSpool(SpoolOfDataOffset(entry->dataOffset));
-        entry->headerOffset = commitOrder_.headerOffsets[i];
-        entry->headerLength = commitOrder_.headerLengths[i];
-        entry->dataOffset = entry->headerOffset + entry->headerLength;
-        entry->headerDirty = 0;
-        entry->following.SettleAt(entry->dataOffset + DataBytes(entry));
-        entry->SetContainerList(&containerOrder_);
-    }
-    leading_.SettleAt(commitLeadingAt_);
-    end_.SettleAt(commitEndAt_);
-}
-
-int RarArchive::StartCommit() {
-    BuildWriteOrder(&commitOrder_);
-    SetTaskError(kErrNone);
-    // The program in front and the marker stay as they were.
-    if (BeginNewContainer() && CopyContainerToNew(0, markerOffset_ + kRarMarkerBytes) &&
-        NewContainer()->Write(mainHeader_, mainLength_) == mainLength_) {
-        commitLeadingAt_ = NewContainer()->Tell();
-        if (CopyKept(leading_) && TakeTaskError(0) == kErrNone) {
-            commitStep_ = kStepMembers;
-            return 1;
-        }
-    }
-    if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
-    commitOrder_.Free();
-    EndNewContainer(0, kTextRarCommitFailed);
-    return 0;
-}
-
-int RarArchive::CommitArchive() {
-    // A change made while the write-back gave way makes the half-written
-    // file stale.
-    if (CommitInProgress() && commitSerial_ != changeSerial_) AbandonNewContainer();
-    if ((commitStep_ == kStepStart || !CommitInProgress()) && !StartCommit()) return 1;
-    const int ok = WriteCommitMembers(commitOrder_.count);
-    if (ok < 0) return 0;
-    const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
-    if (EndNewContainer(ok, kTextRarCommitFailed)) {
-        MoveToNewPlaces();
-        SettleAfterCommit(fileEnd, end_.total);
-    }
-    commitOrder_.Free();
-    return 1;
 }

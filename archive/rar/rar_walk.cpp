@@ -4,7 +4,7 @@ namespace {
 
 // Reads count bytes at offset: 1 when all came, 0 when the file ended
 // first, -1 when reading failed.
-int ReadExactly(RarByteSource* source, int64_t offset, uint8_t* buffer, int32_t count) {
+int ReadExactly(ArchiveByteSource* source, int64_t offset, uint8_t* buffer, int32_t count) {
     const int32_t got = source->ReadAt(offset, buffer, count);
     if (got < 0) return -1;
     return got == count ? 1 : 0;
@@ -12,7 +12,7 @@ int ReadExactly(RarByteSource* source, int64_t offset, uint8_t* buffer, int32_t 
 
 int32_t ReadFailure(int read) { return read < 0 ? kRarWalkReadFailed : kRarWalkDamaged; }
 
-int32_t WalkBlocks(RarByteSource* source, uint8_t* buffer, RarWalkSink* sink, int64_t position, int64_t size) {
+int32_t WalkBlocks(ArchiveByteSource* source, uint8_t* buffer, RarWalkSink* sink, int64_t position, int64_t size) {
     while (position < size) {
         const int64_t left = size - position;
         const int32_t headBytes = left < kRarLongBlockBytes ? static_cast<int32_t>(left) : kRarLongBlockBytes;
@@ -43,7 +43,7 @@ int32_t WalkBlocks(RarByteSource* source, uint8_t* buffer, RarWalkSink* sink, in
 
 }  // namespace
 
-int32_t WalkRar(RarByteSource* source, uint8_t* buffer, RarWalkSink* sink) {
+int32_t WalkRar(ArchiveByteSource* source, uint8_t* buffer, RarWalkSink* sink) {
     const int64_t size = source->Size();
     if (size < kRarMarkerBytes) return kRarWalkNoMarker;
     const int32_t prefix = size < kRarScanLimit ? static_cast<int32_t>(size) : static_cast<int32_t>(kRarScanLimit);

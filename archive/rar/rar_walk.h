@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/archive_byte_source.h"
 #include "archive/rar/rar_records.h"
 // The walk over a RAR file, free of Windows so that the program's open path
 // and the native fuzzer run the same code: the marker (a program may stand
@@ -9,16 +10,6 @@
 // reported whole. Every size is checked against the file before the walk
 // moves on; a walk always ends, since each step moves forward by at least
 // a block head.
-
-// The bytes of the file being read.
-class RarByteSource {
-public:
-    virtual ~RarByteSource() = default;
-    virtual int64_t Size() = 0;
-    // Reads up to count bytes at offset: the number read (fewer at the end
-    // of the file), or -1 when reading failed.
-    virtual int32_t ReadAt(int64_t offset, uint8_t* buffer, int32_t count) = 0;
-};
 
 // A file header as found: header.size bytes at bytes (valid during the
 // call), lying at offset, its data right behind it.
@@ -57,4 +48,4 @@ enum RarWalkResult : int32_t {
 constexpr int32_t kRarWalkBufferBytes = static_cast<int32_t>(kRarScanLimit) + kRarMaxHeaderBytes;
 
 // Walks the file of source with buffer (kRarWalkBufferBytes bytes).
-int32_t WalkRar(RarByteSource* source, uint8_t* buffer, RarWalkSink* sink);
+int32_t WalkRar(ArchiveByteSource* source, uint8_t* buffer, RarWalkSink* sink);

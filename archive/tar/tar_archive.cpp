@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kTextTarLowMemory = 834;
-constexpr int kTextTarCannotBeRead = 715;
 constexpr int kTextTarNameHead = 874;
 constexpr int kTextTarNameTail = 806;
 constexpr int kTextTarDescriptionHead = 875;
@@ -29,11 +27,6 @@ constexpr int32_t kDescriptionPathWidth = 300;
 // pax records that give the member's path.
 constexpr char kPaxPathKey[] = " path=";
 constexpr int32_t kPaxScanLimit = 0x10000;
-
-int Refuse() {
-    SetTaskError(kErrWrongFormat);
-    return 0;
-}
 
 bool IsExtensionType(uint8_t type) {
     return type == kTarTypeGnuLongName || type == kTarTypeGnuLongLink || type == kTarTypePaxHeader;
@@ -57,27 +50,9 @@ bool NamedAsTar(const RcString& rootPath) {
 
 }  // namespace
 
-class TarOpenWalk : public TarByteSource, public TarWalkSink {
+class TarOpenWalk : public ArchiveContainerBytes, public TarWalkSink {
 public:
-    explicit TarOpenWalk(TarArchive* archive) : archive_(archive) {}
-
-    int64_t Size() override {
-        const int64_t size = archive_->container_->GetSize();
-        SetTaskError(kErrNone);
-        return size;
-    }
-
-    int32_t ReadAt(int64_t offset, uint8_t* buffer, int32_t count) override {
-        FileStream* stream = archive_->container_;
-        SetTaskError(kErrNone);
-        if (offset < 0 || stream->Seek(offset, FileStream::kSeekFromStart) != offset) {
-            SetTaskError(kErrNone);
-            return -1;
-        }
-        const int32_t got = count > 0 ? stream->Read(buffer, count) : 0;
-        SetTaskError(kErrNone);
-        return got;
-    }
+    explicit TarOpenWalk(TarArchive* archive) : ArchiveContainerBytes(archive), archive_(archive) {}
 
     int OnMember(const TarWalkMember& member) override {
         const int32_t nameStart = member.hidden ? 0 : member.prefixLength;
@@ -105,12 +80,9 @@ public:
             entry->parentNode = static_cast<CatalogNode*>(archive_->catalog_.GetAt(0));
             archive_->looseEntries_.Append(entry);
         } else {
-            int32_t changed = 0;
-            FileNameString display =
-                MakeEntryDisplayName(member.path + nameStart, member.pathLength - nameStart, &changed);
-            entry->SetDisplayName(display);
-            display.Release();
-            entry->nameChangedForSafety = member.confined || changed != 0 ? 1 : 0;
+            // The entry's constructor showed the name; a path confined to
+            // the target counts as changed too.
+            if (member.confined) entry->nameChangedForSafety = 1;
             if (member.directory) {
                 // The catalog keeps a directory by its path with the separator.
                 member.path[member.pathLength] = '/';
@@ -119,11 +91,7 @@ public:
                 archive_->AddToCatalog(entry, 0, member.path, member.prefixLength, member.pathLength, nullptr);
             }
         }
-        if (!IsMemoryLow()) return 1;
-        AutoString text(
-            FramePathText(kTextTarLowMemory, archive_->rootPath_, kTextTarCannotBeRead, kFsMessagePathWidth));
-        g_ArchiveHooks.showMessage(text, kTextFsOkButton);
-        return Refuse();
+        return archive_->ReadingRunsOutOfMemory() ? RefuseDamagedArchive() : 1;
     }
 
 private:
@@ -201,18 +169,18 @@ int TarArchive::ReadArchive() {
     TarWalkResult result;
     const int32_t verdict = WalkTar(walk, walk, &result);
     if (verdict == kTarWalkStopped) return 0;
-    if (verdict != kTarWalkRead) return Refuse();
+    if (verdict != kTarWalkRead) return RefuseDamagedArchive();
     // Zero blocks alone are no sign of any format: a file without members
     // opens as an empty TAR archive only when its name says it is one.
     // (An inflated TAR file proved itself by its first block.)
-    if (result.endOffset == 0 && !IsGzipWrapped() && !NamedAsTar(rootPath_)) return Refuse();
+    if (result.endOffset == 0 && !IsGzipWrapped() && !NamedAsTar(rootPath_)) return RefuseDamagedArchive();
     archiveStart_ = 0;
     tailOffset_ = result.endOffset;
     headersInPlace_ = 1;
     trailingCount_ = result.size - result.endOffset;
     if (trailingCount_ > 0) {
         trailingSpool_ = SpoolFromContainerAt(result.endOffset, trailingCount_);
-        if (trailingSpool_ == 0) return Refuse();
+        if (trailingSpool_ == 0) return RefuseDamagedArchive();
     }
     archiveEnd_ = PlannedSize();
     SetTaskError(kErrNone);

@@ -52,15 +52,9 @@ public:
     static FileSystem* Open(const RcString& rootPath, FileStream* stream);
     ~TarArchive() override;
 
-    int CreateDirectory(const FileNameString& path) override;
-    int RemoveDirectory(const FileNameString& path) override;
-    int RenameEntry(const FileNameString& directory, const FileNameString& oldName,
-                    const FileNameString& newName) override;
     int32_t GetFingerprint(const FileNameString& path) override;
     RcString GetDisplayName() override;
     int32_t SetAttributes(const FileNameString& path, int32_t attributes, int hint) override;
-    int DeleteFile(const FileNameString& path, int recycle) override;
-    int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) override;
     RcString GetDescription() override;
 
     ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;

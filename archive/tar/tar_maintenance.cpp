@@ -43,21 +43,6 @@ void TarArchive::DeleteWithExtensions(TarEntry* entry) {
     DeleteEntry(entry);
 }
 
-int TarArchive::DeleteFile(const FileNameString& path, int) { return DeleteFileInCatalog(path); }
-
-int TarArchive::CreateDirectory(const FileNameString& path) { return CreateDirectoryInCatalog(path); }
-
-int TarArchive::RemoveDirectory(const FileNameString& path) { return RemoveDirectoryInCatalog(path); }
-
-int TarArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) {
-    return MoveFileInCatalog(oldPath, newPath);
-}
-
-int TarArchive::RenameEntry(const FileNameString& directory, const FileNameString& oldName,
-                            const FileNameString& newName) {
-    return RenameDirectoryInCatalog(directory, oldName, newName);
-}
-
 void TarArchive::MarkHeaderChanged(ArchiveEntry* entry) {
     TarEntry* member = static_cast<TarEntry*>(entry);
     member->nameKept = 0;

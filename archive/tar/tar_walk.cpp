@@ -50,7 +50,7 @@ int64_t TarDataBytes(uint64_t size, bool directory) {
     return static_cast<int64_t>((size + kTarBlockSize - 1) / kTarBlockSize * kTarBlockSize);
 }
 
-int32_t WalkTar(TarByteSource& source, TarWalkSink& sink, TarWalkResult* result) {
+int32_t WalkTar(ArchiveByteSource& source, TarWalkSink& sink, TarWalkResult* result) {
     const int64_t size = source.Size();
     result->size = size;
     result->endOffset = size;

@@ -1,19 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/archive_byte_source.h"
 #include "archive/tar/tar_records.h"
 // The walk over a TAR file's headers: each member's header block, its path
 // (confined so that it cannot leave the target) and where its data lie.
 // Free of Windows so that the native build fuzzes the same code the
 // archive class runs.
-
-class TarByteSource {
-public:
-    virtual ~TarByteSource() = default;
-    virtual int64_t Size() = 0;
-    // Bytes read at offset (fewer at the end), -1 on failure.
-    virtual int32_t ReadAt(int64_t offset, uint8_t* buffer, int32_t count) = 0;
-};
 
 struct TarWalkMember {
     int64_t headerOffset;
@@ -47,6 +40,6 @@ struct TarWalkResult {
     int64_t size;         // of the container
 };
 
-int32_t WalkTar(TarByteSource& source, TarWalkSink& sink, TarWalkResult* result);
+int32_t WalkTar(ArchiveByteSource& source, TarWalkSink& sink, TarWalkResult* result);
 // The data blocks of a member of this size: directories have none.
 int64_t TarDataBytes(uint64_t size, bool directory);

@@ -27,8 +27,6 @@
 // Operation kind of the container stream's file set.
 constexpr int32_t kZipContainerOperationKind = kOpOpenContainer;
 // Text ids the ZIP class shows.
-constexpr int kTextZipLowMemory = 834;       // before the archive's path
-constexpr int kTextZipCannotBeRead = 715;    // after it
 constexpr int kTextZipCommitFailed = 846;    // before the archive's path
 constexpr int kTextZipCommitTooLarge = 1124; // the same, the 4 GB limit the reason
 // Bytes both headers of a stored entry take besides its names: the local

@@ -86,19 +86,12 @@ int ZipArchive::SetVolumeLabel(const RcString& label) {
             entry->rawPrefixLength = 0;
             entry->parentNode = static_cast<CatalogNode*>(catalog_.GetAt(0));
             entry->attributes = kLabelAttribute;
-            // A label has no data: its place is the end of the members.
-            const ArchiveEntry* last = static_cast<const ArchiveEntry*>(containerOrder_.GetAt(containerOrder_.LastIndex()));
-            entry->dataOffset = last != nullptr ? last->dataOffset + last->packedSize : archiveStart_;
+            entry->dataOffset = EndOfMembers();
             entry->SetContainerList(&containerOrder_);
             labelEntry_ = entry;
         }
         display.Release();
         looseEntries_.Insert(labelEntry_);
     }
-    ScheduleWriteBack();
-    EnterNoSwitch();
-    RaiseVolumeGeneration();
-    LeaveNoSwitch();
-    SetTaskError(kErrNone);
-    return 1;
+    return FinishLabelChange();
 }

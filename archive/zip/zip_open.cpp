@@ -13,44 +13,17 @@
 #include "fs/native/file_stream.h"
 #include "fs/containers/spool_store.h"
 
-namespace {
-
-int Refuse() {
-    SetTaskError(kErrWrongFormat);
-    return 0;
-}
-
-}  // namespace
-
 // The archive's container as the walk's byte source, and the walk's sink
 // that makes the entries.
-class ZipOpenWalk : public ZipByteSource, public ZipWalkSink {
+class ZipOpenWalk : public ArchiveContainerBytes, public ZipWalkSink {
 public:
-    explicit ZipOpenWalk(ZipArchive* archive) : archive_(archive) {}
-
-    int64_t Size() override {
-        const int64_t size = archive_->container_->GetSize();
-        SetTaskError(kErrNone);
-        return size;
-    }
-
-    int32_t ReadAt(int64_t offset, uint8_t* buffer, int32_t count) override {
-        FileStream* stream = archive_->container_;
-        SetTaskError(kErrNone);
-        if (offset < 0 || stream->Seek(offset, FileStream::kSeekFromStart) != offset) {
-            SetTaskError(kErrNone);
-            return -1;
-        }
-        const int32_t got = count > 0 ? stream->Read(buffer, count) : 0;
-        SetTaskError(kErrNone);
-        return got;
-    }
+    explicit ZipOpenWalk(ZipArchive* archive) : ArchiveContainerBytes(archive), archive_(archive) {}
 
     int OnLocal(const ZipWalkLocal& local, const ZipWalkName& name) override {
         int64_t extraSpool = 0;
         if (local.header.extraLength != 0) {
             extraSpool = SpoolAt(local.extraOffset, local.header.extraLength);
-            if (extraSpool == 0) return Refuse();
+            if (extraSpool == 0) return RefuseDamagedArchive();
         }
         const bool directory = name.bytes[name.length - 1] == '/' && name.length > 1;
         const int32_t rawLength = name.length - name.prefixLength - (directory ? 1 : 0);
@@ -65,16 +38,16 @@ public:
         // Local headers come in file order, and so do their data: the
         // container order holds them in the order the walk numbers them.
         SortedVector& order = archive_->containerOrder_;
-        if (central.localIndex < 0 || central.localIndex >= order.Count()) return Refuse();
+        if (central.localIndex < 0 || central.localIndex >= order.Count()) return RefuseDamagedArchive();
         ZipEntry* entry = static_cast<ZipEntry*>(order.GetAt(central.localIndex));
         const ZipCentralHeader& header = central.header;
         const int64_t extraSpool = header.extraLength != 0 ? SpoolAt(central.extraOffset, header.extraLength) : 0;
-        if (header.extraLength != 0 && extraSpool == 0) return Refuse();
+        if (header.extraLength != 0 && extraSpool == 0) return RefuseDamagedArchive();
         const int64_t commentSpool =
             header.commentLength != 0 ? SpoolAt(central.commentOffset, header.commentLength) : 0;
         // The entry frees both spools from here on, even when the open fails.
         entry->SetCentralFields(header, extraSpool, commentSpool);
-        if (header.commentLength != 0 && commentSpool == 0) return Refuse();
+        if (header.commentLength != 0 && commentSpool == 0) return RefuseDamagedArchive();
         archive_->AddCentralEntry(entry, name.bytes, name.length, name.prefixLength, header, central.confined);
         return archive_->CheckMemoryWhileReading();
     }
@@ -88,11 +61,7 @@ private:
 };
 
 int ZipArchive::CheckMemoryWhileReading() {
-    if (!IsMemoryLow()) return 1;
-    RcString text = FramePathText(kTextZipLowMemory, rootPath_, kTextZipCannotBeRead, kFsMessagePathWidth);
-    g_ArchiveHooks.showMessage(text, kTextFsOkButton);
-    text.Release();
-    return Refuse();
+    return ReadingRunsOutOfMemory() ? RefuseDamagedArchive() : 1;
 }
 
 void ZipArchive::AddCentralEntry(ZipEntry* entry, uint8_t* name, int32_t nameLength,
@@ -152,7 +121,7 @@ int ZipArchive::ReadArchive() {
     const int32_t verdict = WalkZip(walk, walk, &result);
     // A stopped walk has set its reason already.
     if (verdict == kZipWalkStopped) return 0;
-    if (verdict != kZipWalkRead) return Refuse();
+    if (verdict != kZipWalkRead) return RefuseDamagedArchive();
     archiveStart_ = result.archiveStart;
     headersInPlace_ = result.headersInPlace;
     tailOffset_ = result.centralStart;
@@ -160,7 +129,7 @@ int ZipArchive::ReadArchive() {
     trailingCount_ = result.trailingCount;
     if (trailingCount_ != 0) {
         trailingSpool_ = walk.SpoolAt(result.trailingOffset, trailingCount_);
-        if (trailingSpool_ == 0) return Refuse();
+        if (trailingSpool_ == 0) return RefuseDamagedArchive();
     }
     // The size the next write-back gives the file: stub, every member with
     // both headers, end record and the bytes behind it.

@@ -20,7 +20,7 @@ struct LocalKey {
 
 class Walk {
 public:
-    Walk(ZipByteSource& source, ZipWalkSink& sink) : source_(source), sink_(sink) {}
+    Walk(ArchiveByteSource& source, ZipWalkSink& sink) : source_(source), sink_(sink) {}
     ~Walk() {
         delete[] locals_;
         delete[] name_;
@@ -42,7 +42,7 @@ private:
     bool RememberLocal(const LocalKey& key);
     int32_t MatchLocal(const ZipCentralHeader& header);
 
-    ZipByteSource& source_;
+    ArchiveByteSource& source_;
     ZipWalkSink& sink_;
     int64_t size_ = 0;
     int64_t archiveStart_ = 0;
@@ -264,7 +264,7 @@ int32_t CleanZipName(uint8_t* name, int32_t length, bool* confined) {
     return cleaned;
 }
 
-int32_t WalkZip(ZipByteSource& source, ZipWalkSink& sink, ZipWalkResult* result) {
+int32_t WalkZip(ArchiveByteSource& source, ZipWalkSink& sink, ZipWalkResult* result) {
     memset(result, 0, sizeof *result);
     Walk walk(source, sink);
     return walk.Run(result);

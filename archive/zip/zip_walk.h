@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/archive_byte_source.h"
 #include "archive/zip/zip_records.h"
 // The byte-level reading of a ZIP file, free of any platform header so that
 // the program's open path and the native fuzzer run the same code: the
@@ -11,16 +12,6 @@
 // as a length or an offset; stored names reach the caller already confined
 // (no way out of the extraction target). The walk reports each member to a
 // sink, which builds whatever it keeps.
-
-// The bytes of the file being read.
-class ZipByteSource {
-public:
-    virtual ~ZipByteSource() = default;
-    virtual int64_t Size() = 0;
-    // Reads up to count bytes at offset; the number read (fewer at the
-    // end of the file), or -1 when reading failed.
-    virtual int32_t ReadAt(int64_t offset, uint8_t* buffer, int32_t count) = 0;
-};
 
 // A local header as the walk found it. The header's CRC and sizes are
 // those of the data descriptor for members that have one.
@@ -80,7 +71,7 @@ enum ZipWalkVerdict : int32_t {
 
 // Walks the whole file. kZipWalkRead with *result filled when every local
 // header has its central header and the end record counts them all.
-int32_t WalkZip(ZipByteSource& source, ZipWalkSink& sink, ZipWalkResult* result);
+int32_t WalkZip(ArchiveByteSource& source, ZipWalkSink& sink, ZipWalkResult* result);
 
 // Separators normalised and the name confined in place (ConfineZipName); a
 // name with nothing left becomes "_". *confined tells whether that changed

@@ -223,6 +223,17 @@ void DateTime::GetDosDateTime(uint16_t* timeWord, uint16_t* dateWord) const {
     }
 }
 
+void DateTime::SetDosStamp(uint32_t stamp) {
+    SetDosDateTime(static_cast<uint16_t>(stamp & 0xFFFF), static_cast<uint16_t>(stamp >> 16));
+}
+
+uint32_t DateTime::GetDosStamp() const {
+    uint16_t timeWord = 0;
+    uint16_t dateWord = 0;
+    GetDosDateTime(&timeWord, &dateWord);
+    return static_cast<uint32_t>(timeWord) | static_cast<uint32_t>(dateWord) << 16;
+}
+
 RcString DateTime::FormatTime() const {
     RcString result;
     if (!IsSet()) {

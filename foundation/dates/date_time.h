@@ -52,6 +52,10 @@ struct DateTime {
     // (and no date) gives 1980-01-01 00:00:00, after 2107 the last DOS
     // moment, 2107-12-31 23:59:58.
     void GetDosDateTime(uint16_t* timeWord, uint16_t* dateWord) const;
+    // The same two words as one 32-bit stamp, the time in the low half and
+    // the date in the high half (as ARJ, LHA and RAR headers store them).
+    void SetDosStamp(uint32_t stamp);
+    uint32_t GetDosStamp() const;
 
     // "hh:mm:ss" of the local time (24-hour clock); no date gives text 17.
     [[nodiscard]] RcString FormatTime() const;

@@ -19,19 +19,11 @@ DOS_TIME = (21 << 25 | 2 << 21 | 3 << 16) | (4 << 11 | 5 << 5 | 3)
 
 class ArjCheck(vz.Check):
     def __init__(self, name, tools=()):
-        self.args = vz.winerun.parse_args()
-        vz.host_tools.require(name, *tools)
-        vz.winerun.built_program(self.args, vz.VELFS)
-        self.base = vz.winerun.scratch_dir(self.args.build_dir, name)
+        super().__init__(name, tools, base_tools=())
 
     def listing(self, archive):
         """velfs ls -r of the archive's root: {path with '/': (kind, size, attributes)}."""
-        out = self.velfs(["ls", "-r", self.win(archive) + ":"]).stdout.decode("cp1252")
-        found = {}
-        for line in out.splitlines():
-            kind, size, attr, _date, _time, name = line.split(" ", 5)
-            found[name.replace("\\", "/")] = (kind, int(size), attr)
-        return found
+        return self.members(archive)
 
     def arj(self, arguments, cwd, code=0):
         """The real arj, answering every question with yes."""

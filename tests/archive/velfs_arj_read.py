@@ -19,9 +19,7 @@ check = ArjCheck("velfs-arj-read", ("arj", "diff"))
 FIXTURES = os.path.join(check.args.source_dir, "tests", "fixtures", "arj")
 
 
-def crc_of(path):
-    with open(path, "rb") as f:
-        return zlib.crc32(f.read())
+crc_of = vz.crc_of
 
 
 def copy_fixture(name):
@@ -130,16 +128,7 @@ HOSTILE = [
     ("dir-dotdot", archive([header(b"../up", file_type=3), header(b"../up/x.txt", b"evil")])),
 ]
 for label, body in HOSTILE:
-    parent = check.path("hostile-" + label)
-    target = os.path.join(parent, "target")
-    os.makedirs(target)
-    packed = os.path.join(parent, "archive.arj")
-    with open(packed, "wb") as f:
-        f.write(body)
-    check.velfs(["x", check.win(packed), check.win(target)], code=None)
-    outside = sorted(set(os.listdir(parent)) - {"target", "archive.arj"})
-    if outside:
-        fail("%s: wrote outside the target: %r" % (label, outside))
+    check.extract_hostile(label, body, "archive.arj")
 
 # What a later arj may write lists, but opening it fails as a version
 # this program lacks.

@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_zip_common as vz  # noqa: E402
+import velfs_tree_changes as vt  # noqa: E402
 from velfs_arj_common import ArjCheck, archive, header, walk  # noqa: E402
 
 fail = vz.fail
@@ -27,24 +28,14 @@ BASE_TREE = {"a.txt": b"hello arj\r\n" * 500, "empty.txt": b"", "sub/": None, "s
              "sub/deeper/": None, "sub/deeper/c.txt": b"".join(b"line %d\n" % i for i in range(5000))}
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
+write = vt.write
+make_tree = vt.make_tree
 
 
 def source(name, data):
     path = check.path("sources", name)
     write(path, data)
     return path
-
-
-def make_tree(root, model):
-    for path, data in model.items():
-        if data is None:
-            os.makedirs(os.path.join(root, path), exist_ok=True)
-        else:
-            write(os.path.join(root, path), data)
 
 
 def members_of(archive):
@@ -61,48 +52,19 @@ def arj_accepts(archive, expected, label, password=None):
     shutil.rmtree(peer, ignore_errors=True)
     os.makedirs(peer)
     check.arj(["x", archive] + garble, cwd=peer)
-    model = check.path("model-" + label)
-    shutil.rmtree(model, ignore_errors=True)
-    os.makedirs(model)
-    make_tree(model, expected)
-    check.host(["diff", "-r", model, peer])
+    vt.matches_model(check, peer, expected, label)
 
 
-def rename_dir(model, old, new):
-    return {(new + path[len(old):] if path.startswith(old) else path): data for path, data in model.items()}
-
-
-CHANGES = [
-    ("add", ["a", "{A}", check.win(source("new.txt", TEXT))], {"new.txt"}, set(),
-     lambda m: dict(m, **{"new.txt": TEXT})),
-    ("add-into-dir", ["cp", check.win(source("noise.bin", NOISE)), "{A}:\\sub\\noise.bin"], {"sub/noise.bin"}, set(),
-     lambda m: dict(m, **{"sub/noise.bin": NOISE})),
-    ("replace", ["--yes", "cp", check.win(source("a.txt", REPLACEMENT)), "{A}:\\a.txt"], {"a.txt"}, set(),
-     lambda m: dict(m, **{"a.txt": REPLACEMENT})),
-    ("delete", ["rm", "{A}:\\empty.txt"], set(), {"empty.txt"},
-     lambda m: {p: d for p, d in m.items() if p != "empty.txt"}),
-    ("move", ["mv", "{A}:\\sub\\b.bin", "{A}:\\moved.bin"], set(), {"sub/b.bin", "moved.bin"},
-     lambda m: dict({p: d for p, d in m.items() if p != "sub/b.bin"}, **{"moved.bin": m["sub/b.bin"]})),
-    ("mkdir", ["mkdir", "{A}:\\newdir"], {"newdir/"}, set(), lambda m: dict(m, **{"newdir/": None})),
-    ("rename-dir", ["mv", "{A}:\\sub\\deeper", "{A}:\\sub\\renamed"], set(),
-     {"sub/deeper/", "sub/deeper/c.txt", "sub/renamed/", "sub/renamed/c.txt"},
-     lambda m: rename_dir(m, "sub/deeper/", "sub/renamed/")),
-    ("label", ["label", "{A}:", "VOLUMENAME1"], {"VOLUMENA.ME1"}, set(), lambda m: dict(m, **{"VOLUMENA.ME1": b""})),
-    ("rmdir", ["rmdir", "{A}:\\newdir"], set(), {"newdir/"}, lambda m: {p: d for p, d in m.items() if p != "newdir/"}),
-]
+CHANGES = vt.tree_changes(check, source, TEXT, NOISE, REPLACEMENT)
+# The label goes in before the last change.
+CHANGES.insert(len(CHANGES) - 1, ("label", ["label", "{A}:", "VOLUMENAME1"], {"VOLUMENA.ME1"}, set(),
+                                  lambda m: dict(m, **{"VOLUMENA.ME1": b""})))
 
 
 def run_changes(archive, label, start=0):
-    expected = dict(BASE_TREE)
     main, original = members_of(archive)
     untouched = set(original)
-    for change, arguments, new, touched, update in CHANGES:
-        result = check.velfs([a.replace("{A}", check.win(archive)) for a in arguments], code=None)
-        if result.returncode != 0:
-            fail("%s %s: exit %d\n%s" % (label, change, result.returncode, result.text))
-        expected = update(expected)
-        untouched -= new | touched
-        step = "%s-%s" % (label, change)
+    for step, change, new, expected in vt.each_change(check, archive, label, CHANGES, BASE_TREE, untouched):
         with open(archive, "rb") as f:
             whole = f.read()
         if start and whole[:start] != PROGRAM:

@@ -13,19 +13,11 @@ import velfs_zip_common as vz  # noqa: E402
 
 class LhaCheck(vz.Check):
     def __init__(self, name, tools=()):
-        self.args = vz.winerun.parse_args()
-        vz.host_tools.require(name, *tools)
-        vz.winerun.built_program(self.args, vz.VELFS)
-        self.base = vz.winerun.scratch_dir(self.args.build_dir, name)
+        super().__init__(name, tools, base_tools=())
 
     def listing(self, archive):
         """velfs ls -r of the archive's root: {path with '/': (kind, size)}."""
-        out = self.velfs(["ls", "-r", self.win(archive) + ":"]).stdout.decode("cp1252")
-        found = {}
-        for line in out.splitlines():
-            kind, size, _attr, _date, _time, name = line.split(" ", 5)
-            found[name.replace("\\", "/")] = (kind, int(size))
-        return found
+        return {path: shown[:2] for path, shown in self.members(archive).items()}
 
 
 def stamp_tree(root):

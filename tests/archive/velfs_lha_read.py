@@ -5,7 +5,6 @@ against lhasa and unar), and hostile headers built byte by byte."""
 import os
 import shutil
 import sys
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_zip_common as vz  # noqa: E402
@@ -18,9 +17,7 @@ check = LhaCheck("velfs-lha-read", ("lha", "jlha", "lsar", "unar", "diff"))
 FIXTURES = os.path.join(check.args.source_dir, "tests", "fixtures", "lha")
 
 
-def crc_of(path):
-    with open(path, "rb") as f:
-        return zlib.crc32(f.read())
+crc_of = vz.crc_of
 
 
 GPL = ("f", 18092, 0x4e46f4a1)
@@ -124,14 +121,7 @@ def fixture(name):
     return archive
 
 
-def compare_extracted(label, target, expected):
-    for path, (kind, size, crc) in expected.items():
-        got = os.path.join(target, path)
-        if kind == "d":
-            if not os.path.isdir(got):
-                fail("%s: directory %s not extracted" % (label, path))
-        elif not os.path.isfile(got) or os.path.getsize(got) != size or (crc is not None and crc_of(got) != crc):
-            fail("%s: %s extracted wrong" % (label, path))
+compare_extracted = vz.compare_extracted
 
 
 for name, expected in sorted(FIXTURE_TABLE.items()):
@@ -204,16 +194,7 @@ HOSTILE = [
     ("dir-dotdot", level2([(1, b"x.txt"), (2, b"..\xff..\xffup\xff")], b"data")),
 ]
 for label, body in HOSTILE:
-    parent = check.path("hostile-" + label)
-    target = os.path.join(parent, "target")
-    os.makedirs(target)
-    archive = os.path.join(parent, "archive.lzh")
-    with open(archive, "wb") as f:
-        f.write(body + b"\0")
-    check.velfs(["x", check.win(archive), check.win(target)], code=None)
-    outside = sorted(set(os.listdir(parent)) - {"target", "archive.lzh"})
-    if outside:
-        fail("%s: wrote outside the target: %r" % (label, outside))
+    check.extract_hostile(label, body + b"\0", "archive.lzh")
 
 # Methods this program does not decode list normally; opening a member
 # fails as a version it lacks.

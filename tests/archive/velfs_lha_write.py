@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_zip_common as vz  # noqa: E402
+import velfs_tree_changes as vt  # noqa: E402
 from velfs_lha_common import LhaCheck, level0, stamp_tree, walk  # noqa: E402
 
 fail = vz.fail
@@ -27,10 +28,8 @@ REPLACEMENT = b"the new a.txt\n" * 300
 PROGRAM_BYTES = 30000
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
+write = vt.write
+make_tree = vt.make_tree
 
 
 def source(name, data):
@@ -43,14 +42,6 @@ def source(name, data):
 
 BASE_TREE = {"a.txt": b"hello lha\n" * 500, "empty.txt": b"", "sub/": None, "sub/b.bin": bytes(range(256)) * 300,
              "sub/deeper/": None, "sub/deeper/c.txt": b"".join(b"line %d\n" % i for i in range(5000))}
-
-
-def make_tree(root, model):
-    for path, data in model.items():
-        if data is None:
-            os.makedirs(os.path.join(root, path), exist_ok=True)
-        else:
-            write(os.path.join(root, path), data)
 
 
 def members_of(archive, start=0):
@@ -76,52 +67,18 @@ def peers_accept(archive, expected, label):
     peer = check.path("unar-" + label)
     shutil.rmtree(peer, ignore_errors=True)
     check.host(["unar", "-q", "-o", peer, "-D", archive])
-    model = check.path("model-" + label)
-    shutil.rmtree(model, ignore_errors=True)
-    os.makedirs(model)
-    make_tree(model, expected)
-    check.host(["diff", "-r", model, peer])
+    vt.matches_model(check, peer, expected, label)
 
 
-# Each change: (label, velfs arguments with {A} for the archive, the
-# paths it makes new members, the paths whose members it touches, and the
-# change to the expected tree).
-def rename_dir(model, old, new):
-    return {(new + path[len(old):] if path.startswith(old) else path): data for path, data in model.items()}
-
-
-CHANGES = [
-    ("add", ["a", "{A}", check.win(source("new.txt", TEXT))], {"new.txt"}, set(),
-     lambda m: dict(m, **{"new.txt": TEXT})),
-    ("add-into-dir", ["cp", check.win(source("noise.bin", NOISE)), "{A}:\\sub\\noise.bin"], {"sub/noise.bin"}, set(),
-     lambda m: dict(m, **{"sub/noise.bin": NOISE})),
-    ("replace", ["--yes", "cp", check.win(source("a.txt", REPLACEMENT)), "{A}:\\a.txt"], {"a.txt"}, set(),
-     lambda m: dict(m, **{"a.txt": REPLACEMENT})),
-    ("delete", ["rm", "{A}:\\empty.txt"], set(), {"empty.txt"},
-     lambda m: {p: d for p, d in m.items() if p != "empty.txt"}),
-    ("move", ["mv", "{A}:\\sub\\b.bin", "{A}:\\moved.bin"], set(), {"sub/b.bin", "moved.bin"},
-     lambda m: dict({p: d for p, d in m.items() if p != "sub/b.bin"}, **{"moved.bin": m["sub/b.bin"]})),
-    ("mkdir", ["mkdir", "{A}:\\newdir"], {"newdir/"}, set(), lambda m: dict(m, **{"newdir/": None})),
-    ("rename-dir", ["mv", "{A}:\\sub\\deeper", "{A}:\\sub\\renamed"], set(),
-     {"sub/deeper/", "sub/deeper/c.txt", "sub/renamed/", "sub/renamed/c.txt"},
-     lambda m: rename_dir(m, "sub/deeper/", "sub/renamed/")),
-    ("rmdir", ["rmdir", "{A}:\\newdir"], set(), {"newdir/"}, lambda m: {p: d for p, d in m.items() if p != "newdir/"}),
-]
+CHANGES = vt.tree_changes(check, source, TEXT, NOISE, REPLACEMENT)
+rename_dir = vt.rename_dir
 
 
 def run_changes(archive, label, start=0):
     """Applies CHANGES one by one, checking the archive after each."""
-    expected = dict(BASE_TREE)
     original = members_of(archive, start)
     untouched = set(original)
-    for change, arguments, new, touched, update in CHANGES:
-        # A replacement asks first (the answer goes to standard error).
-        result = check.velfs([a.replace("{A}", check.win(archive)) for a in arguments], code=None)
-        if result.returncode != 0:
-            fail("%s %s: exit %d\n%s" % (label, change, result.returncode, result.text))
-        expected = update(expected)
-        untouched -= new | touched
-        step = "%s-%s" % (label, change)
+    for step, change, new, expected in vt.each_change(check, archive, label, CHANGES, BASE_TREE, untouched):
         if start:
             with open(archive, "rb") as f:
                 whole = f.read()

@@ -18,21 +18,12 @@ LONG_BLOCK = 0x8000
 
 class RarCheck(vz.Check):
     def __init__(self, name, tools=()):
-        self.args = vz.winerun.parse_args()
-        vz.host_tools.require(name, *tools)
-        vz.winerun.built_program(self.args, vz.VELFS)
-        self.base = vz.winerun.scratch_dir(self.args.build_dir, name)
+        super().__init__(name, tools, base_tools=())
         self.fixtures = os.path.join(self.args.source_dir, "tests", "fixtures", "rar")
 
     def listing(self, archive, password=None):
         """velfs ls -r of the archive's root: {path with '/': (kind, size, attributes)}."""
-        flags = ["-p", password] if password else []
-        out = self.velfs(["ls", "-r"] + flags + [self.win(archive) + ":"]).stdout.decode("cp1252")
-        found = {}
-        for line in out.splitlines():
-            kind, size, attributes, _date, _time, name = line.split(" ", 5)
-            found[name.replace("\\", "/")] = (kind, int(size), attributes)
-        return found
+        return self.members(archive, ["-p", password] if password else [])
 
     def fixture(self, name, copy_as=None):
         source = os.path.join(self.fixtures, name)

@@ -18,9 +18,7 @@ fail = vz.fail
 check = RarCheck("velfs-rar-read", ("lsar", "unar", "bsdtar", "diff"))
 
 
-def crc_of(path):
-    with open(path, "rb") as f:
-        return zlib.crc32(f.read())
+crc_of = vz.crc_of
 
 
 TEST_TXT = ("f", 20, 0xbec8a242)
@@ -53,14 +51,7 @@ def read_fixture(name):
         return f.read()
 
 
-def compare_extracted(label, target, expected):
-    for path, (kind, size, crc) in expected.items():
-        got = os.path.join(target, path)
-        if kind == "d":
-            if not os.path.isdir(got):
-                fail("%s: directory %s not extracted" % (label, path))
-        elif not os.path.isfile(got) or os.path.getsize(got) != size or (crc is not None and crc_of(got) != crc):
-            fail("%s: %s extracted wrong" % (label, path))
+compare_extracted = vz.compare_extracted
 
 
 def nothing_outside(label, parent, allowed):
@@ -163,14 +154,7 @@ HOSTILE = [
      None),
 ]
 for label, body, inside in HOSTILE:
-    parent = check.path("hostile-" + label)
-    target = os.path.join(parent, "target")
-    os.makedirs(target)
-    archive = os.path.join(parent, "archive.rar")
-    with open(archive, "wb") as f:
-        f.write(body)
-    check.velfs(["x", check.win(archive), check.win(target)], code=None)
-    nothing_outside(label, parent, {"target", "archive.rar"})
+    target = check.extract_hostile(label, body, "archive.rar")
     if inside is not None and not inside <= set(os.listdir(target)):
         fail("%s: extracted %r, expected %r inside the target" % (label, os.listdir(target), inside))
     if inside is None and label != "device":

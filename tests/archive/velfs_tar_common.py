@@ -15,19 +15,11 @@ fail = vz.fail
 
 class TarCheck(vz.Check):
     def __init__(self, name, tools=()):
-        self.args = vz.winerun.parse_args()
-        vz.host_tools.require(name, *(TAR_TOOLS + tuple(tools)))
-        vz.winerun.built_program(self.args, vz.VELFS)
-        self.base = vz.winerun.scratch_dir(self.args.build_dir, name)
+        super().__init__(name, tools, base_tools=TAR_TOOLS)
 
     def listing(self, archive, inner=""):
         """velfs ls -r of the archive's root: {path with '/': (kind, size)}."""
-        out = self.velfs(["ls", "-r", self.win(archive) + ":" + inner]).stdout.decode("cp1252")
-        found = {}
-        for line in out.splitlines():
-            kind, size, _attr, _date, _time, name = line.split(" ", 5)
-            found[name.replace("\\", "/")] = (kind, int(size))
-        return found
+        return {path: shown[:2] for path, shown in self.members(archive, inner=inner).items()}
 
     def tools_accept(self, archive):
         """GNU tar and bsdtar list the archive without a complaint; the names

@@ -6,6 +6,7 @@ import os
 import random
 import subprocess
 import sys
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
@@ -28,10 +29,11 @@ def fail(message):
 
 
 class Check:
-    def __init__(self, name, tools=()):
-        """A check named `name` that needs the host's ZIP tools and `tools`."""
+    def __init__(self, name, tools=(), base_tools=HOST_TOOLS):
+        """A check named `name` that needs the host's `base_tools` (the ZIP
+        tools unless a format names its own) and `tools`."""
         self.args = winerun.parse_args()
-        host_tools.require(name, *(HOST_TOOLS + tuple(tools)))
+        host_tools.require(name, *(tuple(base_tools) + tuple(tools)))
         winerun.built_program(self.args, VELFS)
         self.base = winerun.scratch_dir(self.args.build_dir, name)
 
@@ -51,6 +53,32 @@ class Check:
         result.text = stderr
         return result
 
+    def members(self, archive, flags=(), inner=""):
+        """velfs ls -r of a folder of the archive (inner, "" its root) with
+        the ls flags: {path with '/': (kind, size, attributes)}."""
+        out = self.velfs(["ls", "-r"] + list(flags) + [self.win(archive) + ":" + inner]).stdout.decode("cp1252")
+        found = {}
+        for line in out.splitlines():
+            kind, size, attributes, _date, _time, name = line.split(" ", 5)
+            found[name.replace("\\", "/")] = (kind, int(size), attributes)
+        return found
+
+    def extract_hostile(self, label, body, name):
+        """Writes body as the archive `name` into a folder of its own and
+        lets velfs x extract it into a target there (any exit code): the
+        target, after checking that nothing was written beside it."""
+        parent = self.path("hostile-" + label)
+        target = os.path.join(parent, "target")
+        os.makedirs(target)
+        archive = os.path.join(parent, name)
+        with open(archive, "wb") as f:
+            f.write(body)
+        self.velfs(["x", self.win(archive), self.win(target)], code=None)
+        outside = sorted(set(os.listdir(parent)) - {"target", name})
+        if outside:
+            fail("%s: wrote outside the target: %r" % (label, outside))
+        return target
+
     def host(self, command, code=0, cwd=None, stdin=None):
         result = subprocess.run(command, capture_output=True, env=HOST_ENV, cwd=cwd, stdin=stdin)
         if code is not None and result.returncode != code:
@@ -65,6 +93,23 @@ class Check:
         if not password:
             self.host(["zip", "-T", archive])
         self.host(["7z", "t", "-p" + (password or "")] + [archive])
+
+
+def crc_of(path):
+    with open(path, "rb") as f:
+        return zlib.crc32(f.read())
+
+
+def compare_extracted(label, target, expected):
+    """target holds what expected names: {path: (kind "d" or "f", size,
+    CRC-32 or None)}."""
+    for path, (kind, size, crc) in expected.items():
+        got = os.path.join(target, path)
+        if kind == "d":
+            if not os.path.isdir(got):
+                fail("%s: directory %s not extracted" % (label, path))
+        elif not os.path.isfile(got) or os.path.getsize(got) != size or (crc is not None and crc_of(got) != crc):
+            fail("%s: %s extracted wrong" % (label, path))
 
 
 def build_tree(root, seed=7):

@@ -13,7 +13,7 @@
 
 namespace {
 
-class StringSource : public ZipByteSource {
+class StringSource : public ArchiveByteSource {
 public:
     explicit StringSource(const std::string& bytes) : bytes_(bytes) {}
     int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }

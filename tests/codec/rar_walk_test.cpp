@@ -66,7 +66,7 @@ void AppendFile(Bytes& b, const Member& m) {
     b.insert(b.end(), m.data.begin(), m.data.end());
 }
 
-class MemorySource : public RarByteSource {
+class MemorySource : public ArchiveByteSource {
 public:
     explicit MemorySource(const Bytes& bytes) : bytes_(bytes) {}
     int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }

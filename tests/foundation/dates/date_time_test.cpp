@@ -167,6 +167,17 @@ TEST_F(DateTimeTest, DosWordsAreLocalTimeWithTheDatesOwnDaylightSaving) {
     }
 }
 
+// Archive headers keep both words in one field: the time in the low half.
+TEST_F(DateTimeTest, DosStampHoldsTheTimeInItsLowHalfAndTheDateInItsHighHalf) {
+    const uint16_t day = MakeDosDate(2001, 2, 3);
+    const uint16_t time = MakeDosTime(4, 5, 6);
+    const uint32_t stamp = static_cast<uint32_t>(day) << 16 | time;
+    DateTime date;
+    date.SetDosStamp(stamp);
+    EXPECT_EQ(date.Value(), Utc(2001, 2, 3, 3, 5, 6).Value());
+    EXPECT_EQ(date.GetDosStamp(), stamp);
+}
+
 TEST_F(DateTimeTest, RepeatedAutumnHourGivesTheSameDosTimeTwice) {
     uint16_t time1, date1, time2, date2;
     Utc(2023, 10, 29, 0, 30, 0).GetDosDateTime(&time1, &date1);  // 02:30 CEST

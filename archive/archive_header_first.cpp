@@ -1,0 +1,296 @@
+#include "archive/archive_header_first.h"
+
+#include "archive/codec/codec_result.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/task_error.h"
+#include "fs/containers/spool_store.h"
+#include "fs/file_errors.h"
+#include "fs/native/file_stream.h"
+
+namespace {
+
+// Steps of the write-back (commitStep_); commitCursor_ is the next entry.
+constexpr int32_t kStepStart = 0;
+constexpr int32_t kStepMembers = 1;
+
+bool IsWritten(const ArchiveEntry* entry) { return entry->dataOffset != kImplicitDataOffset; }
+
+// The header and data bytes as read can be copied unchanged.
+bool KeepsItsBytes(const HeaderFirstEntry* entry) {
+    return !entry->headerDirty && entry->dataOffset > kStoredNoPlaceDataOffset;
+}
+
+}  // namespace
+
+HeaderFirstEntry::HeaderFirstEntry(const uint8_t* raw, int32_t length)
+    : ArchiveEntry(raw, length), headerOffset(0), headerLength(0), headerDirty(1) {}
+
+HeaderFirstEntry::~HeaderFirstEntry() {
+    SetContainerList(nullptr);
+    if (dataOffset < 0) FreeSpool(SpoolOfDataOffset(dataOffset));
+}
+
+HeaderFirstArchive::HeaderFirstArchive(const RcString& rootPath, FileStream* container, int32_t headerBufferBytes)
+    : DeflateCodecArchive(rootPath, container),
+      headerBuffer_(static_cast<uint8_t*>(MemAlloc(headerBufferBytes))),
+      headerRefusal_(kFileErrDiskFull) {}
+
+HeaderFirstArchive::~HeaderFirstArchive() { MemFree(headerBuffer_); }
+
+int64_t HeaderFirstArchive::ReadHeaderBytes(int64_t offset, int64_t count) {
+    return ReadContainerAt(offset, headerBuffer_, static_cast<int32_t>(count));
+}
+
+void HeaderFirstArchive::MarkHeaderChanged(ArchiveEntry* entry) {
+    static_cast<HeaderFirstEntry*>(entry)->headerDirty = 1;
+}
+
+int32_t HeaderFirstArchive::CheckStoredPlace(const ArchiveEntry* entry, const uint8_t* directoryPath,
+                                             int32_t directoryLength, const uint8_t* name, int32_t nameLength, int) {
+    // An implicit directory has no header to build.
+    if (!IsWritten(entry)) return 0;
+    const HeaderFirstEntry* member = static_cast<const HeaderFirstEntry*>(entry);
+    return BuildPlacedHeader(member, directoryPath, directoryLength, name, nameLength, headerBuffer_) >= 0
+               ? 0
+               : headerRefusal_;
+}
+
+void HeaderFirstArchive::StoreAttributes(HeaderFirstEntry* entry, int32_t attributes) {
+    entry->attributes = attributes;
+}
+
+int64_t HeaderFirstArchive::FrontBytes() const { return archiveStart_; }
+
+int HeaderFirstArchive::WriteCommitFront() { return archiveStart_ == 0 || CopyContainerToNew(0, archiveStart_); }
+
+int64_t HeaderFirstArchive::MemberTailBytes(const HeaderFirstEntry*) const { return 0; }
+
+int HeaderFirstArchive::WriteMemberTail(const HeaderFirstEntry*) { return 1; }
+
+void HeaderFirstArchive::SettleMemberTail(HeaderFirstEntry*) {}
+
+void HeaderFirstArchive::SettleNewPlaces() {}
+
+void HeaderFirstArchive::TakeOverMember(HeaderFirstEntry*, HeaderFirstEntry*) {}
+
+int32_t HeaderFirstArchive::SetAttributes(const FileNameString& path, int32_t attributes, int hint) {
+    const int operation = hint != 0 ? kFsOpDeleteFile : kFsOpSetAttributes;
+    HeaderFirstEntry* entry = static_cast<HeaderFirstEntry*>(FindEntry(path));
+    if (entry == nullptr) {
+        Fail(operation, kFileErrFileNotFound, kErrAttributesFailed);
+        return -1;
+    }
+    const int32_t kept = (entry->attributes & ~kArchiveAttributeMask) | (attributes & kArchiveAttributeMask);
+    if (kept == entry->attributes && IsWritten(entry)) {
+        SetTaskError(kErrNone);
+        return attributes;
+    }
+    if (!PrepareToModify(kModifyPrepare, operation)) {
+        SetTaskError(kErrAttributesFailed);
+        return -1;
+    }
+    StoreAttributes(entry, kept);
+    if (!IsWritten(entry)) entry->dataOffset = kStoredNoPlaceDataOffset;
+    MarkHeaderChanged(entry);
+    FinishCatalogChange();
+    return attributes;
+}
+
+int32_t HeaderFirstArchive::BuildEntryHeader(const HeaderFirstEntry* entry, uint8_t* out) const {
+    const CatalogNode* parent = entry->parentNode;
+    const int32_t directoryLength = parent != nullptr ? parent->rawPathLength : 0;
+    return BuildPlacedHeader(entry, directoryLength > 0 ? parent->rawPath : nullptr, directoryLength, entry->rawName,
+                             entry->rawNameLength, out);
+}
+
+int32_t HeaderFirstArchive::NextHeaderLength(const HeaderFirstEntry* entry) const {
+    return KeepsItsBytes(entry) ? entry->headerLength : BuildEntryHeader(entry, headerBuffer_);
+}
+
+HeaderFirstEntry* HeaderFirstArchive::StartMember(const FileNameString& path, ArchiveOpenFile* record,
+                                                  HeaderFirstEntry** old, int* result) {
+    ArchiveEntry* found = FindEntry(path);
+    *result = kMemberMissing;
+    if (found != nullptr && found->IsDirectory()) return nullptr;
+    *old = static_cast<HeaderFirstEntry*>(found);
+    HeaderFirstEntry* entry = nullptr;
+    CatalogNode* node = nullptr;
+    if (found != nullptr) {
+        node = found->parentNode;
+        entry = NewMember(found->rawName, found->rawNameLength);
+        entry->SetDisplayName(found->displayName);
+        entry->attributes = found->attributes;
+    } else {
+        ArchivePathParts parts(path);
+        node = FindNode(parts.directory);
+        if (node == nullptr) return nullptr;
+        ArchiveOemName stored(parts.name);
+        if (!stored.storable) {
+            ReportError(kFsOpCreateFile, kFileErrCannotMake);
+            *result = kMemberWriteFailed;
+            return nullptr;
+        }
+        entry = NewMember(stored.Bytes(), stored.Length());
+        entry->SetDisplayName(parts.name);
+        entry->attributes = FILE_ATTRIBUTE_ARCHIVE;
+    }
+    entry->headerDirty = 1;
+    entry->parentNode = node;
+    entry->time = record->time;
+    return entry;
+}
+
+int64_t HeaderFirstArchive::SizeMember(HeaderFirstEntry* entry, ArchiveOpenFile* record, int64_t maxSize,
+                                       int* result) {
+    const int64_t size = MemberFileSize(record);
+    if (size < 0 || size > maxSize) {
+        ReportError(kFsOpCloseFile, size < 0 ? kFileErrReadFault : kFileErrTooLargeForFormat);
+        delete entry;
+        *result = size < 0 ? kMemberDamaged : kMemberWriteFailed;
+        return -1;
+    }
+    // The header must hold the name and path before any data are packed.
+    entry->unpackedSize = size;
+    entry->packedSize = size;
+    if (BuildEntryHeader(entry, headerBuffer_) < 0) {
+        delete entry;
+        *result = kMemberNameRefused;
+        return -1;
+    }
+    return size;
+}
+
+int HeaderFirstArchive::FinishMember(HeaderFirstEntry* old, HeaderFirstEntry* entry, int32_t packResult) {
+    if (packResult != kCodecComplete) {
+        ReportError(kFsOpCloseFile, packResult == kCodecWriteFailed ? kFileErrWriteFault : kFileErrReadFault);
+        delete entry;
+        return packResult == kCodecWriteFailed ? kMemberWriteFailed : kMemberDamaged;
+    }
+    // The new file needs room beside the old.
+    const int64_t before = archiveEnd_;
+    const int64_t growth = NextHeaderLength(entry) + entry->packedSize -
+                           (old != nullptr ? NextHeaderLength(old) + old->packedSize : 0);
+    archiveEnd_ += growth;
+    if (growth > 0 && !TruncateContainer()) {
+        archiveEnd_ = before;
+        delete entry;
+        ReportError(kFsOpCloseFile, kFileErrDiskFull);
+        return kMemberWriteFailed;
+    }
+    CatalogNode* node = entry->parentNode;
+    if (old != nullptr) {
+        TakeOverMember(old, entry);
+        RemoveArchiveEntryAt(&node->entries, node->entries.IndexOf(old));
+    }
+    headersInPlace_ = 0;
+    node->InsertUnique(entry);
+    NoteChange();
+    return kMemberDone;
+}
+
+int32_t HeaderFirstArchive::KeepPackedData(HeaderFirstEntry* entry) {
+    entry->packedSize = PackedBytes();
+    int64_t spool = FinishPackedSpool();
+    if (spool == 0) return kCodecWriteFailed;
+    if (entry->packedSize == 0) {
+        FreeSpool(SpoolOfDataOffset(spool));
+        spool = kStoredNoPlaceDataOffset;
+    }
+    entry->dataOffset = spool;
+    return kCodecComplete;
+}
+
+int64_t HeaderFirstArchive::PlannedSize() const {
+    ArchiveWriteOrder order;
+    BuildWriteOrder(&order);
+    int64_t size = FrontBytes();
+    for (int32_t i = 0; i < order.count; ++i) {
+        const HeaderFirstEntry* entry = static_cast<const HeaderFirstEntry*>(order.entries[i]);
+        const int32_t header = NextHeaderLength(entry);
+        if (header < 0) return -1;
+        size += header + MemberDataBytes(entry) + MemberTailBytes(entry);
+    }
+    return size + TrailerBytes();
+}
+
+int HeaderFirstArchive::UpdateArchiveEnd() {
+    const int64_t before = archiveEnd_;
+    const int64_t planned = PlannedSize();
+    if (planned < 0) return 0;
+    archiveEnd_ = planned;
+    return archiveEnd_ <= before || TruncateContainer() ? 1 : 0;
+}
+
+int HeaderFirstArchive::WriteMember(HeaderFirstEntry* entry, int64_t* headerOffset, int32_t* headerLength) {
+    FileStream* out = NewContainer();
+    *headerOffset = out->Tell();
+    if (KeepsItsBytes(entry)) {
+        *headerLength = entry->headerLength;
+        if (!CopyContainerToNew(entry->headerOffset, entry->headerLength + MemberDataBytes(entry))) return 0;
+    } else {
+        const int32_t length = BuildEntryHeader(entry, headerBuffer_);
+        *headerLength = length;
+        if (length < 0 || out->Write(headerBuffer_, length) != length) return 0;
+        const int64_t data = MemberDataBytes(entry);
+        if (data > 0) {
+            if (entry->dataOffset < 0) {
+                if (!CopySpoolToContainer(entry->dataOffset, data, 0)) return 0;
+            } else if (!CopyContainerToNew(entry->dataOffset, data)) {
+                return 0;
+            }
+        }
+    }
+    if (!WriteMemberTail(entry)) return 0;
+    return TakeTaskError(0) == kErrNone ? 1 : 0;
+}
+
+void HeaderFirstArchive::MoveToNewPlaces() {
+    for (int32_t i = 0; i < commitOrder_.count; ++i) commitOrder_.entries[i]->SetContainerList(nullptr);
+    for (int32_t i = 0; i < commitOrder_.count; ++i) {
+        HeaderFirstEntry* entry = static_cast<HeaderFirstEntry*>(commitOrder_.entries[i]);
+        if (entry->dataOffset < 0) FreeSpool(SpoolOfDataOffset(entry->dataOffset));
+        entry->headerOffset = commitOrder_.headerOffsets[i];
+        entry->headerLength = commitOrder_.headerLengths[i];
+        entry->dataOffset = entry->headerOffset + entry->headerLength;
+        entry->headerDirty = 0;
+        SettleMemberTail(entry);
+        entry->SetContainerList(&containerOrder_);
+    }
+    SettleNewPlaces();
+}
+
+int HeaderFirstArchive::WriteCommitMember(int32_t index) {
+    return WriteMember(static_cast<HeaderFirstEntry*>(commitOrder_.entries[index]), &commitOrder_.headerOffsets[index],
+                       &commitOrder_.headerLengths[index]);
+}
+
+int HeaderFirstArchive::StartCommit() {
+    BuildWriteOrder(&commitOrder_);
+    SetTaskError(kErrNone);
+    // What stands in front of the members stays as it was.
+    if (BeginNewContainer() && WriteCommitFront()) {
+        commitStep_ = kStepMembers;
+        return 1;
+    }
+    if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
+    commitOrder_.Free();
+    EndNewContainer(0, CommitFailureText());
+    return 0;
+}
+
+int HeaderFirstArchive::CommitArchive() {
+    // A change made while the write-back gave way makes the half-written
+    // file stale.
+    if (CommitInProgress() && commitSerial_ != changeSerial_) AbandonNewContainer();
+    if ((commitStep_ == kStepStart || !CommitInProgress()) && !StartCommit()) return 1;
+    const int ok = WriteCommitMembers(commitOrder_.count);
+    // Another task waiting for the archive goes first.
+    if (ok < 0) return 0;
+    const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
+    if (EndNewContainer(ok, CommitFailureText())) {
+        MoveToNewPlaces();
+        SettleAfterCommit(fileEnd, TrailerBytes());
+    }
+    commitOrder_.Free();
+    return 1;
+}
