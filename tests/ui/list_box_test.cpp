@@ -80,6 +80,119 @@ TEST_F(ListBoxTest, BarsAppearWhenTheContentOverflows) {
     }
 }
 
+// A list with a column header band, as derived lists with headers make it.
+class HeaderList : public VectorList {
+public:
+    HeaderList(WindowBase* owner, int32_t header, int32_t left, int32_t top, int32_t right, int32_t bottom)
+        : VectorList(owner, kListId, left, top, right, bottom) {
+        SetHeaderHeight(header);
+    }
+};
+
+struct Box {
+    int32_t left, top, right, bottom;
+    bool operator==(const Box& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << "(" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << ")";
+}
+
+TEST_F(ListBoxTest, AHeaderBandWidensTheFrameAndTheVerticalBarAboveTheRows) {
+    constexpr int32_t kHeader = 18, kBar = 16;
+    // Rows from 20 to 119 (outer 200 x 100): inner left 23, top 23; the
+    // band and the frame reach the header's height above the rectangle.
+    const struct Case {
+        const char* name;
+        int32_t count, widest;
+        Box pane, headerPane;
+        bool vertical, horizontal;
+        Box verticalTrack;  // the vertical bar without its arrows
+        int32_t visibleRows;
+    } cases[] = {
+        {"no bars", 5, 100, {23, 23, 216, 116}, {22, 4, 217, 21}, false, false, {}, 5},
+        {"a vertical bar", 6, 100, {23, 23, 216 - kBar, 116}, {22, 4, 217 - kBar, 21}, true, false,
+         {218 - kBar, 4 + kBar, 218 - 1, 4 + (100 + kHeader - 4) - 1 - kBar}, 5},
+        {"both bars", 6, 300, {23, 23, 216 - kBar, 116 - kBar}, {22, 4, 217 - kBar, 21}, true, true,
+         {218 - kBar, 4 + kBar, 218 - 1, 4 + (100 + kHeader - 4 - kBar) - 1 - kBar}, 4},
+    };
+    for (const Case& c : cases) {
+        auto* list = new HeaderList(window, kHeader, 20, 20, 219, 119);
+        list->items = Numbered(c.count);
+        list->widths = std::vector<int32_t>(c.count, c.widest);
+        list->Configure(ListSetup{kRow, kGap, c.count, true, kListActions, 0, 0, 0});
+        EXPECT_EQ(list->GetHeaderHeight(), kHeader) << c.name;
+        EXPECT_EQ(list->GetVisibleRows(), c.visibleRows) << c.name << ": the band takes no rows";
+        SubWindow* pane = window->GetSubWindow(list->GetPane());
+        SubWindow* band = window->GetSubWindow(list->GetHeaderPane());
+        ASSERT_NE(pane, nullptr) << c.name;
+        ASSERT_NE(band, nullptr) << c.name;
+        ASSERT_NE(list->GetPane(), list->GetHeaderPane()) << c.name;
+        EXPECT_EQ((Box{pane->x, pane->y, pane->x + pane->width - 1, pane->y + pane->height - 1}), c.pane) << c.name;
+        EXPECT_EQ((Box{band->x, band->y, band->x + band->width - 1, band->y + band->height - 1}), c.headerPane)
+            << c.name;
+        EXPECT_EQ(band->eraseColour, kColourButtonFace) << c.name;
+        EXPECT_EQ(pane->eraseColour, kColourWindow) << c.name;
+        Control* vertical = window->FindControlById(list->BarId(kListVerticalBar));
+        ASSERT_EQ(vertical != nullptr, c.vertical) << c.name;
+        if (vertical) {
+            EXPECT_EQ((Box{vertical->GetLeft(), vertical->GetTop(), vertical->GetRight(), vertical->GetBottom()}),
+                      c.verticalTrack)
+                << c.name;
+        }
+        EXPECT_EQ(window->FindControlById(list->BarId(kListHorizontalBar)) != nullptr, c.horizontal) << c.name;
+        // The sunken frame's outer top edge runs at the band's top - 2.
+        EXPECT_EQ(CountRecords(kPaneWindow, 20, 20 - kHeader, 20, 20 - kHeader, kDisplayFill, kColourButtonShadow),
+                  1)
+            << c.name;
+        EXPECT_EQ(CountRecords(kPaneWindow, 40, 20, 40, 20, kDisplayFill), 0)
+            << c.name << ": nothing drawn across the band's bottom";
+        window->Relayout();
+    }
+}
+
+TEST_F(ListBoxTest, RemovingTheBarsClearsTheBandAndRemakingThemMovesBothPanes) {
+    constexpr int32_t kHeader = 18;
+    auto* list = new HeaderList(window, kHeader, 20, 20, 219, 119);
+    list->items = Numbered(5);
+    list->widths = std::vector<int32_t>(5, 100);
+    list->Configure(ListSetup{kRow, kGap, 5, true, kListActions, 0, 0, 0});
+    const int32_t band = list->GetHeaderPane();
+    ASSERT_GE(band, 0);
+    list->RemoveScrollBars();
+    EXPECT_EQ(CountRecords(kPaneWindow, 0, 20 - kHeader, 479, 20 - kHeader, kDisplayFill), 0)
+        << "the frame's top edge above the band went";
+    list->CreateScrollBars(BarNeed{true, false});
+    list->Insert(5, "Sixth", 100);
+    EXPECT_TRUE(list->HasVerticalBar());
+    EXPECT_EQ(list->GetHeaderPane(), band) << "the band's pane is moved, not made anew";
+    EXPECT_EQ(window->GetSubWindow(band)->width, 196 - 16);
+    EXPECT_EQ(CountRecords(kPaneWindow, 20, 20 - kHeader, 20, 20 - kHeader, kDisplayFill, kColourButtonShadow), 1);
+}
+
+TEST_F(ListBoxTest, AWindowAroundAListWithAHeaderLeavesRoomForTheBand) {
+    constexpr int32_t kHeader = 18;
+    auto* list = new HeaderList(window, kHeader, 20, 40, 219, 139);
+    list->items = Numbered(3);
+    list->widths = {60, 80, 40};
+    list->Configure(ListSetup{kRow, kGap, 3, true, kListActions, 0, 0, 0});
+    const int32_t restWidth = 20, restHeight = 40;
+    int32_t width = 600, height = 500;
+    list->AdjustWindowSize(&width, &height, restWidth, restHeight, 50, 50);
+    EXPECT_EQ(height, restHeight + kHeader +
+                          std::max(3 * kPitch - kGap + 6, ListMinHeight(RowHeight(kRow), RowGap(kGap))));
+    EXPECT_EQ(width, restWidth + std::max(80 + 6, MinListWidth()));
+    // A room exactly as large as the rows and the band: the list fills it
+    // and the size stays (counted without the band, it would shrink to the
+    // list's least height).
+    const int32_t proposedWidth = 86 + restWidth, proposedHeight = restHeight + kHeader + 3 * kPitch - kGap + 6;
+    width = proposedWidth, height = proposedHeight;
+    list->AdjustWindowSize(&width, &height, restWidth, restHeight, 50, 50);
+    EXPECT_EQ(width, proposedWidth);
+    EXPECT_EQ(height, proposedHeight);
+}
+
 TEST_F(ListBoxTest, AListCentresItsCurrentItemAndKeepsTopWithinTheItems) {
     const struct Case {
         int32_t count, current, top, expectedTop;
