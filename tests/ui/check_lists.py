@@ -3,7 +3,7 @@ type-ahead in a 10,000-row list, a held arrow button, a click on the track
 and a thumb drag, and the caret keys of a grid. Compares the current item,
 top item and thumb that uidemo logged with the input, and samples the
 pixels the X server shows: the current row, a marked row, a row both
-current and marked, the thumb at the track's end after End, and the
+current and marked, the list's header band inside its frame, the thumb at the track's end after End, and the
 checker of an idle slider's track. Screenshots of every step stay in the
 build folder (test-scratch/lists/)."""
 
@@ -102,6 +102,21 @@ def main():
         expect_colour("a marked row", image, 3, "marked")
         if row_pixel(image, 1) != colours["window"]:
             failures.append("a plain row shows %s, expected the window colour" % row_pixel(image, 1))
+        # The header band: its own pane in the face colour between the ring
+        # around the rows and the frame's dark top edge.
+        band = rect(lines, "listheader")
+        x = band[2] - 3
+        band_samples = [
+            ("the ring above the rows", pane[1] - 1, "window"),
+            ("the band's bottom", band[3], "face"),
+            ("the band's top", band[1], "face"),
+            ("the frame's top edge above the band", band[1] - 2, "shadow"),
+        ]
+        for name, y, colour in band_samples:
+            got = demo.pixel(image, *screen(x, y))
+            if got != colours[colour]:
+                failures.append("%s at (%d, %d) shows %s, expected the %s colour %s" %
+                                (name, x, y, got, colour, colours[colour]))
         odd, even = last(lines, "checker")[1:3]
         for dx in (0, 1):
             x, y = slider[0] + 10 + dx, slider[1] + 5
