@@ -462,6 +462,65 @@ TEST_F(ListBoxTest, NotificationsMoveTheCurrentItemAndRedrawOnlyWhatChanged) {
     }
 }
 
+TEST_F(ListBoxTest, AMovedItemTakesTheCurrentItemAlongAndRedrawsTheRowsBetween) {
+    // 30 items from the top: rows 0 to 4 whole, row 5 partly visible.
+    const struct Case {
+        const char* name;
+        int32_t current, from, to;
+        int32_t newCurrent;
+        std::vector<int32_t> drawn;
+    } cases[] = {
+        {"the current item moves with it", 1, 1, 3, 3, {1, 2, 3}},
+        {"an item moved down past the current one", 2, 0, 3, 1, {0, 1, 2, 3}},
+        {"an item moved up past the current one", 2, 4, 1, 3, {1, 2, 3, 4}},
+        {"an item moved below the current one", 0, 3, 4, 0, {3, 4}},
+        {"from below the view into it", 0, 20, 2, 0, {2, 3, 4, 5}},
+        {"from the view to below it", 0, 3, 20, 0, {3, 4, 5}},
+        {"below the view", 0, 10, 20, 0, {}},
+        {"in place is a change of its row", 0, 2, 2, 0, {2}},
+    };
+    for (const Case& c : cases) {
+        VectorList* list = MakeList(Numbered(30), c.current, 0, 100, std::vector<int32_t>(30, 50));
+        const std::string moved = list->items[c.from];
+        list->Move(c.from, c.to);
+        EXPECT_EQ(list->GetCurrent(), c.newCurrent) << c.name;
+        EXPECT_EQ(list->items[c.to], moved) << c.name;
+        EXPECT_EQ(list->drawn, c.drawn) << c.name;
+        EXPECT_EQ(list->currentChanges, 0) << c.name << ": the current item stays the same item";
+        window->Relayout();
+    }
+}
+
+TEST_F(ListBoxTest, FocusShowsAndHidesTheHighlightByRedrawingOnlyTheCurrentRow) {
+    new KeyControl(window, 1, 0, kNoHelpContext);
+    LastInputWasKeyboard = true;
+    auto* list = new VectorList(window, kListId, 20, 20, 219, 119);
+    list->items = Numbered(10);
+    list->Configure(ListSetup{kRow, kGap, 10, false, kListActions, 2, 0, 0});
+    window->FocusControlById(1);
+    const int32_t pane = list->GetPane();
+    auto highlighted = [&] {
+        return CountRecords(pane, 0, 2 * kPitch, 10, 3 * kPitch - 1, kDisplayFill, kColourCurrentBackground);
+    };
+    const struct Step {
+        const char* name;
+        void (*act)(RecordingWindow*, VectorList*);
+        std::vector<int32_t> drawn;
+        int highlight;
+    } steps[] = {
+        {"the list gains the focus", [](RecordingWindow* w, VectorList*) { w->FocusControlById(kListId); }, {2}, 1},
+        {"the focus moves on", [](RecordingWindow* w, VectorList*) { w->FocusControlById(1); }, {2}, 0},
+        {"a refresh for the focus state", [](RecordingWindow*, VectorList* l) { l->RefreshOnFocus(); }, {2}, 0},
+    };
+    for (const Step& step : steps) {
+        list->drawn.clear();
+        step.act(window, list);
+        EXPECT_EQ(list->drawn, step.drawn) << step.name;
+        EXPECT_EQ(highlighted(), step.highlight) << step.name;
+    }
+    LastInputWasKeyboard = false;
+}
+
 TEST_F(ListBoxTest, TheWidestIsMeasuredAgainOnlyWhenItsLastItemGoes) {
     VectorList* list = MakeList(Numbered(6), 0, 0, 100, {10, 300, 20, 300, 30, 300});
     ASSERT_EQ(list->GetWidest(), 300);
