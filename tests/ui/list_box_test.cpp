@@ -491,6 +491,59 @@ TEST_F(ListBoxTest, AMovedItemTakesTheCurrentItemAlongAndRedrawsTheRowsBetween) 
     }
 }
 
+TEST_F(ListBoxTest, ANewCountKeepsTheCurrentItemAmongTheItemsAndRedrawsEveryRow) {
+    const struct Case {
+        const char* name;
+        int32_t count, current, newCount;
+        std::vector<int32_t> widths;  // of the new items
+        int32_t newCurrent, widest;
+        bool vertical;
+        std::vector<int32_t> drawn;
+    } cases[] = {
+        {"fewer items", 10, 7, 3, {40, 90, 60}, 2, 90, false, {0, 1, 2}},
+        {"no items", 10, 7, 0, {}, 0, 0, false, {}},
+        {"more items", 3, 1, 8, std::vector<int32_t>(8, 50), 1, 50, true, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        VectorList* list = MakeList(Numbered(c.count), c.current, 0, 100, std::vector<int32_t>(c.count, 120));
+        list->items = Numbered(c.newCount);
+        list->widths = c.widths;
+        list->SetItemCount(c.newCount);
+        EXPECT_EQ(list->GetCount(), c.newCount) << c.name;
+        EXPECT_EQ(list->GetCurrent(), c.newCurrent) << c.name;
+        EXPECT_EQ(list->GetWidest(), c.widest) << c.name << ": measured again";
+        EXPECT_EQ(list->HasVerticalBar(), c.vertical) << c.name;
+        EXPECT_EQ(list->drawn, c.drawn) << c.name;
+        window->Relayout();
+    }
+}
+
+TEST_F(ListBoxTest, ACurrentItemSetWithoutScrollingRedrawsOnlyTheVisibleOfItsTwoRows) {
+    const struct Case {
+        const char* name;
+        int32_t current, item;
+        std::vector<int32_t> drawn;
+        int changes;
+    } cases[] = {
+        {"within the view", 1, 3, {1, 3}, 1},
+        {"below the view", 1, 20, {1}, 1},
+        {"back into the view from below it", 20, 2, {2}, 1},
+        {"the same item", 3, 3, {}, 0},
+    };
+    for (const Case& c : cases) {
+        VectorList* list = MakeList(Numbered(30), 0, 0);
+        list->SetCurrentNoScroll(c.current);
+        list->drawn.clear();
+        list->currentChanges = 0;
+        list->SetCurrentNoScroll(c.item);
+        EXPECT_EQ(list->GetCurrent(), c.item) << c.name;
+        EXPECT_EQ(list->GetTopItem(), 0) << c.name << ": the view stays";
+        EXPECT_EQ(list->drawn, c.drawn) << c.name;
+        EXPECT_EQ(list->currentChanges, c.changes) << c.name;
+        window->Relayout();
+    }
+}
+
 TEST_F(ListBoxTest, FocusShowsAndHidesTheHighlightByRedrawingOnlyTheCurrentRow) {
     new KeyControl(window, 1, 0, kNoHelpContext);
     LastInputWasKeyboard = true;
