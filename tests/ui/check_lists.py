@@ -1,11 +1,13 @@
 """Drives uidemo's list page with real X input (xdotool): keys and
 type-ahead in a 10,000-row list, a held arrow button, a click on the track
-and a thumb drag, and the caret keys of a grid. Compares the current item,
-top item and thumb that uidemo logged with the input, and samples the
-pixels the X server shows: the current row, a marked row, a row both
-current and marked, the thumb at the track's end after End, and the
-checker of an idle slider's track. Screenshots of every step stay in the
-build folder (test-scratch/lists/)."""
+and a thumb drag, Shift and Ctrl clicks, press-and-drag marking, the caret
+keys of a grid, and a tree expanded and collapsed by keys and by dragging.
+Compares the current item, top item and thumb that uidemo logged with the
+input, and samples the pixels the X server shows: the current row, a
+marked row, a row both current and marked, the list's header band inside
+its frame, the thumb at the track's end after End, and the checker of an
+idle slider's track. Screenshots of every step stay in the build folder
+(test-scratch/lists/)."""
 
 import os
 import sys
@@ -102,6 +104,21 @@ def main():
         expect_colour("a marked row", image, 3, "marked")
         if row_pixel(image, 1) != colours["window"]:
             failures.append("a plain row shows %s, expected the window colour" % row_pixel(image, 1))
+        # The header band: its own pane in the face colour between the ring
+        # around the rows and the frame's dark top edge.
+        band = rect(lines, "listheader")
+        x = band[2] - 3
+        band_samples = [
+            ("the ring above the rows", pane[1] - 1, "window"),
+            ("the band's bottom", band[3], "face"),
+            ("the band's top", band[1], "face"),
+            ("the frame's top edge above the band", band[1] - 2, "shadow"),
+        ]
+        for name, y, colour in band_samples:
+            got = demo.pixel(image, *screen(x, y))
+            if got != colours[colour]:
+                failures.append("%s at (%d, %d) shows %s, expected the %s colour %s" %
+                                (name, x, y, got, colour, colours[colour]))
         odd, even = last(lines, "checker")[1:3]
         for dx in (0, 1):
             x, y = slider[0] + 10 + dx, slider[1] + 5
@@ -217,6 +234,25 @@ def main():
             failures.append("the dragged range became %s, expected %d to past %d with state %s" %
                             (marks, start, top + visible + 4, drag_state))
 
+        # Ctrl+click out of explorer mode toggles the one item: twice undoes it.
+        top = list_state(log.lines())[1]
+        item = top + 1
+        ctrl_marks = []
+        for click in range(2):
+            count_before = sum(1 for line in log.lines() if line.startswith("marks "))
+            xdotool("keydown", "ctrl", "mousemove", *screen(pane[0] + 20, pane[1] + pitch + 2), "click", 1,
+                    "keyup", "ctrl")
+            log.wait_for(lambda ls: sum(1 for line in ls if line.startswith("marks ")) > count_before,
+                         "Ctrl+click %d" % (click + 1), required=False)
+            ctrl_marks.append(last(log.lines(), "marks"))
+        if (ctrl_marks[0] is None or ctrl_marks[1] is None or ctrl_marks[0][1:3] != [str(item)] * 2 or
+                ctrl_marks[1][1:3] != [str(item)] * 2 or ctrl_marks[0][3] == ctrl_marks[1][3]):
+            failures.append("two Ctrl+clicks on item %d gave marks %s, expected the item toggled and back" %
+                            (item, ctrl_marks))
+        got = state_after("Ctrl+click", [], lambda s: s[0] == item)
+        expect_state("Ctrl+click", got, current=item)
+        shot("ctrl-clicks")
+
         # The grid: caret keys move the caret and the view follows.
         xdotool("mousemove", *screen(grid[0] + 10, grid[1] + 10), "click", 1)
         time.sleep(QUIET_SECONDS)
@@ -282,6 +318,17 @@ def main():
             failures.append("dragging Drive E down gave %s, expected its subtree expanded to 9 rows" %
                             last(log.lines(), "tree"))
         shot("tree-expanded")
+        # Dragging Drive E up collapses it again.
+        xdotool("mousemove", *screen(tree[0] + 60, tree[1] + 5 * tree_pitch + 4), "mousedown", 1,
+                "mousemove", *screen(tree[0] + 60, tree[1] + 4 * tree_pitch + 4),
+                "mousemove", *screen(tree[0] + 60, tree[1] + 3 * tree_pitch + 4))
+        time.sleep(0.6)
+        xdotool("mouseup", 1)
+        log.wait_for(lambda ls: last(ls, "tree") and last(ls, "tree")[1:3] == ["collapsed", "5"],
+                     "the tree's drag up", required=False)
+        if last(log.lines(), "tree") != ["tree", "collapsed", "5", "rows", "6"]:
+            failures.append("dragging Drive E up gave %s, expected it collapsed to 6 rows" % last(log.lines(), "tree"))
+        shot("tree-collapsed")
     finally:
         demo.end_demo(program, quit_file, failures)
     demo.report(failures, "lists: keys, type-ahead, arrows, track and thumb move the list as logged; colours show")

@@ -80,6 +80,119 @@ TEST_F(ListBoxTest, BarsAppearWhenTheContentOverflows) {
     }
 }
 
+// A list with a column header band, as derived lists with headers make it.
+class HeaderList : public VectorList {
+public:
+    HeaderList(WindowBase* owner, int32_t header, int32_t left, int32_t top, int32_t right, int32_t bottom)
+        : VectorList(owner, kListId, left, top, right, bottom) {
+        SetHeaderHeight(header);
+    }
+};
+
+struct Box {
+    int32_t left, top, right, bottom;
+    bool operator==(const Box& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << "(" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << ")";
+}
+
+TEST_F(ListBoxTest, AHeaderBandWidensTheFrameAndTheVerticalBarAboveTheRows) {
+    constexpr int32_t kHeader = 18, kBar = 16;
+    // Rows from 20 to 119 (outer 200 x 100): inner left 23, top 23; the
+    // band and the frame reach the header's height above the rectangle.
+    const struct Case {
+        const char* name;
+        int32_t count, widest;
+        Box pane, headerPane;
+        bool vertical, horizontal;
+        Box verticalTrack;  // the vertical bar without its arrows
+        int32_t visibleRows;
+    } cases[] = {
+        {"no bars", 5, 100, {23, 23, 216, 116}, {22, 4, 217, 21}, false, false, {}, 5},
+        {"a vertical bar", 6, 100, {23, 23, 216 - kBar, 116}, {22, 4, 217 - kBar, 21}, true, false,
+         {218 - kBar, 4 + kBar, 218 - 1, 4 + (100 + kHeader - 4) - 1 - kBar}, 5},
+        {"both bars", 6, 300, {23, 23, 216 - kBar, 116 - kBar}, {22, 4, 217 - kBar, 21}, true, true,
+         {218 - kBar, 4 + kBar, 218 - 1, 4 + (100 + kHeader - 4 - kBar) - 1 - kBar}, 4},
+    };
+    for (const Case& c : cases) {
+        auto* list = new HeaderList(window, kHeader, 20, 20, 219, 119);
+        list->items = Numbered(c.count);
+        list->widths = std::vector<int32_t>(c.count, c.widest);
+        list->Configure(ListSetup{kRow, kGap, c.count, true, kListActions, 0, 0, 0});
+        EXPECT_EQ(list->GetHeaderHeight(), kHeader) << c.name;
+        EXPECT_EQ(list->GetVisibleRows(), c.visibleRows) << c.name << ": the band takes no rows";
+        SubWindow* pane = window->GetSubWindow(list->GetPane());
+        SubWindow* band = window->GetSubWindow(list->GetHeaderPane());
+        ASSERT_NE(pane, nullptr) << c.name;
+        ASSERT_NE(band, nullptr) << c.name;
+        ASSERT_NE(list->GetPane(), list->GetHeaderPane()) << c.name;
+        EXPECT_EQ((Box{pane->x, pane->y, pane->x + pane->width - 1, pane->y + pane->height - 1}), c.pane) << c.name;
+        EXPECT_EQ((Box{band->x, band->y, band->x + band->width - 1, band->y + band->height - 1}), c.headerPane)
+            << c.name;
+        EXPECT_EQ(band->eraseColour, kColourButtonFace) << c.name;
+        EXPECT_EQ(pane->eraseColour, kColourWindow) << c.name;
+        Control* vertical = window->FindControlById(list->BarId(kListVerticalBar));
+        ASSERT_EQ(vertical != nullptr, c.vertical) << c.name;
+        if (vertical) {
+            EXPECT_EQ((Box{vertical->GetLeft(), vertical->GetTop(), vertical->GetRight(), vertical->GetBottom()}),
+                      c.verticalTrack)
+                << c.name;
+        }
+        EXPECT_EQ(window->FindControlById(list->BarId(kListHorizontalBar)) != nullptr, c.horizontal) << c.name;
+        // The sunken frame's outer top edge runs at the band's top - 2.
+        EXPECT_EQ(CountRecords(kPaneWindow, 20, 20 - kHeader, 20, 20 - kHeader, kDisplayFill, kColourButtonShadow),
+                  1)
+            << c.name;
+        EXPECT_EQ(CountRecords(kPaneWindow, 40, 20, 40, 20, kDisplayFill), 0)
+            << c.name << ": nothing drawn across the band's bottom";
+        window->Relayout();
+    }
+}
+
+TEST_F(ListBoxTest, RemovingTheBarsClearsTheBandAndRemakingThemMovesBothPanes) {
+    constexpr int32_t kHeader = 18;
+    auto* list = new HeaderList(window, kHeader, 20, 20, 219, 119);
+    list->items = Numbered(5);
+    list->widths = std::vector<int32_t>(5, 100);
+    list->Configure(ListSetup{kRow, kGap, 5, true, kListActions, 0, 0, 0});
+    const int32_t band = list->GetHeaderPane();
+    ASSERT_GE(band, 0);
+    list->RemoveScrollBars();
+    EXPECT_EQ(CountRecords(kPaneWindow, 0, 20 - kHeader, 479, 20 - kHeader, kDisplayFill), 0)
+        << "the frame's top edge above the band went";
+    list->CreateScrollBars(BarNeed{true, false});
+    list->Insert(5, "Sixth", 100);
+    EXPECT_TRUE(list->HasVerticalBar());
+    EXPECT_EQ(list->GetHeaderPane(), band) << "the band's pane is moved, not made anew";
+    EXPECT_EQ(window->GetSubWindow(band)->width, 196 - 16);
+    EXPECT_EQ(CountRecords(kPaneWindow, 20, 20 - kHeader, 20, 20 - kHeader, kDisplayFill, kColourButtonShadow), 1);
+}
+
+TEST_F(ListBoxTest, AWindowAroundAListWithAHeaderLeavesRoomForTheBand) {
+    constexpr int32_t kHeader = 18;
+    auto* list = new HeaderList(window, kHeader, 20, 40, 219, 139);
+    list->items = Numbered(3);
+    list->widths = {60, 80, 40};
+    list->Configure(ListSetup{kRow, kGap, 3, true, kListActions, 0, 0, 0});
+    const int32_t restWidth = 20, restHeight = 40;
+    int32_t width = 600, height = 500;
+    list->AdjustWindowSize(&width, &height, restWidth, restHeight, 50, 50);
+    EXPECT_EQ(height, restHeight + kHeader +
+                          std::max(3 * kPitch - kGap + 6, ListMinHeight(RowHeight(kRow), RowGap(kGap))));
+    EXPECT_EQ(width, restWidth + std::max(80 + 6, MinListWidth()));
+    // A room exactly as large as the rows and the band: the list fills it
+    // and the size stays (counted without the band, it would shrink to the
+    // list's least height).
+    const int32_t proposedWidth = 86 + restWidth, proposedHeight = restHeight + kHeader + 3 * kPitch - kGap + 6;
+    width = proposedWidth, height = proposedHeight;
+    list->AdjustWindowSize(&width, &height, restWidth, restHeight, 50, 50);
+    EXPECT_EQ(width, proposedWidth);
+    EXPECT_EQ(height, proposedHeight);
+}
+
 TEST_F(ListBoxTest, AListCentresItsCurrentItemAndKeepsTopWithinTheItems) {
     const struct Case {
         int32_t count, current, top, expectedTop;
@@ -347,6 +460,118 @@ TEST_F(ListBoxTest, NotificationsMoveTheCurrentItemAndRedrawOnlyWhatChanged) {
         EXPECT_EQ(l->drawn, c.drawn) << c.name;
         window->Relayout();
     }
+}
+
+TEST_F(ListBoxTest, AMovedItemTakesTheCurrentItemAlongAndRedrawsTheRowsBetween) {
+    // 30 items from the top: rows 0 to 4 whole, row 5 partly visible.
+    const struct Case {
+        const char* name;
+        int32_t current, from, to;
+        int32_t newCurrent;
+        std::vector<int32_t> drawn;
+    } cases[] = {
+        {"the current item moves with it", 1, 1, 3, 3, {1, 2, 3}},
+        {"an item moved down past the current one", 2, 0, 3, 1, {0, 1, 2, 3}},
+        {"an item moved up past the current one", 2, 4, 1, 3, {1, 2, 3, 4}},
+        {"an item moved below the current one", 0, 3, 4, 0, {3, 4}},
+        {"from below the view into it", 0, 20, 2, 0, {2, 3, 4, 5}},
+        {"from the view to below it", 0, 3, 20, 0, {3, 4, 5}},
+        {"below the view", 0, 10, 20, 0, {}},
+        {"in place is a change of its row", 0, 2, 2, 0, {2}},
+    };
+    for (const Case& c : cases) {
+        VectorList* list = MakeList(Numbered(30), c.current, 0, 100, std::vector<int32_t>(30, 50));
+        const std::string moved = list->items[c.from];
+        list->Move(c.from, c.to);
+        EXPECT_EQ(list->GetCurrent(), c.newCurrent) << c.name;
+        EXPECT_EQ(list->items[c.to], moved) << c.name;
+        EXPECT_EQ(list->drawn, c.drawn) << c.name;
+        EXPECT_EQ(list->currentChanges, 0) << c.name << ": the current item stays the same item";
+        window->Relayout();
+    }
+}
+
+TEST_F(ListBoxTest, ANewCountKeepsTheCurrentItemAmongTheItemsAndRedrawsEveryRow) {
+    const struct Case {
+        const char* name;
+        int32_t count, current, newCount;
+        std::vector<int32_t> widths;  // of the new items
+        int32_t newCurrent, widest;
+        bool vertical;
+        std::vector<int32_t> drawn;
+    } cases[] = {
+        {"fewer items", 10, 7, 3, {40, 90, 60}, 2, 90, false, {0, 1, 2}},
+        {"no items", 10, 7, 0, {}, 0, 0, false, {}},
+        {"more items", 3, 1, 8, std::vector<int32_t>(8, 50), 1, 50, true, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        VectorList* list = MakeList(Numbered(c.count), c.current, 0, 100, std::vector<int32_t>(c.count, 120));
+        list->items = Numbered(c.newCount);
+        list->widths = c.widths;
+        list->SetItemCount(c.newCount);
+        EXPECT_EQ(list->GetCount(), c.newCount) << c.name;
+        EXPECT_EQ(list->GetCurrent(), c.newCurrent) << c.name;
+        EXPECT_EQ(list->GetWidest(), c.widest) << c.name << ": measured again";
+        EXPECT_EQ(list->HasVerticalBar(), c.vertical) << c.name;
+        EXPECT_EQ(list->drawn, c.drawn) << c.name;
+        window->Relayout();
+    }
+}
+
+TEST_F(ListBoxTest, ACurrentItemSetWithoutScrollingRedrawsOnlyTheVisibleOfItsTwoRows) {
+    const struct Case {
+        const char* name;
+        int32_t current, item;
+        std::vector<int32_t> drawn;
+        int changes;
+    } cases[] = {
+        {"within the view", 1, 3, {1, 3}, 1},
+        {"below the view", 1, 20, {1}, 1},
+        {"back into the view from below it", 20, 2, {2}, 1},
+        {"the same item", 3, 3, {}, 0},
+    };
+    for (const Case& c : cases) {
+        VectorList* list = MakeList(Numbered(30), 0, 0);
+        list->SetCurrentNoScroll(c.current);
+        list->drawn.clear();
+        list->currentChanges = 0;
+        list->SetCurrentNoScroll(c.item);
+        EXPECT_EQ(list->GetCurrent(), c.item) << c.name;
+        EXPECT_EQ(list->GetTopItem(), 0) << c.name << ": the view stays";
+        EXPECT_EQ(list->drawn, c.drawn) << c.name;
+        EXPECT_EQ(list->currentChanges, c.changes) << c.name;
+        window->Relayout();
+    }
+}
+
+TEST_F(ListBoxTest, FocusShowsAndHidesTheHighlightByRedrawingOnlyTheCurrentRow) {
+    new KeyControl(window, 1, 0, kNoHelpContext);
+    LastInputWasKeyboard = true;
+    auto* list = new VectorList(window, kListId, 20, 20, 219, 119);
+    list->items = Numbered(10);
+    list->Configure(ListSetup{kRow, kGap, 10, false, kListActions, 2, 0, 0});
+    window->FocusControlById(1);
+    const int32_t pane = list->GetPane();
+    auto highlighted = [&] {
+        return CountRecords(pane, 0, 2 * kPitch, 10, 3 * kPitch - 1, kDisplayFill, kColourCurrentBackground);
+    };
+    const struct Step {
+        const char* name;
+        void (*act)(RecordingWindow*, VectorList*);
+        std::vector<int32_t> drawn;
+        int highlight;
+    } steps[] = {
+        {"the list gains the focus", [](RecordingWindow* w, VectorList*) { w->FocusControlById(kListId); }, {2}, 1},
+        {"the focus moves on", [](RecordingWindow* w, VectorList*) { w->FocusControlById(1); }, {2}, 0},
+        {"a refresh for the focus state", [](RecordingWindow*, VectorList* l) { l->RefreshOnFocus(); }, {2}, 0},
+    };
+    for (const Step& step : steps) {
+        list->drawn.clear();
+        step.act(window, list);
+        EXPECT_EQ(list->drawn, step.drawn) << step.name;
+        EXPECT_EQ(highlighted(), step.highlight) << step.name;
+    }
+    LastInputWasKeyboard = false;
 }
 
 TEST_F(ListBoxTest, TheWidestIsMeasuredAgainOnlyWhenItsLastItemGoes) {

@@ -200,6 +200,30 @@ TEST_F(MultiSelectTest, MarkingKeysToggleRunsAndMoveTheCurrentItem) {
     }
 }
 
+TEST_F(MultiSelectTest, MarkingKeysReportEachRunOnceAndNothingForAnUnchangedMark) {
+    const struct Case {
+        const char* name;
+        std::string before;
+        int32_t current, key;
+        std::vector<std::string> calls;
+        int32_t newCurrent;
+    } cases[] = {
+        {"'+' on a marked item still moves down", "..x...", 2, '+', {}, 3},
+        {"'-' on an unmarked item still moves down", "......", 2, '-', {}, 3},
+        {"Shift+End over marked, unmarked, marked: three runs", "..x.x", 2, 342,
+         {"S 2 2 0", "F 2 2 0", "S 3 3 1", "F 3 3 1", "S 4 4 0", "F 4 4 0"}, 4},
+        {"Shift+Home over a run of two and one", "xx.", 2, 338, {"S 0 1 0", "F 0 1 0", "S 2 2 1", "F 2 2 1"}, 0},
+        {"Ctrl+pad + on a list all marked but one", "xx.x", 0, 364, {"S 0 3 1", "F 0 3 1"}, 0},
+    };
+    for (const Case& c : cases) {
+        MarkList* list = MakeList(c.before, c.current, false);
+        PressKey(c.key);
+        EXPECT_EQ(list->calls, c.calls) << c.name;
+        EXPECT_EQ(list->GetCurrent(), c.newCurrent) << c.name;
+        window->Relayout();
+    }
+}
+
 TEST_F(MultiSelectTest, EveryKeyAndActionPathReleasesTheLoopOnce) {
     const int32_t keys[] = {'*', '+', '-', 316, 317, 362, kKeyShiftUp, kKeyShiftDown, 338, 339, 347, 342, 343, 351,
                             kKeyShiftPageUp, kKeyShiftPageDown, 364, 365, 366, kKeyDown, 's', kKeyEnter};

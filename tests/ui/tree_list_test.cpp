@@ -204,7 +204,7 @@ TEST_F(TreeListTest, DraggingDownExpandsTheSubtreeAndUpCollapses) {
     }
 }
 
-TEST_F(TreeListTest, EveryKeyPathReleasesTheLoopOnce) {
+TEST_F(TreeListTest, EveryKeyAndActionPathReleasesTheLoopOnce) {
     const int32_t keys[] = {kKeyEnter, '*', '+', '-', kKeyCtrlLeft, kKeyCtrlRight, kKeyDown, 'b', kKeyEscape};
     for (bool handlerReleases : {false, true}) {
         window->releasesItself = handlerReleases;
@@ -214,6 +214,24 @@ TEST_F(TreeListTest, EveryKeyPathReleasesTheLoopOnce) {
                 g_InputTaskFaults = 0;
                 PressKey(key);
                 EXPECT_EQ(g_InputTaskFaults, 0) << "key " << key << " empty " << empty;
+                EXPECT_EQ(g_InputLoopLock.count, 0);
+                window->Relayout();
+            }
+            // Rows of 18 from y 23: a click, a double click, drags down
+            // and up over the rows, and a click below the items.
+            const int32_t x = 60, row0 = 28, row3 = 28 + 3 * 18, below = 240;
+            const std::vector<std::vector<Placed>> presses = {
+                {{0, kLP, x, row0}, {1, kLR, x, row0}},
+                {{0, kLP, x, row0}, {1, kLR, x, row0}, {2, kLP, x, row0}, {3, kLR, x, row0}},
+                {{0, kLP, x, row0}, {3, kLM, x, row3}, {6, kLR, x, row3}},
+                {{0, kLP, x, row3}, {3, kLM, x, row0}, {6, kLR, x, row0}},
+                {{0, kLP, x, below}, {1, kLR, x, below}},
+            };
+            for (const auto& press : presses) {
+                MakeTree(empty ? std::vector<Node>{} : Sample(), 0);
+                g_InputTaskFaults = 0;
+                Play(press, 8);
+                EXPECT_EQ(g_InputTaskFaults, 0) << "press " << press.size() << " empty " << empty;
                 EXPECT_EQ(g_InputLoopLock.count, 0);
                 window->Relayout();
             }

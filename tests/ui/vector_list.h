@@ -42,6 +42,17 @@ public:
         if (!widths.empty()) widths.insert(widths.begin() + position, width);
         ItemInserted(position, force);
     }
+    void Move(int32_t from, int32_t to) {
+        const int32_t width = ItemWidth(from);
+        const std::string text = items[from];
+        items.erase(items.begin() + from);
+        items.insert(items.begin() + to, text);
+        if (!widths.empty()) {
+            widths.erase(widths.begin() + from);
+            widths.insert(widths.begin() + to, width);
+        }
+        ItemMoved(from, to, width, false);
+    }
     void Change(int32_t position, int32_t width) {
         const int32_t old = widths[position];
         widths[position] = width;

@@ -37,6 +37,8 @@ constexpr int32_t kRows = 10000;
 constexpr int32_t kMarkEvery = 7;
 constexpr int32_t kGridColumns = 60, kGridRows = 200;
 constexpr uint32_t kListActions = kActionClick | kActionDrag;
+// The list's column header band above its rows.
+constexpr int32_t kListHeader = 18;
 
 const char* const kWords[] = {"Alder", "Birch",  "Cedar", "Dogwood", "Elm",    "Fir",   "Ginkgo",
                               "Hazel", "Ilex",   "Juniper", "Kauri", "Larch",  "Maple", "Nutmeg",
@@ -50,6 +52,7 @@ class DemoList : public MultiSelectListBox {
 public:
     DemoList(WindowBase* owner, int32_t left, int32_t top, int32_t right, int32_t bottom)
         : MultiSelectListBox(left, top, right, bottom, owner, kListId, kNoHelpContext) {
+        SetHeaderHeight(kListHeader);
         for (int32_t i = 0; i < kRows; ++i) marks_[i] = i % kMarkEvery == 3 ? kFinal : 0;
     }
     void GetItem(int32_t item, ListItem* out) override {
@@ -78,6 +81,14 @@ public:
     }
     void OnCurrentChanged() override { LogState(); }
     void OnRowsRedrawn() override { LogState(); }
+    void OnLayoutChanged() override {
+        WindowBase* owner = GetOwner();
+        AutoString caption(RcString{});
+        caption->InitCStr("Tree");
+        owner->SetColors(kColourButtonFace, kColourWindowText, GetHeaderPane());
+        owner->SelectFont(kFontWindow, GetHeaderPane());
+        owner->DrawText(4, 1, caption, -1, GetHeaderPane());
+    }
     void LogState() {
         auto* bar = static_cast<ScrollBar*>(GetOwner()->FindControlById(BarId(kListVerticalBar)));
         g_Log("list current %d top %d thumb %d %d", GetCurrent(), GetTopItem(), bar ? bar->GetThumbY() : -1,
@@ -136,16 +147,18 @@ public:
         POINT origin = {0, 0};
         if (GetHandle()) ClientToScreen(GetHandle(), &origin);
         g_Log("listwindow %d %d %d %ld %ld", GetId(), width, height, origin.x, origin.y);
-        g_Log("colours marked %06lx currentmarked %06lx current %06lx face %06lx window %06lx",
+        g_Log("colours marked %06lx currentmarked %06lx current %06lx face %06lx window %06lx shadow %06lx",
               RgbOf(kColourMarkedBackground), RgbOf(kColourCurrentMarkedBackground), RgbOf(kColourCurrentBackground),
-              RgbOf(kColourButtonFace), RgbOf(kColourWindow));
+              RgbOf(kColourButtonFace), RgbOf(kColourWindow), RgbOf(kColourButtonShadow));
         // The track's checker: pixel (x, y) shows the first when x + y is odd.
         g_Log("checker %06lx %06lx", SystemRgb(COLOR_SCROLLBAR), SystemRgb(COLOR_BTNHIGHLIGHT));
         g_Log("treecolours text %06lx shadow %06lx window %06lx", SystemRgb(COLOR_WINDOWTEXT),
               SystemRgb(COLOR_BTNSHADOW), SystemRgb(COLOR_WINDOW));
-        list_ = new DemoList(this, 10, 10, 269, 309);
+        list_ = new DemoList(this, 10, 10 + kListHeader, 269, 309);
         list_->Configure(ListSetup{g_FontMetrics.lineHeight + 2, 1, kRows, true, kListActions, 0, 0, 0});
         LogRect("listpane", list_);
+        if (SubWindow* band = GetSubWindow(list_->GetHeaderPane()))
+            g_Log("listheader %d %d %d %d", band->x, band->y, band->x + band->width - 1, band->y + band->height - 1);
         g_Log("listpitch %d visible %d", list_->GetPitch(), list_->GetVisibleRows());
         LogRect("vbar", FindControlById(list_->BarId(kListVerticalBar)));
         g_Log("arrowheight %d", ArrowHeight());

@@ -24,6 +24,7 @@ CellControl::CellControl(int32_t left, int32_t top, int32_t right, int32_t botto
               false, helpContext),
       subIdShift_(SubIdShiftOf(id)),
       pane_(-1),
+      headerPane_(-1),
       bars_{false, false} {}
 
 int32_t CellControl::PaneWidth() const {
@@ -72,15 +73,24 @@ void CellControl::PlaceFrameAndPane(const FramedLayout& l) {
                             kColour3dLight, kPaneWindow);
     owner->SetColors(kNoColour, kColourWindow, kPaneWindow);
     owner->DrawFrameBands(l.left - 1, l.top - 1, l.right + 1, l.bottom + 1, 1, 1, kPaneWindow);
-    const int32_t width = l.right - l.left + 1, height = l.bottom - l.top + 1;
-    if (pane_ >= 0 && owner->GetSubWindow(pane_)) {
-        owner->MoveSubWindow(pane_, l.left, l.top, width, height);
+    PlacePane(&pane_, l.left, l.top, l.right, l.bottom, kColourWindow);
+    // The band spans the ring's width and ends one pixel above it.
+    if (l.header > 0)
+        PlacePane(&headerPane_, l.left - 1, l.top - l.header - 1, l.right + 1, l.top - 2, kColourButtonFace);
+}
+
+void CellControl::PlacePane(int32_t* index, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                            int32_t eraseColour) {
+    WindowBase* owner = GetOwner();
+    const int32_t width = right - left + 1, height = bottom - top + 1;
+    if (*index >= 0 && owner->GetSubWindow(*index)) {
+        owner->MoveSubWindow(*index, left, top, width, height);
         return;
     }
-    pane_ = -1;
-    for (int32_t index = 0; index < kSubWindowSlots && pane_ < 0; ++index) {
-        if (!owner->GetSubWindow(index) && owner->CreateSubWindow(index, l.left, l.top, width, height, kColourWindow))
-            pane_ = index;
+    *index = -1;
+    for (int32_t slot = 0; slot < kSubWindowSlots && *index < 0; ++slot) {
+        if (!owner->GetSubWindow(slot) && owner->CreateSubWindow(slot, left, top, width, height, eraseColour))
+            *index = slot;
     }
 }
 

@@ -24,6 +24,8 @@ public:
 
     int32_t BarId(int32_t sub) const { return GetId() + (sub << subIdShift_); }
     int32_t GetPane() const { return pane_; }
+    // The pane of the header band above the rows (-1 without a band).
+    int32_t GetHeaderPane() const { return headerPane_; }
     bool HasVerticalBar() const { return bars_.vertical; }
     bool HasHorizontalBar() const { return bars_.horizontal; }
 
@@ -40,7 +42,8 @@ protected:
     // the event carries the release code (and a right drag's screen point).
     // False when a handler error ended the drag.
     bool TrackCellDrag(const ControlHit& hit, ControlEvent* event);
-    // The frame, the ring around the pane, and the pane created or moved.
+    // The frame, the ring around the pane, and the pane (and the header
+    // band's pane when the layout has a band) created or moved.
     void PlaceFrameAndPane(const FramedLayout& layout);
     // The bars of sub-ids 1 (vertical) and 2 (horizontal) with their ranges.
     void MakeBars(const FramedLayout& layout, int32_t rows, int32_t visibleRows, int32_t width,
@@ -53,7 +56,12 @@ protected:
 
     int32_t subIdShift_;
     int32_t pane_;
+    int32_t headerPane_;
     BarNeed bars_;
+
+private:
+    // Moves the pane of that index there, or creates it in a free slot.
+    void PlacePane(int32_t* index, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t eraseColour);
 };
 
 // The frame around the pane: two sunken edges and a ring of window colour.

@@ -105,9 +105,15 @@ public:
     int32_t GetCount() const { return count_; }
     int32_t GetWidest() const { return widest_; }
     int32_t GetPitch() const { return rowHeight_ + rowGap_; }
+    int32_t GetHeaderHeight() const { return headerHeight_; }
     void SetTypeAheadMode(int32_t mode) { typeAheadMode_ = mode; }
 
 protected:
+    // Lists with column headers give the band's height before Configure:
+    // the band lies above the rows inside the frame (the rectangle given at
+    // construction holds the rows, so the band and frame reach above it),
+    // with a pane of its own that the derived list draws on.
+    void SetHeaderHeight(int32_t height) { headerHeight_ = height; }
     void SetWidestCount(int32_t count) { widestCount_ = count; }
     int32_t InnerWidth() const { return GetRight() - GetLeft() + 1; }
     bool IsRowVisible(int32_t item) const { return item >= top_ && item <= top_ + visibleRows_; }
