@@ -7,6 +7,8 @@
 #include "app/icons/icon_cache_records.h"
 #include "app/icons/icon_pixels.h"
 #include "foundation/config/config_file.h"
+#include "foundation/config/file_types.h"
+#include "fs/drives/drive_rescan.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/sorted_vector.h"
 #include "foundation/tasks/task_error.h"
@@ -227,6 +229,27 @@ void WriteCache(const char* cachePath) {
     free(file.bytes);
 }
 
+int32_t AddIconPairLocked(HICON large, HICON small) {
+    g_Store.lock.Lock();
+    const int32_t id = AddIcon(NewIconRecord(large, small));
+    g_Store.lock.Unlock();
+    return id;
+}
+
+// The file-type layer hands its handles over in every case.
+int32_t AddFileTypeIcon(HICON large, HICON small) { return AddIconPairLocked(large, small); }
+
+// The drive rescan destroys its handles itself when no id comes back, so the
+// store works on copies and frees the originals only once it took the icon.
+int32_t AddDriveIcon(HICON small, HICON large) {
+    const int32_t id = AddIconPairLocked(CopyIcon(large), small ? CopyIcon(small) : nullptr);
+    if (id >= 0) {
+        DestroyIcon(large);
+        if (small) DestroyIcon(small);
+    }
+    return id;
+}
+
 }  // namespace
 
 void IconRecord::DestroyIcons() {
@@ -368,6 +391,8 @@ bool LoadIconStore(const char* cachePath) {
         return false;
     }
     ReadCache(cachePath);
+    g_FileTypeServices.addIcon = AddFileTypeIcon;
+    g_DriveRescanHooks.addIcon = AddDriveIcon;
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include "app/icons/icon_pixels.h"
 #include "app/icons/icon_store.h"
 #include "foundation/config/config_file.h"
+#include "foundation/config/file_types.h"
+#include "fs/drives/drive_rescan.h"
 #include "foundation/system/byte_order.h"
 #include "tests/support/question_script.h"
 
@@ -136,6 +138,18 @@ TEST_F(IconStoreTest, EqualIconsShareOneIdAndOthersTakeTheNext) {
     EXPECT_EQ(first + 1, other);
     SaveIconStore(path_.c_str());
     EXPECT_FALSE(Exists(path_)) << "nothing was kept, so nothing is cached";
+}
+
+TEST_F(IconStoreTest, TheLayersBelowAddTheirIconsToTheStore) {
+    Start();
+    const int32_t fromFileTypes = g_FileTypeServices.addIcon(MakeIcon(11), nullptr);
+    EXPECT_EQ(kFirstFileIconId, fromFileTypes);
+    // The drive rescan keeps its handles when no id comes back, so a taken
+    // icon must free them and an equal one gives the same id.
+    HICON large = MakeIcon(11);
+    EXPECT_EQ(fromFileTypes, g_DriveRescanHooks.addIcon(nullptr, large));
+    EXPECT_EQ(fromFileTypes + 1, g_DriveRescanHooks.addIcon(nullptr, MakeIcon(12)));
+    SaveIconStore(path_.c_str());
 }
 
 TEST_F(IconStoreTest, KeptIconsComeBackFromTheFileWithTheirPixels) {
