@@ -9,6 +9,7 @@
 #include "foundation/config/config_file.h"
 #include "foundation/config/file_types.h"
 #include "fs/drives/drive_rescan.h"
+#include "foundation/containers/comparators.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/sorted_vector.h"
 #include "foundation/tasks/task_error.h"
@@ -42,17 +43,8 @@ IconStoreState g_Store;
 bool NoShellIcons(const char*, bool, HICON*, HICON*) { return false; }
 ShellIconSource g_ShellIcons = NoShellIcons;
 
-int CompareIds(const void* a, const void* b, uint32_t) {
-    const int32_t left = static_cast<const IconRecord*>(a)->id;
-    const int32_t right = static_cast<const IconRecord*>(b)->id;
-    return left < right ? -1 : left > right ? 1 : 0;
-}
-
-int CompareWithId(const void* element, const void* key) {
-    const int32_t id = static_cast<const IconRecord*>(element)->id;
-    const int32_t wanted = *static_cast<const int32_t*>(key);
-    return id < wanted ? -1 : id > wanted ? 1 : 0;
-}
+constexpr OrderComparator kById = CompareFirstInts<IconRecord, &IconRecord::id>;
+constexpr KeyComparator kWithId = CompareFirstIntKey<IconRecord, &IconRecord::id>;
 
 void DestroyRecord(void* record) { DeleteIconRecord(static_cast<IconRecord*>(record)); }
 
@@ -321,7 +313,7 @@ void DeleteIconRecord(IconRecord* record) {
 TaskLock& IconStoreLock() { return g_Store.lock; }
 
 IconRecord* FindIcon(int32_t id) {
-    return static_cast<IconRecord*>(g_Store.records.Search(CompareWithId, &id));
+    return static_cast<IconRecord*>(g_Store.records.Search(kWithId, &id));
 }
 
 int32_t AddIcon(IconRecord* record) {
@@ -355,6 +347,14 @@ int32_t AddIcon(IconRecord* record) {
     return record->id;
 }
 
+HICON SmallIconOfId(int32_t id) {
+    IconRecord* record = FindIcon(id);
+    if (!record || !record->Load()) record = FindIcon(kFallbackIconId);
+    if (!record || !record->Load()) return nullptr;
+    if (!record->smallIcon) record->smallIcon = ScaledCopy(record->largeIcon, SmallWidth(), SmallHeight());
+    return record->smallIcon;
+}
+
 void KeepIcon(int32_t id) {
     g_Store.lock.Lock();
     if (IconRecord* record = FindIcon(id)) record->kept = true;
@@ -375,7 +375,7 @@ int32_t DriveIconId(char letter) {
 void SetShellIconSource(ShellIconSource source) { g_ShellIcons = source ? source : NoShellIcons; }
 
 bool LoadIconStore(const char* cachePath) {
-    g_Store.records.Init(0, CompareIds);
+    g_Store.records.Init(0, kById);
     g_Store.lock.Init(0);
     g_Store.cacheBytes = nullptr;
     g_Store.cacheSize = 0;

@@ -63,6 +63,9 @@ TaskLock& IconStoreLock();
 int32_t AddIcon(IconRecord* record);
 // The record of an id, null when the store has none.
 IconRecord* FindIcon(int32_t id);
+// The small icon of an id (the fallback icon's for an id the store lacks or
+// cannot load), made from the large one when needed; null when none loads.
+HICON SmallIconOfId(int32_t id);
 // Marks an icon as referenced by something saved / clears every mark (the
 // end sequence, before the configuration is saved).
 void KeepIcon(int32_t id);
