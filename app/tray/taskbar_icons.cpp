@@ -4,6 +4,7 @@
 
 #include "app/icons/icon_store.h"
 #include "app/tray/global_hotkeys.h"
+#include "app/tray/taskbar_drop_window.h"
 #include "foundation/config/numeric_settings.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/tasks/tasks.h"
@@ -28,7 +29,6 @@ constexpr const char* kCoverClass = "VEL_POPUP";
 constexpr const char* kCoverOwnerTitle = "A Parent";
 
 BOOL SystemNotify(DWORD message, NOTIFYICONDATAA* data) { return Shell_NotifyIconA(message, data); }
-HWND NoOwner() { return nullptr; }
 void NoMenu() {}
 int32_t NoNodes() { return 0; }
 int32_t RootParent(int32_t) { return 0; }
@@ -41,7 +41,7 @@ int32_t NoNodeIcon(int32_t) { return -1; }
 bool NotSubmenu(int32_t) { return false; }
 
 const TaskbarIconServices kDefaultServices = {
-    SystemNotify, NoOwner, GetDriveDisplayNames, NoMenu,    NoMenu,    NoNodes,
+    SystemNotify, DropWindow, GetDriveDisplayNames, NoMenu,    NoMenu,    NoNodes,
     RootParent,   NoName,  NoNodeIcon,            NotSubmenu,
 };
 
