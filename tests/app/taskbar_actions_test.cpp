@@ -8,6 +8,7 @@
 #include "app/tray/taskbar_actions.h"
 #include "app/tray/taskbar_icons.h"
 #include "foundation/tasks/ticks.h"
+#include "tests/app/action_lines.h"
 #include "ui/window/desktops.h"
 #include "ui/window/window_list.h"
 
@@ -20,12 +21,11 @@ uint32_t TestTicks() { return g_Now; }
 
 void Record(const std::string& event) { g_Events.push_back(event); }
 void RecordAction(int32_t* code) {
-    Record("action " + std::to_string(*code));
+    Record(ActionLine(*code));
     free(code);
 }
 void RecordCommand(int32_t kind, const RcString& path, int32_t mode, const RcString& arguments) {
-    Record("command " + std::to_string(kind) + " [" + path.CStr() + "] " + std::to_string(mode) + " [" +
-           arguments.CStr() + "]");
+    Record(CommandLine(kind, path, mode, arguments));
 }
 void RecordEntry(int32_t index) { Record("entry " + std::to_string(index)); }
 void RecordSubmenu(int32_t index) { Record("submenu " + std::to_string(index)); }

@@ -15,6 +15,7 @@
 #include "app/tray/taskbar_drop_window.h"
 #include "app/tray/taskbar_icons.h"
 #include "foundation/config/numeric_settings.h"
+#include "tests/app/action_lines.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
 
@@ -31,12 +32,11 @@ void Line(const std::string& text) {
 }
 
 void RecordAction(int32_t* code) {
-    Line("action " + std::to_string(*code));
+    Line(ActionLine(*code));
     free(code);
 }
 void RecordCommand(int32_t kind, const RcString& path, int32_t mode, const RcString& arguments) {
-    Line("command " + std::to_string(kind) + " [" + path.CStr() + "] " + std::to_string(mode) + " [" +
-         arguments.CStr() + "]");
+    Line(CommandLine(kind, path, mode, arguments));
 }
 
 // The drive table is filled by the program's start-up, which this probe
