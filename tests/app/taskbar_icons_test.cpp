@@ -231,3 +231,30 @@ TEST(Hotkeys, ChangingTheModifierOptionRegistersEveryListedKeyAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOL RefuseRegister(HWND window, int id, UINT modifiers, UINT key) {
+    RecordRegister(window, id, modifiers, key);
+    return FALSE;
+}
+
+TEST(Hotkeys, ARefusedRegistrationStaysListedAndIsTriedAgain) {
+    g_HotkeySystem = {RefuseRegister, RecordUnregister};
+    g_Hotkeys.clear();
+    CreateHotkeyList();
+    ResetNumericSettings();
+    RegisterProgramHotkey(kHotkeyCdDoor, 0, VK_F12);
+    const HotkeyEntry* entry = FindProgramHotkey(kHotkeyCdDoor);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(VK_F12, entry->virtualKey);
+    g_HotkeySystem = {RecordRegister, RecordUnregister};
+    ReregisterHotkeys();
+    ASSERT_EQ(3u, g_Hotkeys.size());
+    EXPECT_TRUE(g_Hotkeys[2].registering);
+    EXPECT_EQ(kHotkeyCdDoor, g_Hotkeys[2].id);
+    FreeHotkeyList();
+    ResetHotkeySystem();
+}
+
+}  // namespace
