@@ -733,6 +733,33 @@ def menu_text_seeds():
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 
+def icon_cache_seeds():
+    """Icon cache files: count, index of (id, offset, hash), then blocks of
+    width, height, colour and mask bytes."""
+    def cache(entries):
+        index_end = 4 + 12 * len(entries)
+        index, blocks = b"", b""
+        for icon_id, side in entries:
+            if side == 0:
+                index += struct.pack("<iiI", 9999, 0, 0)
+                continue
+            pixels = bytes((i * 7 + icon_id) & 0xFF for i in range(side * side * 3)) + bytes([i & 1 for i in range(side * side)])
+            value = 0
+            for byte in pixels:
+                value = (value * 97 + byte) & 0xFFFFFFFF
+            index += struct.pack("<iiI", icon_id, index_end + len(blocks), value)
+            blocks += struct.pack("<ii", side, side) + pixels
+        return struct.pack("<I", len(entries)) + index + blocks
+    seeds = [
+        ("empty", cache([])),
+        ("one-icon-8", cache([(10000, 8)])),
+        ("two-icons-16-and-4", cache([(10001, 16), (10007, 4)])),
+        ("placeholder-between", cache([(10001, 4), (9999, 0), (10003, 4)])),
+        ("count-past-the-end", struct.pack("<I", 0x15555556) + cache([(10000, 4)])[4:]),
+    ]
+    return [(name, data, MADE_HERE) for name, data in seeds]
+
+
 def gzipped(data):
     """A gzip file of one member, without name or time."""
     return zlib_gzip(data, 9)
@@ -869,6 +896,7 @@ SEEDERS = [
     ("help_system_fuzz", help_system_seeds),
     ("help_phrases_fuzz", help_phrases_seeds),
     ("help_topics_fuzz", help_topics_seeds),
+    ("icon_cache_fuzz", icon_cache_seeds),
 ]
 
 

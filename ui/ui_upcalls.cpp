@@ -68,6 +68,8 @@ void KeepLines(void*) {}
 void KeepCommands(CountedList*) {}
 bool NoSingleCommand(const CountedList*) { return false; }
 void NoTaskbarDrop(DragItem*) {}
+void NoTaskbarIconMouse(int32_t, int32_t) {}
+void NoHotkeyAction(int32_t) {}
 int32_t NoIconStore() { return 0; }
 void NothingToDo() {}
 void NoForeignWindows(int) {}
@@ -122,6 +124,8 @@ void ResetUiUpcalls() {
     g_UiUpcalls.chooseDrives = NoDrivesChosen;
     g_UiUpcalls.browseForPath = NoPathChosen;
     g_UiUpcalls.browseForDirectory = NoPathChosen;
+    g_UiUpcalls.taskbarIconMouse = NoTaskbarIconMouse;
+    g_UiUpcalls.programHotkey = NoHotkeyAction;
 }
 
 namespace {

@@ -112,6 +112,11 @@ struct UiUpcalls {
                          const RcString& title);
     int (*browseForDirectory)(WindowBase* window, RcString* path, int32_t* kind, const RcString& filter,
                               const RcString& title);
+    // A taskbar icon's mouse message, forwarded by the drop window (icon id
+    // and mouse message). Default: nothing.
+    void (*taskbarIconMouse)(int32_t iconId, int32_t mouseMessage);
+    // One of the program's hotkeys was pressed (its id). Default: nothing.
+    void (*programHotkey)(int32_t hotkeyId);
 };
 
 extern UiUpcalls g_UiUpcalls;

@@ -2,6 +2,7 @@
 
 #include "foundation/tasks/tasks.h"
 #include "ui/startup/end_sequence.h"
+#include "ui/ui_upcalls.h"
 #include "ui/input/input_event.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
@@ -82,6 +83,15 @@ LRESULT CALLBACK MainWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM
                 RecordKey(LOWORD(wParam), ActiveProgramWindow());
             else
                 result = DefWindowProcA(handle, message, wParam, lParam);
+            break;
+        case TrayIconMessage:
+            if (!g_UserInterfaceEnding) g_UiUpcalls.taskbarIconMouse(int32_t(wParam), int32_t(lParam));
+            break;
+        case WM_HOTKEY:
+            if (!g_UserInterfaceEnding) {
+                LastInputWasKeyboard = true;
+                g_UiUpcalls.programHotkey(int32_t(wParam));
+            }
             break;
         case WM_QUERYENDSESSION:
             // The end-session window answers the real query.

@@ -1,0 +1,58 @@
+#include "app/tray/hotkey_actions.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "app/tray/global_hotkeys.h"
+#include "app/tray/taskbar_actions.h"
+#include "ui/window/desktops.h"
+#include "ui/window/window_list.h"
+
+namespace {
+
+constexpr int32_t kLeftSide = 0;
+constexpr int32_t kRightSide = 1;
+
+void NoSideWindow(int32_t) {}
+void NoCdDoor() {}
+void NoCommand(int32_t) {}
+const HotkeyActionServices kDefaultServices = {NoSideWindow, NoCdDoor, NoCommand};
+
+bool InDesktopRange(int32_t id, int32_t first) { return id >= first && id < first + g_DesktopCount; }
+
+void ShowSystemMenu() {
+    int32_t* code = static_cast<int32_t*>(malloc(sizeof(int32_t)));
+    if (!code) return;
+    *code = kActionSystemMenu;
+    g_TaskbarActionServices.startActionTask(code);
+}
+
+}  // namespace
+
+HotkeyActionServices g_HotkeyActionServices = kDefaultServices;
+
+void ResetHotkeyActionServices() { g_HotkeyActionServices = kDefaultServices; }
+
+void OnProgramHotkey(int32_t id) {
+    if (id == kHotkeyNextDesktop && g_DesktopCount > 1) {
+        SwitchDesktop((g_CurrentDesktop + 1) % g_DesktopCount);
+    } else if (id == kHotkeyPreviousDesktop && g_DesktopCount > 1) {
+        SwitchDesktop((g_CurrentDesktop + g_DesktopCount - 1) % g_DesktopCount);
+    } else if (InDesktopRange(id, kHotkeyDesktopByKeypad)) {
+        SwitchDesktop(id - kHotkeyDesktopByKeypad);
+    } else if (InDesktopRange(id, kHotkeyDesktopByFunction)) {
+        SwitchDesktop(id - kHotkeyDesktopByFunction);
+    } else if (InDesktopRange(id, kHotkeyMoveToDesktop)) {
+        MoveWindowToDesktop(GetForegroundWindow(), id - kHotkeyMoveToDesktop);
+    } else if (id == kHotkeyLeftSideWindow || id == kHotkeyRightSideWindow) {
+        g_HotkeyActionServices.sideWindow(id == kHotkeyLeftSideWindow ? kLeftSide : kRightSide);
+    } else if (id == kHotkeySystemMenu) {
+        ShowSystemMenu();
+    } else if (id == kHotkeyCommandLine) {
+        if (g_MainWindow) SetForegroundWindow(g_MainWindow);
+        g_HotkeyActionServices.runNewCommand(kCommandCommandLine);
+    } else if (id == kHotkeyCdDoor) {
+        g_HotkeyActionServices.toggleCdDoor();
+    }
+}

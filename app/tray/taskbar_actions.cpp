@@ -1,0 +1,276 @@
+#include "app/tray/taskbar_actions.h"
+
+#include <cstdlib>
+
+#include "app/tray/taskbar_icons.h"
+#include "foundation/tasks/ticks.h"
+#include "foundation/text/text_table.h"
+#include "fs/drives/drive_table.h"
+#include "fs/recent_directories.h"
+#include "ui/boxes/error_box.h"
+#include "ui/menus/popup_menu.h"
+#include "ui/startup/window_services.h"
+#include "ui/ui_upcalls.h"
+#include "ui/window/desktops.h"
+#include "ui/window/window_base.h"
+#include "ui/window/window_list.h"
+#include "ui/window/window_lookup.h"
+#include "foundation/tasks/tasks.h"
+
+namespace {
+
+constexpr int kTextOk = 1;
+constexpr int kTextTaskbarMenuName = 1186;
+constexpr uint32_t kMinimumHoldTicks = 5;
+constexpr uint32_t kMillisecondsPerTick = 64;
+constexpr const char* kNoDropOnMainText =
+    "You cannot drag an item onto the V.E.L. icon on the Taskbar.\n\nHowever, if you do this without releasing the "
+    "mouse button, the\nV.E.L. windows are activated and you can then drag the item into\none of the windows.";
+constexpr const char* kNoDropOnDesktopText =
+    "You cannot drag an item onto a desktop icon on the Taskbar.\n\nHowever, if you do this without releasing the "
+    "mouse button, the\ncorresponding desktop is activated and you can then drag the item into\na window on the "
+    "desktop.";
+
+struct PressState {
+    int32_t lastPressedIcon;
+    uint32_t pressTime;  // milliseconds
+    bool pressConsumed;
+};
+PressState g_Press = {-1, 0, false};
+
+RcString TextOf(const char* characters) {
+    RcString text;
+    text.InitCStr(characters);
+    return text;
+}
+
+void CreateActionTask(int32_t* code) { CreateTask(TaskbarActionTask, code, kTaskOrdinary); }
+void NoCommand(int32_t, const RcString&, int32_t, const RcString&) {}
+void NoEntry(int32_t) {}
+void NoPopup(const RcString&) {}
+RcString Latest(const RcString& drive) { return RecentDirectories::GetLatest(drive); }
+void NoCapture(int32_t) {}
+int32_t TrackSystemMenu(HMENU menu) { return TrackProgramPopupMenu(menu, true); }
+int32_t UnsetWindowType() { return -1; }
+
+const TaskbarActionServices kDefaultServices = {
+    CreateActionTask,      NoCommand, NoEntry,         NoEntry,         NoPopup, Latest, ChooseDriveFromMenu,
+    ChooseRecentDirectoryFromMenu, NoCapture, TrackSystemMenu, UnsetWindowType, GetDriveMask,
+};
+
+bool IsDriveIcon(int32_t id) { return id >= 0 && id < kDriveTaskbarIconCount; }
+bool IsDesktopIcon(int32_t id) { return id >= kFirstDesktopTaskbarIcon && id < kMainTaskbarIcon; }
+bool IsEntryIcon(int32_t id) { return id > kOtherDrivesTaskbarIcon; }
+int32_t LetterIndex(int32_t driveIcon) { return driveIcon / 2; }
+int32_t DesktopOf(int32_t id) { return id - kFirstDesktopTaskbarIcon; }
+int32_t EntryOf(int32_t id) { return id - kEntryTaskbarIconBase; }
+
+void StartAction(int32_t code) {
+    int32_t* argument = static_cast<int32_t*>(malloc(sizeof(int32_t)));
+    if (!argument) return;
+    *argument = code;
+    g_TaskbarActionServices.startActionTask(argument);
+}
+
+void BringMainWindowForward() {
+    if (g_MainWindow) SetForegroundWindow(g_MainWindow);
+}
+
+void RunNewCommand(int32_t kind, const char* path, int32_t mode, const char* arguments) {
+    BringMainWindowForward();
+    AutoString pathText(TextOf(path));
+    AutoString argumentText(TextOf(arguments));
+    g_TaskbarActionServices.runNewCommand(kind, pathText, mode, argumentText);
+}
+
+// Milliseconds, not coarse ticks: the coarse counter wraps at 26 bits, where
+// an unsigned difference of it would read as a very long hold.
+bool HeldPastThreshold() {
+    return uint32_t(CurrentTicks() - g_Press.pressTime) / kMillisecondsPerTick > TaskbarHoldThreshold();
+}
+
+void OnLeftRelease(int32_t id) {
+    const int32_t pressed = g_Press.lastPressedIcon;
+    g_Press.lastPressedIcon = -1;
+    if (IsDriveIcon(id)) {
+        if (IsDriveIcon(pressed) && LetterIndex(pressed) == LetterIndex(id)) StartAction(kActionOpenDrive + LetterIndex(id));
+    } else if (id != pressed) {
+        return;
+    } else if (IsDesktopIcon(id)) {
+        StartAction(kActionSwitchDesktop + DesktopOf(id));
+    } else if (id == kMainTaskbarIcon) {
+        HWND front = GetProgramFrontWindow();
+        SetForegroundWindow(front);
+        if (front == g_MainWindow && IsIconic(front)) SendMessageA(front, WM_SYSCOMMAND, SC_RESTORE, 0);
+    } else if (id == kOtherDrivesTaskbarIcon) {
+        StartAction(kActionChooseOtherDrive);
+    } else if (g_TaskbarIconServices.menuNodeIsSubmenu(EntryOf(id))) {
+        g_TaskbarActionServices.showEntrySubmenu(EntryOf(id));
+    } else {
+        BringMainWindowForward();
+        g_TaskbarActionServices.runEntryCommand(EntryOf(id));
+    }
+}
+
+void OnRightPress(int32_t id) {
+    g_Press.lastPressedIcon = id;
+    if (IsDriveIcon(id) || IsEntryIcon(id)) {
+        // The drag that a held press becomes waits on these.
+        g_Press.pressTime = CurrentTicks();
+        g_Press.pressConsumed = false;
+    } else if (IsDesktopIcon(id) && DesktopOf(id) != g_CurrentDesktop) {
+        g_Press.lastPressedIcon = -1;
+        g_TaskbarActionServices.startDesktopCapture(DesktopOf(id));
+    }
+}
+
+void OnRightRelease(int32_t id) {
+    const int32_t pressed = g_Press.lastPressedIcon;
+    g_Press.lastPressedIcon = -1;
+    if (id == pressed && id == kMainTaskbarIcon) {
+        StartAction(kActionSystemMenu);
+    } else if (id == pressed && id == kOtherDrivesTaskbarIcon) {
+        StartAction(kActionChooseOtherRecent);
+    } else if (id == pressed && IsDesktopIcon(id)) {
+        if (DesktopOf(id) == g_CurrentDesktop) RunNewCommand(kCommandSettings, "", kSettingsCommandMode, "");
+    } else if (IsDriveIcon(id) && IsDriveIcon(pressed) && LetterIndex(id) == LetterIndex(pressed)) {
+        if (HeldPastThreshold()) return;
+        g_Press.pressConsumed = true;
+        StartAction(kActionDrivePopup + LetterIndex(id));
+    } else if (IsEntryIcon(id) && id == pressed) {
+        if (HeldPastThreshold()) return;
+        g_Press.pressConsumed = true;
+        RunNewCommand(kCommandMenus, GetText(kTextTaskbarMenuName).CStr(), kMenuEditorMode, "");
+    }
+}
+
+RcString DriveText(int32_t letterIndex) {
+    const char drive[] = {char('A' + letterIndex), ':', 0};
+    return TextOf(drive);
+}
+
+void ShowSystemMenu() {
+    HMENU menu = GetSystemMenu(g_MainWindow, FALSE);
+    if (!menu) return;
+    WindowBase* mainMenu = g_UiUpcalls.mainMenuWindow();
+    const bool minimised = mainMenu && IsIconic(mainMenu->GetHandle());
+    EnableMenuItem(menu, SC_RESTORE, MF_BYCOMMAND | (minimised ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | (minimised ? MF_GRAYED : MF_ENABLED));
+    SetMenuDefaultItem(menu, minimised ? SC_RESTORE : SC_CLOSE, FALSE);
+    const int32_t chosen = g_TaskbarActionServices.trackSystemMenu(menu);
+    if (!chosen) return;
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    PostMessageA(g_MainWindow, WM_SYSCOMMAND, WPARAM(chosen), MAKELPARAM(cursor.x, cursor.y));
+}
+
+void OpenChosen(const RcString& choice) {
+    if (choice.IsEmpty()) return;
+    AutoString drive(choice.Mid(0, 2));
+    g_TaskbarActionServices.runNewCommand(kCommandShowDirectory, choice,
+                                          g_TaskbarActionServices.defaultWindowType(), drive);
+}
+
+void ChooseOtherDrive(bool recent) {
+    const uint32_t mask = g_TaskbarActionServices.presentDrives() & ~g_Taskbar.shownDriveMask;
+    BringMainWindowForward();
+    AutoString choice(recent ? g_TaskbarActionServices.chooseRecentDirectory(mask)
+                             : g_TaskbarActionServices.chooseDrive(mask));
+    OpenChosen(choice);
+}
+
+void OpenDrive(int32_t letterIndex) {
+    BringMainWindowForward();
+    AutoString drive(DriveText(letterIndex));
+    AutoString latest(g_TaskbarActionServices.latestDirectory(drive));
+    g_TaskbarActionServices.runNewCommand(kCommandShowDirectory, latest, g_TaskbarActionServices.defaultWindowType(),
+                                          drive);
+}
+
+void ShowPlainMessage(const char* text) {
+    BringMainWindowForward();
+    ShowErrorBox(text, 1, GetText(kTextOk).CStr());
+}
+
+}  // namespace
+
+TaskbarActionServices g_TaskbarActionServices = kDefaultServices;
+
+void ResetTaskbarActionServices() { g_TaskbarActionServices = kDefaultServices; }
+
+uint32_t TaskbarHoldThreshold() {
+    const uint32_t ticks = GetDoubleClickTime() / kMillisecondsPerTick;
+    return ticks < kMinimumHoldTicks ? kMinimumHoldTicks : ticks;
+}
+
+void ResetTaskbarPress() { g_Press = {-1, 0, false}; }
+
+bool IsShownTaskbarIcon(int32_t id) {
+    if (IsDriveIcon(id)) {
+        const bool letterIcon = id % 2 == 1;
+        return (g_Taskbar.shownDriveMask & (1u << LetterIndex(id))) && (letterIcon || !g_Taskbar.letterIconOnly);
+    }
+    if (IsDesktopIcon(id)) return g_DesktopCount > 1 && DesktopOf(id) < g_DesktopCount;
+    if (id == kMainTaskbarIcon) return g_Taskbar.mainIconShown;
+    if (id == kOtherDrivesTaskbarIcon) return g_Taskbar.extraDriveIconShown;
+    const int32_t entry = EntryOf(id);
+    return IsEntryIcon(id) && entry < g_TaskbarIconServices.menuNodeCount() &&
+           g_TaskbarIconServices.menuNodeParent(entry) == 0 && TaskbarMenuIconShown(entry);
+}
+
+void OnTaskbarIconMouse(int32_t iconId, int32_t mouseMessage) {
+    if (SystemDialogActive) return;
+    LastInputWasKeyboard = false;
+    if (!IsShownTaskbarIcon(iconId)) return;
+    switch (mouseMessage) {
+    case WM_LBUTTONDOWN:
+        g_Press.lastPressedIcon = iconId;
+        break;
+    case WM_LBUTTONUP:
+        OnLeftRelease(iconId);
+        break;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+        g_Press.lastPressedIcon = -1;
+        break;
+    case WM_RBUTTONDOWN:
+        OnRightPress(iconId);
+        break;
+    case WM_RBUTTONUP:
+        OnRightRelease(iconId);
+        break;
+    default:
+        break;
+    }
+}
+
+void TaskbarActionTask(void* argument) {
+    const int32_t code = *static_cast<int32_t*>(argument);
+    free(argument);
+    if (code >= kActionOpenDrive && code < kActionOpenDrive + kDriveLetterCount) {
+        OpenDrive(code - kActionOpenDrive);
+    } else if (code >= kActionDrivePopup && code < kActionDrivePopup + kDriveLetterCount) {
+        BringMainWindowForward();
+        AutoString drive(DriveText(code - kActionDrivePopup));
+        g_TaskbarActionServices.showDrivePopup(drive);
+    } else if (code >= kActionSwitchDesktop && code < kActionSystemMenu) {
+        SwitchDesktop(code - kActionSwitchDesktop);
+    } else if (code == kActionSystemMenu) {
+        ShowSystemMenu();
+    } else if (code == kActionNoDropOnMain) {
+        ShowPlainMessage(kNoDropOnMainText);
+    } else if (code == kActionNoDropOnDesktop) {
+        ShowPlainMessage(kNoDropOnDesktopText);
+    } else if (code == kActionChooseOtherDrive || code == kActionChooseOtherRecent) {
+        ChooseOtherDrive(code == kActionChooseOtherRecent);
+    }
+}
+
+HWND GetProgramFrontWindow() {
+    WindowBase* top = SelectByZOrder(nullptr, nullptr);
+    if (top && top == g_UiUpcalls.mainMenuWindow()) {
+        WindowBase* below = SelectByZOrder(top, nullptr);
+        if (below) top = below;
+    }
+    return top ? top->GetHandle() : g_MainWindow;
+}

@@ -1,0 +1,64 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "foundation/text/rc_string.h"
+// What the mouse does on the taskbar icons: the main window hands every
+// icon callback to OnTaskbarIconMouse, which turns press and release pairs
+// into actions run as tasks. An id counts only for an icon that is shown
+// now: the callback message can come from any process, and the Taskbar
+// menu may be rebuilt between a press and its release.
+
+// Codes of TaskbarActionTask.
+constexpr int32_t kActionOpenDrive = 0;        // + letter index
+constexpr int32_t kActionDrivePopup = 52;      // + letter index
+constexpr int32_t kActionSwitchDesktop = 78;   // + desktop
+constexpr int32_t kActionSystemMenu = 82;
+constexpr int32_t kActionNoDropOnMain = 83;
+constexpr int32_t kActionNoDropOnDesktop = 86;
+constexpr int32_t kActionChooseOtherDrive = 87;
+constexpr int32_t kActionChooseOtherRecent = 88;
+
+// Command kinds the clicks create.
+constexpr int32_t kCommandShowDirectory = 1;
+constexpr int32_t kCommandSettings = 17;
+constexpr int32_t kCommandMenus = 18;
+constexpr int32_t kSettingsCommandMode = 2;
+constexpr int32_t kMenuEditorMode = -1;
+
+// The actions' neighbours; tests replace them to see what a click did.
+struct TaskbarActionServices {
+    // Runs TaskbarActionTask(code) as a task; the code is the task's.
+    void (*startActionTask)(int32_t* code);
+    // Runs a new Command (RunCommand) as a task.
+    void (*runNewCommand)(int32_t kind, const RcString& path, int32_t mode, const RcString& arguments);
+    // A Taskbar menu entry: runs a copy of its Command / pops up its submenu.
+    void (*runEntryCommand)(int32_t nodeIndex);
+    void (*showEntrySubmenu)(int32_t nodeIndex);
+    void (*showDrivePopup)(const RcString& drive);
+    RcString (*latestDirectory)(const RcString& drive);
+    RcString (*chooseDrive)(uint32_t driveMask);
+    RcString (*chooseRecentDirectory)(uint32_t driveMask);
+    // The window capture of another desktop's icon (through the hook library).
+    void (*startDesktopCapture)(int32_t desktop);
+    // Shows the system menu; the chosen command or 0.
+    int32_t (*trackSystemMenu)(HMENU menu);
+    int32_t (*defaultWindowType)();
+    uint32_t (*presentDrives)();
+};
+extern TaskbarActionServices g_TaskbarActionServices;
+void ResetTaskbarActionServices();
+
+void OnTaskbarIconMouse(int32_t iconId, int32_t mouseMessage);
+// Task body: performs the action of *code and frees it.
+void TaskbarActionTask(void* code);
+// Whether an icon id stands for an icon shown now.
+bool IsShownTaskbarIcon(int32_t iconId);
+// The top-most visible program window (the one below the main menu window
+// when that is on top), else the hidden main window.
+HWND GetProgramFrontWindow();
+// Ticks of 64 ms a right press must be held before it becomes a drag.
+uint32_t TaskbarHoldThreshold();
+// Forgets a pending press (tests start each case clean).
+void ResetTaskbarPress();

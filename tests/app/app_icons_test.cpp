@@ -1,0 +1,68 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/icons/icon_cache_records.h"
+#include "app/icons/icon_pixels.h"
+#include "app/icons/icon_store.h"
+
+namespace {
+
+struct IconRange {
+    int32_t first, last;
+};
+const IconRange kResourceRanges[] = {
+    {kFirstResourceIconId, kLastResourceIconId},
+    {kFirstDriveLetterIconId, kLastDriveLetterIconId},
+    {kFirstDesktopIconId, kLastDesktopIconId},
+    {kFirstFurtherIconId, kLastFurtherIconId},
+};
+const int32_t kSizes[] = {32, 16};
+
+std::vector<uint8_t> ResourcePixels(int32_t id, int32_t side) {
+    std::vector<uint8_t> pixels;
+    HICON icon = static_cast<HICON>(
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_ICON, side, side, 0));
+    if (!icon) return pixels;
+    pixels.resize(IconPixelBytes(side, side));
+    if (!RenderIconPixels(icon, side, side, pixels.data())) pixels.clear();
+    DestroyIcon(icon);
+    return pixels;
+}
+
+// Blue, green, red of a pixel counted from the top left.
+COLORREF PixelAt(const std::vector<uint8_t>& pixels, int32_t side, int32_t x, int32_t y) {
+    const uint8_t* at = pixels.data() + (size_t(side - 1 - y) * side + x) * 3;
+    return RGB(at[2], at[1], at[0]);
+}
+
+TEST(AppIcons, EveryResourceIdLoadsAtBothSizes) {
+    for (const IconRange& range : kResourceRanges)
+        for (int32_t id = range.first; id <= range.last; ++id)
+            for (int32_t side : kSizes) EXPECT_FALSE(ResourcePixels(id, side).empty()) << id << " at " << side;
+}
+
+TEST(AppIcons, TheCurrentDesktopIsToldFromAnotherBySampledPixels) {
+    for (int32_t desktop = 0; desktop < 4; ++desktop) {
+        for (int32_t side : kSizes) {
+            const std::vector<uint8_t> current = ResourcePixels(kFirstDesktopIconId + desktop, side);
+            const std::vector<uint8_t> other = ResourcePixels(kOtherDesktopIconId + desktop, side);
+            ASSERT_FALSE(current.empty());
+            ASSERT_FALSE(other.empty());
+            // A corner of the screen, away from the digit.
+            const int32_t x = side / 8, y = side / 4;
+            EXPECT_EQ(RGB(0, 0, 255), PixelAt(current, side, x, y)) << desktop << " at " << side;
+            EXPECT_EQ(RGB(192, 192, 192), PixelAt(other, side, x, y)) << desktop << " at " << side;
+        }
+    }
+}
+
+TEST(AppIcons, PicturesOfOneKindDifferFromEachOther) {
+    const int32_t pairs[][2] = {{9101, 9102}, {9103, 9126}, {9150, 9151}, {9154, 9157}, {9037, 9038}, {9051, 9073}};
+    for (const auto& pair : pairs)
+        EXPECT_NE(ResourcePixels(pair[0], 32), ResourcePixels(pair[1], 32)) << pair[0] << " and " << pair[1];
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/icons/icon_cache_file.h"
+#include "app/icons/icon_cache_records.h"
+#include "app/icons/icon_pixels.h"
+#include "app/icons/icon_store.h"
+#include "foundation/config/config_file.h"
+#include "foundation/config/file_types.h"
+#include "fs/drives/drive_rescan.h"
+#include "foundation/system/byte_order.h"
+#include "tests/support/question_script.h"
+
+namespace {
+
+constexpr int kTextCacheDamaged = 1917;
+constexpr int kTextCacheNotReplaced = 1920;
+constexpr int kRetry = 1;
+constexpr int kCancel = 2;
+constexpr int kIconSide = 32;
+
+// A 32 × 32 icon whose colours follow the seed, with a transparent corner.
+HICON MakeIcon(int seed) {
+    std::vector<uint8_t> pixels(IconPixelBytes(kIconSide, kIconSide));
+    uint8_t* mask = pixels.data() + kIconSide * kIconSide * 3;
+    for (int i = 0; i < kIconSide * kIconSide; ++i) {
+        pixels[i * 3] = uint8_t(seed * 40 + i);
+        pixels[i * 3 + 1] = uint8_t(seed * 7);
+        pixels[i * 3 + 2] = uint8_t(255 - seed);
+        mask[i] = (i % kIconSide) < 4 ? 1 : 0;
+    }
+    return IconFromPixels(pixels.data(), kIconSide, kIconSide, kIconSide, kIconSide);
+}
+
+std::vector<uint8_t> RenderedPixels(HICON icon) {
+    std::vector<uint8_t> pixels(IconPixelBytes(kIconSide, kIconSide));
+    EXPECT_TRUE(RenderIconPixels(icon, kIconSide, kIconSide, pixels.data()));
+    return pixels;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    uint8_t buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    fclose(file);
+    return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+// The ids of a cache file that passes the check; none for a damaged one.
+std::vector<int32_t> CachedIds(const std::string& path) {
+    const std::vector<uint8_t> file = FileBytes(path);
+    uint32_t count = 0;
+    std::vector<int32_t> ids;
+    if (CheckIconCache(file.data(), file.size(), &count) != IconCacheFault::None) return ids;
+    for (uint32_t i = 0; i < count; ++i) ids.push_back(ReadIconCacheEntry(file.data(), i).id);
+    return ids;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+struct Move {
+    std::string from, to;
+};
+std::vector<Move> g_Moves;
+int g_MoveFailures = 0;
+
+int RecordingMove(const char* from, const char* to, unsigned long flags) {
+    g_Moves.push_back({from, to});
+    if (g_MoveFailures > 0) {
+        --g_MoveFailures;
+        return 0;
+    }
+    return MoveFileExA(from, to, flags);
+}
+
+class IconStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char folder[MAX_PATH];
+        GetTempPathA(MAX_PATH, folder);
+        path_ = std::string(folder) + "velwin-icon-store-" + std::to_string(GetCurrentProcessId()) + ".ICS";
+        temporary_ = path_.substr(0, path_.size() - 1) + "$";
+        DeleteFileA(path_.c_str());
+        g_Moves.clear();
+        g_MoveFailures = 0;
+        g_IconCacheFileHooks.moveFile = RecordingMove;
+        SaveConfigChosen = 1;
+    }
+    void TearDown() override {
+        DeleteFileA(path_.c_str());
+        DeleteFileA(temporary_.c_str());
+    }
+
+    void Start() {
+        ASSERT_TRUE(LoadIconStore(path_.c_str()));
+        ASSERT_TRUE(AddStandardIcons());
+    }
+    int32_t AddKept(int seed) {
+        const int32_t id = AddIcon(NewIconRecord(MakeIcon(seed), nullptr));
+        KeepIcon(id);
+        return id;
+    }
+    // A cache of two icons (seeds 1 and 2), written by the store itself.
+    std::vector<uint8_t> WriteTwoIconCache() {
+        Start();
+        AddKept(1);
+        AddKept(2);
+        SaveIconStore(path_.c_str());
+        g_Moves.clear();
+        return FileBytes(path_);
+    }
+
+    std::string path_, temporary_;
+};
+
+TEST_F(IconStoreTest, EqualIconsShareOneIdAndOthersTakeTheNext) {
+    Start();
+    const int32_t first = AddIcon(NewIconRecord(MakeIcon(1), nullptr));
+    const int32_t again = AddIcon(NewIconRecord(MakeIcon(1), nullptr));
+    const int32_t other = AddIcon(NewIconRecord(MakeIcon(2), nullptr));
+    EXPECT_EQ(kFirstFileIconId, first);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first + 1, other);
+    SaveIconStore(path_.c_str());
+    EXPECT_FALSE(Exists(path_)) << "nothing was kept, so nothing is cached";
+}
+
+TEST_F(IconStoreTest, TheLayersBelowAddTheirIconsToTheStore) {
+    Start();
+    const int32_t fromFileTypes = g_FileTypeServices.addIcon(MakeIcon(11), nullptr);
+    EXPECT_EQ(kFirstFileIconId, fromFileTypes);
+    // The drive rescan keeps its handles when no id comes back, so a taken
+    // icon must free them and an equal one gives the same id.
+    HICON large = MakeIcon(11);
+    EXPECT_EQ(fromFileTypes, g_DriveRescanHooks.addIcon(nullptr, large));
+    EXPECT_EQ(fromFileTypes + 1, g_DriveRescanHooks.addIcon(nullptr, MakeIcon(12)));
+    SaveIconStore(path_.c_str());
+}
+
+TEST_F(IconStoreTest, KeptIconsComeBackFromTheFileWithTheirPixels) {
+    Start();
+    HICON original = MakeIcon(3);
+    const std::vector<uint8_t> expected = RenderedPixels(original);
+    DestroyIcon(original);
+    const int32_t id = AddKept(3);
+    SaveIconStore(path_.c_str());
+    ASSERT_EQ(1u, g_Moves.size());
+    EXPECT_EQ(temporary_, g_Moves[0].from);
+    EXPECT_EQ(path_, g_Moves[0].to);
+    EXPECT_FALSE(Exists(temporary_));
+
+    Start();
+    IconRecord* record = FindIcon(id);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(nullptr, record->largeIcon) << "cached icons load on first use";
+    ASSERT_TRUE(record->Load());
+    EXPECT_EQ(expected, RenderedPixels(record->largeIcon));
+    // The same picture added again is the cached one; a new one follows it.
+    EXPECT_EQ(id, AddIcon(NewIconRecord(MakeIcon(3), nullptr)));
+    EXPECT_EQ(id + 1, AddIcon(NewIconRecord(MakeIcon(4), nullptr)));
+    SaveIconStore(path_.c_str());
+}
+
+TEST_F(IconStoreTest, AnUnchangedStoreLeavesTheFileAlone) {
+    const std::vector<uint8_t> before = WriteTwoIconCache();
+    Start();
+    KeepIcon(kFirstFileIconId);
+    KeepIcon(kFirstFileIconId + 1);
+    SaveIconStore(path_.c_str());
+    EXPECT_TRUE(g_Moves.empty());
+    EXPECT_EQ(before, FileBytes(path_));
+}
+
+TEST_F(IconStoreTest, ANewKeptIconRewritesTheFileAndUnreferencedOnesAreDropped) {
+    WriteTwoIconCache();
+    Start();
+    KeepIcon(kFirstFileIconId + 1);
+    const int32_t added = AddKept(5);
+    EXPECT_EQ(kFirstFileIconId + 2, added);
+    SaveIconStore(path_.c_str());
+    ASSERT_EQ(1u, g_Moves.size());
+
+    EXPECT_EQ(std::vector<int32_t>({kFirstFileIconId + 1, added}), CachedIds(path_));
+}
+
+TEST_F(IconStoreTest, WithoutSavingTheConfigurationNothingIsWritten) {
+    const std::vector<uint8_t> before = WriteTwoIconCache();
+    Start();
+    AddKept(6);
+    SaveConfigChosen = 0;
+    SaveIconStore(path_.c_str());
+    EXPECT_TRUE(g_Moves.empty());
+    EXPECT_EQ(before, FileBytes(path_));
+}
+
+uint8_t* Field(std::vector<uint8_t>& file, uint32_t entry, int field) {
+    return file.data() + kIconCacheCountSize + entry * kIconCacheEntrySize + field * 4;
+}
+uint8_t* Block(std::vector<uint8_t>& file, uint32_t entry) { return file.data() + ReadLe32(Field(file, entry, 1)); }
+
+struct Damage {
+    const char* name;
+    void (*apply)(std::vector<uint8_t>& file);
+};
+
+const Damage kDamages[] = {
+    {"huge count", [](std::vector<uint8_t>& f) { WriteLe32(f.data(), 0x40000000u); }},
+    {"huge width", [](std::vector<uint8_t>& f) { WriteLe32(Block(f, 0), 0x10000000u); }},
+    {"huge height", [](std::vector<uint8_t>& f) { WriteLe32(Block(f, 1) + 4, 0x7FFFFFFFu); }},
+    {"offset beyond the end", [](std::vector<uint8_t>& f) { WriteLe32(Field(f, 1, 1), 0x7FFFFFF0u); }},
+    {"low id", [](std::vector<uint8_t>& f) { WriteLe32(Field(f, 0, 0), 9001); }},
+    {"unordered ids", [](std::vector<uint8_t>& f) { WriteLe32(Field(f, 0, 0), 10005); }},
+    {"truncated", [](std::vector<uint8_t>& f) { f.resize(f.size() - 100); }},
+};
+
+TEST_F(IconStoreTest, ADamagedCacheIsReportedOnceAndNothingElseIsLost) {
+    const std::vector<uint8_t> good = WriteTwoIconCache();
+    for (const Damage& damage : kDamages) {
+        SCOPED_TRACE(damage.name);
+        std::vector<uint8_t> file = good;
+        damage.apply(file);
+        WriteBytes(path_, file);
+        Questions().Reset();
+        Questions().Expect(QuestionKind::Message, kTextCacheDamaged, 1);
+        Start();
+        EXPECT_EQ(1u, Questions().Recorded().size());
+        // The program's own icons stay its own; no file icon came in.
+        ASSERT_TRUE(FindIcon(9001));
+        EXPECT_EQ(nullptr, FindIcon(kFirstFileIconId));
+        EXPECT_EQ(kFirstFileIconId, AddIcon(NewIconRecord(MakeIcon(7), nullptr)));
+        SaveConfigChosen = 0;
+        SaveIconStore(path_.c_str());
+        SaveConfigChosen = 1;
+        EXPECT_EQ(file, FileBytes(path_)) << "the damaged file is left for the next save to replace";
+    }
+}
+
+TEST_F(IconStoreTest, AFailingReplaceKeepsTheOldFileWhole) {
+    const std::vector<uint8_t> before = WriteTwoIconCache();
+    Start();
+    AddKept(8);
+    g_MoveFailures = 1;
+    Questions().Expect(QuestionKind::Confirm, kTextCacheNotReplaced, kCancel);
+    SaveIconStore(path_.c_str());
+    EXPECT_EQ(before, FileBytes(path_));
+    EXPECT_FALSE(Exists(temporary_));
+}
+
+TEST_F(IconStoreTest, RetryAfterAFailedReplaceWritesTheNewFile) {
+    WriteTwoIconCache();
+    Start();
+    KeepIcon(kFirstFileIconId);
+    AddKept(9);
+    g_MoveFailures = 1;
+    Questions().Expect(QuestionKind::Confirm, kTextCacheNotReplaced, kRetry);
+    SaveIconStore(path_.c_str());
+    EXPECT_EQ(2u, g_Moves.size());
+    EXPECT_EQ(std::vector<int32_t>({kFirstFileIconId, kFirstFileIconId + 2}), CachedIds(path_));
+    EXPECT_FALSE(Exists(temporary_));
+}
+
+}  // namespace
