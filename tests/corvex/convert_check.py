@@ -12,6 +12,7 @@ end with exit code 1 and one fatal error, or 2 and a well-formed RTF, and
 nothing is ever created outside the output directory: names such as
 ..\\..\\x, C:\\x, \\x, a/b and CON come out as the table below has them."""
 
+import contextlib
 import json
 import os
 import re
@@ -56,6 +57,20 @@ def run(tool, options, hlp, scratch):
     result = subprocess.run([tool, "%x" % options, hlp, out], capture_output=True, timeout=60)
     messages = [json.loads(line) for line in result.stdout.decode("ascii").splitlines() if line.strip()]
     return result.returncode, messages, out
+
+
+@contextlib.contextmanager
+def conversion(tool, options, hlp, label, failures):
+    """Runs one conversion in a scratch directory and yields (exit code,
+    messages, output directory); afterwards nothing may lie outside the
+    output directory."""
+    with tempfile.TemporaryDirectory() as scratch:
+        scratch = os.path.realpath(scratch)
+        code, messages, out = run(tool, options, hlp, scratch)
+        yield code, messages, out
+        extra = strays(scratch, out)
+        if extra:
+            failures.append("%s: files outside the output directory: %r" % (label, extra))
 
 
 def strays(scratch, out):
@@ -210,9 +225,7 @@ def check_messages(code, messages, name, mode, failures):
 
 def check_recompile(tool, want, hlp, failures):
     name = want["name"]
-    with tempfile.TemporaryDirectory() as scratch:
-        scratch = os.path.realpath(scratch)
-        code, messages, out = run(tool, RECOMPILE, hlp, scratch)
+    with conversion(tool, RECOMPILE, hlp, name, failures) as (code, messages, out):
         if not check_messages(code, messages, name, "re-compilation", failures):
             return
         with open(os.path.join(out, name + ".HPJ"), "rb") as f:
@@ -229,16 +242,11 @@ def check_recompile(tool, want, hlp, failures):
         if files != [(name + ".RTF").encode("latin-1")]:
             failures.append("%s: [Files] lists %r" % (name, files))
         read_rtf(os.path.join(out, name + ".RTF"), want, name, failures)
-        extra = strays(scratch, out)
-        if extra:
-            failures.append("%s: files outside the output directory: %r" % (name, extra))
 
 
 def check_print(tool, want, hlp, failures):
     name = want["name"]
-    with tempfile.TemporaryDirectory() as scratch:
-        scratch = os.path.realpath(scratch)
-        code, messages, out = run(tool, PRINT, hlp, scratch)
+    with conversion(tool, PRINT, hlp, name + " (printing)", failures) as (code, messages, out):
         if not check_messages(code, messages, name, "printing", failures):
             return
         written = sorted(os.listdir(out))
@@ -257,8 +265,7 @@ def check_print(tool, want, hlp, failures):
 
 
 def check_split(tool, want, hlp, failures):
-    with tempfile.TemporaryDirectory() as scratch:
-        code, messages, out = run(tool, SPLIT, hlp, os.path.realpath(scratch))
+    with conversion(tool, SPLIT, hlp, want["name"] + " (split)", failures) as (code, messages, out):
         first = want["name"][:6] + "1.RTF"
         if code != EXIT_CONVERTED or not os.path.isfile(os.path.join(out, first)):
             failures.append("%s: split output gave %d, %r" % (want["name"], code, os.listdir(out)))
@@ -267,26 +274,19 @@ def check_split(tool, want, hlp, failures):
 def check_hostile(tool, want, hlp, failures):
     name = want["name"]
     for mode, options in (("re-compilation", RECOMPILE), ("printing", PRINT)):
-        with tempfile.TemporaryDirectory() as scratch:
-            scratch = os.path.realpath(scratch)
-            try:
-                code, messages, out = run(tool, options, hlp, scratch)
-            except subprocess.TimeoutExpired:
-                failures.append("%s (%s): no end within the time-out" % (name, mode))
-                continue
-            fatal = [m for m in messages if "fatal" in m]
-            if code == EXIT_FATAL and len(fatal) == 1:
-                pass
-            elif code == EXIT_CONVERTED and not fatal:
-                read_rtf(os.path.join(out, name + ".RTF"), want, name + " (" + mode + ")", failures)
-            else:
-                failures.append("%s (%s): exit code %d, messages %r" % (name, mode, code, messages))
-            extra = strays(scratch, out)
-            if extra:
-                failures.append("%s (%s): files outside the output directory: %r" % (name, mode, extra))
-            if want.get("hostile") == "names" and mode == "re-compilation":
-                with open(os.path.join(out, name + ".HPJ"), "rb") as f:
-                    check_baggage(want, sections(f.read()), out, name, failures)
+        label = "%s (%s)" % (name, mode)
+        try:
+            with conversion(tool, options, hlp, label, failures) as (code, messages, out):
+                fatal = [m for m in messages if "fatal" in m]
+                if code == EXIT_CONVERTED and not fatal:
+                    read_rtf(os.path.join(out, name + ".RTF"), want, label, failures)
+                elif code != EXIT_FATAL or len(fatal) != 1:
+                    failures.append("%s: exit code %d, messages %r" % (label, code, messages))
+                if want.get("hostile") == "names" and mode == "re-compilation":
+                    with open(os.path.join(out, name + ".HPJ"), "rb") as f:
+                        check_baggage(want, sections(f.read()), out, name, failures)
+        except subprocess.TimeoutExpired:
+            failures.append("%s: no end within the time-out" % label)
 
 
 def main():
