@@ -32,12 +32,17 @@ enum HelpMessageId : int {
     kMessageBadVersion = 201,          // "This Program can only Convert HLP-Files created by HC31,HC30 or HCRTF"
     kMessageFileFormat = 202,          // "Fileformat-Problem. FileNumber=%ld"
     kMessageNoMemory = 203,            // "Not enough Memory\n"
+    kMessageCannotOpen = 204,          // "Can't open File %s"
+    kMessageCannotWrite = 205,         // "Can't write. Disk Full?\n", then string 31 with the file name
 };
 
 // The progress phases the reader reports.
 enum HelpPhase : int {
     kPhaseKeywords = 1,
     kPhaseContexts = 4,
+    kPhaseBitmaps = 2,
+    kPhaseBaggage = 3,
+    kPhaseMap = 5,
     kPhaseDirectory = 8,
 };
 

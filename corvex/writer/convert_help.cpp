@@ -1,0 +1,98 @@
+#include "corvex/writer/convert_help.h"
+
+#include <cstdio>
+
+#include "corvex/reader/help_contexts.h"
+#include "corvex/reader/help_file.h"
+#include "corvex/reader/help_fonts.h"
+#include "corvex/reader/help_keywords.h"
+#include "corvex/reader/help_system.h"
+#include "corvex/writer/help_project.h"
+#include "corvex/writer/output_names.h"
+#include "corvex/writer/rtf_frame.h"
+
+namespace {
+
+constexpr const char kTemplateName[] = "CORVEX.DOT";
+constexpr uint32_t kFirstRtfNumber = 1;
+
+HelpStatus Fatal(HelpReport* report, HelpMessageId id, const char* name) {
+    HelpMessage message = {id, 0, 0, name};
+    report->Fatal(message);
+    return kHelpFatal;
+}
+
+struct Conversion {
+    const ConvertRequest& request;
+    ConverterContext* context;
+    FILE* project;
+    OutputNames names;
+    FontTable fonts;
+    SystemTexts texts;
+    SecondaryWindows windows;
+    char templatePath[kMaxOutputName];
+
+    bool Option(uint32_t bit) const { return (request.options & bit) != 0; }
+};
+
+HelpStatus WriteProject(Conversion* run) {
+    ConverterContext* context = run->context;
+    bool forPrint = run->Option(kOptionForPrint);
+    if ((!forPrint || run->Option(kOptionPageLinks)) && ReadContextTable(context) != kHelpOk) return kHelpFatal;
+    if (WriteProjectOptions(context, run->project, forPrint, &run->windows) != kHelpOk) return kHelpFatal;
+    if (WriteBitmapsSection(context, run->project) != kHelpOk) return kHelpFatal;
+    if (!forPrint && (WriteBaggageSection(context, run->project) != kHelpOk ||
+                      WriteMapSection(context, run->project) != kHelpOk))
+        return kHelpFatal;
+    if ((!forPrint || run->Option(kOptionIndex)) && ReadKeywords(context) != kHelpOk) return kHelpFatal;
+    if (ReadFontTable(context, &run->fonts) != kHelpOk) return kHelpFatal;
+    context->newFontDescriptors = run->fonts.newDescriptors;
+    return ReadSystemTexts(context, &run->texts);
+}
+
+const char* TemplatePath(Conversion* run) {
+    if (!run->Option(kOptionPageLinks | kOptionToc | kOptionIndex)) return nullptr;
+    snprintf(run->templatePath, sizeof run->templatePath, "%s%s", run->request.programDirectory, kTemplateName);
+    return run->templatePath;
+}
+
+HelpStatus WriteRtfFiles(Conversion* run) {
+    bool forPrint = run->Option(kOptionForPrint);
+    bool split = run->Option(kOptionSplitRtf);
+    if (!forPrint) fputs("\n[Files]\n", run->project);
+    char rtfName[kMaxOutputName];
+    RtfFileName(run->names, split, kFirstRtfNumber, rtfName, sizeof rtfName);
+    FILE* file = fopen(rtfName, "wb");
+    if (!file) return Fatal(run->request.report, kMessageCannotWrite, rtfName);
+    RtfOutput out(file);
+    RtfFrame frame = {&run->fonts,
+                      {run->request.paper, run->request.pageFooter, TemplatePath(run)},
+                      forPrint,
+                      run->texts.hasTitle ? run->texts.title : nullptr};
+    WriteRtfHeader(frame, run->project, &out, rtfName);
+    CloseRtfFile(&out);
+    bool written = fclose(file) == 0 && !out.Failed();
+    return written ? kHelpOk : Fatal(run->request.report, kMessageCannotWrite, rtfName);
+}
+
+}  // namespace
+
+HelpStatus ConvertHelpFile(const ConvertRequest& request) {
+    Conversion run = {request, nullptr, nullptr, {}, {}, {}, {}, {}};
+    bool forPrint = run.Option(kOptionForPrint);
+    MakeOutputNames(request.inputPath, run.Option(kOptionSplitRtf), forPrint, &run.names);
+    if (OpenHelpFile(run.names.input, request.options, request.report, &run.context) != kHelpOk) return kHelpFatal;
+    if (!run.context) return Fatal(request.report, kMessageCannotOpen, request.inputPath);
+    run.project = fopen(run.names.project, "w");
+    if (!run.project) {
+        CloseHelpFile(run.context);
+        return Fatal(request.report, kMessageCannotOpen, request.inputPath);
+    }
+    HelpStatus status = WriteProject(&run);
+    if (status == kHelpOk) status = WriteRtfFiles(&run);
+    CloseHelpFile(run.context);
+    bool projectWritten = !ferror(run.project);
+    if (fclose(run.project) != 0) projectWritten = false;
+    if (status == kHelpOk && !projectWritten) return Fatal(request.report, kMessageCannotWrite, run.names.project);
+    return status;
+}
