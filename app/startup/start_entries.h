@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/text/rc_string.h"
+// What start-up and exit call in the parts of the program built above the
+// window framework. Each entry has a harmless default, so the program starts
+// and ends before those parts exist; the owning part replaces its entry.
+
+// A module brought up at start and taken down at exit in the reverse order.
+struct AppModule {
+    const char* name;
+    void (*start)();
+    void (*finish)();
+};
+// Placement state, command defaults, file types, settings sets, the editor,
+// the menu clipboard, the main menu model, file windows, tree windows,
+// file-selection dialogs, viewers, file masks, menu definitions.
+constexpr int kAppModuleCount = 13;
+extern AppModule g_AppModules[kAppModuleCount];
+
+struct AppStartEntries {
+    // The hotkey list before the configuration is read, and the hotkeys
+    // unregistered at exit. Defaults: nothing.
+    void (*createHotkeyList)();
+    void (*unregisterHotkeys)();
+    // Re-opens one window from a saved-window section and deletes the
+    // section. Default: the section is deleted without opening anything.
+    void (*restoreSavedWindow)(const RcString& section, bool atStart);
+    // Whether a saved-window section holds the main menu window. Default:
+    // from the section's type key.
+    bool (*isMainMenuSection)(const RcString& section);
+    // The main menu window made new when no section held it, and shown once
+    // start-up is complete. Defaults: nothing.
+    void (*createMainMenuWindow)();
+    void (*restoreMainMenuWindow)();
+    // After start-up: the command line's items run, the tip of the day.
+    void (*runCommandLineItems)();
+    void (*showTipOfTheDay)();
+    // Last of the module finalisers: the command-line window's history.
+    void (*saveCommandLineHistory)();
+    // The box that reports a failed start (no owner, system modal).
+    void (*reportStartFailure)(const char* text);
+};
+extern AppStartEntries g_AppStartEntries;
+
+// Puts every entry back to its default.
+void ResetAppStartEntries();
