@@ -104,6 +104,16 @@ void StartModules() {
     }
 }
 
+// Saved windows are numbered; other sections share the prefix (the window
+// font's) and are no saved windows.
+bool IsSavedWindowSectionName(const RcString& name) {
+    const int32_t prefixLength = GetText(kTextSavedWindowPrefix).GetLength();
+    if (name.GetLength() <= prefixLength) return false;
+    for (int32_t i = prefixLength; i < name.GetLength(); ++i)
+        if (name.CStr()[i] < '0' || name.CStr()[i] > '9') return false;
+    return true;
+}
+
 // Every saved-window section in name order; the main menu window counts as
 // restored when one of them held it.
 bool RestoreSavedWindows() {
@@ -113,6 +123,7 @@ bool RestoreSavedWindows() {
     UnlockConfig();
     for (int32_t i = 0; sections && i < sections->count; ++i) {
         const RcString& name = static_cast<ConfigSection*>(sections->items[i])->name;
+        if (!IsSavedWindowSectionName(name)) continue;
         AutoString section(RcString{});
         section->InitCopy(name);
         if (g_AppStartEntries.isMainMenuSection(section)) mainMenuRestored = true;
