@@ -1,5 +1,9 @@
 #include "app/startup/program_paths.h"
 
+#include "app/startup/command_line.h"
+#include "app/startup/start_entries.h"
+#include "foundation/containers/counted_list.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -19,6 +23,7 @@
 RcString ProgramDirectory = SharedEmptyText();
 RcString IconCachePath = SharedEmptyText();
 RcString TempDirectory = SharedEmptyText();
+CountedList* CommandLineItems;
 
 namespace {
 
@@ -98,6 +103,25 @@ RcString UsableTempDirectory() {
     return path;
 }
 
+// Faulty items are shown, the configuration's taken; the rest stay.
+void TakeStartItems(CountedList* items) {
+    for (int32_t i = 0; i < items->Count();) {
+        auto* item = static_cast<CmdLineItem*>(items->GetAt(i));
+        if (item->kind == kCmdLineError) {
+            g_AppStartEntries.showCommandLineError(item->text);
+        } else if (item->kind == kCmdLineConfigFile) {
+            SetConfigFilePath(item->text);
+        } else if (item->kind == kCmdLineNoStoredConfig) {
+            g_NoStoredConfig = 1;
+        } else {
+            ++i;
+            continue;
+        }
+        item->text.Release();
+        delete static_cast<CmdLineItem*>(items->RemoveAt(i));
+    }
+}
+
 }  // namespace
 
 StartProcessEntry g_StartProgramProcess = StartWithCreateProcess;
@@ -118,7 +142,7 @@ void SetConfigFilePath(const RcString& path) {
     LeaveNoSwitch();
 }
 
-bool InitProgramPaths() {
+bool InitProgramPaths(const char* commandLine) {
     char module[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
@@ -135,6 +159,9 @@ bool InitProgramPaths() {
     AutoString config(ConfiguredConfigPath());
     SetConfigFilePath(config);
     TempDirectory.Assign(AutoString(UsableTempDirectory()));
+    DeleteCmdLineItems(CommandLineItems);
+    CommandLineItems = ParseCommandLine(commandLine);
+    TakeStartItems(CommandLineItems);
     return true;
 }
 
@@ -163,4 +190,6 @@ void RestartAndFreePaths() {
     g_ConfigPath.Assign(SharedEmptyText());
     IconCachePath.Assign(SharedEmptyText());
     TempDirectory.Assign(SharedEmptyText());
+    DeleteCmdLineItems(CommandLineItems);
+    CommandLineItems = nullptr;
 }

@@ -6,6 +6,8 @@
 // configuration and icon cache files and the temporary directory, set at
 // start and freed at exit, where the program may also start itself again.
 
+struct CountedList;
+
 extern RcString ProgramDirectory;
 extern RcString IconCachePath;
 extern RcString TempDirectory;
@@ -18,18 +20,24 @@ void SetConfigFilePath(const RcString& path);
 // The icon cache path that belongs to a configuration path (a new string).
 [[nodiscard]] RcString IconCachePathFor(const RcString& configPath);
 
+// The command line's items still to be run once the user interface stands
+// (kinds 1 to 3; null before InitProgramPaths).
+extern CountedList* CommandLineItems;
+
 // Program directory, configuration file (the registry's choice or the
 // default beside the program), temporary directory; clears the restart and
-// no-stored-configuration flags. Sets task error 4 and answers false when
-// the program's own path cannot be told.
-bool InitProgramPaths();
+// no-stored-configuration flags; then the command line: its faulty items
+// are shown at once, its configuration items taken, the rest kept in
+// CommandLineItems. Sets task error 4 and answers false when the program's
+// own path cannot be told.
+bool InitProgramPaths(const char* commandLine);
 
 // The command line that starts the program file again: the path quoted, so
 // that a directory with blanks stays one path and is never read as a
 // configuration file (a new string).
 [[nodiscard]] RcString RestartCommandLine(const char* modulePath);
 // At exit: starts the program again when the end sequence chose a restart,
-// then frees the paths.
+// then frees the paths and the items left.
 void RestartAndFreePaths();
 
 // What RestartAndFreePaths starts a process with; tests replace it.

@@ -6,10 +6,12 @@
 #include "foundation/config/config_values.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_table.h"
+#include "ui/boxes/error_box.h"
 
 namespace {
 
 constexpr int kTextWindowTypeKey = 76;
+constexpr int kTextOk = 1;
 constexpr int32_t kMainMenuWindowType = 7;
 constexpr int32_t kFirstSavedWindowType = 1;
 constexpr int32_t kLastSavedWindowType = 10;
@@ -31,10 +33,12 @@ bool TypeIsMainMenu(const RcString& section) {
     return TakeTaskError(1) == 0 && type == kMainMenuWindowType;
 }
 
+void ShowMessageWithOk(const RcString& message) { ShowErrorBox(message.CStr(), 1, GetText(kTextOk).CStr()); }
+
 void SystemModalBox(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK | MB_SYSTEMMODAL); }
 
 const AppStartEntries kDefaultEntries = {
-    Nothing, Nothing, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, Nothing, Nothing, Nothing, SystemModalBox,
+    Nothing, Nothing, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, Nothing, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
 };
 
 constexpr AppModule kDefaultModules[kAppModuleCount] = {

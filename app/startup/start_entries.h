@@ -38,6 +38,9 @@ struct AppStartEntries {
     void (*showTipOfTheDay)();
     // Last of the module finalisers: the command-line window's history.
     void (*saveCommandLineHistory)();
+    // A faulty command-line item's message, shown at once at start.
+    // Default: the error box with OK.
+    void (*showCommandLineError)(const RcString& message);
     // The box that reports a failed start (no owner, system modal).
     void (*reportStartFailure)(const char* text);
 };

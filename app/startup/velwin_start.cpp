@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/startup/command_line.h"
 #include "app/startup/platform_binding.h"
 #include "app/startup/program_paths.h"
 #include "app/startup/start_entries.h"
@@ -70,7 +71,7 @@ void InstallPathUpcalls() {
     g_ConfigUpcalls.programDirectory = CopyOfProgramDirectory;
 }
 
-StartLevel StartCoreServices() {
+StartLevel StartCoreServices(const char* commandLine) {
     ProbeDateFormat();
     InitMemory();
     if (TakeTaskError(0) != 0) return kLibrariesBound;
@@ -80,18 +81,21 @@ StartLevel StartCoreServices() {
     SeedRandom(DosDateTimeSeed());
     StartTaskSystem();
     InstallPathUpcalls();
-    if (!InitProgramPaths()) return kTasksRunning;
+    if (!InitProgramPaths(commandLine)) return kTasksRunning;
     return kPathsKnown;
 }
 
-StartLevel StartUserInterface(const UiOutsideNames& names, const char* commandLine) {
+StartLevel StartUserInterface(const UiOutsideNames& names) {
     InitFileSystemLayer();
     if (TakeTaskError(0) != 0) return kPathsKnown;
     g_AppStartEntries.createHotkeyList();
     // The spool store with the archive classes the factory tries.
     InitArchiveEngine();
     LoadConfig();
-    SetTaskError(GuiStartup(names, commandLine));
+    // A running instance gets the items, rebuilt: never this start's
+    // configuration options.
+    AutoString handOver(BuildCommandLine(CommandLineItems));
+    SetTaskError(GuiStartup(names, handOver.CStr()));
     if (TakeTaskError(0) != 0) return kFileSystemUp;
     ComputeDialogMetrics();
     return kUserInterfaceUp;
@@ -206,8 +210,8 @@ int32_t RunVelwin(const UiOutsideNames& names, const char* commandLine) {
     QuitOtherDesktopProgram();
     StartLevel reached = kLibrariesBound;
     SetTaskError(BindPlatformFunctions());
-    if (TakeTaskError(0) == 0) reached = StartCoreServices();
-    if (reached == kPathsKnown) reached = StartUserInterface(names, commandLine);
+    if (TakeTaskError(0) == 0) reached = StartCoreServices(commandLine);
+    if (reached == kPathsKnown) reached = StartUserInterface(names);
     if (reached == kUserInterfaceUp) {
         reached = kModulesUp;
         StartModules();

@@ -62,7 +62,7 @@ TEST(ProgramPathsTest, TheRestartStartsTheProgramOnceAndOnlyWhenChosen) {
     GetModuleFileNameA(nullptr, module, MAX_PATH);
     for (bool chosen : {false, true}) {
         g_StartedApplication.clear();
-        ASSERT_TRUE(InitProgramPaths());
+        ASSERT_TRUE(InitProgramPaths(""));
         g_RestartChosen = chosen;
         RestartAndFreePaths();
         EXPECT_EQ(chosen ? module : "", g_StartedApplication);
@@ -81,7 +81,7 @@ TEST(ProgramPathsTest, TheConfigurationDefaultsToTheProgramDirectory) {
     std::string directory(module);
     directory.erase(directory.rfind('\\'));
     SetTaskError(0);
-    ASSERT_TRUE(InitProgramPaths());
+    ASSERT_TRUE(InitProgramPaths(""));
     EXPECT_EQ(0, TakeTaskError(1));
     EXPECT_STRCASEEQ(directory.c_str(), Str(ProgramDirectory).c_str());
     EXPECT_STRCASEEQ((directory + "\\VELWIN.INI").c_str(), Str(g_ConfigPath).c_str());
