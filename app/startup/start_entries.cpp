@@ -17,6 +17,7 @@ constexpr int32_t kFirstSavedWindowType = 1;
 constexpr int32_t kLastSavedWindowType = 10;
 
 void Nothing() {}
+void RunNothing(const CmdLineItem&) {}
 
 void DeleteUntracked(const RcString& section, bool) {
     LockConfig();
@@ -38,7 +39,7 @@ void ShowMessageWithOk(const RcString& message) { ShowErrorBox(message.CStr(), 1
 void SystemModalBox(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK | MB_SYSTEMMODAL); }
 
 const AppStartEntries kDefaultEntries = {
-    Nothing, Nothing, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, Nothing, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
+    Nothing, Nothing, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, RunNothing, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
 };
 
 constexpr AppModule kDefaultModules[kAppModuleCount] = {

@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "foundation/text/rc_string.h"
+
+struct CmdLineItem;
 // What start-up and exit call in the parts of the program built above the
 // window framework. Each entry has a harmless default, so the program starts
 // and ends before those parts exist; the owning part replaces its entry.
@@ -33,8 +35,11 @@ struct AppStartEntries {
     // start-up is complete. Defaults: nothing.
     void (*createMainMenuWindow)();
     void (*restoreMainMenuWindow)();
-    // After start-up: the command line's items run, the tip of the day.
-    void (*runCommandLineItems)();
+    // One item of the command line (kinds 1 to 3) run: at start for each
+    // item left, and for each item a second instance handed over. The item
+    // stays the caller's. Default: nothing (the runner comes later).
+    void (*runCommandLineItem)(const CmdLineItem& item);
+    // The tip of the day, last before the main input loop. Default: nothing.
     void (*showTipOfTheDay)();
     // Last of the module finalisers: the command-line window's history.
     void (*saveCommandLineHistory)();

@@ -11,6 +11,7 @@
 #include "foundation/config/config_file.h"
 #include "foundation/config/config_store.h"
 #include "foundation/config/config_upcalls.h"
+#include "foundation/containers/counted_list.h"
 #include "foundation/containers/sorted_vector.h"
 #include "foundation/dates/date_layout.h"
 #include "foundation/dates/date_time.h"
@@ -26,6 +27,7 @@
 #include "ui/startup/dialog_metrics.h"
 #include "ui/startup/end_session.h"
 #include "ui/startup/gui_startup.h"
+#include "ui/ui_upcalls.h"
 
 namespace {
 
@@ -85,6 +87,30 @@ StartLevel StartCoreServices(const char* commandLine) {
     return kPathsKnown;
 }
 
+void RunRemainingItems() {
+    while (CommandLineItems && CommandLineItems->Count() > 0) {
+        auto* item = static_cast<CmdLineItem*>(CommandLineItems->RemoveAt(0));
+        g_AppStartEntries.runCommandLineItem(*item);
+        item->text.Release();
+        delete item;
+    }
+}
+
+// What the framework did with a hand-over before the program took it.
+void (*g_BringForward)(const RcString& commandLine);
+
+// A second instance's items run as the command line's at start; a
+// hand-over without any only brings the program forward.
+void RunHandedOverLine(const RcString& commandLine) {
+    CountedList* items = ParseCommandLine(commandLine.CStr());
+    if (items->Count() == 0) g_BringForward(commandLine);
+    for (int32_t i = 0; i < items->Count(); ++i) {
+        const auto* item = static_cast<const CmdLineItem*>(items->GetAt(i));
+        if (item->kind >= kCmdLineOpenDirectory && item->kind <= kCmdLineEdit) g_AppStartEntries.runCommandLineItem(*item);
+    }
+    DeleteCmdLineItems(items);
+}
+
 StartLevel StartUserInterface(const UiOutsideNames& names) {
     InitFileSystemLayer();
     if (TakeTaskError(0) != 0) return kPathsKnown;
@@ -98,6 +124,8 @@ StartLevel StartUserInterface(const UiOutsideNames& names) {
     SetTaskError(GuiStartup(names, handOver.CStr()));
     if (TakeTaskError(0) != 0) return kFileSystemUp;
     ComputeDialogMetrics();
+    g_BringForward = g_UiUpcalls.runHandedOverCommandLine;
+    g_UiUpcalls.runHandedOverCommandLine = RunHandedOverLine;
     return kUserInterfaceUp;
 }
 
@@ -145,7 +173,7 @@ void RunProgram() {
     if (!RestoreSavedWindows()) g_AppStartEntries.createMainMenuWindow();
     g_StartUpComplete = true;
     g_AppStartEntries.restoreMainMenuWindow();
-    g_AppStartEntries.runCommandLineItems();
+    RunRemainingItems();
     StartFileSystemJob();
     g_AppStartEntries.showTipOfTheDay();
     MainInputLoop();

@@ -5,6 +5,9 @@
 //   app_window_probe gone CLASS TITLE SECONDS   exit 0 once it is gone
 //   app_window_probe post CLASS TITLE MESSAGE LPARAM
 //   app_window_probe taskbar                    prints the taskbar's rectangle
+//   app_window_probe run-line FILE              starts the command line the
+//       file holds exactly as written (no argument quoting on the way) and
+//       exits with the program's exit code
 #include <windows.h>
 
 #include <cstdio>
@@ -25,6 +28,24 @@ bool WaitFor(const char* windowClass, const char* title, bool present, int secon
     }
 }
 
+int RunLine(const char* file) {
+    FILE* in = fopen(file, "rb");
+    if (!in) return 2;
+    static char line[4096];
+    const size_t length = fread(line, 1, sizeof(line) - 1, in);
+    fclose(in);
+    line[length] = 0;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return 3;
+    CloseHandle(process.hThread);
+    DWORD code = 4;
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +56,7 @@ int main(int argc, char** argv) {
         printf("%ld %ld %ld %ld %d\n", rect.left, rect.top, rect.right, rect.bottom, IsWindowVisible(taskbar) ? 1 : 0);
         return 0;
     }
+    if (argc == 3 && strcmp(argv[1], "run-line") == 0) return RunLine(argv[2]);
     if (argc == 5 && strcmp(argv[1], "wait") == 0) return WaitFor(argv[2], argv[3], true, atoi(argv[4])) ? 0 : 1;
     if (argc == 5 && strcmp(argv[1], "gone") == 0) return WaitFor(argv[2], argv[3], false, atoi(argv[4])) ? 0 : 1;
     if (argc == 6 && strcmp(argv[1], "post") == 0) {

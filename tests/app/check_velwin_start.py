@@ -4,6 +4,12 @@ after its configuration is written; the saved-window sections of the last
 run are taken at start and are gone from the file written at the end; the
 restart of a Velwin that lives in a directory named with a blank and '&'
 comes back with the same configuration and writes it to the same place.
+With velwin_rec.exe (Velwin's start-up under names of its own, recording
+what it hands on): saved-window sections are passed on in name order; a
+second process's open-directory, view and edit options (paths with blanks,
+'&', '^' and '%') reach the first instance exactly, its configuration option
+changes nothing there, and a faulty option shows its box in the second
+while the rest is still handed over.
 
 Logs and files stay in the build folder (test-scratch/velwin-start/)."""
 
@@ -18,6 +24,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import winerun  # noqa: E402
 
 PROBE = "tests/app/app_window_probe.exe"
+REC = "tests/app/velwin_rec.exe"
+REC_CLASS = "VEL_MAIN_rec"
+REC_TITLE = "Velmora rec"
 MAIN_CLASS = "VEL_MAIN"
 MAIN_TITLE = "Velmora"
 EXIT_REQUEST = "0x502"
@@ -44,11 +53,12 @@ class Shell:
         self.wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
         self.outputs = []
 
-    def start(self, program, arguments=(), name="program"):
+    def start(self, program, arguments=(), name="program", env=None):
         output = open(os.path.join(self.folder, name + "-output.txt"), "ab")
         self.outputs.append(output)
         return subprocess.Popen([self.wine_run, self.args.build_dir, program] + list(arguments),
-                                stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT, env=self.env)
+                                stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT,
+                                env=dict(self.env, **(env or {})))
 
     def run(self, program, arguments=(), timeout=SETTLE_SECONDS * 2):
         return wait_exit(self.start(program, arguments, os.path.basename(program)), timeout)
@@ -164,6 +174,111 @@ def check_restart(shell, program, config, failures):
         failures.append("the restart left files beside the program: %s -> %s" % (before, after))
 
 
+class Recorder:
+    """velwin_rec.exe in a folder of its own, and its transcript."""
+
+    def __init__(self, shell, args, folder, config_source):
+        self.shell = shell
+        home = os.path.join(folder, "Rec & Co")
+        os.makedirs(home)
+        self.program = os.path.join(home, "velwin_rec.exe")
+        shutil.copy(winerun.built_program(args, REC), self.program)
+        self.config = os.path.join(home, "VELWIN.INI")
+        # Numbered out of name order: "Window 1" < "Window 10" < "Window 2".
+        saved = "".join("[Window %d]\r\nType=%d\r\n\r\n" % (n, n) for n in (2, 10, 1))
+        with open(self.config, "w", encoding="latin-1", newline="") as f:
+            f.write(with_sections(read(config_source), saved))
+        self.transcript = os.path.join(folder, "transcript.txt")
+        self.env = {"VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, self.transcript)}
+
+    def start(self, arguments=(), name="rec"):
+        return self.shell.start(self.program, arguments, name, self.env)
+
+    def start_line(self, arguments, name):
+        """Starts velwin_rec with exactly this command line (as a user types
+        it), through the probe."""
+        line_file = os.path.join(os.path.dirname(self.transcript), name + "-line.txt")
+        with open(line_file, "w", encoding="latin-1", newline="") as f:
+            f.write('"%s" %s' % (winerun.windows_path(self.shell.args.build_dir, self.program), arguments))
+        return self.shell.start(winerun.built_program(self.shell.args, PROBE),
+                                ["run-line", winerun.windows_path(self.shell.args.build_dir, line_file)], name,
+                                self.env)
+
+    def lines(self, pid=None):
+        rows = [line.split(" ", 2) for line in read(self.transcript).splitlines()]
+        return [r[1:] for r in rows if len(r) == 3 and (pid is None or r[0] == pid)]
+
+    def first_pid(self):
+        rows = read(self.transcript).splitlines()
+        return rows[0].split(" ", 1)[0] if rows else None
+
+    def wait_for(self, pid, what, seconds=SETTLE_SECONDS):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if any(r[0] == what for r in self.lines(pid)):
+                return True
+            time.sleep(0.1)
+        return False
+
+
+def check_second_process(shell, args, folder, config_source, failures):
+    rec = Recorder(shell, args, folder, config_source)
+    first = rec.start()
+    pid = None
+    deadline = time.time() + SETTLE_SECONDS
+    while pid is None and time.time() < deadline:
+        pid = rec.first_pid()
+        time.sleep(0.1)
+    if not pid or not rec.wait_for(pid, "ready"):
+        failures.append("velwin_rec never became ready: %s" % rec.lines())
+        first.kill()
+        return
+    restored = [r[1] for r in rec.lines(pid) if r[0] == "restore-at-start"]
+    if restored != ["Window 1", "Window 10", "Window 2"]:
+        failures.append("saved windows not passed on in name order: %s" % restored)
+    other_config = os.path.join(shell.prefix, "drive_c", "OTHER.INI")
+    handed = '/DIR="C:\\Program Files\\A & B" /v=C:\\x^y\\100% done.txt /EDIT="C:\\50%\\Q&A.TXT" /INI=C:\\OTHER.INI'
+    second = rec.start_line(handed, "second")
+    code = wait_exit(second, 30)
+    if code != 0:
+        failures.append("the second process did not hand over and end: %s" % code)
+    wanted = [["item", "1 C:\\Program Files\\A & B"], ["item", "2 C:\\x^y\\100% done.txt"],
+              ["item", "3 C:\\50%\\Q&A.TXT"]]
+    deadline = time.time() + SETTLE_SECONDS
+    while time.time() < deadline and [r for r in rec.lines(pid) if r[0].startswith("item")] != wanted:
+        time.sleep(0.1)
+    got = [r for r in rec.lines(pid) if r[0].startswith("item")]
+    if got != wanted:
+        failures.append("the first instance ran %s, not %s" % (got, wanted))
+    faulty = rec.start_line("/QUIET /VIEW=C:\\AFTER.TXT", "faulty")
+    answered = False
+    deadline = time.time() + SETTLE_SECONDS
+    while time.time() < deadline and not answered:
+        faulty_rows = [r for line in read(rec.transcript).splitlines()
+                       for r in [line.split(" ", 2)] if len(r) == 3 and r[0] != pid and r[1] == "error"]
+        if faulty_rows:
+            time.sleep(1)
+            subprocess.run(["xdotool", "key", "Return"], check=False)
+            answered = True
+        time.sleep(0.1)
+    if not answered:
+        failures.append("the faulty option showed no box in the second process")
+    if wait_exit(faulty, 30) != 0:
+        failures.append("the second process with a faulty option did not end after its box")
+    deadline = time.time() + 10
+    while time.time() < deadline and ["item", "2 C:\\AFTER.TXT"] not in rec.lines(pid):
+        time.sleep(0.1)
+    if ["item", "2 C:\\AFTER.TXT"] not in rec.lines(pid):
+        failures.append("the rest of a faulty command line was not handed over: %s" % rec.lines(pid))
+    shell.end_session()
+    if wait_exit(first) != 0 or not rec.wait_for(pid, "ended", 5):
+        failures.append("velwin_rec did not end with the session")
+    if os.path.exists(other_config):
+        failures.append("the second process's configuration option reached the first")
+    if re.search(r"\[Window \d+\]", read(rec.config)):
+        failures.append("velwin_rec left saved-window sections behind")
+
+
 def main():
     args = winerun.parse_args()
     folder = winerun.scratch_dir(args.build_dir, "velwin-start")
@@ -180,6 +295,8 @@ def main():
             check_saved_windows_taken(shell, program, config, failures)
         if not failures:
             check_restart(shell, program, config, failures)
+        if not failures:
+            check_second_process(shell, args, folder, config, failures)
     finally:
         shell.close()
     for failure in failures:
