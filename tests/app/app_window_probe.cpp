@@ -5,6 +5,8 @@
 //   app_window_probe gone CLASS TITLE SECONDS   exit 0 once it is gone
 //   app_window_probe post CLASS TITLE MESSAGE LPARAM
 //   app_window_probe taskbar                    prints the taskbar's rectangle
+//   app_window_probe answer-box TITLE SECONDS   waits for a message box of
+//       that title, prints its texts and answers OK
 //   app_window_probe run-line FILE              starts the command line the
 //       file holds exactly as written (no argument quoting on the way) and
 //       exits with the program's exit code
@@ -26,6 +28,22 @@ bool WaitFor(const char* windowClass, const char* title, bool present, int secon
         if (GetTickCount() - start > static_cast<DWORD>(seconds) * 1000u) return false;
         Sleep(kPollMs);
     }
+}
+
+BOOL CALLBACK PrintText(HWND child, LPARAM) {
+    char text[512];
+    if (GetWindowTextA(child, text, sizeof(text)) > 0) printf("%s\n", text);
+    return TRUE;
+}
+
+int AnswerBox(const char* title, int seconds) {
+    const char kDialogClass[] = "#32770";
+    if (!WaitFor(kDialogClass, title, true, seconds)) return 1;
+    HWND box = FindWindowA(kDialogClass, title);
+    EnumChildWindows(box, PrintText, 0);
+    fflush(stdout);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    return 0;
 }
 
 int RunLine(const char* file) {
@@ -56,6 +74,7 @@ int main(int argc, char** argv) {
         printf("%ld %ld %ld %ld %d\n", rect.left, rect.top, rect.right, rect.bottom, IsWindowVisible(taskbar) ? 1 : 0);
         return 0;
     }
+    if (argc == 4 && strcmp(argv[1], "answer-box") == 0) return AnswerBox(argv[2], atoi(argv[3]));
     if (argc == 3 && strcmp(argv[1], "run-line") == 0) return RunLine(argv[2]);
     if (argc == 5 && strcmp(argv[1], "wait") == 0) return WaitFor(argv[2], argv[3], true, atoi(argv[4])) ? 0 : 1;
     if (argc == 5 && strcmp(argv[1], "gone") == 0) return WaitFor(argv[2], argv[3], false, atoi(argv[4])) ? 0 : 1;

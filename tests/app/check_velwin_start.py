@@ -9,7 +9,9 @@ what it hands on): saved-window sections are passed on in name order; a
 second process's open-directory, view and edit options (paths with blanks,
 '&', '^' and '%') reach the first instance exactly, its configuration option
 changes nothing there, and a faulty option shows its box in the second
-while the rest is still handed over.
+while the rest is still handed over. Told it runs on Windows 95, Velwin
+binds VELWIN95.DLL from beside it and runs; without the library it reports
+"Cannot load VELWIN95.DLL!" and opens no window.
 
 Logs and files stay in the build folder (test-scratch/velwin-start/)."""
 
@@ -83,6 +85,13 @@ class Shell:
             output.close()
 
 
+def screenshot(args, folder, name):
+    """Keeps the root window's picture of a failure in the build folder."""
+    path = os.path.join(folder, name + ".png")
+    xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True)
+    subprocess.run(["convert", "xwd:-", path], input=xwd.stdout, check=False)
+
+
 def wait_exit(process, seconds=SETTLE_SECONDS):
     try:
         return process.wait(timeout=seconds)
@@ -90,6 +99,13 @@ def wait_exit(process, seconds=SETTLE_SECONDS):
         process.kill()
         process.wait()
         return None
+
+
+def ended_with_session(process):
+    """Once the program has answered the end-session query (its very last
+    step, after the configuration is written) the system may end it at
+    once: whether it is gone counts, not its exit code."""
+    return wait_exit(process)
 
 
 def read(path):
@@ -128,9 +144,8 @@ def check_first_start(shell, program, config, failures):
     code = shell.end_session()
     if code != 0:
         failures.append("wineboot --end-session gave %s" % code)
-    ended = wait_exit(velwin)
-    if ended != 0:
-        failures.append("Velwin did not end cleanly after the end of the session: %s" % ended)
+    if ended_with_session(velwin) is None:
+        failures.append("Velwin did not end with the session")
     if "Version=191\r\n" not in read(config):
         failures.append("no configuration was written before the session ended: %r" % read(config)[:200])
 
@@ -141,8 +156,8 @@ def check_saved_windows_taken(shell, program, config, failures):
         f.write(text)
     velwin = start_velwin(shell, program, failures, "saved windows")
     shell.end_session()
-    if wait_exit(velwin) != 0:
-        failures.append("Velwin with saved-window sections did not end cleanly")
+    if ended_with_session(velwin) is None:
+        failures.append("Velwin with saved-window sections did not end with the session")
     text = read(config)
     if re.search(r"\[Window \d+\]", text):
         failures.append("saved-window sections outlived the start: %s" % re.findall(r"\[Window \d+\]", text))
@@ -270,13 +285,47 @@ def check_second_process(shell, args, folder, config_source, failures):
         time.sleep(0.1)
     if ["item", "2 C:\\AFTER.TXT"] not in rec.lines(pid):
         failures.append("the rest of a faulty command line was not handed over: %s" % rec.lines(pid))
-    shell.end_session()
-    if wait_exit(first) != 0 or not rec.wait_for(pid, "ended", 5):
-        failures.append("velwin_rec did not end with the session")
+    code = shell.end_session()
+    if ended_with_session(first) is None:
+        screenshot(args, folder, "rec-not-ended")
+        failures.append("velwin_rec did not end with the session (end-session gave %s)" % code)
     if os.path.exists(other_config):
         failures.append("the second process's configuration option reached the first")
     if re.search(r"\[Window \d+\]", read(rec.config)):
         failures.append("velwin_rec left saved-window sections behind")
+
+
+WIN95_KEY = "HKCU\\Software\\Wine\\AppDefaults\\Velwin.exe"
+
+
+def check_windows95(shell, args, folder, failures):
+    without = os.path.join(folder, "Win95 without")
+    beside = os.path.join(folder, "Win95 with")
+    for home in (without, beside):
+        os.makedirs(home)
+        shutil.copy(winerun.built_program(args, "app/Velwin.exe"), home)
+    shutil.copy(winerun.built_program(args, "app/VELWIN95.DLL"), beside)
+    if shell.run("reg", ["add", WIN95_KEY, "/v", "Version", "/t", "REG_SZ", "/d", "win95", "/f"]) != 0:
+        failures.append("the Windows 95 setting could not be made")
+        return
+    try:
+        velwin = shell.start(os.path.join(without, "Velwin.exe"), name="win95-without")
+        out = subprocess.run([shell.wine_run, args.build_dir, winerun.built_program(args, PROBE), "answer-box",
+                              "Error", str(SETTLE_SECONDS)], stdin=subprocess.DEVNULL, capture_output=True,
+                             env=shell.env, timeout=SETTLE_SECONDS * 2)
+        texts = out.stdout.decode("latin-1").splitlines()
+        if "Cannot load VELWIN95.DLL!" not in texts:
+            failures.append("without VELWIN95.DLL no box said so: %s" % texts)
+        if wait_exit(velwin) != 0:
+            failures.append("Velwin without VELWIN95.DLL did not end after its box")
+        velwin = start_velwin(shell, os.path.join(beside, "Velwin.exe"), failures, "Windows 95 with VELWIN95.DLL")
+        shell.end_session()
+        if ended_with_session(velwin) is None:
+            failures.append("Velwin on Windows 95 did not end with the session")
+        if "Version=191\r\n" not in read(os.path.join(beside, "VELWIN.INI")):
+            failures.append("Velwin on Windows 95 wrote no configuration")
+    finally:
+        shell.run("reg", ["delete", WIN95_KEY, "/f"])
 
 
 def main():
@@ -297,6 +346,8 @@ def main():
             check_restart(shell, program, config, failures)
         if not failures:
             check_second_process(shell, args, folder, config, failures)
+        if not failures:
+            check_windows95(shell, args, folder, failures)
     finally:
         shell.close()
     for failure in failures:
