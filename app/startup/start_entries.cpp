@@ -1,5 +1,8 @@
 #include "app/startup/start_entries.h"
 
+#include "app/commands/command.h"
+#include "ui/ui_upcalls.h"
+
 #include <windows.h>
 
 #include "foundation/config/config_store.h"
@@ -17,6 +20,11 @@ constexpr int32_t kFirstSavedWindowType = 1;
 constexpr int32_t kLastSavedWindowType = 10;
 
 void Nothing() {}
+
+void StartCommandDefaults() {
+    LoadCommandDefaults();
+    g_UiUpcalls.defaultSectionName = GetDefaultSectionName;
+}
 void RunNothing(const CmdLineItem&) {}
 
 void DeleteUntracked(const RcString& section, bool) {
@@ -42,8 +50,8 @@ const AppStartEntries kDefaultEntries = {
     Nothing, Nothing, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, RunNothing, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
 };
 
-constexpr AppModule kDefaultModules[kAppModuleCount] = {
-    {"placement state", Nothing, Nothing},   {"command defaults", Nothing, Nothing},
+const AppModule kDefaultModules[kAppModuleCount] = {
+    {"placement state", Nothing, Nothing},   {"command defaults", StartCommandDefaults, SaveCommandDefaults},
     {"file types", Nothing, Nothing},        {"settings sets", Nothing, Nothing},
     {"editor", Nothing, Nothing},            {"menu clipboard", Nothing, Nothing},
     {"main menu model", Nothing, Nothing},   {"file windows", Nothing, Nothing},
