@@ -35,6 +35,7 @@ EXIT_REQUEST = "0x502"
 RESTART_FLAG = "2"
 SAVE_AT_EXIT = 0x100
 SETTLE_SECONDS = 60
+START_SETTLE_SECONDS = 1
 
 # Sections of every saved-window type, as the end sequence writes them.
 SAVED_WINDOWS = "".join(
@@ -81,6 +82,9 @@ class Shell:
         return self.run("wineboot", ["--end-session"])
 
     def close(self):
+        """Ends the prefix's desktop too: left running for a few seconds it
+        would keep the display's focus from the next window check."""
+        subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=self.env, check=False)
         for output in self.outputs:
             output.close()
 
@@ -133,6 +137,12 @@ def start_velwin(shell, program, failures, what):
     process = shell.start(program, name="velwin")
     if shell.probe("wait", MAIN_CLASS, MAIN_TITLE, str(SETTLE_SECONDS)) != 0:
         failures.append("%s: Velwin's main window never came" % what)
+    # The session's end is answered by the end-session window, the last
+    # thing the user interface makes; the few steps after it (the saved
+    # windows, the command line) take a moment more.
+    if shell.probe("wait", "VEL_ENDSESSION", "V.E.L.", str(SETTLE_SECONDS)) != 0:
+        failures.append("%s: Velwin's end-session window never came" % what)
+    time.sleep(START_SETTLE_SECONDS)
     return process
 
 
@@ -182,6 +192,10 @@ def check_restart(shell, program, config, failures):
     shell.end_session()
     if shell.probe("gone", MAIN_CLASS, MAIN_TITLE, str(SETTLE_SECONDS)) != 0:
         failures.append("the restarted Velwin did not end with the session")
+    # Its window goes before it writes the configuration: wait for the file.
+    deadline = time.time() + SETTLE_SECONDS
+    while time.time() < deadline and (os.stat(config).st_mtime == 0 or MARKER not in read(config)):
+        time.sleep(0.1)
     if os.stat(config).st_mtime == 0 or MARKER not in read(config):
         failures.append("the restarted Velwin did not write the configuration it started with")
     after = sorted(os.listdir(folder))
