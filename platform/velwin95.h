@@ -6,6 +6,10 @@
 // same answers; the program calls it only when RunsOnWindows95() holds, but
 // it builds and works on every target.
 
+// VELWIN95.DLL exports these under their plain names, with the calls of
+// later parts of the program (velwin95_exports.cpp).
+extern "C" {
+
 // Size of the path buffers the library reads and writes (MAX_PATH).
 constexpr uint32_t kVelwin95PathBuffer = 260;
 
@@ -27,3 +31,5 @@ int GetSubst(char* buffer, uint32_t bufferSize);
 // Ends a formatting session and releases what it held; without one open it
 // does nothing.
 void FormatEnd();
+
+}  // extern "C"

@@ -1,10 +1,13 @@
 #!/bin/sh
-# Starts Velwin under Wine on $DISPLAY (a virtual display when none is set).
-# Usage: run-velwin.sh BUILD_DIR
+# Starts Velwin under Wine on $DISPLAY (a virtual display when none is set),
+# in the prefix whose programs open in a shell desktop with a taskbar.
+# Usage: run-velwin.sh BUILD_DIR [ARGUMENT...]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 VEL_BUILD_DIR=$(cd "$1" && pwd)
+shift
 . "$here/wine-env.sh"
+export WINEPREFIX="$VEL_SHELL_PREFIX"
 
 if [ ! -d "$WINEPREFIX/dosdevices" ]; then
     "$here/wine-prepare.sh" "$VEL_BUILD_DIR"
@@ -20,13 +23,18 @@ fi
 trap 'if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi' EXIT
 
 program="$VEL_BUILD_DIR/app/Velwin.exe"
-if [ -f "$program" ]; then
-    "$WINE64" "$(vel_windows_path "$program")" "$@"
-    exit $?
+if [ ! -f "$program" ]; then
+    echo "run-velwin: $program is not built" >&2
+    exit 1
 fi
-
-# Velwin's start-up is not built yet: the window framework's demo shows
-# what exists so far (windows of each kind with probe cells); it logs every
-# layout and input event into the build folder.
-echo "run-velwin: Velwin's start-up is not built yet; starting uidemo instead (log in uidemo.log)."
-"$WINE64" "$(vel_windows_path "$VEL_BUILD_DIR/tools/uidemo/uidemo.exe")" "$(vel_windows_path "$VEL_BUILD_DIR/uidemo.log")"
+# A configuration of its own beside the program on the first run: the
+# product's defaults with the main taskbar icon turned on (bit 20 of the
+# first settings word), since Velwin has no other window to be ended from
+# yet. The user's later changes are kept.
+config="$VEL_BUILD_DIR/app/VELWIN.INI"
+if [ ! -f "$config" ]; then
+    sed 's/$/\r/' "$here/run-velwin.ini" >"$config"
+fi
+echo "run-velwin: Velwin runs in a Wine shell desktop; end it from its main icon's menu (Close) or with"
+echo "            WINEPREFIX=$WINEPREFIX $WINE64 wineboot --end-session"
+"$WINE64" "$(vel_windows_path "$program")" "$@"

@@ -4,6 +4,9 @@
 
 WINE64=/usr/lib/wine/wine64
 export WINEPREFIX="${WINEPREFIX:-$VEL_BUILD_DIR/wineprefix}"
+# The same prefix whose programs all open in one Wine desktop with a visible
+# taskbar: Velwin's own checks and `make run` use it.
+VEL_SHELL_PREFIX="$VEL_BUILD_DIR/wineprefix-shell"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # C.UTF-8 gives Wine the ANSI code page 1252 and the OEM code page 437.

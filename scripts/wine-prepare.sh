@@ -33,4 +33,20 @@ fi
 mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
 cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 /usr/lib/wine/wineserver -w
+# A copy for the program itself, whose default desktop is a shell desktop
+# with a taskbar: processes in different desktops cannot see each other's
+# windows, so every program of that prefix opens in it. The window checks
+# keep the plain desktop whose work area they measured. The keys go straight
+# into the stopped copy's registry file, so no Wine starts without a display.
+rm -rf "$VEL_SHELL_PREFIX"
+cp -a "$WINEPREFIX" "$VEL_SHELL_PREFIX"
+stamp=$(date +%s)
+cat >>"$VEL_SHELL_PREFIX/user.reg" <<EOF
+
+[Software\\\\Wine\\\\Explorer] $stamp
+"Desktop"="shell"
+
+[Software\\\\Wine\\\\Explorer\\\\Desktops] $stamp
+"shell"="1024x768"
+EOF
 echo "wine-prepare: prefix ready in $(( $(date +%s) - start )) s"

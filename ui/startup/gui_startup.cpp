@@ -242,13 +242,13 @@ int32_t GuiStartup(const UiOutsideNames& names, const char* commandLine) {
     return TakeTaskError(0);
 }
 
-void GuiShutdown() {
+void GuiShutdown(bool endSessionWaitsForFinish) {
     if (!g_Started) return;
     g_Started = false;
     g_UiUpcalls.closeTaskbarItems();
     FreeSpecialFolders();
     g_UiUpcalls.stopTaskbarDropTarget();
-    StopEndSessionThread();
+    if (!endSessionWaitsForFinish) StopEndSessionThread();
     if (g_OleStarted)
         for (const FixedHotkey& hotkey : kFixedHotkeys) UnregisterHotKey(g_MainWindow, hotkey.id);
     StopOleAndAllocator();

@@ -20,5 +20,7 @@ extern bool g_TaskbarCompanion;
 // was built).
 int32_t GuiStartup(const UiOutsideNames& names, const char* commandLine);
 // Frees everything GuiStartup built (also after a failed start-up) and
-// writes the font and colour settings back.
-void GuiShutdown();
+// writes the font and colour settings back. A program that writes its
+// configuration afterwards passes true and ends with FinishEndSession, so
+// that the system's end-session query is answered only once all is saved.
+void GuiShutdown(bool endSessionWaitsForFinish = false);

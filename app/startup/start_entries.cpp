@@ -1,0 +1,75 @@
+#include "app/startup/start_entries.h"
+
+#include "app/commands/command.h"
+#include "ui/ui_upcalls.h"
+
+#include <windows.h>
+
+#include "foundation/config/config_store.h"
+#include "foundation/config/config_values.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/text/text_table.h"
+#include "ui/boxes/error_box.h"
+
+namespace {
+
+constexpr int kTextWindowTypeKey = 76;
+constexpr int kTextOk = 1;
+constexpr int32_t kMainMenuWindowType = 7;
+constexpr int32_t kFirstSavedWindowType = 1;
+constexpr int32_t kLastSavedWindowType = 10;
+
+void Nothing() {}
+
+void StartCommandDefaults() {
+    LoadCommandDefaults();
+    g_UiUpcalls.defaultSectionName = GetDefaultSectionName;
+}
+void RunNothing(const CmdLineItem&) {}
+
+void DeleteUntracked(const RcString& section, bool) {
+    LockConfig();
+    const int32_t tracking = g_ConfigTrackChanges;
+    g_ConfigTrackChanges = 0;
+    DeleteConfigSection(section);
+    g_ConfigTrackChanges = tracking;
+    UnlockConfig();
+}
+
+bool TypeIsMainMenu(const RcString& section) {
+    const int32_t type = ReadConfigInt(section, GetText(kTextWindowTypeKey), kFirstSavedWindowType,
+                                       kLastSavedWindowType);
+    return TakeTaskError(1) == 0 && type == kMainMenuWindowType;
+}
+
+void ShowMessageWithOk(const RcString& message) { ShowErrorBox(message.CStr(), 1, GetText(kTextOk).CStr()); }
+
+void SystemModalBox(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK | MB_SYSTEMMODAL); }
+
+const AppStartEntries kDefaultEntries = {
+    Nothing, Nothing, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, RunNothing, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
+};
+
+const AppModule kDefaultModules[kAppModuleCount] = {
+    {"placement state", Nothing, Nothing},   {"command defaults", StartCommandDefaults, SaveCommandDefaults},
+    {"file types", Nothing, Nothing},        {"settings sets", Nothing, Nothing},
+    {"editor", Nothing, Nothing},            {"menu clipboard", Nothing, Nothing},
+    {"main menu model", Nothing, Nothing},   {"file windows", Nothing, Nothing},
+    {"tree windows", Nothing, Nothing},      {"file-selection dialogs", Nothing, Nothing},
+    {"viewers", Nothing, Nothing},           {"file masks", Nothing, Nothing},
+    {"menu definitions", Nothing, Nothing},
+};
+
+}  // namespace
+
+AppStartEntries g_AppStartEntries = kDefaultEntries;
+AppModule g_AppModules[kAppModuleCount] = {
+    kDefaultModules[0], kDefaultModules[1], kDefaultModules[2],  kDefaultModules[3],  kDefaultModules[4],
+    kDefaultModules[5], kDefaultModules[6], kDefaultModules[7],  kDefaultModules[8],  kDefaultModules[9],
+    kDefaultModules[10], kDefaultModules[11], kDefaultModules[12],
+};
+
+void ResetAppStartEntries() {
+    g_AppStartEntries = kDefaultEntries;
+    for (int i = 0; i < kAppModuleCount; ++i) g_AppModules[i] = kDefaultModules[i];
+}

@@ -1,0 +1,26 @@
+// The calls of VELWIN95.DLL that the program makes from parts not built yet
+// (printing through the print manager, formatting, the free system
+// resources, the command interpreter's window): each answers that the
+// service is not present, so the program takes its plain Win32 path.
+#include <cstdint>
+
+extern "C" {
+
+// Three percentages (system, GDI, user); 0 when they cannot be told.
+int GetFreeResources(int32_t* percentages) {
+    if (percentages) percentages[0] = percentages[1] = percentages[2] = 0;
+    return 0;
+}
+
+// A print job through the print manager: none can be opened.
+int PJobInit(const char*) { return 0; }
+int PJobOutChar(int, int) { return 0; }
+int PJobStatus(int) { return 0; }
+
+// Formatting a disk: no session can be opened.
+int Format(int, int, int) { return 0; }
+
+// Whether the command interpreter's window closes when the program ends.
+int SetPifClose(const char*, int) { return 0; }
+
+}  // extern "C"

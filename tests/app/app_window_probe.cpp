@@ -1,0 +1,89 @@
+// Finds and prods the windows of a running program for the host checks:
+// from inside Wine, since a shell desktop keeps its windows from X.
+//
+//   app_window_probe wait CLASS TITLE SECONDS   exit 0 once the window exists
+//   app_window_probe gone CLASS TITLE SECONDS   exit 0 once it is gone
+//   app_window_probe post CLASS TITLE MESSAGE LPARAM
+//   app_window_probe taskbar                    prints the taskbar's rectangle
+//   app_window_probe answer-box TITLE SECONDS   waits for a message box of
+//       that title, prints its texts and answers OK
+//   app_window_probe run-line FILE              starts the command line the
+//       file holds exactly as written (no argument quoting on the way) and
+//       exits with the program's exit code
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kPollMs = 50;
+
+bool WaitFor(const char* windowClass, const char* title, bool present, int seconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const bool found = FindWindowA(windowClass, title) != nullptr;
+        if (found == present) return true;
+        if (GetTickCount() - start > static_cast<DWORD>(seconds) * 1000u) return false;
+        Sleep(kPollMs);
+    }
+}
+
+BOOL CALLBACK PrintText(HWND child, LPARAM) {
+    char text[512];
+    if (GetWindowTextA(child, text, sizeof(text)) > 0) printf("%s\n", text);
+    return TRUE;
+}
+
+int AnswerBox(const char* title, int seconds) {
+    const char kDialogClass[] = "#32770";
+    if (!WaitFor(kDialogClass, title, true, seconds)) return 1;
+    HWND box = FindWindowA(kDialogClass, title);
+    EnumChildWindows(box, PrintText, 0);
+    fflush(stdout);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    return 0;
+}
+
+int RunLine(const char* file) {
+    FILE* in = fopen(file, "rb");
+    if (!in) return 2;
+    static char line[4096];
+    const size_t length = fread(line, 1, sizeof(line) - 1, in);
+    fclose(in);
+    line[length] = 0;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return 3;
+    CloseHandle(process.hThread);
+    DWORD code = 4;
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "taskbar") == 0) {
+        HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+        RECT rect = {};
+        if (!taskbar || !GetWindowRect(taskbar, &rect)) return 1;
+        printf("%ld %ld %ld %ld %d\n", rect.left, rect.top, rect.right, rect.bottom, IsWindowVisible(taskbar) ? 1 : 0);
+        return 0;
+    }
+    if (argc == 4 && strcmp(argv[1], "answer-box") == 0) return AnswerBox(argv[2], atoi(argv[3]));
+    if (argc == 3 && strcmp(argv[1], "run-line") == 0) return RunLine(argv[2]);
+    if (argc == 5 && strcmp(argv[1], "wait") == 0) return WaitFor(argv[2], argv[3], true, atoi(argv[4])) ? 0 : 1;
+    if (argc == 5 && strcmp(argv[1], "gone") == 0) return WaitFor(argv[2], argv[3], false, atoi(argv[4])) ? 0 : 1;
+    if (argc == 6 && strcmp(argv[1], "post") == 0) {
+        HWND window = FindWindowA(argv[2], argv[3]);
+        if (!window) return 1;
+        const UINT message = static_cast<UINT>(strtoul(argv[4], nullptr, 0));
+        return PostMessageA(window, message, 0, static_cast<LPARAM>(strtol(argv[5], nullptr, 0))) ? 0 : 1;
+    }
+    fprintf(stderr, "usage: app_window_probe wait|gone|post|taskbar ...\n");
+    return 2;
+}
