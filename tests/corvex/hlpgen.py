@@ -917,13 +917,13 @@ def font_file(fonts, hostile=None):
 
 
 def phrases_files(desc, compressed):
-    spec = desc.get("phrases")
-    if not spec:
+    phrase_desc = desc.get("phrases")
+    if not phrase_desc:
         return {}, None
-    words = [w.encode("latin-1") for w in spec["list"]]
-    phrases = {"kind": spec["kind"], "list": words}
+    words = [w.encode("latin-1") for w in phrase_desc["list"]]
+    phrases = {"kind": phrase_desc["kind"], "list": words}
     text = b"".join(words)
-    if spec["kind"] == "old":
+    if phrase_desc["kind"] == "old":
         n = len(words)
         offsets = [2 * (n + 1)]
         for w in words:
@@ -942,7 +942,7 @@ def phrases_files(desc, compressed):
         if desc.get("hostile") == "phrase-offset-past-text":
             body = body[:table + 2 * n] + u16(offsets[n] + 500) + body[table + 2 * n + 2:]
         return {"|Phrases": body}, phrases
-    bit_count = spec.get("bits", 2)
+    bit_count = phrase_desc.get("bits", 2)
     bits = phrase_index_bits([len(w) for w in words], bit_count)
     index_data = u16(bit_count | 0x10) + u16(0x4A00) + bits
     image = lz77_compress(text)[0] if compressed else text

@@ -56,22 +56,22 @@ void AddCode(Rar15CodeTable& table, int32_t symbol, uint32_t bits, int32_t lengt
     std::memset(table.lookup + first, symbol & 0xFF, static_cast<size_t>(count));
 }
 
-void BuildCounted(Rar15CodeTable& table, const CountedCode& spec) {
-    table.lookupBits = spec.lookupBits;
-    table.symbolCount = spec.symbols;
+void BuildCounted(Rar15CodeTable& table, const CountedCode& shape) {
+    table.lookupBits = shape.lookupBits;
+    table.symbolCount = shape.symbols;
     uint32_t code = 0;
     int32_t symbol = 0;
     for (int32_t length = 1; length <= kMaxCodeLength; ++length) {
         code <<= 1;
-        for (int32_t i = 0; i < spec.counts[length - 1] && symbol < spec.symbols; ++i) AddCode(table, symbol++, code++, length);
+        for (int32_t i = 0; i < shape.counts[length - 1] && symbol < shape.symbols; ++i) AddCode(table, symbol++, code++, length);
     }
 }
 
-void BuildListed(Rar15CodeTable& table, const ListedCode& spec) {
+void BuildListed(Rar15CodeTable& table, const ListedCode& shape) {
     table.lookupBits = kShortLookupBits;
     table.symbolCount = 0;
     for (int32_t symbol = 0; symbol < kShortSymbols; ++symbol) {
-        const char* text = spec.bits[symbol];
+        const char* text = shape.bits[symbol];
         int32_t length = static_cast<int32_t>(std::strlen(text));
         if (length == 0) continue;
         uint32_t bits = 0;
@@ -93,8 +93,8 @@ struct Rar15TableSet {
     Rar15CodeTable tables[kRar15CodeCount];
     Rar15TableSet() {
         std::memset(tables, 0, sizeof tables);
-        for (const CountedCode& spec : kCountedCodes) BuildCounted(tables[spec.code], spec);
-        for (const ListedCode& spec : kShortCodes) BuildListed(tables[spec.code], spec);
+        for (const CountedCode& shape : kCountedCodes) BuildCounted(tables[shape.code], shape);
+        for (const ListedCode& shape : kShortCodes) BuildListed(tables[shape.code], shape);
         BuildUnary(tables[kRar15Unary]);
     }
 };
