@@ -40,6 +40,12 @@ int AnswerBox(const char* title, int seconds) {
     const char kDialogClass[] = "#32770";
     if (!WaitFor(kDialogClass, title, true, seconds)) return 1;
     HWND box = FindWindowA(kDialogClass, title);
+    // The box exists before its texts are set; it shows itself once they are.
+    const DWORD start = GetTickCount();
+    while (box && !IsWindowVisible(box)) {
+        if (GetTickCount() - start > static_cast<DWORD>(seconds) * 1000u) return 1;
+        Sleep(kPollMs);
+    }
     EnumChildWindows(box, PrintText, 0);
     fflush(stdout);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
