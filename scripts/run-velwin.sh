@@ -9,8 +9,9 @@ shift
 . "$here/wine-env.sh"
 export WINEPREFIX="$VEL_SHELL_PREFIX"
 
+# The shell prefix is made as a copy of the build's test prefix.
 if [ ! -d "$WINEPREFIX/dosdevices" ]; then
-    "$here/wine-prepare.sh" "$VEL_BUILD_DIR"
+    WINEPREFIX="$VEL_BUILD_DIR/wineprefix" "$here/wine-prepare.sh" "$VEL_BUILD_DIR"
 fi
 xvfb_pid=""
 if [ -z "${DISPLAY:-}" ]; then

@@ -38,6 +38,9 @@ cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 # windows, so every program of that prefix opens in it. The window checks
 # keep the plain desktop whose work area they measured. The keys go straight
 # into the stopped copy's registry file, so no Wine starts without a display.
+# A check that prepares a prefix of its own elsewhere leaves this copy
+# alone: another check may be running in it.
+if [ "$WINEPREFIX" = "$VEL_BUILD_DIR/wineprefix" ]; then
 rm -rf "$VEL_SHELL_PREFIX"
 cp -a "$WINEPREFIX" "$VEL_SHELL_PREFIX"
 stamp=$(date +%s)
@@ -49,4 +52,5 @@ cat >>"$VEL_SHELL_PREFIX/user.reg" <<EOF
 [Software\\\\Wine\\\\Explorer\\\\Desktops] $stamp
 "shell"="1024x768"
 EOF
+fi
 echo "wine-prepare: prefix ready in $(( $(date +%s) - start )) s"
