@@ -588,7 +588,9 @@ def arj_encode_seeds():
 
 def arj_headers_seeds():
     return file_seeds(["arj/arj_dirs_comment.arj", "arj/arj_garbled_m1.arj", "arj/arj_multivol_m1.arj",
-                        "arj/arj_m1_truncated.arj"])
+                      "arj/arj_m1_truncated.arj"])
+
+
 def rar_members(relative):
     """(flags, unpack version, unpacked size, packed bytes) of each file
     header of a RAR fixture, by the fixed header layout."""
@@ -668,14 +670,6 @@ def gzip_seeds():
     return seeds
 
 
-def file_seeds(relatives):
-    """Fixture files as seeds, each cut to the seed limit."""
-    seeds = []
-    for relative in relatives:
-        name = os.path.splitext(os.path.basename(relative))[0]
-        data = fixture_bytes(relative)
-        what = "the whole file" if len(data) <= SEED_LIMIT else "the first %d bytes" % SEED_LIMIT
-        seeds.append((name, data[:SEED_LIMIT], from_fixture(relative, what)))
 def file_head_seed(relative):
     """A fixture's first bytes (the whole file when it is small) as a seed named after it."""
     name = os.path.splitext(os.path.basename(relative))[0]
@@ -684,36 +678,26 @@ def file_head_seed(relative):
     return name, data[:SEED_LIMIT], from_fixture(relative, what)
 
 
-def lha_headers_seeds():
-    seeds = []
-    for relative in ["lha/lha_unix114i-h0_subdir.lzh", "lha/lha_osk_201-h1_subdir.lzh", "lha/lha_unix114i-h2_subdir.lzh",
-                     "lha/lha_amiga_122-lh0_dirs_bug.lzh", "lha/morphos_lha_2717-h1_metadata.lzh",
-                     "lha/regression-dotdot.lzh", "lha/regression-symlink3.lzh", "lha/lh2_222-eas.lzh",
-                     "lha/lha_os2_208-lfn.lzh", "lha/test_read_format_lha_withjunk.lzh",
-                     "lha/regression-multiple.lzh", "lha/morphos_lha_2717-h2_huge.lzh",
-                     "lha/test_read_format_lha_oversize_header.lzh"]:
-        seeds.append(file_head_seed(relative))
-    return seeds
+def file_seeds(relatives):
+    """Fixture files as seeds, each cut to the seed limit."""
+    return [file_head_seed(relative) for relative in relatives]
 
 
 def rar_headers_seeds():
-    seeds = []
-    for relative in ["rar/rar15-comment.rar", "rar/rar202-comment-psw.rar", "rar/test_read_format_rar.rar",
-                     "rar/test_read_format_rar_subblock.rar", "rar/test_read_format_rar_noeof.rar",
-                     "rar/test_read_format_rar_overflow.rar", "rar/test_read_format_rar_ppmd_use_after_free.rar",
-                     "rar/rar3-solid.rar", "rar/rar3-vols.part3.rar", "rar/rar15-password-stored.rar",
-                     "rar/void-dist-v20.rar"]:
-        seeds.append(file_head_seed(relative))
-    return seeds
+    return file_seeds(["rar/rar15-comment.rar", "rar/rar202-comment-psw.rar", "rar/test_read_format_rar.rar",
+                      "rar/test_read_format_rar_subblock.rar", "rar/test_read_format_rar_noeof.rar",
+                      "rar/test_read_format_rar_overflow.rar", "rar/test_read_format_rar_ppmd_use_after_free.rar",
+                      "rar/rar3-solid.rar", "rar/rar3-vols.vol3.rar", "rar/rar15-password-stored.rar",
+                      "rar/void-dist-v20.rar"])
 
 
 def lha_headers_seeds():
     return file_seeds(["lha/lha_unix114i-h0_subdir.lzh", "lha/lha_osk_201-h1_subdir.lzh", "lha/lha_unix114i-h2_subdir.lzh",
-                     "lha/lha_amiga_122-lh0_dirs_bug.lzh", "lha/morphos_lha_2717-h1_metadata.lzh",
-                     "lha/regression-dotdot.lzh", "lha/regression-symlink3.lzh", "lha/lh2_222-eas.lzh",
-                     "lha/lha_os2_208-lfn.lzh", "lha/test_read_format_lha_withjunk.lzh",
-                     "lha/regression-multiple.lzh", "lha/morphos_lha_2717-h2_huge.lzh",
-                     "lha/test_read_format_lha_oversize_header.lzh"])
+                      "lha/lha_amiga_122-lh0_dirs_bug.lzh", "lha/morphos_lha_2717-h1_metadata.lzh",
+                      "lha/regression-dotdot.lzh", "lha/regression-symlink3.lzh", "lha/lh2_222-eas.lzh",
+                      "lha/lha_os2_208-lfn.lzh", "lha/test_read_format_lha_withjunk.lzh",
+                      "lha/regression-multiple.lzh", "lha/morphos_lha_2717-h2_huge.lzh",
+                      "lha/test_read_format_lha_oversize_header.lzh"])
 
 
 def menu_text_seeds():

@@ -94,8 +94,8 @@ if listed["ro.txt"][2] != "R---" or listed["rw.txt"][2] != "----":
 
 # Volumes: members wholly in this part extract, split ones are refused,
 # changes are refused.
-VOLUMES = [("test_rar_multivolume_multiple_files.part1.rar", "LibarchiveAddingTest2.html"),
-           ("rar3-vols.part1.rar", "vols/bigfile.txt"), ("rar3-old.rar", "vols/bigfile.txt")]
+VOLUMES = [("test_rar_multivolume_multiple_files.vol1.rar", "LibarchiveAddingTest2.html"),
+           ("rar3-vols.vol1.rar", "vols/bigfile.txt"), ("rar3-old.rar", "vols/bigfile.txt")]
 for name, split in VOLUMES:
     archive = check.fixture(name)
     result = check.velfs(["cat", check.win(archive) + ":\\" + split.replace("/", "\\")], code=1)
@@ -111,7 +111,7 @@ for name, split in VOLUMES:
             fail("%s changed although the change was refused" % name)
 # The last part of a set holds one member whole, behind the end of a split
 # one.
-for name in ("rar3-vols.part3.rar", "rar3-old.r01"):
+for name in ("rar3-vols.vol3.rar", "rar3-old.r01"):
     archive = check.fixture(name, "whole-" + name)
     target = check.path("out-whole-" + name)
     os.makedirs(target)
