@@ -171,16 +171,8 @@ u_rar=$(cat "$WORK/user")
 s_rar=$(stat -c %s "$WORK/ours.rar")
 printf '%-22s %9s s wall %9s s user %12s bytes\n' "our RAR 1.5" "$t_rar" "$u_rar" "$s_rar" \
     "gzip -6" "$t_g6" "$u_g6" "$s_g6"
-if command -v arj >/dev/null 2>&1; then
-    # arj stores the name given, so it runs beside the corpus.
-    t_arj=$(best_time "cd '$WORK' && rm -f arj1.arj && arj a -m1 -y arj1.arj corpus >/dev/null") || exit 1
-    u_arj=$(cat "$WORK/user")
-    s_arj=$(stat -c %s "$WORK/arj1.arj")
-    printf '%-22s %9s s wall %9s s user %12s bytes\n' "arj a -m1" "$t_arj" "$u_arj" "$s_arj"
-    echo "ours / arj a -m1: size $(ratio "$s_rar" "$s_arj"), time $(ratio "$t_rar" "$t_arj") (user $(ratio "$u_rar" "$u_arj"))"
-else
-    echo "arj is not installed: no comparison with arj a -m1"
-fi
+# arj a -m1 was timed on the same corpus in the ARJ part above.
+echo "ours / arj a -m1: size $(ratio "$s_rar" "$s_arjm1"), time $(ratio "$t_rar" "$t_arjm1") (user $(ratio "$u_rar" "$u_arjm1"))"
 echo "ours / gzip -6: time $(ratio "$t_rar" "$t_g6") (user $(ratio "$u_rar" "$u_g6")), size $(ratio "$s_rar" "$s_g6")"
 if command -v unar >/dev/null 2>&1; then
     rm -rf "$WORK/unar"
