@@ -16,6 +16,7 @@ output is the same on every run with the same zlib. To seed a new fuzzer, add
 a function that returns its seeds and a line to SEEDERS.
 """
 
+import base64
 import io
 import os
 import random
@@ -697,7 +698,16 @@ def lha_headers_seeds():
                       "lha/regression-dotdot.lzh", "lha/regression-symlink3.lzh", "lha/lh2_222-eas.lzh",
                       "lha/lha_os2_208-lfn.lzh", "lha/test_read_format_lha_withjunk.lzh",
                       "lha/regression-multiple.lzh", "lha/morphos_lha_2717-h2_huge.lzh",
-                      "lha/test_read_format_lha_oversize_header.lzh"])
+                      "lha/test_read_format_lha_oversize_header.lzh"]) + lha_header_hand_seeds()
+
+
+def lha_header_hand_seeds():
+    # A level-1 directory whose name (from a file-name header beside the
+    # directory header) holds 0xFF: written back into the directory header
+    # it would split there, so the write-back refuses it.
+    directory_name_with_separator = base64.b64decode(
+        "GT0tbGhkLR0AAAAAAAAAAADhPCABAAAASwUAUL//BwAB6f8AAwoAAnN1YmRpcv8HAFTQZC0lAAAAAAAAAAAA4S1sIp0tPHJsZAoA")
+    return [("directory-name-with-separator", directory_name_with_separator, MADE_HERE)]
 
 
 def menu_text_seeds():

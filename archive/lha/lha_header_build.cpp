@@ -109,6 +109,21 @@ private:
     bool failed_ = false;
 };
 
+bool IsNameSeparator(uint8_t c) { return c == kStoredSeparator || c == kDosSeparator || c == kDirectorySeparator; }
+
+// Whether the name reads back as one name. Readers split a name at its
+// separator bytes ('/', '\\', 0xFF) when no directory header comes with it,
+// and a directory's name goes into the directory header, where 0xFF
+// separates; beside a directory header only a separator at the name's end
+// is taken off.
+bool NameReadsBack(const LhaHeaderFields& f, bool directoryHeader) {
+    if (directoryHeader && !f.directory) return !IsNameSeparator(f.name[f.nameLength - 1]);
+    for (int32_t i = 0; i < f.nameLength; ++i) {
+        if (IsNameSeparator(f.name[i])) return false;
+    }
+    return true;
+}
+
 int32_t KeptTypeCount(const LhaHeaderFields& f, uint8_t type) {
     int32_t count = 0;
     for (int32_t at = 0; at + kExtOverhead <= f.keptLength;) {
@@ -176,6 +191,7 @@ int32_t DirectoryRuns(const LhaHeaderFields& f, PathRun* runs) {
 int32_t BuildLevel0(const LhaHeaderFields& f, HeaderWriter* w) {
     const int32_t pathLength = f.directoryLength + f.nameLength + (f.directory ? 1 : 0);
     const int32_t h = kNameOffset + pathLength + BaseTailLength(f) - 2;
+    if (!NameReadsBack(f, false)) return -1;
     if (pathLength > kByteFieldLimit || h > kByteFieldLimit) return -1;
     // A level byte of 1 stays only where the reader still takes the header
     // as level 0.
@@ -203,7 +219,7 @@ int32_t BuildLevel1(const LhaHeaderFields& given, bool largeSizesKept, HeaderWri
                             kNameOffset + f.nameLength + tail <= kByteFieldLimit;
     const int32_t baseName = nameInBase ? f.nameLength : 0;
     const int32_t h = kNameOffset + baseName + tail;
-    if (h > kByteFieldLimit) return -1;
+    if (h > kByteFieldLimit || !NameReadsBack(f, f.directoryLength > 0)) return -1;
     FixedPart(f, 1, 0, w);
     w->Byte(static_cast<uint8_t>(baseName));
     w->Bytes(f.name, baseName);
@@ -240,6 +256,7 @@ int32_t BuildLevel1(const LhaHeaderFields& given, bool largeSizesKept, HeaderWri
 }
 
 int32_t BuildLevel2(const LhaHeaderFields& f, bool largeSizesKept, HeaderWriter* w) {
+    if (!NameReadsBack(f, f.directoryLength > 0)) return -1;
     FixedPart(f, 2, f.packedSize, w);
     w->Word(f.crc == kLhaNoField ? 0 : static_cast<uint32_t>(f.crc));
     w->Byte(f.osId == kLhaNoField ? kLhaOsIdNew : static_cast<uint8_t>(f.osId));
@@ -271,7 +288,8 @@ int32_t BuildLhaHeader(const LhaHeaderFields& fields, uint8_t* out) {
     case 0: {
         const int32_t length = BuildLevel0(fields, &writer);
         if (length >= 0) return length;
-        // The path or the header no longer fits its length byte.
+        // The path or the header no longer fits its length byte, or the
+        // name needs a directory header to read back.
         HeaderWriter promoted(out);
         return BuildLevel1(fields, largeSizesKept, &promoted);
     }

@@ -120,6 +120,7 @@ struct LhaHeaderFields {
 
 // Lays the header out in out (kLhaMaxHeaderBytes bytes), with its sum and
 // header CRC: its length, or -1 when a length or size field cannot hold
-// what it must. A level-0 header whose path or length byte would overflow
-// is laid out at level 1.
+// what it must or the name would read back as another path (a separator
+// byte in it). A level-0 header whose path or length byte would overflow,
+// or whose name needs a directory header, is laid out at level 1.
 int32_t BuildLhaHeader(const LhaHeaderFields& fields, uint8_t* out);

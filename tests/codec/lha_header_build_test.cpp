@@ -133,6 +133,45 @@ TEST(LhaHeaderBuild, LevelZeroPathThatOutgrowsItsByteGoesToLevelOne) {
     EXPECT_EQ(kLhaOsIdGeneric, promoted.header->osId);
 }
 
+// A name holding a byte readers take as a separator ('/', '\\', 0xFF) is
+// refused wherever it would read back as another path; beside a directory
+// header a file's name keeps inner separator bytes (some writers store such
+// names, and a moved member must be written again).
+TEST(LhaHeaderBuild, NamesThatWouldReadBackAsAnotherPathAreRefused) {
+    struct NameCase {
+        int32_t level;
+        std::string directory;
+        std::string name;
+        bool directoryMember;
+        int32_t readLevel;  // -1: refused
+    };
+    const std::vector<NameCase> cases = {
+        {0, "", "a\xff" "b", false, -1},
+        {0, "d/", "a\xff" "b", false, 1},  // promoted: level 1 keeps it beside the directory header
+        {1, "", "a\\b", false, -1},
+        {1, "d/", "a\xff" "b", false, 1},
+        {1, "d/", "ab\xff", false, -1},
+        {2, "d/", "a/b", false, 2},
+        {2, "d/", "ab/", false, -1},
+        {1, "d/", "a\xff" "b", true, -1},
+        {2, "", "a\xff" "b", true, -1},
+        {2, "d/", "\xe9\xff", true, -1},
+        {2, "d/", "ok", true, 2},
+    };
+    for (const NameCase& nameCase : cases) {
+        SCOPED_TRACE(std::to_string(nameCase.level) + " " + nameCase.directory + nameCase.name);
+        Built built = BuildAndRead(
+            {nameCase.level, nameCase.directory, nameCase.name, nameCase.directoryMember, 1, 'M', {}, {}, 4});
+        if (nameCase.readLevel < 0) {
+            EXPECT_EQ(-1, built.length);
+            continue;
+        }
+        ASSERT_EQ(kLhaHeaderRead, built.verdict);
+        EXPECT_EQ(nameCase.readLevel, built.header->level);
+        EXPECT_EQ(nameCase.directory + nameCase.name, PathOf(*built.header));
+    }
+}
+
 TEST(LhaHeaderBuild, LevelTwoPadsATotalWhoseLowByteIsZero) {
     bool padded = false;
     for (size_t length = 1; length < 300; ++length) {
