@@ -25,27 +25,25 @@ void ShowTargetInEdit(HWND dialog) {
     SetDlgItemTextA(dialog, SFX_CONTROL_TARGET_EDIT, g_Sfx->targetDir);
 }
 
-void Browse(HWND dialog) {
+bool AskShellForFolder(HWND owner, char* path) {
     char title[64];
-    char chosen[kSfxPathBytes];
+    char displayName[kSfxPathBytes];
     BROWSEINFOA info = {};
-    info.hwndOwner = dialog;
-    info.pszDisplayName = chosen;
+    info.hwndOwner = owner;
+    info.pszDisplayName = displayName;
     info.lpszTitle = SfxLoadText(SFX_TEXT_BROWSE_TITLE, title, sizeof title);
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     LPITEMIDLIST list = SHBrowseForFolderA(&info);
-    if (list == nullptr) return;
-    if (SHGetPathFromIDListA(list, chosen)) {
-        SfxCopyText(g_Sfx->targetDir, kSfxPathBytes, chosen);
-        g_Sfx->targetLen = SfxStrLen(g_Sfx->targetDir);
-        SfxTargetFromExeName();
-        ShowTargetInEdit(dialog);
-    }
+    if (list == nullptr) return false;
+    // A folder the shell cannot name as a path (one too long for it) was
+    // still chosen: the empty answer makes it a refused path.
+    if (!SHGetPathFromIDListA(list, path)) path[0] = '\0';
     IMalloc* allocator = nullptr;
     if (SUCCEEDED(SHGetMalloc(&allocator)) && allocator != nullptr) {
         allocator->Free(list);
         allocator->Release();
     }
+    return true;
 }
 
 INT_PTR CALLBACK TargetDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -74,7 +72,7 @@ INT_PTR CALLBACK TargetDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         PostQuitMessage(0);
         return TRUE;
     case SFX_CONTROL_BROWSE:
-        Browse(dialog);
+        SfxBrowseForTarget(dialog);
         return TRUE;
     default:
         return FALSE;
@@ -126,6 +124,26 @@ bool AcceptTarget(HWND dialog) {
 }
 
 }  // namespace
+
+SfxFolderQuestion g_SfxAskForFolder = AskShellForFolder;
+
+void SfxBrowseForTarget(HWND dialog) {
+    char chosen[kSfxPathBytes];
+    chosen[0] = '\0';
+    if (!g_SfxAskForFolder(dialog, chosen)) return;
+    // The target must still take the '\' that ends it and its NUL: a folder
+    // that leaves no room for both (or no folder at all) is refused before
+    // it replaces what the edit shows.
+    const int32_t length = SfxStrLen(chosen);
+    if (length == 0 || length + 2 > kSfxPathBytes) {
+        SfxErrorBox(SFX_TEXT_INCORRECT_PATH);
+        return;
+    }
+    SfxCopyText(g_Sfx->targetDir, kSfxPathBytes, chosen);
+    g_Sfx->targetLen = length;
+    SfxTargetFromExeName();
+    ShowTargetInEdit(dialog);
+}
 
 void SfxTargetFromExeName() {
     char module[kSfxPathBytes];

@@ -12,6 +12,19 @@ constexpr int32_t kSfxProgressRange = 1000;
 // and its length is returned; 0 when cancelled (stop is then set).
 int32_t SfxTargetDialogLoop();
 
+// The question behind Browse: writes the chosen folder's path (NUL
+// included, at most kSfxPathBytes) to path and returns true, or returns
+// false when the user cancelled. The shell's folder dialog in the stubs; a
+// test puts its own answers here.
+using SfxFolderQuestion = bool (*)(HWND owner, char* path);
+extern SfxFolderQuestion g_SfxAskForFolder;
+
+// Browse in the target dialog: the chosen folder, with the program's name
+// proposed below it, becomes the target and the edit's text. Cancel changes
+// nothing; a folder that leaves no room for '\' and the NUL shows
+// "Incorrect path." and changes nothing either.
+void SfxBrowseForTarget(HWND dialog);
+
 // Proposes the target: targetDir followed by the program's base name,
 // unless targetDir already ends in that name or it would not fit.
 void SfxTargetFromExeName();

@@ -1,18 +1,21 @@
 // The self-extractor runtime's Windows side, built with the C runtime for
 // the test: member names become paths inside the target, the reader over
 // the program's file serves seeks inside its buffer without a system call,
-// the SETUP.EXE rule and its working directory, the target proposal and
-// the progress position.
+// the SETUP.EXE rule and its working directory, the target proposal, the
+// target dialog's Browse and the progress position.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "sfx/runtime/sfx_dialogs.h"
 #include "sfx/runtime/sfx_file_reader.h"
 #include "sfx/runtime/sfx_frame.h"
 #include "sfx/runtime/sfx_output.h"
+#include "sfx/runtime/sfx_resource_ids.h"
 #include "sfx/runtime/sfx_state.h"
 
 namespace {
@@ -42,6 +45,14 @@ protected:
         return result;
     }
 };
+
+std::string ModuleBaseName() {
+    char module[MAX_PATH];
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    std::string base = module;
+    base = base.substr(base.rfind('\\') + 1);
+    return base.substr(0, base.rfind('.'));
+}
 
 struct PathCase {
     const char* name;
@@ -121,11 +132,7 @@ TEST_F(SfxRuntimeTest, TheFirstSetupExtractedWithoutFailureIsRemembered) {
 }
 
 TEST_F(SfxRuntimeTest, TheTargetProposalAddsTheProgramsNameOnce) {
-    char module[MAX_PATH];
-    GetModuleFileNameA(nullptr, module, MAX_PATH);
-    std::string base = module;
-    base = base.substr(base.rfind('\\') + 1);
-    base = base.substr(0, base.rfind('.'));
+    const std::string base = ModuleBaseName();
     const struct {
         std::string before;
         std::string after;
@@ -144,6 +151,146 @@ TEST_F(SfxRuntimeTest, TheTargetProposalAddsTheProgramsNameOnce) {
         EXPECT_EQ(std::string(g_Sfx->targetDir), c.after) << c.before;
         EXPECT_EQ(g_Sfx->targetLen, static_cast<int32_t>(c.after.size()));
     }
+}
+
+// One run of dialog 102 as the stub runs it, driven from timer ticks on the
+// dialog's own thread (they arrive in its loop and in a box's loop alike):
+// Browse is pressed, the folder question gets the case's answer, each box
+// is recorded and closed with OK, then the edit is read and Extract pressed.
+struct BrowseRun {
+    const char* answer = nullptr;  // the folder the user chose; null: Cancel
+    HWND dialog = nullptr;
+    HWND askedOwner = nullptr;
+    int asked = 0;
+    std::string before;  // the edit when Browse was pressed
+    std::string after;   // the edit once Browse was done
+    std::string targetAfter;
+    std::vector<std::string> boxes;
+    HWND lastBox = nullptr;
+    int ticks = 0;
+    bool finished = false;
+};
+
+BrowseRun* g_browseRun;
+
+constexpr UINT kTickMs = 20;
+constexpr int kGiveUpTicks = 500;
+constexpr int kMessageBoxTextId = 0xFFFF;
+
+bool AnswerFolderQuestion(HWND owner, char* path) {
+    ++g_browseRun->asked;
+    g_browseRun->askedOwner = owner;
+    if (g_browseRun->answer == nullptr) return false;
+    SfxCopyText(path, kSfxPathBytes, g_browseRun->answer);
+    return true;
+}
+
+std::string EditText(HWND dialog) {
+    char text[kSfxPathBytes];
+    GetDlgItemTextA(dialog, SFX_CONTROL_TARGET_EDIT, text, kSfxPathBytes);
+    return text;
+}
+
+BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+    char className[16];
+    GetClassNameA(window, className, sizeof className);
+    if (window == g_Sfx->targetDialog || std::strcmp(className, "#32770") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Records and closes a box of this thread; false when there is none.
+bool CloseBox(BrowseRun& run) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) return false;
+    if (box != run.lastBox) {
+        char text[512];
+        GetDlgItemTextA(box, kMessageBoxTextId, text, sizeof text);
+        run.boxes.push_back(text);
+        run.lastBox = box;
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+    return true;
+}
+
+void PressButton(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+void CALLBACK DriveBrowse(HWND, UINT, UINT_PTR, DWORD) {
+    BrowseRun& run = *g_browseRun;
+    if (g_Sfx->targetDialog == nullptr || CloseBox(run)) return;
+    // Past the end (Extract refused) or when Browse never came back to the
+    // loop, Cancel ends the run instead of a hang.
+    if (run.finished || ++run.ticks > kGiveUpTicks) {
+        PressButton(g_Sfx->targetDialog, SFX_CONTROL_CANCEL);
+        return;
+    }
+    if (run.dialog == nullptr) {
+        run.dialog = g_Sfx->targetDialog;
+        run.before = EditText(run.dialog);
+        PressButton(run.dialog, SFX_CONTROL_BROWSE);
+        return;
+    }
+    if (run.asked == 0) return;
+    run.after = EditText(run.dialog);
+    run.targetAfter = g_Sfx->targetDir;
+    run.finished = true;
+    PressButton(run.dialog, SFX_CONTROL_EXTRACT);
+}
+
+// Runs dialog 102 until Extract with Browse answered by answer; the target
+// the loop accepted, or "<none>".
+std::string RunTargetDialogWithBrowse(BrowseRun& run) {
+    g_browseRun = &run;
+    g_Sfx->stop = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, DriveBrowse);
+    const int32_t length = SfxTargetDialogLoop();
+    KillTimer(nullptr, timer);
+    if (g_Sfx->targetDialog != nullptr) DestroyWindow(g_Sfx->targetDialog);
+    g_Sfx->targetDialog = g_Sfx->owner = nullptr;
+    g_browseRun = nullptr;
+    if (length == 0) return "<none>";
+    EXPECT_EQ(length, static_cast<int32_t>(std::strlen(g_Sfx->targetDir)));
+    return g_Sfx->targetDir;
+}
+
+TEST_F(SfxRuntimeTest, BrowseMakesTheChosenFolderTheTargetOrChangesNothing) {
+    const std::string base = ModuleBaseName();
+    const std::string roomForSeparator = "C:\\" + std::string(kSfxPathMaxLength - 4, 'd');
+    const std::string noRoomForSeparator = roomForSeparator + "d";
+    const std::string incorrect = "Incorrect path.";
+    const struct {
+        const char* answer;
+        std::string shown;  // empty: the edit keeps what it showed
+        std::string box;
+    } cases[] = {
+        {"C:\\DATA", "C:\\DATA\\" + base, ""},
+        {"C:\\", "C:\\" + base, ""},
+        {"C:\\DATA\\DEEP\\", "C:\\DATA\\DEEP\\" + base, ""},
+        {nullptr, "", ""},
+        // The name would not fit below this one, but '\' and the NUL do.
+        {roomForSeparator.c_str(), roomForSeparator, ""},
+        {noRoomForSeparator.c_str(), "", incorrect},
+        // A folder the shell could not name.
+        {"", "", incorrect},
+    };
+    const SfxFolderQuestion shellQuestion = g_SfxAskForFolder;
+    g_SfxAskForFolder = AnswerFolderQuestion;
+    for (const auto& c : cases) {
+        const std::string name = c.answer == nullptr ? "Cancel" : c.answer;
+        BrowseRun run;
+        run.answer = c.answer;
+        const std::string accepted = RunTargetDialogWithBrowse(run);
+        EXPECT_EQ(run.asked, 1) << name;
+        EXPECT_EQ(run.askedOwner, run.dialog) << name;
+        EXPECT_FALSE(run.before.empty()) << name;
+        const std::string shown = c.shown.empty() ? run.before : c.shown;
+        EXPECT_EQ(run.after, shown) << name;
+        EXPECT_EQ(run.targetAfter, shown) << name;
+        EXPECT_EQ(run.boxes, c.box.empty() ? std::vector<std::string>() : std::vector<std::string>{c.box}) << name;
+        EXPECT_EQ(accepted, shown + "\\") << name;
+    }
+    g_SfxAskForFolder = shellQuestion;
 }
 
 TEST_F(SfxRuntimeTest, ProgressIsPerMilleOfSixtyFourBitSums) {
