@@ -86,10 +86,11 @@ def make_sfx(args, zip_bytes, path, with_zip_a=False):
 class Run:
     """What one run of a stub under windrive gave: exit code and boxes."""
 
-    def __init__(self, exit_code, boxes, log):
+    def __init__(self, exit_code, boxes, log, reads=()):
         self.exit_code = exit_code
         self.boxes = boxes  # (title, text, default id)
         self.log = log
+        self.reads = list(reads)  # (control id, text) of each "read" step
 
     def texts(self):
         return [text for _title, text, _default in self.boxes]
@@ -145,16 +146,18 @@ def run_stub(args, display, exe, lines, work_dir, hold=False, name="run", during
             watcher.join()
     with open(log, "r", encoding="latin-1") as f:
         text = f.read()
-    boxes, exit_code = [], None
+    boxes, reads, exit_code = [], [], None
     for line in text.splitlines():
         fields = line.split("\t")
         if fields[0] == "box":
             boxes.append((fields[1], fields[2].replace("\\n", "\n"), int(fields[3])))
+        elif fields[0] == "text":
+            reads.append((int(fields[1]), fields[2].replace("\\n", "\n")))
         elif fields[0] == "exit":
             exit_code = int(fields[1])
     if exit_code is None:
         raise SystemExit("windrive left no exit line:\n" + text)
-    return Run(exit_code, boxes, text)
+    return Run(exit_code, boxes, text, reads)
 
 
 def tree_files(root):

@@ -10,8 +10,11 @@
 // Script lines (blank lines and lines starting with '#' are skipped):
 //   wait CAPTION            a visible dialog of the program with this caption
 //   waitfor ID CAPTION      such a dialog that has a control ID
+//   waitgone CAPTION        until no visible dialog of the program has it
 //   set ID TEXT             sets the text of control ID of the current dialog
 //   press ID                presses button ID of the current dialog
+//   read ID                 writes "text<TAB>ID<TAB>TEXT" (the control's
+//                           text in the current dialog) to the log
 //   sleep MS
 //   waitbox N               until N boxes have been answered in all
 //   note TEXT               writes "note<TAB>TEXT" to the log at once
@@ -152,12 +155,13 @@ bool ReadScript(const char* path, std::vector<Step>* steps, std::vector<Rule>* r
         }
         Step step;
         step.verb = verb;
-        if (verb == "set" || verb == "press" || verb == "waitfor" || verb == "sleep" || verb == "waitbox") {
+        if (verb == "set" || verb == "press" || verb == "read" || verb == "waitfor" || verb == "sleep" ||
+            verb == "waitbox") {
             const size_t split = rest.find(' ');
             step.id = std::atoi(rest.substr(0, split).c_str());
             step.text = split == std::string::npos ? std::string() : rest.substr(split + 1);
         } else if (verb == "hold") {
-        } else if (verb == "wait" || verb == "note" || verb == "waitfile") {
+        } else if (verb == "wait" || verb == "waitgone" || verb == "note" || verb == "waitfile") {
             step.text = rest;
         } else {
             return false;
@@ -283,6 +287,11 @@ private:
             HWND dialog = FindWindowOf(process_, step.text.c_str(), step.verb == "waitfor" ? step.id : 0);
             if (dialog == nullptr) return;
             dialog_ = dialog;
+        } else if (step.verb == "waitgone") {
+            if (FindWindowOf(process_, step.text.c_str(), 0) != nullptr) return;
+        } else if (step.verb == "read") {
+            std::fprintf(log_, "text\t%d\t%s\n", step.id, Escape(TextOf(GetDlgItem(dialog_, step.id))).c_str());
+            std::fflush(log_);
         } else if (step.verb == "set") {
             SendMessageTimeoutA(GetDlgItem(dialog_, step.id), WM_SETTEXT, 0,
                                 reinterpret_cast<LPARAM>(step.text.c_str()), SMTO_ABORTIFHUNG, kSendTimeoutMs,
