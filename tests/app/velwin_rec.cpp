@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/commands/command.h"
+#include "app/commands/command_runner.h"
 #include "app/startup/command_line.h"
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
@@ -31,6 +33,15 @@ void RecordItem(const CmdLineItem& item) {
     char line[300];
     snprintf(line, sizeof(line), "%d %s", item.kind, item.text.CStr());
     Record("item", line);
+    g_Defaults.runCommandLineItem(item);
+}
+
+// Every Command the runner acts on: kind, path, mode, arguments.
+void RecordCommand(const Command& command) {
+    char line[700];
+    snprintf(line, sizeof(line), "%d %s|%d|%s", command.kind, command.path.CStr(), command.mode,
+             command.arguments.CStr());
+    Record("command", line);
 }
 
 void RecordRestore(const RcString& section, bool atStart) {
@@ -53,6 +64,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     g_Defaults = g_AppStartEntries;
     Record("start", commandLine);
     g_AppStartEntries.runCommandLineItem = RecordItem;
+    g_CommandTargets.accepted = RecordCommand;
     g_AppStartEntries.restoreSavedWindow = RecordRestore;
     g_AppStartEntries.showCommandLineError = RecordError;
     g_AppStartEntries.showTipOfTheDay = RecordReady;
