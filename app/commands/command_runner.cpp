@@ -66,6 +66,7 @@ void NoCopyDialog(const CommandOperands&, const RcString&, bool) {}
 void DropLines(CountedList* lines, const CommandOperands&) { DeleteLineListIfAny(lines); }
 void HelpContents() { ShowHelpContext(kHelpContents); }
 void LabelOfDrive(const CommandOperands& operands) { ChangeVolumeLabel(operands.path, nullptr); }
+void MessageWithOk(const RcString& text) { ShowMessage1(text, GetText(kTextOk), DefaultBoxPlace()); }
 int32_t TextPopup(const RcString& lines) { return TrackTextPopupMenu(lines, true); }
 
 const CommandTargets kDefaultTargets = {
@@ -73,7 +74,7 @@ const CommandTargets kDefaultTargets = {
     NoDialog,      NoDialog,     NoDialog,     NoDialog,     NoDialog,     NoDialog,     NoDialog,
     NoDialog,      NoDialog,     NoDialog,     NoDialog,     HelpContents, NoDialog,     NoDialog,
     NoDialog,      NoDialog,     NoDialog,     NoDialog,     NoDialog,     NoDialog,     DropLines,
-    DropLines,     LabelOfDrive, TextPopup,
+    DropLines,     LabelOfDrive, MessageWithOk, TextPopup,
 };
 
 // The file window of a Show Directory Command, within this task.
@@ -228,11 +229,6 @@ void RestoreClosedWindows(const SortedVector& numbers) {
     }
 }
 
-void ShowUpdateRefusal(const RcString& reason) {
-    AutoString text(ConcatStr(GetText(kTextCannotUpdate), reason));
-    const BoxPlace place = {nullptr, nullptr, nullptr, false, kHelpContents};
-    ShowMessage1(text, GetText(kTextOk), place);
-}
 
 }  // namespace
 
@@ -276,8 +272,9 @@ int UpdateDirectory(const RcString& path) {
     SetTaskError(kErrNone);
     fileSystem->Release(1);
     if (!refusal) return 1;
-    ShowUpdateRefusal(*refusal);
+    AutoString text(ConcatStr(GetText(kTextCannotUpdate), *refusal));
     DeleteString(refusal);
+    g_CommandTargets.showRefusal(text);
     return 0;
 }
 

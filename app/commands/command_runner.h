@@ -86,6 +86,8 @@ struct CommandTargets {
     void (*editLines)(CountedList* lines, const CommandOperands& operands);
     // Kind 32. Default: the drive table's label change.
     void (*volumeLabel)(const CommandOperands& operands);
+    // Update Directory's refusal in a box with OK. Default: the message box.
+    void (*showRefusal)(const RcString& text);
     // The popup of OpenDirectoryWithViewChoice: the chosen entry from 0, or
     // -1. Default: the text popup menu.
     int32_t (*trackViewChoice)(const RcString& lines);
