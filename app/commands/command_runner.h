@@ -27,7 +27,8 @@ struct CommandOperands {
 };
 
 // What a file window is opened with, until the file windows describe
-// themselves. Both coordinates of the position are left to the window.
+// themselves. The window chooses its position, reports a missing path and
+// opens not minimised.
 constexpr int32_t kSettingsOfWindowType = 0;
 constexpr int32_t kSettingsNamedSet = 1;
 constexpr int32_t kSettingsShortcutTree = 3;

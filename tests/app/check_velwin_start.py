@@ -280,13 +280,16 @@ def check_second_process(shell, args, folder, config_source, failures):
     got = [r for r in rec.lines(pid) if r[0].startswith("item")]
     if got != wanted:
         failures.append("the first instance ran %s, not %s" % (got, wanted))
-    # The runner turns them into Commands: a directory that is no file opens
-    # with its drive as arguments in the default window type, a view is a
-    # viewer window (kind 29), an edit the editor (kind 5). Each runs as a
-    # task of its own, and a new task runs right after the one that made it,
-    # so the last item's Command comes first.
-    commands = sorted([["command", "1 C:\\Program Files\\A & B|1|C:"], ["command", "29 C:\\x^y\\100% done.txt|-1|"],
-                       ["command", "5 C:\\50%\\Q&A.TXT|-1|"]])
+    # The runner turns them into Commands (kind path|mode|arguments|set
+    # name|options): a directory that is no file opens with its drive as
+    # arguments in the default window type, a view is a viewer window (kind
+    # 29), an edit the editor (kind 5); each holds only the default-options
+    # marker. Each runs as a task of its own, and a new task runs right after
+    # the one that made it, so the last item's Command comes first.
+    marker = "|Default=Yes"
+    commands = sorted([["command", "1 C:\\Program Files\\A & B|1|C:|" + marker],
+                       ["command", "29 C:\\x^y\\100% done.txt|-1||" + marker],
+                       ["command", "5 C:\\50%\\Q&A.TXT|-1||" + marker]])
     deadline = time.time() + 10
     while time.time() < deadline and sorted(r for r in rec.lines(pid) if r[0] == "command") != commands:
         time.sleep(0.1)

@@ -13,6 +13,7 @@
 #include "app/startup/command_line.h"
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
+#include "foundation/config/config_store.h"
 
 namespace {
 
@@ -36,11 +37,17 @@ void RecordItem(const CmdLineItem& item) {
     g_Defaults.runCommandLineItem(item);
 }
 
-// Every Command the runner acts on: kind, path, mode, arguments.
+// Every Command the runner acts on: kind, path, mode, arguments, set name
+// and the options section's pairs.
 void RecordCommand(const Command& command) {
-    char line[700];
-    snprintf(line, sizeof(line), "%d %s|%d|%s", command.kind, command.path.CStr(), command.mode,
-             command.arguments.CStr());
+    char line[1000];
+    int length = snprintf(line, sizeof(line), "%d %s|%d|%s|%s|", command.kind, command.path.CStr(), command.mode,
+                          command.arguments.CStr(), command.setName.CStr());
+    for (int32_t i = 0; i < command.parameters.Count() && length > 0 && length < int(sizeof(line)); ++i) {
+        const auto* pair = static_cast<const ConfigPair*>(command.parameters.GetAt(i));
+        length += snprintf(line + length, sizeof(line) - length, "%s%s=%s", i ? ";" : "", pair->key.CStr(),
+                           pair->value.CStr());
+    }
     Record("command", line);
 }
 
