@@ -1,6 +1,7 @@
 #include "app/startup/start_entries.h"
 
 #include "app/commands/command.h"
+#include "app/commands/command_runner.h"
 #include "ui/ui_upcalls.h"
 
 #include <windows.h>
@@ -25,7 +26,6 @@ void StartCommandDefaults() {
     LoadCommandDefaults();
     g_UiUpcalls.defaultSectionName = GetDefaultSectionName;
 }
-void RunNothing(const CmdLineItem&) {}
 
 void DeleteUntracked(const RcString& section, bool) {
     LockConfig();
@@ -47,7 +47,7 @@ void ShowMessageWithOk(const RcString& message) { ShowErrorBox(message.CStr(), 1
 void SystemModalBox(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK | MB_SYSTEMMODAL); }
 
 const AppStartEntries kDefaultEntries = {
-    Nothing, Nothing, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, RunNothing, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
+    Nothing, Nothing, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, RunCommandLineItem, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
 };
 
 const AppModule kDefaultModules[kAppModuleCount] = {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/commands/command_runner.h"
 #include "app/startup/command_line.h"
 #include "app/startup/platform_binding.h"
 #include "app/startup/program_paths.h"
@@ -114,6 +115,7 @@ void RunHandedOverLine(const RcString& commandLine) {
 StartLevel StartUserInterface(const UiOutsideNames& names) {
     InitFileSystemLayer();
     if (TakeTaskError(0) != 0) return kPathsKnown;
+    ConnectCommandRunner();
     g_AppStartEntries.createHotkeyList();
     // The spool store with the archive classes the factory tries.
     InitArchiveEngine();

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/commands/command.h"
+#include "app/commands/command_runner.h"
 #include "app/startup/command_line.h"
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
+#include "foundation/config/config_store.h"
 
 namespace {
 
@@ -31,6 +34,21 @@ void RecordItem(const CmdLineItem& item) {
     char line[300];
     snprintf(line, sizeof(line), "%d %s", item.kind, item.text.CStr());
     Record("item", line);
+    g_Defaults.runCommandLineItem(item);
+}
+
+// Every Command the runner acts on: kind, path, mode, arguments, set name
+// and the options section's pairs.
+void RecordCommand(const Command& command) {
+    char line[1000];
+    int length = snprintf(line, sizeof(line), "%d %s|%d|%s|%s|", command.kind, command.path.CStr(), command.mode,
+                          command.arguments.CStr(), command.setName.CStr());
+    for (int32_t i = 0; i < command.parameters.Count() && length > 0 && length < int(sizeof(line)); ++i) {
+        const auto* pair = static_cast<const ConfigPair*>(command.parameters.GetAt(i));
+        length += snprintf(line + length, sizeof(line) - length, "%s%s=%s", i ? ";" : "", pair->key.CStr(),
+                           pair->value.CStr());
+    }
+    Record("command", line);
 }
 
 void RecordRestore(const RcString& section, bool atStart) {
@@ -53,6 +71,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     g_Defaults = g_AppStartEntries;
     Record("start", commandLine);
     g_AppStartEntries.runCommandLineItem = RecordItem;
+    g_CommandTargets.accepted = RecordCommand;
     g_AppStartEntries.restoreSavedWindow = RecordRestore;
     g_AppStartEntries.showCommandLineError = RecordError;
     g_AppStartEntries.showTipOfTheDay = RecordReady;
