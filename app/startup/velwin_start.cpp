@@ -5,6 +5,7 @@
 #include "app/startup/command_line.h"
 #include "app/startup/platform_binding.h"
 #include "app/startup/program_paths.h"
+#include "app/startup/saved_windows.h"
 #include "app/startup/start_entries.h"
 #include "archive/archive_engine.h"
 #include "archive/codec/crc.h"
@@ -22,6 +23,7 @@
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
 #include "fs/containers/spool_store.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_system_layer.h"
 #include "ui/input/input_loop.h"
 #include "ui/startup/dialog_metrics.h"
@@ -111,7 +113,13 @@ void RunHandedOverLine(const RcString& commandLine) {
     DeleteCmdLineItems(items);
 }
 
+// The windows a floppy operation closed come back as saved windows do.
+void RestoreWindowAfterDriveUse(const RcString& section, int atStart) {
+    g_AppStartEntries.restoreSavedWindow(section, atStart != 0);
+}
+
 StartLevel StartUserInterface(const UiOutsideNames& names) {
+    g_DriveTableHooks.restoreSavedWindow = RestoreWindowAfterDriveUse;
     InitFileSystemLayer();
     if (TakeTaskError(0) != 0) return kPathsKnown;
     g_AppStartEntries.createHotkeyList();
@@ -186,6 +194,7 @@ void StopModules() {
 
 void StopUserInterface() {
     GuiShutdown(true);
+    FreeSavedWindowLists();
     SaveConfig();
     FreeUtilityTexts();
     g_AppStartEntries.unregisterHotkeys();
