@@ -7,6 +7,7 @@
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
+#include "fs/drives/drive_table.h"
 #include "ui/window/window_list.h"
 
 namespace {
@@ -187,6 +188,10 @@ void RestoreMainMenu(const RcString& section) {
     YieldTask();
 }
 
+void RestoreAfterDriveUse(const RcString& section, int atStart) {
+    g_AppStartEntries.restoreSavedWindow(section, atStart != 0);
+}
+
 void RestoreOfType(const RcString& section, int32_t type, bool atStart) {
     switch (type) {
     case kSavedMainMenuWindow: RestoreMainMenu(section); break;
@@ -228,3 +233,5 @@ void RestoreSavedWindow(const RcString& section, bool atStart) {
     if (typed) RestoreOfType(section, type, atStart);
     DeleteUntracked(section);
 }
+
+void ConnectDriveWindowRestore() { g_DriveTableHooks.restoreSavedWindow = RestoreAfterDriveUse; }

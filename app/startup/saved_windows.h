@@ -99,3 +99,7 @@ void ResetSavedWindowOpeners();
 // Opens the window saved in the section again and deletes the section. At
 // start the stored position is taken relative to the work area.
 void RestoreSavedWindow(const RcString& section, bool atStart);
+// The windows a floppy disk operation closed come back through the
+// program's restore entry (g_AppStartEntries.restoreSavedWindow), as the
+// windows saved at exit do.
+void ConnectDriveWindowRestore();

@@ -23,7 +23,6 @@
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
 #include "fs/containers/spool_store.h"
-#include "fs/drives/drive_table.h"
 #include "fs/file_system_layer.h"
 #include "ui/input/input_loop.h"
 #include "ui/startup/dialog_metrics.h"
@@ -113,13 +112,8 @@ void RunHandedOverLine(const RcString& commandLine) {
     DeleteCmdLineItems(items);
 }
 
-// The windows a floppy operation closed come back as saved windows do.
-void RestoreWindowAfterDriveUse(const RcString& section, int atStart) {
-    g_AppStartEntries.restoreSavedWindow(section, atStart != 0);
-}
-
 StartLevel StartUserInterface(const UiOutsideNames& names) {
-    g_DriveTableHooks.restoreSavedWindow = RestoreWindowAfterDriveUse;
+    ConnectDriveWindowRestore();
     InitFileSystemLayer();
     if (TakeTaskError(0) != 0) return kPathsKnown;
     g_AppStartEntries.createHotkeyList();

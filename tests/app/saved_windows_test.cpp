@@ -10,6 +10,7 @@
 #include "foundation/config/config_file.h"
 #include "foundation/config/config_store.h"
 #include "foundation/config/config_values.h"
+#include "fs/drives/drive_table.h"
 #include "tests/foundation/tasks/task_test_support.h"
 #include "tests/support/string_helpers.h"
 #include "ui/window/window_list.h"
@@ -84,6 +85,7 @@ protected:
         FreeSavedWindowLists();
         ResetSavedWindowOpeners();
         ResetAppStartEntries();
+        ResetDriveTableHooks();
         FreeConfigStore();
         TaskSystemTest::TearDown();
     }
@@ -269,6 +271,18 @@ TEST_F(SavedWindowsTest, TheRestoreWaitsForTheFileWindowsOutcome) {
     // Returned only once the opener, which took turns, had reported.
     EXPECT_EQ(1u, g_Opened.size());
     EXPECT_EQ(std::vector<bool>{true}, g_SectionSeen);
+}
+
+TEST_F(SavedWindowsTest, AWindowAFloppyOperationClosedComesBackWhereItStood) {
+    ConnectDriveWindowRestore();
+    g_WorkArea.originLeft = 100;
+    Put({{"Type", "8"}, {"X", "10"}, {"Y", "20"}});
+    Text section(kSection);
+    g_DriveTableHooks.restoreSavedWindow(section, 0);
+    EXPECT_FALSE(ConfigSectionExists(section));
+    // Saved during the run: screen coordinates, not the work area's.
+    ASSERT_EQ(1u, g_Opened.size());
+    EXPECT_NE(std::string::npos, g_Opened[0].find("at=10,20")) << g_Opened[0];
 }
 
 }  // namespace
