@@ -7,7 +7,9 @@
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
+#include "foundation/paths/paths.h"
 #include "foundation/text/text_table.h"
+#include "ui/window/window_base.h"
 
 int32_t g_DefaultWindowType = kFirstWindowType;
 Command* CommandDefaults[kCommandKindCount];
@@ -26,6 +28,7 @@ constexpr int kTextIconKey = 73;
 constexpr int kTextPathKey = 74;
 constexpr int kTextArgumentsKey = 75;
 constexpr int kTextModeKey = 76;
+constexpr int kTextProgramKey = 77;
 constexpr int kTextOk = 1;
 
 struct KindFacts {
@@ -190,6 +193,15 @@ Command* Command::NewCopy(const Command& other) {
     return copy;
 }
 
+Command* Command::NewWithLines(int32_t kind, CountedList* lines) {
+    auto* command = new Command(kind, CommandPath{SharedEmptyText()}, CommandMode{kNoMode},
+                                CommandArguments{SharedEmptyText()});
+    command->ClearTarget();
+    if (kind == kCommandShowDirectory) command->mode = g_DefaultWindowType;
+    command->lines = lines;
+    return command;
+}
+
 void Command::SetMarker(bool stored) {
     ClearConfigPairVector(&parameters);
     SetConfigPair(&parameters, GetText(kTextDefaultSetWord), GetText(stored ? kTextTrueWord : kTextFalseWord));
@@ -298,6 +310,19 @@ void Command::StoreAsDefault() const {
     LeaveNoSwitch();
 }
 
+RcString Command::GetIconSourceFile() const {
+    const Command* fallback = CommandDefaults[kCommandExecute];
+    const SortedVector* options = HoldsMarker() && fallback ? &fallback->parameters : &parameters;
+    const ConfigPair* program = kind == kCommandExecute ? FindConfigPair(options, GetText(kTextProgramKey)) : nullptr;
+    if (!program) {
+        RcString none;
+        none.InitCopy(SharedEmptyText());
+        return none;
+    }
+    AutoString expanded(ExpandEnvironmentText(program->value));
+    return NormalizeValidPath(expanded);
+}
+
 bool Command::HasProperties(int32_t kind) { return ValidKind(kind) && kKinds[kind].hasProperties; }
 uint32_t Command::AcceptedDropKinds(int32_t kind) { return ValidKind(kind) ? kKinds[kind].drops : 0; }
 
@@ -305,6 +330,25 @@ RcString GetDefaultSectionName(int32_t kind) {
     Command* fallback = ValidKind(kind) ? CommandDefaults[kind] : nullptr;
     if (!fallback) return ConcatStr(SharedEmptyText(), SharedEmptyText());
     return MakeAnonymousSectionName(&fallback->parameters);
+}
+
+void StoreOptionsAsDefaults(int32_t kind, WindowBase* window) {
+    LockConfig();
+    EnterNoSwitch();
+    if (kind == kCommandSeparator) {
+        CreateConfigSection(window->GetOptionsSection());
+        window->SaveOptions(window->GetOptionsSection());
+    }
+    const int32_t targets[] = {kind == kCommandSeparator ? -1 : kind, PairedKind(kind)};
+    for (int32_t target : targets) {
+        if (!ValidKind(target) || !CommandDefaults[target]) continue;
+        // Emptying the anonymous section drops the marker with the old options.
+        AutoString section(GetDefaultSectionName(target));
+        CreateConfigSection(section);
+        window->SaveOptions(section);
+    }
+    LeaveNoSwitch();
+    UnlockConfig();
 }
 
 void LoadCommandDefaults() {

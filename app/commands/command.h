@@ -9,6 +9,7 @@
 // new Commands start from and that is stored from run to run.
 
 struct CountedList;
+class WindowBase;
 
 constexpr int32_t kCommandKindCount = 33;
 constexpr int32_t kNoMode = -1;
@@ -20,6 +21,7 @@ enum CommandKindCode : int32_t {
     kCommandViewer = 7,
     kCommandRename = 8,
     kCommandPrint = 11,
+    kCommandExecute = 14,
     kCommandExit = 19,
     kCommandLine = 27,
     kCommandViewFile = 29,
@@ -66,6 +68,10 @@ struct Command {
 
     // A deep copy.
     [[nodiscard]] static Command* NewCopy(const Command& other);
+    // Text lines handed over to print or edit (kinds 30 and 31): the name and
+    // icon of the kind's default, no operands, mode -1 (kind 1: the default
+    // window type); the Command takes over the lines.
+    [[nodiscard]] static Command* NewWithLines(int32_t kind, CountedList* lines);
     void ClearTarget();
     void Assign(const Command& other);
     static bool Equals(const Command& a, const Command& b);
@@ -78,6 +84,12 @@ struct Command {
     // Accepted (true) or refused as a whole; a refusal leaves it unchanged.
     bool Load(const RcString& section);
     void StoreAsDefault() const;
+
+    // The file whose icons the icon chooser offers: for Execute the program
+    // its options name (the default's while it holds the marker), with
+    // environment variables expanded and made full; empty when there is none
+    // and for every other kind. A new string.
+    [[nodiscard]] RcString GetIconSourceFile() const;
 
     static bool HasProperties(int32_t kind);
     static uint32_t AcceptedDropKinds(int32_t kind);
@@ -94,3 +106,10 @@ void LoadCommandDefaults();
 void SaveCommandDefaults();
 // The anonymous section name of a kind's default (a new string).
 [[nodiscard]] RcString GetDefaultSectionName(int32_t kind);
+// A window's current options become defaults: kind 0 stores them in the
+// window's own options section, any other kind in its default (and in the
+// default of the kind that shares it), which then no longer holds the marker.
+void StoreOptionsAsDefaults(int32_t kind, WindowBase* window);
+// Told of every icon id a saved Command uses, so that the icon survives in
+// the icon cache file. Default: nothing (the icon store keeps it).
+extern void (*g_KeepCommandIcon)(int32_t iconId);

@@ -2,6 +2,7 @@
 
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
+#include "app/startup/saved_windows.h"
 #include "ui/ui_upcalls.h"
 
 #include <windows.h>
@@ -27,15 +28,6 @@ void StartCommandDefaults() {
     g_UiUpcalls.defaultSectionName = GetDefaultSectionName;
 }
 
-void DeleteUntracked(const RcString& section, bool) {
-    LockConfig();
-    const int32_t tracking = g_ConfigTrackChanges;
-    g_ConfigTrackChanges = 0;
-    DeleteConfigSection(section);
-    g_ConfigTrackChanges = tracking;
-    UnlockConfig();
-}
-
 bool TypeIsMainMenu(const RcString& section) {
     const int32_t type = ReadConfigInt(section, GetText(kTextWindowTypeKey), kFirstSavedWindowType,
                                        kLastSavedWindowType);
@@ -47,7 +39,7 @@ void ShowMessageWithOk(const RcString& message) { ShowErrorBox(message.CStr(), 1
 void SystemModalBox(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK | MB_SYSTEMMODAL); }
 
 const AppStartEntries kDefaultEntries = {
-    Nothing, Nothing, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, RunCommandLineItem, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
+    Nothing, Nothing, RestoreSavedWindow, TypeIsMainMenu, Nothing, Nothing, RunCommandLineItem, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
 };
 
 const AppModule kDefaultModules[kAppModuleCount] = {

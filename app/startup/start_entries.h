@@ -26,7 +26,7 @@ struct AppStartEntries {
     void (*createHotkeyList)();
     void (*unregisterHotkeys)();
     // Re-opens one window from a saved-window section and deletes the
-    // section. Default: the section is deleted without opening anything.
+    // section. Default: RestoreSavedWindow.
     void (*restoreSavedWindow)(const RcString& section, bool atStart);
     // Whether a saved-window section holds the main menu window. Default:
     // from the section's type key.

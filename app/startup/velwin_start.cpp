@@ -6,6 +6,7 @@
 #include "app/startup/command_line.h"
 #include "app/startup/platform_binding.h"
 #include "app/startup/program_paths.h"
+#include "app/startup/saved_windows.h"
 #include "app/startup/start_entries.h"
 #include "archive/archive_engine.h"
 #include "archive/codec/crc.h"
@@ -113,6 +114,7 @@ void RunHandedOverLine(const RcString& commandLine) {
 }
 
 StartLevel StartUserInterface(const UiOutsideNames& names) {
+    ConnectDriveWindowRestore();
     InitFileSystemLayer();
     if (TakeTaskError(0) != 0) return kPathsKnown;
     ConnectCommandRunner();
@@ -188,6 +190,7 @@ void StopModules() {
 
 void StopUserInterface() {
     GuiShutdown(true);
+    FreeSavedWindowLists();
     SaveConfig();
     FreeUtilityTexts();
     g_AppStartEntries.unregisterHotkeys();

@@ -5,7 +5,8 @@ run are taken at start and are gone from the file written at the end; the
 restart of a Velwin that lives in a directory named with a blank and '&'
 comes back with the same configuration and writes it to the same place.
 With velwin_rec.exe (Velwin's start-up under names of its own, recording
-what it hands on): saved-window sections are passed on in name order; a
+what it hands on): saved-window sections of every type are passed on in name
+order and reach the opener of their type as they were saved; a
 second process's open-directory, view and edit options (paths with blanks,
 '&', '^' and '%') reach the first instance exactly and its command runner as
 the Commands they stand for, its configuration option
@@ -204,6 +205,31 @@ def check_restart(shell, program, config, failures):
         failures.append("the restart left files beside the program: %s -> %s" % (before, after))
 
 
+def section(name, keys):
+    """A configuration section as the reader wants it: keys in key order."""
+    return "[%s]\r\n%s\r\n" % (name, "".join("%s=%s\r\n" % kv for kv in sorted(keys.items())))
+
+
+# Saved windows of every type the recorder is handed at start, each with
+# what it records for the window: positions are relative to the work area,
+# whose origin is 0,0 in the shell desktop; a desktop index beyond the four
+# desktops is the current one's (-1); a list id names no list of this run.
+RESTORED = [
+    (1, {"Type": "1", "Path": "C:\\windows", "X": "12", "Y": "34", "Desktop": "7", "Icon": "Yes"},
+     "1 path=C:\\windows second= options=Window 1 list=none result= at=12,34 min=1 desktop=-1"),
+    (10, {"Type": "10", "Dialog": "77"}, "10 dialog=77"),
+    (2, {"Type": "5", "Path": "C:", "SecondPath": "C:\\windows", "Desktop": "1", "Icon": "No"},
+     "5 path=C: second=C:\\windows options=Window 2 list=none result= at=none min=0 desktop=1"),
+    (3, {"Type": "9", "File": "C:\\README.TXT", "TextMode": "No", "Number": "5", "Desktop": "3"},
+     "9 path=C:\\README.TXT text=0 options=Window 3 number=5 at=none min=0 desktop=3"),
+    (4, {"Type": "6", "Path": "C:\\windows", "List": "0000BEEF", "Result": "2"},
+     "6 path=C:\\windows second= options=Window 4 list=none result=2 at=none min=0 desktop=-1"),
+    (5, {"Type": "7"}, None),
+    (6, {"Type": "8", "X": "-5", "Y": "6", "Number": "9"}, "8 options=Window 6 number=9 at=-5,6 min=0 desktop=-1"),
+    (7, {"Type": "2"}, None),
+]
+
+
 class Recorder:
     """velwin_rec.exe in a folder of its own, and its transcript."""
 
@@ -215,7 +241,7 @@ class Recorder:
         shutil.copy(winerun.built_program(args, REC), self.program)
         self.config = os.path.join(home, "VELWIN.INI")
         # Numbered out of name order: "Window 1" < "Window 10" < "Window 2".
-        saved = "".join("[Window %d]\r\nType=%d\r\n\r\n" % (n, n) for n in (2, 10, 1))
+        saved = "".join(section("Window %d" % n, keys) for n, keys, _ in RESTORED)
         with open(self.config, "w", encoding="latin-1", newline="") as f:
             f.write(with_sections(read(config_source), saved))
         self.transcript = os.path.join(folder, "transcript.txt")
@@ -264,8 +290,16 @@ def check_second_process(shell, args, folder, config_source, failures):
         first.kill()
         return
     restored = [r[1] for r in rec.lines(pid) if r[0] == "restore-at-start"]
-    if restored != ["Window 1", "Window 10", "Window 2"]:
+    if restored != sorted("Window %d" % n for n, _, _ in RESTORED):
         failures.append("saved windows not passed on in name order: %s" % restored)
+    # The file-selection dialog's reload runs as a task of its own: compare
+    # without order.
+    windows = sorted(r[1] for r in rec.lines(pid) if r[0] == "window")
+    if windows != sorted(w for _, _, w in RESTORED if w):
+        failures.append("the restored windows were not opened as saved: %s" % windows)
+    main_menus = [r for r in rec.lines(pid) if r[0] == "main-menu"]
+    if len(main_menus) != 1:
+        failures.append("the main menu window was made %d times, not once from its section" % len(main_menus))
     other_config = os.path.join(shell.prefix, "drive_c", "OTHER.INI")
     handed = '/DIR="C:\\Program Files\\A & B" /v=C:\\x^y\\100% done.txt /EDIT="C:\\50%\\Q&A.TXT" /INI=C:\\OTHER.INI'
     second = rec.start_line(handed, "second")

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -210,6 +212,83 @@ TEST_F(CommandTest, StoringAnEditorAsDefaultChangesBothMembersOfItsPair) {
     }
     EXPECT_EQ("&Print", Str(CommandDefaults[kCommandPrint]->name));
     delete editor;
+}
+
+TEST_F(CommandTest, LinesHandedOverGetTheDefaultsNameAndIconButNoOperands) {
+    LoadCommandDefaults();
+    Command* stored = New(kCommandEditor, "C:\\STORED.TXT", 3, "/STORED");
+    stored->name.AssignCStr("Notes &Editor");
+    stored->iconId = 9123;
+    stored->StoreAsDefault();
+    delete stored;
+    CountedList* lines = NewCountedList();
+    lines->InsertAt(NewStringFromCStr("marked text"), 0);
+    Command* edit = Command::NewWithLines(kCommandEditLines, lines);
+    EXPECT_EQ(kCommandEditLines, edit->kind);
+    EXPECT_EQ("Notes &Editor", Str(edit->name));
+    EXPECT_EQ(9123, edit->iconId);
+    EXPECT_EQ("", Str(edit->path));
+    EXPECT_EQ("", Str(edit->arguments));
+    EXPECT_EQ(kNoMode, edit->mode);
+    EXPECT_EQ(0, edit->extra);
+    EXPECT_TRUE(edit->HoldsMarker());
+    EXPECT_EQ(lines, edit->lines);
+    delete edit;
+    Command* show = Command::NewWithLines(kCommandShowDirectory, nullptr);
+    EXPECT_EQ(g_DefaultWindowType, show->mode);
+    delete show;
+}
+
+TEST_F(CommandTest, OnlyExecuteOffersTheIconsOfItsProgram) {
+    LoadCommandDefaults();
+    SetEnvironmentVariableA("VELTEST_TOOLS", "C:\\Tools");
+    Text program("Program");
+    Text defaultProgram("C:\\DEFAULT.EXE");
+    SetConfigPair(&CommandDefaults[kCommandExecute]->parameters, program, defaultProgram);
+    struct Case {
+        int32_t kind;
+        const char* program;  // null: the Command holds only the marker
+        const char* offered;
+    };
+    const Case cases[] = {
+        {kCommandExecute, "%VELTEST_TOOLS%\\Edit.exe", "C:\\Tools\\Edit.exe"},
+        {kCommandExecute, nullptr, "C:\\DEFAULT.EXE"},
+        {kCommandExecute, "Edit.exe", ""},
+        {3, "C:\\TOOLS\\EDIT.EXE", ""},
+        {kCommandEditor, nullptr, ""},
+    };
+    for (const Case& row : cases) {
+        Command* command = New(row.kind);
+        if (row.program) {
+            Text value(row.program);
+            Text option("Option");
+            SetConfigPair(&command->parameters, option, value);
+            SetConfigPair(&command->parameters, program, value);
+        }
+        AutoString offered(command->GetIconSourceFile());
+        EXPECT_EQ(row.offered, Str(offered)) << row.kind << " " << (row.program ? row.program : "marker");
+        delete command;
+    }
+    // A default without a program of its own offers nothing to a Command that holds the marker.
+    CommandDefaults[kCommandExecute]->SetMarker(false);
+    Command* plain = New(kCommandExecute);
+    AutoString offered(plain->GetIconSourceFile());
+    EXPECT_EQ("", Str(offered));
+    delete plain;
+}
+
+TEST_F(CommandTest, ASavedCommandKeepsItsIconInTheCache) {
+    static std::vector<int32_t> kept;
+    kept.clear();
+    g_KeepCommandIcon = [](int32_t iconId) { kept.push_back(iconId); };
+    Command* command = New(3);
+    command->iconId = 10042;
+    Text section("Menu 3");
+    CreateConfigSection(section);
+    command->Save(section);
+    g_KeepCommandIcon = [](int32_t) {};
+    EXPECT_EQ(std::vector<int32_t>{10042}, kept);
+    delete command;
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ public:
     int32_t GetTop() const;
     void SetCommandKind(int32_t kind) { commandKind_ = kind; }
     void SetOptionsSection(const RcString& name) { optionsSection_.Assign(name); }
+    const RcString& GetOptionsSection() const { return optionsSection_; }
     void SetOptionsPrefix(const RcString& prefix) { optionsPrefix_.Assign(prefix); }
     bool OptionsSaved() const { return optionsSaved_; }
     int32_t GetHelpContext() const { return helpContext_; }
