@@ -38,6 +38,8 @@ x11-utils
 x11-apps
 imagemagick
 fonts-wine
+unrtf
+libreoffice-writer-nogui
 "
 
 missing=""

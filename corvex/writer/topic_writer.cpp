@@ -42,6 +42,7 @@ struct TopicLoop {
     uint32_t topicsInFile = 0;
     uint32_t topicCounter = 0;
     uint32_t characterPosition = 0;
+    uint32_t topicCharacter = 0;  // the character position of the topic's header
     uint32_t previousCount = 0;
     bool topicWithoutContext = false;
     bool firstDisplay = false;
@@ -121,12 +122,16 @@ void WriteContextMark(TopicLoop* loop, const char* name) {
     loop->topicWithoutContext = false;
 }
 
-// Every context that names a character of the record.
-void WriteRecordContexts(TopicLoop* loop, uint32_t count) {
+// Every context that names a character of the record; the first record
+// of a topic also takes those that name the topic's header, which may end
+// the block before.
+void WriteRecordContexts(TopicLoop* loop, uint32_t count, bool firstOfTopic) {
     ConverterContext* context = loop->setup.context;
     if (!context->contexts)
         return;
     uint32_t first = loop->characterPosition;
+    if (firstOfTopic && loop->topicCharacter < first)
+        first = loop->topicCharacter;
     uint32_t last = first + (count ? count - 1 : 0);
     const ContextTables* tables = context->contexts;
     for (uint32_t i = 0; i < tables->contexts.Count(); ++i) {
@@ -178,10 +183,10 @@ void WriteDisplayRecord(TopicLoop* loop, const TopicRecord& record) {
     bool sized = TakeCompressedLong(&format, &size) &&
                  (record.type == kRecordHc30Display || TakeCompressedUShort(&format, &length));
     if (!loop->setup.context->hc30)
-        WriteRecordContexts(loop, length);
+        WriteRecordContexts(loop, length, loop->firstDisplay);
     if (loop->firstDisplay) {
         loop->firstDisplay = false;
-        WriteKeywords(loop, loop->setup.context->hc30 ? record.position : loop->characterPosition);
+        WriteKeywords(loop, loop->setup.context->hc30 ? record.position : loop->topicCharacter);
     }
     if (!sized)
         return;
@@ -255,6 +260,7 @@ HelpStatus WriteTopicHeader(TopicLoop* loop, const TopicRecord& record) {
     if (loop->topicWithoutContext && !context->hc30)
         loop->pass.Warn(kMessageTopicWithoutContext, static_cast<long>(loop->topicCounter));
     ReadTopicHeader(record, &loop->header);
+    loop->topicCharacter = loop->characterPosition;
     loop->topicCounter = context->hc30 ? loop->topicCounter + 1 : loop->header.number;
     if (StartTopic(loop) != kHelpOk)
         return kHelpFatal;
