@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "corvex/writer/convert_help.h"
+#include "corvex/writer/help_project.h"
 #include "corvex/writer/topic_pass.h"
 
 const TopicTexts kTopicTextsEnglish = {"Contents", "Index", "Page"};
@@ -81,7 +82,8 @@ void WriteLocalizedText(TopicPass* pass, const char* text, uint32_t length, char
     snprintf(entry, sizeof entry, "%s#%05u", prefix, local->entries);
     pass->out->Raw(entry);
     fprintf(local->file, "%s=", entry);
-    fwrite(text, 1, length, local->file);
+    // One entry is one line: a line end in the text would start another.
+    WriteLineValue(local->file, reinterpret_cast<const uint8_t*>(text), length);
     fputc('\n', local->file);
     ++local->entries;
     local->lineEnded = false;

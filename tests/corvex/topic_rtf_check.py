@@ -10,7 +10,8 @@ text is the description's text runs, the runs after a font change in that
 font's face, bold and italic; its hidden texts are the hotspots' targets
 (">window", "@file", "!macro"); its table cells hold the cells' texts and
 its pictures are referenced as {bmA name}. With SplitRtf the 153rd topic
-opens the second file. For printing there are no footnotes: every context
+opens the second file. With Localize the titles, keywords and texts are
+entries of a text file beside the help file, named in their place. For printing there are no footnotes: every context
 is a bookmark "B" + name, every hotspot into a context a page reference,
 every keyword an index mark, every title a contents mark (level 2 after a
 browse predecessor), and the file holds the TOC and INDEX fields."""
@@ -18,6 +19,7 @@ browse predecessor), and the file holds the TOC and INDEX fields."""
 import collections
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -32,6 +34,9 @@ JUMPS = 0x0020
 RECOMPILE = 0x0038    # browse sequences (two passes), page breaks, Jumps
 PRINT = 0x1727        # printing with Jumps, page links, contents and index
 SPLIT = RECOMPILE | 0x0800
+LOCALIZE = RECOMPILE | 0x4000
+LOCALIZED = ("hc31-raw", "hc31-odd-strings")
+NEW_TOPIC = b"------------------- New topic -------------------"
 TOPICS_PER_FILE = 152
 WINDOW_MAIN = 255
 PICTURE = re.compile(r"\{bm([clr])(wd)? ([^}]*)\}")
@@ -328,6 +333,41 @@ def check_print(label, desc, events, data, failures):
             failures.append("%s: no %r field" % (label, field))
 
 
+def check_localize(label, desc, events, text_file, failures):
+    """The RTF names entries of the text file: '$' a title, 'K' a keyword
+    list, the visible text the texts; a separator line between topics."""
+    if not os.path.isfile(text_file):
+        failures.append("%s: no %s beside the help file" % (label, os.path.basename(text_file)))
+        return
+    with open(text_file, "rb") as f:
+        lines = f.read().split(b"\n")
+    entries = {}
+    for line in lines:
+        match = re.fullmatch(rb"((?:Ttl|Key|Txt)#\d{5})=(.*)", line, re.S)
+        if match:
+            entries[match.group(1).decode()] = match.group(2).decode("latin-1")
+    if lines.count(NEW_TOPIC) != len(desc["topics"]) - 1:
+        failures.append("%s: %d topic separators for %d topics" % (label, lines.count(NEW_TOPIC), len(desc["topics"])))
+    topics = split_topics(events, lambda e: e[0] == "break")
+    wanted = describe(desc)
+    if len(topics) != len(wanted):
+        failures.append("%s: %d topics read, the help file has %d" % (label, len(topics), len(wanted)))
+        return
+    for number, (want, got) in enumerate(zip(wanted, topics)):
+        notes = {body[:1]: body[1:] for body in (e[1] for e in got if e[0] == "note")}
+        title = shown(entries.get(notes.get("$", ""), "?"))
+        keywords = shown(entries.get(notes.get("K", ""), ""))
+        ids = re.findall(r"Txt#\d{5}", "".join(c for c, _ in visible(got)[0]))
+        text = dense("".join(shown(entries.get(i, "?")) for i in ids))
+        # An entry is one line: its control characters are blanks.
+        def one_line(value):
+            return shown(re.sub(r"[\x00-\x1f]", " ", value))
+        want_text = dense(one_line("".join(want["texts"])))
+        if title != one_line(want["title"]) or \
+                sorted(keywords.split(";")) != sorted(one_line(k) for k in want["keywords"]) or text != want_text:
+            failures.append("%s topic %d: the entries give %r, %r, %r" % (label, number, title, keywords, text))
+
+
 def check_unrtf(label, desc, path, failures):
     result = subprocess.run(["unrtf", "--text", path], capture_output=True, timeout=60)
     text = dense(result.stdout.decode("utf-8", errors="replace"))
@@ -383,10 +423,18 @@ def main():
             modes = [("recompile", RECOMPILE), ("print", PRINT)]
             if len(desc["topics"]) > TOPICS_PER_FILE:
                 modes.append(("split", SPLIT))
+            if desc["name"] in LOCALIZED:
+                modes.append(("localize", LOCALIZE))
             for mode, options in modes:
                 label = "%s (%s)" % (want["name"], mode)
                 out = os.path.join(scratch, want["name"] + "-" + mode)
-                code, messages = convert(tool, options, hlp, out)
+                source = hlp
+                if mode == "localize":
+                    # The text file goes beside the help file.
+                    os.makedirs(out + "-in")
+                    source = os.path.join(out + "-in", os.path.basename(hlp))
+                    shutil.copy(hlp, source)
+                code, messages = convert(tool, options, source, out)
                 if code != 2 or '"fatal"' in messages:
                     failures.append("%s: exit code %d, messages %s" % (label, code, messages))
                     continue
@@ -413,6 +461,9 @@ def main():
                 check_unrtf(label, desc, path, failures)
             elif mode == "print":
                 check_print(label, desc, events, data, failures)
+            elif mode == "localize":
+                text_file = os.path.join(scratch, desc["name"] + "-localize-in", desc["name"] + ".TXT")
+                check_localize(label, desc, events, text_file, failures)
             else:
                 split_files[desc["name"]].append((label, desc, events))
         for name, files in split_files.items():
