@@ -17,6 +17,7 @@ every keyword an index mark, every title a contents mark (level 2 after a
 browse predecessor), and the file holds the TOC and INDEX fields."""
 
 import collections
+import json
 import os
 import re
 import shutil
@@ -382,6 +383,19 @@ def check_unrtf(label, desc, path, failures):
                 return
 
 
+def check_writer_warnings(tool, want, hlp, scratch, failures):
+    """A hostile fixture whose damage only the writer sees: each warning
+    once, with its number, and a well-formed RTF."""
+    out = os.path.join(scratch, want["name"])
+    code, messages = convert(tool, RECOMPILE, hlp, out)
+    got = [[m["warning"], m["first"]] for m in map(json.loads, messages.splitlines()) if "warning" in m]
+    if code != 2 or got != want["expect"]["writer_warnings"]:
+        failures.append("%s: exit code %d, warnings %r, expected %r" %
+                        (want["name"], code, got, want["expect"]["writer_warnings"]))
+    if os.path.isfile(os.path.join(out, want["name"] + ".RTF")):
+        strict(want["name"], os.path.join(out, want["name"] + ".RTF"), failures)
+
+
 def convert(tool, options, hlp, out):
     os.makedirs(out)
     result = subprocess.run([tool, "%x" % options, os.path.abspath(hlp), out], capture_output=True, timeout=120)
@@ -411,7 +425,12 @@ def main():
     cases = [(want, hlp) for want, hlp in corvex_fixtures.fixtures() if "hostile" not in want]
     if not any(len(descriptions.get(w["name"], {}).get("topics", [])) > TOPICS_PER_FILE for w, _ in cases):
         failures.append("no fixture has more topics than one split file takes")
+    warned = [(w, h) for w, h in corvex_fixtures.fixtures() if "writer_warnings" in w.get("expect", {})]
+    if not warned:
+        failures.append("the fixture with topic-writer warnings is missing")
     with tempfile.TemporaryDirectory() as scratch:
+        for want, hlp in warned:
+            check_writer_warnings(tool, want, hlp, scratch, failures)
         batch = os.path.join(scratch, "rtf")
         os.makedirs(batch)
         jobs = []  # (label, mode, desc, rtf path in the batch)
