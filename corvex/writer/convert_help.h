@@ -31,6 +31,10 @@ struct ConvertRequest {
     const char* paper;             // RTF syntax of the paper size
     const char* pageFooter;        // RTF syntax of "Page n of m"
     const char* programDirectory;  // where the template lies, '\' at its end
+    // Where the run makes its private directory for temporary files (the
+    // pictures of printing output): GetTempPathA's answer, with or without
+    // a separator at its end. Null takes TMP or TEMP from the environment.
+    const char* temporaryParent;
 };
 
 HelpStatus ConvertHelpFile(const ConvertRequest& request);
