@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "corvex/pictures/help_pictures.h"
 #include "corvex/reader/help_contexts.h"
 #include "corvex/reader/help_file.h"
 #include "corvex/reader/help_fonts.h"
@@ -10,11 +11,13 @@
 #include "corvex/writer/help_project.h"
 #include "corvex/writer/output_names.h"
 #include "corvex/writer/rtf_frame.h"
+#include "corvex/writer/run_directory.h"
 
 namespace {
 
 constexpr const char kTemplateName[] = "CORVEX.DOT";
 constexpr uint32_t kFirstRtfNumber = 1;
+constexpr const char kTemporaryName[] = "TEMP";
 
 HelpStatus Fatal(HelpReport* report, HelpMessageId id, const char* name) {
     HelpMessage message = {id, 0, 0, name};
@@ -75,6 +78,21 @@ HelpStatus WriteRtfFiles(Conversion* run) {
     return written ? kHelpOk : Fatal(run->request.report, kMessageCannotWrite, rtfName);
 }
 
+// Printing output puts its pictures into a private directory of the run,
+// so they can neither meet a user's file nor stay behind; pictures for
+// re-compilation are output files in the current directory.
+HelpStatus BeginRunPictures(Conversion* run, char* temporary, uint32_t capacity) {
+    temporary[0] = '\0';
+    if (run->Option(kOptionForPrint) && !MakeRunDirectory(run->request.temporaryParent, temporary, capacity))
+        return Fatal(run->request.report, kMessageCannotWrite, kTemporaryName);
+    return BeginPictures(run->context, temporary);
+}
+
+void EndRunPictures(Conversion* run, const char* temporary) {
+    EndPictures(run->context);
+    if (temporary[0]) RemoveRunDirectory(temporary);
+}
+
 }  // namespace
 
 HelpStatus ConvertHelpFile(const ConvertRequest& request) {
@@ -88,8 +106,11 @@ HelpStatus ConvertHelpFile(const ConvertRequest& request) {
         CloseHelpFile(run.context);
         return Fatal(request.report, kMessageCannotOpen, request.inputPath);
     }
-    HelpStatus status = WriteProject(&run);
+    char temporary[kMaxOutputName];
+    HelpStatus status = BeginRunPictures(&run, temporary, sizeof temporary);
+    if (status == kHelpOk) status = WriteProject(&run);
     if (status == kHelpOk) status = WriteRtfFiles(&run);
+    EndRunPictures(&run, temporary);
     CloseHelpFile(run.context);
     bool projectWritten = !ferror(run.project);
     if (fclose(run.project) != 0) projectWritten = false;
