@@ -29,16 +29,26 @@ void Unpack(uint8_t packing, PictureBytes packed, uint32_t capacity, HelpBytes* 
         abort();
 }
 
+// Reads the picture and unpacks its data; false when it is refused.
+template <class Picture>
+bool ReadAndUnpack(const uint8_t* data, uint32_t size, uint32_t offset,
+                   bool (*read)(const uint8_t*, uint32_t, uint32_t, Picture*), Picture* picture, HelpBytes* out,
+                   uint32_t* produced) {
+    if (!read(data, size, offset, picture))
+        return false;
+    PictureBody body = BodyOf(*picture);
+    CountingVisitor visitor;
+    ReadHotspots(body.hotspots, &visitor);
+    Unpack(body.packing, body.packed, body.capacity, out, produced);
+    return true;
+}
+
 void Bitmap(const uint8_t* data, uint32_t size, uint32_t offset) {
     BitmapPicture picture;
-    if (!ReadBitmapPicture(data, size, offset, &picture))
-        return;
-    CountingVisitor visitor;
-    ReadHotspots(picture.hotspots, &visitor);
     HelpBytes bits, file, metafile;
     uint32_t produced;
-    Unpack(picture.packing, picture.packed, picture.imageSize, &bits, &produced);
-    if (!BuildBitmapFile(picture, bits.Data(), 3840, 3840, &file))
+    if (!ReadAndUnpack(data, size, offset, ReadBitmapPicture, &picture, &bits, &produced) ||
+        !BuildBitmapFile(picture, bits.Data(), 3840, 3840, &file))
         return;
     BitmapFileView view;
     if (!ReadBitmapFile(file.Data(), file.Size(), &view) || view.bitsSize != picture.imageSize)
@@ -48,13 +58,10 @@ void Bitmap(const uint8_t* data, uint32_t size, uint32_t offset) {
 
 void Metafile(const uint8_t* data, uint32_t size, uint32_t offset) {
     MetafilePicture picture;
-    if (!ReadMetafilePicture(data, size, offset, &picture))
-        return;
-    CountingVisitor visitor;
-    ReadHotspots(picture.hotspots, &visitor);
     HelpBytes unpacked, file;
     uint32_t produced;
-    Unpack(picture.packing, picture.packed, picture.unpackedSize, &unpacked, &produced);
+    if (!ReadAndUnpack(data, size, offset, ReadMetafilePicture, &picture, &unpacked, &produced))
+        return;
     PlaceableView view;
     if (BuildPlaceableMetafile(picture.width, picture.height, unpacked.Data(), produced, &file) &&
         (!ReadPlaceableMetafile(file.Data(), file.Size(), &view) || view.dataSize != produced))

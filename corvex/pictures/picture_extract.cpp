@@ -115,26 +115,18 @@ uint32_t PixelsPerMetre(const ConverterContext* context, uint32_t dpi) {
     return perMetre > INT32_MAX ? INT32_MAX : static_cast<uint32_t>(perMetre);
 }
 
-// The packed data of one picture and what becomes of it.
-struct PictureBody {
-    uint8_t packing;
-    PictureBytes packed;
-    PictureBytes hotspots;
-    uint32_t capacity;  // the most the data may unpack to
-};
-
 // One bitmap or metafile: read and checked by `read`, its hotspots' names
 // learned, and, unless they keep it for an SHG file, unpacked, turned
 // into file bytes by `build` and written as base + index + extension.
 template <class Picture, class Build>
 HelpStatus ExtractOne(Extraction* run, uint32_t offset, uint32_t index, const char* extension,
                       bool (*read)(const uint8_t*, uint32_t, uint32_t, Picture*),
-                      PictureBody (*bodyOf)(const Picture&), Build build, bool* written) {
+                      Build build, bool* written) {
     *written = false;
     Picture picture;
     if (!read(run->data, run->size, offset, &picture))
         return ReportDamage(run->context, run->holder);
-    PictureBody body = bodyOf(picture);
+    PictureBody body = BodyOf(picture);
     if (KeepsHotspots(run->context, body.hotspots))
         return kHelpOk;
     HelpBytes data, file;
@@ -148,28 +140,20 @@ HelpStatus ExtractOne(Extraction* run, uint32_t offset, uint32_t index, const ch
     return WritePictureFile(run, name, file.Data(), file.Size(), written);
 }
 
-PictureBody BitmapBody(const BitmapPicture& picture) {
-    return {picture.packing, picture.packed, picture.hotspots, picture.imageSize};
-}
-
-PictureBody MetafileBody(const MetafilePicture& picture) {
-    return {picture.packing, picture.packed, picture.hotspots, picture.unpackedSize};
-}
-
 HelpStatus ExtractBitmap(Extraction* run, uint32_t offset, uint32_t index, bool* written) {
     // Bits the file leaves out stay zero: the bitmap keeps its full size.
     auto build = [run](const BitmapPicture& picture, const HelpBytes& bits, uint32_t, HelpBytes* file) {
         return BuildBitmapFile(picture, bits.Data(), PixelsPerMetre(run->context, picture.xDpi),
                                PixelsPerMetre(run->context, picture.yDpi), file);
     };
-    return ExtractOne(run, offset, index, kBitmapExtension, ReadBitmapPicture, BitmapBody, build, written);
+    return ExtractOne(run, offset, index, kBitmapExtension, ReadBitmapPicture, build, written);
 }
 
 HelpStatus ExtractMetafile(Extraction* run, uint32_t offset, uint32_t index, bool* written) {
     auto build = [](const MetafilePicture& picture, const HelpBytes& data, uint32_t produced, HelpBytes* file) {
         return BuildPlaceableMetafile(picture.width, picture.height, data.Data(), produced, file);
     };
-    return ExtractOne(run, offset, index, kMetafileExtension, ReadMetafilePicture, MetafileBody, build, written);
+    return ExtractOne(run, offset, index, kMetafileExtension, ReadMetafilePicture, build, written);
 }
 
 HelpStatus CopyPictureFile(Extraction* run) {

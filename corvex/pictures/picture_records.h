@@ -61,6 +61,23 @@ struct MetafilePicture {
     PictureBytes hotspots;
 };
 
+// What every picture has: packed data, hotspots and the most the data may
+// unpack to (a bitmap's image size, a metafile's stated size).
+struct PictureBody {
+    uint8_t packing;
+    PictureBytes packed;
+    PictureBytes hotspots;
+    uint32_t capacity;
+};
+
+inline PictureBody BodyOf(const BitmapPicture& picture) {
+    return {picture.packing, picture.packed, picture.hotspots, picture.imageSize};
+}
+
+inline PictureBody BodyOf(const MetafilePicture& picture) {
+    return {picture.packing, picture.packed, picture.hotspots, picture.unpackedSize};
+}
+
 // Widths and heights above this do not fit the 16-bit fields of the
 // metafile that carries a bitmap for printing.
 constexpr uint32_t kMaxBitmapSide = 0x7FFF;
