@@ -22,12 +22,17 @@ HelpStatus BeginPictures(ConverterContext* context, const char* directory);
 void EndPictures(ConverterContext* context);
 
 // Extracts the internal picture file ("bm" + number, after an optional
-// '|') and remembers the written name under its number. `name` gets the
-// name to reference (empty when nothing could be written).
+// '|'; the name passes SafeOutputName) and remembers the written name
+// under its number. `name` gets the name to reference, the directory
+// included (empty when nothing could be written). A damaged picture is a
+// fatal "Fileformat-Problem"; a bad magic or an unknown picture type is a
+// warning, and a file of which no picture could be written is copied
+// as .SHG.
 HelpStatus ExtractPictureFile(ConverterContext* context, const InternalFile* file, char* name, uint32_t capacity);
 
-// A picture file carried in a topic's own data: extracted as "bmw" + the
-// list's count and remembered under that number, returned in *number.
+// A picture file carried in a topic's own data: extracted in memory (no
+// temporary file) as "bmw" + the next picture number and remembered under
+// that number, returned in *number (UINT32_MAX when nothing was written).
 HelpStatus ExtractTopicPicture(ConverterContext* context, const uint8_t* data, uint32_t size, uint32_t* number);
 
 // The name remembered under the picture number, or null (the topic
