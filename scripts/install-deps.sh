@@ -37,6 +37,7 @@ xdotool
 x11-utils
 x11-apps
 imagemagick
+libwmf-bin
 fonts-wine
 unrtf
 libreoffice-writer-nogui

@@ -355,7 +355,6 @@ HelpStatus WriteTopics(const TopicWriterSetup& setup, BrowseGroups* groups, bool
     pass.out = &loop.out;
     pass.fonts = setup.frame.fonts;
     pass.windows = setup.windows;
-    pass.pictures = setup.pictures;
     pass.texts = setup.texts ? setup.texts : &kTopicTextsEnglish;
     pass.local = &loop.local;
     pass.pageRef[0] = '\0';

@@ -1275,6 +1275,17 @@ def more_pictures_topic():
     }
 
 
+def packings_topic():
+    return {
+        "title": "Sample packings topic",
+        "contexts": ["IDH_PACKINGS"],
+        "keywords": ["packing"],
+        "paragraphs": [["Metafiles: ", ("picture", 0), " and ", ("picture", 1)],
+                       ["Three sizes: ", ("picture", 2), " hotspot: ", ("picture", 3, "l")],
+                       ["Palette: ", ("picture", 4)]],
+    }
+
+
 def table_topic():
     """A topic of three table rows: relative widths, absolute ones, and
     the third kind of absolute widths."""
@@ -1372,6 +1383,23 @@ FIXTURES = [
                                         {"name": "pop", "context": "IDH_TOPIC0", "popup": True,
                                          "rect": (0, 10, 30, 10)}]}],
                      ]),
+    # Metafiles stored raw and run-length packed, a bitmap of three
+    # resolutions, an 8-bit bitmap of three colours with a jump hotspot and
+    # a 4-bit one of 16 entries (colours used 0) packed LZ77 then run-length.
+    base_description("hc31-pictures-packings", "HC31", topics=[packings_topic()] + sample_topics(2), browse=[],
+                     map=[("IDH_TOPIC0", 100)], pictures=[
+                         [{"kind": "metafile", "width": 600, "height": 400, "colour": (200, 30, 30),
+                           "packing": PACK_NONE}],
+                         [{"kind": "metafile", "width": 800, "height": 600, "colour": (30, 200, 30),
+                           "packing": PACK_RUN_LENGTH}],
+                         [{"bits": 24, "width": 14, "height": 8, "colour": (30, 30, 200), "dpi": 96},
+                          {"bits": 24, "width": 18, "height": 10, "colour": (30, 30, 200), "dpi": 120},
+                          {"bits": 24, "width": 28, "height": 16, "colour": (30, 30, 200), "dpi": 192}],
+                         [{"bits": 8, "width": 22, "height": 14, "colour": (200, 200, 30), "packing": PACK_LZ77,
+                           "colours_used": 3,
+                           "hotspots": [{"name": "whole", "context": "IDH_TOPIC1", "rect": (0, 0, 22, 14)}]}],
+                         [{"bits": 4, "width": 26, "height": 6, "colour": (30, 200, 200), "packing": PACK_BOTH}],
+                     ]),
     # Topics that cross raw and compressed blocks, B-trees of several
     # leaf pages under an index level.
     # The directory of many baggage files needs two leaf pages and an index
@@ -1416,7 +1444,10 @@ HOSTILE = [
     hostile("hostile-names", "names", {"names": "listed"},
             baggage={"..\\..\\x": b"up", "C:\\x": b"drive", "\\x": b"root", "CON": b"device",
                      "a/b": b"slash"},
-            extra_files={"|bm..\\x": b"lp\0\0"}),
+            extra_files={"|bm..\\x": b"lp\0\0", "|bmC:\\x": b"xx\0\0",
+                         "|bm2\\..\\..\\y": picture_file([{"bits": 1, "width": 8, "height": 2, "colour": (0, 0, 0)}]),
+                         "|bmCON": picture_file([{"kind": "metafile", "width": 100, "height": 100,
+                                                  "colour": (0, 0, 0)}])}),
     hostile("hostile-font-count-large", "font-count-large", {"fatal": "format"}),
     hostile("hostile-font-face-index", "font-face-index", {"fatal": "format"}),
     hostile("hostile-phrase-offsets-decreasing", "phrase-offsets-decreasing", {"fatal": "format"},

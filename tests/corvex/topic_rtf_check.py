@@ -14,7 +14,8 @@ opens the second file. With Localize the titles, keywords and texts are
 entries of a text file beside the help file, named in their place. For printing there are no footnotes: every context
 is a bookmark "B" + name, every hotspot into a context a page reference,
 every keyword an index mark, every title a contents mark (level 2 after a
-browse predecessor), and the file holds the TOC and INDEX fields."""
+browse predecessor), every picture is embedded, and the file holds the
+TOC and INDEX fields."""
 
 import collections
 import json
@@ -328,6 +329,10 @@ def check_print(label, desc, events, data, failures):
     want_refs = [hash_of(t[1]) for w in wanted for t in w["targets"] if t[0] == "context"]
     if refs != want_refs:
         failures.append("%s: page references %r for the hotspots %r" % (label, refs, want_refs))
+    embedded = sum(1 for e in events if e[0] == "picture")
+    if embedded != sum(len(t["pictures"]) for t in wanted) or PICTURE.search("".join(e[1] for e in events if e[0] == "char")):
+        failures.append("%s: %d pictures embedded, the topics show %d" %
+                        (label, embedded, sum(len(t["pictures"]) for t in wanted)))
     flat = data.replace(b"\n", b"")
     for field in (b"{\\*\\fldinst TOC \\\\f}", b"{\\*\\fldinst{\\f0\\cf1 INDEX \\\\h "):
         if field not in flat:
