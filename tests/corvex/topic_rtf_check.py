@@ -9,7 +9,8 @@ places counting from 1) and entry macros ('!') as footnotes; its visible
 text is the description's text runs, the runs after a font change in that
 font's face, bold and italic; its hidden texts are the hotspots' targets
 (">window", "@file", "!macro"); its table cells hold the cells' texts and
-its pictures are referenced as {bmA name}. With SplitRtf the 153rd topic
+its pictures are referenced as {bmA name}; the paragraphs of
+non-scrolling regions keep with the next. With SplitRtf the 153rd topic
 opens the second file. With Localize the titles, keywords and texts are
 entries of a text file beside the help file, named in their place. For printing there are no footnotes: every context
 is a bookmark "B" + name, every hotspot into a context a page reference,
@@ -374,6 +375,15 @@ def check_localize(label, desc, events, text_file, failures):
             failures.append("%s topic %d: the entries give %r, %r, %r" % (label, number, title, keywords, text))
 
 
+def check_non_scrolling(label, desc, data, failures):
+    """The paragraphs of the non-scrolling regions, and only those, keep
+    with the next."""
+    got = data.replace(b"\n", b"").count(b"\\pard\\keepn\\s1")
+    want = sum(len(t.get("nonscroll", [])) for t in desc["topics"])
+    if got != want:
+        failures.append("%s: %d non-scrolling paragraphs, the topics have %d" % (label, got, want))
+
+
 def check_unrtf(label, desc, path, failures):
     result = subprocess.run(["unrtf", "--text", path], capture_output=True, timeout=60)
     text = dense(result.stdout.decode("utf-8", errors="replace"))
@@ -482,6 +492,7 @@ def main():
             events = lo_reading.reading(read[path])
             if mode == "recompile":
                 check_recompile(label, desc, events, failures)
+                check_non_scrolling(label, desc, data, failures)
                 check_unrtf(label, desc, path, failures)
             elif mode == "print":
                 check_print(label, desc, events, data, failures)
