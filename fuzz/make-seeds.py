@@ -862,6 +862,46 @@ def help_topics_seeds():
     return seeds
 
 
+def topic_format_seeds():
+    hlpgen = _hlpgen()
+    seeds = []
+    paragraphs = [hlpgen.paragraph_record(p) for p in hlpgen.sample_topics(1)[0]["paragraphs"]]
+    paragraphs += [hlpgen.paragraph_record(p) for p in hlpgen.links_topic()["paragraphs"]]
+    tables = [hlpgen.table_record(row) for row in hlpgen.table_topic()["paragraphs"] if isinstance(row, dict)]
+    for n, record in enumerate(paragraphs + tables):
+        # The writers take the format part after the topic size and length.
+        head = record.format_part
+        skip = 4 if head[0] & 1 else 2
+        skip += 2 if head[skip] & 1 else 1
+        body = head[skip:]
+        choice = (1 if record in tables else 0) | (2 if n % 2 else 6)
+        seeds.append(("%s-%d" % ("table" if record in tables else "paragraph", n),
+                      bytes([choice]) + struct.pack("<H", len(body)) + body + record.text, MADE_HERE))
+    return seeds
+
+
+def help_pictures_seeds():
+    """Picture files as hlpgen writes them, each packing and kind, and
+    raw packed bits behind a packing byte."""
+    hlpgen = _hlpgen()
+    dib = {"bits": 8, "width": 12, "height": 6, "colour": (1, 2, 3), "colours_used": 2}
+    seeds = []
+    for packing in range(4):
+        seeds.append(("bitmap-packing-%d" % packing, hlpgen.picture_file([dict(dib, packing=packing)]), MADE_HERE))
+    for packing in range(3):
+        metafile = {"kind": "metafile", "width": 400, "height": 300, "colour": (9, 8, 7), "packing": packing}
+        seeds.append(("metafile-packing-%d" % packing, hlpgen.picture_file([metafile]), MADE_HERE))
+    spots = [{"name": "a", "context": "IDH_A", "rect": (0, 0, 4, 4)},
+             {"name": "m", "macro": "About()", "rect": (4, 0, 4, 4)}]
+    seeds.append(("bitmap-hotspots", hlpgen.picture_file([dict(dib, hotspots=spots)]), MADE_HERE))
+    seeds.append(("two-resolutions", hlpgen.picture_file([dict(dib, bits=4, colours_used=0), dict(dib, bits=24)]),
+                  MADE_HERE))
+    pixels = hlpgen.dib_pixels(8, 12, 6, (1, 2, 3))
+    for packing in range(1, 4):
+        seeds.append(("raw-packing-%d" % packing, bytes([packing]) + hlpgen.pack(pixels, packing), MADE_HERE))
+    return seeds
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -890,7 +930,9 @@ SEEDERS = [
     ("help_system_fuzz", help_system_seeds),
     ("help_phrases_fuzz", help_phrases_seeds),
     ("help_topics_fuzz", help_topics_seeds),
+    ("help_pictures_fuzz", help_pictures_seeds),
     ("icon_cache_fuzz", icon_cache_seeds),
+    ("topic_format_fuzz", topic_format_seeds),
 ]
 
 

@@ -37,7 +37,10 @@ xdotool
 x11-utils
 x11-apps
 imagemagick
+libwmf-bin
 fonts-wine
+unrtf
+libreoffice-writer-nogui
 "
 
 missing=""

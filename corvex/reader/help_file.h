@@ -46,6 +46,7 @@ struct SystemHeader {
 struct PhraseTables;
 struct ContextTables;
 struct KeywordTable;
+struct PictureList;
 
 struct ConverterContext {
     uint32_t options = 0;
@@ -62,6 +63,7 @@ struct ConverterContext {
     PhraseTables* phrases = nullptr;
     ContextTables* contexts = nullptr;
     KeywordTable* keywords = nullptr;
+    PictureList* pictures = nullptr;  // the extracted pictures by number
 };
 
 // Opens the file at `path`. *out is null when the file cannot be opened (the

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "corvex/pictures/help_pictures.h"
 #include "corvex/reader/help_contexts.h"
 #include "corvex/reader/help_file.h"
 #include "corvex/reader/help_fonts.h"
@@ -10,11 +11,13 @@
 #include "corvex/writer/help_project.h"
 #include "corvex/writer/output_names.h"
 #include "corvex/writer/rtf_frame.h"
+#include "corvex/writer/run_directory.h"
+#include "corvex/writer/topic_writer.h"
 
 namespace {
 
 constexpr const char kTemplateName[] = "CORVEX.DOT";
-constexpr uint32_t kFirstRtfNumber = 1;
+constexpr const char kTemporaryName[] = "TEMP";
 
 HelpStatus Fatal(HelpReport* report, HelpMessageId id, const char* name) {
     HelpMessage message = {id, 0, 0, name};
@@ -58,21 +61,33 @@ const char* TemplatePath(Conversion* run) {
 
 HelpStatus WriteRtfFiles(Conversion* run) {
     bool forPrint = run->Option(kOptionForPrint);
-    bool split = run->Option(kOptionSplitRtf);
     if (!forPrint) fputs("\n[Files]\n", run->project);
-    char rtfName[kMaxOutputName];
-    RtfFileName(run->names, split, kFirstRtfNumber, rtfName, sizeof rtfName);
-    FILE* file = fopen(rtfName, "wb");
-    if (!file) return Fatal(run->request.report, kMessageCannotWrite, rtfName);
-    RtfOutput out(file);
     RtfFrame frame = {&run->fonts,
                       {run->request.paper, run->request.pageFooter, TemplatePath(run)},
                       forPrint,
                       run->texts.hasTitle ? run->texts.title : nullptr};
-    WriteRtfHeader(frame, run->project, &out, rtfName);
-    CloseRtfFile(&out);
-    bool written = fclose(file) == 0 && !out.Failed();
-    return written ? kHelpOk : Fatal(run->request.report, kMessageCannotWrite, rtfName);
+    TopicWriterSetup setup = {run->context, run->request.options, &run->names, run->project, frame,
+                              &run->windows, run->request.topicTexts};
+    BrowseGroups groups;
+    // Re-compilation output names browse sequences, which a first pass
+    // collects.
+    if (run->Option(kOptionFirstPass) && WriteTopics(setup, &groups, false) != kHelpOk) return kHelpFatal;
+    return WriteTopics(setup, &groups, true);
+}
+
+// Printing output puts its pictures into a private directory of the run,
+// so they can neither meet a user's file nor stay behind; pictures for
+// re-compilation are output files in the current directory.
+HelpStatus BeginRunPictures(Conversion* run, char* temporary, uint32_t capacity) {
+    temporary[0] = '\0';
+    if (run->Option(kOptionForPrint) && !MakeRunDirectory(run->request.temporaryParent, temporary, capacity))
+        return Fatal(run->request.report, kMessageCannotWrite, kTemporaryName);
+    return BeginPictures(run->context, temporary);
+}
+
+void EndRunPictures(Conversion* run, const char* temporary) {
+    EndPictures(run->context);
+    if (temporary[0]) RemoveRunDirectory(temporary);
 }
 
 }  // namespace
@@ -88,8 +103,11 @@ HelpStatus ConvertHelpFile(const ConvertRequest& request) {
         CloseHelpFile(run.context);
         return Fatal(request.report, kMessageCannotOpen, request.inputPath);
     }
-    HelpStatus status = WriteProject(&run);
+    char temporary[kMaxOutputName];
+    HelpStatus status = BeginRunPictures(&run, temporary, sizeof temporary);
+    if (status == kHelpOk) status = WriteProject(&run);
     if (status == kHelpOk) status = WriteRtfFiles(&run);
+    EndRunPictures(&run, temporary);
     CloseHelpFile(run.context);
     bool projectWritten = !ferror(run.project);
     if (fclose(run.project) != 0) projectWritten = false;

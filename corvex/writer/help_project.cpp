@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "corvex/pictures/help_pictures.h"
 #include "corvex/reader/help_contexts.h"
 #include "corvex/reader/help_system.h"
 #include "corvex/writer/output_names.h"
@@ -222,9 +223,13 @@ bool IsBaggage(const InternalFile& file) {
 HelpStatus WriteBitmapsSection(ConverterContext* context, FILE* project) {
     fputs("\n[Bitmaps]\n", project);
     uint32_t count = context->files.Count();
-    for (uint32_t i = 0; i < count; ++i)
-        if (IsPicture(context->files[i]))
-            context->report->Progress(kPhaseBitmaps, static_cast<int>(i * 40 / count));
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!IsPicture(context->files[i])) continue;
+        context->report->Progress(kPhaseBitmaps, static_cast<int>(i * 40 / count));
+        char name[kMaxOutputName];
+        if (ExtractPictureFile(context, &context->files[i], name, sizeof name) != kHelpOk) return kHelpFatal;
+        if (name[0]) fprintf(project, "%s\n", name);
+    }
     return kHelpOk;
 }
 

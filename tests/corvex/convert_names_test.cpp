@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint16_t kSystemMagic = 0x036C;
-
 class CountingReport : public HelpReport {
 public:
     void Warning(const HelpMessage&) override {}
@@ -29,20 +27,6 @@ public:
     int fatal = 0;
 };
 
-std::vector<uint8_t> SystemWithTitle() {
-    std::vector<uint8_t> system(12, 0);
-    WriteLe16(&system[0], kSystemMagic);
-    WriteLe16(&system[2], kMinorHc31);
-    WriteLe16(&system[4], 1);
-    const char title[] = "Names";
-    system.push_back(1);
-    system.push_back(0);
-    system.push_back(sizeof title);
-    system.push_back(0);
-    system.insert(system.end(), title, title + sizeof title);
-    return system;
-}
-
 struct HostileName {
     const char* name;
     const char* created;  // nullptr for a picture, which is no baggage
@@ -50,7 +34,7 @@ struct HostileName {
 
 const HostileName kHostile[] = {
     {"..\\..\\x", "______x"}, {"C:\\x", "C__x"}, {"\\x", "_x"},      {"CON", "_CON"},
-    {"a/b", "a_b"},           {"..", "__"},     {"nul.txt", "_nul.txt"}, {"|bm..\\x", nullptr},
+    {"a/b", "a_b"},           {"..", "__"},     {"nul.txt", "_nul.txt"}, {"|bm..\\x", "bm___x.SHG"},
 };
 
 bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -79,7 +63,7 @@ TEST(ConvertHelpFile, CreatesEveryFileInTheOutputDirectory) {
     fs::path out = scratch / "one" / "two";
     ASSERT_TRUE(fs::create_directories(out, error)) << error.message();
 
-    std::vector<uint8_t> system = SystemWithTitle();
+    std::vector<uint8_t> system = SystemWithTitle("Names");
     std::vector<std::string> contents;
     std::vector<HelpImagePart> parts = {{"|SYSTEM", system.data(), system.size()}};
     for (const HostileName& hostile : kHostile) contents.push_back(std::string("data of ") + hostile.name);
@@ -93,7 +77,7 @@ TEST(ConvertHelpFile, CreatesEveryFileInTheOutputDirectory) {
     ASSERT_FALSE(error) << error.message();
     CountingReport report;
     std::string inputName = input.string();
-    ConvertRequest request = {0x0038, inputName.c_str(), &report, kPaperEnglish, kPageOfPagesEnglish, ""};
+    ConvertRequest request = {0x0038, inputName.c_str(), &report, kPaperEnglish, kPageOfPagesEnglish, "", nullptr, nullptr};
     HelpStatus status = ConvertHelpFile(request);
     fs::current_path(before, error);
     EXPECT_EQ(kHelpOk, status);

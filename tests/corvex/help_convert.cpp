@@ -12,29 +12,12 @@
 
 #include "corvex/writer/convert_help.h"
 #include "corvex/writer/rtf_frame.h"
-#include "tests/corvex/json_print.h"
+#include "tests/corvex/json_report.h"
 
 namespace {
 
 constexpr int kExitConverted = 2;
 constexpr int kExitFatal = 1;
-
-class PrintingReport : public HelpReport {
-public:
-    void Warning(const HelpMessage& message) override { Print("warning", message); }
-    void Fatal(const HelpMessage& message) override { Print("fatal", message); }
-    void Progress(int, int) override {}
-
-private:
-    static void Print(const char* kind, const HelpMessage& message) {
-        printf("{\"%s\": %d, \"first\": %ld, \"detail\": ", kind, message.id, message.first);
-        if (message.detail)
-            PrintText(message.detail);
-        else
-            printf("null");
-        printf("}\n");
-    }
-};
 
 }  // namespace
 
@@ -49,6 +32,6 @@ int main(int argc, char** argv) {
     }
     PrintingReport report;
     ConvertRequest request = {static_cast<uint32_t>(strtoul(argv[1], nullptr, 16)), argv[2], &report,
-                              kPaperEnglish, kPageOfPagesEnglish, "C:\\Program Files\\Velwin\\"};
+                              kPaperEnglish, kPageOfPagesEnglish, "C:\\Program Files\\Velwin\\", nullptr, nullptr};
     return ConvertHelpFile(request) == kHelpOk ? kExitConverted : kExitFatal;
 }

@@ -164,3 +164,20 @@ private:
     std::vector<uint8_t> image_;
     MemoryHelpSource source_;
 };
+
+// A |SYSTEM of HC31 with a title record, for whole conversions.
+inline std::vector<uint8_t> SystemWithTitle(const char* title) {
+    constexpr uint16_t kSystemMagic = 0x036C;
+    constexpr uint8_t kTitleRecord = 1;
+    std::vector<uint8_t> system(12, 0);
+    WriteLe16(&system[0], kSystemMagic);
+    WriteLe16(&system[2], kMinorHc31);
+    WriteLe16(&system[4], 1);
+    size_t size = strlen(title) + 1;
+    system.push_back(kTitleRecord);
+    system.push_back(0);
+    system.push_back(static_cast<uint8_t>(size));
+    system.push_back(0);
+    system.insert(system.end(), title, title + size);
+    return system;
+}

@@ -639,6 +639,10 @@ def table_record(table):
     return record
 
 
+# A record type no compiler writes.
+RECORD_UNKNOWN = 0x17
+
+
 def topic_records(desc):
     records = []
     for number, topic in enumerate(desc["topics"]):
@@ -655,6 +659,8 @@ def topic_records(desc):
                 records.append(table_record(paragraph))
             else:
                 records.append(paragraph_record(paragraph, desc["version"] == "HC30"))
+    if desc.get("hostile") == "record-type":
+        records[-1].kind = RECORD_UNKNOWN
     return records
 
 
@@ -1246,6 +1252,11 @@ def odd_topics():
          "paragraphs": [["Text with {braces}, a \\backslash and caf\xe9 \x80."]]},
         {"title": "Second\ttopic; tab", "contexts": ["IDH_SECOND"], "keywords": ["comma, keyword"],
          "paragraphs": [["Plain text."]]},
+        # Hotspot targets with braces and backslashes, text with line ends.
+        {"title": "Odd hotspots", "contexts": ["IDH_HOTSPOTS"], "keywords": ["hotspots"],
+         "paragraphs": [["Jump ", ("jumpto", "IDH_ODD", "w{1}\\", "C:\\help\\{a}.hlp"), "there", ("end",),
+                         ", run ", ("macro", 'ExecFile("C:\\A\\{B}.EXE")'), "this", ("end",), "."],
+                        ["Line\r\nends and a }brace{."]]},
     ]
 
 
@@ -1261,6 +1272,17 @@ def more_pictures_topic():
         "paragraphs": [["Metafile: ", ("picture", 0), " two sizes: ", ("picture", 1, "l")],
                        ["Hotspots: ", ("picture", 2, "r")],
                        ["In the topic: ", ("embedded", [EMBEDDED_PICTURE]), " done."]],
+    }
+
+
+def packings_topic():
+    return {
+        "title": "Sample packings topic",
+        "contexts": ["IDH_PACKINGS"],
+        "keywords": ["packing"],
+        "paragraphs": [["Metafiles: ", ("picture", 0), " and ", ("picture", 1)],
+                       ["Three sizes: ", ("picture", 2), " hotspot: ", ("picture", 3, "l")],
+                       ["Palette: ", ("picture", 4)]],
     }
 
 
@@ -1361,6 +1383,23 @@ FIXTURES = [
                                         {"name": "pop", "context": "IDH_TOPIC0", "popup": True,
                                          "rect": (0, 10, 30, 10)}]}],
                      ]),
+    # Metafiles stored raw and run-length packed, a bitmap of three
+    # resolutions, an 8-bit bitmap of three colours with a jump hotspot and
+    # a 4-bit one of 16 entries (colours used 0) packed LZ77 then run-length.
+    base_description("hc31-pictures-packings", "HC31", topics=[packings_topic()] + sample_topics(2), browse=[],
+                     map=[("IDH_TOPIC0", 100)], pictures=[
+                         [{"kind": "metafile", "width": 600, "height": 400, "colour": (200, 30, 30),
+                           "packing": PACK_NONE}],
+                         [{"kind": "metafile", "width": 800, "height": 600, "colour": (30, 200, 30),
+                           "packing": PACK_RUN_LENGTH}],
+                         [{"bits": 24, "width": 14, "height": 8, "colour": (30, 30, 200), "dpi": 96},
+                          {"bits": 24, "width": 18, "height": 10, "colour": (30, 30, 200), "dpi": 120},
+                          {"bits": 24, "width": 28, "height": 16, "colour": (30, 30, 200), "dpi": 192}],
+                         [{"bits": 8, "width": 22, "height": 14, "colour": (200, 200, 30), "packing": PACK_LZ77,
+                           "colours_used": 3,
+                           "hotspots": [{"name": "whole", "context": "IDH_TOPIC1", "rect": (0, 0, 22, 14)}]}],
+                         [{"bits": 4, "width": 26, "height": 6, "colour": (30, 200, 200), "packing": PACK_BOTH}],
+                     ]),
     # Topics that cross raw and compressed blocks, B-trees of several
     # leaf pages under an index level.
     # The directory of many baggage files needs two leaf pages and an index
@@ -1370,6 +1409,9 @@ FIXTURES = [
                      baggage={"baggage file number %02d.dat" % n: b"%d" % n for n in range(70)}),
     base_description("hc31-many-lz77", "HC31", lz77=True, topics=sample_topics(60, long_text=12),
                      browse=[list(range(60))], context_page=64, keyword_page=96),
+    # More topics than one RTF file takes when the output is split.
+    base_description("hc31-split", "HC31", lz77=True, topics=sample_topics(200),
+                     browse=[list(range(0, 200, 3)), list(range(1, 200, 3))], context_page=512, keyword_page=512),
 ]
 
 
@@ -1402,7 +1444,10 @@ HOSTILE = [
     hostile("hostile-names", "names", {"names": "listed"},
             baggage={"..\\..\\x": b"up", "C:\\x": b"drive", "\\x": b"root", "CON": b"device",
                      "a/b": b"slash"},
-            extra_files={"|bm..\\x": b"lp\0\0"}),
+            extra_files={"|bm..\\x": b"lp\0\0", "|bmC:\\x": b"xx\0\0",
+                         "|bm2\\..\\..\\y": picture_file([{"bits": 1, "width": 8, "height": 2, "colour": (0, 0, 0)}]),
+                         "|bmCON": picture_file([{"kind": "metafile", "width": 100, "height": 100,
+                                                  "colour": (0, 0, 0)}])}),
     hostile("hostile-font-count-large", "font-count-large", {"fatal": "format"}),
     hostile("hostile-font-face-index", "font-face-index", {"fatal": "format"}),
     hostile("hostile-phrase-offsets-decreasing", "phrase-offsets-decreasing", {"fatal": "format"},
@@ -1413,6 +1458,12 @@ HOSTILE = [
             phrases={"kind": "old", "list": PHRASE_WORDS}),
     hostile("hostile-ctxomap-count-large", "ctxomap-count-large", {"fatal": "format"}),
     hostile("hostile-kwdata-offset-large", "kwdata-offset-large", {"fatal": "format"}),
+    # A topic without a context name and a record of an unknown type: the
+    # topic writer warns (strings 19 and 20 with the topic number and the
+    # type) and goes on.
+    hostile("hostile-topic-warnings", "record-type", {"writer_warnings": [[19, 1], [20, RECORD_UNKNOWN]]},
+            topics=[dict(t, contexts=[]) if n == 1 else t for n, t in enumerate(sample_topics(3))],
+            map=[("IDH_TOPIC0", 100)]),
 ]
 
 
