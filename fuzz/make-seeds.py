@@ -884,6 +884,24 @@ def help_pictures_seeds():
     return seeds
 
 
+def topic_format_seeds():
+    hlpgen = _hlpgen()
+    seeds = []
+    paragraphs = [hlpgen.paragraph_record(p) for p in hlpgen.sample_topics(1)[0]["paragraphs"]]
+    paragraphs += [hlpgen.paragraph_record(p) for p in hlpgen.links_topic()["paragraphs"]]
+    tables = [hlpgen.table_record(row) for row in hlpgen.table_topic()["paragraphs"] if isinstance(row, dict)]
+    for n, record in enumerate(paragraphs + tables):
+        # The writers take the format part after the topic size and length.
+        head = record.format_part
+        skip = 4 if head[0] & 1 else 2
+        skip += 2 if head[skip] & 1 else 1
+        body = head[skip:]
+        choice = (1 if record in tables else 0) | (2 if n % 2 else 6)
+        seeds.append(("%s-%d" % ("table" if record in tables else "paragraph", n),
+                      bytes([choice]) + struct.pack("<H", len(body)) + body + record.text, MADE_HERE))
+    return seeds
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -914,6 +932,7 @@ SEEDERS = [
     ("help_topics_fuzz", help_topics_seeds),
     ("help_pictures_fuzz", help_pictures_seeds),
     ("icon_cache_fuzz", icon_cache_seeds),
+    ("topic_format_fuzz", topic_format_seeds),
 ]
 
 

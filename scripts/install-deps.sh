@@ -39,6 +39,8 @@ x11-apps
 imagemagick
 libwmf-bin
 fonts-wine
+unrtf
+libreoffice-writer-nogui
 "
 
 missing=""

@@ -4,10 +4,11 @@
 // data) is written as .BMP or .WMF files, or copied whole as .SHG when its
 // hotspots must survive; the name to reference is remembered under the
 // picture's number. For printing the pictures go to the run's private
-// temporary directory and are embedded into the RTF, a metafile as it is
+// temporary directory and are embedded into the RTF: a metafile as it is
 // and a bitmap wrapped in a metafile of its own. Nothing here needs
 // windows.h; every count, offset and size from the help file is checked
-// before it is used.
+// before it is used. ExtractedPictures (extracted_pictures.h) hands the
+// list to the topic writer.
 
 #include <cstdint>
 
@@ -39,13 +40,7 @@ HelpStatus ExtractTopicPicture(ConverterContext* context, const uint8_t* data, u
 // writer then reports an illegal bitmap reference).
 const char* PictureName(const ConverterContext* context, uint32_t number);
 
-// Alignment letters of a picture reference.
-constexpr char kPictureAsCharacter = 'c';
-constexpr char kPictureLeft = 'l';
-constexpr char kPictureRight = 'r';
-
-// Writes the picture: embedded with printing output (unless it is an
-// .SHG), else the reference "\{bm<alignment>[wd] name\}"; `fromTopicData`
-// gives the "wd" of a picture that came with the topic's own data.
-HelpStatus WritePictureReference(ConverterContext* context, RtfOutput* out, const char* name, char alignment,
-                                 bool fromTopicData);
+// The picture file `name` as an RTF \pict group for printing: a .WMF as
+// the metafile it holds, a .BMP inside a metafile of its own. False (and
+// nothing written) for any other file or one that cannot be read back.
+bool EmbedPicture(RtfOutput* out, const char* name);

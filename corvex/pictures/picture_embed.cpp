@@ -4,7 +4,6 @@
 #include "corvex/pictures/help_pictures.h"
 #include "corvex/pictures/picture_files.h"
 #include "corvex/pictures/picture_unpack.h"
-#include "corvex/writer/convert_help.h"
 
 namespace {
 
@@ -90,7 +89,9 @@ bool EmbedBitmap(RtfOutput* out, const HelpBytes& file) {
     return true;
 }
 
-bool Embed(RtfOutput* out, const char* name) {
+}  // namespace
+
+bool EmbedPicture(RtfOutput* out, const char* name) {
     EmbeddedKind kind = KindOf(name);
     HelpBytes file;
     if (kind == kEmbedNone || !ReadWholeFile(name, &file))
@@ -98,20 +99,3 @@ bool Embed(RtfOutput* out, const char* name) {
     return kind == kEmbedMetafile ? EmbedMetafile(out, file) : EmbedBitmap(out, file);
 }
 
-}  // namespace
-
-HelpStatus WritePictureReference(ConverterContext* context, RtfOutput* out, const char* name, char alignment,
-                                 bool fromTopicData) {
-    // A picture that cannot be embedded (an SHG file, or one that cannot be
-    // read back) is referenced instead.
-    if ((context->options & kOptionEmbedPictures) && Embed(out, name))
-        return kHelpOk;
-    if (alignment != kPictureLeft && alignment != kPictureRight)
-        alignment = kPictureAsCharacter;
-    char open[8];
-    snprintf(open, sizeof open, "\\{bm%c%s ", alignment, fromTopicData ? "wd" : "");
-    out->Raw(open);
-    out->Text(name);
-    out->Raw("\\}");
-    return kHelpOk;
-}

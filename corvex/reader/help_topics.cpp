@@ -18,6 +18,12 @@ constexpr uint32_t kDecompressedFactor = 6;
 constexpr int32_t kNoLink = -1;
 }  // namespace
 
+uint32_t TopicBlockCount(const ConverterContext* context) {
+    const InternalFile* topic = FindInternalFile(context, "|TOPIC");
+    uint32_t blockSize = context->hc30 ? kHc30BlockSize : kBlockSize;
+    return topic ? (topic->size + blockSize - 1) / blockSize : 0;
+}
+
 HelpStatus TopicStream::Begin(ConverterContext* context) {
     context_ = context;
     topic_ = FindInternalFile(context, "|TOPIC");
@@ -25,7 +31,7 @@ HelpStatus TopicStream::Begin(ConverterContext* context) {
     blockSize_ = hc30 ? kHc30BlockSize : kBlockSize;
     positionShift_ = hc30 ? kHc30PositionShift : kPositionShift;
     characterShift_ = hc30 ? kHc30CharacterShift : kCharacterShift;
-    blockCount_ = topic_ ? (topic_->size + blockSize_ - 1) / blockSize_ : 0;
+    blockCount_ = TopicBlockCount(context);
     uint32_t data = blockSize_ - kTopicBlockHeaderSize;
     capacity_ = context->topicsCompressed ? data * kDecompressedFactor : data;
     if (!stored_.Allocate(data) || !block_.Allocate(capacity_))

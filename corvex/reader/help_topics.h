@@ -70,6 +70,9 @@ private:
     HelpBytes text_;
 };
 
+// The number of topic blocks of |TOPIC (0 when there is none).
+uint32_t TopicBlockCount(const ConverterContext* context);
+
 // Walks the whole stream, calling visit(const TopicRecord&) for every
 // record; a visit that answers false ends the walk early.
 template <class Visit>

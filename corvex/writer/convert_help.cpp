@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "corvex/pictures/extracted_pictures.h"
 #include "corvex/pictures/help_pictures.h"
 #include "corvex/reader/help_contexts.h"
 #include "corvex/reader/help_file.h"
@@ -12,11 +13,12 @@
 #include "corvex/writer/output_names.h"
 #include "corvex/writer/rtf_frame.h"
 #include "corvex/writer/run_directory.h"
+#include "corvex/writer/topic_pictures.h"
+#include "corvex/writer/topic_writer.h"
 
 namespace {
 
 constexpr const char kTemplateName[] = "CORVEX.DOT";
-constexpr uint32_t kFirstRtfNumber = 1;
 constexpr const char kTemporaryName[] = "TEMP";
 
 HelpStatus Fatal(HelpReport* report, HelpMessageId id, const char* name) {
@@ -61,21 +63,21 @@ const char* TemplatePath(Conversion* run) {
 
 HelpStatus WriteRtfFiles(Conversion* run) {
     bool forPrint = run->Option(kOptionForPrint);
-    bool split = run->Option(kOptionSplitRtf);
     if (!forPrint) fputs("\n[Files]\n", run->project);
-    char rtfName[kMaxOutputName];
-    RtfFileName(run->names, split, kFirstRtfNumber, rtfName, sizeof rtfName);
-    FILE* file = fopen(rtfName, "wb");
-    if (!file) return Fatal(run->request.report, kMessageCannotWrite, rtfName);
-    RtfOutput out(file);
     RtfFrame frame = {&run->fonts,
                       {run->request.paper, run->request.pageFooter, TemplatePath(run)},
                       forPrint,
                       run->texts.hasTitle ? run->texts.title : nullptr};
-    WriteRtfHeader(frame, run->project, &out, rtfName);
-    CloseRtfFile(&out);
-    bool written = fclose(file) == 0 && !out.Failed();
-    return written ? kHelpOk : Fatal(run->request.report, kMessageCannotWrite, rtfName);
+    ExtractedPictures pictures(run->context);
+    TopicWriterSetup setup = {run->context, run->request.options, &run->names, run->project, frame,
+                              &run->windows, run->request.pictures ? run->request.pictures : &pictures,
+                              run->request.topicTexts};
+    BrowseGroups groups;
+    // Re-compilation output names browse sequences, which a first pass
+    // collects.
+    if (run->Option(kOptionFirstPass) && WriteTopics(setup, &groups, false) != kHelpOk) return kHelpFatal;
+    HelpStatus status = WriteTopics(setup, &groups, true);
+    return pictures.Failed() ? kHelpFatal : status;
 }
 
 // Printing output puts its pictures into a private directory of the run,

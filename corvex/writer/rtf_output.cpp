@@ -17,6 +17,12 @@ void RtfOutput::Raw(const char* syntax) {
     Put(syntax, strlen(syntax));
 }
 
+void RtfOutput::Control(const char* word, long value) {
+    char syntax[48];
+    snprintf(syntax, sizeof syntax, "%s%ld", word, value);
+    Raw(syntax);
+}
+
 void RtfOutput::Escaped(uint8_t byte, bool inName) {
     char out[8];
     if (byte >= kFirstEightBit || (inName && byte == ';')) {

@@ -13,9 +13,13 @@
 class RtfOutput {
 public:
     explicit RtfOutput(FILE* file) : file_(file) {}
+    // The next file of a split output; the line-break count runs on.
+    void Continue(FILE* file) { file_ = file; }
 
     // RTF syntax of our own, written as is.
     void Raw(const char* syntax);
+    // A control word with its number ("\\sb" and 120 give "\\sb120").
+    void Control(const char* word, long value);
     // One byte of help-file text.
     void Char(uint8_t byte);
     void Text(const char* text, size_t length);

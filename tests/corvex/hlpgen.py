@@ -1246,6 +1246,11 @@ def odd_topics():
          "paragraphs": [["Text with {braces}, a \\backslash and caf\xe9 \x80."]]},
         {"title": "Second\ttopic; tab", "contexts": ["IDH_SECOND"], "keywords": ["comma, keyword"],
          "paragraphs": [["Plain text."]]},
+        # Hotspot targets with braces and backslashes, text with line ends.
+        {"title": "Odd hotspots", "contexts": ["IDH_HOTSPOTS"], "keywords": ["hotspots"],
+         "paragraphs": [["Jump ", ("jumpto", "IDH_ODD", "w{1}\\", "C:\\help\\{a}.hlp"), "there", ("end",),
+                         ", run ", ("macro", 'ExecFile("C:\\A\\{B}.EXE")'), "this", ("end",), "."],
+                        ["Line\r\nends and a }brace{."]]},
     ]
 
 
@@ -1398,6 +1403,9 @@ FIXTURES = [
                      baggage={"baggage file number %02d.dat" % n: b"%d" % n for n in range(70)}),
     base_description("hc31-many-lz77", "HC31", lz77=True, topics=sample_topics(60, long_text=12),
                      browse=[list(range(60))], context_page=64, keyword_page=96),
+    # More topics than one RTF file takes when the output is split.
+    base_description("hc31-split", "HC31", lz77=True, topics=sample_topics(200),
+                     browse=[list(range(0, 200, 3)), list(range(1, 200, 3))], context_page=512, keyword_page=512),
 ]
 
 
