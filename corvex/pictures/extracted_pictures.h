@@ -13,7 +13,7 @@ public:
     explicit ExtractedPictures(ConverterContext* context) : context_(context) {}
     bool Name(uint32_t number, char* out, uint32_t capacity) override;
     long AddEmbedded(const uint8_t* data, uint32_t size, bool realPass) override;
-    bool Embed(RtfOutput* out, const char* name) override { return EmbedPicture(out, name); }
+    bool Embed(RtfOutput* out, const char* name) override { return EmbedPicture(context_, out, name); }
     // True once extracting a topic's picture ended in a fatal error.
     bool Failed() const { return failed_; }
 

@@ -3,6 +3,7 @@
 
 #include "corvex/pictures/help_pictures.h"
 #include "corvex/pictures/picture_files.h"
+#include "corvex/pictures/picture_list.h"
 #include "corvex/pictures/picture_unpack.h"
 
 namespace {
@@ -91,10 +92,12 @@ bool EmbedBitmap(RtfOutput* out, const HelpBytes& file) {
 
 }  // namespace
 
-bool EmbedPicture(RtfOutput* out, const char* name) {
+bool EmbedPicture(const ConverterContext* context, RtfOutput* out, const char* name) {
     EmbeddedKind kind = KindOf(name);
+    char path[kMaxOutputName];
+    snprintf(path, sizeof path, "%s%s", context->pictures ? context->pictures->directory : "", name);
     HelpBytes file;
-    if (kind == kEmbedNone || !ReadWholeFile(name, &file))
+    if (kind == kEmbedNone || !ReadWholeFile(path, &file))
         return false;
     return kind == kEmbedMetafile ? EmbedMetafile(out, file) : EmbedBitmap(out, file);
 }

@@ -12,8 +12,8 @@
 #include "corvex/writer/output_names.h"
 #include "corvex/writer/rtf_output.h"
 
-// Printing output's pictures lie in the run's temporary directory: their
-// names hold its path.
+// A picture file's name is an internal name of up to 59 characters with a
+// picture index and an extension.
 constexpr uint32_t kMaxPictureName = kMaxOutputName;
 
 class TopicPictures {
