@@ -862,6 +862,24 @@ def help_topics_seeds():
     return seeds
 
 
+def topic_format_seeds():
+    hlpgen = _hlpgen()
+    seeds = []
+    paragraphs = [hlpgen.paragraph_record(p) for p in hlpgen.sample_topics(1)[0]["paragraphs"]]
+    paragraphs += [hlpgen.paragraph_record(p) for p in hlpgen.links_topic()["paragraphs"]]
+    tables = [hlpgen.table_record(row) for row in hlpgen.table_topic()["paragraphs"] if isinstance(row, dict)]
+    for n, record in enumerate(paragraphs + tables):
+        # The writers take the format part after the topic size and length.
+        head = record.format_part
+        skip = 4 if head[0] & 1 else 2
+        skip += 2 if head[skip] & 1 else 1
+        body = head[skip:]
+        choice = (1 if record in tables else 0) | (2 if n % 2 else 6)
+        seeds.append(("%s-%d" % ("table" if record in tables else "paragraph", n),
+                      bytes([choice]) + struct.pack("<H", len(body)) + body + record.text, MADE_HERE))
+    return seeds
+
+
 def help_pictures_seeds():
     """Picture files as hlpgen writes them, each packing and kind, and
     raw packed bits behind a packing byte."""
@@ -881,24 +899,6 @@ def help_pictures_seeds():
     pixels = hlpgen.dib_pixels(8, 12, 6, (1, 2, 3))
     for packing in range(1, 4):
         seeds.append(("raw-packing-%d" % packing, bytes([packing]) + hlpgen.pack(pixels, packing), MADE_HERE))
-    return seeds
-
-
-def topic_format_seeds():
-    hlpgen = _hlpgen()
-    seeds = []
-    paragraphs = [hlpgen.paragraph_record(p) for p in hlpgen.sample_topics(1)[0]["paragraphs"]]
-    paragraphs += [hlpgen.paragraph_record(p) for p in hlpgen.links_topic()["paragraphs"]]
-    tables = [hlpgen.table_record(row) for row in hlpgen.table_topic()["paragraphs"] if isinstance(row, dict)]
-    for n, record in enumerate(paragraphs + tables):
-        # The writers take the format part after the topic size and length.
-        head = record.format_part
-        skip = 4 if head[0] & 1 else 2
-        skip += 2 if head[skip] & 1 else 1
-        body = head[skip:]
-        choice = (1 if record in tables else 0) | (2 if n % 2 else 6)
-        seeds.append(("%s-%d" % ("table" if record in tables else "paragraph", n),
-                      bytes([choice]) + struct.pack("<H", len(body)) + body + record.text, MADE_HERE))
     return seeds
 
 

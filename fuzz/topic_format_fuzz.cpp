@@ -2,7 +2,8 @@
 // first byte chooses: bit 0 a table row, bit 1 Jumps, bit 2 printing, bit 3
 // wide font descriptors, bit 4 page links; then the format part's 16-bit
 // length, the format part, and the text part. The writers must stay inside
-// both parts and never lose track of the open hotspot.
+// both parts and never lose track of the open hotspot. It runs as the first
+// pass, which writes no picture files.
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,7 +11,7 @@
 #include "corvex/writer/convert_help.h"
 #include "corvex/writer/help_project.h"
 #include "corvex/writer/rtf_tables.h"
-#include "corvex/writer/topic_pictures.h"
+#include "corvex/pictures/help_pictures.h"
 #include "foundation/system/byte_order.h"
 
 namespace {
@@ -51,16 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fonts.fonts.Append(FontDescriptor{kFontUnderline, 20, kFamilySwiss, 0, {0, 0, 0}, {255, 255, 255}});
     SecondaryWindows windows;
     windows.names.Append(windows.pool.Add("second", 6));
-    InternalPictureNames pictures(&context);
     RtfOutput out(sink);
     TopicPass pass;
     pass.context = &context;
     pass.options = options;
-    pass.realPass = true;
+    // The real pass would write a topic's own pictures as files.
+    pass.realPass = false;
     pass.out = &out;
     pass.fonts = &fonts;
     pass.windows = &windows;
-    pass.pictures = &pictures;
     pass.pageRef[0] = '\0';
     ByteCursor format = {data, formatSize};
     TextCursor text = {reinterpret_cast<const char*>(data + formatSize), static_cast<uint32_t>(size - formatSize)};

@@ -5,10 +5,10 @@
 // hotspots must survive; the file name to reference (never a directory)
 // is remembered under the picture's number. For printing the pictures go
 // to the run's private temporary directory and are embedded into the RTF:
-// a metafile as it is and a bitmap wrapped in a metafile of its own. Nothing here needs
-// windows.h; every count, offset and size from the help file is checked
-// before it is used. ExtractedPictures (extracted_pictures.h) hands the
-// list to the topic writer.
+// a metafile as it is and a bitmap wrapped in a metafile of its own. The
+// topic writer names pictures by number through PictureName and writes
+// them with WritePictureReference. Nothing here needs windows.h; every
+// count, offset and size from the help file is checked before it is used.
 
 #include <cstdint>
 
@@ -45,3 +45,14 @@ const char* PictureName(const ConverterContext* context, uint32_t number);
 // metafile of its own. False (and nothing written) for any other file or
 // one that cannot be read back.
 bool EmbedPicture(const ConverterContext* context, RtfOutput* out, const char* name);
+
+// Alignment letters of a picture reference.
+constexpr char kPictureAsCharacter = 'c';
+constexpr char kPictureLeft = 'l';
+constexpr char kPictureRight = 'r';
+
+// Writes the picture: embedded with printing output (unless it is an
+// .SHG), else the reference "\{bm<alignment>[wd] name\}"; `fromTopicData`
+// gives the "wd" of a picture that came with the topic's own data.
+HelpStatus WritePictureReference(ConverterContext* context, RtfOutput* out, const char* name, char alignment,
+                                 bool fromTopicData);

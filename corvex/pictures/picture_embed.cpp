@@ -5,6 +5,7 @@
 #include "corvex/pictures/picture_files.h"
 #include "corvex/pictures/picture_list.h"
 #include "corvex/pictures/picture_unpack.h"
+#include "corvex/writer/convert_help.h"
 
 namespace {
 
@@ -102,3 +103,19 @@ bool EmbedPicture(const ConverterContext* context, RtfOutput* out, const char* n
     return kind == kEmbedMetafile ? EmbedMetafile(out, file) : EmbedBitmap(out, file);
 }
 
+HelpStatus WritePictureReference(ConverterContext* context, RtfOutput* out, const char* name, char alignment,
+                                 bool fromTopicData) {
+    // A picture that cannot be embedded (an SHG file, or one that cannot be
+    // read back) is referenced instead.
+    if ((context->options & kOptionEmbedPictures) && EmbedPicture(context, out, name))
+        return kHelpOk;
+    if (alignment != kPictureLeft && alignment != kPictureRight)
+        alignment = kPictureAsCharacter;
+    // "\{bmcwd " and its NUL.
+    char open[16];
+    snprintf(open, sizeof open, "\\{bm%c%s ", alignment, fromTopicData ? "wd" : "");
+    out->Raw(open);
+    out->Text(name);
+    out->Raw("\\}");
+    return kHelpOk;
+}

@@ -14,8 +14,6 @@ constexpr unsigned kMaxSuffix = 14;
 constexpr uint32_t kContextEntrySize = 8;
 constexpr uint32_t kMapEntrySize = 8;
 constexpr uint32_t kTopicMapHeader = 64;
-// HC30 topics have no names: topic n is called by the hash n + 15.
-constexpr uint32_t kHc30HashBias = 15;
 const char* const kPrefixes[] = {"Ind", "con", "ID_", "IDH", "KEY", "ID", "cn"};
 
 // The value of a name character in the hash, 0 for characters it skips.

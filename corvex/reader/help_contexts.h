@@ -37,6 +37,8 @@ struct ContextTables {
 // The option bit that keeps names from being searched for (page links name
 // their bookmarks by hash).
 constexpr uint32_t kOptionPageLinks = 0x0100;
+// HC30 names topic n (counted from 1) by the hash n + kHc30HashBias.
+constexpr uint32_t kHc30HashBias = 15;
 // The longest name ContextNameForHash can give.
 constexpr uint32_t kMaxContextName = 24;
 

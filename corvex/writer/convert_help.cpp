@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "corvex/pictures/extracted_pictures.h"
 #include "corvex/pictures/help_pictures.h"
 #include "corvex/reader/help_contexts.h"
 #include "corvex/reader/help_file.h"
@@ -13,7 +12,6 @@
 #include "corvex/writer/output_names.h"
 #include "corvex/writer/rtf_frame.h"
 #include "corvex/writer/run_directory.h"
-#include "corvex/writer/topic_pictures.h"
 #include "corvex/writer/topic_writer.h"
 
 namespace {
@@ -68,16 +66,13 @@ HelpStatus WriteRtfFiles(Conversion* run) {
                       {run->request.paper, run->request.pageFooter, TemplatePath(run)},
                       forPrint,
                       run->texts.hasTitle ? run->texts.title : nullptr};
-    ExtractedPictures pictures(run->context);
     TopicWriterSetup setup = {run->context, run->request.options, &run->names, run->project, frame,
-                              &run->windows, run->request.pictures ? run->request.pictures : &pictures,
-                              run->request.topicTexts};
+                              &run->windows, run->request.topicTexts};
     BrowseGroups groups;
     // Re-compilation output names browse sequences, which a first pass
     // collects.
     if (run->Option(kOptionFirstPass) && WriteTopics(setup, &groups, false) != kHelpOk) return kHelpFatal;
-    HelpStatus status = WriteTopics(setup, &groups, true);
-    return pictures.Failed() ? kHelpFatal : status;
+    return WriteTopics(setup, &groups, true);
 }
 
 // Printing output puts its pictures into a private directory of the run,

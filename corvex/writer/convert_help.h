@@ -9,7 +9,6 @@
 #include "corvex/reader/help_messages.h"
 
 struct TopicTexts;
-class TopicPictures;
 
 // The conversion options (kOptionPageLinks lives with the context reader).
 enum ConvertOption : uint32_t {
@@ -34,12 +33,11 @@ struct ConvertRequest {
     const char* paper;             // RTF syntax of the paper size
     const char* pageFooter;        // RTF syntax of "Page n of m"
     const char* programDirectory;  // where the template lies, '\' at its end
-    const TopicTexts* topicTexts;  // "Contents", "Index", "Page"; null for English
-    TopicPictures* pictures;       // the picture list; null: the pictures the run extracts
     // Where the run makes its private directory for temporary files (the
     // pictures of printing output): GetTempPathA's answer, with or without
     // a separator at its end. Null takes TMP or TEMP from the environment.
     const char* temporaryParent;
+    const TopicTexts* topicTexts;  // "Contents", "Index", "Page"; null for English
 };
 
 HelpStatus ConvertHelpFile(const ConvertRequest& request);

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "corvex/pictures/help_pictures.h"
 #include "corvex/reader/help_contexts.h"
 #include "corvex/writer/convert_help.h"
 #include "corvex/writer/help_project.h"
 #include "corvex/writer/rtf_fonts.h"
-#include "corvex/writer/topic_pictures.h"
 
 namespace {
 
@@ -155,15 +155,16 @@ void EndParagraphLine(TopicPass* pass) {
     }
 }
 
-void WritePictureNumber(TopicPass* pass, long number, char alignment, bool fromTopicData) {
-    char name[kMaxPictureName];
-    if (number < 0 || number == kNoPicture)
+void WritePictureNumber(TopicPass* pass, uint32_t number, char alignment, bool fromTopicData) {
+    if (number == kNoPicture || number == UINT32_MAX)
         return;
-    if (!pass->pictures->Name(static_cast<uint32_t>(number), name, sizeof name)) {
-        pass->Warn(kMessageIllegalBitmapReference, number);
+    const char* name = PictureName(pass->context, number);
+    if (!name) {
+        pass->Warn(kMessageIllegalBitmapReference, static_cast<long>(number));
         return;
     }
-    WritePictureReference(pass->pictures, pass->out, pass->Option(kOptionForPrint), name, alignment, fromTopicData);
+    if (WritePictureReference(pass->context, pass->out, name, alignment, fromTopicData) != kHelpOk)
+        pass->failed = true;
 }
 
 // A picture or an embedded window; answers its hotspot count.
@@ -201,8 +202,13 @@ uint32_t WritePicture(TopicPass* pass, uint8_t code, ByteCursor* format) {
     if (!picture.TakeU16(&dataFollows))
         return hotspots;
     if (dataFollows) {
-        long added = pass->pictures->AddEmbedded(picture.at, picture.left, pass->realPass);
-        WritePictureNumber(pass, added, alignment, true);
+        // The picture list grows by the topic's own pictures in the real
+        // pass only; the first pass writes nowhere.
+        uint32_t added = UINT32_MAX;
+        if (pass->realPass && ExtractTopicPicture(pass->context, picture.at, picture.left, &added) != kHelpOk)
+            pass->failed = true;
+        else
+            WritePictureNumber(pass, added, alignment, true);
     } else if (picture.TakeU16(&number)) {
         WritePictureNumber(pass, number, alignment, false);
     }

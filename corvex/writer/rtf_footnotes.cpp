@@ -57,6 +57,9 @@ bool PassText::Append(const char* text) {
 }
 
 void TopicPass::Warn(HelpMessageId id, long first, const char* detail) const {
+    // The first pass meets the same records again in the real pass.
+    if (!realPass)
+        return;
     HelpMessage message = {id, first, 0, detail};
     context->report->Warning(message);
 }

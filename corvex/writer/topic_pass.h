@@ -15,7 +15,6 @@
 #include "corvex/writer/rtf_output.h"
 
 struct SecondaryWindows;
-class TopicPictures;
 
 // The texts of the topic writer that depend on the language.
 struct TopicTexts {
@@ -66,7 +65,6 @@ struct TopicPass {
     RtfOutput* out = nullptr;
     const FontTable* fonts = nullptr;
     const SecondaryWindows* windows = nullptr;
-    TopicPictures* pictures = nullptr;
     const TopicTexts* texts = &kTopicTextsEnglish;
     LocalText* local = nullptr;
     bool hotspotOpen = false;

@@ -17,7 +17,6 @@ enum WriterPhase : int {
 constexpr int kPercentDone = 100;
 // Re-compilation output names browse sequences (and runs the first pass).
 constexpr uint32_t kOptionBrowseSequences = kOptionFirstPass;
-constexpr uint32_t kHc30TopicBias = 15;
 
 // The topic header's fields in its format part.
 struct TopicHeader {
@@ -248,7 +247,7 @@ void WriteTitleAndMacros(TopicLoop* loop, const TopicRecord& record) {
 void WriteBrowseCode(TopicLoop* loop) {
     bool hc30 = loop->setup.context->hc30;
     // HC30 browse links name topics by number, biased as their context hashes.
-    int32_t topic = hc30 ? static_cast<int32_t>(loop->topicCounter + kHc30TopicBias)
+    int32_t topic = hc30 ? static_cast<int32_t>(loop->topicCounter + kHc30HashBias)
                          : static_cast<int32_t>(loop->characterPosition);
     char code[kMaxBrowseCode];
     if (loop->groups->Code(loop->header.browseBack, topic, loop->header.browseForward, code, sizeof code))
@@ -269,7 +268,7 @@ HelpStatus WriteTopicHeader(TopicLoop* loop, const TopicRecord& record) {
     loop->topicWithoutContext = !loop->Option(kOptionForPrint);
     if (context->hc30) {
         char name[kMaxContextName + 1];
-        ContextNameForHash(context, loop->topicCounter + kHc30TopicBias, name);
+        ContextNameForHash(context, loop->topicCounter + kHc30HashBias, name);
         WriteFootnote(&loop->pass, '#', name, static_cast<uint32_t>(strlen(name)), '#');
         loop->topicWithoutContext = false;
     }
@@ -355,7 +354,6 @@ HelpStatus WriteTopics(const TopicWriterSetup& setup, BrowseGroups* groups, bool
     pass.out = &loop.out;
     pass.fonts = setup.frame.fonts;
     pass.windows = setup.windows;
-    pass.pictures = setup.pictures;
     pass.texts = setup.texts ? setup.texts : &kTopicTextsEnglish;
     pass.local = &loop.local;
     pass.pageRef[0] = '\0';

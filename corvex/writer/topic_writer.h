@@ -24,7 +24,6 @@ struct TopicWriterSetup {
     FILE* project;
     RtfFrame frame;  // the frame each RTF file starts with
     const SecondaryWindows* windows;
-    TopicPictures* pictures;
     const TopicTexts* texts;
 };
 

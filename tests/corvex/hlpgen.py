@@ -639,6 +639,10 @@ def table_record(table):
     return record
 
 
+# A record type no compiler writes.
+RECORD_UNKNOWN = 0x17
+
+
 def topic_records(desc):
     records = []
     for number, topic in enumerate(desc["topics"]):
@@ -655,6 +659,8 @@ def topic_records(desc):
                 records.append(table_record(paragraph))
             else:
                 records.append(paragraph_record(paragraph, desc["version"] == "HC30"))
+    if desc.get("hostile") == "record-type":
+        records[-1].kind = RECORD_UNKNOWN
     return records
 
 
@@ -1452,6 +1458,12 @@ HOSTILE = [
             phrases={"kind": "old", "list": PHRASE_WORDS}),
     hostile("hostile-ctxomap-count-large", "ctxomap-count-large", {"fatal": "format"}),
     hostile("hostile-kwdata-offset-large", "kwdata-offset-large", {"fatal": "format"}),
+    # A topic without a context name and a record of an unknown type: the
+    # topic writer warns (strings 19 and 20 with the topic number and the
+    # type) and goes on.
+    hostile("hostile-topic-warnings", "record-type", {"writer_warnings": [[19, 1], [20, RECORD_UNKNOWN]]},
+            topics=[dict(t, contexts=[]) if n == 1 else t for n, t in enumerate(sample_topics(3))],
+            map=[("IDH_TOPIC0", 100)]),
 ]
 
 

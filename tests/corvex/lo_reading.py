@@ -4,7 +4,7 @@ the converter's checks compare with a help file's description.
 
 Events: ("char", c, props) for text, props a dict with bold, italic, face and
 hidden; ("note", body) for a footnote; ("bookmark", name); ("pageref",
-name); ("toc", text) (LibreOffice reads no levels); ("index", key); ("cell", None) at a table
+name); ("toc", text) (LibreOffice reads no levels); ("index", key); ("picture", None) for an embedded picture; ("cell", None) at a table
 cell's start and ("endtable", None) after the table; ("break", None) where a paragraph or table starts on a new
 page; ("par", None) after each paragraph."""
 
@@ -20,6 +20,7 @@ NS = {
     "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
     "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
     "svg": "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0",
+    "draw": "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0",
 }
 
 
@@ -115,6 +116,8 @@ def _text_events(element, styles, props, events):
         elif tag == q("text", "bookmark-ref"):
             events.append(("pageref", child.get(q("text", "ref-name"))))
             _text_events(child, styles, props, events)
+        elif tag == q("draw", "frame"):
+            events.append(("picture", None))
         elif tag == q("text", "toc-mark"):
             events.append(("toc", child.get(q("text", "string-value"))))
         elif tag == q("text", "alphabetical-index-mark"):

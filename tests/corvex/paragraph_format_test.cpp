@@ -12,7 +12,7 @@
 #include "corvex/writer/convert_help.h"
 #include "corvex/writer/help_project.h"
 #include "corvex/writer/rtf_tables.h"
-#include "corvex/writer/topic_pictures.h"
+#include "corvex/pictures/help_pictures.h"
 
 namespace {
 
@@ -59,7 +59,6 @@ struct Writer {
     ConverterContext context;
     FontTable fonts;
     SecondaryWindows windows;
-    InternalPictureNames pictures{&context};
     TopicPass pass;
     uint32_t known;
 
@@ -75,7 +74,6 @@ struct Writer {
         pass.realPass = true;
         pass.fonts = &fonts;
         pass.windows = &windows;
-        pass.pictures = &pictures;
         pass.pageRef[0] = '\0';
     }
     ~Writer() { FreeContextTables(&context); }

@@ -1,8 +1,8 @@
 // Extracts pictures as a conversion does, in OUTDIR, and prints what it did
 // as JSON lines for picture_check.py: the messages, each picture file's
 // written name, the context names its hotspots taught, and pictures.rtf
-// with every remembered picture written by the topic writer's
-// WritePictureReference (embedded for printing). Ends with 2, or 1 after a
+// with every remembered picture written by WritePictureReference
+// (embedded for printing). Ends with 2, or 1 after a
 // fatal error.
 //
 //   picture_tool help OPTIONS FILE.hlp OUTDIR   every "bm" file of a help file
@@ -15,7 +15,6 @@
 #include <cstring>
 #include <vector>
 
-#include "corvex/pictures/extracted_pictures.h"
 #include "corvex/pictures/help_pictures.h"
 #include "corvex/reader/help_contexts.h"
 #include "corvex/reader/help_source.h"
@@ -83,15 +82,13 @@ bool WriteReferences(ConverterContext* context) {
     if (!file)
         return false;
     RtfOutput out(file);
-    ExtractedPictures pictures(context);
-    bool forPrint = (context->options & kOptionForPrint) != 0;
     out.Raw("{\\rtf1\\ansi\n");
     for (uint32_t number = 0; number < 1000; ++number) {
         const char* name = PictureName(context, number);
         if (!name)
             continue;
         out.Raw("{\\pard ");
-        WritePictureReference(&pictures, &out, forPrint, name, 'c', false);
+        WritePictureReference(context, &out, name, kPictureAsCharacter, false);
         out.Raw("\\par}\n");
     }
     out.Raw("}\n");

@@ -98,6 +98,12 @@ def judge_hostile(name, want, got, failures):
             failures.append("%s: expected the files %r listed as they are, the reader ended %r with %r" %
                             (name, want["files"], got.get("status"), got.get("files")))
         return
+    if "writer_warnings" in want["expect"]:
+        # Damage only the topic writer sees: the reader reads it whole.
+        if got.get("status") != "ok" or got["warnings"] or fatal:
+            failures.append("%s: expected a whole reading, the reader ended %r with %r %r" %
+                            (name, got.get("status"), got["warnings"], fatal))
+        return
     if "warning" in want["expect"]:
         expected_id = WARNING_IDS[want["expect"]["warning"]]
         if got.get("status") != "ok" or expected_id not in [w[0] for w in got["warnings"]]:

@@ -9,14 +9,17 @@ places counting from 1) and entry macros ('!') as footnotes; its visible
 text is the description's text runs, the runs after a font change in that
 font's face, bold and italic; its hidden texts are the hotspots' targets
 (">window", "@file", "!macro"); its table cells hold the cells' texts and
-its pictures are referenced as {bmA name}. With SplitRtf the 153rd topic
+its pictures are referenced as {bmA name}; the paragraphs of
+non-scrolling regions keep with the next. With SplitRtf the 153rd topic
 opens the second file. With Localize the titles, keywords and texts are
 entries of a text file beside the help file, named in their place. For printing there are no footnotes: every context
 is a bookmark "B" + name, every hotspot into a context a page reference,
 every keyword an index mark, every title a contents mark (level 2 after a
-browse predecessor), and the file holds the TOC and INDEX fields."""
+browse predecessor), every picture is embedded, and the file holds the
+TOC and INDEX fields."""
 
 import collections
+import json
 import os
 import re
 import shutil
@@ -327,6 +330,10 @@ def check_print(label, desc, events, data, failures):
     want_refs = [hash_of(t[1]) for w in wanted for t in w["targets"] if t[0] == "context"]
     if refs != want_refs:
         failures.append("%s: page references %r for the hotspots %r" % (label, refs, want_refs))
+    embedded = sum(1 for e in events if e[0] == "picture")
+    if embedded != sum(len(t["pictures"]) for t in wanted) or PICTURE.search("".join(e[1] for e in events if e[0] == "char")):
+        failures.append("%s: %d pictures embedded, the topics show %d" %
+                        (label, embedded, sum(len(t["pictures"]) for t in wanted)))
     flat = data.replace(b"\n", b"")
     for field in (b"{\\*\\fldinst TOC \\\\f}", b"{\\*\\fldinst{\\f0\\cf1 INDEX \\\\h "):
         if field not in flat:
@@ -368,6 +375,15 @@ def check_localize(label, desc, events, text_file, failures):
             failures.append("%s topic %d: the entries give %r, %r, %r" % (label, number, title, keywords, text))
 
 
+def check_non_scrolling(label, desc, data, failures):
+    """The paragraphs of the non-scrolling regions, and only those, keep
+    with the next."""
+    got = data.replace(b"\n", b"").count(b"\\pard\\keepn\\s1")
+    want = sum(len(t.get("nonscroll", [])) for t in desc["topics"])
+    if got != want:
+        failures.append("%s: %d non-scrolling paragraphs, the topics have %d" % (label, got, want))
+
+
 def check_unrtf(label, desc, path, failures):
     result = subprocess.run(["unrtf", "--text", path], capture_output=True, timeout=60)
     text = dense(result.stdout.decode("utf-8", errors="replace"))
@@ -380,6 +396,19 @@ def check_unrtf(label, desc, path, failures):
             if part.isascii() and dense(shown_text(part)) not in text:
                 failures.append("%s: unrtf does not show %r of topic %d" % (label, part, number))
                 return
+
+
+def check_writer_warnings(tool, want, hlp, scratch, failures):
+    """A hostile fixture whose damage only the writer sees: each warning
+    once, with its number, and a well-formed RTF."""
+    out = os.path.join(scratch, want["name"])
+    code, messages = convert(tool, RECOMPILE, hlp, out)
+    got = [[m["warning"], m["first"]] for m in map(json.loads, messages.splitlines()) if "warning" in m]
+    if code != 2 or got != want["expect"]["writer_warnings"]:
+        failures.append("%s: exit code %d, warnings %r, expected %r" %
+                        (want["name"], code, got, want["expect"]["writer_warnings"]))
+    if os.path.isfile(os.path.join(out, want["name"] + ".RTF")):
+        strict(want["name"], os.path.join(out, want["name"] + ".RTF"), failures)
 
 
 def convert(tool, options, hlp, out):
@@ -411,7 +440,12 @@ def main():
     cases = [(want, hlp) for want, hlp in corvex_fixtures.fixtures() if "hostile" not in want]
     if not any(len(descriptions.get(w["name"], {}).get("topics", [])) > TOPICS_PER_FILE for w, _ in cases):
         failures.append("no fixture has more topics than one split file takes")
+    warned = [(w, h) for w, h in corvex_fixtures.fixtures() if "writer_warnings" in w.get("expect", {})]
+    if not warned:
+        failures.append("the fixture with topic-writer warnings is missing")
     with tempfile.TemporaryDirectory() as scratch:
+        for want, hlp in warned:
+            check_writer_warnings(tool, want, hlp, scratch, failures)
         batch = os.path.join(scratch, "rtf")
         os.makedirs(batch)
         jobs = []  # (label, mode, desc, rtf path in the batch)
@@ -458,6 +492,7 @@ def main():
             events = lo_reading.reading(read[path])
             if mode == "recompile":
                 check_recompile(label, desc, events, failures)
+                check_non_scrolling(label, desc, data, failures)
                 check_unrtf(label, desc, path, failures)
             elif mode == "print":
                 check_print(label, desc, events, data, failures)
