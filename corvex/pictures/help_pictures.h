@@ -2,12 +2,13 @@
 // The pictures of a help file as the driver and the topic writer see them.
 // Each internal "bm" file (and each picture a topic carries in its own
 // data) is written as .BMP or .WMF files, or copied whole as .SHG when its
-// hotspots must survive; the name to reference is remembered under the
-// picture's number. For printing the pictures go to the run's private
-// temporary directory and are embedded into the RTF, a metafile as it is
-// and a bitmap wrapped in a metafile of its own. Nothing here needs
-// windows.h; every count, offset and size from the help file is checked
-// before it is used.
+// hotspots must survive; the file name to reference (never a directory)
+// is remembered under the picture's number. For printing the pictures go
+// to the run's private temporary directory and are embedded into the RTF:
+// a metafile as it is and a bitmap wrapped in a metafile of its own. The
+// topic writer names pictures by number through PictureName and writes
+// them with WritePictureReference. Nothing here needs windows.h; every
+// count, offset and size from the help file is checked before it is used.
 
 #include <cstdint>
 
@@ -23,8 +24,8 @@ void EndPictures(ConverterContext* context);
 
 // Extracts the internal picture file ("bm" + number, after an optional
 // '|'; the name passes SafeOutputName) and remembers the written name
-// under its number. `name` gets the name to reference, the directory
-// included (empty when nothing could be written). A damaged picture is a
+// under its number. `name` gets the file's name, without the directory it
+// lies in (empty when nothing could be written). A damaged picture is a
 // fatal "Fileformat-Problem"; a bad magic or an unknown picture type is a
 // warning, and a file of which no picture could be written is copied
 // as .SHG.
@@ -38,6 +39,12 @@ HelpStatus ExtractTopicPicture(ConverterContext* context, const uint8_t* data, u
 // The name remembered under the picture number, or null (the topic
 // writer then reports an illegal bitmap reference).
 const char* PictureName(const ConverterContext* context, uint32_t number);
+
+// The picture file `name` (in the run's picture directory) as an RTF \pict
+// group for printing: a .WMF as the metafile it holds, a .BMP inside a
+// metafile of its own. False (and nothing written) for any other file or
+// one that cannot be read back.
+bool EmbedPicture(const ConverterContext* context, RtfOutput* out, const char* name);
 
 // Alignment letters of a picture reference.
 constexpr char kPictureAsCharacter = 'c';

@@ -3,6 +3,7 @@
 
 #include "corvex/pictures/help_pictures.h"
 #include "corvex/pictures/picture_files.h"
+#include "corvex/pictures/picture_list.h"
 #include "corvex/pictures/picture_unpack.h"
 #include "corvex/writer/convert_help.h"
 
@@ -90,21 +91,23 @@ bool EmbedBitmap(RtfOutput* out, const HelpBytes& file) {
     return true;
 }
 
-bool Embed(RtfOutput* out, const char* name) {
+}  // namespace
+
+bool EmbedPicture(const ConverterContext* context, RtfOutput* out, const char* name) {
     EmbeddedKind kind = KindOf(name);
+    char path[kMaxOutputName];
+    snprintf(path, sizeof path, "%s%s", context->pictures ? context->pictures->directory : "", name);
     HelpBytes file;
-    if (kind == kEmbedNone || !ReadWholeFile(name, &file))
+    if (kind == kEmbedNone || !ReadWholeFile(path, &file))
         return false;
     return kind == kEmbedMetafile ? EmbedMetafile(out, file) : EmbedBitmap(out, file);
 }
-
-}  // namespace
 
 HelpStatus WritePictureReference(ConverterContext* context, RtfOutput* out, const char* name, char alignment,
                                  bool fromTopicData) {
     // A picture that cannot be embedded (an SHG file, or one that cannot be
     // read back) is referenced instead.
-    if ((context->options & kOptionEmbedPictures) && Embed(out, name))
+    if ((context->options & kOptionEmbedPictures) && EmbedPicture(context, out, name))
         return kHelpOk;
     if (alignment != kPictureLeft && alignment != kPictureRight)
         alignment = kPictureAsCharacter;

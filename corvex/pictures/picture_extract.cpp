@@ -81,7 +81,7 @@ HelpStatus WritePictureFile(Extraction* run, const char* name, const uint8_t* da
     }
     if (result == kFileWriteFailed)
         return CannotWrite(run->context, path);
-    snprintf(run->latest, sizeof run->latest, "%s", path);
+    snprintf(run->latest, sizeof run->latest, "%s", name);
     *written = true;
     return kHelpOk;
 }

@@ -19,10 +19,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import corvex_fixtures  # noqa: E402
 import hlpgen  # noqa: E402
+import lo_reading  # noqa: E402
 
 
 RECOMPILE = 0x0038
@@ -37,6 +39,9 @@ MESSAGE_MAGIC = 32
 MESSAGE_TYPE = 33
 PICT = re.compile(rb"\{\\pict\\wmetafile8\\picw(\d+)\\pich(\d+)\n([0-9a-f\n]*)\}")
 PIXEL = re.compile(r"^(\d+),(\d+): .*?#([0-9A-F]{6})", re.M)
+REFERENCE = re.compile(rb"\\\{bm([clr])(wd)? ([^\\]*)\\\}")
+CM_PER_HUNDREDTH_MM = 0.001
+DRAW = "{urn:oasis:names:tc:opendocument:xmlns:drawing:1.0}"
 
 
 def tool_run(tool, mode, options, path, out):
@@ -201,6 +206,112 @@ def check_print(tool, converter, want, hlp, failures):
             failures.append("%s: printing gave %d and left %r" % (name, result.returncode, left))
 
 
+def referenced(desc):
+    """The pictures the topics show, in document order: (internal number or
+    None for a topic's own picture, the picture list)."""
+    found = []
+
+    def walk(parts):
+        for part in parts:
+            if isinstance(part, str):
+                continue
+            if part[0] == "picture":
+                found.append((part[1], desc["pictures"][part[1]]))
+            elif part[0] == "embedded":
+                found.append((None, part[1]))
+
+    for topic in desc["topics"]:
+        for paragraph in topic.get("nonscroll", []) + topic.get("paragraphs", []):
+            if isinstance(paragraph, dict) and "columns" in paragraph:
+                for cell in paragraph["cells"]:
+                    walk(cell)
+            else:
+                walk(paragraph["runs"] if isinstance(paragraph, dict) else paragraph)
+    return found
+
+
+def expected_name(number, pictures, embedded_number):
+    """The file a picture reference names after re-compilation output."""
+    if number is None:
+        return "bmw%d%d.BMP" % (embedded_number, len(pictures) - 1)
+    if any(p.get("hotspots") for p in pictures):
+        return "bm%d.SHG" % number
+    last = len(pictures) - 1
+    return "bm%d%d.%s" % (number, last, "WMF" if pictures[last].get("kind") == "metafile" else "BMP")
+
+
+def check_converted_recompile(converter, desc, hlp, failures):
+    """Every picture reference of the RTF names a file the conversion wrote;
+    a topic's own pictures are numbered after the help file's."""
+    with tempfile.TemporaryDirectory() as scratch:
+        out = os.path.join(scratch, "out")
+        os.makedirs(out)
+        result = subprocess.run([converter, "%x" % RECOMPILE, hlp, out], capture_output=True, timeout=60)
+        with open(os.path.join(out, desc["name"] + ".RTF"), "rb") as f:
+            got = [m.group(3).replace(b"\n", b"").decode("latin-1") for m in REFERENCE.finditer(f.read())]
+        want = []
+        embedded_number = len(desc["pictures"])
+        for number, pictures in referenced(desc):
+            want.append(expected_name(number, pictures, embedded_number))
+            embedded_number += number is None
+        if result.returncode != EXIT_CONVERTED or got != want:
+            failures.append("%s: the RTF references %r, expected %r" % (desc["name"], got, want))
+            return
+        for name, (number, pictures) in zip(got, referenced(desc)):
+            if not os.path.isfile(os.path.join(out, name)):
+                failures.append("%s: %s is referenced but not written" % (desc["name"], name))
+            elif number is None:
+                judge_bitmap(os.path.join(out, name), pictures[-1], desc["name"] + " topic picture", failures)
+
+
+def frames(fodt):
+    """(width, height) in cm of every image LibreOffice read."""
+    sizes = []
+    for frame in ET.parse(fodt).getroot().iter(DRAW + "frame"):
+        if frame.find(DRAW + "image") is None:
+            continue
+        width, height = (frame.get(lo_reading.q("svg", key), "") for key in ("width", "height"))
+        if width.endswith("cm") and height.endswith("cm"):
+            sizes.append((float(width[:-2]), float(height[:-2])))
+        elif width.endswith("in") and height.endswith("in"):
+            sizes.append((float(width[:-2]) * 2.54, float(height[:-2]) * 2.54))
+    return sizes
+
+
+def check_converted_print(converter, cases, failures):
+    """Printing output embeds every picture the topics show: wmf2svg reads
+    each metafile with the described bitmap or size, and LibreOffice reads
+    each as an image of the embedded size."""
+    with tempfile.TemporaryDirectory() as scratch:
+        documents = []
+        for desc, hlp in cases:
+            out = os.path.join(scratch, desc["name"])
+            os.makedirs(out)
+            result = subprocess.run([converter, "%x" % PRINT, hlp, out], capture_output=True, timeout=60)
+            path = os.path.join(out, desc["name"] + ".RTF")
+            with open(path, "rb") as f:
+                groups = embedded(path)
+            shown = referenced(desc)
+            if result.returncode != EXIT_CONVERTED or len(groups) != len(shown):
+                failures.append("%s (printing): exit code %d, %d pictures embedded, %d shown" %
+                                (desc["name"], result.returncode, len(groups), len(shown)))
+                continue
+            for n, ((width, height, metafile), (number, pictures)) in enumerate(zip(groups, shown)):
+                judge_embedded("%s printed picture %d" % (desc["name"], n), pictures[-1], width, height, metafile,
+                               scratch, failures)
+            documents.append((desc["name"], path, [(w, h) for w, h, _ in groups]))
+        read = lo_reading.convert([path for _, path, _ in documents], os.path.join(scratch, "lo"), scratch)
+        if read is None:
+            failures.append("soffice is missing (Debian package libreoffice-writer-nogui)")
+            return
+        for name, path, sizes in documents:
+            got = frames(read[path]) if read[path] else None
+            want = [(w * CM_PER_HUNDREDTH_MM, h * CM_PER_HUNDREDTH_MM) for w, h in sizes]
+            if got is None or len(got) != len(want) or any(abs(a - b) > 0.02 for g, w in zip(got, want)
+                                                            for a, b in zip(g, w)):
+                failures.append("%s: LibreOffice reads the images %r, embedded %r (cm)" % (name, got, want))
+
+
 def bitmap(**extra):
     picture = {"bits": 8, "width": 6, "height": 4, "colour": (10, 20, 30), "colours_used": 2}
     picture.update(extra)
@@ -340,6 +451,11 @@ def main():
         for no_shg in (False, True):
             check_recompile(tool, want, hlp, no_shg, failures)
         check_print(tool, converter, want, hlp, failures)
+    descriptions = {desc["name"]: desc for desc in hlpgen.FIXTURES}
+    shown = [(descriptions[want["name"]], hlp) for want, hlp in cases if want["name"] in descriptions]
+    for desc, hlp in shown:
+        check_converted_recompile(converter, desc, hlp, failures)
+    check_converted_print(converter, shown, failures)
     for want, hlp in corvex_fixtures.fixtures():
         if want.get("hostile") == "names":
             check_hostile_names(tool, want, hlp, failures)

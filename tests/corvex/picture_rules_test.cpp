@@ -331,7 +331,7 @@ TEST(ExtractTopicPicture, NamesEachPictureByTheNextNumber) {
     EXPECT_EQ(0u, first);
     EXPECT_EQ(1u, second);
     ASSERT_NE(nullptr, PictureName(context, 1));
-    EXPECT_EQ(directory + "bmw10.BMP", PictureName(context, 1));
+    EXPECT_STREQ("bmw10.BMP", PictureName(context, 1));
     EXPECT_EQ(nullptr, PictureName(context, 2));
     EXPECT_EQ((std::vector<std::string>{"bmw00.BMP", "bmw10.BMP"}), Entries(scratch));
     // The pictures of a temporary directory go with the list.

@@ -1,8 +1,9 @@
 // Extracts pictures as a conversion does, in OUTDIR, and prints what it did
 // as JSON lines for picture_check.py: the messages, each picture file's
 // written name, the context names its hotspots taught, and pictures.rtf
-// with every remembered picture written by WritePictureReference (embedded
-// when the options ask for it). Ends with 2, or 1 after a fatal error.
+// with every remembered picture written by WritePictureReference
+// (embedded for printing). Ends with 2, or 1 after a
+// fatal error.
 //
 //   picture_tool help OPTIONS FILE.hlp OUTDIR   every "bm" file of a help file
 //   picture_tool data OPTIONS FILE OUTDIR       FILE as a topic's own picture
@@ -17,6 +18,7 @@
 #include "corvex/pictures/help_pictures.h"
 #include "corvex/reader/help_contexts.h"
 #include "corvex/reader/help_source.h"
+#include "corvex/writer/convert_help.h"
 #include "corvex/writer/output_names.h"
 #include "tests/corvex/json_report.h"
 
