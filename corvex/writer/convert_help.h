@@ -31,6 +31,7 @@ struct ConvertRequest {
     const char* paper;             // RTF syntax of the paper size
     const char* pageFooter;        // RTF syntax of "Page n of m"
     const char* programDirectory;  // where the template lies, '\' at its end
+    const char* temporaryDirectory;  // the run's own folder for temporary files, '\' at its end
 };
 
 HelpStatus ConvertHelpFile(const ConvertRequest& request);

@@ -93,7 +93,7 @@ TEST(ConvertHelpFile, CreatesEveryFileInTheOutputDirectory) {
     ASSERT_FALSE(error) << error.message();
     CountingReport report;
     std::string inputName = input.string();
-    ConvertRequest request = {0x0038, inputName.c_str(), &report, kPaperEnglish, kPageOfPagesEnglish, ""};
+    ConvertRequest request = {0x0038, inputName.c_str(), &report, kPaperEnglish, kPageOfPagesEnglish, "", nullptr};
     HelpStatus status = ConvertHelpFile(request);
     fs::current_path(before, error);
     EXPECT_EQ(kHelpOk, status);

@@ -49,6 +49,6 @@ int main(int argc, char** argv) {
     }
     PrintingReport report;
     ConvertRequest request = {static_cast<uint32_t>(strtoul(argv[1], nullptr, 16)), argv[2], &report,
-                              kPaperEnglish, kPageOfPagesEnglish, "C:\\Program Files\\Velwin\\"};
+                              kPaperEnglish, kPageOfPagesEnglish, "C:\\Program Files\\Velwin\\", nullptr};
     return ConvertHelpFile(request) == kHelpOk ? kExitConverted : kExitFatal;
 }
