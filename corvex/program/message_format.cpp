@@ -8,7 +8,12 @@ namespace {
 constexpr size_t kMaxSpecification = 16;
 
 bool IsConversion(char c) {
-    return strchr("diouxXcs", c) != nullptr;
+    return c != '\0' && strchr("diouxXcs", c) != nullptr;
+}
+
+// Flags, width, precision and length modifiers between '%' and the conversion.
+bool IsSpecificationPart(char c) {
+    return c != '\0' && strchr("-+ #0123456789.lh", c) != nullptr;
 }
 
 // Appends text, cut at the capacity; the output stays NUL-terminated.
@@ -68,7 +73,7 @@ void FormatMessageText(const char* format, const HelpMessage& message, char* out
             continue;
         }
         size_t length = 1;
-        while (p[length] && !IsConversion(p[length]) && length + 1 < kMaxSpecification) ++length;
+        while (IsSpecificationPart(p[length]) && length + 1 < kMaxSpecification) ++length;
         if (!IsConversion(p[length])) {
             // Not a conversion this formatter knows: the text as it stands.
             Append("%", out, capacity, &used);
