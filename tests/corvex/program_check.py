@@ -305,11 +305,12 @@ def longest_run(row, x0, x1, colour):
     return best
 
 
-def judge_bar(pixels, window, failures):
+def judge_bar(pixels, window, percent, case, failures):
     """The bar: rows whose longest blue run starts at one left edge; the
-    fill ends where white begins, the bar where the white ends; the
-    percentage shows as blue pixels on the white part."""
-    case = "progress bar"
+    fill ends where white begins, the bar where the white ends (or at the
+    fill's end when it is full). Checks the fill against percent and that
+    the percentage is drawn centred; returns the pixels of the percentage
+    (white ones on the fill, blue ones on the white part)."""
     x, y, w, h = window
     rows = []
     for row_y in range(y, min(y + h, len(pixels))):
@@ -317,26 +318,74 @@ def judge_bar(pixels, window, failures):
         if end - start >= 10:
             rows.append((row_y, start, end))
     if not failures.expect(rows, case, "no blue fill inside the dialog at %r" % (window,)):
-        return
+        return [], []
     left = min(r[1] for r in rows)
     fill_rows = [r for r in rows if r[1] == left]
     fill_end = max(r[2] for r in fill_rows)
-    plain = [r for r in fill_rows if r[2] == fill_end]
-    row = pixels[plain[0][0]]
+    row = pixels[[r for r in fill_rows if r[2] == fill_end][0][0]]
     bar_end = fill_end + 1
     while bar_end < x + w and row[bar_end] == WHITE:
         bar_end += 1
     fraction = 100.0 * (fill_end - left + 1) / (bar_end - left)
-    failures.expect(abs(fraction - LAST_PERCENT) <= PERCENT_SLACK, case,
-                    "the fill covers %.1f %% of the bar, the run reached %d %%" % (fraction, LAST_PERCENT))
-    text_blue = [(px, r[0]) for r in fill_rows for px in range(fill_end + 1, bar_end)
-                 if pixels[r[0]][px] == BLUE]
-    text_white = [(px, r[0]) for r in fill_rows for px in range(left, fill_end + 1) if pixels[r[0]][px] == WHITE]
+    failures.expect(abs(fraction - percent) <= PERCENT_SLACK, case,
+                    "the fill covers %.1f %% of the bar, not %d %%" % (fraction, percent))
+    text_blue = [px for r in fill_rows for px in range(fill_end + 1, bar_end) if pixels[r[0]][px] == BLUE]
+    text_white = [px for r in fill_rows for px in range(left, fill_end + 1) if pixels[r[0]][px] == WHITE]
     failures.expect(text_blue or text_white, case, "no percentage drawn on the bar")
     middle = (left + bar_end) / 2
-    failures.expect(all(abs(px - middle) < (bar_end - left) / 4 for px, _ in text_blue + text_white), case,
+    failures.expect(all(abs(px - middle) < (bar_end - left) / 4 for px in text_blue + text_white), case,
                     "the percentage is not centred on the bar")
-    return text_white
+    return text_white, text_blue
+
+
+def hold_and_judge(display, title, extra_window, shot, percent, case, failures):
+    """Waits for the window titled title (and extra_window, when given),
+    screenshots the display and judges the bar; the percentage's pixels."""
+    deadline = time.monotonic() + SHOW_SECONDS
+    wanted = [title] + ([extra_window] if extra_window else [])
+    windows = {}
+    while time.monotonic() < deadline and not all(w in windows for w in wanted):
+        time.sleep(0.2)
+        windows = top_windows(display)
+    if not failures.expect(all(w in windows for w in wanted), case, "no %r among %r" % (wanted, sorted(windows))):
+        return [], []
+    time.sleep(0.5)  # every window has painted
+    return judge_bar(screenshot(display, shot), windows[title], percent, case, failures)
+
+
+# (range, position, added, percent shown)
+PROBE_BARS = [
+    (200, 100, 50, 75),
+    (0, 5, 0, 100),  # a range of 0 counts as 1, the position is clamped to it
+]
+
+
+def probe_bars(args, display, work, failures):
+    """The bar set through its own messages in the probe: the percentage is
+    white where it lies on the blue fill, blue where it lies on white."""
+    probe = winerun.built_program(args, os.path.join("tests", "corvex", "corvex_progress_probe.exe"))
+    for bar_range, position, added, percent in PROBE_BARS:
+        case = "bar of range %d at %d + %d" % (bar_range, position, added)
+        cue = os.path.join(work, "probe-cue")
+        if os.path.exists(cue):
+            os.remove(cue)
+        script = os.path.join(args.source_dir, "scripts", "wine-run")
+        running = subprocess.Popen([script, args.build_dir, probe, str(bar_range), str(position), str(added),
+                                    winerun.windows_path(args.build_dir, cue)],
+                                   cwd=work, env=dict(os.environ, DISPLAY=display),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            shot = os.path.join(args.build_dir, "corvex_progress_bar_%d.png" % percent)
+            white, blue = hold_and_judge(display, PROGRESS_TITLE + "probe", None, shot, percent, case, failures)
+            failures.expect(white and not blue, case, "the percentage lies on the fill: %d white and %d blue "
+                            "pixels of it" % (len(white), len(blue)))
+        finally:
+            open(cue, "w").close()
+            try:
+                running.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                running.kill()
+                running.wait()
 
 
 def progress_dialog_shown(args, display, work, failures):
@@ -358,17 +407,9 @@ def progress_dialog_shown(args, display, work, failures):
                                cwd=out, env=dict(os.environ, DISPLAY=display),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        deadline = time.monotonic() + SHOW_SECONDS
-        windows = {}
-        while time.monotonic() < deadline and not (SEVERE in windows and title in windows):
-            time.sleep(0.2)
-            windows = top_windows(display)
-        if not failures.expect(SEVERE in windows and title in windows, case,
-                               "no fatal box over the dialog %r: %r" % (title, sorted(windows))):
-            return
-        time.sleep(0.5)  # both have painted
         shot = os.path.join(args.build_dir, "corvex_progress_dialog.png")
-        judge_bar(screenshot(display, shot), windows[title], failures)
+        _, blue = hold_and_judge(display, title, SEVERE, shot, LAST_PERCENT, case, failures)
+        failures.expect(blue, case, "the percentage right of the fill is not blue on white")
     finally:
         running.kill()
         running.wait()
@@ -385,6 +426,7 @@ def main():
     with private_display.start() as display:
         command_line_runs(args, display, work, failures)
         progress_dialog_shown(args, display, work, failures)
+        probe_bars(args, display, work, failures)
     failures.finish()
 
 
