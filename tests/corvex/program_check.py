@@ -40,6 +40,8 @@ SEVERE_GERMAN = "CorVex: Schwerwiegendes Problem"
 CANCEL_QUESTION = "Do you really want to Cancel the Help-File Conversion"
 CANCEL_BUTTON = 2
 PROGRESS_TITLE = "Converting "
+PROGRESS_TITLE_GERMAN = "Konvertiere "
+CANCEL_QUESTION_GERMAN = "Wollen Sie die Konvertierung der Hilfedatei wirklich abbrechen"
 ENGLISH = "ENU"  # the prefix's own value
 RUN_SECONDS = 120
 # Enough baggage files that a conversion lasts well beyond the moment its
@@ -197,6 +199,8 @@ def cases(work):
          [("yes", "CorVex", CANCEL_QUESTION)], expect_cancelled),
         ("German texts", None, "absent.hlp", DEFAULTS, "german", EXIT_FAILED,
          [("ok", SEVERE_GERMAN, "Kann Datei W:\\")], expect_nothing),
+        ("German progress dialog, Cancel answered Yes", slow, "slow.hlp", RECOMPILE, "german cancel", EXIT_FAILED,
+         [("yes", "CorVex", CANCEL_QUESTION_GERMAN)], expect_cancelled),
     ]
 
 
@@ -216,19 +220,20 @@ def run_case(args, display, prefix, work, row, failures):
     ini_before = prefix.ini_bytes()
     folders_before = prefix.run_folders()
     answers = ["answer %s %s|%s" % (button, title, text) for button, title, text in want_boxes]
-    if way == "direct":
-        code, boxes = run_direct(args, display, out, windows_hlp.split(" "))
-    elif way == "cancel":
-        lines = ["wait " + PROGRESS_TITLE + windows_hlp, "press %d" % CANCEL_BUTTON] + answers
-        code, boxes = run_driven(args, display, out, windows_hlp, lines)
-    elif way == "german":
+    german = way.startswith("german")
+    if way.endswith("cancel"):
+        title = (PROGRESS_TITLE_GERMAN if german else PROGRESS_TITLE) + windows_hlp
+        answers = ["wait " + title, "press %d" % CANCEL_BUTTON] + answers
+    if german:
         language(args, "deu")
-        try:
+    try:
+        if way == "direct":
+            code, boxes = run_direct(args, display, out, windows_hlp.split(" "))
+        else:
             code, boxes = run_driven(args, display, out, windows_hlp, answers)
-        finally:
+    finally:
+        if german:
             language(args, ENGLISH)
-    else:
-        code, boxes = run_driven(args, display, out, windows_hlp, answers)
     failures.expect(code == want_code, case, "exit code %r, boxes %r" % (code, boxes))
     shown = [(title, text.split("\n")[0][:len(want_text)]) for (title, text), (_, _, want_text)
              in zip(boxes, want_boxes)]
