@@ -5,7 +5,9 @@ corvex_ini).
 
 - A table of runs on hlpgen's fixtures: unquoted and quoted paths with
   blanks, options read and forced, warnings, a file that does not exist,
-  a hostile file, Cancel answered Yes, and the German texts. Each row checks
+  a hostile file, Cancel answered Yes (on a help file of many baggage files
+  that hlpgen makes for the run), and the German texts, box, progress
+  dialog and Cancel question. Each row checks
   the exit code (2 after a conversion, 1 after a fatal error or Cancel), the
   boxes shown, the files in the current directory, that CORVEX.INI is not
   written back after a command-line run, that the run's private temporary
@@ -14,7 +16,8 @@ corvex_ini).
   holds the program (its RTF file cannot be created): a screenshot of the
   display, kept in the build folder, shows the "Prog" bar filled in blue
   from the left to its percentage and the percentage in blue on the white
-  part."""
+  part; in a probe the bar set by its own messages (range, position,
+  addition, a range of 0) shows the percentage white on the blue fill."""
 
 import os
 import shutil
@@ -27,7 +30,6 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "sfx"))
 
-import corvex_fixtures  # noqa: E402
 import hlpgen  # noqa: E402
 import private_display  # noqa: E402
 import sfx_support  # noqa: E402
