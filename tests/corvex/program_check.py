@@ -360,6 +360,9 @@ def hold_and_judge(display, title, extra_window, shot, percent, case, failures):
     return judge_bar(screenshot(display, shot), windows[title], percent, case, failures)
 
 
+# The probe's two warnings as the list shows them: values filled in, a text
+# cut at its first line end.
+PROBE_WARNINGS = ["Phrases Header: Expected Size 0x00000100, found 0x000002FF", "Can't create File first line"]
 # (range, position, added, percent shown)
 PROBE_BARS = [
     (200, 100, 50, 75),
@@ -380,7 +383,7 @@ def probe_bars(args, display, work, failures):
         running = subprocess.Popen([script, args.build_dir, probe, str(bar_range), str(position), str(added),
                                     winerun.windows_path(args.build_dir, cue)],
                                    cwd=work, env=dict(os.environ, DISPLAY=display),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         try:
             shot = os.path.join(args.build_dir, "corvex_progress_bar_%d.png" % percent)
             white, blue = hold_and_judge(display, PROGRESS_TITLE + "probe", None, shot, percent, case, failures)
@@ -389,10 +392,11 @@ def probe_bars(args, display, work, failures):
         finally:
             open(cue, "w").close()
             try:
-                running.wait(timeout=30)
+                listed = running.communicate(timeout=30)[0].decode("latin-1").splitlines()
             except subprocess.TimeoutExpired:
                 running.kill()
-                running.wait()
+                listed = running.communicate()[0].decode("latin-1").splitlines()
+        failures.expect(listed == PROBE_WARNINGS, case, "the warnings list holds %r" % listed)
 
 
 def progress_dialog_shown(args, display, work, failures):
