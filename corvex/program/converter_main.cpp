@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kExitConverted = 2;
 constexpr int kExitFailed = 1;
-constexpr int kTextCapacity = 256;
 
 char g_temporaryFolder[MAX_PATH];
 
@@ -56,8 +55,8 @@ int ConvertFromCommandLine(const char* commandLine, uint32_t options) {
         return kExitFailed;
     }
     if (!CreateTemporaryFolder(g_temporaryFolder, sizeof g_temporaryFolder)) g_temporaryFolder[0] = '\0';
-    char paper[kTextCapacity];
-    char footer[kTextCapacity];
+    char paper[kConverterTextBytes];
+    char footer[kConverterTextBytes];
     char programDirectory[MAX_PATH];
     lstrcpynA(paper, LoadText(CORVEX_TEXT_PAPER), sizeof paper);
     lstrcpynA(footer, LoadText(CORVEX_TEXT_PAGE_OF_PAGES), sizeof footer);

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kTextCapacity = 256;
 constexpr int kLanguageCapacity = 9;  // eight characters and the NUL
 
 int g_languageOffset = 0;
@@ -24,11 +23,11 @@ int LocalId(int englishId) {
 }
 
 const char* LoadText(int englishId) {
-    static char buffers[2][kTextCapacity];
+    static char buffers[2][kConverterTextBytes];
     static int next = 0;
     char* text = buffers[next];
     next ^= 1;
-    if (LoadStringA(GetModuleHandleA(nullptr), LocalId(englishId), text, kTextCapacity) <= 0)
-        lstrcpynA(text, "String Id not found", kTextCapacity);
+    if (LoadStringA(GetModuleHandleA(nullptr), LocalId(englishId), text, kConverterTextBytes) <= 0)
+        lstrcpynA(text, "String Id not found", kConverterTextBytes);
     return text;
 }

@@ -2,6 +2,9 @@
 // The converter's texts in the user's language: WIN.INI's [Intl] sLanguage
 // "DEU" selects the German resources, which sit at the English id + 512.
 
+// The room of one text that LoadText gives, its NUL included.
+constexpr int kConverterTextBytes = 256;
+
 // Reads the language once at start-up.
 void ChooseLanguage();
 
