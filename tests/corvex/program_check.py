@@ -46,6 +46,7 @@ PROGRESS_TITLE_GERMAN = "Konvertiere "
 CANCEL_QUESTION_GERMAN = "Wollen Sie die Konvertierung der Hilfedatei wirklich abbrechen"
 ENGLISH = "ENU"  # the prefix's own value
 RUN_SECONDS = 120
+START_ATTEMPTS = 2
 # Enough baggage files that a conversion lasts well beyond the moment its
 # progress dialog is found and its Cancel button pressed.
 SLOW_BAGGAGE_FILES = 4000
@@ -105,6 +106,15 @@ def run_direct(args, display, out, words):
     return result.returncode, []
 
 
+def started_not(log):
+    """Whether windrive could not start the program at all: such a run says
+    nothing of the program and is repeated once."""
+    if not os.path.exists(log):
+        return False
+    with open(log, "r", encoding="latin-1") as f:
+        return f.read().startswith("start-failed")
+
+
 def run_driven(args, display, out, path, lines):
     """Runs the program under windrive, which puts the path in quotes; the
     exit code and the boxes shown."""
@@ -113,9 +123,16 @@ def run_driven(args, display, out, path, lines):
     with open(script, "w", newline="\r\n") as f:
         f.write("\n".join(lines) + "\n")
     windrive = winerun.built_program(args, os.path.join("tests", "windrive.exe"))
-    wine_run(args, [windrive, "--timeout", str(RUN_SECONDS), winerun.windows_path(args.build_dir, script),
-                    winerun.windows_path(args.build_dir, log), winerun.windows_path(args.build_dir, program(args)),
-                    path], out, display, timeout=RUN_SECONDS + 60)
+    for _attempt in range(START_ATTEMPTS):
+        result = wine_run(args, [windrive, "--timeout", str(RUN_SECONDS),
+                                 winerun.windows_path(args.build_dir, script),
+                                 winerun.windows_path(args.build_dir, log),
+                                 winerun.windows_path(args.build_dir, program(args)), path],
+                          out, display, timeout=RUN_SECONDS + 60)
+        if not started_not(log):
+            break
+    if not os.path.exists(log):
+        return "windrive ended with %d and no log: %r" % (result.returncode, result.stderr[-500:]), []
     boxes, code = [], None
     with open(log, "r", encoding="latin-1") as f:
         for line in f.read().splitlines():
@@ -124,6 +141,9 @@ def run_driven(args, display, out, path, lines):
                 boxes.append((fields[1], fields[2].replace("\\n", "\n")))
             elif fields[0] == "exit":
                 code = int(fields[1])
+    if code is None:
+        code = "windrive ended with %d, its log without an exit line: %r %r" % (
+            result.returncode, open(log, encoding="latin-1").read()[-300:], result.stderr[-300:])
     return code, boxes
 
 
@@ -421,6 +441,10 @@ def progress_dialog_shown(args, display, work, failures):
         shot = os.path.join(args.build_dir, "corvex_progress_dialog.png")
         _, blue = hold_and_judge(display, title, SEVERE, shot, LAST_PERCENT, case, failures)
         failures.expect(blue, case, "the percentage right of the fill is not blue on white")
+        # The run's own folder exists under the temporary directory while it
+        # runs (the table's rows find it gone at the end).
+        failures.expect(len(set(prefix.run_folders()) - set(folders_before)) == 1, case,
+                        "no private temporary folder in %s while the program runs" % prefix.temp)
     finally:
         running.kill()
         running.wait()
