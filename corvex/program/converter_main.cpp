@@ -1,0 +1,99 @@
+// CORVEX32.exe: converts the help file named by its command line into RTF
+// in the current directory, with the options of CORVEX.INI, and ends with 2
+// after the conversion or 1 after a fatal error or a confirmed Cancel.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "corvex/program/command_line.h"
+#include "corvex/program/converter_options.h"
+#include "corvex/program/converter_report.h"
+#include "corvex/program/converter_resource_ids.h"
+#include "corvex/program/converter_texts.h"
+#include "corvex/program/progress_dialog.h"
+#include "corvex/program/temporary_folder.h"
+#include "corvex/writer/convert_help.h"
+#include "corvex/writer/topic_pass.h"
+
+namespace {
+
+constexpr int kExitConverted = 2;
+constexpr int kExitFailed = 1;
+
+char g_temporaryFolder[MAX_PATH];
+
+void RemoveRunFolder() {
+    if (g_temporaryFolder[0]) RemoveTemporaryFolder(g_temporaryFolder);
+    g_temporaryFolder[0] = '\0';
+}
+
+// A confirmed Cancel ends the program at once; what was written stays.
+void EndOnCancel() {
+    RemoveRunFolder();
+    ExitProcess(kExitFailed);
+}
+
+// The program's own directory with a '\' at its end (the template lies there).
+void ProgramDirectory(char* directory, DWORD capacity) {
+    DWORD length = GetModuleFileNameA(nullptr, directory, capacity);
+    if (length == 0 || length >= capacity) length = 0;
+    directory[length] = '\0';
+    char* slash = strrchr(directory, '\\');
+    if (slash) slash[1] = '\0';
+}
+
+void ReportCannotOpen(ConverterReport* report, const char* name) {
+    HelpMessage message = {kMessageCannotOpen, 0, 0, name};
+    report->Fatal(message);
+}
+
+int ConvertFromCommandLine(const char* commandLine, uint32_t options) {
+    ConverterReport report;
+    char input[MAX_PATH];
+    if (!InputPathFromCommandLine(commandLine, input, sizeof input)) {
+        ReportCannotOpen(&report, commandLine);
+        return kExitFailed;
+    }
+    if (!CreateTemporaryFolder(g_temporaryFolder, sizeof g_temporaryFolder)) g_temporaryFolder[0] = '\0';
+    char paper[kConverterTextBytes];
+    char footer[kConverterTextBytes];
+    char programDirectory[MAX_PATH];
+    lstrcpynA(paper, LoadText(CORVEX_TEXT_PAPER), sizeof paper);
+    lstrcpynA(footer, LoadText(CORVEX_TEXT_PAGE_OF_PAGES), sizeof footer);
+    ProgramDirectory(programDirectory, sizeof programDirectory);
+    char contents[kConverterTextBytes];
+    char index[kConverterTextBytes];
+    char page[kConverterTextBytes];
+    lstrcpynA(contents, LoadText(CORVEX_TEXT_CONTENTS), sizeof contents);
+    lstrcpynA(index, LoadText(CORVEX_TEXT_INDEX), sizeof index);
+    lstrcpynA(page, LoadText(CORVEX_TEXT_PAGE), sizeof page);
+    const TopicTexts topicTexts = {contents, index, page};
+    uint32_t runOptions = options | kOptionProgress;
+    BeginProgress({runOptions, input, EndOnCancel});
+    // The conversion's own temporary folder goes inside ours, so a Cancel
+    // that ends the program at once still leaves nothing behind.
+    ConvertRequest request = {runOptions,       input,
+                              &report,          paper,
+                              footer,           programDirectory,
+                              g_temporaryFolder[0] ? g_temporaryFolder : nullptr, &topicTexts};
+    HelpStatus status = ConvertHelpFile(request);
+    EndProgress();
+    RemoveRunFolder();
+    return status == kHelpOk ? kExitConverted : kExitFailed;
+}
+
+int ConverterMain(const char* commandLine) {
+    ChooseLanguage();
+    uint32_t options = ReadConverterOptions();
+    // The wizard that asks for the file when none is named is not built
+    // yet: without a name there is nothing to convert.
+    if (!commandLine[0]) return kExitConverted;
+    return ConvertFromCommandLine(commandLine, options);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    return ConverterMain(commandLine);
+}

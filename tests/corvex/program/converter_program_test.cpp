@@ -1,0 +1,125 @@
+// CORVEX32's forcing rule of the options, and the English and German texts
+// the program carries in its resources.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "corvex/program/converter_options.h"
+#include "corvex/program/converter_resource_ids.h"
+#include "corvex/reader/help_messages.h"
+
+namespace {
+
+struct OptionCase {
+    uint32_t read;
+    uint32_t forced;
+};
+
+TEST(ConverterOptions, TheForcingRuleKeepsPrintingAndRecompilationApart) {
+    const OptionCase cases[] = {
+        {0x0644, 0x0647},  // CORVEX.INI without its section
+        {0x4004, 0x0007},  // printing clears Localize
+        {0x0000, 0x0038},  // re-compilation: first pass, page breaks, jumps
+        {0x4F40, 0x4838},  // re-compilation clears EwSupport, PageLinks, Toc and Index
+        {0x0647, 0x0647},
+    };
+    for (const OptionCase& c : cases) EXPECT_EQ(c.forced, ApplyForcingRule(c.read)) << std::hex << c.read;
+}
+
+// The program beside the test folder of the build.
+std::string ConverterProgram() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder(path, length);
+    for (int up = 0; up < 3; ++up) folder = folder.substr(0, folder.find_last_of('\\'));
+    return folder + "\\corvex\\CORVEX32.exe";
+}
+
+struct TextCase {
+    int id;
+    const char* english;
+};
+
+constexpr TextCase kQuotedTexts[] = {
+    {1, "Scanning Keywords"},
+    {2, "Converting Bitmaps"},
+    {3, "Extracting Baggage"},
+    {4, "Reading Context File"},
+    {5, "Creating [MAP]"},
+    {6, "Scanning Browse Sequences"},
+    {7, "Reading Topics"},
+    {8, "Loading System File"},
+    {10, "Lookup for Topicoffset 0x%08lX for MAP failed"},
+    {11, "Illegal Hotspot Data"},
+    {12, "Illegal Secondary Window Number Reference 0x%02x"},
+    {13, "Illegal Font Selection"},
+    {14, "Illegal Macro Hotspot"},
+    {15, "Hotspotend without Hotspotstart"},
+    {16, "Illegal Bitmap Reference 0x%04x"},
+    {17, "Table Format not Supported"},
+    {19, "Topic #%ld does not have a Context Id"},
+    {20, "Unknown TopicLink-Record Type %d"},
+    {21, "Phrases Header: Expected Size 0x%08lX, found 0x%08lX"},
+    {31, nullptr},
+    {32, "Invalid .SHG or .MRB file! Type: %c%c"},
+    {33, "Unknown sfImageType value 0x%x in file %s.SHG."},
+    {34, nullptr},
+    {36, "Page {\\field{\\*\\fldinst page }} of {\\field{\\*\\fldinst numpages }}"},
+    {37, "\\paperw11906"},
+    {38, "Contents"},
+    {39, "Index"},
+    {40, "Page"},
+    {61, "Do you really want to Cancel the Help-File Conversion"},
+    {62, "CorVex Severe Problem"},
+    {kMessageBadMagic, "Magic Number of HLP-File incorrect. Possibly it isn't a WinHelp-File?"},
+    {kMessageBadVersion, "This Program can only Convert HLP-Files created by HC31,HC30 or HCRTF"},
+    {kMessageFileFormat, "Fileformat-Problem. FileNumber=%ld"},
+    {kMessageNoMemory, "Not enough Memory\n"},
+    {kMessageCannotOpen, "Can't open File %s"},
+    {kMessageCannotWrite, "Can't write. Disk Full?\n"},
+};
+
+// The printf conversions of a text, in order ("%08lX%s").
+std::string ConversionsOf(const std::string& text) {
+    std::string conversions;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        size_t end = text.find_first_of("diouxXcs%", i + 1);
+        if (end == std::string::npos) break;
+        conversions += text.substr(i, end - i + 1);
+        i = end;
+    }
+    return conversions;
+}
+
+std::string StringOf(HMODULE module, int id) {
+    char text[512];
+    int length = LoadStringA(module, id, text, sizeof text);
+    return std::string(text, length > 0 ? length : 0);
+}
+
+TEST(ConverterResources, EveryTextIsThereInEnglishAndInGermanAtIdPlus512) {
+    std::string program = ConverterProgram();
+    HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, module) << program;
+    for (const TextCase& c : kQuotedTexts) {
+        std::string english = StringOf(module, c.id);
+        std::string german = StringOf(module, c.id + CORVEX_GERMAN_OFFSET);
+        if (c.english) {
+            EXPECT_EQ(c.english, english) << c.id;
+        }
+        EXPECT_FALSE(english.empty()) << c.id;
+        EXPECT_FALSE(german.empty()) << c.id + CORVEX_GERMAN_OFFSET;
+        // The same conversions in both languages, so a value never meets a
+        // conversion of another kind.
+        EXPECT_EQ(ConversionsOf(english), ConversionsOf(german)) << c.id;
+    }
+    EXPECT_EQ("\\paperw11906\\paperh16838", StringOf(module, CORVEX_TEXT_PAPER + CORVEX_GERMAN_OFFSET));
+    for (int dialog : {CORVEX_DIALOG_PROGRESS, CORVEX_DIALOG_PROGRESS + CORVEX_GERMAN_OFFSET})
+        EXPECT_NE(nullptr, FindResourceA(module, MAKEINTRESOURCEA(dialog), MAKEINTRESOURCEA(5))) << dialog;
+    FreeLibrary(module);
+}
+
+}  // namespace
