@@ -20,6 +20,8 @@ enum CommandKindCode : int32_t {
     kCommandViewer = 7,
     kCommandRename = 8,
     kCommandPrint = 11,
+    kCommandSettings = 17,
+    kCommandMenus = 18,
     kCommandExit = 19,
     kCommandLine = 27,
     kCommandViewFile = 29,

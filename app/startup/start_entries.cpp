@@ -1,6 +1,8 @@
 #include "app/startup/start_entries.h"
 
 #include "app/commands/command.h"
+#include "app/tray/global_hotkeys.h"
+#include "app/tray/taskbar_icons.h"
 #include "ui/ui_upcalls.h"
 
 #include <windows.h>
@@ -47,7 +49,7 @@ void ShowMessageWithOk(const RcString& message) { ShowErrorBox(message.CStr(), 1
 void SystemModalBox(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK | MB_SYSTEMMODAL); }
 
 const AppStartEntries kDefaultEntries = {
-    Nothing, Nothing, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, RunNothing, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
+    CreateHotkeyList, FreeHotkeyList, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, RunNothing, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
 };
 
 const AppModule kDefaultModules[kAppModuleCount] = {
@@ -57,7 +59,9 @@ const AppModule kDefaultModules[kAppModuleCount] = {
     {"main menu model", Nothing, Nothing},   {"file windows", Nothing, Nothing},
     {"tree windows", Nothing, Nothing},      {"file-selection dialogs", Nothing, Nothing},
     {"viewers", Nothing, Nothing},           {"file masks", Nothing, Nothing},
-    {"menu definitions", Nothing, Nothing},
+    // The menu definitions end their start with the taskbar icons; until
+    // they exist the icons start alone.
+    {"menu definitions", StartTaskbarIcons, Nothing},
 };
 
 }  // namespace

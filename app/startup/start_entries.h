@@ -22,7 +22,7 @@ extern AppModule g_AppModules[kAppModuleCount];
 
 struct AppStartEntries {
     // The hotkey list before the configuration is read, and the hotkeys
-    // unregistered at exit. Defaults: nothing.
+    // unregistered at exit.
     void (*createHotkeyList)();
     void (*unregisterHotkeys)();
     // Re-opens one window from a saved-window section and deletes the
