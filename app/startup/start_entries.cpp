@@ -1,6 +1,8 @@
 #include "app/startup/start_entries.h"
 
 #include "app/commands/command.h"
+#include "app/commands/command_runner.h"
+#include "app/startup/tip_of_the_day.h"
 #include "app/tray/global_hotkeys.h"
 #include "app/tray/taskbar_icons.h"
 #include "ui/ui_upcalls.h"
@@ -27,7 +29,6 @@ void StartCommandDefaults() {
     LoadCommandDefaults();
     g_UiUpcalls.defaultSectionName = GetDefaultSectionName;
 }
-void RunNothing(const CmdLineItem&) {}
 
 void DeleteUntracked(const RcString& section, bool) {
     LockConfig();
@@ -49,7 +50,7 @@ void ShowMessageWithOk(const RcString& message) { ShowErrorBox(message.CStr(), 1
 void SystemModalBox(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK | MB_SYSTEMMODAL); }
 
 const AppStartEntries kDefaultEntries = {
-    CreateHotkeyList, FreeHotkeyList, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, RunNothing, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
+    CreateHotkeyList, FreeHotkeyList, DeleteUntracked, TypeIsMainMenu, Nothing, Nothing, RunCommandLineItem, ShowTipOfTheDay, Nothing, ShowMessageWithOk, SystemModalBox,
 };
 
 const AppModule kDefaultModules[kAppModuleCount] = {

@@ -37,9 +37,9 @@ struct AppStartEntries {
     void (*restoreMainMenuWindow)();
     // One item of the command line (kinds 1 to 3) run: at start for each
     // item left, and for each item a second instance handed over. The item
-    // stays the caller's. Default: nothing (the runner comes later).
+    // stays the caller's. Default: the command runner's.
     void (*runCommandLineItem)(const CmdLineItem& item);
-    // The tip of the day, last before the main input loop. Default: nothing.
+    // The tip of the day, last before the main input loop.
     void (*showTipOfTheDay)();
     // Last of the module finalisers: the command-line window's history.
     void (*saveCommandLineHistory)();

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include "app/commands/command_runner.h"
 #include "app/startup/command_line.h"
 #include "app/startup/platform_binding.h"
 #include "app/startup/program_paths.h"
 #include "app/startup/start_entries.h"
+#include "app/startup/tray_commands.h"
 #include "app/tray/tray_upcalls.h"
 #include "archive/archive_engine.h"
 #include "archive/codec/crc.h"
@@ -115,6 +117,7 @@ void RunHandedOverLine(const RcString& commandLine) {
 StartLevel StartUserInterface(const UiOutsideNames& names) {
     InitFileSystemLayer();
     if (TakeTaskError(0) != 0) return kPathsKnown;
+    ConnectCommandRunner();
     g_AppStartEntries.createHotkeyList();
     // The spool store with the archive classes the factory tries.
     InitArchiveEngine();
@@ -125,6 +128,7 @@ StartLevel StartUserInterface(const UiOutsideNames& names) {
     // The framework's start-up loads the icon store and brings up the drop
     // window; its shutdown takes down the taskbar icons and saves the store.
     ConnectTrayUpcalls(IconCachePath.CStr());
+    ConnectTrayToRunner();
     SetTaskError(GuiStartup(names, handOver.CStr()));
     if (TakeTaskError(0) != 0) return kFileSystemUp;
     ComputeDialogMetrics();

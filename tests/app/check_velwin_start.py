@@ -7,7 +7,8 @@ comes back with the same configuration and writes it to the same place.
 With velwin_rec.exe (Velwin's start-up under names of its own, recording
 what it hands on): saved-window sections are passed on in name order; a
 second process's open-directory, view and edit options (paths with blanks,
-'&', '^' and '%') reach the first instance exactly, its configuration option
+'&', '^' and '%') reach the first instance exactly and its command runner as
+the Commands they stand for, its configuration option
 changes nothing there, and a faulty option shows its box in the second
 while the rest is still handed over. Told it runs on Windows 95, Velwin
 binds VELWIN95.DLL from beside it and runs; without the library it reports
@@ -279,6 +280,22 @@ def check_second_process(shell, args, folder, config_source, failures):
     got = [r for r in rec.lines(pid) if r[0].startswith("item")]
     if got != wanted:
         failures.append("the first instance ran %s, not %s" % (got, wanted))
+    # The runner turns them into Commands (kind path|mode|arguments|set
+    # name|options): a directory that is no file opens with its drive as
+    # arguments in the default window type, a view is a viewer window (kind
+    # 29), an edit the editor (kind 5); each holds only the default-options
+    # marker. Each runs as a task of its own, and a new task runs right after
+    # the one that made it, so the last item's Command comes first.
+    marker = "|Default=Yes"
+    commands = sorted([["command", "1 C:\\Program Files\\A & B|1|C:|" + marker],
+                       ["command", "29 C:\\x^y\\100% done.txt|-1||" + marker],
+                       ["command", "5 C:\\50%\\Q&A.TXT|-1||" + marker]])
+    deadline = time.time() + 10
+    while time.time() < deadline and sorted(r for r in rec.lines(pid) if r[0] == "command") != commands:
+        time.sleep(0.1)
+    ran = sorted(r for r in rec.lines(pid) if r[0] == "command")
+    if ran != commands:
+        failures.append("the runner got %s, not %s" % (ran, commands))
     faulty = rec.start_line("/QUIET /VIEW=C:\\AFTER.TXT", "faulty")
     answered = False
     deadline = time.time() + SETTLE_SECONDS

@@ -47,6 +47,10 @@ DRIVE_C, DRIVE_V, DRIVE_W = 4, 42, 44
 WM_HOTKEY = "0x312"
 CURRENT_DESKTOP_RGB, OTHER_DESKTOP_RGB = (0, 0, 255), (192, 192, 192)
 WINDOWS_KEY_OPTION = 0x100
+# What the runner got (kind path|mode|arguments|...): Show Directory on C:'s
+# latest directory with C: as arguments; a Command Line Command.
+SHOW_C = r"command 1 C:[^|]*\|-?\d+\|C:\|.*"
+COMMAND_LINE = r"command 27 \|-1\|\|.*"
 SETTLE = 0.8
 TIP_SECONDS = 8
 NO_TIP_SECONDS = 3
@@ -179,7 +183,7 @@ def check_clicks(tray, where, failures):
         print(name, "->", got)
         if wanted is None and got:
             failures.append("%s gave %s, not nothing" % (name, got))
-        elif wanted == "command 1" and (len(got) != 1 or not re.fullmatch(r"command 1 \[C:.*\] -?\d+ \[C:\]", got[0])):
+        elif wanted == "command 1" and (len(got) != 1 or not re.fullmatch(SHOW_C, got[0])):
             failures.append("%s gave %s, not a Show Directory Command on C:" % (name, got))
         elif wanted not in (None, "command 1") and got != [wanted]:
             failures.append("%s gave %s, not %s" % (name, got, [wanted]))
@@ -197,7 +201,7 @@ def check_hotkeys(tray, keys, posted, failures):
     for key, wanted in keys:
         got = tray.after(lambda: tray.xdo("key", key))
         print("hotkey", key, "->", got)
-        if got != [wanted]:
+        if len(got) != 1 or not re.fullmatch(wanted, got[0]):
             failures.append("the hotkey %s gave %s, not %s" % (key, got, [wanted]))
     for hotkey, wanted in posted:
         def post():
@@ -205,7 +209,7 @@ def check_hotkeys(tray, keys, posted, failures):
             time.sleep(SETTLE)
         got = tray.after(post)
         print("hotkey message", hotkey, "->", got)
-        if got != [wanted]:
+        if len(got) != 1 or not re.fullmatch(wanted, got[0]):
             failures.append("the hotkey message %d gave %s, not %s" % (hotkey, got, [wanted]))
 
 
@@ -225,8 +229,10 @@ def check_system_menu_close(tray, where, failures):
     if start.wait_exit(tray.process, 30) is None or not tray.wait_for("ended", 5):
         tray.screenshot("not-closed")
         failures.append("Close of the main icon's system menu did not end the program: %s" % tray.lines()[-3:])
-    elif tray.lines()[-1] != "ended 0":
-        failures.append("the program ended with %s" % tray.lines()[-1])
+        return
+    last = tray.lines()[-2:]
+    if not re.fullmatch(r"command 19 \|-1\|\|.*", last[0]) or last[1] != "ended 0":
+        failures.append("Close did not end the program through an Exit Command: %s" % last)
 
 
 def run_first(shell, args, folder, display, failures):
@@ -245,7 +251,7 @@ def run_first(shell, args, folder, display, failures):
     # Desktop 2 is current after the click.
     check_hotkeys(tray, [("ctrl+alt+Tab", "switch 0"), ("shift+ctrl+alt+Tab", "switch 1"),
                          ("ctrl+alt+KP_1", "switch 0")],
-                  [(4129, "switch 1"), (4144, "side-window 0"), (4147, "hotkey-command 27"), (4148, "cd-door")],
+                  [(4129, "switch 1"), (4144, "side-window 0"), (4147, COMMAND_LINE), (4148, "cd-door")],
                   failures)
     check_system_menu_close(tray, where, failures)
 

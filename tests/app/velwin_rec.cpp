@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/commands/command.h"
+#include "app/commands/command_runner.h"
 #include "app/startup/command_line.h"
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
 #include "app/tray/hotkey_actions.h"
 #include "app/tray/taskbar_actions.h"
-#include "tests/app/action_lines.h"
+#include "foundation/config/config_store.h"
 #include "tests/app/taskbar_cells.h"
 
 namespace {
@@ -48,6 +50,21 @@ void RecordItem(const CmdLineItem& item) {
     char line[300];
     snprintf(line, sizeof(line), "%d %s", item.kind, item.text.CStr());
     Record("item", line);
+    g_Defaults.runCommandLineItem(item);
+}
+
+// Every Command the runner acts on: kind, path, mode, arguments, set name
+// and the options section's pairs.
+void RecordCommand(const Command& command) {
+    char line[1000];
+    int length = snprintf(line, sizeof(line), "%d %s|%d|%s|%s|", command.kind, command.path.CStr(), command.mode,
+                          command.arguments.CStr(), command.setName.CStr());
+    for (int32_t i = 0; i < command.parameters.Count() && length > 0 && length < int(sizeof(line)); ++i) {
+        const auto* pair = static_cast<const ConfigPair*>(command.parameters.GetAt(i));
+        length += snprintf(line + length, sizeof(line) - length, "%s%s=%s", i ? ";" : "", pair->key.CStr(),
+                           pair->value.CStr());
+    }
+    Record("command", line);
 }
 
 void RecordRestore(const RcString& section, bool atStart) {
@@ -72,9 +89,6 @@ void StartTaskbarAndReportCells() {
     Record("cells-done", "");
 }
 
-void RecordCommand(int32_t kind, const RcString& path, int32_t mode, const RcString& arguments) {
-    RecordLine(CommandLine(kind, path, mode, arguments));
-}
 void RecordDrivePopup(const RcString& drive) { Record("drive-popup", drive.CStr()); }
 void RecordEntry(int32_t nodeIndex) { RecordNumber("entry", nodeIndex); }
 void RecordSubmenu(int32_t nodeIndex) { RecordNumber("entry-submenu", nodeIndex); }
@@ -87,12 +101,12 @@ void RecordSwitch(int32_t desktop) {
 
 void RecordSideWindow(int32_t side) { RecordNumber("side-window", side); }
 void RecordCdDoor() { Record("cd-door", ""); }
-void RecordHotkeyCommand(int32_t kind) { RecordNumber("hotkey-command", kind); }
 void RecordMove(HWND, int32_t desktop) { RecordNumber("move-to-desktop", desktop); }
 
 void InstallRecordingEntries() {
     g_Defaults = g_AppStartEntries;
     g_AppStartEntries.runCommandLineItem = RecordItem;
+    g_CommandTargets.accepted = RecordCommand;
     g_AppStartEntries.restoreSavedWindow = RecordRestore;
     g_AppStartEntries.showCommandLineError = RecordError;
     g_AppStartEntries.showTipOfTheDay = RecordReady;
@@ -102,11 +116,12 @@ void InstallRecordingEntries() {
 
     g_DefaultActions = g_TaskbarActionServices;
     const TaskbarActionServices& d = g_DefaultActions;
-    g_TaskbarActionServices = {d.startActionTask, RecordCommand,   RecordEntry,           RecordSubmenu,
+    g_TaskbarActionServices = {d.startActionTask, d.runNewCommand, RecordEntry,           RecordSubmenu,
                                RecordDrivePopup,  d.latestDirectory, d.chooseDrive,         d.chooseRecentDirectory,
                                RecordCapture,     d.trackSystemMenu, d.defaultWindowType,   d.presentDrives,
                                RecordSwitch};
-    g_HotkeyActionServices = {RecordSideWindow, RecordCdDoor, RecordHotkeyCommand, RecordSwitch, RecordMove};
+    g_HotkeyActionServices = {RecordSideWindow, RecordCdDoor, g_HotkeyActionServices.runNewCommand, RecordSwitch,
+                              RecordMove};
 }
 
 }  // namespace
