@@ -2,6 +2,8 @@
 # Starts Velwin under Wine on $DISPLAY (a virtual display when none is set),
 # in the prefix whose programs open in a shell desktop with a taskbar.
 # Usage: run-velwin.sh BUILD_DIR [ARGUMENT...]
+# VEL_RUN_DIR names another folder that holds Velwin.exe and its
+# configuration (a check runs a copy there); the default is BUILD_DIR/app.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 VEL_BUILD_DIR=$(cd "$1" && pwd)
@@ -23,7 +25,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 trap 'if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi' EXIT
 
-program="$VEL_BUILD_DIR/app/Velwin.exe"
+run_dir="${VEL_RUN_DIR:-$VEL_BUILD_DIR/app}"
+program="$run_dir/Velwin.exe"
 if [ ! -f "$program" ]; then
     echo "run-velwin: $program is not built" >&2
     exit 1
@@ -31,8 +34,9 @@ fi
 # A configuration of its own beside the program on the first run: the
 # product's defaults with the main taskbar icon turned on (bit 20 of the
 # first settings word), since Velwin has no other window to be ended from
-# yet. The user's later changes are kept.
-config="$VEL_BUILD_DIR/app/VELWIN.INI"
+# yet, and the default commands, so the first start finds none missing.
+# The user's later changes are kept.
+config="$run_dir/VELWIN.INI"
 if [ ! -f "$config" ]; then
     sed 's/$/\r/' "$here/run-velwin.ini" >"$config"
 fi

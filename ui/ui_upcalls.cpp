@@ -6,6 +6,7 @@
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
+#include "ui/window/window_messages.h"
 
 UiUpcalls g_UiUpcalls;
 
@@ -70,6 +71,7 @@ bool NoSingleCommand(const CountedList*) { return false; }
 void NoTaskbarDrop(DragItem*) {}
 void NoTaskbarIconMouse(int32_t, int32_t) {}
 void NoHotkeyAction(int32_t) {}
+void PostExitRequest() { PostMessageA(g_MainWindow, ExitRequestMessage, 1, 0); }
 int32_t NoIconStore() { return 0; }
 void NothingToDo() {}
 void NoForeignWindows(int) {}
@@ -126,6 +128,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.browseForDirectory = NoPathChosen;
     g_UiUpcalls.taskbarIconMouse = NoTaskbarIconMouse;
     g_UiUpcalls.programHotkey = NoHotkeyAction;
+    g_UiUpcalls.runExitCommand = PostExitRequest;
 }
 
 namespace {

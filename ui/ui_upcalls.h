@@ -117,6 +117,9 @@ struct UiUpcalls {
     void (*taskbarIconMouse)(int32_t iconId, int32_t mouseMessage);
     // One of the program's hotkeys was pressed (its id). Default: nothing.
     void (*programHotkey)(int32_t hotkeyId);
+    // The main window was asked to close: an Exit Command runs. Default:
+    // the exit request such a Command posts, without its flag.
+    void (*runExitCommand)();
 };
 
 extern UiUpcalls g_UiUpcalls;

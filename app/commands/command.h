@@ -22,6 +22,8 @@ enum CommandKindCode : int32_t {
     kCommandRename = 8,
     kCommandPrint = 11,
     kCommandExecute = 14,
+    kCommandSettings = 17,
+    kCommandMenus = 18,
     kCommandExit = 19,
     kCommandLine = 27,
     kCommandViewFile = 29,

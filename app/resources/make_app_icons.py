@@ -3,16 +3,18 @@
 
 Writes into the output folder one icon file per id (icon_<id>.ico, 32 by 32
 and 16 by 16, 16 colours) and app_icons.rc, which names them:
-  9001-9076  the program's icons (9001 the program, 9029 the fallback,
-             9037/9038 closed and open folder, 9051 a drive, 9073 the
-             drives without an icon of their own; the others are tiles of
-             their own colour and number)
+  9002-9076  the program's icons (9029 the fallback, 9037/9038 closed and
+             open folder, 9051 a drive, 9073 the drives without an icon of
+             their own; the others are tiles of their own colour and number)
   9101-9126  drive letters A to Z on a drive plate
   9150-9153  the current desktop 1-4: a blue screen with a white digit
   9154-9157  another desktop 1-4: a grey screen with a black digit
   9200-9211  further tiles
 The drawing primitives and the font are the user interface's own
-(ui/resources/make_ui_resources.py), so both kinds of pictures match.
+(ui/resources/make_ui_resources.py), so both kinds of pictures match. Icon
+9001, the program icon, is the user interface's resource: a program that
+shows the store's icons links both resource objects, and one id may appear
+in only one of them.
 """
 import argparse
 import os
@@ -26,7 +28,7 @@ BLUE, YELLOW, DARK_YELLOW = 12, 11, 3
 TRANSPARENT, OPAQUE = 1, 0
 SIZES = (32, 16)
 
-RESOURCE_IDS = (list(range(9001, 9077)) + list(range(9101, 9127)) + list(range(9150, 9158)) +
+RESOURCE_IDS = (list(range(9002, 9077)) + list(range(9101, 9127)) + list(range(9150, 9158)) +
                 list(range(9200, 9212)))
 FONT = dict(ui.GLYPHS)
 
@@ -108,8 +110,6 @@ def tile(size, resource_id):
 
 
 def picture(resource_id, size):
-    if resource_id == 9001:
-        return ui.program_icon(size)
     if resource_id in (9037, 9038):
         return folder(size, resource_id == 9038)
     if resource_id == 9051:

@@ -3,6 +3,9 @@
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
 #include "app/startup/saved_windows.h"
+#include "app/startup/tip_of_the_day.h"
+#include "app/tray/global_hotkeys.h"
+#include "app/tray/taskbar_icons.h"
 #include "ui/ui_upcalls.h"
 
 #include <windows.h>
@@ -39,7 +42,7 @@ void ShowMessageWithOk(const RcString& message) { ShowErrorBox(message.CStr(), 1
 void SystemModalBox(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK | MB_SYSTEMMODAL); }
 
 const AppStartEntries kDefaultEntries = {
-    Nothing, Nothing, RestoreSavedWindow, TypeIsMainMenu, Nothing, Nothing, RunCommandLineItem, Nothing, Nothing, ShowMessageWithOk, SystemModalBox,
+    CreateHotkeyList, FreeHotkeyList, RestoreSavedWindow, TypeIsMainMenu, Nothing, Nothing, RunCommandLineItem, ShowTipOfTheDay, Nothing, ShowMessageWithOk, SystemModalBox,
 };
 
 const AppModule kDefaultModules[kAppModuleCount] = {
@@ -49,7 +52,9 @@ const AppModule kDefaultModules[kAppModuleCount] = {
     {"main menu model", Nothing, Nothing},   {"file windows", Nothing, Nothing},
     {"tree windows", Nothing, Nothing},      {"file-selection dialogs", Nothing, Nothing},
     {"viewers", Nothing, Nothing},           {"file masks", Nothing, Nothing},
-    {"menu definitions", Nothing, Nothing},
+    // The menu definitions end their start with the taskbar icons; until
+    // they exist the icons start alone.
+    {"menu definitions", StartTaskbarIcons, Nothing},
 };
 
 }  // namespace

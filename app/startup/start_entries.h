@@ -22,7 +22,7 @@ extern AppModule g_AppModules[kAppModuleCount];
 
 struct AppStartEntries {
     // The hotkey list before the configuration is read, and the hotkeys
-    // unregistered at exit. Defaults: nothing.
+    // unregistered at exit.
     void (*createHotkeyList)();
     void (*unregisterHotkeys)();
     // Re-opens one window from a saved-window section and deletes the
@@ -39,7 +39,7 @@ struct AppStartEntries {
     // item left, and for each item a second instance handed over. The item
     // stays the caller's. Default: the command runner's.
     void (*runCommandLineItem)(const CmdLineItem& item);
-    // The tip of the day, last before the main input loop. Default: nothing.
+    // The tip of the day, last before the main input loop.
     void (*showTipOfTheDay)();
     // Last of the module finalisers: the command-line window's history.
     void (*saveCommandLineHistory)();

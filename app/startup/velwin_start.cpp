@@ -8,6 +8,8 @@
 #include "app/startup/program_paths.h"
 #include "app/startup/saved_windows.h"
 #include "app/startup/start_entries.h"
+#include "app/startup/tray_commands.h"
+#include "app/tray/tray_upcalls.h"
 #include "archive/archive_engine.h"
 #include "archive/codec/crc.h"
 #include "foundation/config/config_file.h"
@@ -125,6 +127,10 @@ StartLevel StartUserInterface(const UiOutsideNames& names) {
     // A running instance gets the items, rebuilt: never this start's
     // configuration options.
     AutoString handOver(BuildCommandLine(CommandLineItems));
+    // The framework's start-up loads the icon store and brings up the drop
+    // window; its shutdown takes down the taskbar icons and saves the store.
+    ConnectTrayUpcalls(IconCachePath.CStr());
+    ConnectTrayToRunner();
     SetTaskError(GuiStartup(names, handOver.CStr()));
     if (TakeTaskError(0) != 0) return kFileSystemUp;
     ComputeDialogMetrics();

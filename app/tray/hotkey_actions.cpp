@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 
+#include "app/commands/command.h"
 #include "app/tray/global_hotkeys.h"
 #include "app/tray/taskbar_actions.h"
+#include "app/tray/taskbar_icons.h"
 #include "ui/window/desktops.h"
 #include "ui/window/window_list.h"
 
@@ -17,7 +19,8 @@ constexpr int32_t kRightSide = 1;
 void NoSideWindow(int32_t) {}
 void NoCdDoor() {}
 void NoCommand(int32_t) {}
-const HotkeyActionServices kDefaultServices = {NoSideWindow, NoCdDoor, NoCommand};
+const HotkeyActionServices kDefaultServices = {NoSideWindow, NoCdDoor, NoCommand, SwitchDesktopAndIcons,
+                                                MoveWindowToDesktop};
 
 bool InDesktopRange(int32_t id, int32_t first) { return id >= first && id < first + g_DesktopCount; }
 
@@ -36,22 +39,22 @@ void ResetHotkeyActionServices() { g_HotkeyActionServices = kDefaultServices; }
 
 void OnProgramHotkey(int32_t id) {
     if (id == kHotkeyNextDesktop && g_DesktopCount > 1) {
-        SwitchDesktop((g_CurrentDesktop + 1) % g_DesktopCount);
+        g_HotkeyActionServices.switchDesktop((g_CurrentDesktop + 1) % g_DesktopCount);
     } else if (id == kHotkeyPreviousDesktop && g_DesktopCount > 1) {
-        SwitchDesktop((g_CurrentDesktop + g_DesktopCount - 1) % g_DesktopCount);
+        g_HotkeyActionServices.switchDesktop((g_CurrentDesktop + g_DesktopCount - 1) % g_DesktopCount);
     } else if (InDesktopRange(id, kHotkeyDesktopByKeypad)) {
-        SwitchDesktop(id - kHotkeyDesktopByKeypad);
+        g_HotkeyActionServices.switchDesktop(id - kHotkeyDesktopByKeypad);
     } else if (InDesktopRange(id, kHotkeyDesktopByFunction)) {
-        SwitchDesktop(id - kHotkeyDesktopByFunction);
+        g_HotkeyActionServices.switchDesktop(id - kHotkeyDesktopByFunction);
     } else if (InDesktopRange(id, kHotkeyMoveToDesktop)) {
-        MoveWindowToDesktop(GetForegroundWindow(), id - kHotkeyMoveToDesktop);
+        g_HotkeyActionServices.moveToDesktop(GetForegroundWindow(), id - kHotkeyMoveToDesktop);
     } else if (id == kHotkeyLeftSideWindow || id == kHotkeyRightSideWindow) {
         g_HotkeyActionServices.sideWindow(id == kHotkeyLeftSideWindow ? kLeftSide : kRightSide);
     } else if (id == kHotkeySystemMenu) {
         ShowSystemMenu();
     } else if (id == kHotkeyCommandLine) {
         if (g_MainWindow) SetForegroundWindow(g_MainWindow);
-        g_HotkeyActionServices.runNewCommand(kCommandCommandLine);
+        g_HotkeyActionServices.runNewCommand(kCommandLine);
     } else if (id == kHotkeyCdDoor) {
         g_HotkeyActionServices.toggleCdDoor();
     }

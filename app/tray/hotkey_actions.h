@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 // What each of the program's hotkeys does when the main window receives it.
 
@@ -10,10 +12,11 @@ struct HotkeyActionServices {
     void (*toggleCdDoor)();
     // Runs a new Command of a kind with an empty path and no mode.
     void (*runNewCommand)(int32_t kind);
+    // Makes a desktop current / puts a window on another desktop.
+    void (*switchDesktop)(int32_t desktop);
+    void (*moveToDesktop)(HWND window, int32_t desktop);
 };
 extern HotkeyActionServices g_HotkeyActionServices;
 void ResetHotkeyActionServices();
-
-constexpr int32_t kCommandCommandLine = 27;
 
 void OnProgramHotkey(int32_t hotkeyId);

@@ -55,7 +55,7 @@ int32_t UnsetWindowType() { return -1; }
 
 const TaskbarActionServices kDefaultServices = {
     CreateActionTask,      NoCommand, NoEntry,         NoEntry,         NoPopup, Latest, ChooseDriveFromMenu,
-    ChooseRecentDirectoryFromMenu, NoCapture, TrackSystemMenu, UnsetWindowType, GetDriveMask,
+    ChooseRecentDirectoryFromMenu, NoCapture, TrackSystemMenu, UnsetWindowType, GetDriveMask, SwitchDesktopAndIcons,
 };
 
 bool IsDriveIcon(int32_t id) { return id >= 0 && id < kDriveTaskbarIconCount; }
@@ -254,7 +254,7 @@ void TaskbarActionTask(void* argument) {
         AutoString drive(DriveText(code - kActionDrivePopup));
         g_TaskbarActionServices.showDrivePopup(drive);
     } else if (code >= kActionSwitchDesktop && code < kActionSystemMenu) {
-        SwitchDesktop(code - kActionSwitchDesktop);
+        g_TaskbarActionServices.switchDesktop(code - kActionSwitchDesktop);
     } else if (code == kActionSystemMenu) {
         ShowSystemMenu();
     } else if (code == kActionNoDropOnMain) {

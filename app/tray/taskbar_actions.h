@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "app/commands/command.h"
 #include "foundation/text/rc_string.h"
 // What the mouse does on the taskbar icons: the main window hands every
 // icon callback to OnTaskbarIconMouse, which turns press and release pairs
@@ -20,10 +21,7 @@ constexpr int32_t kActionNoDropOnDesktop = 86;
 constexpr int32_t kActionChooseOtherDrive = 87;
 constexpr int32_t kActionChooseOtherRecent = 88;
 
-// Command kinds the clicks create.
-constexpr int32_t kCommandShowDirectory = 1;
-constexpr int32_t kCommandSettings = 17;
-constexpr int32_t kCommandMenus = 18;
+// Modes of the Commands the clicks create (their kinds are the Command's).
 constexpr int32_t kSettingsCommandMode = 2;
 constexpr int32_t kMenuEditorMode = -1;
 
@@ -46,6 +44,8 @@ struct TaskbarActionServices {
     int32_t (*trackSystemMenu)(HMENU menu);
     int32_t (*defaultWindowType)();
     uint32_t (*presentDrives)();
+    // Makes a desktop current and shows which one it is on the icons.
+    void (*switchDesktop)(int32_t desktop);
 };
 extern TaskbarActionServices g_TaskbarActionServices;
 void ResetTaskbarActionServices();

@@ -194,6 +194,11 @@ void UpdateDesktopIcons() {
         Notify(NIM_MODIFY, kFirstDesktopTaskbarIcon + d, NIF_ICON, DesktopImage(d), nullptr);
 }
 
+void SwitchDesktopAndIcons(int32_t desktop) {
+    SwitchDesktop(desktop);
+    UpdateDesktopIcons();
+}
+
 void AddDriveIcons(SortedVector* driveTexts, bool withExtraDriveIcon) {
     EnterNoSwitch();
     g_Taskbar.letterIconOnly = (g_NumericSettings[0] & kLetterIconOnlyBit) != 0;

@@ -94,6 +94,8 @@ public:
 void AddMainAndDesktopIcons();
 void RemoveMainAndDesktopIcons();
 void UpdateDesktopIcons();
+// Makes a desktop current and shows on the icons which one it is.
+void SwitchDesktopAndIcons(int32_t desktop);
 // Take over and free the list.
 void AddDriveIcons(SortedVector* driveTexts, bool withExtraDriveIcon);
 void RefreshDriveIcons(SortedVector* driveTexts);

@@ -14,7 +14,14 @@
 
 namespace {
 
+// Set while connected: the store is started and stopped with it.
 RcString g_CachePath;
+bool g_HasCachePath = false;
+
+void ForgetCachePath() {
+    if (g_HasCachePath) g_CachePath.Release();
+    g_HasCachePath = false;
+}
 
 int32_t StartStore() {
     SetTaskError(0);
@@ -22,7 +29,11 @@ int32_t StartStore() {
     return 0;
 }
 
-void StopStore() { SaveIconStore(g_CachePath.CStr()); }
+void StopStore() {
+    if (g_HasCachePath) SaveIconStore(g_CachePath.CStr());
+    // The path's block belongs to the memory manager, which ends next.
+    ForgetCachePath();
+}
 
 const IconRecord* FindRecord(int32_t id) { return FindIcon(id); }
 
@@ -45,8 +56,9 @@ bool RegisterFixedHotkey(int32_t id, UINT virtualKey) {
 }  // namespace
 
 void ConnectTrayUpcalls(const char* iconCachePath) {
-    g_CachePath.Release();
+    ForgetCachePath();
     g_CachePath.InitCStr(iconCachePath);
+    g_HasCachePath = true;
     g_UiUpcalls.findIcon = FindRecord;
     g_UiUpcalls.drawIconRecord = DrawRecord;
     g_UiUpcalls.bigIconOf = LargeOf;

@@ -3,13 +3,17 @@
 //
 //   app_window_probe wait CLASS TITLE SECONDS   exit 0 once the window exists
 //   app_window_probe gone CLASS TITLE SECONDS   exit 0 once it is gone
-//   app_window_probe post CLASS TITLE MESSAGE LPARAM
+//   app_window_probe post CLASS TITLE MESSAGE LPARAM [WPARAM]
 //   app_window_probe taskbar                    prints the taskbar's rectangle
 //   app_window_probe answer-box TITLE SECONDS   waits for a message box of
 //       that title, prints its texts and answers OK
 //   app_window_probe run-line FILE              starts the command line the
 //       file holds exactly as written (no argument quoting on the way) and
 //       exits with the program's exit code
+//   app_window_probe tip SECONDS               waits for a visible tool tip
+//       with a text (the taskbar's, for the hovered icon) and prints it
+//   app_window_probe menu SECONDS              waits for a visible popup
+//       menu and prints its rectangle
 #include <windows.h>
 
 #include <cstdio>
@@ -70,6 +74,55 @@ int RunLine(const char* file) {
     return static_cast<int>(code);
 }
 
+struct VisibleWindow {
+    const char* windowClass;
+    HWND found;
+};
+
+BOOL CALLBACK TakeVisible(HWND window, LPARAM lParam) {
+    auto* wanted = reinterpret_cast<VisibleWindow*>(lParam);
+    char name[64];
+    if (!IsWindowVisible(window) || !GetClassNameA(window, name, sizeof(name))) return TRUE;
+    if (lstrcmpiA(name, wanted->windowClass) != 0) return TRUE;
+    wanted->found = window;
+    return FALSE;
+}
+
+HWND WaitForVisible(const char* windowClass, int seconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        VisibleWindow wanted = {windowClass, nullptr};
+        EnumWindows(TakeVisible, reinterpret_cast<LPARAM>(&wanted));
+        if (wanted.found) return wanted.found;
+        if (GetTickCount() - start > static_cast<DWORD>(seconds) * 1000u) return nullptr;
+        Sleep(kPollMs);
+    }
+}
+
+// The tool tip shows itself before its text is set.
+int PrintTip(int seconds) {
+    const DWORD start = GetTickCount();
+    char text[256] = {};
+    while (GetTickCount() - start < static_cast<DWORD>(seconds) * 1000u) {
+        HWND tip = WaitForVisible("tooltips_class32", seconds);
+        // Another process's window: WM_GETTEXT carries the text across.
+        if (tip && SendMessageA(tip, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text)) > 0) {
+            printf("%s\n", text);
+            return 0;
+        }
+        Sleep(kPollMs);
+    }
+    return 1;
+}
+
+int PrintMenu(int seconds) {
+    HWND menu = WaitForVisible("#32768", seconds);
+    RECT rect = {};
+    if (!menu || !GetWindowRect(menu, &rect)) return 1;
+    printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,12 +137,15 @@ int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "run-line") == 0) return RunLine(argv[2]);
     if (argc == 5 && strcmp(argv[1], "wait") == 0) return WaitFor(argv[2], argv[3], true, atoi(argv[4])) ? 0 : 1;
     if (argc == 5 && strcmp(argv[1], "gone") == 0) return WaitFor(argv[2], argv[3], false, atoi(argv[4])) ? 0 : 1;
-    if (argc == 6 && strcmp(argv[1], "post") == 0) {
+    if (argc == 3 && strcmp(argv[1], "tip") == 0) return PrintTip(atoi(argv[2]));
+    if (argc == 3 && strcmp(argv[1], "menu") == 0) return PrintMenu(atoi(argv[2]));
+    if ((argc == 6 || argc == 7) && strcmp(argv[1], "post") == 0) {
         HWND window = FindWindowA(argv[2], argv[3]);
         if (!window) return 1;
         const UINT message = static_cast<UINT>(strtoul(argv[4], nullptr, 0));
-        return PostMessageA(window, message, 0, static_cast<LPARAM>(strtol(argv[5], nullptr, 0))) ? 0 : 1;
+        const WPARAM first = argc == 7 ? static_cast<WPARAM>(strtoul(argv[6], nullptr, 0)) : 0;
+        return PostMessageA(window, message, first, static_cast<LPARAM>(strtol(argv[5], nullptr, 0))) ? 0 : 1;
     }
-    fprintf(stderr, "usage: app_window_probe wait|gone|post|taskbar ...\n");
+    fprintf(stderr, "usage: app_window_probe wait|gone|post|taskbar|answer-box|run-line|tip|menu ...\n");
     return 2;
 }

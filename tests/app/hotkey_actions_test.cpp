@@ -19,6 +19,7 @@ std::vector<std::string> g_Events;
 void RecordSide(int32_t side) { g_Events.push_back("side " + std::to_string(side)); }
 void RecordDoor() { g_Events.push_back("door"); }
 void RecordCommand(int32_t kind) { g_Events.push_back("command " + std::to_string(kind)); }
+void RecordMove(HWND, int32_t desktop) { g_Events.push_back("move " + std::to_string(desktop)); }
 void RecordAction(int32_t* code) {
     g_Events.push_back("action " + std::to_string(*code));
     free(code);
@@ -33,7 +34,7 @@ struct HotkeyCase {
 };
 
 TEST(HotkeyActions, EachHotkeyDoesItsAction) {
-    g_HotkeyActionServices = {RecordSide, RecordDoor, RecordCommand};
+    g_HotkeyActionServices = {RecordSide, RecordDoor, RecordCommand, SwitchDesktop, RecordMove};
     g_TaskbarActionServices.startActionTask = RecordAction;
     const HotkeyCase cases[] = {
         {kHotkeyNextDesktop, 3, 2, 0, {}},
@@ -43,6 +44,8 @@ TEST(HotkeyActions, EachHotkeyDoesItsAction) {
         {kHotkeyDesktopByFunction + 2, 3, 0, 2, {}},
         // Keys of desktops beyond the count do nothing.
         {kHotkeyDesktopByFunction + 2, 2, 0, 0, {}},
+        {kHotkeyMoveToDesktop + 1, 2, 0, 0, {"move 1"}},
+        {kHotkeyMoveToDesktop + 2, 2, 0, 0, {}},
         {kHotkeyLeftSideWindow, 1, 0, 0, {"side 0"}},
         {kHotkeyRightSideWindow, 1, 0, 0, {"side 1"}},
         {kHotkeySystemMenu, 1, 0, 0, {"action 82"}},
@@ -82,6 +85,25 @@ TEST(HotkeyActions, TheMainWindowHandsIconMessagesAndHotkeysOnUntilTheEnd) {
     MainWindowProc(nullptr, WM_HOTKEY, kHotkeyCdDoor, 0);
     g_UserInterfaceEnding = false;
     EXPECT_EQ(std::vector<std::string>({"mouse 57 " + std::to_string(WM_LBUTTONUP), "hotkey 4148"}), g_Routed);
+    ResetUiUpcalls();
+}
+
+int g_ExitCommands;
+void CountExitCommand() { ++g_ExitCommands; }
+
+TEST(HotkeyActions, ClosingTheMainWindowRunsAnExitCommandAndLeavesTheWindow) {
+    g_UiUpcalls.runExitCommand = CountExitCommand;
+    HWND window = CreateWindowExA(0, "STATIC", "main", WS_POPUP | WS_SYSMENU, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(window);
+    g_ExitCommands = 0;
+    MainWindowProc(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    // The low bits of a system command are the system's.
+    MainWindowProc(window, WM_SYSCOMMAND, SC_CLOSE | 2, 0);
+    MainWindowProc(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(3, g_ExitCommands);
+    EXPECT_TRUE(IsWindow(window)) << "the system did not destroy the main window";
+    DestroyWindow(window);
     ResetUiUpcalls();
 }
 

@@ -45,6 +45,7 @@ RcString ChooseRecentD(uint32_t mask) {
     return Text("D:\\work");
 }
 void RecordCapture(int32_t desktop) { Record("capture " + std::to_string(desktop)); }
+void RecordSwitch(int32_t desktop) { Record("switch " + std::to_string(desktop)); }
 int32_t RecordMenu(HMENU menu) {
     const bool restoreGrayed = GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED;
     const bool minimiseGrayed = GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND) & MF_GRAYED;
@@ -70,7 +71,7 @@ protected:
         SetTickSourceForTesting(TestTicks);
         g_TaskbarActionServices = {RecordAction,  RecordCommand, RecordEntry, RecordSubmenu,  RecordPopup,
                                    LatestOf,      ChooseD,       ChooseRecentD, RecordCapture, RecordMenu,
-                                   WindowTypeUnset, PresentDrives};
+                                   WindowTypeUnset, PresentDrives, RecordSwitch};
         g_TaskbarIconServices.notify = AcceptNotify;
         g_TaskbarIconServices.menuNodeCount = NodeCount;
         g_TaskbarIconServices.menuNodeParent = NodeParent;
@@ -196,6 +197,7 @@ TEST_F(TaskbarActionsTest, TasksOpenDrivesPopupsAndChoices) {
         {2, {"command 1 [C:\\latest] -1 [C:]"}},
         {22, {"command 1 [W:\\latest] -1 [W:]"}},
         {54, {"popup C:"}},
+        {79, {"switch 1"}},
         {87, {"choose drive " + std::to_string(kDriveD), "command 1 [D:\\] -1 [D:]"}},
         {88, {"choose recent " + std::to_string(kDriveD), "command 1 [D:\\work] -1 [D:]"}},
     };

@@ -16,13 +16,13 @@
 #include "app/tray/taskbar_icons.h"
 #include "foundation/config/numeric_settings.h"
 #include "tests/app/action_lines.h"
+#include "tests/app/taskbar_cells.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
 
 namespace {
 
 FILE* g_Transcript = nullptr;
-constexpr int kCellStep = 2;
 constexpr DWORD kTaskbarWaitMs = 20000;
 constexpr DWORD kRunLimitMs = 60000;
 
@@ -83,26 +83,6 @@ HWND WaitForTaskbar() {
     return nullptr;
 }
 
-// From the right edge leftwards: each run of points with one icon id.
-void ReportCells(HWND taskbar) {
-    RECT rect;
-    GetWindowRect(taskbar, &rect);
-    const int y = (rect.top + rect.bottom) / 2;
-    int32_t current = kNoTaskbarIcon;
-    int runStart = 0;
-    for (int x = rect.right - 1; x >= rect.left; x -= kCellStep) {
-        const int32_t id = FindTaskbarIconAt(x, y);
-        if (id != current) {
-            if (current != kNoTaskbarIcon)
-                Line("cell " + std::to_string(current) + " " + std::to_string((runStart + x) / 2) + " " +
-                     std::to_string(y));
-            current = id;
-            runStart = x;
-        }
-        if (id == kNoTaskbarIcon && x < rect.right - 400) break;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +113,7 @@ int main(int argc, char** argv) {
     }
     StartTaskbarIcons();
     Pump(1500);
-    ReportCells(taskbar);
+    ReportTaskbarCells(taskbar, Line);
     Line("ready");
     const DWORD start = GetTickCount();
     while (GetFileAttributesA(argv[2]) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < kRunLimitMs) Pump(100);

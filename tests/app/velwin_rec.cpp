@@ -2,12 +2,14 @@
 // record what the program hands to the parts not built yet: one line per
 // call, with the process id first, appended to the transcript the
 // environment variable VELWIN_REC_TRANSCRIPT names. The command line is the
-// program's.
+// program's. With VELWIN_REC_CELLS set it also records, once its taskbar
+// icons are up, the cells of the real taskbar that hold them.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
@@ -15,15 +17,21 @@
 #include "app/startup/saved_windows.h"
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
+#include "app/tray/hotkey_actions.h"
+#include "app/tray/taskbar_actions.h"
 #include "foundation/config/config_store.h"
+#include "tests/app/taskbar_cells.h"
 
 namespace {
 
 const UiOutsideNames kRecNames = {"VEL_MAIN_rec", "Velmora rec", "Velmora rec Start Synchronize Semaphore",
                                   "VEL_ENDSESSION_rec"};
+constexpr int kMenuDefinitionsModule = kAppModuleCount - 1;
 
 AppStartEntries g_Defaults;
 SavedWindowOpeners g_DefaultOpeners;
+AppModule g_DefaultTaskbarModule;
+TaskbarActionServices g_DefaultActions;
 
 void Record(const char* what, const char* text) {
     const char* path = getenv("VELWIN_REC_TRANSCRIPT");
@@ -32,6 +40,14 @@ void Record(const char* what, const char* text) {
     fprintf(transcript, "%lu %s %s\n", GetCurrentProcessId(), what, text);
     fclose(transcript);
 }
+
+// A line whose first word names what happened.
+void RecordLine(const std::string& line) {
+    const size_t blank = line.find(' ');
+    Record(line.substr(0, blank).c_str(), blank == std::string::npos ? "" : line.c_str() + blank + 1);
+}
+
+void RecordNumber(const char* what, int32_t number) { Record(what, std::to_string(number).c_str()); }
 
 void RecordItem(const CmdLineItem& item) {
     char line[300];
@@ -112,11 +128,30 @@ void RecordReady() { Record("ready", ""); }
 
 void RecordFailure(const char* text) { Record("failure", text); }
 
-}  // namespace
+void StartTaskbarAndReportCells() {
+    g_DefaultTaskbarModule.start();
+    if (!getenv("VELWIN_REC_CELLS")) return;
+    HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    if (taskbar) ReportTaskbarCells(taskbar, RecordLine);
+    Record("cells-done", "");
+}
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+void RecordDrivePopup(const RcString& drive) { Record("drive-popup", drive.CStr()); }
+void RecordEntry(int32_t nodeIndex) { RecordNumber("entry", nodeIndex); }
+void RecordSubmenu(int32_t nodeIndex) { RecordNumber("entry-submenu", nodeIndex); }
+void RecordCapture(int32_t desktop) { RecordNumber("desktop-capture", desktop); }
+// The switch is recorded and made, so the icons show the new desktop.
+void RecordSwitch(int32_t desktop) {
+    RecordNumber("switch", desktop);
+    g_DefaultActions.switchDesktop(desktop);
+}
+
+void RecordSideWindow(int32_t side) { RecordNumber("side-window", side); }
+void RecordCdDoor() { Record("cd-door", ""); }
+void RecordMove(HWND, int32_t desktop) { RecordNumber("move-to-desktop", desktop); }
+
+void InstallRecordingEntries() {
     g_Defaults = g_AppStartEntries;
-    Record("start", commandLine);
     g_AppStartEntries.runCommandLineItem = RecordItem;
     g_CommandTargets.accepted = RecordCommand;
     g_AppStartEntries.restoreSavedWindow = RecordRestore;
@@ -126,6 +161,24 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     g_AppStartEntries.showCommandLineError = RecordError;
     g_AppStartEntries.showTipOfTheDay = RecordReady;
     g_AppStartEntries.reportStartFailure = RecordFailure;
+    g_DefaultTaskbarModule = g_AppModules[kMenuDefinitionsModule];
+    g_AppModules[kMenuDefinitionsModule].start = StartTaskbarAndReportCells;
+
+    g_DefaultActions = g_TaskbarActionServices;
+    const TaskbarActionServices& d = g_DefaultActions;
+    g_TaskbarActionServices = {d.startActionTask, d.runNewCommand, RecordEntry,           RecordSubmenu,
+                               RecordDrivePopup,  d.latestDirectory, d.chooseDrive,         d.chooseRecentDirectory,
+                               RecordCapture,     d.trackSystemMenu, d.defaultWindowType,   d.presentDrives,
+                               RecordSwitch};
+    g_HotkeyActionServices = {RecordSideWindow, RecordCdDoor, g_HotkeyActionServices.runNewCommand, RecordSwitch,
+                              RecordMove};
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    Record("start", commandLine);
+    InstallRecordingEntries();
     const int32_t code = RunVelwin(kRecNames, commandLine);
     char ended[16];
     snprintf(ended, sizeof(ended), "%d", code);

@@ -19,11 +19,22 @@ WinHelpFunction g_WinHelp = CallWinHelp;
 // to a 64-bit topic.
 ULONG_PTR TopicOfContext(int32_t helpContext) { return ULONG_PTR(0u - uint32_t(helpContext)); }
 
+// The help file lies beside the program (a new string).
+RcString HelpFilePath() {
+    RcString file = g_ConfigUpcalls.programDirectory();
+    AppendStr(file, GetText(kTextHelpFileName));
+    return file;
+}
+
 }  // namespace
 
+int ShowHelpPopup(uint32_t topic) {
+    AutoString file(HelpFilePath());
+    return g_WinHelp(g_MainWindow, file.CStr(), HELP_CONTEXTPOPUP, topic);
+}
+
 int ShowHelpContext(int32_t helpContext) {
-    AutoString file(g_ConfigUpcalls.programDirectory());
-    AppendStr(file.Get(), GetText(kTextHelpFileName));
+    AutoString file(HelpFilePath());
     if (helpContext < kNoHelp) return g_WinHelp(g_MainWindow, file.CStr(), HELP_CONTEXT, TopicOfContext(helpContext));
     g_WinHelp(g_MainWindow, file.CStr(), HELP_CONTENTS, 0);
     return 0;

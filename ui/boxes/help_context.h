@@ -8,6 +8,9 @@
 // A context below -1 opens its topic (the context negated) and returns what
 // the help program answered; any other opens the contents and returns 0.
 int ShowHelpContext(int32_t helpContext);
+// A topic of the help file in a popup window (the tip of the day); what the
+// help program answered.
+int ShowHelpPopup(uint32_t topic);
 
 // The help program as ShowHelpContext reaches it; tests replace it, since no
 // help file exists where they run. Null puts back WinHelpA.

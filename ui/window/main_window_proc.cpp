@@ -37,6 +37,8 @@ bool KeepOffScreen(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, LRES
 constexpr LPARAM kAltHeldBit = 1 << 29;
 constexpr LPARAM kRepeatBit = 1 << 30;
 constexpr WORD kAcceleratorCommand = 1;
+// The low four bits of a system command are the system's own.
+constexpr WPARAM kSystemCommandMask = 0xFFF0;
 
 void RecordKey(int32_t code, WindowSerialId window) { RecordPendingInput(kInputKey, code, 0, window); }
 
@@ -92,6 +94,16 @@ LRESULT CALLBACK MainWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM
                 LastInputWasKeyboard = true;
                 g_UiUpcalls.programHotkey(int32_t(wParam));
             }
+            break;
+        case WM_CLOSE:
+            g_UiUpcalls.runExitCommand();
+            break;
+        case WM_SYSCOMMAND:
+            // Closed from its system menu: never destroyed by the system.
+            if ((wParam & kSystemCommandMask) == SC_CLOSE)
+                g_UiUpcalls.runExitCommand();
+            else
+                result = DefWindowProcA(handle, message, wParam, lParam);
             break;
         case WM_QUERYENDSESSION:
             // The end-session window answers the real query.
