@@ -35,12 +35,6 @@ constexpr int kTextMemoryLow = 669;
 constexpr int kTextSavedWindowKey = 765;
 constexpr int kTextCannotUpdate = 1722;
 constexpr int32_t kHelpContents = -1;
-constexpr int32_t kCommandInfo = 2;
-constexpr int32_t kCommandCopy = 3;
-constexpr int32_t kCommandUpdateDirectory = 6;
-constexpr int32_t kCommandFileTypes = 12;
-constexpr int32_t kCommandHelp = 20;
-constexpr int32_t kCommandCreateShortcut = 25;
 // Kind 3's extra value that makes it a move.
 constexpr intptr_t kCopyMoves = 1;
 // The exit request: its first parameter, and the second's save bit.
@@ -193,7 +187,7 @@ void RunKind(Command& command) {
         break;
     }
     case kCommandExit: PostExitRequest(command); break;
-    case kCommandHelp: g_CommandTargets.helpContents(); break;
+    case kCommandHelpContents: g_CommandTargets.helpContents(); break;
     case kCommandCreateShortcut: OpenShortcutTree(command); break;
     case kCommandViewFile:
         if (!command.path.IsEmpty()) g_CommandTargets.viewFile(operands);

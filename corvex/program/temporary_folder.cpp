@@ -1,33 +1,17 @@
 #include "corvex/program/temporary_folder.h"
 
+#include "corvex/writer/run_directory.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-constexpr int kAttempts = 100;
-constexpr char kPrefix[] = "CVX";
-
-}  // namespace
-
 bool CreateTemporaryFolder(char* path, size_t capacity) {
     char base[MAX_PATH];
     DWORD length = GetTempPathA(sizeof base, base);
     if (length == 0 || length >= sizeof base) return false;
-    DWORD seed = GetCurrentProcessId() ^ GetTickCount();
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        int written = snprintf(path, capacity, "%s%s%05lX\\", base, kPrefix,
-                               static_cast<unsigned long>((seed + attempt) & 0xFFFFF));
-        if (written <= 0 || static_cast<size_t>(written) >= capacity) return false;
-        path[written - 1] = '\0';
-        bool made = CreateDirectoryA(path, nullptr) != 0;
-        path[written - 1] = '\\';
-        if (made) return true;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    }
-    return false;
+    return MakeRunDirectory(base, path, static_cast<uint32_t>(capacity));
 }
 
 namespace {

@@ -86,7 +86,7 @@ class Prefix:
     def run_folders(self):
         if not os.path.isdir(self.temp):
             return []
-        return sorted(n for n in os.listdir(self.temp) if n.startswith("CVX"))
+        return sorted(n for n in os.listdir(self.temp) if n.lower().startswith("cvx"))
 
 
 def program(args):
