@@ -70,8 +70,6 @@ void BuildCharTables() {
     }
 }
 
-bool IsShortNameChar(uint8_t c) { return c >= 32 && !strchr("\"*+,/:;<=>?[\\]|", c); }
-
 bool IsWordSeparator(uint8_t c) {
     if (c >= 128) return false;
     bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

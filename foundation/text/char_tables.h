@@ -25,7 +25,7 @@ inline uint8_t ToLowerChar(uint8_t c) { return g_LowerCase[c]; }
 // Allowed in a long file name: not below 32 and none of " * / : < > ? \ |.
 inline bool IsLongNameChar(uint8_t c) { return c >= 32 && !strchr("\"*/:<>?\\|", c); }
 // Allowed in an 8.3 name: not below 32 and none of " * + , / : ; < = > ? [ \ ] |.
-bool IsShortNameChar(uint8_t c);
+inline bool IsShortNameChar(uint8_t c) { return c >= 32 && !strchr("\"*+,/:;<=>?[\\]|", c); }
 // The whole-word rule of the pattern search: ASCII 0-47, 58-64, 91-96 and
 // 123-127 separate words; letters, digits and bytes 128-255 do not.
 bool IsWordSeparator(uint8_t c);

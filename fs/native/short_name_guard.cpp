@@ -9,6 +9,7 @@
 #include "foundation/text/text_table.h"
 #include "foundation/tasks/user_question.h"
 #include "fs/file_errors.h"
+#include "fs/native/short_alias_rule.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ int FindEntryBySystem(const char* path, char* longName, uint32_t size) {
 int ExistsBySystem(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0; }
 
 int MoveBySystem(const char* from, const char* to) { return MoveFileA(from, to) ? 1 : 0; }
-
-char ShortNameChar(uint8_t c) {
-    uint8_t upper = ToUpperChar(c);
-    return IsShortNameChar(upper) ? static_cast<char>(upper) : '_';
-}
 
 // Search patterns would make the look-up find unrelated entries; such names
 // cannot be created anyway, so the call is left to fail on its own.
@@ -60,33 +56,8 @@ void ResetShortNameGuardCalls() {
 }
 
 RcString BuildShortAlias(const char* longName, int32_t number) {
-    const char* name = longName;
-    while (*name == ' ' || *name == '.') ++name;
-    const char* lastDot = strrchr(name, '.');
-    const char* baseEnd = lastDot ? lastDot : name + strlen(name);
-
-    char digits[12];
-    int32_t digitCount = wsprintfA(digits, "%d", static_cast<int>(number));
-    int32_t baseLimit = 8 - 1 - digitCount;
-    if (baseLimit > 6) baseLimit = 6;
-    if (baseLimit < 0) baseLimit = 0;
-
-    char alias[16];
-    int32_t length = 0;
-    for (const char* p = name; p < baseEnd && length < baseLimit; ++p) {
-        if (*p == ' ' || *p == '.') continue;
-        alias[length++] = ShortNameChar(static_cast<uint8_t>(*p));
-    }
-    alias[length++] = '~';
-    memcpy(alias + length, digits, static_cast<size_t>(digitCount));
-    length += digitCount;
-    alias[length++] = '.';
-    if (lastDot) {
-        for (int32_t i = 1; i <= 3 && lastDot[i] != 0; ++i) {
-            alias[length++] = ShortNameChar(static_cast<uint8_t>(lastDot[i]));
-        }
-    }
-    while (length > 0 && (alias[length - 1] == ' ' || alias[length - 1] == '.')) --length;
+    char alias[kShortAliasBytes];
+    const int32_t length = BuildShortAliasText(longName, number, ToUpperChar, alias);
     RcString result;
     result.InitBuffer(alias, length);
     return result;

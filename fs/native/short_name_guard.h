@@ -3,6 +3,7 @@
 
 #include "foundation/text/file_name_string.h"
 #include "foundation/text/rc_string.h"
+#include "fs/native/short_alias_rule.h"
 // Protection of existing entries against being hit through their 8.3 alias.
 // On volumes with short names, a new name such as "LONGNA~1.TXT" may already
 // be the short alias of "Longname.txt"; creating, opening for writing or
@@ -11,14 +12,9 @@
 // free alias for the duration of the call and moves it back afterwards, so
 // the new name is created exactly and the old entry keeps its long name.
 
-// The alias tried for a long name with a number (2 to kMaxShortAliasNumber):
-// leading blanks and dots skipped; up to six characters of the base (before
-// the last '.') other than blanks and dots, upper-cased, characters not
-// allowed in short names as '_'; '~' and the number; '.' and up to three
-// extension characters treated alike; trailing blanks and dots cut. The base
-// gives up characters so that base, '~' and number stay within 8.
+// The alias tried for a long name with a number (2 to kMaxShortAliasNumber),
+// upper-cased through the program's table (BuildShortAliasText).
 RcString BuildShortAlias(const char* longName, int32_t number);
-constexpr int32_t kMaxShortAliasNumber = 9999999;
 
 // The system calls of the guard, replaceable by tests (hosts without short
 // names). Defaults: FindFirstFileA, GetFileAttributesA, MoveFileA.

@@ -24,12 +24,7 @@ constexpr INT_PTR kShellExecuteFailedMax = 32;
 bool OpenOwnFile(const char* modulePath) {
     g_Sfx->reader = SfxNew<SfxFileReader>();
     if (g_Sfx->reader != nullptr && g_Sfx->reader->Open(modulePath)) return true;
-    char message[kMessageBytes];
-    SfxLoadText(SFX_TEXT_OWN_FILE, message, kMessageBytes);
-    int32_t used = SfxStrLen(message);
-    for (int32_t i = 0; modulePath[i] != '\0' && used < kMessageBytes - 1; ++i) message[used++] = modulePath[i];
-    message[used] = '\0';
-    SfxErrorBoxText(message);
+    SfxErrorBoxPath(SFX_TEXT_OWN_FILE, modulePath);
     g_Sfx->stop = 1;
     return false;
 }
@@ -112,6 +107,8 @@ void SfxNoteSetupCandidate(const char* path) {
 bool SfxContinueAfterFailure() {
     if (g_Sfx->userCancelled != 0) return false;
     if (SfxQuestionId(SFX_TEXT_CANCEL_EXTRACTING, MB_YESNO) == IDYES) return false;
+    // The run goes on, but it is no full run: it ends with the failure code.
+    g_Sfx->anyFailed = 1;
     g_Sfx->stop = 0;
     SfxShowProgress();
     return true;
@@ -123,10 +120,11 @@ void SfxRunProgram(SfxFormatLoop& format) {
     g_Sfx->instance = GetModuleHandleA(nullptr);
     g_Sfx->outputHandle = INVALID_HANDLE_VALUE;
     InitCommonControls();
+    SfxBindMoveFileEx();
     SfxTargetDialogLoop();
     if (g_Sfx->stop == 0) Extract(format);
     if (g_Sfx->setupPath != nullptr && g_Sfx->stop == 0) OfferSetup();
     SfxFree(g_Sfx->setupPath);
     if (g_Sfx->owner != nullptr) DestroyWindow(g_Sfx->owner);
-    ExitProcess(static_cast<UINT>(g_Sfx->stop));
+    ExitProcess(static_cast<UINT>(g_Sfx->stop != 0 ? g_Sfx->stop : g_Sfx->anyFailed));
 }

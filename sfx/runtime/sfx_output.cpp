@@ -2,6 +2,7 @@
 
 #include "foundation/paths/device_names.h"
 #include "foundation/text/char_tables.h"
+#include "fs/native/short_alias_rule.h"
 #include "sfx/runtime/sfx_dialogs.h"
 #include "sfx/runtime/sfx_resource_ids.h"
 #include "sfx/runtime/sfx_state.h"
@@ -20,6 +21,15 @@ constexpr DWORD kAskedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDD
 constexpr int32_t kQuestionBytes = 512 + kSfxPathBytes;
 constexpr DWORD kInvalidAttributes = 0xFFFFFFFF;
 constexpr WCHAR kUnknownChar = 0xFFFD;
+// The run's own files beside a member's file (a temporary file, an old file
+// stepping aside): "~SFX" + four hexadecimal digits + ".TMP".
+constexpr char kBesidePrefix[] = "~SFX";
+constexpr char kBesideExtension[] = ".TMP";
+constexpr int32_t kBesideNameLength = 12;
+constexpr uint32_t kBesideNames = 0x10000;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kKernelName[] = "KERNEL32.DLL";
+constexpr char kMoveFileExName[] = "MoveFileExA";
 
 // One UTF-8 sequence at text[*i] as a UTF-16 unit (characters beyond the
 // basic plane and malformed bytes give kUnknownChar, later '_').
@@ -192,14 +202,73 @@ int AskReplace(const char* path, DWORD attributes) {
     return SfxQuestion(question, MB_YESNOCANCEL);
 }
 
-// A fresh temporary file beside path (its directory), for a replacement.
-bool TemporaryBeside(const char* path, char* temporary) {
-    char directory[kSfxPathBytes];
-    SfxCopyText(directory, kSfxPathBytes, path);
-    int32_t length = SfxStrLen(directory);
-    while (length > 0 && directory[length - 1] != kPathSeparator) --length;
-    directory[length] = '\0';
-    return length > 0 && length + 14 < kSfxPathBytes && GetTempFileNameA(directory, "SFX", 0, temporary) != 0;
+// The length of path's directory with its trailing '\' (0 when it has none).
+int32_t DirectoryLength(const char* path) {
+    int32_t length = SfxStrLen(path);
+    while (length > 0 && path[length - 1] != kPathSeparator) --length;
+    return length;
+}
+
+// The number-th name of the run's own files beside path: its directory
+// followed by "~SFX" and four hexadecimal digits and ".TMP". False when it
+// would not fit.
+bool NameBeside(const char* path, uint32_t number, char* name) {
+    const int32_t length = DirectoryLength(path);
+    if (length == 0 || length + kBesideNameLength >= kSfxPathBytes) return false;
+    for (int32_t i = 0; i < length; ++i) name[i] = path[i];
+    char* out = name + length;
+    for (const char* p = kBesidePrefix; *p != '\0'; ++p) *out++ = *p;
+    for (int32_t shift = 12; shift >= 0; shift -= 4) *out++ = kHexDigits[(number >> shift) & 0xF];
+    for (const char* p = kBesideExtension; *p != '\0'; ++p) *out++ = *p;
+    *out = '\0';
+    return true;
+}
+
+bool IsNameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+// A new temporary file beside path under a free name (CREATE_NEW: a file of
+// that name, or one that answers to it, is never opened); its handle, or
+// INVALID_HANDLE_VALUE.
+HANDLE CreateBeside(const char* path, char* temporary) {
+    const uint32_t first = GetTickCount();
+    for (uint32_t i = 0; i < kBesideNames; ++i) {
+        if (!NameBeside(path, first + i, temporary)) break;
+        const HANDLE file =
+            CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || !IsNameTaken(GetLastError())) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Moves path to a free name beside it (into aside); false when it stays.
+bool MoveAside(const char* path, char* aside) {
+    const uint32_t first = GetTickCount();
+    for (uint32_t i = 0; i < kBesideNames; ++i) {
+        if (!NameBeside(path, first + i, aside)) break;
+        if (MoveFileA(path, aside)) return true;
+        if (!IsNameTaken(GetLastError())) break;
+    }
+    return false;
+}
+
+// Puts the finished temporary file in the place of the existing file path.
+// False when it cannot: the old file then is where and what it was.
+bool PutInPlace(const char* temporary, const char* path) {
+    if (g_Sfx->moveFileEx != nullptr) {
+        if (g_Sfx->moveFileEx(temporary, path, MOVEFILE_REPLACE_EXISTING)) return true;
+        // Windows 95 has the name, but the call only says it is not there.
+        if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+    }
+    // The old file steps aside first and comes back when the new one
+    // cannot take its place.
+    char aside[kSfxPathBytes];
+    if (!MoveAside(path, aside)) return false;
+    if (MoveFileA(temporary, path)) {
+        DeleteFileA(aside);
+        return true;
+    }
+    MoveFileA(aside, path);
+    return false;
 }
 
 // Fills the open file; false when the member failed (its message shown).
@@ -234,30 +303,92 @@ bool WriteNewFile(const char* path, SfxMemberFiller& member) {
 }
 
 // Writes a member over an existing file: into a temporary file first, which
-// replaces the old file only once the member is known to be good.
-bool ReplaceFile(const char* path, SfxMemberFiller& member) {
+// replaces the old file only once the member is known to be good. Whatever
+// fails, the old file stays with its attributes.
+bool ReplaceFile(const char* path, DWORD oldAttributes, SfxMemberFiller& member) {
     char temporary[kSfxPathBytes];
-    if (!TemporaryBeside(path, temporary)) return false;
-    g_Sfx->outputHandle =
-        CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (g_Sfx->outputHandle == INVALID_HANDLE_VALUE) {
+    g_Sfx->outputHandle = CreateBeside(path, temporary);
+    if (g_Sfx->outputHandle == INVALID_HANDLE_VALUE) return false;
+    if (!FillAndClose(member)) {
         DeleteFileA(temporary);
         return false;
     }
-    if (FillAndClose(member)) {
-        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-        if (DeleteFileA(path) && MoveFileA(temporary, path)) return SetMemberAttributes(path, member);
-        SfxErrorBox(SFX_TEXT_WRITE_FAILED);
-    }
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    if (PutInPlace(temporary, path)) return SetMemberAttributes(path, member);
+    SetFileAttributesA(path, oldAttributes);
     DeleteFileA(temporary);
+    SfxErrorBox(SFX_TEXT_WRITE_FAILED);
     return false;
+}
+
+uint8_t UpperChar(uint8_t c) {
+    char one = static_cast<char>(c);
+    CharUpperBuffA(&one, 1);
+    return static_cast<uint8_t>(one);
+}
+
+// Another entry that answers to a member's path only through its 8.3 alias
+// (a member REPORT~1.DOC and "Report for 1997.doc") is no file of the
+// member's name: as the file-system layer's short-name guard does, it waits
+// under a free alias while the member's file is made and then takes its
+// name back, so the member is written under its own name and the other
+// entry is neither asked about nor replaced.
+struct AliasClash {
+    bool moved;
+    char original[kSfxPathBytes];
+    char aside[kSfxPathBytes];
+};
+
+// False after the message when the other entry cannot make way.
+bool StepAsideFromAlias(const char* path, AliasClash* clash) {
+    clash->moved = false;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    FindClose(search);
+    const int32_t directory = DirectoryLength(path);
+    if (lstrcmpiA(found.cFileName, path + directory) == 0) return true;
+    const int32_t longLength = SfxStrLen(found.cFileName);
+    if (directory + longLength >= kSfxPathBytes || directory + kShortAliasBytes > kSfxPathBytes) {
+        SfxErrorBox(SFX_TEXT_WRITE_FAILED);
+        return false;
+    }
+    for (int32_t i = 0; i < directory; ++i) clash->original[i] = clash->aside[i] = path[i];
+    for (int32_t i = 0; i <= longLength; ++i) clash->original[directory + i] = found.cFileName[i];
+    for (int32_t number = 2; number <= kMaxShortAliasNumber; ++number) {
+        BuildShortAliasText(found.cFileName, number, UpperChar, clash->aside + directory);
+        if (GetFileAttributesA(clash->aside) != kInvalidAttributes) continue;
+        if (!MoveFileA(clash->original, clash->aside)) break;
+        clash->moved = true;
+        return true;
+    }
+    SfxErrorBox(SFX_TEXT_WRITE_FAILED);
+    return false;
+}
+
+// The other entry takes its name back; when it cannot, the box says where
+// it is.
+void ReturnFromAside(const AliasClash& clash) {
+    if (clash.moved && !MoveFileA(clash.aside, clash.original)) SfxErrorBoxPath(SFX_TEXT_LEFT_ASIDE, clash.aside);
 }
 
 }  // namespace
 
+void SfxBindMoveFileEx() {
+    // Bound at run time: the stub must load where kernel32 lacks the call.
+    const FARPROC call = GetProcAddress(GetModuleHandleA(kKernelName), kMoveFileExName);
+    g_Sfx->moveFileEx = reinterpret_cast<SfxMoveFileEx>(reinterpret_cast<void (*)()>(call));
+}
+
 void SfxCreateOutputFile(const char* path, SfxMemberFiller& member) {
     const int64_t doneBefore = g_Sfx->doneBytes;
     if (!SfxMakePath(path, true, false)) return;
+    AliasClash clash;
+    if (!StepAsideFromAlias(path, &clash)) {
+        g_Sfx->stop = 1;
+        g_Sfx->doneBytes = doneBefore + member.UnpackedSize();
+        return;
+    }
     const DWORD attributes = GetFileAttributesA(path);
     const bool exists = attributes != kInvalidAttributes;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -271,9 +402,10 @@ void SfxCreateOutputFile(const char* path, SfxMemberFiller& member) {
             SfxShowProgress();
             return;
         }
-        if (answer != IDYES || !ReplaceFile(path, member)) g_Sfx->stop = 1;
+        if (answer != IDYES || !ReplaceFile(path, attributes, member)) g_Sfx->stop = 1;
     } else if (!WriteNewFile(path, member)) {
         g_Sfx->stop = 1;
     }
+    ReturnFromAside(clash);
     g_Sfx->doneBytes = doneBefore + member.UnpackedSize();
 }

@@ -34,7 +34,12 @@ protected:
     ~SfxMemberFiller() = default;
 };
 
+// Binds g_Sfx->moveFileEx to the system's MoveFileExA where there is one.
+void SfxBindMoveFileEx();
+
 // Creates one output file, asks before replacing an existing one and fills
 // it; the outcome is in g_Sfx->stop. A failed member leaves no file of its
-// own and never removes or changes a file it did not create.
+// own and never removes or changes a file it did not create: a replaced
+// file is kept until the new one has taken its place. Another file that
+// answers to the path only through its 8.3 alias is not touched.
 void SfxCreateOutputFile(const char* path, SfxMemberFiller& member);

@@ -50,6 +50,15 @@ void SfxErrorBoxText(const char* text) {
     MessageBoxA(g_Sfx->owner, text, SfxLoadText(SFX_TEXT_ERROR_TITLE, title, kTitleBytes), MB_ICONERROR);
 }
 
+void SfxErrorBoxPath(int32_t textId, const char* path) {
+    char message[kBoxBytes + kSfxPathBytes];
+    SfxLoadText(textId, message, kBoxBytes);
+    int32_t used = SfxStrLen(message);
+    for (int32_t i = 0; path[i] != '\0' && used < kBoxBytes + kSfxPathBytes - 1; ++i) message[used++] = path[i];
+    message[used] = '\0';
+    SfxErrorBoxText(message);
+}
+
 void SfxErrorBox(int32_t textId) {
     char text[kBoxBytes];
     SfxErrorBoxText(SfxLoadText(textId, text, kBoxBytes));

@@ -15,11 +15,15 @@ constexpr int32_t kSfxPathMaxLength = MAX_PATH - 1;
 
 class SfxFileReader;
 
+// MoveFileExA, where the system has it (bound at run time).
+typedef BOOL(WINAPI* SfxMoveFileEx)(LPCSTR from, LPCSTR to, DWORD flags);
+
 struct SfxState {
     HWND owner;              // the dialog shown now; owner of every box
     HWND targetDialog;
     HINSTANCE instance;
     int32_t stop;            // 0 while all goes well; the exit code
+    int32_t anyFailed;       // a member failed and the run went on without it
     int32_t memberOpen;      // an output file is open and being filled
     int32_t userCancelled;   // cancelling was confirmed in the progress dialog
     char targetDir[kSfxPathBytes];  // ends with '\' once the target dialog closed
@@ -32,6 +36,7 @@ struct SfxState {
     SfxFileReader* reader;   // the program's own file
     HANDLE outputHandle;
     DecodeMachine* machine;
+    SfxMoveFileEx moveFileEx; // null where the system lacks it
 };
 
 extern SfxState* g_Sfx;
@@ -58,6 +63,8 @@ const char* SfxLoadText(int32_t id, char* buffer, int32_t capacity);
 // "Error" box with the text of id; sets nothing.
 void SfxErrorBox(int32_t textId);
 void SfxErrorBoxText(const char* text);
+// "Error" box with the text of id followed by path.
+void SfxErrorBoxPath(int32_t textId, const char* path);
 // "Warning" question (MB_ICONQUESTION and the buttons given); the answer.
 int SfxQuestion(const char* text, UINT buttons);
 int SfxQuestionId(int32_t textId, UINT buttons);

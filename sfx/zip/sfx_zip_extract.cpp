@@ -20,6 +20,7 @@ int32_t TextOfStatus(SfxZipStatus status) {
     case kSfxZipNoDescriptor: return SFX_TEXT_NO_DESCRIPTOR;
     case kSfxZipNoHeader: return SFX_TEXT_NO_FILE_HEADER;
     case kSfxZipStubDamaged: return SFX_TEXT_STUB_DAMAGED;
+    case kSfxZipZip64: return SFX_TEXT_ZIP64;
     default: return SFX_TEXT_DAMAGED;
     }
 }

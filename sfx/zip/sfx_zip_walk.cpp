@@ -17,6 +17,11 @@ constexpr uint32_t kVolumeLabelAttribute = 0x08;
 constexpr uint32_t kDirectoryAttribute = 0x10;
 constexpr uint32_t kZip64Marker = 0xFFFFFFFFu;
 constexpr uint8_t kNameSeparator = '/';
+constexpr uint16_t kZip64ExtraId = 0x0001;
+constexpr int32_t kExtraHeaderSize = 4;
+// "PK\6\6": the 64-bit end record that comes before the locator and the
+// end record of a ZIP64 archive.
+constexpr uint8_t kZip64EndMark = 6;
 
 // The CRC-32 of [from, to), read again block by block.
 bool CrcOfRange(SfxReader& reader, int64_t from, int64_t to, uint32_t* crc) {
@@ -35,6 +40,24 @@ bool CrcOfRange(SfxReader& reader, int64_t from, int64_t to, uint32_t* crc) {
 
 bool ReadAt(SfxReader& reader, int64_t position, uint8_t* dest, int32_t count) {
     return reader.Seek(position) && reader.Read(dest, count);
+}
+
+// Whether the extra field [from, from + length) holds the 64-bit extension's
+// block; false also when it cannot be read (the walk finds that itself).
+bool HasZip64Extra(SfxReader& reader, int64_t from, int32_t length) {
+    const int64_t end = from + length;
+    uint8_t block[kExtraHeaderSize];
+    while (from + kExtraHeaderSize <= end) {
+        if (!ReadAt(reader, from, block, kExtraHeaderSize)) return false;
+        if (ReadLe16(block) == kZip64ExtraId) return true;
+        from += kExtraHeaderSize + ReadLe16(block + 2);
+    }
+    return false;
+}
+
+bool IsZip64End(const uint8_t* bytes) {
+    return bytes[0] == kSignatureP && bytes[1] == kSignatureK && bytes[2] == kZip64EndMark &&
+           bytes[3] == kZip64EndMark;
 }
 
 }  // namespace
@@ -169,12 +192,13 @@ SfxZipStatus SumZipSizes(SfxReader& reader, SfxZipWalkHost& host, bool checkInte
         if (IsZipSignature(header, kSfxZipLocalMark)) {
             if (!reader.Read(header + kSignatureSize, kSfxZipLocalHeaderSize - kSignatureSize)) return kSfxZipDamaged;
             const uint16_t flags = ReadLe16(header + 6);
-            // Sizes of 0xFFFFFFFF stand for ZIP64 fields, which this stub
-            // does not read: the archive is damaged for it.
-            if (ReadLe32(header + 18) == kZip64Marker || ReadLe32(header + 22) == kZip64Marker) return kSfxZipDamaged;
             uint32_t unpacked = ReadLe32(header + 22);
-            const int64_t dataStart =
-                position + kSfxZipLocalHeaderSize + ReadLe16(header + 26) + ReadLe16(header + 28);
+            const int64_t extraStart = position + kSfxZipLocalHeaderSize + ReadLe16(header + 26);
+            const int64_t dataStart = extraStart + ReadLe16(header + 28);
+            // The extension's extra block holds the real sizes, which this
+            // stub does not read; sizes of 0xFFFFFFFF without it are damage.
+            if (HasZip64Extra(reader, extraStart, ReadLe16(header + 28))) return kSfxZipZip64;
+            if (ReadLe32(header + 18) == kZip64Marker || ReadLe32(header + 22) == kZip64Marker) return kSfxZipDamaged;
             if (dataStart > size) return kSfxZipDamaged;
             if ((flags & kSfxZipFlagDescriptor) != 0) {
                 status = SkipDescribedData(reader, dataStart, &next, &unpacked);
@@ -208,7 +232,12 @@ SfxZipStatus WalkZipCentral(SfxReader& reader, SfxZipWalkHost& host, int64_t cen
         if (!reader.Read(header + kSignatureSize, kSfxZipCentralHeaderSize - kSignatureSize)) return kSfxZipDamaged;
         SfxZipCentral entry;
         ParseZipCentral(header, &entry);
-        if (!reader.Read(nameBuffer, entry.nameLength)) return kSfxZipDamaged;
+        if ((entry.compressedSize == kZip64Marker || entry.uncompressedSize == kZip64Marker ||
+             entry.localHeaderOffset == kZip64Marker) &&
+            HasZip64Extra(reader, position + kSfxZipCentralHeaderSize + entry.nameLength, entry.extraLength)) {
+            return kSfxZipZip64;
+        }
+        if (!ReadAt(reader, position + kSfxZipCentralHeaderSize, nameBuffer, entry.nameLength)) return kSfxZipDamaged;
         host.Member(entry, nameBuffer);
         if (host.Stopped() && !host.ContinueAfterFailure()) return kSfxZipStopped;
         const int64_t next = position + kSfxZipCentralHeaderSize + entry.nameLength + entry.extraLength +
@@ -216,6 +245,7 @@ SfxZipStatus WalkZipCentral(SfxReader& reader, SfxZipWalkHost& host, int64_t cen
         if (next > size) return kSfxZipDamaged;
         position = next;
     }
+    if (IsZip64End(header)) return kSfxZipZip64;
     return IsZipSignature(header, kSfxZipEndMark) ? kSfxZipOk : kSfxZipDamaged;
 }
 

@@ -32,6 +32,7 @@ enum SfxZipStatus : int32_t {
     kSfxZipNoDescriptor,     // "Cannot find data descriptor."
     kSfxZipNoHeader,         // "Cannot find file header."
     kSfxZipStubDamaged,      // "The self-extracting archive is damaged."
+    kSfxZipZip64,            // "ZIP64 archives are not supported."
 };
 
 // A central-directory entry as the stub uses it.
@@ -97,13 +98,15 @@ struct SfxZipSizes {
     int64_t archiveStart = 0; // the first signature
 };
 
-// The first walk. With checkIntegrity the CRC-32 of the bytes before the
+// The first walk; kSfxZipZip64 for a local header that needs the 64-bit
+// extension (sizes of 0xFFFFFFFF or its extra field). With checkIntegrity the CRC-32 of the bytes before the
 // first signature must be expectedIntegrity (else kSfxZipStubDamaged).
 SfxZipStatus SumZipSizes(SfxReader& reader, SfxZipWalkHost& host, bool checkIntegrity, uint32_t expectedIntegrity,
                          SfxZipSizes* sizes);
 
 // The second walk from sizes.centralStart. nameBuffer holds kSfxZipNameMax
-// bytes. kSfxZipOk when it ended at the end record.
+// bytes. kSfxZipOk when it ended at the end record; kSfxZipZip64 at an entry
+// or end record that needs the 64-bit extension.
 SfxZipStatus WalkZipCentral(SfxReader& reader, SfxZipWalkHost& host, int64_t centralStart, uint8_t* nameBuffer);
 
 // Reads the member's local header: on kSfxZipOk *dataStart is where its

@@ -2,11 +2,14 @@
 // the test: member names become paths inside the target, the reader over
 // the program's file serves seeks inside its buffer without a system call,
 // the SETUP.EXE rule and its working directory, the target proposal, the
-// target dialog's Browse and the progress position.
+// target dialog's Browse, the progress position, an existing file kept
+// until its replacement is in place, and a member named like another
+// file's 8.3 alias.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -371,6 +374,204 @@ TEST_F(SfxRuntimeTest, MakePathCreatesEveryMissingDirectoryAboveAFile) {
     RemoveDirectoryA((root + "\\a\\b").c_str());
     RemoveDirectoryA((root + "\\a").c_str());
     RemoveDirectoryA(root.c_str());
+}
+
+// Answers the boxes of this thread from a timer (they run their own loops):
+// Yes where the box has it, else OK; records their texts.
+struct BoxAnswers {
+    std::vector<std::string> texts;
+    HWND lastBox = nullptr;
+};
+
+BoxAnswers* g_boxAnswers;
+
+BOOL CALLBACK FindAnyBox(HWND window, LPARAM found) {
+    char className[16];
+    GetClassNameA(window, className, sizeof className);
+    if (std::strcmp(className, "#32770") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindAnyBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr || box == g_boxAnswers->lastBox) return;
+    char text[1024];
+    GetDlgItemTextA(box, kMessageBoxTextId, text, sizeof text);
+    g_boxAnswers->texts.push_back(text);
+    g_boxAnswers->lastBox = box;
+    const int answer = GetDlgItem(box, IDYES) != nullptr ? IDYES : IDOK;
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+}
+
+// A member whose bytes are given; holdOpen keeps the finished output file
+// open under a second handle (as a scanner that looks at every new file
+// does), so that it cannot be moved.
+class GivenMember final : public SfxMemberFiller {
+public:
+    GivenMember(std::string bytes, bool holdOpen) : bytes_(std::move(bytes)), holdOpen_(holdOpen) {}
+    ~GivenMember() {
+        if (held_ != nullptr) CloseHandle(held_);
+    }
+    int64_t UnpackedSize() const override { return static_cast<int64_t>(bytes_.size()); }
+    DWORD Attributes() const override { return FILE_ATTRIBUTE_ARCHIVE; }
+    bool Fill() override {
+        DWORD written = 0;
+        if (!WriteFile(g_Sfx->outputHandle, bytes_.data(), static_cast<DWORD>(bytes_.size()), &written, nullptr)) {
+            return false;
+        }
+        if (holdOpen_) {
+            DuplicateHandle(GetCurrentProcess(), g_Sfx->outputHandle, GetCurrentProcess(), &held_, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS);
+        }
+        return true;
+    }
+
+private:
+    std::string bytes_;
+    bool holdOpen_;
+    HANDLE held_ = nullptr;
+};
+
+// A fresh directory of its own below the temporary folder, removed with
+// everything in it.
+class ScratchDirectory {
+public:
+    explicit ScratchDirectory(const char* name) {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        path = std::string(temp) + name + std::to_string(GetCurrentProcessId());
+        Clear();
+        CreateDirectoryA(path.c_str(), nullptr);
+    }
+    ~ScratchDirectory() {
+        Clear();
+        RemoveDirectoryA(path.c_str());
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0) {
+                names.push_back(found.cFileName);
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+        return names;
+    }
+    std::string Read(const std::string& name) const {
+        HANDLE file = CreateFileA((path + "\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return "<missing>";
+        char buffer[256];
+        DWORD got = 0;
+        ReadFile(file, buffer, sizeof buffer, &got, nullptr);
+        CloseHandle(file);
+        return std::string(buffer, got);
+    }
+    void Write(const std::string& name, const std::string& bytes) const {
+        HANDLE file = CreateFileA((path + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    std::string path;
+
+private:
+    void Clear() const {
+        for (const std::string& name : Names()) {
+            SetFileAttributesA((path + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA((path + "\\" + name).c_str());
+        }
+    }
+};
+
+// Runs SfxCreateOutputFile for one member with the boxes answered; their
+// texts.
+std::vector<std::string> CreateOutputFile(const std::string& path, SfxMemberFiller& member) {
+    BoxAnswers answers;
+    g_boxAnswers = &answers;
+    const UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, AnswerBoxes);
+    SfxCreateOutputFile(path.c_str(), member);
+    KillTimer(nullptr, timer);
+    g_boxAnswers = nullptr;
+    return answers.texts;
+}
+
+TEST_F(SfxRuntimeTest, AnExistingFileIsKeptUnlessTheNewOneTakesItsPlace) {
+    const std::string oldBytes = "old content";
+    const std::string newBytes = "new content, longer";
+    const std::string writeFailed = "Cannot write the file.";
+    const struct {
+        const char* name;
+        bool withMoveFileEx;  // false: as on Windows 95, without MoveFileExA
+        bool newHeldOpen;
+    } cases[] = {
+        {"replaced through MoveFileExA", true, false},
+        {"replaced without MoveFileExA", false, false},
+        {"new file held open, MoveFileExA", true, true},
+        {"new file held open, without MoveFileExA", false, true},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory directory("sfxrep");
+        const std::string path = directory.path + "\\keep.txt";
+        directory.Write("keep.txt", oldBytes);
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+        SfxBindMoveFileEx();
+        ASSERT_NE(g_Sfx->moveFileEx, nullptr);
+        if (!c.withMoveFileEx) g_Sfx->moveFileEx = nullptr;
+        g_Sfx->stop = 0;
+        std::vector<std::string> boxes;
+        {
+            GivenMember member(newBytes, c.newHeldOpen);
+            boxes = CreateOutputFile(path, member);
+        }
+        ASSERT_EQ(boxes.size(), c.newHeldOpen ? 2u : 1u) << c.name;
+        EXPECT_EQ(boxes[0].rfind("Do you want to replace the file\n" + path + "?", 0), 0u) << c.name;
+        if (c.newHeldOpen) {
+            EXPECT_EQ(boxes[1], writeFailed) << c.name;
+            EXPECT_EQ(g_Sfx->stop, 1) << c.name;
+            EXPECT_EQ(directory.Read("keep.txt"), oldBytes) << c.name;
+            EXPECT_EQ(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY,
+                      static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) << c.name;
+        } else {
+            EXPECT_EQ(g_Sfx->stop, 0) << c.name;
+            EXPECT_EQ(directory.Read("keep.txt"), newBytes) << c.name;
+            // Nothing of the replacement is left beside it.
+            EXPECT_EQ(directory.Names(), std::vector<std::string>{"keep.txt"}) << c.name;
+        }
+    }
+}
+
+TEST_F(SfxRuntimeTest, AMemberNamedLikeAnotherFilesAliasLeavesThatFileAlone) {
+    ScratchDirectory directory("sfxalias");
+    const std::string longName = "Report for 1997.doc";
+    directory.Write(longName, "the report");
+    char shortPath[MAX_PATH];
+    ASSERT_NE(GetShortPathNameA((directory.path + "\\" + longName).c_str(), shortPath, MAX_PATH), 0u);
+    const std::string alias = std::string(shortPath).substr(std::string(shortPath).rfind('\\') + 1);
+    ASSERT_NE(alias, longName);
+    g_Sfx->stop = 0;
+    GivenMember member("the member", false);
+    const std::vector<std::string> boxes = CreateOutputFile(directory.path + "\\" + alias, member);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(g_Sfx->stop, 0);
+    EXPECT_EQ(directory.Read(longName), "the report");
+    std::vector<std::string> names = directory.Names();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {alias, longName};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    // The member's file is the one found under its own name.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory.path + "\\" + alias).c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    EXPECT_STREQ(found.cFileName, alias.c_str());
+    EXPECT_EQ(directory.Read(alias), "the member");
 }
 
 }  // namespace

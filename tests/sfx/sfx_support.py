@@ -26,6 +26,7 @@ PROGRESS = 1005
 DAMAGED = "The archive is damaged."
 ENCRYPTED = "The file is encrypted."
 WRITE_FAILED = "Cannot write the file."
+ZIP64 = "ZIP64 archives are not supported."
 CANCEL_QUESTION = "Do you want to cancel extracting?"
 # A ZIP stub must find its own archive well inside this.
 RUN_SECONDS = 120

@@ -2,7 +2,8 @@
 self-extracting are tested by `unzip -tq`, extracted under Wine through
 windrive and compared with their source (contents, DOS times as local time,
 the read-only attribute); fixture archives give their members' sizes and
-CRCs or the failure their tag names; hostile names stay inside the target."""
+CRCs or the failure their tag names; hostile names stay inside the target;
+ZIP64 archives are refused as such."""
 
 import os
 import random
@@ -164,7 +165,7 @@ def fixture_expectations():
         ("zip/test_read_format_zip_malformed1.zip", "cat", sx.DAMAGED),
         ("zip/test_read_format_zip_size_exceeds_declared_stored.zip", "shift", sx.DAMAGED),
         ("zip/test_read_format_zip_extra_padding.zip", "cat", sx.DAMAGED),
-        ("zip/test_read_format_zip_zip64a.zip", "shift", sx.DAMAGED),
+        ("zip/test_read_format_zip_zip64a.zip", "shift", sx.ZIP64),
         ("zip/test_read_format_zip_traditional_encryption_data.zip", "shift", sx.ENCRYPTED),
         ("zip/test_read_format_zip_encryption_partially.zip", "shift", sx.ENCRYPTED),
         ("zip/test_encrypted.zip", "shift", sx.ENCRYPTED),
@@ -208,8 +209,8 @@ def check_fixtures(args, display, work, failures):
             failures.expect(run.exit_code == 1 and expected_box in run.texts(), fixture,
                             "exit %d, boxes %s" % (run.exit_code, run.boxes))
     # A member that fails its CRC leaves no file; No to the question goes on
-    # with the next member. A plain member beside a strongly encrypted one
-    # extracts.
+    # with the next member, and the run still ends with exit code 1. A plain
+    # member beside a strongly encrypted one extracts.
     rows = [("zip/test_read_format_zip.zip", "bad CRC member", {"file1"}, {"file2"}, sx.DAMAGED),
             ("zip/test_read_format_zip_encryption_partially.zip", "plain beside encrypted", None, None,
              sx.ENCRYPTED)]
@@ -219,7 +220,7 @@ def check_fixtures(args, display, work, failures):
         run, target = run_into(args, display, work, exe, case.replace(" ", "_"), OK_ALL)
         files = {os.path.basename(n) for n, d in sx.tree_files(target).items() if d is not None} \
             if os.path.isdir(target) else set()
-        failures.expect(box in run.texts() and run.exit_code == 0, case, "exit %d, boxes %s" % (run.exit_code, run.boxes))
+        failures.expect(box in run.texts() and run.exit_code == 1, case, "exit %d, boxes %s" % (run.exit_code, run.boxes))
         if present is None:
             failures.expect(len(files) == 1, case, "extracted %s" % sorted(files))
         else:
@@ -238,8 +239,29 @@ def check_zip_p(args, display, work, failures):
                     "exit %d, boxes %s, files %s" % (run.exit_code, run.boxes, files))
 
 
+def check_zip64(args, display, work, failures):
+    """Archives that need the 64-bit extension are said to be unsupported,
+    not damaged, and nothing of them is written: Info-ZIP's forced ZIP64
+    archive, written to a file and to a pipe (data descriptors)."""
+    source = os.path.join(work, "z64-src")
+    write(os.path.join(source, "f"), b"sixty-four\n" * 100)
+    rows = (("zip -fz", "zip -q -fz z64-0.zip f"), ("zip -fz to a pipe", "zip -q -fz - f | cat > z64-1.zip"))
+    for index, (case, command) in enumerate(rows):
+        subprocess.run(command, shell=True, cwd=source, check=True)
+        data = open(os.path.join(source, "z64-%d.zip" % index), "rb").read()
+        # The first walk meets the extension before any offset counts, so the
+        # archive follows the stub as it is.
+        exe = os.path.join(work, "z64-%d.exe" % index)
+        write(exe, sx.stub_bytes(args) + data)
+        run, target = run_into(args, display, work, exe, "z64-%d" % index, END_AT_FAILURE)
+        files = [n for n, d in sx.tree_files(target).items() if d is not None] if os.path.isdir(target) else []
+        failures.expect(run.exit_code == 1 and run.texts() == [sx.ZIP64] and not files, case,
+                        "exit %d, boxes %s, files %s" % (run.exit_code, run.boxes, files))
+
+
 def main():
-    sx.run_check("sfx_zip_extract", ["zip", "unzip", "Xvfb"], [check_info_zip_trees, check_written_by_python, check_fixtures, check_zip_p])
+    sx.run_check("sfx_zip_extract", ["zip", "unzip", "Xvfb"],
+                 [check_info_zip_trees, check_written_by_python, check_fixtures, check_zip_p, check_zip64])
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 target dialog (cancel, paths it refuses), cancelling during extraction, the
 replace question and its answers, the set-up program question and start,
 the set-up program that cannot start, and the program's own file gone
-once it runs. (Wine starts no program whose file another program holds
+once it runs. A run that went on past a failed member ends with exit code
+1. (Wine starts no program whose file another program holds
 open for writing, nor lets a running program's file be opened so or
 removed: the host renames it instead.)"""
 
@@ -92,14 +93,14 @@ def cases(args, setup_exe):
             return REPLACE + path + "?" + (ATTRIBUTE_LINE if read_only else "")
         return text
 
-    def setup_started_in(directory, not_in=None):
+    def setup_started_in(directory, not_in=None, exit_code=0):
         def check(ctx, run, target):
             box = [b for b in run.boxes if b[1] == EXECUTE]
             cwd = wait_for(os.path.join(target, directory, "cwd.txt"))
             expected = winerun.windows_path(args.build_dir, os.path.join(target, directory))
             other = not_in and os.path.exists(os.path.join(target, not_in, "cwd.txt"))
             ctx.detail = "boxes %s, cwd %r, expected %r" % (run.boxes, cwd, expected)
-            return run.exit_code == 0 and len(box) == 1 and box[0][0] == "Execute" and box[0][2] == IDNO \
+            return run.exit_code == exit_code and len(box) == 1 and box[0][0] == "Execute" and box[0][2] == IDNO \
                 and cwd is not None and cwd.lower() == expected.lower() and not other
         return check
 
@@ -143,7 +144,7 @@ def cases(args, setup_exe):
              [entry("BAD/SETUP.EXE", probe, crc=zlib.crc32(probe) ^ 1), entry("SUB/setup.exe", probe)],
              steps=["press %d" % sx.EXTRACT],
              answers=[("ok", "Error", sx.DAMAGED), ("no", "Warning", sx.CANCEL_QUESTION),
-                      ("yes", "Execute", EXECUTE)], check=setup_started_in("SUB", not_in="BAD")),
+                      ("yes", "Execute", EXECUTE)], check=setup_started_in("SUB", not_in="BAD", exit_code=1)),
         Case("no to the set-up question starts nothing", [entry("SETUP.EXE", probe)],
              steps=["press %d" % sx.EXTRACT], answers=[("no", "Execute", EXECUTE)],
              check=lambda ctx, run, target: run.exit_code == 0 and not os.path.exists(

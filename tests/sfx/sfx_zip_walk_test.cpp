@@ -1,8 +1,8 @@
 // The ZIP self-extractor's walks and member decoding over memory: sizes
 // summed over local headers with and without data descriptors, garbage
 // skipped, lying sizes that would wrap a 32-bit position end as damage, the
-// integrity word over the stub, the central walk's end record, and the
-// member end codes.
+// integrity word over the stub, the central walk's end record, archives that
+// need the 64-bit extension, and the member end codes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,11 +45,15 @@ struct Member {
     uint32_t localCompressed = 0xFFFFFFFE;   // 0xFFFFFFFE: the real size
     uint32_t unpacked = 0xFFFFFFFE;
     std::string garbageAfter;
+    std::string extra;             // the extra field of both headers
+    bool centralMarker = false;    // the central sizes read 0xFFFFFFFF
+    std::string centralExtra;      // more extra field in the central header
 };
 
 // A stored archive of the members, positions counted from the start of
 // prefix (as zip -A writes them).
-Bytes Archive(const std::vector<Member>& members, const Bytes& prefix = Bytes(), bool endRecord = true) {
+Bytes Archive(const std::vector<Member>& members, const Bytes& prefix = Bytes(), bool endRecord = true,
+              bool zip64End = false) {
     Bytes out = prefix;
     Bytes central;
     for (const Member& m : members) {
@@ -68,8 +72,9 @@ Bytes Archive(const std::vector<Member>& members, const Bytes& prefix = Bytes(),
         Put32(out, later ? 0 : compressed);
         Put32(out, later ? 0 : unpacked);
         Put16(out, static_cast<uint32_t>(m.name.size()));
-        Put16(out, 0);
+        Put16(out, static_cast<uint32_t>(m.extra.size()));
         PutText(out, m.name);
+        PutText(out, m.extra);
         PutText(out, m.data);
         if (later) {
             if (m.descriptor == 16) PutSignature(out, 7);
@@ -85,17 +90,34 @@ Bytes Archive(const std::vector<Member>& members, const Bytes& prefix = Bytes(),
         Put16(central, m.method);
         Put32(central, 0);
         Put32(central, crc);
-        Put32(central, size);
-        Put32(central, unpacked);
+        Put32(central, m.centralMarker ? 0xFFFFFFFFu : size);
+        Put32(central, m.centralMarker ? 0xFFFFFFFFu : unpacked);
         Put16(central, static_cast<uint32_t>(m.name.size()));
-        Put32(central, 0);
+        Put16(central, static_cast<uint32_t>(m.extra.size() + m.centralExtra.size()));
+        Put16(central, 0);
         Put32(central, 0);
         Put32(central, 0x20);
         Put32(central, offset);
         PutText(central, m.name);
+        PutText(central, m.extra);
+        PutText(central, m.centralExtra);
     }
     const uint32_t centralStart = static_cast<uint32_t>(out.size());
     out.insert(out.end(), central.begin(), central.end());
+    if (zip64End) {
+        // The 64-bit end record ("PK\6\6", its size and 44 bytes) and its
+        // locator ("PK\6\7") before the end record.
+        const uint32_t zip64Start = static_cast<uint32_t>(out.size());
+        PutText(out, "PK\x06\x06");
+        Put32(out, 44);
+        Put32(out, 0);
+        out.insert(out.end(), 44, 0);
+        PutSignature(out, 6);
+        Put32(out, 0);
+        Put32(out, zip64Start);
+        Put32(out, 0);
+        Put32(out, 1);
+    }
     if (endRecord) {
         PutSignature(out, 5);
         Put32(out, 0);
@@ -219,6 +241,43 @@ TEST(SfxZipWalk, ACentralWalkMustEndAtTheEndRecord) {
     PutText(withTail, "trailing bytes");
     EXPECT_EQ(Walk(cut).second, kSfxZipDamaged);
     EXPECT_EQ(Walk(withTail).second, kSfxZipDamaged);
+}
+
+// The 64-bit extension's extra block: id 1, 16 bytes of sizes.
+std::string Zip64Extra() {
+    std::string extra("\x01\x00\x10\x00", 4);
+    return extra + std::string(16, '\0');
+}
+
+TEST(SfxZipWalk, ArchivesThatNeedTheSixtyFourBitExtensionAreToldApartFromDamage) {
+    Member localBlock = Plain("l", "data");
+    localBlock.extra = std::string("UT\x05\x00\x01\x02\x03\x04\x05", 9) + Zip64Extra();
+    Member localMarker = localBlock;
+    localMarker.localCompressed = 0xFFFFFFFFu;
+    Member otherBlockOnly = Plain("o", "data");
+    otherBlockOnly.extra = std::string("UT\x05\x00\x01\x02\x03\x04\x05", 9);
+    otherBlockOnly.localCompressed = 0xFFFFFFFFu;
+    const struct {
+        const char* name;
+        Bytes archive;
+        SfxZipStatus first;
+        SfxZipStatus second;
+    } cases[] = {
+        {"extension block behind another one", Archive({localBlock}), kSfxZipZip64, kSfxZipStopped},
+        {"extension block with the size marker", Archive({localMarker}), kSfxZipZip64, kSfxZipStopped},
+        {"size marker without the block", Archive({otherBlockOnly}), kSfxZipDamaged, kSfxZipStopped},
+        {"64-bit end record", Archive({Plain("a", "abc")}, Bytes(), true, true), kSfxZipOk, kSfxZipZip64},
+    };
+    for (const auto& c : cases) {
+        const WalkResult r = Walk(c.archive);
+        EXPECT_EQ(r.first, c.first) << c.name;
+        EXPECT_EQ(r.second, c.second) << c.name;
+    }
+    // A central entry whose sizes stand in the extension's block.
+    Member central = Plain("c", "data");
+    central.centralMarker = true;
+    central.centralExtra = Zip64Extra();
+    EXPECT_EQ(Walk(Archive({central})).second, kSfxZipZip64);
 }
 
 class NullSink final : public DecodedSink {
