@@ -278,7 +278,11 @@ FileSystem* CreateContainer(const RcString& rootPath, int32_t preset) {
     SetTaskError(kErrNone);
     const int32_t type = ChooseContainerType(rootPath, preset);
     if (type < 0) return FailCreation(kErrNewContainerFailed);
+    return CreateContainerOfType(rootPath, type);
+}
 
+FileSystem* CreateContainerOfType(const RcString& rootPath, int32_t type) {
+    SetTaskError(kErrNone);
     AutoString path(ContainerPathOfRoot(rootPath));
     RcString directoryRoot = GetContainerPart(path);
     FileSystem* directory = directoryRoot.IsEmpty() ? nullptr : OpenFileSystem(directoryRoot, 0);
@@ -318,21 +322,52 @@ FileSystem* CreateContainer(const RcString& rootPath, int32_t preset) {
     return result ? result : FailCreation(error);
 }
 
+namespace {
+
+// Opens the stub data file and reads its four sizes; then the stream stands
+// before the first stub. 0 when it cannot.
+int OpenStubData(FileStream* stubs, uint32_t sizes[kSfxStubCount]) {
+    RcString stubPath = g_NewContainerHooks.stubDataPath();
+    int ok = stubs->OpenPath(stubPath, FileStream::kModeRead, kOpDataFile, kCreateNever);
+    stubPath.Release();
+    for (int32_t i = 0; ok && i < kSfxStubCount; ++i) ok = stubs->ReadDword(&sizes[i]) == 4;
+    return ok;
+}
+
+// Bytes of the stub data file in front of the stub of archiveType.
+int64_t BytesBeforeStub(const uint32_t sizes[kSfxStubCount], int32_t archiveType) {
+    int64_t before = 0;
+    for (int32_t i = 0; i < archiveType; ++i) before += sizes[i];
+    return before;
+}
+
+}  // namespace
+
+int64_t SelfExtractorStubSize(int32_t archiveType) {
+    if (archiveType < 0 || archiveType >= kSfxStubCount) return 0;
+    FileStream stubs;
+    uint32_t sizes[kSfxStubCount] = {};
+    int64_t size = 0;
+    if (OpenStubData(&stubs, sizes) &&
+        stubs.GetSize() >= 4 * kSfxStubCount + BytesBeforeStub(sizes, archiveType) + sizes[archiveType]) {
+        size = sizes[archiveType];
+    }
+    stubs.Close();
+    SetTaskError(kErrNone);
+    return size;
+}
+
 int WriteSelfExtractorStub(FileStream* stream, int32_t archiveType) {
     if (stream == nullptr || archiveType < 0 || archiveType >= kSfxStubCount) {
         SetTaskError(kErrNone);
         return 0;
     }
-    RcString stubPath = g_NewContainerHooks.stubDataPath();
     FileStream stubs;
-    int ok = stubs.OpenPath(stubPath, FileStream::kModeRead, kOpDataFile, kCreateNever);
-    stubPath.Release();
     uint32_t sizes[kSfxStubCount] = {};
-    for (int32_t i = 0; ok && i < kSfxStubCount; ++i) ok = stubs.ReadDword(&sizes[i]) == 4;
+    int ok = OpenStubData(&stubs, sizes);
     if (ok) {
         // The sizes come from a file: the stubs they describe must lie in it.
-        int64_t before = 0;
-        for (int32_t i = 0; i < archiveType; ++i) before += sizes[i];
+        const int64_t before = BytesBeforeStub(sizes, archiveType);
         const int64_t wanted = sizes[archiveType];
         const int64_t fileSize = stubs.GetSize();
         ok = wanted > 0 && fileSize >= 4 * kSfxStubCount + before + wanted &&

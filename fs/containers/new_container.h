@@ -78,10 +78,19 @@ int32_t ChooseContainerType(const RcString& rootPath, int32_t preset);
 // 0 ask, 1 to 7 an image type (10 to 16) when the name names an image.
 FileSystem* CreateContainer(const RcString& rootPath, int32_t preset);
 
+// CreateContainer once the type (0 to 16) is chosen: makes the file of
+// rootPath and opens it, with the same results.
+FileSystem* CreateContainerOfType(const RcString& rootPath, int32_t type);
+
 // Appends the stub of an archive type (0 ARJ, 1 RAR, 2 ZIP, 3 LHA) from the
 // stub data file to an open stream. 1 on success; 0 on failure with the
 // task error cleared.
 int WriteSelfExtractorStub(FileStream* stream, int32_t archiveType);
+
+// The size of the stub of an archive type in the stub data file; 0 when the
+// file holds none for it (size 0) or cannot be read. The task error is
+// cleared.
+int64_t SelfExtractorStubSize(int32_t archiveType);
 
 // Appends the empty-archive bytes of type 0 to 5 at the stream position
 // (the layouts the archive engine registered; fails without one);

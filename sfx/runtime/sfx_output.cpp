@@ -267,7 +267,7 @@ bool PutInPlace(const char* temporary, const char* path) {
         DeleteFileA(aside);
         return true;
     }
-    MoveFileA(aside, path);
+    if (!MoveFileA(aside, path)) SfxErrorBoxPath(SFX_TEXT_LEFT_ASIDE, aside);
     return false;
 }
 

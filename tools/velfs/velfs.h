@@ -171,6 +171,10 @@ void ApplyVelfsPassword(const VelfsPath& path);
 // with create, a missing file whose name is an archive's) as the root of
 // the archive it holds. 0 after a failure report.
 int OpenVelfsArchive(const char* command, const char* typed, int create, VelfsPath* archive);
+// Why the new container that the last opening asked for was not made, when
+// velfs knows better than the layer's "not found" (cancelled, no stub); null
+// otherwise. Taken once.
+const char* TakeVelfsCreationRefusal();
 
 // Runs step for the resolved path of every operand; the operands that cannot
 // be resolved are reported. kVelfsOk when every step succeeded.

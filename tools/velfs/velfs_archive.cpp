@@ -17,6 +17,7 @@
 #include "fs/entry_name_check.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
+#include "fs/containers/new_container.h"
 #include "fs/containers/spool_store.h"
 #include "tools/velfs/velfs.h"
 
@@ -298,8 +299,60 @@ int TestChild(void* context, VelfsPath& child, const RcString&, bool isDirectory
 
 }  // namespace
 
+namespace {
+
+// Why the last new container was not made, when velfs can say it better
+// than "no such file": its kind was not chosen, or no stub exists for the
+// self-extracting program chosen. Null otherwise.
+const char* g_CreationRefusal = nullptr;
+
+constexpr const char* kStubArchiveNames[kSfxStubCount] = {"ARJ", "RAR", "ZIP", "LHA"};
+
+// The layer's CreateContainer in its two steps, with the reasons kept.
+FileSystem* CreateVelfsContainer(const RcString& rootPath, int32_t createValue) {
+    g_CreationRefusal = nullptr;
+    SetTaskError(kErrNone);
+    const int32_t type = ChooseContainerType(rootPath, createValue);
+    if (type < 0) {
+        g_CreationRefusal = "the kind of the new archive was not chosen (cancelled); nothing was made";
+        SetTaskError(kErrNewContainerFailed);
+        return nullptr;
+    }
+    if (type >= kNewSfxArj && type <= kNewSfxLha && SelfExtractorStubSize(type - kNewSfxOffset) == 0) {
+        static char reason[128];
+        snprintf(reason, sizeof reason,
+                 "no self-extracting program can be made for %s archives: the stub data file holds no stub for "
+                 "them; nothing was made",
+                 kStubArchiveNames[type - kNewSfxOffset]);
+        g_CreationRefusal = reason;
+        SetTaskError(kErrNewContainerFailed);
+        return nullptr;
+    }
+    return CreateContainerOfType(rootPath, type);
+}
+
+// 1 when the archive file of a resolved ARCHIVE operand (an archive opened,
+// or a file still to be made) is a self-extracting program by its name.
+int NamesSelfExtractingProgram(const VelfsPath& archive) {
+    ArchiveFileSystem* fileSystem = VelfsArchiveOf(archive);
+    AutoString file(fileSystem != nullptr ? fileSystem->GetRootPath() : archive.full.Mid(0, archive.full.GetLength()));
+    if (fileSystem != nullptr && file->GetLength() > 0 && file->CStr()[file->GetLength() - 1] == ':') {
+        file.Reset(file->Mid(0, file->GetLength() - 1));
+    }
+    return ContainerChoiceOfName(file) == kNewChooseSfx ? 1 : 0;
+}
+
+}  // namespace
+
+const char* TakeVelfsCreationRefusal() {
+    const char* refusal = g_CreationRefusal;
+    g_CreationRefusal = nullptr;
+    return refusal;
+}
+
 void InstallVelfsArchives() {
     InitArchiveEngine();
+    g_FactoryHooks.createContainer = CreateVelfsContainer;
     if (g_ArchiveHooks.showMessage != CountArchiveMessage) {
         g_ShowArchiveMessage = g_ArchiveHooks.showMessage;
         g_ArchiveHooks.showMessage = CountArchiveMessage;
@@ -330,6 +383,15 @@ void ApplyVelfsPassword(const VelfsPath& path) {
 
 int OpenVelfsArchive(const char* command, const char* typed, int create, VelfsPath* archive) {
     if (!archive->Open(command, typed)) return 0;
+    // The stubs cannot decrypt: members added with a password would make a
+    // program that cannot extract them. Refused before anything is written.
+    if (create && g_Password != nullptr && NamesSelfExtractingProgram(*archive)) {
+        VelfsFail(command, archive->full.CStr(),
+                  "a self-extracting program cannot hold encrypted members (its stub cannot decrypt them); "
+                  "nothing was written",
+                  0);
+        return 0;
+    }
     if (VelfsArchiveOf(*archive)) return 1;
     const int32_t kind = archive->Stat(nullptr);
     if (kind == kVelfsDirectory || (kind == kVelfsMissing && !create)) {

@@ -87,7 +87,11 @@ int VelfsPath::OpenCanonical(const char* command, const RcString& canonical, int
     const int32_t error = TakeTaskError(1);
     int result = 0;
     if (!fileSystem) {
-        if (ContainerFileMissing(root)) {
+        const char* refusal = TakeVelfsCreationRefusal();
+        if (refusal != nullptr) {
+            AutoString file(root.Mid(0, root.GetLength() - 1));
+            VelfsFail(command, file.CStr(), refusal, 0);
+        } else if (ContainerFileMissing(root)) {
             VelfsFail(command, full.CStr(), nullptr, kErrEntryNotFound);
         } else {
             // A container part that no class accepts ("not recognised").

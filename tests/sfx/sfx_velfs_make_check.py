@@ -1,0 +1,85 @@
+"""Self-extracting programs made with velfs, as the README says to make
+them: `velfs a` into a missing .exe asks for the archive type, and the ZIP
+program it writes extracts itself under windrive. velfs never writes a
+program its stub cannot extract (encrypted members, new or added to an
+existing program), and a cancelled type question or a type without a stub
+says so; none of them leaves a file or changes one."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import sfx_support as sx  # noqa: E402
+import winerun  # noqa: E402
+
+VELFS = os.path.join("tools", "velfs", "velfs.exe")
+CONTENT = b"unpacked by the program itself\r\n" * 50
+ENCRYPTED = "a self-extracting program cannot hold encrypted members"
+CANCELLED = "the kind of the new archive was not chosen (cancelled); nothing was made"
+
+
+def no_stub(kind):
+    return "no self-extracting program can be made for %s archives" % kind
+
+
+def velfs(args, work, arguments, answers=None):
+    """Runs velfs with the answers (one word per line) to the layer's
+    questions; (exit code, standard error)."""
+    options = []
+    if answers is not None:
+        answer_file = os.path.join(work, "answers.txt")
+        with open(answer_file, "w", newline="\r\n") as f:
+            f.write("\n".join(answers) + "\n")
+        options = ["--answers", winerun.windows_path(args.build_dir, answer_file)]
+    result = winerun.run_windows(args, VELFS, options + arguments, timeout=300, check=False)
+    return result.returncode, result.stderr.decode("cp1252", "replace")
+
+
+def check_refusals(args, display, work, failures):
+    member = os.path.join(work, "member.txt")
+    with open(member, "wb") as f:
+        f.write(CONTENT)
+    member_windows = winerun.windows_path(args.build_dir, member)
+    # The ZIP program, made as the README says; answers: ZIP is the first
+    # type offered.
+    program = os.path.join(work, "app.exe")
+    code, errors = velfs(args, work, ["a", winerun.windows_path(args.build_dir, program), member_windows], ["yes"])
+    if failures.expect(code == 0 and os.path.isfile(program), "ZIP program", "exit %d\n%s" % (code, errors)):
+        target = os.path.join(work, "app-out")
+        run = sx.run_stub(args, display, program, sx.script_lines(winerun.windows_path(args.build_dir, target)),
+                          work, name="app")
+        extracted = sx.tree_files(target) if os.path.isdir(target) else {}
+        failures.expect(run.exit_code == 0 and not run.boxes and extracted == {"member.txt": CONTENT}, "ZIP program",
+                        "exit %d, boxes %s, files %s" % (run.exit_code, run.boxes, sorted(extracted)))
+    before = open(program, "rb").read() if os.path.isfile(program) else None
+    # (case, program name, -p or not, answers, phrase of the failure line)
+    rows = [
+        ("new program with -p", "secret.exe", True, ["yes"], ENCRYPTED),
+        ("type question cancelled", "cancelled.exe", False, [], CANCELLED),
+        ("RAR program", "rar.exe", False, ["no", "yes"], no_stub("RAR")),
+        ("LHA program", "lha.exe", False, ["no", "no", "yes"], no_stub("LHA")),
+        ("ARJ program", "arj.exe", False, ["no", "no", "no", "yes"], no_stub("ARJ")),
+    ]
+    for case, name, encrypted, answers, phrase in rows:
+        path = os.path.join(work, name)
+        arguments = ["a"] + (["-p", "secret"] if encrypted else []) + [winerun.windows_path(args.build_dir, path),
+                                                                        member_windows]
+        code, errors = velfs(args, work, arguments, answers)
+        failures.expect(code == 1 and phrase in errors and "12001" not in errors and not os.path.exists(path), case,
+                        "exit %d, file left: %s\n%s" % (code, os.path.exists(path), errors))
+    # Members added with -p to an existing program: refused, the program as
+    # it was.
+    if before is not None:
+        code, errors = velfs(args, work, ["a", "-p", "secret", winerun.windows_path(args.build_dir, program),
+                                          member_windows])
+        failures.expect(code == 1 and ENCRYPTED in errors and open(program, "rb").read() == before,
+                        "existing program with -p", "exit %d\n%s" % (code, errors))
+
+
+def main():
+    sx.run_check("sfx_velfs_make", ["Xvfb"], [check_refusals])
+
+
+if __name__ == "__main__":
+    main()
