@@ -68,13 +68,16 @@ def check_refusals(args, display, work, failures):
         code, errors = velfs(args, work, arguments, answers)
         failures.expect(code == 1 and phrase in errors and "12001" not in errors and not os.path.exists(path), case,
                         "exit %d, file left: %s\n%s" % (code, os.path.exists(path), errors))
-    # Members added with -p to an existing program: refused, the program as
-    # it was.
+    # Members added or copied with -p into an existing program: refused,
+    # the program as it was.
     if before is not None:
-        code, errors = velfs(args, work, ["a", "-p", "secret", winerun.windows_path(args.build_dir, program),
-                                          member_windows])
-        failures.expect(code == 1 and ENCRYPTED in errors and open(program, "rb").read() == before,
-                        "existing program with -p", "exit %d\n%s" % (code, errors))
+        program_windows = winerun.windows_path(args.build_dir, program)
+        for case, arguments in (("a -p into the program", ["a", "-p", "secret", program_windows, member_windows]),
+                                ("cp -p into the program", ["cp", "-p", "secret", member_windows,
+                                                            program_windows + ":\\copied.txt"])):
+            code, errors = velfs(args, work, arguments)
+            failures.expect(code == 1 and ENCRYPTED in errors and open(program, "rb").read() == before, case,
+                            "exit %d\n%s" % (code, errors))
 
 
 def main():

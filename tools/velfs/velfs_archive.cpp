@@ -381,17 +381,18 @@ void ApplyVelfsPassword(const VelfsPath& path) {
     password.Release();
 }
 
+int VelfsRefusesEncryptedProgram(const char* command, const VelfsPath& path) {
+    if (g_Password == nullptr || !NamesSelfExtractingProgram(path)) return 0;
+    VelfsFail(command, path.full.CStr(),
+              "a self-extracting program cannot hold encrypted members (its stub cannot decrypt them); "
+              "nothing was written",
+              0);
+    return 1;
+}
+
 int OpenVelfsArchive(const char* command, const char* typed, int create, VelfsPath* archive) {
     if (!archive->Open(command, typed)) return 0;
-    // The stubs cannot decrypt: members added with a password would make a
-    // program that cannot extract them. Refused before anything is written.
-    if (create && g_Password != nullptr && NamesSelfExtractingProgram(*archive)) {
-        VelfsFail(command, archive->full.CStr(),
-                  "a self-extracting program cannot hold encrypted members (its stub cannot decrypt them); "
-                  "nothing was written",
-                  0);
-        return 0;
-    }
+    if (create && VelfsRefusesEncryptedProgram(command, *archive)) return 0;
     if (VelfsArchiveOf(*archive)) return 1;
     const int32_t kind = archive->Stat(nullptr);
     if (kind == kVelfsDirectory || (kind == kVelfsMissing && !create)) {

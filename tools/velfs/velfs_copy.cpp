@@ -416,6 +416,12 @@ int CopyOrMove(const VelfsArgs& args, int move) {
         if (mapped) targetPattern.Release();
         return kVelfsFailed;
     }
+    // Members copied into a self-extracting program with -p would be
+    // encrypted, which its stub cannot extract.
+    if (VelfsArchiveOf(target) && VelfsRefusesEncryptedProgram(args.command, target)) {
+        if (mapped) targetPattern.Release();
+        return kVelfsFailed;
+    }
     int result = kVelfsOk;
     if (mapped && target.Stat(nullptr) != kVelfsDirectory) {
         targetPattern.Release();
