@@ -297,10 +297,6 @@ int TestChild(void* context, VelfsPath& child, const RcString&, bool isDirectory
     return isDirectory ? ForEachChild(run.command, child, depth + 1, TestChild, &run) : TestFile(run, child);
 }
 
-}  // namespace
-
-namespace {
-
 // Why the last new container was not made, when velfs can say it better
 // than "no such file": its kind was not chosen, or no stub exists for the
 // self-extracting program chosen. Null otherwise.
