@@ -188,6 +188,8 @@ HWND TopLevelOf(HWND window) {
 int RunBoxLoop(HWND box, int buttonCount, std::vector<MSG>& keptForLater) {
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == nullptr && g_ErrorBoxThreadMessageFilter && g_ErrorBoxThreadMessageFilter(message))
+            continue;
         if (message.hwnd == nullptr && message.message == InstanceCommandLineMessage) {
             keptForLater.push_back(message);
             continue;
@@ -266,6 +268,8 @@ RcString JoinButtonTexts(const int* textIds, int count) {
 }
 
 }  // namespace
+
+bool (*g_ErrorBoxThreadMessageFilter)(const MSG& message);
 
 int ShowErrorBoxOfClass(const char* className, const char* text, int buttonCount, const char* buttonTexts) {
     std::vector<RcString> labels = SplitButtonTexts(buttonTexts, ClampButtonCount(buttonCount));
