@@ -33,6 +33,12 @@ LRESULT CALLBACK ErrorBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARA
             PostQuitMessage(id - (kFirstErrorBoxButtonId - 1));
             return 0;
         }
+        // Esc (and the close command) answers with the last button, as the
+        // program's message boxes do; the button count is kept with the box.
+        if (id == IDCANCEL) {
+            PostQuitMessage(static_cast<int>(GetWindowLongPtrA(window, GWLP_USERDATA)));
+            return 0;
+        }
     }
     return DefDlgProcA(window, message, wParam, lParam);
 }
@@ -208,6 +214,7 @@ int ShowOwnBox(const char* className, const char* text, std::vector<RcString>& l
     HWND box = CreateWindowExA(0, className, kErrorBoxCaption, kErrorBoxStyle, 0, 0, 100, 100, g_MainWindow,
                                nullptr, GetModuleHandleA(nullptr), nullptr);
     if (box == nullptr) return kNoBox;
+    SetWindowLongPtrA(box, GWLP_USERDATA, static_cast<LONG_PTR>(labels.size()));
     const BoxMeasures measures = Measure(box, text, CountLines(text), labels);
     PlaceBox(box, measures);
     AddChildren(box, text, measures, labels);

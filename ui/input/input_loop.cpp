@@ -88,6 +88,36 @@ struct KeyTaskRecord {
     int32_t key;
 };
 
+// The box a task that holds a window waits for is newer than that window:
+// the newest shown window after it that no task holds comes forward.
+void BringForwardWindowAfter(const WindowBase* busy) {
+    for (WindowLink* link = g_WindowList.next; link != &g_WindowList && link->window != busy; link = link->next) {
+        HWND handle = link->window->GetHandle();
+        if (!handle || !IsWindowVisible(handle) || link->window->Lock().IsHeldByOther()) continue;
+        SetForegroundWindow(handle);
+        return;
+    }
+}
+
+// The window an input event names, locked for the loop; null when it is
+// gone or held by a task that waits. The loop waits for a holder that is
+// still working; one that waits (for a box it asked, say) only the loop
+// can wake: waiting for its window would stop all input for good, so the
+// input is dropped and the box comes forward.
+WindowBase* LockWindowForInput(WindowSerialId id) {
+    if (id == kNoWindow) return nullptr;
+    for (;;) {
+        WindowBase* window = FindWindowBySerial(id);
+        if (!window) return nullptr;
+        if (!window->Lock().IsHeldByOther()) return LockWindowBySerial(id);
+        if (AllOtherTasksWaiting()) {
+            BringForwardWindowAfter(window);
+            return nullptr;
+        }
+        YieldWaiting();
+    }
+}
+
 // The loop took both locks; the task it starts holds them from now on.
 void AdoptLoopLocks(WindowBase* window) {
     g_InputLoopLock.owner = CurrentTask();
@@ -201,7 +231,8 @@ void HandleKey(const InputEvent& event) {
     const int32_t key = event.x;
     if (key == 0) return;
     LastInputWasKeyboard = true;
-    WindowBase* window = event.window == kNoWindow ? nullptr : LockWindowBySerial(event.window);
+    WindowBase* window = LockWindowForInput(event.window);
+    if (!window && event.window != kNoWindow && FindWindowBySerial(event.window)) return;
     if (window) window->clickedInto_ = false;
     WindowKeyView view(window);
     KeyRoute route = RouteKey(key, view);
@@ -382,7 +413,7 @@ void PumpMessages() {
 // A menu-bar command: only a code that names an item without sub-items
 // reaches the window.
 void HandleMenuItem(const InputEvent& event) {
-    WindowBase* window = event.window == kNoWindow ? nullptr : LockWindowBySerial(event.window);
+    WindowBase* window = LockWindowForInput(event.window);
     if (!window) return;
     const MenuTextItem* definition = window->GetMenuDefinition();
     const MenuTextItem* item = definition ? MenuItemOfCode(*definition, event.x) : nullptr;
@@ -510,7 +541,7 @@ int32_t HitTestInputEvent(const InputEvent& event, ControlHit* hit, WindowBase* 
     if (tracking) {
         if (window->GetId() != event.window) return 0;
     } else {
-        window = LockWindowBySerial(event.window);
+        window = LockWindowForInput(event.window);
         if (!window) return 0;
         if (window->GetModalChild()) {
             window->clickedInto_ = false;
@@ -633,7 +664,7 @@ void MenuCommandTask(void* record) {
 int RunControlMouseTaskAndFocus(const ControlHit& hit, int32_t windowSerial, int32_t controlId) {
     StartMouseTask(hit);
     WaitForInputTask();
-    WindowBase* window = LockWindowBySerial(windowSerial);
+    WindowBase* window = LockWindowForInput(windowSerial);
     if (!window) return 0;
     Control* control = window->FindControlById(controlId);
     if (window->GetModalChild() || !control) {
