@@ -42,4 +42,9 @@ if [ ! -f "$config" ]; then
 fi
 echo "run-velwin: Velwin runs in a Wine shell desktop; end it from its main icon's menu (Close) or with"
 echo "            WINEPREFIX=$WINEPREFIX $WINE64 wineboot --end-session"
-"$WINE64" "$(vel_windows_path "$program")" "$@"
+status=0
+"$WINE64" "$(vel_windows_path "$program")" "$@" || status=$?
+# Velwin has ended: what is left of its session in the prefix (the shell
+# desktop, a help window it opened) ends with it, and so does make run.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+exit "$status"

@@ -76,7 +76,6 @@ int32_t NoIconStore() { return 0; }
 void NothingToDo() {}
 void NoForeignWindows(int) {}
 bool SavedWindowsReopened() { return true; }
-bool NoHotkey(int32_t, UINT) { return true; }
 bool NoDropTarget() { return true; }
 int NoMasksChosen(WindowBase*, const RcString&, bool, CountedList**) { return 0; }
 int NoDrivesChosen(WindowBase*, RcString*, int32_t*) { return 0; }
@@ -113,7 +112,8 @@ void ResetUiUpcalls() {
     g_UiUpcalls.startIconStore = NoIconStore;
     g_UiUpcalls.stopIconStore = NothingToDo;
     g_UiUpcalls.disposeFileWindowLock = NothingToDo;
-    g_UiUpcalls.registerProgramHotkey = NoHotkey;
+    g_UiUpcalls.registerProgramHotkeys = NothingToDo;
+    g_UiUpcalls.unregisterProgramHotkeys = NothingToDo;
     g_UiUpcalls.loadDragCursors = NothingToDo;
     g_UiUpcalls.startTaskbarDropTarget = NoDropTarget;
     g_UiUpcalls.stopTaskbarDropTarget = NothingToDo;

@@ -76,8 +76,10 @@ struct UiUpcalls {
     int32_t (*startIconStore)();
     void (*stopIconStore)();
     void (*disposeFileWindowLock)();
-    // One of the program's fixed hotkeys on the main window; false when refused.
-    bool (*registerProgramHotkey)(int32_t id, UINT virtualKey);
+    // The program's fixed hotkeys on the main window: registered once the
+    // shell services run, unregistered at shutdown.
+    void (*registerProgramHotkeys)();
+    void (*unregisterProgramHotkeys)();
     void (*loadDragCursors)();
     // The taskbar drop-target thread and its window; false when the window
     // never came.

@@ -145,7 +145,8 @@ void ParseOption(CountedList* items, const Segment& segment, ConfigOptionSeen* s
     int32_t wordLength = 0;
     while (wordLength < segment.length && segment.upper[wordLength] != ends[0] && segment.upper[wordLength] != ends[1])
         ++wordLength;
-    const OptionWord* option = MatchOption(segment.upper, wordLength);
+    // An empty word would be a leading part of every option word.
+    const OptionWord* option = wordLength > 0 ? MatchOption(segment.upper, wordLength) : nullptr;
     if (!option) {
         AddFramedMessage(items, kTextUnknownOptionBefore, segment.original, wordLength, kTextUnknownOptionAfter);
         return;
@@ -202,8 +203,17 @@ CountedList* ParseCommandLine(const char* commandLine) {
             ParsePathAlone(items, original.CStr(), length);
         return items;
     }
+    // Text before the first option belongs to no option: it is named, not
+    // dropped, and taken as nothing.
+    const int32_t strayLength = static_cast<int32_t>(first - upperText);
+    if (strayLength > 0) {
+        AutoString stray(RcString{});
+        stray->InitBuffer(original.CStr(), strayLength);
+        TrimBlanks(stray.Get());
+        AddFramedMessage(items, kTextInvalidPathBefore, stray.CStr(), stray->GetLength(), kTextInvalidPathAfter);
+    }
     ConfigOptionSeen seen = kNoConfigOption;
-    int32_t start = static_cast<int32_t>(first - upperText) + 1;
+    int32_t start = strayLength + 1;
     while (start <= length) {
         const char* next = static_cast<const char*>(memchr(upperText + start, introducer, static_cast<size_t>(length - start)));
         const int32_t end = next ? static_cast<int32_t>(next - upperText) : length;

@@ -1,11 +1,10 @@
 #include "app/tray/global_hotkeys.h"
 
-#include <cstdlib>
-
 #include "foundation/config/numeric_settings.h"
 #include "foundation/containers/comparators.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/sorted_vector.h"
+#include "foundation/memory/memory_manager.h"
 #include "ui/window/window_list.h"
 
 namespace {
@@ -21,11 +20,13 @@ BOOL SystemUnregister(HWND window, int id) { return UnregisterHotKey(window, id)
 constexpr OrderComparator kById = CompareFirstInts<HotkeyEntry, &HotkeyEntry::id>;
 constexpr KeyComparator kWithId = CompareFirstIntKey<HotkeyEntry, &HotkeyEntry::id>;
 
-void FreeEntry(void* entry) { free(entry); }
+void FreeEntry(void* entry) { MemFree(entry); }
 
-void RegisterEntry(const HotkeyEntry& entry) {
-    const UINT modifiers = UINT(entry.modifiers & 0xFF) | HotkeyModifierChoice();
-    g_HotkeySystem.registerHotKey(g_MainWindow, entry.id, modifiers, UINT(entry.virtualKey));
+// A key another program holds is refused: that is no error to show. The
+// entry notes it and stays, so a later registration may still get the key.
+void RegisterEntry(HotkeyEntry* entry) {
+    const UINT modifiers = UINT(entry->modifiers & 0xFF) | HotkeyModifierChoice();
+    entry->registered = g_HotkeySystem.registerHotKey(g_MainWindow, entry->id, modifiers, UINT(entry->virtualKey)) != 0;
 }
 
 void EnsureList() {
@@ -71,10 +72,9 @@ void RegisterProgramHotkey(int32_t id, int32_t modifiers, int32_t virtualKey) {
         g_HotkeySystem.unregisterHotKey(g_MainWindow, id);
         RemoveVectorItemWith(&g_Hotkeys, listed, FreeEntry);
     }
-    HotkeyEntry* entry = static_cast<HotkeyEntry*>(malloc(sizeof(HotkeyEntry)));
-    if (!entry) return;
-    *entry = {id, modifiers, virtualKey};
-    RegisterEntry(*entry);
+    auto* entry = static_cast<HotkeyEntry*>(MemAlloc(sizeof(HotkeyEntry)));
+    *entry = {id, modifiers, virtualKey, false};
+    RegisterEntry(entry);
     g_Hotkeys.Insert(entry);
 }
 
@@ -88,9 +88,9 @@ void UnregisterProgramHotkey(int32_t id) {
 void ReregisterHotkeys() {
     EnsureList();
     for (int32_t i = 0; i < g_Hotkeys.Count(); ++i) {
-        const HotkeyEntry* entry = static_cast<const HotkeyEntry*>(g_Hotkeys.GetAt(i));
+        auto* entry = static_cast<HotkeyEntry*>(g_Hotkeys.GetAt(i));
         g_HotkeySystem.unregisterHotKey(g_MainWindow, entry->id);
-        RegisterEntry(*entry);
+        RegisterEntry(entry);
     }
 }
 

@@ -25,6 +25,7 @@ struct HotkeyEntry {
     int32_t id;
     int32_t modifiers;  // the registrant's own: 0 or MOD_SHIFT
     int32_t virtualKey;
+    bool registered;  // the system took it (false: another program holds the key)
 };
 
 // The system calls, replaceable so that tests count registrations.
@@ -40,7 +41,7 @@ void FreeHotkeyList();
 // The modifiers the option chooses now.
 UINT HotkeyModifierChoice();
 // Registers on the main window and lists the entry whether or not the
-// system took it.
+// system took it (a key another program holds is noted, not reported).
 void RegisterProgramHotkey(int32_t id, int32_t modifiers, int32_t virtualKey);
 void UnregisterProgramHotkey(int32_t id);
 // Every listed hotkey again with the current modifier choice.

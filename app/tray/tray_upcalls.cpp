@@ -48,11 +48,6 @@ HICON LargeOf(const IconRecord* icon) {
 
 HICON SmallOf(const IconRecord* icon) { return SmallIconOfId(icon->id); }
 
-bool RegisterFixedHotkey(int32_t id, UINT virtualKey) {
-    RegisterProgramHotkey(id, 0, int32_t(virtualKey));
-    return true;
-}
-
 }  // namespace
 
 void ConnectTrayUpcalls(const char* iconCachePath) {
@@ -66,7 +61,8 @@ void ConnectTrayUpcalls(const char* iconCachePath) {
     g_UiUpcalls.resetIconUseMarks = ClearKeptIcons;
     g_UiUpcalls.startIconStore = StartStore;
     g_UiUpcalls.stopIconStore = StopStore;
-    g_UiUpcalls.registerProgramHotkey = RegisterFixedHotkey;
+    g_UiUpcalls.registerProgramHotkeys = RegisterProgramHotkeys;
+    g_UiUpcalls.unregisterProgramHotkeys = UnregisterProgramHotkeys;
     g_UiUpcalls.startTaskbarDropTarget = StartDropWindow;
     g_UiUpcalls.stopTaskbarDropTarget = StopDropWindow;
     g_UiUpcalls.closeTaskbarItems = CloseTaskbarItems;

@@ -44,6 +44,8 @@ DWORD WINAPI WorkerThreadMain(void*) {
         if (!job) continue;
         job->function(job->argument);
         InterlockedExchange(&job->done, 1);
+        // The job may be gone from here on: its task can resume at any moment.
+        g_Upcalls.wakeMainLoop();
     }
 }
 
@@ -105,13 +107,11 @@ void RunOnWorkerThread(ThreadJobFunction function, void* argument) {
     // One pending job per task and at most 63 tasks: a slot is always free.
     VEL_ASSERT(placed);
     ReleaseSemaphore(g_JobSemaphore, 1, nullptr);
-    // No waiting mark: worker threads send no wake-up, so the input pump
-    // must keep polling while the job runs. The other tasks get at least one
-    // turn even when the worker is done at once, so that a burst of large
-    // reads cannot starve them.
-    do {
-        YieldTask();
-    } while (!JobDone(&job));
+    // The other tasks get at least one turn even when the worker is done at
+    // once, so that a burst of large reads cannot starve them. Then the task
+    // waits: the worker wakes the input pump when it is done.
+    YieldTask();
+    while (!JobDone(&job)) YieldWaiting();
 }
 
 void RunOnOwnThread(ThreadJobFunction function, void* argument) {

@@ -123,6 +123,21 @@ int PrintMenu(int seconds) {
     return 0;
 }
 
+// A key pressed with Ctrl and Alt held, as the keyboard would: the system's
+// hotkeys see it.
+int PressWithCtrlAlt(BYTE key) {
+    const BYTE keys[] = {VK_CONTROL, VK_MENU, key};
+    INPUT inputs[6] = {};
+    for (int i = 0; i < 3; ++i) {
+        inputs[i].type = INPUT_KEYBOARD;
+        inputs[i].ki.wVk = keys[i];
+        inputs[5 - i].type = INPUT_KEYBOARD;
+        inputs[5 - i].ki.wVk = keys[i];
+        inputs[5 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    return SendInput(6, inputs, sizeof(INPUT)) == 6 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +154,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && strcmp(argv[1], "gone") == 0) return WaitFor(argv[2], argv[3], false, atoi(argv[4])) ? 0 : 1;
     if (argc == 3 && strcmp(argv[1], "tip") == 0) return PrintTip(atoi(argv[2]));
     if (argc == 3 && strcmp(argv[1], "menu") == 0) return PrintMenu(atoi(argv[2]));
+    if (argc == 3 && strcmp(argv[1], "ctrl-alt-key") == 0) return PressWithCtrlAlt(static_cast<BYTE>(strtoul(argv[2], nullptr, 0)));
     if ((argc == 6 || argc == 7) && strcmp(argv[1], "post") == 0) {
         HWND window = FindWindowA(argv[2], argv[3]);
         if (!window) return 1;

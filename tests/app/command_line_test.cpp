@@ -80,6 +80,15 @@ const ParseCase kParseCases[] = {
     {"/QUIET", "0:The command line option /QUIET is unknown."},
     {"/Dirs=C:\\X", "0:The command line option /Dirs is unknown."},
     {"/X=C:\\A /DIR=C:\\B", "0:The command line option /X is unknown. | 1:C:\\B"},
+    // An empty word names no option (it would lead every word, the first
+    // of them starting without the stored configuration).
+    {"/", "0:The command line option / is unknown."},
+    {"/ DIR=C:\\X", "0:The command line option / is unknown."},
+    {"/=C:\\X /NOINI", "0:The command line option / is unknown. | 5:"},
+    {"/DIR=C:\\A /", "1:C:\\A | 0:The command line option / is unknown."},
+    // Text before the first option is named, never taken as a path.
+    {"C:\\OWN.INI /DIR=C:\\B", std::string("0:") + kInvalid + "C:\\OWN.INI\" on the command line is not valid. | 1:C:\\B"},
+    {"  stray words  /NOINI", std::string("0:") + kInvalid + "stray words\" on the command line is not valid. | 5:"},
 };
 
 TEST(CommandLineTest, OptionsPathsAndConflictsBecomeItems) {

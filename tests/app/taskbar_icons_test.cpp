@@ -248,11 +248,13 @@ TEST(Hotkeys, ARefusedRegistrationStaysListedAndIsTriedAgain) {
     const HotkeyEntry* entry = FindProgramHotkey(kHotkeyCdDoor);
     ASSERT_NE(nullptr, entry);
     EXPECT_EQ(VK_F12, entry->virtualKey);
+    EXPECT_FALSE(entry->registered) << "the key another program holds";
     g_HotkeySystem = {RecordRegister, RecordUnregister};
     ReregisterHotkeys();
     ASSERT_EQ(3u, g_Hotkeys.size());
     EXPECT_TRUE(g_Hotkeys[2].registering);
     EXPECT_EQ(kHotkeyCdDoor, g_Hotkeys[2].id);
+    EXPECT_TRUE(FindProgramHotkey(kHotkeyCdDoor)->registered);
     FreeHotkeyList();
     ResetHotkeySystem();
 }

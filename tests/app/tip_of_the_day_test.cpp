@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/startup/tip_of_the_day.h"
+#include "foundation/config/config_upcalls.h"
 #include "foundation/config/numeric_settings.h"
 #include "foundation/config/registry.h"
 #include "foundation/text/text_table.h"
@@ -57,10 +58,17 @@ void SetInstalled(bool installed) {
     }
 }
 
+bool g_HelpFileThere;
+bool HelpFileThere(const RcString& path) {
+    const std::string name(path.CStr());
+    return g_HelpFileThere && name.substr(name.rfind('\\') + 1) == "VELWIN.HLP";
+}
+
 struct TipCase {
     const char* name;
     bool noTipOption;
     bool installed;
+    bool helpFileThere;
     int32_t storedBefore;  // -100: none
     std::vector<std::string> popups;
     int32_t storedAfter;
@@ -72,20 +80,26 @@ TEST(TipOfTheDay, EachStartShowsTheNextTipAndRemembersTheOneAfter) {
     BuildTextTable();
     SetWinHelpFunctionForTesting(RecordHelp);
     const TipCase cases[] = {
-        {"first start", false, true, -100, {}, 0},
-        {"a tip", false, true, 3, {kTip + std::to_string(kFirstTipTopic + 3)}, 4},
-        {"the last tip, then the first", false, true, 15, {kTip + std::to_string(kFirstTipTopic + 15)}, 0},
-        {"a number beyond the last", false, true, 40, {kTip + std::to_string(kFirstTipTopic + 15)}, 0},
-        {"a negative number", false, true, -2, {kTip + std::to_string(kFirstTipTopic)}, 1},
-        {"not installed", false, false, 5, {kTip + std::to_string(kNotInstalledTopic)}, 5},
-        {"no tip at start", true, true, 5, {}, 5},
+        {"first start", false, true, true, -100, {}, 0},
+        {"a tip", false, true, true, 3, {kTip + std::to_string(kFirstTipTopic + 3)}, 4},
+        {"the last tip, then the first", false, true, true, 15, {kTip + std::to_string(kFirstTipTopic + 15)}, 0},
+        {"a number beyond the last", false, true, true, 40, {kTip + std::to_string(kFirstTipTopic + 15)}, 0},
+        {"a negative number", false, true, true, -2, {kTip + std::to_string(kFirstTipTopic)}, 1},
+        {"not installed", false, false, true, 5, {kTip + std::to_string(kNotInstalledTopic)}, 5},
+        {"no tip at start", true, true, true, 5, {}, 5},
+        // The help program is never started for a file that is not there
+        // (it would stay behind after the program).
+        {"not installed, no help file", false, false, false, 5, {}, 5},
+        {"a tip, no help file", false, true, false, 3, {}, 4},
     };
+    g_ConfigUpcalls.isExistingFile = HelpFileThere;
     const int32_t word = g_NumericSettings[0];
     for (const TipCase& c : cases) {
         SCOPED_TRACE(c.name);
         g_Popups.clear();
         g_NumericSettings[0] = c.noTipOption ? word | kNoTipAtStartBit : word & ~kNoTipAtStartBit;
         SetInstalled(c.installed);
+        g_HelpFileThere = c.helpFileThere;
         StoreTip(c.storedBefore);
         ShowTipOfTheDay();
         EXPECT_EQ(c.popups, g_Popups);
@@ -95,6 +109,7 @@ TEST(TipOfTheDay, EachStartShowsTheNextTipAndRemembersTheOneAfter) {
     SetInstalled(false);
     StoreTip(-100);
     SetWinHelpFunctionForTesting(nullptr);
+    ResetConfigUpcalls();
 }
 
 }  // namespace

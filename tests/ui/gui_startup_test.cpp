@@ -381,12 +381,9 @@ TEST_F(FrameMeasureTest, TheDefaultFixedFontHasOneWidthForEveryCharacter) {
     EXPECT_EQ(g_FontMetrics.fixedCharWidth * 8, wide.cx) << face;
 }
 
-std::vector<int32_t> g_Hotkeys;
-bool RecordHotkey(int32_t id, UINT virtualKey) {
-    g_Hotkeys.push_back(id);
-    g_Hotkeys.push_back(static_cast<int32_t>(virtualKey));
-    return true;
-}
+std::vector<std::string> g_Hotkeys;
+void RecordHotkeys() { g_Hotkeys.push_back("register"); }
+void RecordHotkeysGone() { g_Hotkeys.push_back("unregister"); }
 int32_t g_DropTargetStarts;
 bool CountDropTargetStart() {
     ++g_DropTargetStarts;
@@ -399,7 +396,8 @@ bool RefuseDropTarget() {
 int32_t FailingIconStore() { return kErrSystemResource; }
 
 TEST_F(StartupTest, StartupThenShutdownTwiceLeavesNoClassesOrWindowsBehind) {
-    g_UiUpcalls.registerProgramHotkey = RecordHotkey;
+    g_UiUpcalls.registerProgramHotkeys = RecordHotkeys;
+    g_UiUpcalls.unregisterProgramHotkeys = RecordHotkeysGone;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         g_Hotkeys.clear();
@@ -421,9 +419,9 @@ TEST_F(StartupTest, StartupThenShutdownTwiceLeavesNoClassesOrWindowsBehind) {
         EXPECT_EQ(RegisterClipboardFormatA("VEL_File"), g_ClipboardFormats.file);
         EXPECT_EQ(RegisterClipboardFormatA("VEL_SomeCmds"), g_ClipboardFormats.someCommands);
         EXPECT_FALSE(g_DesktopDirectory.IsEmpty());
-        const std::vector<int32_t> hotkeys = {4144, VK_F1, 4145, VK_F2, 4146, VK_F3, 4147, VK_F9, 4148, VK_F12};
-        EXPECT_EQ(hotkeys, g_Hotkeys);
+        EXPECT_EQ(std::vector<std::string>{"register"}, g_Hotkeys);
         ShutDown();
+        EXPECT_EQ((std::vector<std::string>{"register", "unregister"}), g_Hotkeys);
         EXPECT_EQ(std::vector<std::string>{}, OwnWindowsLeft());
         EXPECT_EQ(std::vector<std::string>{}, OwnClassesLeft());
         EXPECT_EQ(nullptr, g_MainWindow);
@@ -444,14 +442,14 @@ TEST_F(StartupTest, AFailingStepSkipsTheRestUpToTheEndSessionStep) {
         int32_t dropTargetStarts;
     };
     const Case cases[] = {
-        {"everything there", nullptr, CountDropTargetStart, true, 10, 1},
+        {"everything there", nullptr, CountDropTargetStart, true, 1, 1},
         {"icon store fails", FailingIconStore, CountDropTargetStart, false, 0, 0},
-        {"taskbar drop target fails", nullptr, RefuseDropTarget, true, 10, 1},
+        {"taskbar drop target fails", nullptr, RefuseDropTarget, true, 1, 1},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         ResetUiUpcalls();
-        g_UiUpcalls.registerProgramHotkey = RecordHotkey;
+        g_UiUpcalls.registerProgramHotkeys = RecordHotkeys;
         if (test.iconStore) g_UiUpcalls.startIconStore = test.iconStore;
         g_UiUpcalls.startTaskbarDropTarget = test.dropTarget;
         g_Hotkeys.clear();

@@ -8,7 +8,10 @@
 #include "foundation/config/config_file.h"
 #include "foundation/config/config_store.h"
 #include "foundation/config/config_upcalls.h"
+#include "foundation/tasks/upcalls.h"
 #include "foundation/tasks/user_question.h"
+#include "foundation/tasks/worker_threads.h"
+#include "ui/boxes/error_box.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/input/handed_over_block.h"
 #include "ui/input/input_loop.h"
@@ -217,6 +220,99 @@ TEST_F(SessionTest, ThePumpRunsAnAcceptedCommandLineAndRefusesABadBlockWithAMess
     EXPECT_TRUE(HandleOpen(unterminated));
     CloseHandle(event);
     CloseHandle(unterminated);
+}
+
+TEST_F(SessionTest, AHandOverNamingOneOfTheProgramsOwnMappingsLeavesItOpen) {
+    HANDLE own = Section(4096, "C:\\own");
+    NoteOwnMapping(own);
+    PostThreadMessageA(GetCurrentThreadId(), InstanceCommandLineMessage, reinterpret_cast<WPARAM>(own), 6);
+    Pump();
+    EXPECT_TRUE(g_HandedOver.empty());
+    EXPECT_EQ(AskedIds(), (std::vector<int>{kTextRefusedBlock}));
+    ASSERT_TRUE(HandleOpen(own));
+    const char* view = static_cast<const char*>(MapViewOfFile(own, FILE_MAP_READ, 0, 0, 7));
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view, "C:\\own");
+    UnmapViewOfFile(view);
+    CloseOwnMapping(own);
+    EXPECT_FALSE(IsOwnMapping(own));
+}
+
+// Refusals that come while the refusal box is open: the scripted box takes
+// two more hand-overs before it is answered.
+HANDLE s_Refused;
+int ScriptedAnswerTakingRefusals(const UserQuestion& question, void* context) {
+    if (s_Refused) {
+        HANDLE refused = s_Refused;
+        s_Refused = nullptr;
+        ReceiveHandedOverCommandLine(reinterpret_cast<WPARAM>(refused), 5);
+        ReceiveHandedOverCommandLine(reinterpret_cast<WPARAM>(refused), 9);
+    }
+    return ScriptedAnswer(question, context);
+}
+
+TEST_F(SessionTest, RefusalsWhileTheRefusalBoxIsOpenAreCountedNotShown) {
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SetUserQuestionHandler(ScriptedAnswerTakingRefusals, nullptr);
+    s_Refused = event;
+    const int32_t before = HandedOverRefusalsNotShown();
+    ReceiveHandedOverCommandLine(reinterpret_cast<WPARAM>(event), 5);
+    EXPECT_EQ(AskedIds(), (std::vector<int>{kTextRefusedBlock}));
+    EXPECT_EQ(HandedOverRefusalsNotShown() - before, 2);
+    // Once it is closed, the next refusal has a box again.
+    ReceiveHandedOverCommandLine(reinterpret_cast<WPARAM>(event), 5);
+    EXPECT_EQ(AskedIds(), (std::vector<int>{kTextRefusedBlock, kTextRefusedBlock}));
+    EXPECT_TRUE(HandleOpen(event));
+    CloseHandle(event);
+}
+
+// The real error box: its own loop takes the refusals queued behind the
+// first; a thread answers every box that shows.
+struct BoxAnswerer {
+    volatile bool stop;
+    volatile LONG answered;
+};
+
+DWORD WINAPI AnswerEveryErrorBox(void* argument) {
+    auto* answerer = static_cast<BoxAnswerer*>(argument);
+    for (int i = 0; i < 3000 && !answerer->stop; ++i) {
+        HWND box = FindWindowA(kErrorBoxClassName, nullptr);
+        if (!box || !IsWindowVisible(box)) {
+            Sleep(10);
+            continue;
+        }
+        InterlockedIncrement(&answerer->answered);
+        PostMessageA(box, WM_COMMAND, kFirstErrorBoxButtonId, 0);
+        for (int j = 0; j < 3000 && IsWindow(box); ++j) Sleep(10);
+    }
+    return 0;
+}
+
+int s_ErrorBoxAsks;
+int CountedErrorBox(const UserQuestion& question, void* context) {
+    ++s_ErrorBoxAsks;
+    return AskWithErrorBox(question, context);
+}
+
+TEST_F(SessionTest, TheErrorBoxOfARefusalCountsTheRefusalsQueuedBehindIt) {
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SetUserQuestionHandler(CountedErrorBox, nullptr);
+    s_ErrorBoxAsks = 0;
+    const int32_t before = HandedOverRefusalsNotShown();
+    const DWORD self = GetCurrentThreadId();
+    for (int i = 0; i < 3; ++i)
+        PostThreadMessageA(self, InstanceCommandLineMessage, reinterpret_cast<WPARAM>(event), 5 + i);
+    BoxAnswerer answerer = {false, 0};
+    HANDLE thread = CreateThread(nullptr, 0, AnswerEveryErrorBox, &answerer, 0, nullptr);
+    Pump();
+    answerer.stop = true;
+    WaitForSingleObject(thread, 60000);
+    CloseHandle(thread);
+    EXPECT_EQ(s_ErrorBoxAsks, 1);
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_EQ(HandedOverRefusalsNotShown() - before, 2);
+    EXPECT_TRUE(HandleOpen(event));
+    CloseHandle(event);
 }
 
 TEST_F(SessionTest, AHandOverReachesTheRunningInstanceOrSaysWhatWentWrong) {
@@ -553,7 +649,8 @@ TEST_F(EndSessionTest, AWindowThatStaysOpenMakesTheQueryAnswerNo) {
 
 // The main loop run while a thread of its own watches it: the thread can
 // wake the loop once it blocks (ending the user interface first), and a loop
-// still running after 15 s is rescued with a message, and so seen.
+// still running after 15 s is rescued (ended, and woken with a message),
+// and so seen.
 struct LoopWatch {
     bool wakeWhenBlocked;
     DWORD mainThread;
@@ -573,20 +670,30 @@ DWORD WINAPI WatchLoop(void* argument) {
     for (int i = 0; i < 1500 && !watch->done; ++i) Sleep(10);
     if (!watch->done) {
         watch->rescued = true;
+        *static_cast<volatile bool*>(&g_UserInterfaceEnding) = true;
         PostThreadMessageA(watch->mainThread, WM_NULL, 0, 0);
     }
     return 0;
 }
 
-void RunLoopWatched(LoopWatch* watch) {
+void DropQueuedMessages() {
     MSG stale;
     while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&stale);
+}
+
+// The queue as it is; RunLoopWatched drops what is queued first.
+void RunLoopWatchedOnQueue(LoopWatch* watch) {
     watch->mainThread = GetCurrentThreadId();
     HANDLE thread = CreateThread(nullptr, 0, WatchLoop, watch, 0, nullptr);
     MainInputLoop();
     watch->done = true;
     WaitForSingleObject(thread, 30000);
     CloseHandle(thread);
+}
+
+void RunLoopWatched(LoopWatch* watch) {
+    DropQueuedMessages();
+    RunLoopWatchedOnQueue(watch);
 }
 
 TEST_F(SessionTest, TheIdleLoopBlocksAndAWakeFromAnotherThreadEndsIt) {
@@ -607,6 +714,75 @@ TEST_F(SessionTest, ASleepingTaskWakesOnTimeWhileTheLoopIdles) {
     LoopWatch watch = {false, 0, false, false, false};
     RunLoopWatched(&watch);
     EXPECT_FALSE(watch.rescued) << "the loop blocked while a task slept";
+}
+
+// A job on a thread of its own that finishes exactly while the pump is
+// between its decision to wait and the wait itself.
+struct GatedJob {
+    HANDLE gate;     // opened by the pump's seam
+    HANDLE woken;    // set once the job's thread has given its wake
+    bool seamUsed;
+};
+GatedJob* s_Gated;
+
+void WaitAtGate(void* argument) { WaitForSingleObject(static_cast<GatedJob*>(argument)->gate, 30000); }
+
+void WakeAndNote() {
+    WakeMainLoop();
+    if (s_Gated) SetEvent(s_Gated->woken);
+}
+
+void FinishJobBeforeTheWait() {
+    if (!s_Gated || s_Gated->seamUsed) return;
+    s_Gated->seamUsed = true;
+    ResetEvent(s_Gated->woken);
+    SetEvent(s_Gated->gate);
+    WaitForSingleObject(s_Gated->woken, 30000);
+}
+
+void RunGatedJobThenEnd(void* argument) {
+    RunOnOwnThread(WaitAtGate, argument);
+    g_UserInterfaceEnding = true;
+}
+
+TEST_F(SessionTest, AWorkerFinishingJustBeforeTheWaitStillWakesTheLoop) {
+    GatedJob job = {CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr), false};
+    s_Gated = &job;
+    g_Upcalls.wakeMainLoop = WakeAndNote;
+    g_InputLoopBeforeWaitHook = FinishJobBeforeTheWait;
+    CreateTask(RunGatedJobThenEnd, &job, kTaskOrdinary);
+    LoopWatch watch = {false, 0, false, false, false};
+    RunLoopWatched(&watch);
+    g_InputLoopBeforeWaitHook = nullptr;
+    g_Upcalls.wakeMainLoop = WakeMainLoop;
+    s_Gated = nullptr;
+    CloseHandle(job.gate);
+    CloseHandle(job.woken);
+    EXPECT_TRUE(job.seamUsed) << "the loop never came to wait";
+    EXPECT_FALSE(watch.rescued) << "the wake was lost";
+}
+
+// The system's quit ends the main loop, also when an error box that was
+// open took it first and posted it again.
+TEST_F(SessionTest, AQuitMessageEndsTheMainLoop) {
+    struct Case {
+        const char* name;
+        bool throughErrorBox;
+    };
+    for (const Case& c : {Case{"posted", false}, Case{"kept by the error box", true}}) {
+        InitInputLoop();
+        DropQueuedMessages();
+        PostQuitMessage(7);
+        if (c.throughErrorBox) {
+            EXPECT_EQ(2, ShowErrorBox("A quit comes while this is open.", 2, "One\nTwo")) << "its last button";
+        }
+        LoopWatch watch = {false, 0, false, false, false};
+        RunLoopWatchedOnQueue(&watch);
+        EXPECT_TRUE(QuitMessageTaken()) << c.name;
+        EXPECT_FALSE(watch.rescued) << c.name << ": the quit was swallowed";
+        g_UserInterfaceEnding = false;
+    }
+    InitInputLoop();
 }
 
 TEST_F(SessionTest, AWakeWhileTheLoopRunsPostsNothing) {

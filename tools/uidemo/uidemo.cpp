@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "foundation/config/config_store.h"
 #include "foundation/memory/memory_manager.h"
@@ -177,10 +178,21 @@ void OpenDemoWindow(int32_t x, int32_t y, int32_t width, int32_t height, uint32_
 }
 
 // The window whose input the main input loop interprets; the input of the
-// others is only logged.
+// page's other windows is only logged. Windows that open later (the boxes
+// a control asks with) take their input like any program window.
 WindowSerialId g_ControlsWindow = kNoWindow;
 // The box page's boxes come and go: every window's input is interpreted.
 bool g_EveryWindowTakesInput = false;
+// The page's windows other than the controls window, once it stands.
+std::vector<WindowSerialId> g_LoggedOnlyWindows;
+
+void NoteLoggedOnlyWindows() {
+    if (g_EveryWindowTakesInput) return;
+    for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
+        const WindowSerialId id = link->window->GetId();
+        if (id != g_ControlsWindow) g_LoggedOnlyWindows.push_back(id);
+    }
+}
 
 void OpenControlsWindow() {
     AutoString text(RcString{});
@@ -197,16 +209,12 @@ void OpenControlsWindow() {
 
 // Tab, Enter, Esc and Alt+letters as key codes.
 // Every input event a window procedure records, also those the input loop
-// takes while it pumps messages itself.
+// takes while it pumps messages itself; a plain demo window's is dropped
+// once logged.
 void LogInputEvent(const InputEvent& event) {
     LogLine("input %#x %d %d %d", event.kind, event.x, event.y, event.window);
-}
-
-// Only the controls window's input goes on to the loop, unless every
-// window takes input.
-void DropOtherWindowsInput() {
-    if (g_PendingInput.kind == 0) return;
-    if (!g_EveryWindowTakesInput && g_PendingInput.window != g_ControlsWindow) g_PendingInput = InputEvent{};
+    for (WindowSerialId window : g_LoggedOnlyWindows)
+        if (event.window == window) g_PendingInput = InputEvent{};
 }
 
 bool FileExists(const char* path) { return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -303,19 +311,14 @@ int main(int argc, char** argv) {
         OpenControlsWindow();
         if (argc > 3 && strcmp(argv[3], "--bitmap-strip") == 0 && !OpenBitmapStripWindow(LogLine)) return 1;
     }
+    NoteLoggedOnlyWindows();
     LogLine("clicktime %u", g_ClickTime);
     LogLine("ready");
 
+    // The program's own loop step: its pump waits for messages while every
+    // task waits (a box's asker too), so the demo idles as the program does.
     while (g_WindowList.next != &g_WindowList && !FileExists(quitFile)) {
-        MSG message;
-        while (g_PendingInput.kind == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchInputMessage(&message);
-            DropOtherWindowsInput();
-        }
-        const int busy = MainInputLoopStep();
-        for (int turn = 0; turn < 8; ++turn) YieldTask();
-        if (!busy && g_PendingInput.kind == 0 && TaskCount() <= 1)
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        if (!MainInputLoopStep()) YieldWaiting();
     }
     LogLine("quit");
     CloseMenuDemo();

@@ -33,6 +33,12 @@ LRESULT CALLBACK ErrorBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARA
             PostQuitMessage(id - (kFirstErrorBoxButtonId - 1));
             return 0;
         }
+        // Esc (and the close command) answers with the last button, as the
+        // program's message boxes do; the button count is kept with the box.
+        if (id == IDCANCEL) {
+            PostQuitMessage(static_cast<int>(GetWindowLongPtrA(window, GWLP_USERDATA)));
+            return 0;
+        }
     }
     return DefDlgProcA(window, message, wParam, lParam);
 }
@@ -188,6 +194,8 @@ HWND TopLevelOf(HWND window) {
 int RunBoxLoop(HWND box, int buttonCount, std::vector<MSG>& keptForLater) {
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == nullptr && g_ErrorBoxThreadMessageFilter && g_ErrorBoxThreadMessageFilter(message))
+            continue;
         if (message.hwnd == nullptr && message.message == InstanceCommandLineMessage) {
             keptForLater.push_back(message);
             continue;
@@ -206,6 +214,7 @@ int ShowOwnBox(const char* className, const char* text, std::vector<RcString>& l
     HWND box = CreateWindowExA(0, className, kErrorBoxCaption, kErrorBoxStyle, 0, 0, 100, 100, g_MainWindow,
                                nullptr, GetModuleHandleA(nullptr), nullptr);
     if (box == nullptr) return kNoBox;
+    SetWindowLongPtrA(box, GWLP_USERDATA, static_cast<LONG_PTR>(labels.size()));
     const BoxMeasures measures = Measure(box, text, CountLines(text), labels);
     PlaceBox(box, measures);
     AddChildren(box, text, measures, labels);
@@ -266,6 +275,8 @@ RcString JoinButtonTexts(const int* textIds, int count) {
 }
 
 }  // namespace
+
+bool (*g_ErrorBoxThreadMessageFilter)(const MSG& message);
 
 int ShowErrorBoxOfClass(const char* className, const char* text, int buttonCount, const char* buttonTexts) {
     std::vector<RcString> labels = SplitButtonTexts(buttonTexts, ClampButtonCount(buttonCount));

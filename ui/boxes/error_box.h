@@ -40,5 +40,9 @@ int AskWithErrorBox(const UserQuestion& question, void* context);
 // Makes the error box the answer to every question (start-up calls it).
 void UseErrorBoxForQuestions();
 
+// While set, the box's loop first offers every thread message here; one
+// it takes (true) is neither dispatched nor kept for after the box.
+extern bool (*g_ErrorBoxThreadMessageFilter)(const MSG& message);
+
 constexpr const char* kErrorBoxClassName = "VEL_ERRORBOX";
 constexpr int kFirstErrorBoxButtonId = 101;

@@ -30,6 +30,9 @@ RcString HelpFilePath() {
 
 int ShowHelpPopup(uint32_t topic) {
     AutoString file(HelpFilePath());
+    // Without its file the help program would only stay behind, unseen,
+    // after the program ended.
+    if (!g_ConfigUpcalls.isExistingFile(file)) return 0;
     return g_WinHelp(g_MainWindow, file.CStr(), HELP_CONTEXTPOPUP, topic);
 }
 

@@ -9,7 +9,7 @@
 // the help program answered; any other opens the contents and returns 0.
 int ShowHelpContext(int32_t helpContext);
 // A topic of the help file in a popup window (the tip of the day); what the
-// help program answered.
+// help program answered. Nothing (0) when the help file is not there.
 int ShowHelpPopup(uint32_t topic);
 
 // The help program as ShowHelpContext reaches it; tests replace it, since no

@@ -13,6 +13,14 @@
 // Longest command line a block may announce.
 constexpr intptr_t kMaxHandedOverLength = 32767;
 
+// The program's own mappings: whoever creates a file mapping notes its
+// handle here for as long as it is open, so that a hand-over naming one of
+// them is refused and the handle never closed.
+void NoteOwnMapping(HANDLE mapping);
+// Forgets and closes it.
+void CloseOwnMapping(HANDLE mapping);
+bool IsOwnMapping(HANDLE handle);
+
 enum HandedOverVerdict {
     kBlockAccepted,      // text copied, the mapping closed
     kBlockEmpty,         // no handle or no length: only come forward
@@ -20,6 +28,7 @@ enum HandedOverVerdict {
     kBlockBadLength,     // negative or longer than kMaxHandedOverLength
     kBlockShortView,     // the mapping cannot be viewed as long as the announced text
     kBlockUnterminated,  // no NUL within the announced length
+    kBlockOwnMapping,    // one of the program's own mappings
 };
 
 // Checks and reads a block; the text is filled only when accepted. A block
@@ -29,5 +38,8 @@ HandedOverVerdict TakeHandedOverBlock(WPARAM handleValue, LPARAM length, RcStrin
 // The pump's answer to InstanceCommandLineMessage: a refused block gets an
 // error box; otherwise the handed-over text (empty without a block) goes to
 // the program's command-line upcall. The main window comes forward in
-// every case.
+// every case. Only one refusal box is open at a time: refusals while it is
+// open (the box's own loop hands them over at once) are counted instead.
 void ReceiveHandedOverCommandLine(WPARAM handleValue, LPARAM length);
+// Refusals not shown because a refusal box was open.
+int32_t HandedOverRefusalsNotShown();

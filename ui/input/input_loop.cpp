@@ -39,13 +39,14 @@ constexpr uint32_t kReleaseOrMove = kInputRelease | kInputHeldMove;
 // The lParam of a posted WM_SYSCHAR: one repeat, the Alt key down.
 constexpr LPARAM kSysCharFlags = 0x20000001;
 
-// Idle passes of the pump (all other tasks waiting) before it may block in
-// GetMessageA, and the input time units they must cover.
+// Idle passes of the pump (all other tasks waiting) before it may wait
+// without a time limit, and the input time units they must cover.
 constexpr int32_t kIdlePassesToBlock = 20;
 constexpr uint32_t kIdleUnitsToBlock = 16;
-// Idle passes after which an empty peek sleeps instead of spinning.
-constexpr int32_t kIdlePassesToSleep = 3;
-constexpr DWORD kIdleSleepMs = 20;
+// Idle passes after which an empty peek waits (for a message or a wake,
+// at most kIdleWaitMs) instead of spinning.
+constexpr int32_t kIdlePassesToWait = 3;
+constexpr DWORD kIdleWaitMs = 20;
 // One pump call handles the messages of this many input time units; after
 // a key it waits that long for the next message (key repeat).
 constexpr uint32_t kPumpSpanUnits = 2;
@@ -55,9 +56,13 @@ bool g_PressSeen;
 bool g_LastTakenWasKey;
 int32_t g_IdlePasses;
 uint32_t g_IdleStart;
-// Set only while the pump blocks in GetMessageA: wakers post only then.
-std::atomic<bool> g_BlockedInGetMessage;
-DWORD g_InputThread;
+// Set by every waker from any thread (auto-reset): a wake given while the
+// pump is still on its way into the wait ends that wait at once.
+HANDLE g_WakeEvent;
+// Set only while the pump waits without a time limit.
+std::atomic<bool> g_BlockedInWait;
+// The system's quit message arrived: the main loop ends.
+bool g_QuitMessageTaken;
 // Only the running loop blocks; a loop stepped by hand (tests placing events
 // on their own clock) never waits for messages.
 bool g_MainLoopRunning;
@@ -82,6 +87,36 @@ struct KeyTaskRecord {
     Control* control;
     int32_t key;
 };
+
+// The box a task that holds a window waits for is newer than that window:
+// the newest shown window after it that no task holds comes forward.
+void BringForwardWindowAfter(const WindowBase* busy) {
+    for (WindowLink* link = g_WindowList.next; link != &g_WindowList && link->window != busy; link = link->next) {
+        HWND handle = link->window->GetHandle();
+        if (!handle || !IsWindowVisible(handle) || link->window->Lock().IsHeldByOther()) continue;
+        SetForegroundWindow(handle);
+        return;
+    }
+}
+
+// The window an input event names, locked for the loop; null when it is
+// gone or held by a task that waits. The loop waits for a holder that is
+// still working; one that waits (for a box it asked, say) only the loop
+// can wake: waiting for its window would stop all input for good, so the
+// input is dropped and the box comes forward.
+WindowBase* LockWindowForInput(WindowSerialId id) {
+    if (id == kNoWindow) return nullptr;
+    for (;;) {
+        WindowBase* window = FindWindowBySerial(id);
+        if (!window) return nullptr;
+        if (!window->Lock().IsHeldByOther()) return LockWindowBySerial(id);
+        if (AllOtherTasksWaiting()) {
+            BringForwardWindowAfter(window);
+            return nullptr;
+        }
+        YieldWaiting();
+    }
+}
 
 // The loop took both locks; the task it starts holds them from now on.
 void AdoptLoopLocks(WindowBase* window) {
@@ -196,7 +231,8 @@ void HandleKey(const InputEvent& event) {
     const int32_t key = event.x;
     if (key == 0) return;
     LastInputWasKeyboard = true;
-    WindowBase* window = event.window == kNoWindow ? nullptr : LockWindowBySerial(event.window);
+    WindowBase* window = LockWindowForInput(event.window);
+    if (!window && event.window != kNoWindow && FindWindowBySerial(event.window)) return;
     if (window) window->clickedInto_ = false;
     WindowKeyView view(window);
     KeyRoute route = RouteKey(key, view);
@@ -302,15 +338,27 @@ bool IdleLongEnough(uint32_t now) {
            !ModalActivityOpen() && !DriveChangePending() && SleepingTaskCount() == 0;
 }
 
+// Waits until a message arrives that is new since the last look at the
+// queue, a waker sets the event, or the time is up.
+void WaitForMessageOrWake(DWORD milliseconds) {
+    if (milliseconds == INFINITE) {
+        if (g_InputLoopBeforeWaitHook) g_InputLoopBeforeWaitHook();
+        g_BlockedInWait = true;
+    }
+    if (g_WakeEvent) MsgWaitForMultipleObjects(1, &g_WakeEvent, FALSE, milliseconds, QS_ALLINPUT);
+    else MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+    g_BlockedInWait = false;
+}
+
 // After a key the user may be typing on: wait a little for the next message.
 bool AwaitMessageAfterKey(uint32_t pumpStart) {
     MSG message;
-    // Bounded by real sleeps too, so a clock that tests hold still cannot
-    // keep the pump here.
-    const DWORD longestSleeps = kPumpSpanUnits * kInputTimeUnitMs / kIdleSleepMs;
-    for (DWORD slept = 0; !PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE); ++slept) {
-        if (InputClockNow() - pumpStart >= kPumpSpanUnits || slept >= longestSleeps) return false;
-        Sleep(kIdleSleepMs);
+    // Bounded by the number of waits too, so a clock that tests hold still
+    // cannot keep the pump here.
+    const DWORD longestWaits = kPumpSpanUnits * kInputTimeUnitMs / kIdleWaitMs;
+    for (DWORD waited = 0; !PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE); ++waited) {
+        if (InputClockNow() - pumpStart >= kPumpSpanUnits || waited >= longestWaits) return false;
+        WaitForMessageOrWake(kIdleWaitMs);
     }
     return true;
 }
@@ -324,22 +372,28 @@ void HandleQueuedMessage(MSG* message) {
 }
 
 // One pass of the pump: false when it is done (nothing more to take now).
+// With nothing queued it waits for a message or a wake: a short while at
+// first, without a time limit once everything has been idle long enough.
+// A waker that comes between the look at the queue and the wait has set
+// the event already, so the wait ends at once.
 bool PumpOnce(uint32_t pumpStart) {
     const uint32_t now = InputClockNow();
     CountIdlePass(now);
     MSG message;
-    if (!IdleLongEnough(now) && !PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (g_LastTakenWasKey) {
-            if (!AwaitMessageAfterKey(pumpStart)) return false;
-        } else {
-            if (g_IdlePasses > kIdlePassesToSleep) Sleep(kIdleSleepMs);
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (!g_LastTakenWasKey) {
+            if (IdleLongEnough(now)) WaitForMessageOrWake(INFINITE);
+            else if (g_IdlePasses > kIdlePassesToWait) WaitForMessageOrWake(kIdleWaitMs);
             return false;
         }
+        if (!AwaitMessageAfterKey(pumpStart) || !PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
     }
-    g_BlockedInGetMessage = IdleLongEnough(now);
-    GetMessageA(&message, nullptr, 0, 0);
-    g_BlockedInGetMessage = false;
     g_IdlePasses = 0;
+    // The system's quit ends the loop; it is no message for a window.
+    if (message.message == WM_QUIT) {
+        g_QuitMessageTaken = true;
+        return false;
+    }
     HandleQueuedMessage(&message);
     return message.time / kInputTimeUnitMs - kPumpSpanUnits < pumpStart;
 }
@@ -349,7 +403,7 @@ bool PumpOnce(uint32_t pumpStart) {
 void PumpMessages() {
     const uint32_t pumpStart = InputClockNow();
     bool more = true;
-    while (more && g_PendingInput.kind == 0) {
+    while (more && g_PendingInput.kind == 0 && !g_QuitMessageTaken) {
         EnterNoSwitch();
         more = PumpOnce(pumpStart);
         LeaveNoSwitch();
@@ -359,7 +413,7 @@ void PumpMessages() {
 // A menu-bar command: only a code that names an item without sub-items
 // reaches the window.
 void HandleMenuItem(const InputEvent& event) {
-    WindowBase* window = event.window == kNoWindow ? nullptr : LockWindowBySerial(event.window);
+    WindowBase* window = LockWindowForInput(event.window);
     if (!window) return;
     const MenuTextItem* definition = window->GetMenuDefinition();
     const MenuTextItem* item = definition ? MenuItemOfCode(*definition, event.x) : nullptr;
@@ -381,17 +435,22 @@ void InitInputLoop() {
     g_IdlePasses = 0;
     g_Press.active = false;
     g_InputTaskFaults = 0;
-    g_InputThread = GetCurrentThreadId();
+    g_QuitMessageTaken = false;
+    // Kept for the life of the process: threads may still wake after the
+    // user interface ended.
+    if (!g_WakeEvent) g_WakeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     g_Upcalls.wakeMainLoop = WakeMainLoop;
 }
 
-bool InputLoopBlocked() { return g_BlockedInGetMessage; }
+bool InputLoopBlocked() { return g_BlockedInWait; }
 
 void WakeMainLoop() {
-    if (!g_BlockedInGetMessage.exchange(false)) return;
-    if (!g_MainWindow || !PostMessageA(g_MainWindow, WakeMessage, 0, 0))
-        PostThreadMessageA(g_InputThread, WakeMessage, 0, 0);
+    if (g_WakeEvent) SetEvent(g_WakeEvent);
 }
+
+bool QuitMessageTaken() { return g_QuitMessageTaken; }
+
+void (*g_InputLoopBeforeWaitHook)();
 
 uint32_t InputClockNow() { return CurrentTicks() / kInputTimeUnitMs; }
 
@@ -482,7 +541,7 @@ int32_t HitTestInputEvent(const InputEvent& event, ControlHit* hit, WindowBase* 
     if (tracking) {
         if (window->GetId() != event.window) return 0;
     } else {
-        window = LockWindowBySerial(event.window);
+        window = LockWindowForInput(event.window);
         if (!window) return 0;
         if (window->GetModalChild()) {
             window->clickedInto_ = false;
@@ -543,7 +602,7 @@ void MainInputLoop() {
     g_UserInterfaceEnding = false;
     g_QuitRequested = false;
     g_MainLoopRunning = true;
-    while (!g_UserInterfaceEnding) {
+    while (!g_UserInterfaceEnding && !g_QuitMessageTaken) {
         if (g_QuitRequested) {
             ProgramEndSequence();
             continue;
@@ -605,7 +664,7 @@ void MenuCommandTask(void* record) {
 int RunControlMouseTaskAndFocus(const ControlHit& hit, int32_t windowSerial, int32_t controlId) {
     StartMouseTask(hit);
     WaitForInputTask();
-    WindowBase* window = LockWindowBySerial(windowSerial);
+    WindowBase* window = LockWindowForInput(windowSerial);
     if (!window) return 0;
     Control* control = window->FindControlById(controlId);
     if (window->GetModalChild() || !control) {

@@ -41,11 +41,19 @@ void DispatchInputMessage(MSG* message);
 // Now, in input time units, from the one clock behind ticks and placed events.
 uint32_t InputClockNow();
 
-// Ends a GetMessageA the pump blocks in (after about a second of idle);
-// any thread may call it. Start-up installs it as g_Upcalls.wakeMainLoop.
+// Ends the pump's wait for messages, or the next one when the pump is not
+// waiting yet; any thread may call it. Start-up installs it as
+// g_Upcalls.wakeMainLoop.
 void WakeMainLoop();
-// Whether the pump blocks in GetMessageA now.
+// Whether the pump waits without a time limit now (after about a second of
+// idle).
 bool InputLoopBlocked();
+// Called when the pump has decided to wait without a time limit, just
+// before it waits (a seam for tests; null in the program).
+extern void (*g_InputLoopBeforeWaitHook)();
+// Whether the pump took the system's quit message (WM_QUIT): the main loop
+// then ends, as a message loop does on it.
+bool QuitMessageTaken();
 
 // Every control slot reached through an input task calls this exactly once,
 // when it needs no further input events.

@@ -43,12 +43,6 @@ struct StartRun {
     ScreenFacts screen;
 };
 
-struct FixedHotkey {
-    int32_t id;
-    UINT virtualKey;
-};
-constexpr FixedHotkey kFixedHotkeys[] = {{4144, VK_F1}, {4145, VK_F2}, {4146, VK_F3}, {4147, VK_F9}, {4148, VK_F12}};
-
 // What GuiStartup replaced, given back by GuiShutdown.
 FoundationUpcalls g_UpcallsBeforeStart;
 bool g_Started;
@@ -173,7 +167,7 @@ bool MeasureFrames(StartRun&) {
 
 bool StartShellAndHotkeys(StartRun&) {
     if (!StartOleAndAllocator()) return false;
-    for (const FixedHotkey& hotkey : kFixedHotkeys) g_UiUpcalls.registerProgramHotkey(hotkey.id, hotkey.virtualKey);
+    g_UiUpcalls.registerProgramHotkeys();
     return true;
 }
 
@@ -249,8 +243,7 @@ void GuiShutdown(bool endSessionWaitsForFinish) {
     FreeSpecialFolders();
     g_UiUpcalls.stopTaskbarDropTarget();
     if (!endSessionWaitsForFinish) StopEndSessionThread();
-    if (g_OleStarted)
-        for (const FixedHotkey& hotkey : kFixedHotkeys) UnregisterHotKey(g_MainWindow, hotkey.id);
+    if (g_OleStarted) g_UiUpcalls.unregisterProgramHotkeys();
     StopOleAndAllocator();
     g_UiUpcalls.stopIconStore();
     SetTaskError(0);

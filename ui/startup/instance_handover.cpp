@@ -21,9 +21,10 @@ HANDLE MappingWithText(const char* text, size_t length) {
     HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                         static_cast<DWORD>(length + 1), nullptr);
     if (!mapping) return nullptr;
+    NoteOwnMapping(mapping);
     void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, length + 1);
     if (!view) {
-        CloseHandle(mapping);
+        CloseOwnMapping(mapping);
         return nullptr;
     }
     std::memcpy(view, text, length + 1);
@@ -51,7 +52,7 @@ HandOverResult HandOverCommandLine(DWORD processId, DWORD threadId, const char* 
         HANDLE mapping = process ? MappingWithText(commandLine, length) : nullptr;
         if (mapping) {
             remote = DuplicateInto(process, mapping);
-            CloseHandle(mapping);
+            CloseOwnMapping(mapping);
         }
     }
     const bool carried = length == 0 || remote != nullptr;

@@ -94,37 +94,29 @@ TEST(WorkerThreads, JobsRunDirectlyWithoutATaskSystem) {
 volatile LONG g_Wakes = 0;
 void CountWake() { InterlockedIncrement(&g_Wakes); }
 
-TEST_F(TaskSystemTest, OwnThreadJobWaitsMarkedAndWakesTheMainLoop) {
+// Both kinds of job: the waiting task is marked, so the main loop may
+// block, and the thread wakes the loop once the job is done.
+TEST_F(TaskSystemTest, JobWaitsMarkedAndItsThreadWakesTheMainLoop) {
     g_Upcalls.wakeMainLoop = CountWake;
-    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    volatile LONG started = 0;
-    JobTask task{{release, &started}, true};
-    CreateTask(HandJobOver, &task, kTaskOrdinary);
-    InterlockedExchange(&g_Wakes, 0);
-    ASSERT_TRUE(RunUntil([&] { return Read(&started) == 1; }));
-    // The waiting task is marked: the main loop may block until the thread wakes it.
-    YieldWaiting();
-    EXPECT_TRUE(AllOtherTasksWaiting());
-    EXPECT_EQ(0, Read(&g_Wakes));
-    SetEvent(release);
-    ASSERT_TRUE(RunUntil([] { return TaskCount() == 1; }));
-    EXPECT_TRUE(task.done);
-    EXPECT_NE(GetCurrentThreadId(), task.job.threadId);
-    EXPECT_EQ(1, Read(&g_Wakes));
-    CloseHandle(release);
-}
-
-TEST_F(TaskSystemTest, WorkerJobWaitKeepsThePumpPolling) {
-    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    volatile LONG started = 0;
-    JobTask task{{release, &started}, false};
-    CreateTask(HandJobOver, &task, kTaskOrdinary);
-    ASSERT_TRUE(RunUntil([&] { return Read(&started) == 1; }));
-    YieldWaiting();
-    EXPECT_FALSE(AllOtherTasksWaiting()) << "workers send no wake-up";
-    SetEvent(release);
-    ASSERT_TRUE(RunUntil([] { return TaskCount() == 1; }));
-    CloseHandle(release);
+    for (const bool own : {true, false}) {
+        HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        volatile LONG started = 0;
+        JobTask task{{release, &started}, own};
+        CreateTask(HandJobOver, &task, kTaskOrdinary);
+        InterlockedExchange(&g_Wakes, 0);
+        ASSERT_TRUE(RunUntil([&] { return Read(&started) == 1; }));
+        YieldWaiting();
+        EXPECT_TRUE(AllOtherTasksWaiting()) << (own ? "own thread" : "worker");
+        EXPECT_EQ(0, Read(&g_Wakes));
+        SetEvent(release);
+        ASSERT_TRUE(RunUntil([] { return TaskCount() == 1; }));
+        EXPECT_TRUE(task.done);
+        EXPECT_NE(GetCurrentThreadId(), task.job.threadId);
+        // The wake follows the done mark the task resumed on.
+        for (int i = 0; i < 30000 && Read(&g_Wakes) == 0; ++i) Sleep(1);
+        EXPECT_EQ(1, Read(&g_Wakes)) << (own ? "own thread" : "worker");
+        CloseHandle(release);
+    }
 }
 
 }  // namespace
