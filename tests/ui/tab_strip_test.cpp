@@ -239,12 +239,65 @@ TEST_F(TabStripTest, KeysAndClicksSelectATabAndLayTheWindowOut) {
     }
 }
 
-TEST_F(TabStripTest, OnlyAltLeftAndRightAreTheStripsOwnKeys) {
+TEST_F(TabStripTest, TabReachesTheStripWhoseArrowsTurnThePages) {
+    Open(1);
+    const struct Step {
+        const char* name;
+        int32_t key;
+        int32_t focus;
+        int32_t selected;
+    } steps[] = {
+        {"the strip has the focus first", 0, kStripId, 1},
+        {"Tab goes to the page", kKeyTab, kPageButtonId, 1},
+        {"Tab comes back to the strip", kKeyTab, kStripId, 1},
+        {"Right turns to the next page and keeps the focus", kKeyRight, kStripId, 2},
+        {"Right on the last tab stays", kKeyRight, kStripId, 2},
+        {"Left turns back", kKeyLeft, kStripId, 1},
+        {"Shift+Tab goes to the page", kKeyShiftTab, kPageButtonId, 1},
+        {"Left on the page's button is the button's", kKeyLeft, kStripId, 1},
+    };
+    for (const Step& step : steps) {
+        if (step.key) PressKey(step.key);
+        ASSERT_NE(window->GetFocusControl(), nullptr) << step.name;
+        EXPECT_EQ(window->GetFocusControl()->GetId(), step.focus) << step.name;
+        EXPECT_EQ(window->selected, step.selected) << step.name;
+        EXPECT_EQ(Strip()->GetSelected(), step.selected) << step.name;
+        EXPECT_EQ(Strip()->IsFocused(), step.focus == kStripId) << step.name;
+    }
+    EXPECT_EQ(g_InputTaskFaults, 0);
+    EXPECT_EQ(g_InputLoopLock.count, 0);
+}
+
+TEST_F(TabStripTest, CtrlTabTurnsThePagesWhereverTheFocusIs) {
+    const struct Case {
+        const char* name;
+        int32_t from, key, to;
+    } cases[] = {
+        {"Ctrl+Tab selects the next tab", 0, kKeyCtrlTab, 1},
+        {"Ctrl+Tab on the last tab wraps to the first", 2, kKeyCtrlTab, 0},
+        {"Shift+Ctrl+Tab selects the previous tab", 2, kKeyShiftCtrlTab, 1},
+        {"Shift+Ctrl+Tab on the first tab wraps to the last", 0, kKeyShiftCtrlTab, 2},
+    };
+    for (const Case& c : cases) {
+        Open(c.from);
+        window->FocusControlById(kPageButtonId);
+        PressKey(c.key);
+        EXPECT_EQ(window->selected, c.to) << c.name;
+        EXPECT_EQ(Strip()->GetSelected(), c.to) << c.name;
+        for (const ControlEvent& event : window->events)
+            EXPECT_NE(event.id, kPageButtonId) << c.name << ": the page's button was not operated";
+        EXPECT_EQ(g_InputTaskFaults, 0) << c.name;
+        delete window;
+    }
+}
+
+TEST_F(TabStripTest, TheStripsOwnKeysTurnPagesWhereverTheFocusIs) {
     Open(0);
     const struct Case {
         int32_t key;
         bool wanted;
-    } cases[] = {{kKeyAltLeft, true}, {kKeyAltRight, true}, {Alt('V'), false}, {kKeyLeft, false}, {'v', false}};
+    } cases[] = {{kKeyAltLeft, true}, {kKeyAltRight, true}, {kKeyCtrlTab, true}, {kKeyShiftCtrlTab, true},
+                 {Alt('V'), false},   {kKeyLeft, false},    {kKeyTab, false},     {'v', false}};
     for (const Case& c : cases) EXPECT_EQ(Strip()->WantsKey(c.key), c.wanted) << c.key;
     // A key no tab claims is handed to the accelerator lookup, which
     // releases the loop itself.

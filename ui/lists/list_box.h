@@ -55,6 +55,8 @@ public:
     void TrackMouse(ControlHit* hit) override;
     void OnEvent(const ControlEvent& event) override;
     void OnKey(int32_t key) override;
+    // The wheel: it scrolls the rows and leaves the current item.
+    bool WantsKey(int32_t key) override;
     void OnGotFocus() override;
     void OnLostFocus() override;
 
