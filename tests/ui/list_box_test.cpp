@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "foundation/tasks/ticks.h"
+#include "foundation/text/text_metrics.h"
 #include "ui/controls/key_control.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
@@ -282,6 +283,22 @@ TEST_F(ListBoxTest, KeysMoveTheCurrentItemByRowsPagesAndEnds) {
     EXPECT_EQ(window->seen[0].event.value2, -1) << "an empty list's key events name item -1";
     EXPECT_EQ(window->seen[0].event.code, (kKeyF1 + 1) + kKeyEventCode);
     (void)empty;
+}
+
+TEST_F(ListBoxTest, ItemTextStandsAMarginRightOfThePanesEdge) {
+    VectorList* list = MakeList(Numbered(20), 0, 0);
+    const int32_t pane = list->GetPane();
+    int32_t texts = 0;
+    DisplayList& records = window->GetDisplayList();
+    for (DisplayRecord* r = records.First(); r != records.End(); r = r->next) {
+        if (r->pane != pane || r->kind != kDisplayText) continue;
+        ++texts;
+        EXPECT_EQ(r->left, kListItemMargin) << r->Text()->CStr();
+    }
+    EXPECT_GE(texts, 5);
+    AutoString text(RcString{});
+    text->InitCStr("Item 3");
+    EXPECT_EQ(list->ListBox::ItemWidth(3), TextWidth(text) + kListItemMargin) << "the margin counts in the width";
 }
 
 TEST_F(ListBoxTest, TheWheelScrollsTheRowsAndLeavesTheCurrentItem) {

@@ -7,6 +7,7 @@
 #include "tests/ui/loop_test_support.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "foundation/text/text_metrics.h"
@@ -107,7 +108,7 @@ protected:
 int32_t ExpectedTabWidth(const WindowBase& window, const char* name) {
     AutoString text(Text(name));
     const int32_t label = TextWidth(text, window.GetDc());
-    return std::max(label, g_FontMetrics.widestChar + g_FontMetrics.blankWidth) + 2 * g_FontMetrics.blankWidth + 4;
+    return std::max(label, g_FontMetrics.widestChar + g_FontMetrics.blankWidth) + 2 * g_FontMetrics.blankWidth + 8;
 }
 
 TEST_F(TabStripTest, TabWidthsAndTheStripsRectangleFollowTheFont) {
@@ -123,12 +124,36 @@ TEST_F(TabStripTest, TabWidthsAndTheStripsRectangleFollowTheFont) {
     EXPECT_EQ(TabWidthTotal(all), 6 + sum);
     // A one-letter name is as wide as the widest character and a blank.
     AutoString narrow(Text("\bI"));
-    EXPECT_EQ(TabWidthTotal(narrow), 6 + g_FontMetrics.widestChar + 3 * g_FontMetrics.blankWidth + 4);
+    EXPECT_EQ(TabWidthTotal(narrow), 6 + g_FontMetrics.widestChar + 3 * g_FontMetrics.blankWidth + 8);
     EXPECT_EQ(Strip()->GetLeft(), kStripX + 2);
     EXPECT_EQ(Strip()->GetTop(), kStripY + 4);
     EXPECT_EQ(Strip()->GetRight(), kStripX + 6 + sum - 5);
     EXPECT_EQ(Strip()->GetBottom(), kStripY + g_FontMetrics.lineHeight + 7);
     EXPECT_EQ(window->GetHelpContext(), kStripHelp) << "the strip's help context becomes the window's";
+}
+
+// A blank and the edge's 2 pixels stay free beside every label, also where
+// the selected tab reaches 2 pixels over a neighbour.
+TEST_F(TabStripTest, LabelsStandABlankClearOfTheEdges) {
+    for (int32_t selected = 0; selected < kTabs; ++selected) {
+        Open(selected);
+        const char* labels[kTabs] = {"General", "View", "Fonts"};
+        for (int32_t i = 0; i < kTabs; ++i) {
+            const DisplayRecord* label = nullptr;
+            DisplayList& records = window->GetDisplayList();
+            for (DisplayRecord* r = records.First(); r != records.End(); r = r->next)
+                if (r->pane == kPaneWindow && r->kind == kDisplayText && strcmp(r->Text()->CStr(), labels[i]) == 0)
+                    label = r;
+            ASSERT_NE(label, nullptr) << labels[i];
+            int32_t left = Strip()->TabLeft(i), right = left + Strip()->TabWidth(i) - 1;
+            if (i == selected + 1) left += 2;
+            if (i + 1 == selected) right -= 2;
+            const int32_t clear = 2 + g_FontMetrics.blankWidth;
+            EXPECT_GE(label->left - left, clear) << labels[i] << " with tab " << selected << " selected";
+            EXPECT_GE(right - label->right, clear) << labels[i] << " with tab " << selected << " selected";
+        }
+        delete window;
+    }
 }
 
 TEST_F(TabStripTest, TabButtonsCarryTheLettersUnderSubIds) {

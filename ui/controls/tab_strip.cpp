@@ -43,7 +43,9 @@ int32_t LineCountOf(const RcString& names) { return names.IsEmpty() ? 0 : names.
 
 int32_t TabWidthOf(const RcString& name) {
     const int32_t narrowest = g_FontMetrics.widestChar + g_FontMetrics.blankWidth;
-    return std::max(TextWidth(name), narrowest) + 2 * g_FontMetrics.blankWidth + kTabPadding;
+    // A blank and the edge on each side, and room for the selected tab's
+    // overhang, so that no label touches an edge.
+    return std::max(TextWidth(name), narrowest) + 2 * g_FontMetrics.blankWidth + kTabPadding + 2 * kOverhang;
 }
 
 int32_t PageTopOf(int32_t y) { return y + g_FontMetrics.lineHeight + kPageTopBelowLine; }
