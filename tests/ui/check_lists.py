@@ -293,7 +293,8 @@ def main():
             if got != tree_colours[colour]:
                 failures.append("%s shows %s, expected %s" % (name, got, tree_colours[colour]))
 
-        xdotool("mousemove", *screen(tree[0] + 60, tree[1] + 5 * tree_pitch + 4), "click", 1)
+        # The click makes the root current and gives the tree the focus.
+        xdotool("mousemove", *screen(tree[0] + 60, tree[1] + 4), "click", 1)
         time.sleep(QUIET_SECONDS)
         xdotool("key", "Down", "Down", "Down", "Down", "plus")
         log.wait_for(lambda ls: last(ls, "tree") and last(ls, "tree")[1] == "expanded", "the tree's '+'",

@@ -4,9 +4,11 @@
 // drags outside the pane, keys, and one release of the loop on every path.
 #include "tests/ui/lists_test_support.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ui/controls/key_control.h"
+#include "ui/controls/push_button.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/lists/grid_view.h"
 #include "ui/lists/list_keys.h"
@@ -25,12 +27,14 @@ public:
         drawn.push_back(row);
         if (row == unreadableRow) return false;
         AutoString text(RcString{});
-        text->InitCStr(("Row " + std::to_string(row)).c_str());
+        text->InitCStr(TextOf(row).c_str());
         GetOwner()->DrawText(-GetFirstColumn() * kCellWidth, y, text, -1, GetPane());
         return true;
     }
     void SyncCaret() override { SetCaretCell(caretColumn, caretRow); }
+    std::string TextOf(int32_t row) const { return "Row " + std::to_string(row) + (row % 2 ? "" : evenTail); }
     std::vector<int32_t> drawn;
+    std::string evenTail;
     int32_t unreadableRow = -1;
     int32_t caretColumn = 0, caretRow = 0;
 };
@@ -134,6 +138,49 @@ TEST_F(GridViewTest, MovingTheCaretBelowTheViewScrollsOneRowAndDrawsOnlyTheBotto
     EXPECT_EQ(grid->GetFirstRow(), 35) << "the first row stays within the content";
 }
 
+// Every pixel of a row right of its text shows the window colour: no
+// letters of the text that stood there before a scroll.
+void ExpectNothingRightOfTheTexts(RecordingWindow* window, TextGrid* grid, const char* name) {
+    SubWindow* pane = window->GetSubWindow(grid->GetPane());
+    ASSERT_NE(pane, nullptr);
+    const COLORREF blank = ColourOf(kColourWindow);
+    for (int32_t row = 0; row < grid->GetVisibleRows(); ++row) {
+        const std::string text = grid->TextOf(grid->GetFirstRow() + row);
+        SIZE size = {0, 0};
+        GetTextExtentPoint32A(pane->dc, text.c_str(), static_cast<int>(text.size()), &size);
+        const int32_t end = size.cx - grid->GetFirstColumn() * kCellWidth;
+        int32_t stale = 0;
+        for (int32_t x = std::max(end, 0) + 1; x < pane->width; ++x)
+            for (int32_t y = row * kCellHeight; y < (row + 1) * kCellHeight; y += 3)
+                if (GetPixel(pane->dc, x, y) != blank) ++stale;
+        EXPECT_EQ(stale, 0) << name << ": row " << row << " shows pixels right of \"" << text << "\"";
+    }
+}
+
+TEST_F(GridViewTest, RowsAScrollUncoversShowOnlyTheirOwnText) {
+    TextGrid* grid = MakeGrid(60, 40, 0, 0, 300, 160);
+    grid->evenTail = " Oak Quince Spruce Vine";
+    grid->DrawRows(0, grid->GetVisibleRows());
+    Settle();
+    ExpectNothingRightOfTheTexts(window, grid, "before scrolling");
+    const int32_t lastRow = grid->GetVisibleRows() - 1;
+    grid->caretRow = lastRow;
+    grid->MoveCaretBy(0, 1, 2);
+    grid->caretRow = lastRow + 1;
+    ASSERT_EQ(grid->GetFirstRow(), 1);
+    ExpectNothingRightOfTheTexts(window, grid, "a row down");
+    grid->caretRow = 1;
+    grid->MoveCaretBy(0, -1, 2);
+    grid->caretRow = 0;
+    ASSERT_EQ(grid->GetFirstRow(), 0);
+    ExpectNothingRightOfTheTexts(window, grid, "a row up");
+    for (int32_t column = 1; column <= 3; ++column) {
+        grid->ScrollTo(column, 0, 1);
+        ASSERT_EQ(grid->GetFirstColumn(), column);
+        ExpectNothingRightOfTheTexts(window, grid, ("column " + std::to_string(column)).c_str());
+    }
+}
+
 TEST_F(GridViewTest, ARowTheContentCannotDrawStopsTheRedrawAndHidesTheCaret) {
     TextGrid* grid = MakeGrid(34, 40, 1, 1);
     ASSERT_TRUE(grid->IsCaretShown());
@@ -179,8 +226,55 @@ TEST_F(GridViewTest, KeysReachTheWindowWithTheCaretCell) {
     (void)grid;
 }
 
+TEST_F(GridViewTest, TabLeavesTheViewForTheNextControlAndBack) {
+    AutoString label(RcString{});
+    label->InitCStr("Button");
+    new PushButton(20, 200, 80, 24, window, 1, label, kButtonTakesFocus, kNoHelpContext);
+    MakeGrid(34, 40, 3, 7);
+    new PushButton(120, 200, 80, 24, window, 9, label, kButtonTakesFocus, kNoHelpContext);
+    window->FocusControlById(kGridId);
+    const struct Case {
+        int32_t key;
+        int32_t focus;
+    } cases[] = {{kKeyTab, 9}, {kKeyShiftTab, kGridId}, {kKeyShiftTab, 1}, {kKeyTab, kGridId}};
+    for (const Case& c : cases) {
+        PressKey(c.key);
+        ASSERT_NE(window->GetFocusControl(), nullptr);
+        EXPECT_EQ(window->GetFocusControl()->GetId(), c.focus) << "key " << c.key;
+        for (const SeenEvent& seen : window->seen)
+            EXPECT_NE(seen.event.id, kGridId) << "the window heard the grid's key " << c.key;
+    }
+    EXPECT_EQ(g_InputTaskFaults, 0);
+}
+
+TEST_F(GridViewTest, TheWheelScrollsTheViewAndLeavesTheCaret) {
+    const struct Case {
+        const char* name;
+        int32_t firstRow, wheelRows;
+        int32_t expectedFirst;
+    } cases[] = {
+        {"three rows down", 0, 3, 3},
+        {"three rows up", 10, -3, 7},
+        {"not above the first row", 1, -3, 0},
+        {"not below the last page", 33, 3, 35},
+        {"a page down keeps a row in view", 0, kWheelPage, 4},
+        {"a page up", 10, -kWheelPage, 6},
+    };
+    for (const Case& c : cases) {
+        TextGrid* grid = MakeGrid(34, 40, 3, 7);
+        grid->ScrollTo(0, c.firstRow, kRedrawAllRows);
+        PressKey(WheelKey(c.wheelRows));
+        EXPECT_EQ(grid->GetFirstRow(), c.expectedFirst) << c.name;
+        EXPECT_EQ(grid->GetCaretRow(), 7) << c.name;
+        EXPECT_TRUE(window->seen.empty()) << c.name << ": the window hears no key";
+        EXPECT_EQ(g_InputTaskFaults, 0) << c.name;
+        window->Relayout();
+    }
+}
+
 TEST_F(GridViewTest, EveryKeyAndActionPathReleasesTheLoopOnce) {
-    const int32_t keys[] = {kKeyDown, kKeyUp, kKeyPageDown, kKeyTab, 'x', kKeyEnter, kKeyEscape};
+    const int32_t keys[] = {kKeyDown, kKeyUp, kKeyPageDown, kKeyTab, kKeyShiftTab, 'x', kKeyEnter, kKeyEscape,
+                            WheelKey(3)};
     for (bool handlerReleases : {false, true}) {
         window->releasesItself = handlerReleases;
         for (int32_t key : keys) {

@@ -90,6 +90,18 @@ void TabStripTakesAltS(FakeWindow& w) {
     w.focus = true;
     w.focusWants = {kAltS};
 }
+void TabStripTakesCtrlTab(FakeWindow& w) {
+    w.tabStripWants = {kKeyCtrlTab, kKeyShiftCtrlTab};
+    w.focus = true;
+}
+void MinimizedWithTabs(FakeWindow& w) {
+    TabStripTakesCtrlTab(w);
+    w.minimized = true;
+}
+void FocusListTakesTheWheel(FakeWindow& w) {
+    w.focus = true;
+    w.focusWants = {WheelKey(3), WheelKey(-3)};
+}
 void FocusTakesAltS(FakeWindow& w) {
     w.focus = true;
     w.focusWants = {kAltS};
@@ -124,6 +136,12 @@ TEST(KeyRouting, EachKeyGoesWhereTheUserExpects) {
         {"Ctrl+Tab cycles forward", kKeyCtrlTab, Minimized, kRouteCycleWindows, -1, 0},
         {"Shift+Ctrl+Tab cycles backward", kKeyShiftCtrlTab, Plain, kRouteCycleWindows, -1, 1},
         {"Ctrl+Tab not for a blocked window", kKeyCtrlTab, Blocked, kRouteNothing, -1, 0},
+        {"Ctrl+Tab turns the page of a window with tabs", kKeyCtrlTab, TabStripTakesCtrlTab, kRouteTabStrip, -1, 0},
+        {"Shift+Ctrl+Tab turns it back", kKeyShiftCtrlTab, TabStripTakesCtrlTab, kRouteTabStrip, -1, 0},
+        {"Ctrl+Tab on a minimised window with tabs cycles", kKeyCtrlTab, MinimizedWithTabs, kRouteCycleWindows, -1, 0},
+        {"the wheel scrolls a focus list", WheelKey(-3), FocusListTakesTheWheel, kRouteFocusControl, -1, 0},
+        {"the wheel passes a control that does not scroll", WheelKey(3), FocusWantsNothing, kRouteNothing, -1, 0},
+        {"the wheel without a focus control", WheelKey(3), Plain, kRouteNothing, -1, 0},
         {"Ctrl+Alt+Space opens the title menu", kKeyCtrlAltSpace, Plain, kRouteTitleContextMenu, -1, 0},
         {"Ctrl+Alt+Space without a window", kKeyCtrlAltSpace, Gone, kRouteNothing, -1, 0},
         {"Ctrl+Alt+F4 exits even without a window", kKeyCtrlAltF4, Gone, kRouteExit, -1, 0},
@@ -141,6 +159,39 @@ TEST(KeyRouting, EachKeyGoesWhereTheUserExpects) {
     }
 }
 
+TEST(KeyRouting, WheelTurnsBecomeRowsAsTheSystemSets) {
+    const struct Case {
+        const char* name;
+        uint32_t lines;
+        std::vector<int32_t> deltas;
+        std::vector<int32_t> rows;  // per turn; 0 no key yet
+    } cases[] = {
+        {"a notch away scrolls up by the rows set", 3, {120}, {-3}},
+        {"a notch toward the user scrolls down", 3, {-120}, {3}},
+        {"one row per notch", 1, {-120, -120}, {1, 1}},
+        {"small turns add up to a row", 3, {-20, -20, -20, -20}, {0, 1, 0, 1}},
+        {"a turn back starts anew", 3, {-30, 30, 30}, {0, 0, -1}},
+        {"no rows set: the wheel does nothing", 0, {-120}, {0}},
+        {"pages instead of rows", kWheelScrollsPages, {-120, 60, 60}, {kWheelPage, 0, -kWheelPage}},
+    };
+    for (const Case& c : cases) {
+        int32_t pending = 0;
+        for (size_t i = 0; i < c.deltas.size(); ++i) {
+            const int32_t key = WheelKeyFor(&pending, c.deltas[i], c.lines);
+            if (c.rows[i] == 0) {
+                EXPECT_EQ(key, 0) << c.name << ", turn " << i;
+                continue;
+            }
+            ASSERT_TRUE(IsWheelKey(key)) << c.name << ", turn " << i;
+            bool pages = false;
+            EXPECT_EQ(WheelRows(key, &pages), c.rows[i]) << c.name << ", turn " << i;
+            EXPECT_EQ(pages, c.lines == kWheelScrollsPages) << c.name;
+        }
+    }
+    for (int32_t key : std::vector<int32_t>{0, 9, 255, kKeyF1, kKeyAltF2, kKeyDown + 0x1000})
+        EXPECT_FALSE(IsWheelKey(key)) << "the key " << key << " is no wheel";
+}
+
 TEST(KeyRouting, TheWindowHearsOfEveryKeyItReceives) {
     const struct {
         int32_t key;
@@ -148,7 +199,8 @@ TEST(KeyRouting, TheWindowHearsOfEveryKeyItReceives) {
         bool notified;
     } cases[] = {{kKeyEnter, Plain, true},        {kAltX, Plain, true},      {kHome, Plain, true},
                  {kKeyEnter, Minimized, false},   {kKeyEnter, Blocked, false}, {kKeyCtrlTab, Plain, false},
-                 {kKeyCtrlAltF4, Plain, false}};
+                 {kKeyCtrlAltF4, Plain, false},   {kKeyCtrlTab, TabStripTakesCtrlTab, true},
+                 {WheelKey(3), FocusListTakesTheWheel, true}};
     for (const auto& c : cases) {
         FakeWindow window = Dialog();
         c.setUp(window);

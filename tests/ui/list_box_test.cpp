@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "foundation/tasks/ticks.h"
+#include "foundation/text/text_metrics.h"
 #include "ui/controls/key_control.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
@@ -17,6 +18,7 @@
 #include "ui/lists/scroll_bar.h"
 #include "ui/window/window_list.h"
 #include "tests/ui/vector_list.h"
+#include "ui/window/wheel_message.h"
 
 namespace {
 
@@ -281,6 +283,78 @@ TEST_F(ListBoxTest, KeysMoveTheCurrentItemByRowsPagesAndEnds) {
     EXPECT_EQ(window->seen[0].event.value2, -1) << "an empty list's key events name item -1";
     EXPECT_EQ(window->seen[0].event.code, (kKeyF1 + 1) + kKeyEventCode);
     (void)empty;
+}
+
+TEST_F(ListBoxTest, ItemTextStandsAMarginRightOfThePanesEdge) {
+    VectorList* list = MakeList(Numbered(20), 0, 0);
+    const int32_t pane = list->GetPane();
+    int32_t texts = 0;
+    DisplayList& records = window->GetDisplayList();
+    for (DisplayRecord* r = records.First(); r != records.End(); r = r->next) {
+        if (r->pane != pane || r->kind != kDisplayText) continue;
+        ++texts;
+        EXPECT_EQ(r->left, kListItemMargin) << r->Text()->CStr();
+    }
+    EXPECT_GE(texts, 5);
+    AutoString text(RcString{});
+    text->InitCStr("Item 3");
+    EXPECT_EQ(list->ListBox::ItemWidth(3), TextWidth(text) + kListItemMargin) << "the margin counts in the width";
+}
+
+TEST_F(ListBoxTest, TheWheelScrollsTheRowsAndLeavesTheCurrentItem) {
+    const struct Case {
+        const char* name;
+        int32_t top, wheelRows;
+        int32_t expectedTop;
+    } cases[] = {
+        {"three rows down", 0, 3, 3},
+        {"one row up", 10, -1, 9},
+        {"three rows up", 10, -3, 7},
+        {"not above the first item", 2, -3, 0},
+        {"not past the last page", 94, 3, 95},
+        {"a page down keeps a row in view", 0, kWheelPage, 4},
+        {"a page up", 20, -kWheelPage, 16},
+    };
+    for (const Case& c : cases) {
+        VectorList* list = MakeList(Numbered(100), 12, c.top);
+        PressKey(WheelKey(c.wheelRows));
+        EXPECT_EQ(list->GetTopItem(), c.expectedTop) << c.name;
+        EXPECT_EQ(list->GetCurrent(), 12) << c.name;
+        EXPECT_EQ(list->currentChanges, 0) << c.name;
+        EXPECT_TRUE(window->seen.empty()) << c.name << ": the window hears no key";
+        EXPECT_EQ(g_InputTaskFaults, 0) << c.name;
+        window->Relayout();
+    }
+}
+
+// The system's message, sent to the list's pane as the system sends it to
+// the window with the focus: one notch scrolls by the rows it has set.
+TEST_F(ListBoxTest, AWheelNotchScrollsByTheSystemsRowsPerNotch) {
+    UINT lines = 0;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+    ASSERT_GT(lines, 0u);
+    VectorList* list = MakeList(Numbered(100), 0, 0);
+    HWND pane = window->GetSubWindow(list->GetPane())->handle;
+    const struct Step {
+        int16_t delta;
+        int32_t expectedTop;
+    } steps[] = {
+        {-kWheelNotch, static_cast<int32_t>(lines)},
+        {-kWheelNotch, 2 * static_cast<int32_t>(lines)},
+        {kWheelNotch, static_cast<int32_t>(lines)},
+        // Half a notch at a time: the second half completes the rows.
+        {kWheelNotch / 2, static_cast<int32_t>(lines - lines / 2)},
+        {kWheelNotch / 2, 0},
+    };
+    for (const Step& step : steps) {
+        POINT centre = {list->GetLeft() + 20, list->GetTop() + 20};
+        ClientToScreen(window->GetHandle(), &centre);
+        PostMessageA(pane, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(step.delta)), MAKELPARAM(centre.x, centre.y));
+        RunUntilQuiet();
+        EXPECT_EQ(list->GetTopItem(), step.expectedTop) << "after a turn of " << step.delta;
+        EXPECT_EQ(list->GetCurrent(), 0);
+    }
+    EXPECT_EQ(g_InputTaskFaults, 0);
 }
 
 TEST_F(ListBoxTest, TheHorizontalOffsetStaysBetweenZeroAndTheWidestOverhang) {

@@ -24,3 +24,9 @@ vel_add_test(tree_list_test SOURCES tree_list_test.cpp LIBS vel_ui)
 if(VEL_TARGET_RUNS)
   vel_uses_display(tree_list_test)
 endif()
+# The wheel, Tab, the tree's clicks and arrows and the tab strip's keys,
+# with real X input on uidemo's pages.
+vel_add_host_check(list_keys_check SCRIPT check_list_keys.py TIMEOUT 240)
+if(VEL_TARGET_RUNS)
+  vel_uses_display(list_keys_check)
+endif()

@@ -123,6 +123,39 @@ TEST_F(ScrollBarTest, AnIdleBarShowsOnlyTheChecker) {
     EXPECT_EQ(CountRecords(kPaneWindow, l, t, l + 89, b, kDisplayFill, kColourButtonFace), 0);
 }
 
+TEST_F(ScrollBarTest, AnIdleBarGreysItsArrowsAsTheSystemDrawsADisabledBar) {
+    for (bool horizontal : {true, false}) {
+        ScrollBar* bar = Bar(horizontal, 10, 10, kScrollBarArrows);
+        const int32_t first = horizontal ? kArrowLeft : kArrowUp;
+        Control* arrow = window->FindControlById(kBarId + (first << bar->GetArrowShift()));
+        ASSERT_NE(arrow, nullptr);
+        const int32_t l = arrow->GetLeft() + 2, t = arrow->GetTop() + 2, r = arrow->GetRight() - 2,
+                      b = arrow->GetBottom() - 2;
+        const std::string name = horizontal ? "horizontal" : "vertical";
+        EXPECT_EQ(CountRecords(kPaneWindow, l, t, r, b, kDisplayBitmapCell), 0) << name << ": no black glyph";
+        EXPECT_GE(CountRecords(kPaneWindow, l, t, r, b, kDisplayFill, kColourButtonShadow), 4) << name;
+        EXPECT_GE(CountRecords(kPaneWindow, l, t, r, b, kDisplayFill, kColourButtonHighlight), 4) << name;
+        Settle();
+        EXPECT_EQ(GetPixel(window->GetDc(), (l + r) / 2, (t + b) / 2), ColourOf(kColourButtonShadow)) << name;
+        // Pressing an idle arrow steps nowhere and leaves it greyed.
+        Play({{0, kLP, (l + r) / 2, (t + b) / 2}, {2, kLR, (l + r) / 2, (t + b) / 2}}, 6);
+        EXPECT_TRUE(window->seen.empty()) << name;
+        EXPECT_EQ(CountRecords(kPaneWindow, l, t, r, b, kDisplayBitmapCell), 0) << name << ": greyed again";
+        // A bar that can scroll shows the arrows' own glyphs.
+        if (horizontal) {
+            bar->SetRange(100, 10, 1, 1);
+        } else {
+            bar->SetRange(1, 1, 100, 10);
+        }
+        EXPECT_EQ(CountRecords(kPaneWindow, l, t, r, b, kDisplayBitmapCell), 1) << name;
+        EXPECT_EQ(CountRecords(kPaneWindow, l, t, r, b, kDisplayFill, kColourButtonShadow), 0) << name;
+        bar->SetRange(100, 100, 100, 100);
+        EXPECT_EQ(CountRecords(kPaneWindow, l, t, r, b, kDisplayBitmapCell), 0) << name << ": idle again";
+        EXPECT_EQ(g_InputTaskFaults, 0) << name;
+        window->Relayout();
+    }
+}
+
 TEST_F(ScrollBarTest, AStepThatLeavesTheThumbInPlaceDrawsNothing) {
     ScrollBar* bar = Bar(false, 100000, 5);
     DisplayList& list = window->GetDisplayList();

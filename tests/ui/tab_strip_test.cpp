@@ -7,6 +7,7 @@
 #include "tests/ui/loop_test_support.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "foundation/text/text_metrics.h"
@@ -107,7 +108,7 @@ protected:
 int32_t ExpectedTabWidth(const WindowBase& window, const char* name) {
     AutoString text(Text(name));
     const int32_t label = TextWidth(text, window.GetDc());
-    return std::max(label, g_FontMetrics.widestChar + g_FontMetrics.blankWidth) + 2 * g_FontMetrics.blankWidth + 4;
+    return std::max(label, g_FontMetrics.widestChar + g_FontMetrics.blankWidth) + 2 * g_FontMetrics.blankWidth + 8;
 }
 
 TEST_F(TabStripTest, TabWidthsAndTheStripsRectangleFollowTheFont) {
@@ -123,12 +124,36 @@ TEST_F(TabStripTest, TabWidthsAndTheStripsRectangleFollowTheFont) {
     EXPECT_EQ(TabWidthTotal(all), 6 + sum);
     // A one-letter name is as wide as the widest character and a blank.
     AutoString narrow(Text("\bI"));
-    EXPECT_EQ(TabWidthTotal(narrow), 6 + g_FontMetrics.widestChar + 3 * g_FontMetrics.blankWidth + 4);
+    EXPECT_EQ(TabWidthTotal(narrow), 6 + g_FontMetrics.widestChar + 3 * g_FontMetrics.blankWidth + 8);
     EXPECT_EQ(Strip()->GetLeft(), kStripX + 2);
     EXPECT_EQ(Strip()->GetTop(), kStripY + 4);
     EXPECT_EQ(Strip()->GetRight(), kStripX + 6 + sum - 5);
     EXPECT_EQ(Strip()->GetBottom(), kStripY + g_FontMetrics.lineHeight + 7);
     EXPECT_EQ(window->GetHelpContext(), kStripHelp) << "the strip's help context becomes the window's";
+}
+
+// A blank and the edge's 2 pixels stay free beside every label, also where
+// the selected tab reaches 2 pixels over a neighbour.
+TEST_F(TabStripTest, LabelsStandABlankClearOfTheEdges) {
+    for (int32_t selected = 0; selected < kTabs; ++selected) {
+        Open(selected);
+        const char* labels[kTabs] = {"General", "View", "Fonts"};
+        for (int32_t i = 0; i < kTabs; ++i) {
+            const DisplayRecord* label = nullptr;
+            DisplayList& records = window->GetDisplayList();
+            for (DisplayRecord* r = records.First(); r != records.End(); r = r->next)
+                if (r->pane == kPaneWindow && r->kind == kDisplayText && strcmp(r->Text()->CStr(), labels[i]) == 0)
+                    label = r;
+            ASSERT_NE(label, nullptr) << labels[i];
+            int32_t left = Strip()->TabLeft(i), right = left + Strip()->TabWidth(i) - 1;
+            if (i == selected + 1) left += 2;
+            if (i + 1 == selected) right -= 2;
+            const int32_t clear = 2 + g_FontMetrics.blankWidth;
+            EXPECT_GE(label->left - left, clear) << labels[i] << " with tab " << selected << " selected";
+            EXPECT_GE(right - label->right, clear) << labels[i] << " with tab " << selected << " selected";
+        }
+        delete window;
+    }
 }
 
 TEST_F(TabStripTest, TabButtonsCarryTheLettersUnderSubIds) {
@@ -239,12 +264,65 @@ TEST_F(TabStripTest, KeysAndClicksSelectATabAndLayTheWindowOut) {
     }
 }
 
-TEST_F(TabStripTest, OnlyAltLeftAndRightAreTheStripsOwnKeys) {
+TEST_F(TabStripTest, TabReachesTheStripWhoseArrowsTurnThePages) {
+    Open(1);
+    const struct Step {
+        const char* name;
+        int32_t key;
+        int32_t focus;
+        int32_t selected;
+    } steps[] = {
+        {"the strip has the focus first", 0, kStripId, 1},
+        {"Tab goes to the page", kKeyTab, kPageButtonId, 1},
+        {"Tab comes back to the strip", kKeyTab, kStripId, 1},
+        {"Right turns to the next page and keeps the focus", kKeyRight, kStripId, 2},
+        {"Right on the last tab stays", kKeyRight, kStripId, 2},
+        {"Left turns back", kKeyLeft, kStripId, 1},
+        {"Shift+Tab goes to the page", kKeyShiftTab, kPageButtonId, 1},
+        {"Left on the page's button is the button's", kKeyLeft, kStripId, 1},
+    };
+    for (const Step& step : steps) {
+        if (step.key) PressKey(step.key);
+        ASSERT_NE(window->GetFocusControl(), nullptr) << step.name;
+        EXPECT_EQ(window->GetFocusControl()->GetId(), step.focus) << step.name;
+        EXPECT_EQ(window->selected, step.selected) << step.name;
+        EXPECT_EQ(Strip()->GetSelected(), step.selected) << step.name;
+        EXPECT_EQ(Strip()->IsFocused(), step.focus == kStripId) << step.name;
+    }
+    EXPECT_EQ(g_InputTaskFaults, 0);
+    EXPECT_EQ(g_InputLoopLock.count, 0);
+}
+
+TEST_F(TabStripTest, CtrlTabTurnsThePagesWhereverTheFocusIs) {
+    const struct Case {
+        const char* name;
+        int32_t from, key, to;
+    } cases[] = {
+        {"Ctrl+Tab selects the next tab", 0, kKeyCtrlTab, 1},
+        {"Ctrl+Tab on the last tab wraps to the first", 2, kKeyCtrlTab, 0},
+        {"Shift+Ctrl+Tab selects the previous tab", 2, kKeyShiftCtrlTab, 1},
+        {"Shift+Ctrl+Tab on the first tab wraps to the last", 0, kKeyShiftCtrlTab, 2},
+    };
+    for (const Case& c : cases) {
+        Open(c.from);
+        window->FocusControlById(kPageButtonId);
+        PressKey(c.key);
+        EXPECT_EQ(window->selected, c.to) << c.name;
+        EXPECT_EQ(Strip()->GetSelected(), c.to) << c.name;
+        for (const ControlEvent& event : window->events)
+            EXPECT_NE(event.id, kPageButtonId) << c.name << ": the page's button was not operated";
+        EXPECT_EQ(g_InputTaskFaults, 0) << c.name;
+        delete window;
+    }
+}
+
+TEST_F(TabStripTest, TheStripsOwnKeysTurnPagesWhereverTheFocusIs) {
     Open(0);
     const struct Case {
         int32_t key;
         bool wanted;
-    } cases[] = {{kKeyAltLeft, true}, {kKeyAltRight, true}, {Alt('V'), false}, {kKeyLeft, false}, {'v', false}};
+    } cases[] = {{kKeyAltLeft, true}, {kKeyAltRight, true}, {kKeyCtrlTab, true}, {kKeyShiftCtrlTab, true},
+                 {Alt('V'), false},   {kKeyLeft, false},    {kKeyTab, false},     {'v', false}};
     for (const Case& c : cases) EXPECT_EQ(Strip()->WantsKey(c.key), c.wanted) << c.key;
     // A key no tab claims is handed to the accelerator lookup, which
     // releases the loop itself.

@@ -172,12 +172,49 @@ TEST_F(TreeListTest, TreeKeysExpandCollapseAndWalkTheLevels) {
         {"Ctrl+Left on a top-level item goes to the root", 3, kKeyCtrlLeft, 0, {}},
         {"Ctrl+Right goes to the first child", 3, kKeyCtrlRight, 4, {}},
         {"Ctrl+Right without children stays", 2, kKeyCtrlRight, 2, {}},
+        {"Right opens a closed item", 4, kKeyRight, 4, {"expand 4"}},
+        {"Right on an open item goes to its first child", 3, kKeyRight, 4, {}},
+        {"Right on an item without children stays", 2, kKeyRight, 2, {}},
+        {"Left closes an open item", 3, kKeyLeft, 3, {"collapse 3"}},
+        {"Left on a closed item goes to its parent", 4, kKeyLeft, 3, {}},
+        {"Left on an item without children goes to its parent", 5, kKeyLeft, 3, {}},
     };
     for (const Case& c : cases) {
         RowTree* tree = MakeTree(Sample(), c.current);
         PressKey(c.key);
         EXPECT_EQ(tree->GetCurrent(), c.expectedCurrent) << c.name;
         EXPECT_EQ(tree->actions, c.actions) << c.name;
+        EXPECT_EQ(g_InputTaskFaults, 0) << c.name;
+        window->Relayout();
+    }
+}
+
+TEST_F(TreeListTest, AClickMakesItsItemCurrentAndOnABoxOpensOrClosesIt) {
+    // The pane begins 3 pixels inside the tree's rectangle; rows of 18.
+    const int32_t paneLeft = 23, paneTop = 23;
+    auto boxX = [&](int32_t level) { return paneLeft + 19 * level - 11; };
+    const struct Case {
+        const char* name;
+        int32_t x, row;
+        int32_t expectedCurrent;
+        std::vector<std::string> actions;
+        bool toWindow;
+    } cases[] = {
+        {"on an item's text", paneLeft + 19 * 2 + 6, 2, 2, {}, true},
+        {"on a closed item's box", boxX(2), 4, 4, {"expand 4"}, false},
+        {"on an open item's box", boxX(1), 3, 3, {"collapse 3"}, false},
+        {"left of a leaf, where no box is", boxX(2), 5, 5, {}, true},
+        {"below the items: the window hears it", paneLeft + 40, 9, 0, {}, true},
+    };
+    for (const Case& c : cases) {
+        RowTree* tree = MakeTree(Sample(), 0);
+        const int32_t y = paneTop + c.row * 18 + 6;
+        Play({{0, kLP, c.x, y}, {1, kLR, c.x, y}}, 6);
+        EXPECT_EQ(tree->GetCurrent(), c.expectedCurrent) << c.name;
+        EXPECT_EQ(tree->actions, c.actions) << c.name;
+        bool clickSeen = false;
+        for (const SeenEvent& seen : window->seen) clickSeen |= seen.event.code == static_cast<int32_t>(kActionClick);
+        EXPECT_EQ(clickSeen, c.toWindow) << c.name;
         EXPECT_EQ(g_InputTaskFaults, 0) << c.name;
         window->Relayout();
     }
@@ -205,7 +242,8 @@ TEST_F(TreeListTest, DraggingDownExpandsTheSubtreeAndUpCollapses) {
 }
 
 TEST_F(TreeListTest, EveryKeyAndActionPathReleasesTheLoopOnce) {
-    const int32_t keys[] = {kKeyEnter, '*', '+', '-', kKeyCtrlLeft, kKeyCtrlRight, kKeyDown, 'b', kKeyEscape};
+    const int32_t keys[] = {kKeyEnter, '*', '+', '-', kKeyCtrlLeft, kKeyCtrlRight, kKeyLeft, kKeyRight, kKeyDown,
+                            'b', kKeyEscape, WheelKey(3)};
     for (bool handlerReleases : {false, true}) {
         window->releasesItself = handlerReleases;
         for (bool empty : {false, true}) {

@@ -18,6 +18,7 @@
 #include "ui/lists/multi_select_list.h"
 #include "ui/lists/scroll_bar.h"
 #include "ui/lists/tree_list.h"
+#include "ui/window/wheel_message.h"
 #include "ui/window/window_base.h"
 
 namespace {
@@ -113,7 +114,17 @@ public:
         GetOwner()->DrawText(-GetFirstColumn() * GetCellWidth(), y, line, -1, GetPane());
         return true;
     }
-    void SyncCaret() override { SetCaretCell(column, row); }
+    // Runs after every redraw: the first cell is logged when it moved.
+    void SyncCaret() override {
+        SetCaretCell(column, row);
+        if (GetFirstColumn() == loggedColumn_ && GetFirstRow() == loggedRow_) return;
+        loggedColumn_ = GetFirstColumn(), loggedRow_ = GetFirstRow();
+        g_Log("gridview first %d %d", loggedColumn_, loggedRow_);
+    }
+    void OnGotFocus() override {
+        GridView::OnGotFocus();
+        g_Log("focus grid");
+    }
     // The caret keys of a text view: the view follows the caret.
     void MoveByKey(int32_t key) {
         int32_t dc = 0, dr = 0;
@@ -133,6 +144,9 @@ public:
               IsCaretShown() ? 1 : 0);
     }
     int32_t column = 0, row = 0;
+
+private:
+    int32_t loggedColumn_ = 0, loggedRow_ = 0;
 };
 
 class ListDemoWindow : public WindowBase {
@@ -168,8 +182,16 @@ public:
         LogRect("gridpane", grid_);
         g_Log("gridcell %d %d visible %d %d", grid_->GetCellWidth(), grid_->GetCellHeight(),
               grid_->GetVisibleColumns(), grid_->GetVisibleRows());
-        LogRect("slider", new ScrollBar(ScrollBarSetup{10, 330, 200, HorizontalBarHeight(), this, kSliderId, 1, 1, 1,
-                                                       1, 0, kNoHelpContext}));
+        LogRect("gridvbar", FindControlById(grid_->BarId(kGridVerticalBar)));
+        LogRect("gridhbar", FindControlById(grid_->BarId(kGridHorizontalBar)));
+        UINT wheelLines = 3;
+        SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &wheelLines, 0);
+        g_Log("wheellines %u", wheelLines);
+        // An idle bar with arrows, as a list that cannot scroll shows one.
+        auto* slider = new ScrollBar(ScrollBarSetup{10, 330, 200, HorizontalBarHeight(), this, kSliderId, 1, 1, 1, 1,
+                                                    kScrollBarArrows, kNoHelpContext});
+        LogRect("slider", slider);
+        LogRect("sliderleftarrow", FindControlById(kSliderId + (kArrowLeft << slider->GetArrowShift())));
         TreeListBox* tree = NewDemoTree(this, kTreeId, 290, 330, 589, 569, g_Log);
         LogRect("treepane", tree);
         g_Log("treegeometry pitch %d stub %d", tree->GetPitch(), 2 * ((kDemoTreeRowHeight - g_SmallIconHeight) / 4) + 8);

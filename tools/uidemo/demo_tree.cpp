@@ -51,6 +51,10 @@ public:
     }
     bool IsExpanded(int32_t item) override { return nodes_[rows_[item]].expanded; }
     void OnCurrentChanged() override { log_("tree current %d", GetCurrent()); }
+    void OnGotFocus() override {
+        TreeListBox::OnGotFocus();
+        log_("focus tree");
+    }
     void Expand() override { SetExpanded(GetCurrent(), false); }
     void ExpandAll() override { SetExpanded(GetCurrent(), true); }
     void Collapse() override {

@@ -4,6 +4,7 @@
 #include "foundation/text/text_metrics.h"
 #include "ui/drawing/ui_fonts.h"
 #include "ui/input/input_loop.h"
+#include "ui/input/key_routing.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
 
@@ -99,4 +100,15 @@ int32_t Control::LabelWidth(const RcString& label) const {
     const int32_t width = TextWidth(label, dc);
     SelectObject(dc, previous);
     return width;
+}
+
+bool Control::PassFocusOnTab(int32_t key) {
+    if (key != kKeyTab && key != kKeyShiftTab) return false;
+    ReleaseInputLoop();
+    if (key == kKeyTab) {
+        owner_->FocusNextControl();
+    } else {
+        owner_->FocusPreviousControl();
+    }
+    return true;
 }

@@ -98,6 +98,9 @@ protected:
     uint32_t WithRightClickHelp(uint32_t flags);
     // The delivery rule for the end of a mouse action under such flags.
     void DeliverAction(const ControlEvent& event, uint32_t flags, bool toSelf = false);
+    // Tab and Shift+Tab release the input loop and move the window's focus
+    // on or back; false for any other key.
+    bool PassFocusOnTab(int32_t key);
     // The pixel width of a label in the window font.
     int32_t LabelWidth(const RcString& label) const;
 

@@ -27,6 +27,8 @@ constexpr int32_t kStripWidthExtra = 6;
 constexpr int32_t kTabPadding = 4;
 constexpr int32_t kOverhang = 2;
 constexpr int32_t kLabelTopInset = 4;
+// The focus frame stands this far beside the selected tab's label.
+constexpr int32_t kFocusFrameGap = 2;
 
 // Sub-control ids: the tab number sits above the strip's own id.
 constexpr int32_t kFirstTabSubId = 16;
@@ -41,7 +43,9 @@ int32_t LineCountOf(const RcString& names) { return names.IsEmpty() ? 0 : names.
 
 int32_t TabWidthOf(const RcString& name) {
     const int32_t narrowest = g_FontMetrics.widestChar + g_FontMetrics.blankWidth;
-    return std::max(TextWidth(name), narrowest) + 2 * g_FontMetrics.blankWidth + kTabPadding;
+    // A blank and the edge on each side, and room for the selected tab's
+    // overhang, so that no label touches an edge.
+    return std::max(TextWidth(name), narrowest) + 2 * g_FontMetrics.blankWidth + kTabPadding + 2 * kOverhang;
 }
 
 int32_t PageTopOf(int32_t y) { return y + g_FontMetrics.lineHeight + kPageTopBelowLine; }
@@ -78,7 +82,7 @@ int32_t TabIndexAt(const int32_t* widths, int32_t count, int32_t selected, int32
 TabStrip::TabStrip(int32_t x, int32_t y, int32_t pageRight, int32_t pageBottom, WindowBase* owner, int32_t id,
                    const RcString& names, int32_t selected, int32_t helpContext, uint32_t tabButtonFlags)
     : Control(x + kFirstTabInset, y + kControlTopInset, x + TabWidthTotal(names) - kControlRightInset,
-              y + g_FontMetrics.lineHeight + kControlBottomBelowLine, id, owner, false, false,
+              y + g_FontMetrics.lineHeight + kControlBottomBelowLine, id, owner, true, false,
               AdoptedHelpContext(owner, helpContext)),
       names_{nullptr, 0},
       shift_((id & kWideIdBits) ? kWideShift : kNarrowShift),
@@ -87,7 +91,8 @@ TabStrip::TabStrip(int32_t x, int32_t y, int32_t pageRight, int32_t pageBottom, 
       count_(LineCountOf(names)),
       widths_(nullptr),
       stripX_(x),
-      pageTop_(PageTopOf(y)) {
+      pageTop_(PageTopOf(y)),
+      focusFrame_{0, 0, -1, -1} {
     names_.InitCopy(names);
     owner->SetTabStrip(this);
     widths_ = new int32_t[count_ > 0 ? count_ : 1];
@@ -98,6 +103,8 @@ TabStrip::TabStrip(int32_t x, int32_t y, int32_t pageRight, int32_t pageBottom, 
         DrawTab(left, y + kTabTopInset, left + widths_[i] - 1, pageTop_ - 1, i);
         if (i == selected_) DrawPageTopEdge(pageRight);
     }
+    // The first control of a window takes the focus as it is made.
+    if (IsFocused()) ShowFocus(true);
 }
 
 TabStrip::~TabStrip() {
@@ -171,7 +178,12 @@ void TabStrip::DrawTabLabel(int32_t l, int32_t t, int32_t r, int32_t index) {
     AutoString text(plain);
     owner->SetColors(kColourButtonFace, kColourWindowText, kPaneWindow);
     owner->SelectFont(kFontWindow, kPaneWindow);
-    owner->DrawText((l + r - LabelWidth(text) + 1) / 2, t + kLabelTopInset, text, position, kPaneWindow);
+    const int32_t labelLeft = (l + r - LabelWidth(text) + 1) / 2;
+    owner->DrawText(labelLeft, t + kLabelTopInset, text, position, kPaneWindow);
+    if (index == selected_) {
+        focusFrame_ = {labelLeft - kFocusFrameGap, t + kLabelTopInset - 1,
+                       labelLeft + LabelWidth(text) + kFocusFrameGap - 1, t + kLabelTopInset + g_FontMetrics.lineHeight};
+    }
     PushButton::NewInvisible(kNowhere, kNowhere, 0, 0, owner, TabButtonId(index), tabButtonFlags_,
                              static_cast<char>(letter), kNoHelpContext);
 }
@@ -202,21 +214,66 @@ void TabStrip::TrackMouse(ControlHit* hit) {
 void TabStrip::OnEvent(const ControlEvent& event) { Select((event.id >> shift_) - kFirstTabSubId); }
 
 void TabStrip::OnKey(int32_t key) {
-    if (key != kKeyAltLeft && key != kKeyAltRight) {
-        GetOwner()->HandleAcceleratorKey(key);
+    WindowBase* owner = GetOwner();
+    int32_t index = -1;
+    switch (key) {
+    case kKeyAltLeft:
+    case kKeyShiftCtrlTab:
+        // Turning the pages back wraps from the first to the last.
+        index = count_ > 0 ? (selected_ + count_ - 1) % count_ : selected_;
+        break;
+    case kKeyAltRight:
+    case kKeyCtrlTab:
+        index = count_ > 0 ? (selected_ + 1) % count_ : selected_;
+        break;
+    case kKeyLeft:
+        index = selected_ > 0 ? selected_ - 1 : selected_;
+        break;
+    case kKeyRight:
+        index = selected_ + 1 < count_ ? selected_ + 1 : selected_;
+        break;
+    default:
+        if (!PassFocusOnTab(key)) owner->HandleAcceleratorKey(key);
         return;
     }
-    int32_t index = selected_;
-    if (count_ > 0) index = (selected_ + (key == kKeyAltRight ? 1 : count_ - 1)) % count_;
     ReleaseInputLoop();
     if (index != selected_) Select(index);
     SetTaskError(0);
 }
 
-bool TabStrip::WantsKey(int32_t key) { return key == kKeyAltLeft || key == kKeyAltRight; }
+bool TabStrip::WantsKey(int32_t key) {
+    return key == kKeyAltLeft || key == kKeyAltRight || key == kKeyCtrlTab || key == kKeyShiftCtrlTab;
+}
+
+void TabStrip::OnGotFocus() {
+    Control::OnGotFocus();
+    if (!IsFocused()) ShowFocus(true);
+    SetFocused(true);
+}
+
+void TabStrip::OnLostFocus() {
+    if (IsFocused()) ShowFocus(false);
+    SetFocused(false);
+}
+
+void TabStrip::ShowFocus(bool show) {
+    if (focusFrame_.right < focusFrame_.left) return;
+    WindowBase* owner = GetOwner();
+    if (show) {
+        owner->ShowFocusFrame(focusFrame_.left, focusFrame_.top, focusFrame_.right, focusFrame_.bottom);
+    } else {
+        owner->HideFocusFrame(focusFrame_.left, focusFrame_.top, focusFrame_.right, focusFrame_.bottom);
+    }
+}
 
 void TabStrip::Select(int32_t index) {
     if (index == selected_ || index < 0 || index >= count_) return;
     selected_ = index;
-    GetOwner()->Relayout();
+    // The layout deletes this strip; a strip that had the focus keeps it
+    // in its successor, so the arrows go on turning the pages.
+    WindowBase* owner = GetOwner();
+    const int32_t id = GetId();
+    const bool focused = IsFocused();
+    owner->Relayout();
+    if (focused) owner->FocusControlById(id);
 }

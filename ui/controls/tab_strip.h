@@ -8,7 +8,8 @@
 // again, and its layout builds the selected page and a new strip with that
 // index. Each tab has an invisible push button carrying its accelerator
 // letter, so Alt+letter or the plain letter selects it. A window has at
-// most one strip, which sees Alt+Left and Alt+Right before its focus control.
+// most one strip, which sees Alt+Left, Alt+Right, Ctrl+Tab and
+// Shift+Ctrl+Tab before its focus control.
 
 class PushButton;
 
@@ -34,6 +35,10 @@ public:
     void OnEvent(const ControlEvent& event) override;
     void OnKey(int32_t key) override;
     bool WantsKey(int32_t key) override;
+    // The strip is a stop of Tab: focused, it shows a focus frame around
+    // the selected tab's label and turns the pages with Left and Right.
+    void OnGotFocus() override;
+    void OnLostFocus() override;
     // Nothing for the selected tab or an index out of range; otherwise lays
     // the window out again, which deletes this strip: the caller touches it
     // no more.
@@ -55,6 +60,7 @@ private:
     void DrawTabEdges(int32_t left, int32_t top, int32_t right, int32_t bottom, bool leftEdge, bool rightEdge);
     void DrawTabLabel(int32_t left, int32_t top, int32_t right, int32_t index);
     void Line(int32_t colour, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void ShowFocus(bool show);
 
     RcString names_;
     int32_t shift_;
@@ -64,4 +70,6 @@ private:
     int32_t* widths_;
     int32_t stripX_;
     int32_t pageTop_;
+    // Around the selected tab's label, in window coordinates.
+    struct { int32_t left, top, right, bottom; } focusFrame_;
 };

@@ -90,6 +90,30 @@ int32_t FindAcceleratorControl(char character, KeyRoutingView& view) {
     });
 }
 
+int32_t WheelKeyFor(int32_t* pending, int32_t delta, uint32_t linesSetting) {
+    // A turn against the one that is adding up starts anew.
+    if ((delta > 0 && *pending < 0) || (delta < 0 && *pending > 0)) *pending = 0;
+    *pending += delta;
+    if (linesSetting == kWheelScrollsPages) {
+        if (*pending > -kWheelNotch && *pending < kWheelNotch) return 0;
+        const int32_t pages = *pending > 0 ? -kWheelPage : kWheelPage;
+        *pending = 0;
+        return WheelKey(pages);
+    }
+    if (linesSetting == 0) {
+        *pending = 0;
+        return 0;
+    }
+    const int64_t lines = linesSetting < static_cast<uint32_t>(kWheelPage) ? linesSetting : kWheelPage - 1;
+    // Away from the user scrolls toward the top.
+    int64_t rows = -static_cast<int64_t>(*pending) * lines / kWheelNotch;
+    if (rows == 0) return 0;
+    *pending += static_cast<int32_t>(rows * kWheelNotch / lines);
+    if (rows >= kWheelPage) rows = kWheelPage - 1;
+    if (rows <= -kWheelPage) rows = 1 - kWheelPage;
+    return WheelKey(static_cast<int32_t>(rows));
+}
+
 KeyRoute RouteKey(int32_t key, KeyRoutingView& view) {
     switch (key) {
     case 0:
@@ -105,7 +129,23 @@ KeyRoute RouteKey(int32_t key, KeyRoutingView& view) {
         break;
     }
     if (!view.WindowFound() || view.HasModalChild()) return Route(kRouteNothing);
-    if (key == kKeyCtrlTab || key == kKeyShiftCtrlTab) return Route(kRouteCycleWindows, key == kKeyShiftCtrlTab);
+    const bool ctrlTab = key == kKeyCtrlTab || key == kKeyShiftCtrlTab;
+    // A window with tabs turns its pages with Ctrl+Tab; others cycle windows.
+    if (ctrlTab && (view.IsMinimizedOrHidden() || !view.TabStripWants(key)))
+        return Route(kRouteCycleWindows, key == kKeyShiftCtrlTab);
     if (view.IsMinimizedOrHidden()) return Route(kRouteNothing);
+    if (ctrlTab) {
+        KeyRoute route = Route(kRouteTabStrip);
+        route.notifyWindow = true;
+        return route;
+    }
+    // The wheel scrolls the focus control when it is a list; nothing else
+    // hears it.
+    if (IsWheelKey(key)) {
+        if (!view.HasFocusControl() || !view.FocusControlWants(key)) return Route(kRouteNothing);
+        KeyRoute route = Route(kRouteFocusControl);
+        route.notifyWindow = true;
+        return route;
+    }
     return RouteWindowKey(key, view);
 }

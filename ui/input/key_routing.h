@@ -34,6 +34,31 @@ enum KeyCodeValue : int32_t {
     kKeyAltF2 = 501,
 };
 
+// The mouse wheel reaches the focus control as a key code that carries the
+// rows to scroll (negative toward the top): kKeyWheel + rows. A wheel set
+// to scroll by pages carries kWheelPage pages instead of rows.
+constexpr int32_t kKeyWheel = 0x40000;
+constexpr int32_t kWheelRowsLimit = 0x8000;
+constexpr int32_t kWheelPage = 0x4000;
+inline bool IsWheelKey(int32_t key) { return key > kKeyWheel - kWheelRowsLimit && key < kKeyWheel + kWheelRowsLimit; }
+inline int32_t WheelKey(int32_t rows) { return kKeyWheel + rows; }
+// Rows of a wheel key; *pages is set when the wheel scrolls by pages (then
+// the sign of the answer gives the direction).
+inline int32_t WheelRows(int32_t key, bool* pages) {
+    const int32_t rows = key - kKeyWheel;
+    *pages = rows == kWheelPage || rows == -kWheelPage;
+    return rows;
+}
+
+// One turn of the wheel: delta in the system's units (120 a notch, positive
+// away from the user), linesSetting the system's rows per notch, with
+// kWheelScrollsPages for a wheel that scrolls by pages. Small turns add up
+// in *pending until they make a row. Answers the wheel key for the rows,
+// or 0 while no row is complete.
+constexpr uint32_t kWheelScrollsPages = 0xFFFFFFFF;
+constexpr int32_t kWheelNotch = 120;
+int32_t WheelKeyFor(int32_t* pending, int32_t delta, uint32_t linesSetting);
+
 // The accelerator that is never offered to the system menu: Alt+X stays
 // inside the window when no control claims it.
 constexpr char kUnpostedAccelerator = 'X';

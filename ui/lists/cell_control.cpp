@@ -7,6 +7,7 @@
 #include "ui/drawing/shared_brushes.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/input/input_loop.h"
+#include "ui/input/key_routing.h"
 #include "ui/lists/scroll_bar.h"
 #include "ui/window/window_base.h"
 
@@ -17,6 +18,14 @@ constexpr int32_t kVerticalBarSub = 1;
 constexpr int32_t kHorizontalBarSub = 2;
 
 }  // namespace
+
+int32_t WheelStep(int32_t wheelKey, int32_t visibleRows) {
+    bool pages = false;
+    const int32_t rows = WheelRows(wheelKey, &pages);
+    if (!pages) return rows;
+    const int32_t page = visibleRows > 1 ? visibleRows - 1 : 1;
+    return rows < 0 ? -page : page;
+}
 
 CellControl::CellControl(int32_t left, int32_t top, int32_t right, int32_t bottom, WindowBase* owner, int32_t id,
                          int32_t helpContext)

@@ -64,5 +64,9 @@ private:
     void PlacePane(int32_t* index, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t eraseColour);
 };
 
+// The rows a wheel key scrolls a view of this many whole rows: a page
+// scroll keeps one row of the old page in view.
+int32_t WheelStep(int32_t wheelKey, int32_t visibleRows);
+
 // The frame around the pane: two sunken edges and a ring of window colour.
 constexpr int32_t kFrameInset = 3;

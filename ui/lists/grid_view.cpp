@@ -10,6 +10,7 @@
 #include "ui/drawing/ui_fonts.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/input/input_loop.h"
+#include "ui/input/key_routing.h"
 #include "ui/lists/scroll_bar.h"
 #include "ui/window/window_base.h"
 
@@ -126,11 +127,11 @@ int GridView::DrawRows(int32_t first, int32_t last) {
     int result = 1;
     for (int32_t row = first; row <= last && result; ++row) {
         const int32_t y = row * cellHeight_;
-        if (firstRow_ + row < rows_) {
-            if (!DrawRow(firstRow_ + row, y)) result = 0;
-        } else {
-            owner->EraseArea(0, y, PaneWidth(), y + cellHeight_ - 1, pane_, kNoColour);
-        }
+        // A row's text covers only its own cells: what stood right of it
+        // (a longer row before a scroll, the column a horizontal scroll
+        // gave up) goes first.
+        owner->EraseArea(0, y, PaneWidth(), y + cellHeight_ - 1, pane_, kNoColour);
+        if (firstRow_ + row < rows_ && !DrawRow(firstRow_ + row, y)) result = 0;
     }
     if (result) UpdateCaret(true);
     if (focused) LeaveNoSwitch();
@@ -275,9 +276,19 @@ void GridView::OnEvent(const ControlEvent& event) {
 }
 
 void GridView::OnKey(int32_t key) {
+    // Tab leaves the view as it leaves every control; the wheel scrolls the
+    // view and leaves the caret to the content.
+    if (PassFocusOnTab(key)) return;
+    if (IsWheelKey(key)) {
+        ReleaseInputLoop();
+        ScrollTo(firstColumn_, firstRow_ + WheelStep(key, visibleRows_), 1);
+        return;
+    }
     SyncCaret();
     Deliver(ControlEvent{caretColumn_, caretRow_, GetId(), key + kKeyEventCode}, true);
 }
+
+bool GridView::WantsKey(int32_t key) { return IsWheelKey(key); }
 
 void GridView::OnGotFocus() {
     SetFocused(true);

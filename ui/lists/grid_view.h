@@ -11,7 +11,8 @@
 //
 // Mouse events reach the view's OnEvent, and from there the window, as
 // {column, row, id, action} relative to the first visible cell; keys reach
-// the window as {caret column, caret row, id, key + kKeyEventCode}.
+// the window as {caret column, caret row, id, key + kKeyEventCode}, except
+// Tab and Shift+Tab, which move the focus on, and the wheel, which scrolls.
 
 constexpr int32_t kGridVerticalBar = 1;
 constexpr int32_t kGridHorizontalBar = 2;
@@ -36,6 +37,7 @@ public:
     void TrackMouse(ControlHit* hit) override;
     void OnEvent(const ControlEvent& event) override;
     void OnKey(int32_t key) override;
+    bool WantsKey(int32_t key) override;
     void OnGotFocus() override;
     void OnLostFocus() override;
 

@@ -25,6 +25,9 @@ constexpr int32_t kCentreCurrent = -1;
 constexpr int32_t kTypeAheadOff = 0;
 constexpr int32_t kTypeAheadOn = 1;
 constexpr int32_t kTypeAheadNoFirstItem = 2;
+// An item's icon and text stand this far right of where the row (or the
+// tree level) begins, so text never touches the pane's edge.
+constexpr int32_t kListItemMargin = 2;
 // Keys typed within this many milliseconds extend the search text.
 constexpr uint32_t kTypeAheadMs = 1000;
 
@@ -55,6 +58,8 @@ public:
     void TrackMouse(ControlHit* hit) override;
     void OnEvent(const ControlEvent& event) override;
     void OnKey(int32_t key) override;
+    // The wheel: it scrolls the rows and leaves the current item.
+    bool WantsKey(int32_t key) override;
     void OnGotFocus() override;
     void OnLostFocus() override;
 

@@ -68,6 +68,7 @@ void ListBox::DrawItemAt(int32_t item, int32_t y, int32_t x) {
     GetItem(item, &entry);
     AutoString text(entry.text);
     WindowBase* owner = GetOwner();
+    x += kListItemMargin;
     int32_t x0 = x;
     if (entry.icon != 0) {
         if (offset_ < x + g_SmallIconWidth) {
@@ -90,7 +91,7 @@ int32_t ListBox::ItemWidth(int32_t item) {
     GetItem(item, &entry);
     AutoString text(entry.text);
     const int32_t iconWidth = entry.icon != 0 ? g_SmallIconWidth + g_FontMetrics.blankWidth : 0;
-    return TextWidth(text) + iconWidth;
+    return kListItemMargin + TextWidth(text) + iconWidth;
 }
 
 int32_t ListBox::MeasureWidest() {

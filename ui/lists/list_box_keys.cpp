@@ -73,6 +73,8 @@ void ListBox::MoveByKey(int32_t key) {
     }
 }
 
+bool ListBox::WantsKey(int32_t key) { return IsWheelKey(key); }
+
 void ListBox::OnKey(int32_t key) {
     AutoString previous(typeAhead_);
     typeAhead_ = RcString{};
@@ -81,16 +83,12 @@ void ListBox::OnKey(int32_t key) {
         TypeAhead(key, previous);
         return;
     }
-    WindowBase* owner = GetOwner();
-    if (key == kKeyTab || key == kKeyShiftTab) {
+    if (IsWheelKey(key)) {
         ReleaseInputLoop();
-        if (key == kKeyTab) {
-            owner->FocusNextControl();
-        } else {
-            owner->FocusPreviousControl();
-        }
+        ScrollTo(top_ + WheelStep(key, visibleRows_), 1);
         return;
     }
+    if (PassFocusOnTab(key)) return;
     if (IsMoveKey(key)) {
         ReleaseInputLoop();
         MoveByKey(key);

@@ -19,6 +19,10 @@ namespace {
 
 // Arrows of bars thinner than this get the small bitmap cells.
 constexpr int32_t kLargeArrowsFrom = 20;
+// An idle bar's greyed arrow glyphs: rows from the point, inside the face.
+constexpr int32_t kSmallGlyphRows = 4;
+constexpr int32_t kLargeGlyphRows = 6;
+constexpr int32_t kArrowFaceInset = 2;
 // Word 8 of the numeric settings: arrows act on the press and double-click
 // to the end, instead of repeating from a drag only.
 constexpr int32_t kQuickArrowsBit = 0x200;
@@ -87,7 +91,47 @@ ScrollBar::ScrollBar(const ScrollBarSetup& s)
     FillTrack();
     ComputeThumb();
     DrawThumb();
-    if (s.flags & kScrollBarArrows) MakeArrows(s, IsHorizontalBar(s.width, s.height));
+    if (s.flags & kScrollBarArrows) {
+        MakeArrows(s, IsHorizontalBar(s.width, s.height));
+        if (IsIdle()) DrawArrows();
+    }
+}
+
+void ScrollBar::DrawArrows() {
+    for (int32_t sub = kArrowLeft; arrowShift_ && sub <= kArrowDown; ++sub) {
+        Control* arrow = GetOwner()->FindControlById(GetId() + (sub << arrowShift_));
+        if (!arrow) continue;
+        arrow->DrawState(kControlDrawnUp, 0);
+        if (IsIdle()) DrawIdleArrow(*arrow, sub);
+    }
+}
+
+// As the system draws a disabled bar's arrows: the glyph in the shadow
+// colour over a copy in the highlight colour one pixel down and right.
+void ScrollBar::DrawIdleArrow(const Control& arrow, int32_t sub) {
+    WindowBase* owner = GetOwner();
+    const int32_t l = arrow.GetLeft(), t = arrow.GetTop(), r = arrow.GetRight(), b = arrow.GetBottom();
+    owner->RemoveRecordsInside(l + kArrowFaceInset, t + kArrowFaceInset, r - kArrowFaceInset, b - kArrowFaceInset,
+                               kPaneWindow);
+    owner->SetColors(kNoColour, kColourButtonFace, kPaneWindow);
+    owner->FillRect(l + kArrowFaceInset, t + kArrowFaceInset, r - kArrowFaceInset, b - kArrowFaceInset, kPaneWindow);
+    const int32_t rows = Smaller(r - l, b - t) >= kLargeArrowsFrom ? kLargeGlyphRows : kSmallGlyphRows;
+    const int32_t cx = (l + r) / 2, cy = (t + b) / 2;
+    for (int32_t shift = 1; shift >= 0; --shift) {
+        owner->SetColors(kNoColour, shift ? kColourButtonHighlight : kColourButtonShadow, kPaneWindow);
+        for (int32_t i = 0; i < rows; ++i) {
+            // Row i of the glyph, counted from its point, is 2i + 1 wide.
+            const int32_t along = i - rows / 2;
+            const int32_t x = cx + shift, y = cy + shift;
+            if (sub == kArrowUp || sub == kArrowDown) {
+                const int32_t rowY = sub == kArrowUp ? y + along : y - along;
+                owner->FillRect(x - i, rowY, x + i, rowY, kPaneWindow);
+            } else {
+                const int32_t columnX = sub == kArrowLeft ? x + along : x - along;
+                owner->FillRect(columnX, y - i, columnX, y + i, kPaneWindow);
+            }
+        }
+    }
 }
 
 void ScrollBar::MakeArrows(const ScrollBarSetup& s, bool horizontal) {
@@ -204,6 +248,7 @@ void ScrollBar::SetRange(int32_t hr, int32_t hp, int32_t vr, int32_t vp) {
     vertical_.Normalise();
     ComputeThumb();
     RedrawMovedThumb(wasIdle);
+    if (wasIdle != IsIdle()) DrawArrows();
 }
 
 ControlEvent ScrollBar::PositionEvent(int32_t code) const {
@@ -301,7 +346,14 @@ void ScrollBar::StepTo(int32_t h, int32_t v) {
 }
 
 void ScrollBar::OnEvent(const ControlEvent& event) {
-    if (event.code == kArrowDragReleased || !arrowShift_) return;
+    if (!arrowShift_) return;
+    // An idle bar's arrow drew itself pressed and up again: it goes back to
+    // its greyed look and steps nowhere.
+    if (IsIdle()) {
+        DrawArrows();
+        return;
+    }
+    if (event.code == kArrowDragReleased) return;
     const bool toEnd = event.code == kActionDoubleClick;
     const int32_t h = horizontal_.position, v = vertical_.position;
     switch ((event.id >> arrowShift_) & kSubIdMask) {

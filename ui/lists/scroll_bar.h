@@ -6,7 +6,8 @@
 // The program's own scroll bar: a track with a thumb that has a horizontal
 // and a vertical position, drawn into the window's display list. Lists and
 // grids make one bar per axis with arrow buttons; dialogs use bars without
-// arrows as sliders. Position changes reach the window as events with code
+// arrows as sliders. A bar that cannot scroll shows the checker without a
+// thumb and greyed arrows. Position changes reach the window as events with code
 // kScrollChanging while they happen and kScrollFinal at the end, value =
 // horizontal position, second value = vertical position.
 
@@ -83,6 +84,9 @@ private:
     int32_t TrackWidth() const { return GetRight() - GetLeft() + 1; }
     int32_t TrackHeight() const { return GetBottom() - GetTop() + 1; }
     void MakeArrows(const ScrollBarSetup& setup, bool horizontal);
+    // Redraws the arrow buttons: greyed while the bar is idle.
+    void DrawArrows();
+    void DrawIdleArrow(const Control& arrow, int32_t sub);
     void ComputeThumb();
     void DrawThumb();
     void FillTrack();

@@ -101,7 +101,29 @@ bool TreeListBox::ShowCurrent() {
     return TakeTaskError(0) == 0;
 }
 
-bool TreeListBox::WantsKey(int32_t key) { return key == kKeyEnter; }
+bool TreeListBox::WantsKey(int32_t key) { return key == kKeyEnter || ListBox::WantsKey(key); }
+
+int32_t TreeListBox::ExpandStateOf(int32_t item) {
+    int32_t state = kTreeNoChildren;
+    BeginAncestorWalk(item, &state);
+    return state;
+}
+
+bool TreeListBox::OnExpandBox(int32_t item, int32_t x) {
+    const int32_t level = GetLevel(item);
+    if (level < 1 || ExpandStateOf(item) == kTreeNoChildren) return false;
+    // The box and a pixel around it, so a click need not hit its 9 pixels.
+    const int32_t itemX = kTreeIndent * level - GetOffset();
+    return x >= itemX - kBoxLeft - 1 && x <= itemX - kBoxRight + 1;
+}
+
+void TreeListBox::ToggleCurrent() {
+    if (IsExpanded(GetCurrent())) {
+        Collapse();
+    } else {
+        Expand();
+    }
+}
 
 void TreeListBox::OnKey(int32_t key) {
     const int32_t count = GetCount(), current = GetCurrent();
@@ -136,6 +158,23 @@ void TreeListBox::OnKey(int32_t key) {
         ReleaseInputLoop();
         if (current + 1 < count && GetLevel(current + 1) > GetLevel(current)) SetCurrent(current + 1, false);
         return;
+    case kKeyLeft:
+    case kKeyRight: {
+        // As outlines do: Right opens a closed item, else goes to its first
+        // child; Left closes an open item, else goes to its parent.
+        ClearTypeAhead();
+        const bool right = key == kKeyRight;
+        const bool closed = count > 0 && !IsExpanded(current) && ExpandStateOf(current) != kTreeNoChildren;
+        const bool open = count > 0 && IsExpanded(current);
+        if ((right && closed) || (!right && open)) {
+            ReleaseInputLoop();
+            if (!ShowCurrent()) return;
+            ToggleCurrent();
+            return;
+        }
+        OnKey(right ? kKeyCtrlRight : kKeyCtrlLeft);
+        return;
+    }
     default:
         ListBox::OnKey(key);
         return;
@@ -152,7 +191,17 @@ void TreeListBox::OnEvent(const ControlEvent& event) {
     WindowBase* owner = GetOwner();
     switch (event.code) {
     case kActionClick:
+        // A click makes the item current; on its box it also opens or
+        // closes the item. The window then acts on the current item.
         ClearTypeAhead();
+        if (isItem) {
+            SetCurrent(item, false);
+            if (TakeTaskError(0) != 0) return;
+            if (OnExpandBox(item, event.value)) {
+                ToggleCurrent();
+                return;
+            }
+        }
         owner->DispatchEvent(event);
         return;
     case kActionDrag:

@@ -3,8 +3,9 @@
 
 #include "ui/lists/list_box.h"
 // An outline list: items indented 19 pixels per level with dotted connector
-// lines and expand boxes, expanded and collapsed by keys and by dragging
-// (down expands the whole subtree, up collapses). The derived class keeps
+// lines and expand boxes, expanded and collapsed by keys (Right and Left
+// among them), by a click on a box and by dragging (down expands the whole
+// subtree, up collapses). The derived class keeps
 // the tree; it answers the level and ancestor walk, expands and collapses
 // the current item and reports with OnExpanded, OnCollapsed, OnItemInserted
 // and OnItemRemoved. The first item is the root: typing never finds it.
@@ -66,6 +67,11 @@ public:
 
 private:
     bool IsLastChild(int32_t item);
+    int32_t ExpandStateOf(int32_t item);
+    // Whether a pane x (the list's own) lies on the item's expand box.
+    bool OnExpandBox(int32_t item, int32_t x);
+    // Opens the current item when closed, else closes it.
+    void ToggleCurrent();
     // The rows from item down (nothing below the view), or every row.
     void RedrawRowsFrom(int32_t item, bool all);
     // Brings the current item into view; false when that set a task error.

@@ -11,10 +11,12 @@
 #include "foundation/text/text_table.h"
 #include "ui/controls/drive_tool_tip.h"
 #include "ui/input/input_event.h"
+#include "ui/input/key_routing.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
+#include "ui/window/wheel_message.h"
 
 InputEvent g_PendingInput;
 int32_t g_HeldButton;
@@ -28,6 +30,9 @@ bool g_ContextHelpMode;
 int32_t g_ForwardingCount;
 
 namespace {
+
+// Wheel turns that have not yet made a row.
+int32_t g_WheelPending;
 
 // The Help item that windows with a help context add to the system menu.
 constexpr WPARAM kSystemMenuHelp = 128;
@@ -391,6 +396,17 @@ void OnInitSystemMenu(WindowBase* window, HMENU menu) {
     EnableSystemItem(menu, SC_SIZE, false);
 }
 
+// The wheel scrolls the focus control by the rows the system's setting
+// gives (3 where the system has no setting), as a key of its own.
+void OnMouseWheel(WindowBase* window, WPARAM wParam) {
+    if (g_HeldButton != kHeldNone) return;
+    UINT lines = 3;
+    if (!SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
+    const int32_t delta = static_cast<int16_t>(HIWORD(wParam));
+    const int32_t key = WheelKeyFor(&g_WheelPending, delta, lines);
+    if (key != 0) RecordEvent(kInputKey, key, 0, window->GetId());
+}
+
 void OnEraseBackground(HWND handle, WindowBase* window, HDC dc) {
     RECT client;
     GetClientRect(handle, &client);
@@ -440,6 +456,9 @@ LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CHAR:
         if (g_HeldButton == kHeldNone && wParam >= 32 && wParam <= 255)
             RecordEvent(kInputKey, static_cast<int32_t>(wParam), 0, window->GetId());
+        return 0;
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(window, wParam);
         return 0;
     case WM_COMMAND:
         if (lParam == 0 && !ButtonBlocked()) {

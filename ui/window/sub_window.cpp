@@ -7,6 +7,7 @@
 #include "ui/window/window_base.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_messages.h"
+#include "ui/window/wheel_message.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ LRESULT HandleSubMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
         return 1;
     case WM_CHAR:
     case WM_SYSCHAR:
+    case WM_MOUSEWHEEL:
         return SendMessageA(sub->owner->GetHandle(), message, wParam, lParam);
     case WM_COMMAND:
         // Accelerator keys of a pane belong to its window.
