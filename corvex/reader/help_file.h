@@ -47,6 +47,7 @@ struct PhraseTables;
 struct ContextTables;
 struct KeywordTable;
 struct PictureList;
+class OutputFiles;
 
 struct ConverterContext {
     uint32_t options = 0;
@@ -64,6 +65,7 @@ struct ConverterContext {
     ContextTables* contexts = nullptr;
     KeywordTable* keywords = nullptr;
     PictureList* pictures = nullptr;  // the extracted pictures by number
+    OutputFiles* outputs = nullptr;   // the files the conversion writes, or null
 };
 
 // Opens the file at `path`. *out is null when the file cannot be opened (the

@@ -9,6 +9,7 @@
 #include "corvex/reader/help_keywords.h"
 #include "corvex/reader/help_system.h"
 #include "corvex/writer/help_project.h"
+#include "corvex/writer/output_files.h"
 #include "corvex/writer/output_names.h"
 #include "corvex/writer/rtf_frame.h"
 #include "corvex/writer/run_directory.h"
@@ -95,13 +96,18 @@ void EndRunPictures(Conversion* run, const char* temporary) {
 HelpStatus ConvertHelpFile(const ConvertRequest& request) {
     Conversion run = {request, nullptr, nullptr, {}, {}, {}, {}, {}};
     bool forPrint = run.Option(kOptionForPrint);
-    MakeOutputNames(request.inputPath, run.Option(kOptionSplitRtf), forPrint, &run.names);
+    bool split = run.Option(kOptionSplitRtf);
+    MakeOutputNames(request.inputPath, split, forPrint, &run.names);
     if (OpenHelpFile(run.names.input, request.options, request.report, &run.context) != kHelpOk) return kHelpFatal;
     if (!run.context) return Fatal(request.report, kMessageCannotOpen, request.inputPath);
-    run.project = fopen(run.names.project, "w");
+    OutputFiles outputs;
+    outputs.ReserveRtfNames(&run.names, split);
+    outputs.LimitBytes(request.outputLimit);
+    run.context->outputs = &outputs;
+    run.project = outputs.CreateOutput(run.names.project, true);
     if (!run.project) {
         CloseHelpFile(run.context);
-        return Fatal(request.report, kMessageCannotOpen, request.inputPath);
+        return Fatal(request.report, kMessageCannotCreate, run.names.project);
     }
     char temporary[kMaxOutputName];
     HelpStatus status = BeginRunPictures(&run, temporary, sizeof temporary);
@@ -111,6 +117,9 @@ HelpStatus ConvertHelpFile(const ConvertRequest& request) {
     CloseHelpFile(run.context);
     bool projectWritten = !ferror(run.project);
     if (fclose(run.project) != 0) projectWritten = false;
-    if (status == kHelpOk && !projectWritten) return Fatal(request.report, kMessageCannotWrite, run.names.project);
+    if (status == kHelpOk && !projectWritten) status = Fatal(request.report, kMessageCannotWrite, run.names.project);
+    const char* failed;
+    if (status == kHelpOk && !outputs.Commit(&failed)) status = Fatal(request.report, kMessageCannotWrite, failed);
+    if (status != kHelpOk) outputs.Discard();
     return status;
 }

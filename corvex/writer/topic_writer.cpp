@@ -6,6 +6,7 @@
 #include "corvex/reader/help_keywords.h"
 #include "corvex/reader/help_topics.h"
 #include "corvex/writer/convert_help.h"
+#include "corvex/writer/output_files.h"
 #include "corvex/writer/rtf_tables.h"
 
 namespace {
@@ -77,10 +78,16 @@ HelpStatus OpenNextFile(TopicLoop* loop) {
                     sizeof loop->fileName);
     else
         snprintf(loop->fileName, sizeof loop->fileName, "%s", kNullDevice);
-    loop->file = fopen(loop->fileName, "wb");
+    OutputFiles* outputs = loop->setup.context->outputs;
+    if (realPass && outputs)
+        loop->file = outputs->CreateOutput(loop->fileName, false);
+    else
+        loop->file = fopen(loop->fileName, "wb");
     if (!loop->file)
         return Fatal(loop, kMessageCannotCreate, loop->fileName);
     loop->out.Continue(loop->file);
+    if (realPass && outputs)
+        loop->out.Limit(outputs->Budget());
     loop->topicsInFile = 0;
     if (!realPass)
         return kHelpOk;
@@ -338,7 +345,7 @@ HelpStatus WalkTopics(TopicLoop* loop) {
             loop->characterPosition += loop->previousCount;
         written = WriteRecord(loop, record);
         loop->previousType = record.type;
-        return written == kHelpOk && !loop->pass.failed;
+        return written == kHelpOk && !loop->pass.failed && !loop->out.Failed();
     });
     return read == kHelpOk && written == kHelpOk && !loop->pass.failed ? kHelpOk : kHelpFatal;
 }

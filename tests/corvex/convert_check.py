@@ -1,9 +1,9 @@
 """Whole conversions by help_convert, judged against what hlpgen.py wrote
 into each fixture's JSON and by the strict RTF reader (rtf_strict.py).
 
-For re-compilation the project file's sections follow the |SYSTEM records
-in file order (a line of a record without a section of its own goes into
-the section opened last), [Baggage] names files that hold the baggage's
+For re-compilation the project file's option lines lie under [options]
+whatever their order in |SYSTEM, then come [Config], [Windows] and [GROUPS]
+with their records' lines in file order, [Baggage] names files that hold the baggage's
 bytes, [Map] names each map number's context (by its hash, as names are
 rebuilt from hashes), and [Files] names the RTF file. For printing only the
 RTF file is written, with the title in its page header. Every RTF passes
@@ -109,36 +109,36 @@ def hash_of(name):
 
 
 def check_record_lines(want, lines, name, failures):
-    """The |SYSTEM part of the project: [options] and the sections its records open."""
+    """The |SYSTEM part of the project: the option lines (title, copyright,
+    contents, icon, citation) under [options] whatever their order in
+    |SYSTEM, then [Config] with the macros, [Windows] with the window
+    lines and [GROUPS], each in record order: a help compiler takes no
+    option line in another section."""
     records = [(t, bytes.fromhex(h)) for t, h in want["system_records"]]
     expected = []
-    section = "options"
-    opened = set()
     if want["version"] == "HC30":
         expected.append(("options", b"Title=" + one_line(want["title"].encode("latin-1"))))
     for record_type, data in records:
-        # Only the first record of a kind opens its section; later ones
-        # land in whichever section is open then.
-        opens = {4: "Config", 6: "Windows", 13: "GROUPS"}.get(record_type)
-        if opens and opens not in opened:
-            section = opens
-            opened.add(section)
         if record_type == 1 and data.split(b"\0")[0]:
-            expected.append((section, b"Title=" + one_line(data)))
+            expected.append(("options", b"Title=" + one_line(data)))
         elif record_type == 2 and len(data.split(b"\0")[0]) > 2:
-            expected.append((section, b"CopyRight=" + one_line(data)))
+            expected.append(("options", b"CopyRight=" + one_line(data)))
         elif record_type == 3:
-            expected.append((section, ("contents", int.from_bytes(data[:4], "little"))))
-        elif record_type == 4:
-            expected.append((section, one_line(data)))
+            expected.append(("options", ("contents", int.from_bytes(data[:4], "little"))))
         elif record_type == 5:
-            expected.append((section, b"ICON=ICON.ICO"))
-        elif record_type == 6:
-            expected.append((section, ("window", data)))
+            expected.append(("options", b"ICON=ICON.ICO"))
         elif record_type == 8:
-            expected.append((section, b"Citation= " + one_line(data)))
-        elif record_type == 13:
-            expected.append((section, group_line(data)))
+            expected.append(("options", b"Citation= " + one_line(data)))
+    for section, kind in (("Config", 4), ("Windows", 6), ("GROUPS", 13)):
+        for record_type, data in records:
+            if record_type != kind:
+                continue
+            if kind == 4:
+                expected.append((section, one_line(data)))
+            elif kind == 6:
+                expected.append((section, ("window", data)))
+            else:
+                expected.append((section, group_line(data)))
     got = lines[1:1 + len(expected)]
     if lines[:1] != [("options", b"Compress=FALSE" if not want["compressed"] else lines[0][1])] or \
             (want["compressed"] and lines[0][1] not in (b"Compress=HIGH", b"Compress=MEDIUM")):

@@ -77,7 +77,7 @@ TEST(ConvertHelpFile, CreatesEveryFileInTheOutputDirectory) {
     ASSERT_FALSE(error) << error.message();
     CountingReport report;
     std::string inputName = input.string();
-    ConvertRequest request = {0x0038, inputName.c_str(), &report, kPaperEnglish, kPageOfPagesEnglish, "", nullptr, nullptr};
+    ConvertRequest request = {0x0038, inputName.c_str(), &report, kPaperEnglish, kPageOfPagesEnglish, "", nullptr, nullptr, 0};
     HelpStatus status = ConvertHelpFile(request);
     fs::current_path(before, error);
     EXPECT_EQ(kHelpOk, status);

@@ -171,6 +171,7 @@ def expect_print(out, base, failures, case):
         rtf = rtf_text(out, base + ".RTF")
         failures.expect(b"{\\header" in rtf, case, "the RTF has no page header")
         failures.expect(b"{\\*\\template " in rtf, case, "Toc and Index are on by default: no template")
+        failures.expect(b"\\paperw11906\\paperh16838" in rtf, case, "the page is not A4 (width and height)")
 
 
 def expect_recompile(out, base, failures, case):

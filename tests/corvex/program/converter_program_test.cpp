@@ -67,7 +67,8 @@ constexpr TextCase kQuotedTexts[] = {
     {33, "Unknown sfImageType value 0x%x in file %s.SHG."},
     {34, nullptr},
     {36, "Page {\\field{\\*\\fldinst page }} of {\\field{\\*\\fldinst numpages }}"},
-    {37, "\\paperw11906"},
+    // A4 in both languages: width and height, else a reader takes Letter's height.
+    {37, "\\paperw11906\\paperh16838"},
     {38, "Contents"},
     {39, "Index"},
     {40, "Page"},
