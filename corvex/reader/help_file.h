@@ -84,7 +84,7 @@ HelpStatus LoadInternalFile(ConverterContext* context, const InternalFile* file,
 // status kHelpOk) when there is none.
 HelpStatus LoadNamedFile(ConverterContext* context, const char* name, HelpBytes* data, const InternalFile** file);
 
-// Reports "Fileformat-Problem" for the internal file (its index in the
-// directory, or -1) and returns kHelpFatal.
+// Reports the internal file as damaged, naming it (null: the directory of
+// internal files), and returns kHelpFatal.
 HelpStatus ReportDamage(ConverterContext* context, const InternalFile* file);
 HelpStatus ReportNoMemory(ConverterContext* context);

@@ -30,10 +30,12 @@ enum HelpMessageId : int {
     // Fatal texts.
     kMessageBadMagic = 200,            // "Magic Number of HLP-File incorrect. ..."
     kMessageBadVersion = 201,          // "This Program can only Convert HLP-Files created by HC31,HC30 or HCRTF"
-    kMessageFileFormat = 202,          // "Fileformat-Problem. FileNumber=%ld"
+    kMessageFileFormat = 202,          // "Fileformat-Problem. FileNumber=%ld" (no longer reported)
     kMessageNoMemory = 203,            // "Not enough Memory\n"
     kMessageCannotOpen = 204,          // "Can't open File %s"
     kMessageCannotWrite = 205,         // "Can't write. Disk Full?\n", then string 31 with the file name
+    kMessageDamagedPart = 206,         // the internal file named by the detail is damaged
+    kMessageDamagedDirectory = 207,    // the directory of internal files is damaged
 };
 
 // The progress phases the reader reports.

@@ -80,6 +80,9 @@ constexpr TextCase kQuotedTexts[] = {
     {kMessageNoMemory, "Not enough Memory\n"},
     {kMessageCannotOpen, "Can't open File %s"},
     {kMessageCannotWrite, "Can't write. Disk Full?\n"},
+    // Damage names the part of the help file it lies in.
+    {kMessageDamagedPart, "Fileformat-Problem: the part %s of the help file is damaged."},
+    {kMessageDamagedDirectory, "Fileformat-Problem: the directory of the help file is damaged."},
 };
 
 // The printf conversions of a text, in order ("%08lX%s").
