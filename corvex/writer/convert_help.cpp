@@ -26,6 +26,46 @@ HelpStatus Fatal(HelpReport* report, HelpMessageId id, const char* name) {
     return kHelpFatal;
 }
 
+// Passes every message on and counts the warnings that say content of the
+// help file is missing from the output, so that the run can say at its end
+// that it lost some.
+class LossCounter : public HelpReport {
+public:
+    explicit LossCounter(HelpReport* report) : report_(report) {}
+    void Warning(const HelpMessage& message) override {
+        if (IsLoss(message.id)) ++losses;
+        report_->Warning(message);
+    }
+    void Fatal(const HelpMessage& message) override { report_->Fatal(message); }
+    void Progress(int phase, int percent) override { report_->Progress(phase, percent); }
+    void ReportAtEnd() {
+        if (!losses) return;
+        HelpMessage message = {kMessageContentLost, static_cast<long>(losses), 0, nullptr};
+        report_->Warning(message);
+    }
+    uint32_t losses = 0;
+
+private:
+    static bool IsLoss(HelpMessageId id) {
+        switch (id) {
+        case kMessageIllegalBitmapReference:
+        case kMessageTableFormat:
+        case kMessageUnknownRecordType:
+        case kMessageCannotCreate:
+        case kMessagePictureType:
+        case kMessageRecordCut:
+        case kMessageTopicsLost:
+        case kMessageNoTopics:
+        case kMessagePictureLost:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    HelpReport* report_;
+};
+
 struct Conversion {
     const ConvertRequest& request;
     ConverterContext* context;
@@ -98,7 +138,8 @@ HelpStatus ConvertHelpFile(const ConvertRequest& request) {
     bool forPrint = run.Option(kOptionForPrint);
     bool split = run.Option(kOptionSplitRtf);
     MakeOutputNames(request.inputPath, split, forPrint, &run.names);
-    if (OpenHelpFile(run.names.input, request.options, request.report, &run.context) != kHelpOk) return kHelpFatal;
+    LossCounter report(request.report);
+    if (OpenHelpFile(run.names.input, request.options, &report, &run.context) != kHelpOk) return kHelpFatal;
     if (!run.context) return Fatal(request.report, kMessageCannotOpen, request.inputPath);
     OutputFiles outputs;
     outputs.ReserveRtfNames(&run.names, split);
@@ -121,5 +162,6 @@ HelpStatus ConvertHelpFile(const ConvertRequest& request) {
     const char* failed;
     if (status == kHelpOk && !outputs.Commit(&failed)) status = Fatal(request.report, kMessageCannotWrite, failed);
     if (status != kHelpOk) outputs.Discard();
+    if (status == kHelpOk) report.ReportAtEnd();
     return status;
 }
