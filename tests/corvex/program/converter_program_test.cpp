@@ -7,6 +7,7 @@
 #include <string>
 
 #include "corvex/program/converter_options.h"
+#include "corvex/program/converter_report.h"
 #include "corvex/program/converter_resource_ids.h"
 #include "corvex/reader/help_messages.h"
 
@@ -26,6 +27,24 @@ TEST(ConverterOptions, TheForcingRuleKeepsPrintingAndRecompilationApart) {
         {0x0647, 0x0647},
     };
     for (const OptionCase& c : cases) EXPECT_EQ(c.forced, ApplyForcingRule(c.read)) << std::hex << c.read;
+}
+
+TEST(ConverterReport, TheReportFileIsNamedAfterTheInputBesideTheOutput) {
+    const char* const cases[][2] = {
+        {"C:\\HELP\\EDITOR.HLP", "EDITOR.LOG"}, {"C:\\V1.0\\EDITOR", "EDITOR.LOG"}, {"a.b.mvb", "a.b.LOG"}};
+    for (const auto& c : cases) {
+        char name[MAX_PATH];
+        ReportFileName(c[0], name, sizeof name);
+        EXPECT_STREQ(c[1], name) << c[0];
+    }
+}
+
+TEST(ConverterReport, TheOutputMayTakeTheFreeSpaceLessAReserve) {
+    ULARGE_INTEGER available;
+    ASSERT_TRUE(GetDiskFreeSpaceExA(nullptr, &available, nullptr, nullptr));
+    uint64_t limit = OutputSpaceLimit();
+    EXPECT_GT(limit, 0u);
+    EXPECT_LT(limit, available.QuadPart);
 }
 
 // The program beside the test folder of the build.
@@ -76,6 +95,8 @@ constexpr TextCase kQuotedTexts[] = {
     {kMessageNoTopics, nullptr},
     {kMessagePictureLost, nullptr},
     {kMessageContentLost, nullptr},
+    {CORVEX_TEXT_REPORT_WRITTEN, nullptr},
+    {CORVEX_TEXT_REPORT_FAILED, nullptr},
     {61, "Do you really want to Cancel the Help-File Conversion"},
     {62, "CorVex Severe Problem"},
     {kMessageBadMagic, "Magic Number of HLP-File incorrect. Possibly it isn't a WinHelp-File?"},
