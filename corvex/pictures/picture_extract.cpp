@@ -231,7 +231,11 @@ HelpStatus ExtractTopicPicture(ConverterContext* context, const uint8_t* data, u
     uint32_t next = NextPictureNumber(*context->pictures);
     char base[kMaxOutputName];
     snprintf(base, sizeof base, "%s%u", kTopicPicturePrefix, next);
-    Extraction run = {context, data, size, FindInternalFile(context, kTopicFile), base, {}};
+    // Damage in a topic's own picture is damage of |TOPIC.
+    const InternalFile* topic = FindInternalFile(context, kTopicFile);
+    InternalFile named = {0, 0, {}};
+    snprintf(named.name, sizeof named.name, "%s", kTopicFile);
+    Extraction run = {context, data, size, topic ? topic : &named, base, {}};
     if (RunExtraction(&run) != kHelpOk)
         return kHelpFatal;
     if (!run.latest[0])

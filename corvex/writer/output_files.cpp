@@ -49,15 +49,22 @@ uint32_t DirectoryLength(const char* path) {
     return length;
 }
 
+// `name` itself for number 0, else its numbered form; false when it does
+// not fit.
+bool CandidateName(const char* name, uint32_t number, char* out, uint32_t capacity) {
+    if (number)
+        return NumberedName(name, number, out, capacity);
+    int length = snprintf(out, capacity, "%s", name);
+    return length >= 0 && static_cast<uint32_t>(length) < capacity;
+}
+
 // A name that no file holds, in the directory of `beside`: `name` or a
 // numbered form of it.
 bool FreeNameBeside(const char* beside, const char* name, char* out, uint32_t capacity) {
     uint32_t directory = DirectoryLength(beside);
     for (uint32_t number = 0; number <= kMaxNumber; ++number) {
         char numbered[kMaxOutputName];
-        if (number == 0)
-            snprintf(numbered, sizeof numbered, "%s", name);
-        else if (!NumberedName(name, number, numbered, sizeof numbered))
+        if (!CandidateName(name, number, numbered, sizeof numbered))
             return false;
         int length = snprintf(out, capacity, "%.*s%s", static_cast<int>(directory), beside, numbered);
         if (length < 0 || static_cast<uint32_t>(length) >= capacity)
@@ -144,9 +151,7 @@ FILE* OutputFiles::CreateNamed(const char* directory, const char* wanted, bool t
                                uint32_t capacity) {
     for (uint32_t number = 0; number <= kMaxNumber; ++number) {
         char name[kMaxOutputName];
-        if (number == 0)
-            snprintf(name, sizeof name, "%s", wanted);
-        else if (!NumberedName(wanted, number, name, sizeof name))
+        if (!CandidateName(wanted, number, name, sizeof name))
             return nullptr;
         char path[kMaxOutputName];
         int length = snprintf(path, sizeof path, "%s%s", directory, name);
