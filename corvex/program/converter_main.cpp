@@ -48,9 +48,7 @@ void ProgramDirectory(char* directory, DWORD capacity) {
 // The warnings outlive the progress dialog in a report file beside the
 // output, which the dialog's last line names; nothing waits for the user,
 // so a run started by another program never stops halfway.
-void KeepWarnings(const ConverterReport& report, const char* input) {
-    char name[MAX_PATH];
-    ReportFileName(input, name, sizeof name);
+void KeepWarnings(const ConverterReport& report, const char* name) {
     bool written = report.WriteReportFile(name);
     HelpMessage message = {static_cast<HelpMessageId>(written ? CORVEX_TEXT_REPORT_WRITTEN : CORVEX_TEXT_REPORT_FAILED),
                            0, 0, name};
@@ -86,6 +84,8 @@ int ConvertFromCommandLine(const char* commandLine, uint32_t options) {
     lstrcpynA(page, LoadText(CORVEX_TEXT_PAGE), sizeof page);
     const TopicTexts topicTexts = {contents, index, page};
     uint32_t runOptions = options | kOptionProgress;
+    char reportName[MAX_PATH];
+    ReportFileName(input, reportName, sizeof reportName);
     BeginProgress({runOptions, input, EndOnCancel});
     // The conversion's own temporary folder goes inside ours, so a Cancel
     // that ends the program at once still leaves nothing behind.
@@ -93,9 +93,9 @@ int ConvertFromCommandLine(const char* commandLine, uint32_t options) {
                               &report,          paper,
                               footer,           programDirectory,
                               g_temporaryFolder[0] ? g_temporaryFolder : nullptr, &topicTexts,
-                              OutputSpaceLimit()};
+                              OutputSpaceLimit(),   reportName};
     HelpStatus status = ConvertHelpFile(request);
-    if (status == kHelpOk && report.WarningCount()) KeepWarnings(report, input);
+    if (status == kHelpOk && report.WarningCount()) KeepWarnings(report, reportName);
     EndProgress();
     RemoveRunFolder();
     return status == kHelpOk ? kExitConverted : kExitFailed;

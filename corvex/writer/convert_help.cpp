@@ -143,6 +143,7 @@ HelpStatus ConvertHelpFile(const ConvertRequest& request) {
     if (!run.context) return Fatal(request.report, kMessageCannotOpen, request.inputPath);
     OutputFiles outputs;
     outputs.ReserveRtfNames(&run.names, split);
+    outputs.ReserveName(request.reservedName);
     outputs.LimitBytes(request.outputLimit);
     run.context->outputs = &outputs;
     run.project = outputs.CreateOutput(run.names.project, true);

@@ -44,6 +44,9 @@ struct ConvertRequest {
     // directory's drive less a reserve); 0 for no limit. Output that would
     // pass it stops with the disk-full error.
     uint64_t outputLimit;
+    // A file the caller writes into the directory after the run (its
+    // report), whose name no file of the help file may take; null for none.
+    const char* reservedName;
 };
 
 HelpStatus ConvertHelpFile(const ConvertRequest& request);

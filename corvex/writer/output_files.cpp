@@ -115,6 +115,8 @@ bool OutputFiles::Taken(const char* path) const {
     for (uint32_t i = 0; i < entries_.Count(); ++i)
         if (SameName(pool_.At(entries_[i].path), path))
             return true;
+    if (reserved_ && SameName(reserved_, path))
+        return true;
     if (!rtfNames_)
         return false;
     if (!rtfSplit_) {

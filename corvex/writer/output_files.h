@@ -52,6 +52,8 @@ public:
     // The RTF files the run writes later take their names from `names`:
     // those names count as taken from now on.
     void ReserveRtfNames(const OutputNames* names, bool split);
+    // Another name the caller writes after the run (its report file).
+    void ReserveName(const char* name) { reserved_ = name; }
 
     // A file the help file names, created new in `directory` ("" for the
     // current directory, else a path ending in a separator) under
@@ -90,6 +92,7 @@ private:
     HelpStringPool pool_;
     const OutputNames* rtfNames_ = nullptr;
     bool rtfSplit_ = false;
+    const char* reserved_ = nullptr;
     OutputBudget budget_;
     char failedName_[kMaxOutputName] = {};
 };

@@ -85,7 +85,8 @@ TEST(ConvertHelpFile, CreatesEveryFileInTheOutputDirectory) {
     ASSERT_FALSE(error) << error.message();
     CountingReport report;
     std::string inputName = input.string();
-    ConvertRequest request = {0x0038, inputName.c_str(), &report, kPaperEnglish, kPageOfPagesEnglish, "", nullptr, nullptr, 0};
+    ConvertRequest request = {0x0038, inputName.c_str(), &report, kPaperEnglish, kPageOfPagesEnglish, "",
+                              nullptr, nullptr, 0, nullptr};
     HelpStatus status = ConvertHelpFile(request);
     fs::current_path(before, error);
     EXPECT_EQ(kHelpOk, status);
@@ -146,8 +147,9 @@ HelpStatus ConvertIn(const fs::path& out, const fs::path& input, uint32_t option
     fs::current_path(out, error);
     if (error) return kHelpFatal;
     std::string inputName = input.string();
+    // The caller's report file, written after the run.
     ConvertRequest request = {options, inputName.c_str(), report, kPaperEnglish, kPageOfPagesEnglish, "", nullptr,
-                              nullptr, limit};
+                              nullptr, limit, "names.LOG"};
     HelpStatus status = ConvertHelpFile(request);
     fs::current_path(before, error);
     return status;
@@ -177,6 +179,7 @@ TEST(ConvertHelpFile, GivesBaggageANewNameWhereAFileOrAnOutputHasItsName) {
     const std::vector<Baggage> baggage = {
         {"names.hlp", "as the help file"}, {"NAMES.HPJ", "as the project"}, {"names.rtf", "as the RTF file"},
         {"mine.txt", "as a user's file"},  {"mine~1.txt", "as the name the one before got"}, {"other.dat", "free"},
+        {"NAMES.log", "as the caller's report"},
     };
     std::vector<uint8_t> image = HelpFileWith(baggage, {});
     fs::path input = out / "names.hlp";
@@ -192,7 +195,7 @@ TEST(ConvertHelpFile, GivesBaggageANewNameWhereAFileOrAnOutputHasItsName) {
     const std::map<std::string, const char*> renamed = {
         {"names~1.hlp", "as the help file"}, {"NAMES~1.HPJ", "as the project"}, {"names~1.rtf", "as the RTF file"},
         {"mine~1.txt", "as a user's file"},  {"mine~1~1.txt", "as the name the one before got"},
-        {"other.dat", "free"},
+        {"other.dat", "free"},               {"NAMES~1.log", "as the caller's report"},
     };
     std::map<std::string, std::string> files = Contents(out);
     std::set<std::string> names;

@@ -35,6 +35,6 @@ int main(int argc, char** argv) {
     PrintingReport report;
     ConvertRequest request = {static_cast<uint32_t>(strtoul(argv[1], nullptr, 16)), argv[2], &report,
                               kPaperEnglish, kPageOfPagesEnglish, "C:\\Program Files\\Velwin\\", nullptr, nullptr,
-                              argc == 5 ? strtoull(argv[4], nullptr, 10) : 0};
+                              argc == 5 ? strtoull(argv[4], nullptr, 10) : 0, nullptr};
     return ConvertHelpFile(request) == kHelpOk ? kExitConverted : kExitFatal;
 }
