@@ -51,8 +51,9 @@ constexpr char kPictureAsCharacter = 'c';
 constexpr char kPictureLeft = 'l';
 constexpr char kPictureRight = 'r';
 
-// Writes the picture: embedded with printing output (unless it is an
-// .SHG), else the reference "\{bm<alignment>[wd] name\}"; `fromTopicData`
-// gives the "wd" of a picture that came with the topic's own data.
+// Writes the picture: embedded with printing output (a picture that
+// cannot be, such as an .SHG, is left out with a warning), else the
+// reference "\{bm<alignment>[wd] name\}"; `fromTopicData` gives the "wd"
+// of a picture that came with the topic's own data.
 HelpStatus WritePictureReference(ConverterContext* context, RtfOutput* out, const char* name, char alignment,
                                  bool fromTopicData);

@@ -105,10 +105,16 @@ bool EmbedPicture(const ConverterContext* context, RtfOutput* out, const char* n
 
 HelpStatus WritePictureReference(ConverterContext* context, RtfOutput* out, const char* name, char alignment,
                                  bool fromTopicData) {
-    // A picture that cannot be embedded (an SHG file, or one that cannot be
-    // read back) is referenced instead.
-    if ((context->options & kOptionEmbedPictures) && EmbedPicture(context, out, name))
+    // A printed document cannot use a reference: a picture that cannot be
+    // embedded (an SHG file, or one that cannot be read back) is left out
+    // with a warning.
+    if (context->options & kOptionEmbedPictures) {
+        if (!EmbedPicture(context, out, name)) {
+            HelpMessage message = {kMessagePictureLost, 0, 0, name};
+            context->report->Warning(message);
+        }
         return kHelpOk;
+    }
     if (alignment != kPictureLeft && alignment != kPictureRight)
         alignment = kPictureAsCharacter;
     // "\{bmcwd " and its NUL.

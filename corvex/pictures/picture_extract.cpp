@@ -9,6 +9,7 @@
 #include "corvex/pictures/picture_unpack.h"
 #include "corvex/reader/help_contexts.h"
 #include "corvex/writer/convert_help.h"
+#include "corvex/writer/output_files.h"
 #include "corvex/writer/output_names.h"
 
 namespace {
@@ -22,8 +23,6 @@ constexpr const char kTopicFile[] = "|TOPIC";
 // Printing output takes bitmaps without a resolution as 81 dots per inch.
 constexpr uint32_t kPrintDefaultDpi = 81;
 constexpr uint8_t kPackingShift = 8;
-
-enum WriteResult { kFileWritten, kFileNotCreated, kFileWriteFailed };
 
 struct Extraction {
     ConverterContext* context;
@@ -54,34 +53,28 @@ HelpStatus CannotWrite(ConverterContext* context, const char* path) {
     return kHelpFatal;
 }
 
-WriteResult WriteFileBytes(const char* path, const uint8_t* data, uint32_t size) {
-    FILE* file = fopen(path, "wb");
-    if (!file)
-        return kFileNotCreated;
-    bool written = fwrite(data, 1, size, file) == size;
-    if (fclose(file) != 0)
-        written = false;
-    return written ? kFileWritten : kFileWriteFailed;
-}
-
-// Creates the file in the run's picture directory and remembers it; a
-// file that cannot be created is reported and passed over, a failed write
-// (a full disk) is fatal.
+// Creates the file new in the run's picture directory (under a numbered
+// name when a file already holds the one wanted) and remembers it; a file
+// that cannot be created is reported and passed over, a failed write (a
+// full disk) is fatal.
 HelpStatus WritePictureFile(Extraction* run, const char* name, const uint8_t* data, uint32_t size, bool* written) {
     PictureList* list = run->context->pictures;
-    char path[kMaxOutputName];
-    snprintf(path, sizeof path, "%s%s", list->directory, name);
     *written = false;
-    WriteResult result = WriteFileBytes(path, data, size);
-    if (result != kFileNotCreated && !RememberCreatedFile(list, path))
-        return ReportNoMemory(run->context);
-    if (result == kFileNotCreated) {
+    char made[kMaxOutputName];
+    NamedWrite result = WriteNamedFile(run->context->outputs, list->directory, name, data, size, made, sizeof made);
+    if (result == kNamedNotCreated) {
+        char path[kMaxOutputName];
+        snprintf(path, sizeof path, "%s%s", list->directory, name);
         Warn(run->context, kMessageCannotCreate, 0, 0, path);
         return kHelpOk;
     }
-    if (result == kFileWriteFailed)
+    char path[kMaxOutputName];
+    snprintf(path, sizeof path, "%s%s", list->directory, made);
+    if (!RememberCreatedFile(list, path))
+        return ReportNoMemory(run->context);
+    if (result == kNamedWriteFailed)
         return CannotWrite(run->context, path);
-    snprintf(run->latest, sizeof run->latest, "%s", name);
+    snprintf(run->latest, sizeof run->latest, "%s", made);
     *written = true;
     return kHelpOk;
 }
@@ -238,7 +231,11 @@ HelpStatus ExtractTopicPicture(ConverterContext* context, const uint8_t* data, u
     uint32_t next = NextPictureNumber(*context->pictures);
     char base[kMaxOutputName];
     snprintf(base, sizeof base, "%s%u", kTopicPicturePrefix, next);
-    Extraction run = {context, data, size, FindInternalFile(context, kTopicFile), base, {}};
+    // Damage in a topic's own picture is damage of |TOPIC.
+    const InternalFile* topic = FindInternalFile(context, kTopicFile);
+    InternalFile named = {0, 0, {}};
+    snprintf(named.name, sizeof named.name, "%s", kTopicFile);
+    Extraction run = {context, data, size, topic ? topic : &named, base, {}};
     if (RunExtraction(&run) != kHelpOk)
         return kHelpFatal;
     if (!run.latest[0])

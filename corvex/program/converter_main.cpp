@@ -1,6 +1,8 @@
 // CORVEX32.exe: converts the help file named by its command line into RTF
 // in the current directory, with the options of CORVEX.INI, and ends with 2
-// after the conversion or 1 after a fatal error or a confirmed Cancel.
+// after the conversion or 1 after a fatal error or a confirmed Cancel. The
+// warnings of a conversion are written to a report file beside the output
+// (see KeepWarnings).
 #include <windows.h>
 
 #include <cstdio>
@@ -43,6 +45,18 @@ void ProgramDirectory(char* directory, DWORD capacity) {
     if (slash) slash[1] = '\0';
 }
 
+// The warnings outlive the progress dialog in a report file beside the
+// output, which the dialog's last line names; nothing waits for the user,
+// so a run started by another program never stops halfway.
+void KeepWarnings(const ConverterReport& report, const char* name) {
+    bool written = report.WriteReportFile(name);
+    HelpMessage message = {static_cast<HelpMessageId>(written ? CORVEX_TEXT_REPORT_WRITTEN : CORVEX_TEXT_REPORT_FAILED),
+                           0, 0, name};
+    char text[MAX_PATH + kConverterTextBytes];
+    MessageText(message, text, sizeof text);
+    AddProgressWarning(text);
+}
+
 void ReportCannotOpen(ConverterReport* report, const char* name) {
     HelpMessage message = {kMessageCannotOpen, 0, 0, name};
     report->Fatal(message);
@@ -70,14 +84,18 @@ int ConvertFromCommandLine(const char* commandLine, uint32_t options) {
     lstrcpynA(page, LoadText(CORVEX_TEXT_PAGE), sizeof page);
     const TopicTexts topicTexts = {contents, index, page};
     uint32_t runOptions = options | kOptionProgress;
+    char reportName[MAX_PATH];
+    ReportFileName(input, reportName, sizeof reportName);
     BeginProgress({runOptions, input, EndOnCancel});
     // The conversion's own temporary folder goes inside ours, so a Cancel
     // that ends the program at once still leaves nothing behind.
     ConvertRequest request = {runOptions,       input,
                               &report,          paper,
                               footer,           programDirectory,
-                              g_temporaryFolder[0] ? g_temporaryFolder : nullptr, &topicTexts};
+                              g_temporaryFolder[0] ? g_temporaryFolder : nullptr, &topicTexts,
+                              OutputSpaceLimit(),   reportName};
     HelpStatus status = ConvertHelpFile(request);
+    if (status == kHelpOk && report.WarningCount()) KeepWarnings(report, reportName);
     EndProgress();
     RemoveRunFolder();
     return status == kHelpOk ? kExitConverted : kExitFailed;

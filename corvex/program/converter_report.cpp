@@ -2,16 +2,23 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "corvex/program/converter_resource_ids.h"
 #include "corvex/program/converter_texts.h"
 #include "corvex/program/message_format.h"
 #include "corvex/program/progress_dialog.h"
+#include "corvex/writer/output_files.h"
+#include "corvex/writer/output_names.h"
 
 namespace {
 
 constexpr size_t kMessageCapacity = 1024;
+constexpr char kReportExtension[] = ".LOG";
+// Room the output leaves on its drive, so that the system and the program
+// can still write once the conversion stops at the limit.
+constexpr uint64_t kOutputReserve = 4ull * 1024 * 1024;
 
 }  // namespace
 
@@ -30,6 +37,58 @@ void ConverterReport::Warning(const HelpMessage& message) {
     char* lineEnd = strpbrk(text, "\r\n");
     if (lineEnd) *lineEnd = '\0';
     AddProgressWarning(text);
+    uint32_t at = pool_.Add(text, static_cast<uint32_t>(strlen(text)));
+    if (at != UINT32_MAX) lines_.Append(at);
+}
+
+bool ConverterReport::WriteReportFile(const char* name) const {
+    OutputFiles files;
+    FILE* file = files.CreateOutput(name, true);
+    if (!file) return false;
+    bool written = true;
+    for (uint32_t i = 0; i < lines_.Count(); ++i)
+        if (fputs(pool_.At(lines_[i]), file) < 0 || fputc('\n', file) == EOF) written = false;
+    if (fclose(file) != 0) written = false;
+    const char* failed;
+    if (written && files.Commit(&failed)) return true;
+    files.Discard();
+    return false;
+}
+
+void ReportFileName(const char* inputPath, char* name, size_t capacity) {
+    OutputNames names;
+    MakeOutputNames(inputPath, false, true, &names);
+    snprintf(name, capacity, "%s%s", names.base, kReportExtension);
+}
+
+namespace {
+
+typedef BOOL(WINAPI* FreeSpaceEx)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+
+// GetDiskFreeSpaceExA where the system has it (it knows drives beyond
+// 2 GB), else the older call.
+bool FreeSpaceOfCurrentDrive(uint64_t* bytes) {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    // Through void (*)(), the type that may stand for any function.
+    FARPROC found = kernel ? GetProcAddress(kernel, "GetDiskFreeSpaceExA") : nullptr;
+    FreeSpaceEx freeSpaceEx = reinterpret_cast<FreeSpaceEx>(reinterpret_cast<void (*)()>(found));
+    ULARGE_INTEGER available;
+    if (freeSpaceEx && freeSpaceEx(nullptr, &available, nullptr, nullptr)) {
+        *bytes = available.QuadPart;
+        return true;
+    }
+    DWORD sectorsPerCluster, bytesPerSector, freeClusters, clusters;
+    if (!GetDiskFreeSpaceA(nullptr, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return false;
+    *bytes = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector * freeClusters;
+    return true;
+}
+
+}  // namespace
+
+uint64_t OutputSpaceLimit() {
+    uint64_t free;
+    if (!FreeSpaceOfCurrentDrive(&free)) return 0;
+    return free > kOutputReserve ? free - kOutputReserve : 1;
 }
 
 void ConverterReport::Fatal(const HelpMessage& message) {

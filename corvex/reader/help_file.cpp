@@ -49,7 +49,7 @@ bool VisitDirectoryLeaf(void* state, const uint8_t* entries, uint32_t bytes, uin
         uint32_t offset;
         if (!name.TakeString(&text, &length) || !cursor.Skip(length + 1) || !cursor.TakeU32(&offset) ||
             !ReadInternalHeader(context, offset, &file.size)) {
-            ReportFatal(context, kMessageFileFormat, number);
+            ReportFatal(context, kMessageDamagedDirectory, number);
             walk->status = kHelpFatal;
             return false;
         }
@@ -65,19 +65,18 @@ bool VisitDirectoryLeaf(void* state, const uint8_t* entries, uint32_t bytes, uin
 
 HelpStatus ReadDirectory(ConverterContext* context, uint32_t directoryOffset) {
     uint32_t size;
-    if (!ReadInternalHeader(context, directoryOffset, &size)) {
-        ReportFatal(context, kMessageFileFormat, kDirectoryNotNamed);
-        return kHelpFatal;
-    }
-    InternalFile directory = {directoryOffset + kInternalHeaderSize, size, "directory"};
+    if (!ReadInternalHeader(context, directoryOffset, &size))
+        return ReportDamage(context, nullptr);
     HelpBytes data;
-    if (LoadInternalFile(context, &directory, &data) != kHelpOk)
-        return kHelpFatal;
+    if (!data.Allocate(size))
+        return ReportNoMemory(context);
+    if (!context->source->ReadAt(directoryOffset + kInternalHeaderSize, data.Data(), size))
+        return ReportDamage(context, nullptr);
     DirectoryWalk walk = {context, kHelpOk};
     // The directory's pages are 1024 bytes whatever its header says.
     if (!WalkBtreeLeaves(data.Data(), data.Size(), kDirectoryPageSize, VisitDirectoryLeaf, &walk)) {
         if (walk.status == kHelpOk)
-            ReportFatal(context, kMessageFileFormat, kDirectoryNotNamed);
+            ReportDamage(context, nullptr);
         return kHelpFatal;
     }
     return kHelpOk;
@@ -125,8 +124,16 @@ HelpStatus ReadSystemHeader(ConverterContext* context) {
 }  // namespace
 
 HelpStatus ReportDamage(ConverterContext* context, const InternalFile* file) {
-    long number = file ? static_cast<long>(file - &context->files[0]) : kDirectoryNotNamed;
-    ReportFatal(context, kMessageFileFormat, number);
+    if (!file) {
+        ReportFatal(context, kMessageDamagedDirectory, kDirectoryNotNamed);
+        return kHelpFatal;
+    }
+    long number = kDirectoryNotNamed;
+    for (uint32_t i = 0; i < context->files.Count(); ++i)
+        if (&context->files[i] == file)
+            number = static_cast<long>(i);
+    HelpMessage message = {kMessageDamagedPart, number, 0, file->name};
+    context->report->Fatal(message);
     return kHelpFatal;
 }
 
@@ -146,7 +153,7 @@ HelpStatus LoadInternalFile(ConverterContext* context, const InternalFile* file,
     if (!data->Allocate(file->size))
         return ReportNoMemory(context);
     if (!context->source->ReadAt(file->dataOffset, data->Data(), file->size))
-        return ReportDamage(context, nullptr);
+        return ReportDamage(context, file);
     return kHelpOk;
 }
 

@@ -47,6 +47,7 @@ struct PhraseTables;
 struct ContextTables;
 struct KeywordTable;
 struct PictureList;
+class OutputFiles;
 
 struct ConverterContext {
     uint32_t options = 0;
@@ -64,6 +65,7 @@ struct ConverterContext {
     ContextTables* contexts = nullptr;
     KeywordTable* keywords = nullptr;
     PictureList* pictures = nullptr;  // the extracted pictures by number
+    OutputFiles* outputs = nullptr;   // the files the conversion writes, or null
 };
 
 // Opens the file at `path`. *out is null when the file cannot be opened (the
@@ -82,7 +84,7 @@ HelpStatus LoadInternalFile(ConverterContext* context, const InternalFile* file,
 // status kHelpOk) when there is none.
 HelpStatus LoadNamedFile(ConverterContext* context, const char* name, HelpBytes* data, const InternalFile** file);
 
-// Reports "Fileformat-Problem" for the internal file (its index in the
-// directory, or -1) and returns kHelpFatal.
+// Reports the internal file as damaged, naming it (null: the directory of
+// internal files), and returns kHelpFatal.
 HelpStatus ReportDamage(ConverterContext* context, const InternalFile* file);
 HelpStatus ReportNoMemory(ConverterContext* context);

@@ -27,13 +27,19 @@ enum HelpMessageId : int {
     kMessagePictureType = 33,
     kMessageCompilerNamed = 34,        // the compiler's name as text
     kMessageRecordCut = 35,            // a topic text longer than the expansion buffer, cut
+    kMessageTopicsLost = 41,           // the topics after topic #first could not be read
+    kMessageNoTopics = 42,             // not one topic could be read
+    kMessagePictureLost = 43,          // the picture (detail) could not be put into a printed document
+    kMessageContentLost = 44,          // the run's last word: it lost content (first: how many warnings said so)
     // Fatal texts.
     kMessageBadMagic = 200,            // "Magic Number of HLP-File incorrect. ..."
     kMessageBadVersion = 201,          // "This Program can only Convert HLP-Files created by HC31,HC30 or HCRTF"
-    kMessageFileFormat = 202,          // "Fileformat-Problem. FileNumber=%ld"
+    kMessageFileFormat = 202,          // "Fileformat-Problem. FileNumber=%ld" (no longer reported)
     kMessageNoMemory = 203,            // "Not enough Memory\n"
     kMessageCannotOpen = 204,          // "Can't open File %s"
     kMessageCannotWrite = 205,         // "Can't write. Disk Full?\n", then string 31 with the file name
+    kMessageDamagedPart = 206,         // the internal file named by the detail is damaged
+    kMessageDamagedDirectory = 207,    // the directory of internal files is damaged
 };
 
 // The progress phases the reader reports.

@@ -9,6 +9,7 @@
 #include "corvex/reader/help_keywords.h"
 #include "corvex/reader/help_system.h"
 #include "corvex/writer/help_project.h"
+#include "corvex/writer/output_files.h"
 #include "corvex/writer/output_names.h"
 #include "corvex/writer/rtf_frame.h"
 #include "corvex/writer/run_directory.h"
@@ -24,6 +25,46 @@ HelpStatus Fatal(HelpReport* report, HelpMessageId id, const char* name) {
     report->Fatal(message);
     return kHelpFatal;
 }
+
+// Passes every message on and counts the warnings that say content of the
+// help file is missing from the output, so that the run can say at its end
+// that it lost some.
+class LossCounter : public HelpReport {
+public:
+    explicit LossCounter(HelpReport* report) : report_(report) {}
+    void Warning(const HelpMessage& message) override {
+        if (IsLoss(message.id)) ++losses;
+        report_->Warning(message);
+    }
+    void Fatal(const HelpMessage& message) override { report_->Fatal(message); }
+    void Progress(int phase, int percent) override { report_->Progress(phase, percent); }
+    void ReportAtEnd() {
+        if (!losses) return;
+        HelpMessage message = {kMessageContentLost, static_cast<long>(losses), 0, nullptr};
+        report_->Warning(message);
+    }
+    uint32_t losses = 0;
+
+private:
+    static bool IsLoss(HelpMessageId id) {
+        switch (id) {
+        case kMessageIllegalBitmapReference:
+        case kMessageTableFormat:
+        case kMessageUnknownRecordType:
+        case kMessageCannotCreate:
+        case kMessagePictureType:
+        case kMessageRecordCut:
+        case kMessageTopicsLost:
+        case kMessageNoTopics:
+        case kMessagePictureLost:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    HelpReport* report_;
+};
 
 struct Conversion {
     const ConvertRequest& request;
@@ -95,13 +136,20 @@ void EndRunPictures(Conversion* run, const char* temporary) {
 HelpStatus ConvertHelpFile(const ConvertRequest& request) {
     Conversion run = {request, nullptr, nullptr, {}, {}, {}, {}, {}};
     bool forPrint = run.Option(kOptionForPrint);
-    MakeOutputNames(request.inputPath, run.Option(kOptionSplitRtf), forPrint, &run.names);
-    if (OpenHelpFile(run.names.input, request.options, request.report, &run.context) != kHelpOk) return kHelpFatal;
+    bool split = run.Option(kOptionSplitRtf);
+    MakeOutputNames(request.inputPath, split, forPrint, &run.names);
+    LossCounter report(request.report);
+    if (OpenHelpFile(run.names.input, request.options, &report, &run.context) != kHelpOk) return kHelpFatal;
     if (!run.context) return Fatal(request.report, kMessageCannotOpen, request.inputPath);
-    run.project = fopen(run.names.project, "w");
+    OutputFiles outputs;
+    outputs.ReserveRtfNames(&run.names, split);
+    outputs.ReserveName(request.reservedName);
+    outputs.LimitBytes(request.outputLimit);
+    run.context->outputs = &outputs;
+    run.project = outputs.CreateOutput(run.names.project, true);
     if (!run.project) {
         CloseHelpFile(run.context);
-        return Fatal(request.report, kMessageCannotOpen, request.inputPath);
+        return Fatal(request.report, kMessageCannotCreate, run.names.project);
     }
     char temporary[kMaxOutputName];
     HelpStatus status = BeginRunPictures(&run, temporary, sizeof temporary);
@@ -111,6 +159,10 @@ HelpStatus ConvertHelpFile(const ConvertRequest& request) {
     CloseHelpFile(run.context);
     bool projectWritten = !ferror(run.project);
     if (fclose(run.project) != 0) projectWritten = false;
-    if (status == kHelpOk && !projectWritten) return Fatal(request.report, kMessageCannotWrite, run.names.project);
+    if (status == kHelpOk && !projectWritten) status = Fatal(request.report, kMessageCannotWrite, run.names.project);
+    const char* failed;
+    if (status == kHelpOk && !outputs.Commit(&failed)) status = Fatal(request.report, kMessageCannotWrite, failed);
+    if (status != kHelpOk) outputs.Discard();
+    if (status == kHelpOk) report.ReportAtEnd();
     return status;
 }

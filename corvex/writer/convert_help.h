@@ -2,7 +2,9 @@
 // One conversion of a help file into RTF (and, for re-compilation, a help
 // project with its baggage files), all written into the current directory.
 // A fatal error has been reported through the request's HelpReport when
-// kHelpFatal comes back; the caller then ends the program.
+// kHelpFatal comes back; the caller then ends the program. A failed run
+// leaves nothing: the files it created are removed, and a file an output
+// would have replaced keeps its old content (OutputFiles).
 
 #include <cstdint>
 
@@ -38,6 +40,13 @@ struct ConvertRequest {
     // a separator at its end. Null takes TMP or TEMP from the environment.
     const char* temporaryParent;
     const TopicTexts* topicTexts;  // "Contents", "Index", "Page"; null for English
+    // The bytes the RTF files may take in all (the free space of the output
+    // directory's drive less a reserve); 0 for no limit. Output that would
+    // pass it stops with the disk-full error.
+    uint64_t outputLimit;
+    // A file the caller writes into the directory after the run (its
+    // report), whose name no file of the help file may take; null for none.
+    const char* reservedName;
 };
 
 HelpStatus ConvertHelpFile(const ConvertRequest& request);

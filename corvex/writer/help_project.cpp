@@ -5,6 +5,7 @@
 #include "corvex/pictures/help_pictures.h"
 #include "corvex/reader/help_contexts.h"
 #include "corvex/reader/help_system.h"
+#include "corvex/writer/output_files.h"
 #include "corvex/writer/output_names.h"
 #include "foundation/system/byte_order.h"
 
@@ -81,26 +82,60 @@ void WriteContentsLine(ConverterContext* context, FILE* file, const uint8_t* dat
     }
 }
 
-bool WriteWholeFile(const char* name, const uint8_t* data, uint32_t size) {
-    FILE* file = fopen(name, "wb");
-    if (!file) return false;
-    bool written = fwrite(data, 1, size, file) == size;
-    return fclose(file) == 0 && written;
-}
-
 void WarnCannotCreate(ConverterContext* context, const char* name) {
     HelpMessage message = {kMessageCannotCreate, 0, 0, name};
     context->report->Warning(message);
 }
 
-void WriteIcon(ConverterContext* context, FILE* project, const uint8_t* data, uint32_t size) {
-    fputs("ICON=ICON.ICO\n", project);
-    if (!WriteWholeFile(kIconFile, data, size)) WarnCannotCreate(context, kIconFile);
+// A file the help file brings, created new in the current directory under
+// its own name or, when that is taken, a numbered form of it, which `made`
+// gets. One that cannot be created is passed over with a warning (false);
+// a failed write (a full disk) is fatal.
+HelpStatus WriteOwnFile(ConverterContext* context, const char* wanted, const uint8_t* data, uint32_t size,
+                        char* made, uint32_t capacity, bool* written) {
+    *written = false;
+    switch (WriteNamedFile(context->outputs, "", wanted, data, size, made, capacity)) {
+    case kNamedWritten:
+        *written = true;
+        return kHelpOk;
+    case kNamedNotCreated:
+        WarnCannotCreate(context, wanted);
+        return kHelpOk;
+    default: {
+        HelpMessage message = {kMessageCannotWrite, 0, 0, made};
+        context->report->Fatal(message);
+        return kHelpFatal;
+    }
+    }
 }
 
-void WriteRecord(ConverterContext* context, FILE* project, bool forPrint, const uint8_t* data, uint32_t size,
-                 uint16_t type, bool* configOpened, bool* windowsOpened, bool* groupsOpened,
-                 SecondaryWindows* windows) {
+HelpStatus WriteIcon(ConverterContext* context, FILE* project, const uint8_t* data, uint32_t size) {
+    char name[kNameCapacity];
+    bool written;
+    if (WriteOwnFile(context, kIconFile, data, size, name, sizeof name, &written) != kHelpOk)
+        return kHelpFatal;
+    if (written)
+        fprintf(project, "ICON=%s\n", name);
+    return kHelpOk;
+}
+
+// The records whose lines are options of the help compiler: they belong
+// under [options] wherever they stand in |SYSTEM.
+bool IsOptionRecord(uint16_t type) {
+    switch (type) {
+    case kSystemTitle:
+    case kSystemCopyright:
+    case kSystemContents:
+    case kSystemIcon:
+    case kSystemCitation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+HelpStatus WriteOptionRecord(ConverterContext* context, FILE* project, bool forPrint, const uint8_t* data,
+                             uint32_t size, uint16_t type) {
     switch (type) {
     case kSystemTitle:
         if (TextLength(data, size)) WriteLabelledLine(project, "Title=", data, size);
@@ -111,27 +146,34 @@ void WriteRecord(ConverterContext* context, FILE* project, bool forPrint, const 
     case kSystemContents:
         WriteContentsLine(context, project, data, size);
         break;
-    case kSystemMacro:
-        OpenSectionOnce(project, "\n[Config]\n", configOpened);
-        WriteLabelledLine(project, "", data, size);
-        break;
     case kSystemIcon:
-        if (!forPrint) WriteIcon(context, project, data, size);
-        break;
-    case kSystemWindow:
-        OpenSectionOnce(project, "\n[Windows]\n", windowsOpened);
-        WriteWindowLine(project, data, size, windows);
-        break;
-    case kSystemCitation:
-        WriteLabelledLine(project, "Citation= ", data, size);
-        break;
-    case kSystemGroups:
-        OpenSectionOnce(project, "\n[GROUPS]\n", groupsOpened);
-        WriteGroupLine(project, data, size);
+        if (!forPrint) return WriteIcon(context, project, data, size);
         break;
     default:
+        WriteLabelledLine(project, "Citation= ", data, size);
         break;
     }
+    return kHelpOk;
+}
+
+// The section of its own a record type has, in the order they are written.
+struct RecordSection {
+    uint16_t type;
+    const char* header;
+};
+const RecordSection kRecordSections[] = {
+    {kSystemMacro, "\n[Config]\n"},
+    {kSystemWindow, "\n[Windows]\n"},
+    {kSystemGroups, "\n[GROUPS]\n"},
+};
+
+void WriteSectionRecord(FILE* project, const uint8_t* data, uint32_t size, uint16_t type, SecondaryWindows* windows) {
+    if (type == kSystemMacro)
+        WriteLabelledLine(project, "", data, size);
+    else if (type == kSystemWindow)
+        WriteWindowLine(project, data, size, windows);
+    else
+        WriteGroupLine(project, data, size);
 }
 
 }  // namespace
@@ -194,11 +236,22 @@ HelpStatus WriteProjectOptions(ConverterContext* context, FILE* project, bool fo
         WriteLabelledLine(project, "Title=", reinterpret_cast<const uint8_t*>(texts.title), sizeof texts.title);
         return kHelpOk;
     }
-    bool configOpened = false, windowsOpened = false, groupsOpened = false;
+    const uint8_t* base = records.data.Data();
     for (uint32_t i = 0; i < records.records.Count(); ++i) {
         const SystemRecord& record = records.records[i];
-        WriteRecord(context, project, forPrint, records.data.Data() + record.offset, record.size, record.type,
-                    &configOpened, &windowsOpened, &groupsOpened, windows);
+        if (IsOptionRecord(record.type) &&
+            WriteOptionRecord(context, project, forPrint, base + record.offset, record.size, record.type) != kHelpOk)
+            return kHelpFatal;
+    }
+    // Each section opens with the first record of its kind.
+    for (const RecordSection& section : kRecordSections) {
+        bool opened = false;
+        for (uint32_t i = 0; i < records.records.Count(); ++i) {
+            const SystemRecord& record = records.records[i];
+            if (record.type != section.type) continue;
+            OpenSectionOnce(project, section.header, &opened);
+            WriteSectionRecord(project, base + record.offset, record.size, record.type, windows);
+        }
     }
     return kHelpOk;
 }
@@ -242,11 +295,13 @@ HelpStatus WriteBaggageSection(ConverterContext* context, FILE* project) {
         context->report->Progress(kPhaseBaggage, static_cast<int>(41 + 3 * i / count));
         HelpBytes data;
         if (LoadInternalFile(context, &file, &data) != kHelpOk) return kHelpFatal;
+        char safe[kNameCapacity];
+        SafeOutputName(file.name, safe, sizeof safe);
         char name[kNameCapacity];
-        SafeOutputName(file.name, name, sizeof name);
-        // A baggage file that cannot be created is passed over.
-        if (!WriteWholeFile(name, data.Data(), data.Size())) continue;
-        fprintf(project, "%s\n", name);
+        bool written;
+        if (WriteOwnFile(context, safe, data.Data(), data.Size(), name, sizeof name, &written) != kHelpOk)
+            return kHelpFatal;
+        if (written) fprintf(project, "%s\n", name);
     }
     return kHelpOk;
 }

@@ -3,8 +3,11 @@
 // from: [options] and the sections taken from |SYSTEM, then [Bitmaps],
 // [Baggage] and [Map]. Every value from the help file is one line: its
 // control characters (a CR or LF in a title would start a line of its own)
-// are written as blanks. Baggage files are created under their safe names
-// (SafeOutputName), and the project names them so.
+// are written as blanks. Baggage files and the icon are created new under
+// their safe names (SafeOutputName), or under a numbered form of it
+// ("~1" before the extension) when a file, the help file itself or an
+// output of the run holds that name, and the project lists the name each
+// got (OutputFiles::CreateNamed).
 
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +47,10 @@ void WriteLineValue(FILE* file, const uint8_t* data, uint32_t size);
 // zeros); a named window joins `windows`.
 void WriteWindowLine(FILE* file, const uint8_t* data, uint32_t size, SecondaryWindows* windows);
 
-// [options] and the |SYSTEM records; `forPrint` leaves ICON.ICO unwritten.
+// [options] with the option lines of |SYSTEM (title, copyright, contents,
+// icon, citation) whatever their order there, then [Config], [Windows] and
+// [GROUPS] with their records in file order: a help compiler takes an
+// option only under [options]. `forPrint` leaves ICON.ICO unwritten.
 HelpStatus WriteProjectOptions(ConverterContext* context, FILE* project, bool forPrint, SecondaryWindows* windows);
 HelpStatus WriteBitmapsSection(ConverterContext* context, FILE* project);
 HelpStatus WriteBaggageSection(ConverterContext* context, FILE* project);

@@ -3,6 +3,7 @@
 
 #include "corvex/writer/convert_help.h"
 #include "corvex/writer/help_project.h"
+#include "corvex/writer/output_files.h"
 #include "corvex/writer/topic_pass.h"
 
 const TopicTexts kTopicTextsEnglish = {"Contents", "Index", "Page"};
@@ -26,7 +27,8 @@ bool OpenLocalFile(TopicPass* pass) {
     LocalText* local = pass->local;
     if (local->file)
         return true;
-    local->file = fopen(local->path, "w");
+    OutputFiles* outputs = pass->context->outputs;
+    local->file = outputs ? outputs->CreateOutput(local->path, true) : fopen(local->path, "w");
     if (!local->file)
         pass->Fail(kMessageCannotCreate, local->path);
     return local->file != nullptr;

@@ -4,7 +4,7 @@
 
 #include "corvex/writer/rtf_fonts.h"
 
-const char kPaperEnglish[] = "\\paperw11906";
+const char kPaperEnglish[] = "\\paperw11906\\paperh16838";
 const char kPageOfPagesEnglish[] = "Page {\\field{\\*\\fldinst page }} of {\\field{\\*\\fldinst numpages }}";
 
 namespace {

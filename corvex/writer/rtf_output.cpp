@@ -9,7 +9,9 @@ constexpr uint8_t kTab = 0x09;
 }  // namespace
 
 void RtfOutput::Put(const char* bytes, size_t length) {
-    if (length && fwrite(bytes, 1, length, file_) != length)
+    if (failed_ || !length)
+        return;
+    if ((budget_ && !budget_->Spend(length)) || fwrite(bytes, 1, length, file_) != length)
         failed_ = true;
 }
 

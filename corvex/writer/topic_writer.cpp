@@ -6,6 +6,7 @@
 #include "corvex/reader/help_keywords.h"
 #include "corvex/reader/help_topics.h"
 #include "corvex/writer/convert_help.h"
+#include "corvex/writer/output_files.h"
 #include "corvex/writer/rtf_tables.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct TopicHeader {
     uint32_t number = 0;
     int32_t nonScroll = -1;
     int32_t scroll = -1;
+    int32_t nextTopic = -1;  // -1 for the last topic
 };
 constexpr uint32_t kTopicHeaderSize = 28;
 
@@ -46,6 +48,7 @@ struct TopicLoop {
     bool topicWithoutContext = false;
     bool firstDisplay = false;
     uint8_t previousType = 0;
+    uint32_t topicsSeen = 0;
     TopicHeader header;
     LocalText local;
     HelpBytes keywords;  // one topic's keyword list
@@ -77,10 +80,16 @@ HelpStatus OpenNextFile(TopicLoop* loop) {
                     sizeof loop->fileName);
     else
         snprintf(loop->fileName, sizeof loop->fileName, "%s", kNullDevice);
-    loop->file = fopen(loop->fileName, "wb");
+    OutputFiles* outputs = loop->setup.context->outputs;
+    if (realPass && outputs)
+        loop->file = outputs->CreateOutput(loop->fileName, false);
+    else
+        loop->file = fopen(loop->fileName, "wb");
     if (!loop->file)
         return Fatal(loop, kMessageCannotCreate, loop->fileName);
     loop->out.Continue(loop->file);
+    if (realPass && outputs)
+        loop->out.Limit(outputs->Budget());
     loop->topicsInFile = 0;
     if (!realPass)
         return kHelpOk;
@@ -103,6 +112,7 @@ void ReadTopicHeader(const TopicRecord& record, TopicHeader* header) {
     header->number = ReadLe32(at + 12);
     header->nonScroll = static_cast<int32_t>(ReadLe32(at + 16));
     header->scroll = static_cast<int32_t>(ReadLe32(at + 20));
+    header->nextTopic = static_cast<int32_t>(ReadLe32(at + 24));
 }
 
 void WriteContextMark(TopicLoop* loop, const char* name) {
@@ -258,7 +268,13 @@ HelpStatus WriteTopicHeader(TopicLoop* loop, const TopicRecord& record) {
     ConverterContext* context = loop->setup.context;
     if (loop->topicWithoutContext && !context->hc30)
         loop->pass.Warn(kMessageTopicWithoutContext, static_cast<long>(loop->topicCounter));
+    uint32_t previousNumber = loop->header.number;
     ReadTopicHeader(record, &loop->header);
+    // Topics are numbered one after the other: a gap is topics that the
+    // damaged links of the stream passed over.
+    if (!context->hc30 && loop->topicsSeen && loop->header.number != previousNumber + 1)
+        loop->pass.Warn(kMessageTopicsLost, static_cast<long>(previousNumber));
+    ++loop->topicsSeen;
     loop->topicCharacter = loop->characterPosition;
     loop->topicCounter = context->hc30 ? loop->topicCounter + 1 : loop->header.number;
     if (StartTopic(loop) != kHelpOk)
@@ -338,9 +354,18 @@ HelpStatus WalkTopics(TopicLoop* loop) {
             loop->characterPosition += loop->previousCount;
         written = WriteRecord(loop, record);
         loop->previousType = record.type;
-        return written == kHelpOk && !loop->pass.failed;
+        return written == kHelpOk && !loop->pass.failed && !loop->out.Failed();
     });
-    return read == kHelpOk && written == kHelpOk && !loop->pass.failed ? kHelpOk : kHelpFatal;
+    if (read != kHelpOk || written != kHelpOk || loop->pass.failed)
+        return kHelpFatal;
+    // The stream ended before the topic that the last one names as its
+    // successor, or |TOPIC gave no topic at all (a file without |TOPIC
+    // simply has none).
+    if (!loop->topicsSeen && FindInternalFile(loop->setup.context, "|TOPIC"))
+        loop->pass.Warn(kMessageNoTopics);
+    else if (!loop->setup.context->hc30 && loop->header.nextTopic != -1 && !loop->out.Failed())
+        loop->pass.Warn(kMessageTopicsLost, static_cast<long>(loop->header.number));
+    return kHelpOk;
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 """Whole conversions by help_convert, judged against what hlpgen.py wrote
 into each fixture's JSON and by the strict RTF reader (rtf_strict.py).
 
-For re-compilation the project file's sections follow the |SYSTEM records
-in file order (a line of a record without a section of its own goes into
-the section opened last), [Baggage] names files that hold the baggage's
+For re-compilation the project file's option lines lie under [options]
+whatever their order in |SYSTEM, then come [Config], [Windows] and [GROUPS]
+with their records' lines in file order, [Baggage] names files that hold the baggage's
 bytes, [Map] names each map number's context (by its hash, as names are
 rebuilt from hashes), and [Files] names the RTF file. For printing only the
 RTF file is written, with the title in its page header. Every RTF passes
 the strict reading and gives the fixture's face names back. Hostile files
 end with exit code 1 and one fatal error, or 2 and a well-formed RTF, and
 nothing is ever created outside the output directory: names such as
-..\\..\\x, C:\\x, \\x, a/b and CON come out as the table below has them."""
+..\\..\\x, C:\\x, \\x, a/b and CON come out as the table below has them.
+Damage that loses topics (an empty |TOPIC, links past the end or over
+topics) or a printed picture gives a warning where it happens and a last
+warning that the conversion lost content."""
 
 import contextlib
 import json
@@ -41,6 +44,7 @@ SAFE_NAMES = {
 }
 CONTENTS_NEAR = 5
 GROUP_SKIP = 5
+TOPICS_LOST, NO_TOPICS, PICTURE_LOST, CONTENT_LOST = 41, 42, 43, 44
 
 
 def one_line(data):
@@ -109,36 +113,36 @@ def hash_of(name):
 
 
 def check_record_lines(want, lines, name, failures):
-    """The |SYSTEM part of the project: [options] and the sections its records open."""
+    """The |SYSTEM part of the project: the option lines (title, copyright,
+    contents, icon, citation) under [options] whatever their order in
+    |SYSTEM, then [Config] with the macros, [Windows] with the window
+    lines and [GROUPS], each in record order: a help compiler takes no
+    option line in another section."""
     records = [(t, bytes.fromhex(h)) for t, h in want["system_records"]]
     expected = []
-    section = "options"
-    opened = set()
     if want["version"] == "HC30":
         expected.append(("options", b"Title=" + one_line(want["title"].encode("latin-1"))))
     for record_type, data in records:
-        # Only the first record of a kind opens its section; later ones
-        # land in whichever section is open then.
-        opens = {4: "Config", 6: "Windows", 13: "GROUPS"}.get(record_type)
-        if opens and opens not in opened:
-            section = opens
-            opened.add(section)
         if record_type == 1 and data.split(b"\0")[0]:
-            expected.append((section, b"Title=" + one_line(data)))
+            expected.append(("options", b"Title=" + one_line(data)))
         elif record_type == 2 and len(data.split(b"\0")[0]) > 2:
-            expected.append((section, b"CopyRight=" + one_line(data)))
+            expected.append(("options", b"CopyRight=" + one_line(data)))
         elif record_type == 3:
-            expected.append((section, ("contents", int.from_bytes(data[:4], "little"))))
-        elif record_type == 4:
-            expected.append((section, one_line(data)))
+            expected.append(("options", ("contents", int.from_bytes(data[:4], "little"))))
         elif record_type == 5:
-            expected.append((section, b"ICON=ICON.ICO"))
-        elif record_type == 6:
-            expected.append((section, ("window", data)))
+            expected.append(("options", b"ICON=ICON.ICO"))
         elif record_type == 8:
-            expected.append((section, b"Citation= " + one_line(data)))
-        elif record_type == 13:
-            expected.append((section, group_line(data)))
+            expected.append(("options", b"Citation= " + one_line(data)))
+    for section, kind in (("Config", 4), ("Windows", 6), ("GROUPS", 13)):
+        for record_type, data in records:
+            if record_type != kind:
+                continue
+            if kind == 4:
+                expected.append((section, one_line(data)))
+            elif kind == 6:
+                expected.append((section, ("window", data)))
+            else:
+                expected.append((section, group_line(data)))
     got = lines[1:1 + len(expected)]
     if lines[:1] != [("options", b"Compress=FALSE" if not want["compressed"] else lines[0][1])] or \
             (want["compressed"] and lines[0][1] not in (b"Compress=HIGH", b"Compress=MEDIUM")):
@@ -216,8 +220,10 @@ def read_rtf(path, want, name, failures):
 
 
 def check_messages(code, messages, name, mode, failures):
+    """A whole help file converts without a fatal error and loses nothing."""
     fatal = [m for m in messages if "fatal" in m]
-    if code != EXIT_CONVERTED or fatal:
+    lost = [m for m in messages if m.get("warning") in (TOPICS_LOST, NO_TOPICS, PICTURE_LOST, CONTENT_LOST)]
+    if code != EXIT_CONVERTED or fatal or lost:
         failures.append("%s (%s): exit code %d, messages %r" % (name, mode, code, messages))
         return False
     return True
@@ -289,6 +295,45 @@ def check_hostile(tool, want, hlp, failures):
             failures.append("%s: no end within the time-out" % label)
 
 
+MANY_TOPICS = 40
+
+
+def lost_content_cases():
+    """(case, description, options, the warning that names the loss): damage
+    that loses topics or a picture without a fatal error."""
+    pictures = dict([d for d in hlpgen.FIXTURES if d["name"] == "hc31-pictures"][0])
+    pictures["extra_files"] = {"|bm2": b"xx" + bytes(30)}  # no picture file: copied as .SHG
+    many = hlpgen.sample_topics(MANY_TOPICS)
+    return [
+        ("a |TOPIC of size 0", hlpgen.base_description("lost", "HC31", hostile="topic-empty"), PRINT, NO_TOPICS),
+        ("a link past the last block", hlpgen.base_description("lost", "HC31", topics=many, browse=[],
+                                                                hostile="topiclink-past-end"), PRINT, TOPICS_LOST),
+        ("a link past topics 5 to 8", hlpgen.base_description("lost", "HC31", topics=many, browse=[],
+                                                               hostile="topiclink-skip"), RECOMPILE, TOPICS_LOST),
+        ("an unreadable picture in a printed document", dict(pictures, name="lost"), PRINT, PICTURE_LOST),
+    ]
+
+
+def check_lost_content(tool, failures):
+    """A conversion that lost content warns where it lost it and says so in
+    its last message; a printed document holds no picture reference."""
+    with tempfile.TemporaryDirectory() as folder:
+        for case, desc, options, warning in lost_content_cases():
+            data, _ = hlpgen.build(dict(desc, expect={"writer_warnings": [warning]}))
+            hlp = os.path.join(folder, "lost.hlp")
+            with open(hlp, "wb") as f:
+                f.write(data)
+            with conversion(tool, options, hlp, case, failures) as (code, messages, out):
+                ids = [m.get("warning") for m in messages]
+                if code != EXIT_CONVERTED or warning not in ids or ids[-1:] != [CONTENT_LOST]:
+                    failures.append("%s: exit code %d, messages %r: expected warning %d and %d last" %
+                                    (case, code, messages, warning, CONTENT_LOST))
+                if options == PRINT and os.path.exists(os.path.join(out, "lost.RTF")):
+                    with open(os.path.join(out, "lost.RTF"), "rb") as f:
+                        if b"\\{bm" in f.read():
+                            failures.append("%s: a picture reference stands in the printed document" % case)
+
+
 def main():
     tool = corvex_fixtures.built_tool("HELP_CONVERT")
     if not tool:
@@ -305,6 +350,7 @@ def main():
         check_print(tool, want, hlp, failures)
         if len(want["name"]) > 6:
             check_split(tool, want, hlp, failures)
+    check_lost_content(tool, failures)
     return corvex_fixtures.finish(failures, "%d help files converted for re-compilation and printing" % len(cases))
 
 

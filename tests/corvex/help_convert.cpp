@@ -3,7 +3,9 @@
 // Ends with 2 after a conversion and 1 after a fatal error, the program's
 // own exit codes.
 //
-//   help_convert OPTIONS FILE.hlp OUTDIR     (OPTIONS in hex)
+//   help_convert OPTIONS FILE.hlp OUTDIR [LIMIT]
+//
+// OPTIONS in hex; LIMIT the bytes the RTF output may take (none without).
 
 #include <unistd.h>
 
@@ -22,8 +24,8 @@ constexpr int kExitFatal = 1;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        fprintf(stderr, "usage: help_convert OPTIONS FILE.hlp OUTDIR\n");
+    if (argc != 4 && argc != 5) {
+        fprintf(stderr, "usage: help_convert OPTIONS FILE.hlp OUTDIR [LIMIT]\n");
         return kExitFatal;
     }
     if (chdir(argv[3]) != 0) {
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
     }
     PrintingReport report;
     ConvertRequest request = {static_cast<uint32_t>(strtoul(argv[1], nullptr, 16)), argv[2], &report,
-                              kPaperEnglish, kPageOfPagesEnglish, "C:\\Program Files\\Velwin\\", nullptr, nullptr};
+                              kPaperEnglish, kPageOfPagesEnglish, "C:\\Program Files\\Velwin\\", nullptr, nullptr,
+                              argc == 5 ? strtoull(argv[4], nullptr, 10) : 0, nullptr};
     return ConvertHelpFile(request) == kHelpOk ? kExitConverted : kExitFatal;
 }

@@ -113,7 +113,7 @@ TEST(HelpFileOpen, DamagedHeadersEndWithTheirFatalErrorOrNullWhenProbing) {
         {"a wrong magic", &badMagic, 0, kHelpFatal, {kMessageBadMagic}},
         {"a wrong magic, probing", &badMagic, kOpenProbe, kHelpOk, {}},
         {"a file shorter than its header", &shortFile, 0, kHelpFatal, {kMessageBadMagic}},
-        {"a directory past the end", &directoryPastEnd, 0, kHelpFatal, {kMessageFileFormat}},
+        {"a directory past the end", &directoryPastEnd, 0, kHelpFatal, {kMessageDamagedDirectory}},
         {"no |SYSTEM", &noSystem, 0, kHelpFatal, {kMessageBadVersion}},
     };
     for (const Case& c : cases) {

@@ -813,6 +813,13 @@ def fill_topic_stream(desc, records, starts, chunk_starts):
             nxt = topic_pos(starts[0])
         if desc.get("hostile") == "topiclink-low-bits" and i == 1:
             nxt = (block_of(starts[i + 1]) << position_shift) + 5
+        # Damage the topic writer must report as lost topics: a link past the
+        # last block in the middle of the stream, and a link that passes
+        # over the topics 5 to 8.
+        if desc.get("hostile") == "topiclink-past-end" and i == len(records) // 2:
+            nxt = ((len(chunk_starts) + 4) << position_shift) + BLOCK_HEADER
+        if desc.get("hostile") == "topiclink-skip" and i + 1 == headers[5]:
+            nxt = topic_pos(starts[headers[9]])
         stored = r.stored
         text_length = getattr(r, "text_length", len(r.text))
         size = LINK_HEADER + len(fmt) + len(stored)
@@ -1014,7 +1021,7 @@ def build(desc):
     files.update(phrase_files)
     records = topic_records(desc)
     topic, layout = build_topic_file(desc, records, phrases)
-    files["|TOPIC"] = topic
+    files["|TOPIC"] = b"" if desc.get("hostile") == "topic-empty" else topic
     ctx_tree, ctx_pairs = context_file(desc, layout)
     if desc["version"] == "HC30":
         # No context names: topics go by number, |TOMAP lists their headers

@@ -34,7 +34,7 @@ EXIT_CONVERTED = 2
 EXIT_FATAL = 1
 UNITS_PER_INCH = 254
 PIXELS_PER_METRE_PER_DPI = 40
-MESSAGE_FORMAT = 202
+DAMAGED_PART = 206  # the fatal error that names the damaged part of the help file
 MESSAGE_MAGIC = 32
 MESSAGE_TYPE = 33
 PICT = re.compile(rb"\{\\pict\\wmetafile8\\picw(\d+)\\pich(\d+)\n([0-9a-f\n]*)\}")
@@ -401,7 +401,8 @@ def check_hostile_data(tool, failures):
             warnings = [line["warning"] for line in lines if "warning" in line]
             written = [line["name"] for line in lines if "name" in line]
             if expect == "fatal":
-                ok = code == EXIT_FATAL and fatal == [MESSAGE_FORMAT]
+                ok = code == EXIT_FATAL and fatal == [DAMAGED_PART] and \
+                    [line.get("detail") for line in lines if "fatal" in line] == ["|TOPIC"]
             elif expect[0] == "warning":
                 ok = code == EXIT_CONVERTED and warnings == [expect[1]] and written == ["bmw0." + expect[2]]
             else:

@@ -296,7 +296,7 @@ TEST(ConvertHelpFile, PrintingKeepsItsPicturesInAPrivateTemporaryDirectory) {
     std::string inputName = input.string();
     std::string parent = temporary.string();
     ConvertRequest request = {0x1607, inputName.c_str(), &report, kPaperEnglish, kPageOfPagesEnglish, "",
-                              parent.c_str(), nullptr};
+                              parent.c_str(), nullptr, 0, nullptr};
     HelpStatus status = ConvertHelpFile(request);
     fs::current_path(before, error);
     EXPECT_EQ(kHelpOk, status);

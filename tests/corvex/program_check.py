@@ -4,7 +4,9 @@ directory (the checks that touch that file take turns: RESOURCE_LOCK
 corvex_ini).
 
 - A table of runs on hlpgen's fixtures: unquoted and quoted paths with
-  blanks, options read and forced, warnings, a file that does not exist,
+  blanks, options read and forced, warnings (kept in a report file beside
+  the output), a project file that cannot be created (the box names it and
+  the run leaves nothing), a file that does not exist,
   a hostile file, Cancel answered Yes (on a help file of many baggage files
   that hlpgen makes for the run), and the German texts, box, progress
   dialog and Cancel question. Each row checks
@@ -171,6 +173,31 @@ def expect_print(out, base, failures, case):
         rtf = rtf_text(out, base + ".RTF")
         failures.expect(b"{\\header" in rtf, case, "the RTF has no page header")
         failures.expect(b"{\\*\\template " in rtf, case, "Toc and Index are on by default: no template")
+        failures.expect(b"\\paperw11906\\paperh16838" in rtf, case, "the page is not A4 (width and height)")
+
+
+def expect_print_warned(out, base, failures, case):
+    """Printing with warnings: they stay readable in the report file beside
+    the RTF file."""
+    written = sorted(os.listdir(out))
+    failures.expect(written == [base + ".LOG", base + ".RTF"], case, "printing with warnings wrote %r" % written)
+    if base + ".LOG" in written:
+        with open(os.path.join(out, base + ".LOG"), "rb") as f:
+            failures.expect(b"Help-File created by HCRTF" in f.read(), case, "the report lacks the warning")
+
+
+def block_project(out, base):
+    os.makedirs(os.path.join(out, base + ".HPJ"))
+
+
+def expect_blocked(out, base, failures, case):
+    """The folder that holds the project's name is all there is: the run
+    removed what it wrote before it stopped."""
+    failures.expect(os.listdir(out) == [base + ".HPJ"] and not os.listdir(os.path.join(out, base + ".HPJ")), case,
+                    "wrote %r" % os.listdir(out))
+
+
+expect_blocked.prepare = block_project
 
 
 def expect_recompile(out, base, failures, case):
@@ -212,7 +239,9 @@ def cases(work):
         ("quoted path with blanks, re-compilation forced", os.path.join(FIXTURES, "hc31-raw.hlp"),
          "my help.hlp", RECOMPILE, "driven", EXIT_CONVERTED, [], expect_recompile),
         ("quoted path, printing, a file that gives warnings", os.path.join(FIXTURES, "hcrtf-raw.hlp"),
-         "warned.hlp", PRINT, "driven", EXIT_CONVERTED, [], expect_print),
+         "warned.hlp", PRINT, "driven", EXIT_CONVERTED, [], expect_print_warned),
+        ("a project file that cannot be created", os.path.join(FIXTURES, "hc31-raw.hlp"), "blocked.hlp", RECOMPILE,
+         "driven", EXIT_FAILED, [("ok", SEVERE, "Can't create File blocked.HPJ")], expect_blocked),
         ("a file that does not exist", None, "absent file.hlp", DEFAULTS, "driven", EXIT_FAILED,
          [("ok", SEVERE, "Can't open File ")], expect_nothing),
         ("a file that is no help file", os.path.join(FIXTURES, "hostile-bad-magic.hlp"), "bad.hlp", DEFAULTS,
@@ -237,6 +266,8 @@ def run_case(args, display, prefix, work, row, failures):
     hlp = os.path.join(inputs, name)
     if fixture:
         shutil.copyfile(fixture, hlp)
+    if hasattr(check, "prepare"):
+        check.prepare(out, os.path.splitext(name)[0])
     windows_hlp = winerun.windows_path(args.build_dir, inputs) + "\\" + name
     prefix.set_ini(ini)
     ini_before = prefix.ini_bytes()

@@ -20,7 +20,9 @@ import hlpgen  # noqa: E402
 
 FIXTURES = corvex_fixtures.FIXTURES
 
-FATAL_IDS = {"magic": 200, "format": 202}
+MAGIC, DAMAGED_PART, DAMAGED_DIRECTORY = 200, 206, 207
+# Damage names the internal file it lies in, or the directory.
+FATAL_IDS = {"magic": (MAGIC,), "format": (DAMAGED_PART, DAMAGED_DIRECTORY)}
 WARNING_IDS = {"cut": 35}
 COMPILER_WARNING = 34
 DUMP_SECONDS = 60
@@ -110,10 +112,11 @@ def judge_hostile(name, want, got, failures):
             failures.append("%s: expected the warning %d and the end of the file, the reader ended %r with %r %r" %
                             (name, expected_id, got.get("status"), got["warnings"], fatal))
         return
-    expected_id = FATAL_IDS[want["expect"]["fatal"]]
-    if got.get("status") != "fatal" or not fatal or fatal[0][0] != expected_id:
-        failures.append("%s: expected the fatal error %d, the reader ended %r with %r" %
-                        (name, expected_id, got.get("status"), fatal))
+    expected_ids = FATAL_IDS[want["expect"]["fatal"]]
+    if got.get("status") != "fatal" or not fatal or fatal[0][0] not in expected_ids or \
+            (fatal[0][0] == DAMAGED_PART and not fatal[0][3]):
+        failures.append("%s: expected the fatal error %r (a damaged part by its name), the reader ended %r with %r" %
+                        (name, expected_ids, got.get("status"), fatal))
 
 
 def fresh_fixtures(failures):

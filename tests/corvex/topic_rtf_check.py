@@ -398,15 +398,27 @@ def check_unrtf(label, desc, path, failures):
                 return
 
 
+# The warnings that say content is missing from the output (an illegal
+# picture reference, a dropped table row or record, a file not created, an
+# unknown picture, a cut text, lost topics or pictures), and the last one of
+# a run that had any, which counts them.
+LOSS_WARNINGS = {16, 17, 20, 31, 33, 35, 41, 42, 43}
+CONTENT_LOST = 44
+
+
 def check_writer_warnings(tool, want, hlp, scratch, failures):
     """A hostile fixture whose damage only the writer sees: each warning
-    once, with its number, and a well-formed RTF."""
+    once, with its number, then the count of losses, and a well-formed
+    RTF."""
     out = os.path.join(scratch, want["name"])
     code, messages = convert(tool, RECOMPILE, hlp, out)
     got = [[m["warning"], m["first"]] for m in map(json.loads, messages.splitlines()) if "warning" in m]
-    if code != 2 or got != want["expect"]["writer_warnings"]:
-        failures.append("%s: exit code %d, warnings %r, expected %r" %
-                        (want["name"], code, got, want["expect"]["writer_warnings"]))
+    expected = list(want["expect"]["writer_warnings"])
+    losses = sum(1 for warning in expected if warning[0] in LOSS_WARNINGS)
+    if losses:
+        expected.append([CONTENT_LOST, losses])
+    if code != 2 or got != expected:
+        failures.append("%s: exit code %d, warnings %r, expected %r" % (want["name"], code, got, expected))
     if os.path.isfile(os.path.join(out, want["name"] + ".RTF")):
         strict(want["name"], os.path.join(out, want["name"] + ".RTF"), failures)
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "corvex/program/converter_options.h"
+#include "corvex/program/converter_report.h"
 #include "corvex/program/converter_resource_ids.h"
 #include "corvex/reader/help_messages.h"
 
@@ -26,6 +27,24 @@ TEST(ConverterOptions, TheForcingRuleKeepsPrintingAndRecompilationApart) {
         {0x0647, 0x0647},
     };
     for (const OptionCase& c : cases) EXPECT_EQ(c.forced, ApplyForcingRule(c.read)) << std::hex << c.read;
+}
+
+TEST(ConverterReport, TheReportFileIsNamedAfterTheInputBesideTheOutput) {
+    const char* const cases[][2] = {
+        {"C:\\HELP\\EDITOR.HLP", "EDITOR.LOG"}, {"C:\\V1.0\\EDITOR", "EDITOR.LOG"}, {"a.b.mvb", "a.b.LOG"}};
+    for (const auto& c : cases) {
+        char name[MAX_PATH];
+        ReportFileName(c[0], name, sizeof name);
+        EXPECT_STREQ(c[1], name) << c[0];
+    }
+}
+
+TEST(ConverterReport, TheOutputMayTakeTheFreeSpaceLessAReserve) {
+    ULARGE_INTEGER available;
+    ASSERT_TRUE(GetDiskFreeSpaceExA(nullptr, &available, nullptr, nullptr));
+    uint64_t limit = OutputSpaceLimit();
+    EXPECT_GT(limit, 0u);
+    EXPECT_LT(limit, available.QuadPart);
 }
 
 // The program beside the test folder of the build.
@@ -67,10 +86,17 @@ constexpr TextCase kQuotedTexts[] = {
     {33, "Unknown sfImageType value 0x%x in file %s.SHG."},
     {34, nullptr},
     {36, "Page {\\field{\\*\\fldinst page }} of {\\field{\\*\\fldinst numpages }}"},
-    {37, "\\paperw11906"},
+    // A4 in both languages: width and height, else a reader takes Letter's height.
+    {37, "\\paperw11906\\paperh16838"},
     {38, "Contents"},
     {39, "Index"},
     {40, "Page"},
+    {kMessageTopicsLost, nullptr},
+    {kMessageNoTopics, nullptr},
+    {kMessagePictureLost, nullptr},
+    {kMessageContentLost, nullptr},
+    {CORVEX_TEXT_REPORT_WRITTEN, nullptr},
+    {CORVEX_TEXT_REPORT_FAILED, nullptr},
     {61, "Do you really want to Cancel the Help-File Conversion"},
     {62, "CorVex Severe Problem"},
     {kMessageBadMagic, "Magic Number of HLP-File incorrect. Possibly it isn't a WinHelp-File?"},
@@ -79,6 +105,9 @@ constexpr TextCase kQuotedTexts[] = {
     {kMessageNoMemory, "Not enough Memory\n"},
     {kMessageCannotOpen, "Can't open File %s"},
     {kMessageCannotWrite, "Can't write. Disk Full?\n"},
+    // Damage names the part of the help file it lies in.
+    {kMessageDamagedPart, "Fileformat-Problem: the part %s of the help file is damaged."},
+    {kMessageDamagedDirectory, "Fileformat-Problem: the directory of the help file is damaged."},
 };
 
 // The printf conversions of a text, in order ("%08lX%s").
