@@ -19,8 +19,6 @@ constexpr int kRetryButton = 1;
 // Temporary names tried before a write gives up.
 constexpr int kNewNameAttempts = 64;
 
-int SystemMove(const char* from, const char* to, unsigned long flags) { return MoveFileExA(from, to, flags); }
-
 // The folder part of a path, without its last separator; "." for a bare
 // name, so that the temporary file stays beside the cache file.
 RcString FolderOf(const char* path) {
@@ -74,9 +72,38 @@ RcString WriteTemporaryBeside(const char* path, const uint8_t* bytes, size_t siz
     return none;
 }
 
+// Windows 95 has no replacing move.
+int SystemMove(const char* from, const char* to, unsigned long flags) {
+    if (MoveFileExA(from, to, flags)) return 1;
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return 0;
+    return ReplaceFileByRenames(from, to) ? 1 : 0;
+}
+
 }  // namespace
 
 IconCacheFileHooks g_IconCacheFileHooks = {SystemMove};
+
+bool ReplaceFileByRenames(const char* from, const char* to) {
+    if (GetFileAttributesA(to) == INVALID_FILE_ATTRIBUTES) return MoveFileA(from, to) != 0;
+    AutoString folder(FolderOf(to));
+    for (int attempt = 0; attempt < kNewNameAttempts; ++attempt) {
+        FileNameString leaf = MakeTempFileName(kCaseUndecided);
+        AutoString aside(ConcatStr(folder, leaf));
+        leaf.Release();
+        // A move never takes a name that is there already.
+        if (!MoveFileA(to, aside->CStr())) {
+            if (GetFileAttributesA(aside->CStr()) != INVALID_FILE_ATTRIBUTES) continue;
+            return false;
+        }
+        if (MoveFileA(from, to)) {
+            DeleteFileA(aside->CStr());
+            return true;
+        }
+        MoveFileA(aside->CStr(), to);
+        return false;
+    }
+    return false;
+}
 
 CacheFileRead ReadIconCacheFile(const char* path, uint8_t** bytes, size_t* size) {
     *bytes = nullptr;

@@ -151,6 +151,8 @@ TEST_F(SystemMenuCommandsTest, ModeItemsChangeTheSettingsOnlyWhenTheyDiffer) {
 TEST_F(SystemMenuCommandsTest, ConfigurationItemsOfProgramWindowsActAsOnTheMainWindow) {
     auto* window = new ProbeWindow(40, 40, 120, 80, kStyleMainProgram);
     Settle();
+    HMENU menu = GetSystemMenu(window->GetHandle(), FALSE);
+    EXPECT_NE(UINT(-1), GetMenuState(menu, kSysCommandSettings, MF_BYCOMMAND)) << "the window offers the item";
     g_Calls.clear();
     SendMessageA(window->GetHandle(), WM_SYSCOMMAND, kSysCommandSettings, 0);
     Settle();

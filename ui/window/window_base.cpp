@@ -11,6 +11,7 @@
 #include "ui/controls/control.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
+#include "ui/menus/settings_menu.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_arrangement.h"
 #include "ui/window/window_classes.h"
@@ -70,6 +71,7 @@ void TrimSystemMenu(HWND handle, uint32_t style) {
     }
     if (style & (kStyleHelpItem | kStyleMainProgram)) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     if (style & kStyleHelpItem) AppendMenuA(menu, MF_STRING, kSystemMenuHelpId, "&Help");
+    if (style & kStyleMainProgram) AppendSettingsMenuItems(menu, kModeMenuSlotProgramWindows, 0);
 }
 
 }  // namespace
