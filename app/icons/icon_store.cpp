@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kTextCacheDamaged = 1917;
 constexpr int kTextOk = 1;
+constexpr int kTextEmpty = 0;
 constexpr int kDriveLetters = 26;
 constexpr const char* kNoResourcesForIconsText =
     "Windows has no resources left to make an icon, so some icons are not shown. Close other programs or "
@@ -133,8 +134,9 @@ void ShowIconFault(uint32_t fault) {
     if (fault == kFaultCacheDamaged) {
         ReportDamagedCache();
     } else {
+        // A plain text: it has no id of its own.
         const int buttons[] = {kTextOk};
-        ShowComposedErrorBox(kTextOk, kNoResourcesForIconsText, buttons, 1);
+        ShowComposedErrorBox(kTextEmpty, kNoResourcesForIconsText, buttons, 1);
     }
 }
 
