@@ -36,17 +36,25 @@ BOOL PlainMenuItem(HMENU menu, UINT flags, UINT_PTR id, const char* text, int32_
     return AppendMenuA(menu, flags | MF_STRING, id, text);
 }
 void NoMenuItemData(HMENU) {}
-// The system's own menu font, made once and kept for the run.
+// The system's own menu font, made on first use and again when the system's
+// metrics change.
+HFONT g_SystemMenuFont;
+bool g_OwnSystemMenuFont;
 HFONT SystemMenuFont() {
-    static HFONT font;
-    if (!font) {
+    if (!g_SystemMenuFont) {
         NONCLIENTMETRICSA metrics = {};
         metrics.cbSize = sizeof metrics;
         if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-            font = CreateFontIndirectA(&metrics.lfMenuFont);
-        if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+            g_SystemMenuFont = CreateFontIndirectA(&metrics.lfMenuFont);
+        g_OwnSystemMenuFont = g_SystemMenuFont != nullptr;
+        if (!g_SystemMenuFont) g_SystemMenuFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }
-    return font;
+    return g_SystemMenuFont;
+}
+void RenewSystemMenuFont() {
+    if (g_OwnSystemMenuFont) DeleteObject(g_SystemMenuFont);
+    g_SystemMenuFont = nullptr;
+    g_OwnSystemMenuFont = false;
 }
 int32_t SystemMenuItemHeight() { return GetSystemMetrics(SM_CYMENU); }
 void NoIconMarks() {}
@@ -80,6 +88,10 @@ bool NoDropTarget() { return true; }
 int NoMasksChosen(WindowBase*, const RcString&, bool, CountedList**) { return 0; }
 int NoDrivesChosen(WindowBase*, RcString*, int32_t*) { return 0; }
 int NoPathChosen(WindowBase*, RcString*, int32_t*, const RcString&, const RcString&) { return 0; }
+bool NoSystemMenuCommand(UINT) { return false; }
+void NoNewCommand(int32_t, int32_t) {}
+int32_t NoTaskbarIcon(POINT) { return -1; }
+void NoMenuItemSizes(HMENU) {}
 
 }  // namespace
 
@@ -129,6 +141,11 @@ void ResetUiUpcalls() {
     g_UiUpcalls.taskbarIconMouse = NoTaskbarIconMouse;
     g_UiUpcalls.programHotkey = NoHotkeyAction;
     g_UiUpcalls.runExitCommand = PostExitRequest;
+    g_UiUpcalls.systemMenuCommand = NoSystemMenuCommand;
+    g_UiUpcalls.runNewCommand = NoNewCommand;
+    g_UiUpcalls.taskbarIconAtPoint = NoTaskbarIcon;
+    g_UiUpcalls.renewMenuFont = RenewSystemMenuFont;
+    g_UiUpcalls.remeasureMenuItems = NoMenuItemSizes;
 }
 
 namespace {

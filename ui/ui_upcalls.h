@@ -122,6 +122,22 @@ struct UiUpcalls {
     // The main window was asked to close: an Exit Command runs. Default:
     // the exit request such a Command posts, without its flag.
     void (*runExitCommand)();
+    // A program item of the main window's system menu or of a menu that
+    // posts its ids there (Settings, Menus, the drive, network, mode and
+    // Taskbar menu items): true when the program took the id. Default: none
+    // is taken.
+    bool (*systemMenuCommand)(UINT id);
+    // A new Command of a kind with a mode and no operands, run as a task.
+    // Default: nothing.
+    void (*runNewCommand)(int32_t kind, int32_t mode);
+    // The taskbar icon under a screen point (its icon number), -1 for none.
+    // Default: none.
+    int32_t (*taskbarIconAtPoint)(POINT point);
+    // After the system's metrics changed: the menu font is made again, and
+    // the owner-drawn items of a menu ask for their sizes again. Defaults:
+    // the framework's own menu font from the system's metrics; nothing.
+    void (*renewMenuFont)();
+    void (*remeasureMenuItems)(HMENU menu);
 };
 
 extern UiUpcalls g_UiUpcalls;

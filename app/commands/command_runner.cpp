@@ -62,13 +62,16 @@ void HelpContents() { ShowHelpContext(kHelpContents); }
 void LabelOfDrive(const CommandOperands& operands) { ChangeVolumeLabel(operands.path, nullptr); }
 void MessageWithOk(const RcString& text) { ShowMessage1(text, GetText(kTextOk), DefaultBoxPlace()); }
 int32_t TextPopup(const RcString& lines) { return TrackTextPopupMenu(lines, true); }
+void NoRequest(int32_t) {}
+Command* NoEntryCommand(int32_t) { return nullptr; }
 
 const CommandTargets kDefaultTargets = {
     NoCommandSeen, NoWindow,     Nothing,      NoCopyDialog, NoDialog,     NoDialog,     NoDialog,
     NoDialog,      NoDialog,     NoDialog,     NoDialog,     NoDialog,     NoDialog,     NoDialog,
     NoDialog,      NoDialog,     NoDialog,     NoDialog,     HelpContents, NoDialog,     NoDialog,
     NoDialog,      NoDialog,     NoDialog,     NoDialog,     NoDialog,     NoDialog,     DropLines,
-    DropLines,     LabelOfDrive, MessageWithOk, TextPopup,
+    DropLines,     LabelOfDrive, MessageWithOk, TextPopup, NoRequest, NoRequest, Nothing, NoRequest,
+    NoEntryCommand,
 };
 
 // The file window of a Show Directory Command, within this task.

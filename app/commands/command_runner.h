@@ -92,6 +92,20 @@ struct CommandTargets {
     // The popup of OpenDirectoryWithViewChoice: the chosen entry from 0, or
     // -1. Default: the text popup menu.
     int32_t (*trackViewChoice)(const RcString& lines);
+    // The program-wide requests of the system menu that are no Commands.
+    // The network drive and printer dialogs, by menu id. Default: nothing.
+    void (*networkDialog)(int32_t menuId);
+    // Starts a companion program beside Velwin, named by a text id.
+    // Default: nothing.
+    void (*startCompanionProgram)(int32_t nameTextId);
+    // After the Mode menu changed the settings: the default window type of
+    // directory Commands taken again from them, and the new placement mode
+    // (0 to 3) applied to the windows. Defaults: nothing.
+    void (*updateDefaultWindowType)();
+    void (*setPlacementMode)(int32_t mode);
+    // A new copy of the Command of an entry of the Taskbar menu (from 0),
+    // null when the entry has none. Default: null.
+    Command* (*taskbarMenuEntryCommand)(int32_t entry);
 };
 extern CommandTargets g_CommandTargets;
 void ResetCommandTargets();

@@ -2,46 +2,108 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
+#include "foundation/memory/memory_manager.h"
+#include "foundation/text/file_name_string.h"
 #include "foundation/text/rc_string.h"
-#include "foundation/text/text_table.h"
+#include "fs/native/temp_files.h"
 #include "ui/boxes/error_box.h"
 
 namespace {
 
 constexpr int kTextCacheUnreadable = 1918;
 constexpr int kTextCacheNotReplaced = 1920;
-constexpr int kTextTemporarySuffix = 804;
 constexpr int kTextOk = 1;
 constexpr int kTextRetry = 5;
 constexpr int kTextCancel = 2;
 constexpr int kRetryButton = 1;
+// Temporary names tried before a write gives up.
+constexpr int kNewNameAttempts = 64;
 
-int SystemMove(const char* from, const char* to, unsigned long flags) { return MoveFileExA(from, to, flags); }
-
-// The path without its last character followed by the temporary suffix, so
-// that it stays beside the file on the same volume.
-RcString TemporaryPathOf(const char* path) {
+// The folder part of a path, without its last separator; "." for a bare
+// name, so that the temporary file stays beside the cache file.
+RcString FolderOf(const char* path) {
     RcString full;
     full.InitCStr(path);
-    AutoString kept(full.Mid(0, full.GetLength() - 1));
+    int32_t cut = full.GetLength() - 1;
+    while (cut >= 0 && full.CStr()[cut] != '\\' && full.CStr()[cut] != '/') --cut;
+    RcString folder;
+    if (cut < 0)
+        folder.InitCStr(".");
+    else
+        folder = full.Mid(0, cut);
     full.Release();
-    return ConcatStr(kept, GetText(kTextTemporarySuffix));
+    return folder;
 }
 
-bool WriteFlushed(const char* path, const uint8_t* bytes, size_t size) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+// Writes the bytes into a new file of that name and flushes them; never
+// opens a file that is there already. *taken tells that case apart.
+bool WriteNewFlushed(const char* path, const uint8_t* bytes, size_t size, bool* taken) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return false;
+    }
+    *taken = false;
     DWORD written = 0;
     const bool ok = WriteFile(file, bytes, DWORD(size), &written, nullptr) && written == size &&
                     FlushFileBuffers(file);
-    return CloseHandle(file) && ok;
+    const bool closed = CloseHandle(file) != 0;
+    if (ok && closed) return true;
+    DeleteFileA(path);
+    return false;
+}
+
+// The bytes in a new file under a free temporary name beside the cache;
+// empty when none could be made.
+RcString WriteTemporaryBeside(const char* path, const uint8_t* bytes, size_t size) {
+    AutoString folder(FolderOf(path));
+    for (int attempt = 0; attempt < kNewNameAttempts; ++attempt) {
+        FileNameString leaf = MakeTempFileName(kCaseUndecided);
+        RcString temporary = ConcatStr(folder, leaf);
+        leaf.Release();
+        bool taken = false;
+        if (WriteNewFlushed(temporary.CStr(), bytes, size, &taken)) return temporary;
+        temporary.Release();
+        if (!taken) break;
+    }
+    RcString none;
+    none.InitCStr("");
+    return none;
+}
+
+// Windows 95 has no replacing move.
+int SystemMove(const char* from, const char* to, unsigned long flags) {
+    if (MoveFileExA(from, to, flags)) return 1;
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return 0;
+    return ReplaceFileByRenames(from, to) ? 1 : 0;
 }
 
 }  // namespace
 
 IconCacheFileHooks g_IconCacheFileHooks = {SystemMove};
+
+bool ReplaceFileByRenames(const char* from, const char* to) {
+    if (GetFileAttributesA(to) == INVALID_FILE_ATTRIBUTES) return MoveFileA(from, to) != 0;
+    AutoString folder(FolderOf(to));
+    for (int attempt = 0; attempt < kNewNameAttempts; ++attempt) {
+        FileNameString leaf = MakeTempFileName(kCaseUndecided);
+        AutoString aside(ConcatStr(folder, leaf));
+        leaf.Release();
+        // A move never takes a name that is there already.
+        if (!MoveFileA(to, aside->CStr())) {
+            if (GetFileAttributesA(aside->CStr()) != INVALID_FILE_ATTRIBUTES) continue;
+            return false;
+        }
+        if (MoveFileA(from, to)) {
+            DeleteFileA(aside->CStr());
+            return true;
+        }
+        MoveFileA(aside->CStr(), to);
+        return false;
+    }
+    return false;
+}
 
 CacheFileRead ReadIconCacheFile(const char* path, uint8_t** bytes, size_t* size) {
     *bytes = nullptr;
@@ -58,14 +120,16 @@ CacheFileRead ReadIconCacheFile(const char* path, uint8_t** bytes, size_t* size)
     CacheFileRead result = CacheFileRead::Failed;
     if (GetFileSizeEx(file, &length) && uint64_t(length.QuadPart) <= kMaxIconCacheFileBytes) {
         const size_t wanted = size_t(length.QuadPart);
-        uint8_t* buffer = static_cast<uint8_t*>(malloc(wanted ? wanted : 1));
+        // Too little memory for the buffer reads as a file that cannot be
+        // read: the program goes on without the cached icons.
+        uint8_t* buffer = static_cast<uint8_t*>(TryAllocMem(ptrdiff_t(wanted ? wanted : 1)));
         DWORD read = 0;
         if (buffer && ReadFile(file, buffer, DWORD(wanted), &read, nullptr) && read == wanted) {
             *bytes = buffer;
             *size = wanted;
             result = CacheFileRead::Read;
         } else {
-            free(buffer);
+            MemFree(buffer);
         }
     }
     CloseHandle(file);
@@ -74,15 +138,16 @@ CacheFileRead ReadIconCacheFile(const char* path, uint8_t** bytes, size_t* size)
 }
 
 bool ReplaceIconCacheFile(const char* path, const uint8_t* bytes, size_t size) {
-    AutoString temporary(TemporaryPathOf(path));
     for (;;) {
-        // A read-only old file would refuse the move.
-        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-        if (WriteFlushed(temporary.CStr(), bytes, size) &&
-            g_IconCacheFileHooks.moveFile(temporary.CStr(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return true;
-        if (ShowErrorBox2(kTextCacheNotReplaced, kTextRetry, kTextCancel) != kRetryButton) break;
+        AutoString temporary(WriteTemporaryBeside(path, bytes, size));
+        if (!temporary->IsEmpty()) {
+            // A read-only old file would refuse the move.
+            SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+            if (g_IconCacheFileHooks.moveFile(temporary->CStr(), path,
+                                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return true;
+            DeleteFileA(temporary->CStr());
+        }
+        if (ShowErrorBox2(kTextCacheNotReplaced, kTextRetry, kTextCancel) != kRetryButton) return false;
     }
-    DeleteFileA(temporary.CStr());
-    return false;
 }

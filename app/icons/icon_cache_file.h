@@ -10,15 +10,21 @@ enum class CacheFileRead { Missing, Failed, Read };
 // Files larger than this are not read: no number of menu icons comes near it.
 constexpr size_t kMaxIconCacheFileBytes = size_t(64) << 20;
 
-// The whole file into a buffer the caller frees (free); Missing when there is
-// no such file, Failed when it cannot be read or is too large.
+// The whole file into a buffer the caller frees (MemFree); Missing when there
+// is no such file, Failed when it cannot be read, is too large or memory is
+// low.
 CacheFileRead ReadIconCacheFile(const char* path, uint8_t** bytes, size_t* size);
-// Writes the bytes beside the file under the temporary name, flushes them and
-// moves them over the file in one step, so that the old file stays whole
-// until the new one is complete. A failing move asks Retry or Cancel; on
-// Cancel the old file is kept and the temporary one deleted. False when the
-// file was not replaced.
+// Writes the bytes into a new file under a free temporary name beside the
+// file (never one that is there already), flushes them and moves them over
+// the file in one step, so that the old file stays whole until the new one
+// is complete. A failing write or move asks Retry or Cancel; on Cancel the
+// old file is kept and the temporary one deleted. False when the file was
+// not replaced.
 bool ReplaceIconCacheFile(const char* path, const uint8_t* bytes, size_t size);
+// Where the system has no replacing move: the old file steps aside under a
+// free temporary name until the new one has its name, and comes back when
+// the new one cannot take it. True when the new file took its place.
+bool ReplaceFileByRenames(const char* from, const char* to);
 // Where the file is moved and deleted; tests make the move fail.
 struct IconCacheFileHooks {
     int (*moveFile)(const char* from, const char* to, unsigned long flags);

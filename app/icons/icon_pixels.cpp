@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/icons/icon_cache_records.h"
+#include "foundation/memory/memory_manager.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ HICON IconFromPixels(const uint8_t* pixels, int32_t pixelWidth, int32_t pixelHei
     ReleaseDC(nullptr, screen);
     // Monochrome rows are padded to 16 bits; set bits are transparent.
     const int32_t maskStride = ((width + 15) / 16) * 2;
-    uint8_t* maskBits = static_cast<uint8_t*>(calloc(size_t(maskStride) * height, 1));
+    uint8_t* maskBits = static_cast<uint8_t*>(MemAlloc(ptrdiff_t(maskStride) * height));
     HICON icon = nullptr;
     if (colour && maskBits) {
         memset(colourBits, 0, size_t(width) * height * kDibBytesPerPixel);
@@ -104,7 +105,7 @@ HICON IconFromPixels(const uint8_t* pixels, int32_t pixelWidth, int32_t pixelHei
             DeleteObject(maskBitmap);
         }
     }
-    free(maskBits);
+    MemFree(maskBits);
     if (colour) DeleteObject(colour);
     return icon;
 }

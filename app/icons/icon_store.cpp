@@ -1,6 +1,5 @@
 #include "app/icons/icon_store.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/icons/icon_cache_file.h"
@@ -12,6 +11,7 @@
 #include "foundation/containers/comparators.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/sorted_vector.h"
+#include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
 #include "foundation/tasks/tasks.h"
@@ -22,7 +22,18 @@ namespace {
 
 constexpr int kTextCacheDamaged = 1917;
 constexpr int kTextOk = 1;
+constexpr int kTextEmpty = 0;
 constexpr int kDriveLetters = 26;
+constexpr const char* kNoResourcesForIconsText =
+    "Windows has no resources left to make an icon, so some icons are not shown. Close other programs or "
+    "windows; Velwin shows the icons again once Windows can make them.";
+
+// Faults of a lazy load, noted where they happen (often while a window
+// paints) and shown later by a task of their own.
+enum IconFault : uint32_t {
+    kFaultCacheDamaged = 1,
+    kFaultNoResources = 2,
+};
 
 struct IconStoreState {
     SortedVector records;  // owning, by id
@@ -36,6 +47,9 @@ struct IconStoreState {
     int32_t largeWidth, largeHeight;
     int32_t driveIconIds[kDriveLetters];
     bool started;
+    uint32_t notedFaults;     // IconFault bits waiting to be shown
+    uint32_t shownFaults;     // shown and not to be shown again yet
+    bool reportScheduled;     // the task that shows them is on its way
 };
 
 IconStoreState g_Store;
@@ -49,8 +63,8 @@ constexpr KeyComparator kWithId = CompareFirstIntKey<IconRecord, &IconRecord::id
 void DestroyRecord(void* record) { DeleteIconRecord(static_cast<IconRecord*>(record)); }
 
 IconRecord* NewEmptyRecord(int32_t id) {
-    IconRecord* record = static_cast<IconRecord*>(calloc(1, sizeof(IconRecord)));
-    if (!record) return nullptr;
+    IconRecord* record = static_cast<IconRecord*>(OperatorNew(sizeof(IconRecord)));
+    memset(record, 0, sizeof(IconRecord));
     record->id = id;
     record->width = g_Store.largeWidth;
     record->height = g_Store.largeHeight;
@@ -84,22 +98,22 @@ HICON ScaledCopy(HICON icon, int32_t width, int32_t height) {
 int32_t SmallWidth() { return GetSystemMetrics(SM_CXSMICON); }
 int32_t SmallHeight() { return GetSystemMetrics(SM_CYSMICON); }
 
-// Pixels of a record in the cache layout, malloc'd: from the file read at
-// start when it is there, else rendered. Null when neither gives them.
+// Pixels of a record in the cache layout (MemFree them): from the file read
+// at start when it is there, else rendered. Null when neither gives them.
 uint8_t* PixelsOf(IconRecord* record, IconCacheBlockHeader* size) {
     const uint8_t* cached = nullptr;
     if (record->cacheOffset &&
         ReadIconCacheBlock(g_Store.cacheBytes, g_Store.cacheSize, record->cacheOffset, size, &cached)) {
         const size_t bytes = IconPixelBytes(size->width, size->height);
-        uint8_t* copy = static_cast<uint8_t*>(malloc(bytes));
-        if (copy) memcpy(copy, cached, bytes);
+        uint8_t* copy = static_cast<uint8_t*>(MemAlloc(ptrdiff_t(bytes)));
+        memcpy(copy, cached, bytes);
         return copy;
     }
     if (!record->Load()) return nullptr;
     *size = {record->width, record->height};
-    uint8_t* pixels = static_cast<uint8_t*>(malloc(IconPixelBytes(record->width, record->height)));
-    if (pixels && !RenderIconPixels(record->largeIcon, record->width, record->height, pixels)) {
-        free(pixels);
+    uint8_t* pixels = static_cast<uint8_t*>(MemAlloc(ptrdiff_t(IconPixelBytes(record->width, record->height))));
+    if (!RenderIconPixels(record->largeIcon, record->width, record->height, pixels)) {
+        MemFree(pixels);
         return nullptr;
     }
     return pixels;
@@ -110,11 +124,50 @@ bool SamePixels(IconRecord* a, const uint8_t* pixels, const IconCacheBlockHeader
     uint8_t* other = PixelsOf(a, &otherSize);
     const bool same = other && otherSize.width == size.width && otherSize.height == size.height &&
                       memcmp(other, pixels, IconPixelBytes(size.width, size.height)) == 0;
-    free(other);
+    MemFree(other);
     return same;
 }
 
 void ReportDamagedCache() { ShowErrorBox1(kTextCacheDamaged, kTextOk); }
+
+void ShowIconFault(uint32_t fault) {
+    if (fault == kFaultCacheDamaged) {
+        ReportDamagedCache();
+    } else {
+        // A plain text: it has no id of its own.
+        const int buttons[] = {kTextOk};
+        ShowComposedErrorBox(kTextEmpty, kNoResourcesForIconsText, buttons, 1);
+    }
+}
+
+// Shows what was noted, each fault once: a damaged cache for the run, a
+// lack of resources until an icon could be made again. Notes that arrive
+// while a box is open (its paints load icons too) join the shown ones.
+void ShowNotedIconFaults() {
+    while (uint32_t pending = g_Store.notedFaults & ~g_Store.shownFaults) {
+        const uint32_t fault = pending & (~pending + 1);
+        g_Store.shownFaults |= fault;
+        ShowIconFault(fault);
+    }
+    g_Store.notedFaults = 0;
+    g_Store.reportScheduled = false;
+}
+
+void IconFaultTask(void*) { ShowNotedIconFaults(); }
+
+// A load fails where no box may open (a window's paint, whose box would
+// paint and fail again): the fault is noted and a task shows it once the
+// message is handled. Without tasks nothing paints, so it is shown at once.
+void NoteIconFault(IconFault fault) {
+    if (g_Store.shownFaults & fault) return;
+    g_Store.notedFaults |= fault;
+    if (g_Store.reportScheduled) return;
+    g_Store.reportScheduled = true;
+    if (TaskSystemRunning())
+        CreateTask(IconFaultTask, nullptr, kTaskOrdinary);
+    else
+        ShowNotedIconFaults();
+}
 
 // The index of a checked file as records without icons; placeholders carry
 // nothing and are left out.
@@ -134,7 +187,7 @@ void InsertCachedRecords(uint32_t count) {
 }
 
 void ForgetCacheBytes() {
-    free(g_Store.cacheBytes);
+    MemFree(g_Store.cacheBytes);
     g_Store.cacheBytes = nullptr;
     g_Store.cacheSize = 0;
 }
@@ -147,6 +200,7 @@ void ReadCache(const char* cachePath) {
     g_Store.cacheSize = size;
     uint32_t count = 0;
     if (CheckIconCache(bytes, size, &count) != IconCacheFault::None) {
+        g_Store.shownFaults |= kFaultCacheDamaged;
         ReportDamagedCache();
         ForgetCacheBytes();
         return;
@@ -168,18 +222,29 @@ bool CacheIsUpToDate(const char* cachePath) {
     return static_cast<IconRecord*>(g_Store.records.GetAt(count - 1))->id == g_Store.lastStoredId;
 }
 
+// The new file in one buffer that doubles as it fills; running low on
+// memory fails the write and keeps the old file.
 struct GrowingFile {
     uint8_t* bytes;
     size_t size;
+    size_t capacity;
     bool failed;
 
     uint8_t* Extend(size_t more) {
-        uint8_t* grown = failed ? nullptr : static_cast<uint8_t*>(realloc(bytes, size + more));
-        if (!grown) {
-            failed = true;
-            return nullptr;
+        if (failed) return nullptr;
+        if (size + more > capacity) {
+            size_t wanted = capacity ? capacity : 4096;
+            while (wanted < size + more) wanted *= 2;
+            uint8_t* grown = static_cast<uint8_t*>(TryAllocMem(ptrdiff_t(wanted)));
+            if (!grown) {
+                failed = true;
+                return nullptr;
+            }
+            if (size) memcpy(grown, bytes, size);
+            MemFree(bytes);
+            bytes = grown;
+            capacity = wanted;
         }
-        bytes = grown;
         size += more;
         return bytes + size - more;
     }
@@ -207,7 +272,7 @@ bool ComposeCache(GrowingFile* file) {
                 memcpy(block + kIconCacheBlockHeaderSize, pixels, bytes);
                 entry = {record->id, int32_t(offset), HashIconPixels(pixels, bytes)};
             }
-            free(pixels);
+            MemFree(pixels);
         }
         if (file->failed) return false;
         WriteIconCacheEntry(file->bytes, i, entry);
@@ -216,9 +281,9 @@ bool ComposeCache(GrowingFile* file) {
 }
 
 void WriteCache(const char* cachePath) {
-    GrowingFile file = {nullptr, 0, false};
+    GrowingFile file = {nullptr, 0, 0, false};
     if (ComposeCache(&file)) ReplaceIconCacheFile(cachePath, file.bytes, file.size);
-    free(file.bytes);
+    MemFree(file.bytes);
 }
 
 int32_t AddIconPairLocked(HICON large, HICON small) {
@@ -244,6 +309,8 @@ int32_t AddDriveIcon(HICON small, HICON large) {
 
 }  // namespace
 
+IconStoreHooks g_IconStoreHooks = {IconFromPixels};
+
 void IconRecord::DestroyIcons() {
     if (largeIcon) DestroyIcon(largeIcon);
     if (smallIcon) DestroyIcon(smallIcon);
@@ -255,14 +322,21 @@ bool IconRecord::Load() {
     if (cacheOffset) {
         IconCacheBlockHeader size;
         const uint8_t* pixels = nullptr;
-        if (ReadIconCacheBlock(g_Store.cacheBytes, g_Store.cacheSize, cacheOffset, &size, &pixels))
-            largeIcon = IconFromPixels(pixels, size.width, size.height, g_Store.largeWidth, g_Store.largeHeight);
-        if (!largeIcon) {
-            ReportDamagedCache();
+        if (!ReadIconCacheBlock(g_Store.cacheBytes, g_Store.cacheSize, cacheOffset, &size, &pixels)) {
+            // The record stays empty for good before anyone hears of it.
             cacheOffset = 0;
             hash = 0;
+            NoteIconFault(kFaultCacheDamaged);
             return false;
         }
+        largeIcon = g_IconStoreHooks.iconFromPixels(pixels, size.width, size.height, g_Store.largeWidth,
+                                                    g_Store.largeHeight);
+        if (!largeIcon) {
+            // The block is sound: it stays, and a later load tries again.
+            NoteIconFault(kFaultNoResources);
+            return false;
+        }
+        g_Store.shownFaults &= ~uint32_t(kFaultNoResources);
         width = g_Store.largeWidth;
         height = g_Store.largeHeight;
         return true;
@@ -307,7 +381,7 @@ IconRecord* NewIconRecord(HICON largeIcon, HICON smallIcon) {
 void DeleteIconRecord(IconRecord* record) {
     if (!record) return;
     record->DestroyIcons();
-    free(record);
+    OperatorDelete(record);
 }
 
 TaskLock& IconStoreLock() { return g_Store.lock; }
@@ -318,7 +392,15 @@ IconRecord* FindIcon(int32_t id) {
 
 int32_t AddIcon(IconRecord* record) {
     if (!record) return -1;
-    if (record->id != kUnnumberedIconId && FindIcon(record->id)) return record->id;
+    if (record->id != kUnnumberedIconId) {
+        // The store keeps its own record; the one handed over is freed.
+        IconRecord* stored = FindIcon(record->id);
+        if (stored) {
+            const int32_t id = record->id;
+            if (stored != record) DeleteIconRecord(record);
+            return id;
+        }
+    }
     EnterNoSwitch();
     IconCacheBlockHeader size;
     uint8_t* pixels = PixelsOf(record, &size);
@@ -334,13 +416,13 @@ int32_t AddIcon(IconRecord* record) {
         if (stored->id < kFirstFileIconId) break;
         if (stored->hash != record->hash || stored->width != size.width || stored->height != size.height) continue;
         if (SamePixels(stored, pixels, size)) {
-            free(pixels);
+            MemFree(pixels);
             LeaveNoSwitch();
             DeleteIconRecord(record);
             return stored->id;
         }
     }
-    free(pixels);
+    MemFree(pixels);
     record->id = g_Store.nextFileIconId++;
     InsertRecord(record);
     LeaveNoSwitch();
@@ -384,6 +466,8 @@ bool LoadIconStore(const char* cachePath) {
     memset(g_Store.driveIconIds, 0, sizeof g_Store.driveIconIds);
     g_Store.cachePath.InitCStr(cachePath);
     g_Store.started = true;
+    g_Store.notedFaults = g_Store.shownFaults = 0;
+    g_Store.reportScheduled = false;
     g_Store.largeWidth = GetSystemMetrics(SM_CXICON);
     g_Store.largeHeight = GetSystemMetrics(SM_CYICON);
     if (!g_Store.largeWidth || !g_Store.largeHeight) {

@@ -43,7 +43,9 @@ struct IconRecord {
     // Destroys both handles.
     void DestroyIcons();
     // Loads a cached or resource icon when not yet loaded; false when it
-    // stays empty.
+    // stays empty. It is called while windows paint, so it opens no box: a
+    // damaged block (the record then stays empty) or a lack of resources
+    // (the block stays for a later try) is shown once by a task afterwards.
     bool Load();
     // Draws at x, y in w × h: the large icon at its own size, the small one
     // at the small size, else a scaled copy.
@@ -82,6 +84,14 @@ bool AddStandardIcons();
 // End: drops what is not kept and, when the configuration is saved, writes
 // the kept file icons to the cache unless the file already holds them.
 void SaveIconStore(const char* cachePath);
+
+// How a cached block becomes an icon; tests make it fail as exhausted GDI
+// resources do.
+struct IconStoreHooks {
+    HICON (*iconFromPixels)(const uint8_t* pixels, int32_t pixelWidth, int32_t pixelHeight, int32_t width,
+                            int32_t height);
+};
+extern IconStoreHooks g_IconStoreHooks;
 
 // Where AddStandardIcons gets a path's shell icons (a folder's open picture
 // when asked); until the shell namespace layer answers, none.

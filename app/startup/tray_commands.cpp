@@ -2,6 +2,7 @@
 
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
+#include "app/commands/system_menu_commands.h"
 #include "app/tray/hotkey_actions.h"
 #include "app/tray/taskbar_actions.h"
 #include "ui/ui_upcalls.h"
@@ -22,4 +23,5 @@ void ConnectTrayToRunner() {
     g_TaskbarActionServices.runNewCommand = RunNewCommand;
     g_HotkeyActionServices.runNewCommand = RunPlainCommand;
     g_UiUpcalls.runExitCommand = RunExitCommand;
+    ConnectSystemMenuToRunner();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The Commands that taskbar clicks, hotkeys and the main window's Close
-// create go to the command runner: the taskbar layer below the runner only
-// knows the entries this fills.
+// The Commands that taskbar clicks, hotkeys, the main window's Close and
+// its system menu create go to the command runner: the taskbar layer and
+// the window framework below the runner only know the entries this fills.
 void ConnectTrayToRunner();

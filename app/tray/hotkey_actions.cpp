@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "app/commands/command.h"
 #include "app/tray/global_hotkeys.h"
 #include "app/tray/taskbar_actions.h"
@@ -24,12 +22,7 @@ const HotkeyActionServices kDefaultServices = {NoSideWindow, NoCdDoor, NoCommand
 
 bool InDesktopRange(int32_t id, int32_t first) { return id >= first && id < first + g_DesktopCount; }
 
-void ShowSystemMenu() {
-    int32_t* code = static_cast<int32_t*>(malloc(sizeof(int32_t)));
-    if (!code) return;
-    *code = kActionSystemMenu;
-    g_TaskbarActionServices.startActionTask(code);
-}
+void ShowSystemMenu() { StartTaskbarAction(kActionSystemMenu); }
 
 }  // namespace
 

@@ -1,8 +1,7 @@
 #include "app/tray/taskbar_actions.h"
 
-#include <cstdlib>
-
 #include "app/tray/taskbar_icons.h"
+#include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/ticks.h"
 #include "foundation/text/text_table.h"
 #include "fs/drives/drive_table.h"
@@ -65,13 +64,6 @@ int32_t LetterIndex(int32_t driveIcon) { return driveIcon / 2; }
 int32_t DesktopOf(int32_t id) { return id - kFirstDesktopTaskbarIcon; }
 int32_t EntryOf(int32_t id) { return id - kEntryTaskbarIconBase; }
 
-void StartAction(int32_t code) {
-    int32_t* argument = static_cast<int32_t*>(malloc(sizeof(int32_t)));
-    if (!argument) return;
-    *argument = code;
-    g_TaskbarActionServices.startActionTask(argument);
-}
-
 void BringMainWindowForward() {
     if (g_MainWindow) SetForegroundWindow(g_MainWindow);
 }
@@ -93,17 +85,18 @@ void OnLeftRelease(int32_t id) {
     const int32_t pressed = g_Press.lastPressedIcon;
     g_Press.lastPressedIcon = -1;
     if (IsDriveIcon(id)) {
-        if (IsDriveIcon(pressed) && LetterIndex(pressed) == LetterIndex(id)) StartAction(kActionOpenDrive + LetterIndex(id));
+        if (IsDriveIcon(pressed) && LetterIndex(pressed) == LetterIndex(id))
+            StartTaskbarAction(kActionOpenDrive + LetterIndex(id));
     } else if (id != pressed) {
         return;
     } else if (IsDesktopIcon(id)) {
-        StartAction(kActionSwitchDesktop + DesktopOf(id));
+        StartTaskbarAction(kActionSwitchDesktop + DesktopOf(id));
     } else if (id == kMainTaskbarIcon) {
         HWND front = GetProgramFrontWindow();
         SetForegroundWindow(front);
         if (front == g_MainWindow && IsIconic(front)) SendMessageA(front, WM_SYSCOMMAND, SC_RESTORE, 0);
     } else if (id == kOtherDrivesTaskbarIcon) {
-        StartAction(kActionChooseOtherDrive);
+        StartTaskbarAction(kActionChooseOtherDrive);
     } else if (g_TaskbarIconServices.menuNodeIsSubmenu(EntryOf(id))) {
         g_TaskbarActionServices.showEntrySubmenu(EntryOf(id));
     } else {
@@ -128,15 +121,15 @@ void OnRightRelease(int32_t id) {
     const int32_t pressed = g_Press.lastPressedIcon;
     g_Press.lastPressedIcon = -1;
     if (id == pressed && id == kMainTaskbarIcon) {
-        StartAction(kActionSystemMenu);
+        StartTaskbarAction(kActionSystemMenu);
     } else if (id == pressed && id == kOtherDrivesTaskbarIcon) {
-        StartAction(kActionChooseOtherRecent);
+        StartTaskbarAction(kActionChooseOtherRecent);
     } else if (id == pressed && IsDesktopIcon(id)) {
         if (DesktopOf(id) == g_CurrentDesktop) RunNewCommand(kCommandSettings, "", kSettingsCommandMode, "");
     } else if (IsDriveIcon(id) && IsDriveIcon(pressed) && LetterIndex(id) == LetterIndex(pressed)) {
         if (HeldPastThreshold()) return;
         g_Press.pressConsumed = true;
-        StartAction(kActionDrivePopup + LetterIndex(id));
+        StartTaskbarAction(kActionDrivePopup + LetterIndex(id));
     } else if (IsEntryIcon(id) && id == pressed) {
         if (HeldPastThreshold()) return;
         g_Press.pressConsumed = true;
@@ -205,6 +198,12 @@ uint32_t TaskbarHoldThreshold() {
 
 void ResetTaskbarPress() { g_Press = {-1, 0, false}; }
 
+void StartTaskbarAction(int32_t code) {
+    int32_t* argument = static_cast<int32_t*>(MemAlloc(sizeof(int32_t)));
+    *argument = code;
+    g_TaskbarActionServices.startActionTask(argument);
+}
+
 bool IsShownTaskbarIcon(int32_t id) {
     if (IsDriveIcon(id)) {
         const bool letterIcon = id % 2 == 1;
@@ -246,7 +245,7 @@ void OnTaskbarIconMouse(int32_t iconId, int32_t mouseMessage) {
 
 void TaskbarActionTask(void* argument) {
     const int32_t code = *static_cast<int32_t*>(argument);
-    free(argument);
+    MemFree(argument);
     if (code >= kActionOpenDrive && code < kActionOpenDrive + kDriveLetterCount) {
         OpenDrive(code - kActionOpenDrive);
     } else if (code >= kActionDrivePopup && code < kActionDrivePopup + kDriveLetterCount) {

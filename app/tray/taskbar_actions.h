@@ -51,7 +51,10 @@ extern TaskbarActionServices g_TaskbarActionServices;
 void ResetTaskbarActionServices();
 
 void OnTaskbarIconMouse(int32_t iconId, int32_t mouseMessage);
-// Task body: performs the action of *code and frees it.
+// Starts the action of a code as a task (through startActionTask), with the
+// code in memory of the program's memory manager that the task frees.
+void StartTaskbarAction(int32_t code);
+// Task body: performs the action of *code and frees it (MemFree).
 void TaskbarActionTask(void* code);
 // Whether an icon id stands for an icon shown now.
 bool IsShownTaskbarIcon(int32_t iconId);

@@ -8,6 +8,7 @@
 #include "app/tray/global_hotkeys.h"
 #include "app/tray/hotkey_actions.h"
 #include "app/tray/taskbar_actions.h"
+#include "foundation/memory/memory_manager.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/desktops.h"
 #include "ui/window/window_list.h"
@@ -22,7 +23,7 @@ void RecordCommand(int32_t kind) { g_Events.push_back("command " + std::to_strin
 void RecordMove(HWND, int32_t desktop) { g_Events.push_back("move " + std::to_string(desktop)); }
 void RecordAction(int32_t* code) {
     g_Events.push_back("action " + std::to_string(*code));
-    free(code);
+    MemFree(code);
 }
 
 struct HotkeyCase {

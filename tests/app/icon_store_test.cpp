@@ -12,13 +12,17 @@
 #include "app/icons/icon_store.h"
 #include "foundation/config/config_file.h"
 #include "foundation/config/file_types.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/tasks.h"
 #include "fs/drives/drive_rescan.h"
+#include "fs/native/temp_files.h"
 #include "foundation/system/byte_order.h"
 #include "tests/support/question_script.h"
 
 namespace {
 
 constexpr int kTextCacheDamaged = 1917;
+constexpr int kTextCacheUnreadable = 1918;
 constexpr int kTextCacheNotReplaced = 1920;
 constexpr int kRetry = 1;
 constexpr int kCancel = 2;
@@ -88,6 +92,31 @@ int RecordingMove(const char* from, const char* to, unsigned long flags) {
     return MoveFileExA(from, to, flags);
 }
 
+// Whether an icon handle still stands for an icon.
+bool IconLives(HICON icon) {
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info)) return false;
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return true;
+}
+
+// The folder of a path with its last separator.
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
+
+std::string TempNameIn(const std::string& folder, int32_t counter) {
+    FileNameString leaf = TempFileNameFor(counter, kCaseUndecided);
+    const std::string path = folder + (leaf.CStr() + 1);
+    leaf.Release();
+    return path;
+}
+
+// GDI out of resources: no icon can be made.
+HICON NoIconFromPixels(const uint8_t*, int32_t, int32_t, int32_t, int32_t) { return nullptr; }
+
+// A heap that refuses buffers of a cache file's size.
+void* HeapWithoutLargeBlocks(size_t size) { return size > 6000 ? nullptr : malloc(size); }
+
 class IconStoreTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -99,9 +128,12 @@ protected:
         g_Moves.clear();
         g_MoveFailures = 0;
         g_IconCacheFileHooks.moveFile = RecordingMove;
+        g_IconStoreHooks.iconFromPixels = IconFromPixels;
         SaveConfigChosen = 1;
     }
     void TearDown() override {
+        g_IconStoreHooks.iconFromPixels = IconFromPixels;
+        SetHeapAllocatorForTesting(nullptr);
         DeleteFileA(path_.c_str());
         DeleteFileA(temporary_.c_str());
     }
@@ -160,9 +192,9 @@ TEST_F(IconStoreTest, KeptIconsComeBackFromTheFileWithTheirPixels) {
     const int32_t id = AddKept(3);
     SaveIconStore(path_.c_str());
     ASSERT_EQ(1u, g_Moves.size());
-    EXPECT_EQ(temporary_, g_Moves[0].from);
+    EXPECT_EQ(FolderOf(path_), FolderOf(g_Moves[0].from)) << "written beside the file: " << g_Moves[0].from;
     EXPECT_EQ(path_, g_Moves[0].to);
-    EXPECT_FALSE(Exists(temporary_));
+    EXPECT_FALSE(Exists(g_Moves[0].from));
 
     Start();
     IconRecord* record = FindIcon(id);
@@ -258,7 +290,8 @@ TEST_F(IconStoreTest, AFailingReplaceKeepsTheOldFileWhole) {
     Questions().Expect(QuestionKind::Confirm, kTextCacheNotReplaced, kCancel);
     SaveIconStore(path_.c_str());
     EXPECT_EQ(before, FileBytes(path_));
-    EXPECT_FALSE(Exists(temporary_));
+    ASSERT_EQ(1u, g_Moves.size());
+    EXPECT_FALSE(Exists(g_Moves[0].from));
 }
 
 TEST_F(IconStoreTest, RetryAfterAFailedReplaceWritesTheNewFile) {
@@ -271,7 +304,116 @@ TEST_F(IconStoreTest, RetryAfterAFailedReplaceWritesTheNewFile) {
     SaveIconStore(path_.c_str());
     EXPECT_EQ(2u, g_Moves.size());
     EXPECT_EQ(std::vector<int32_t>({kFirstFileIconId, kFirstFileIconId + 2}), CachedIds(path_));
-    EXPECT_FALSE(Exists(temporary_));
+    for (const Move& move : g_Moves) EXPECT_FALSE(Exists(move.from)) << move.from;
+}
+
+TEST_F(IconStoreTest, FilesWhereTheNewFileCouldGoAreLeftAlone) {
+    WriteTwoIconCache();
+    const std::vector<uint8_t> theirs = {'t', 'h', 'e', 'i', 'r', 's'};
+    // The name beside the file that a fixed scheme would take, and the
+    // temporary name due next.
+    SetTempNameCounter(1000);
+    const std::string nextTemporary = TempNameIn(FolderOf(path_), 1000);
+    WriteBytes(temporary_, theirs);
+    WriteBytes(nextTemporary, theirs);
+    Start();
+    KeepIcon(kFirstFileIconId);
+    AddKept(10);
+    SaveIconStore(path_.c_str());
+    EXPECT_EQ(theirs, FileBytes(temporary_));
+    EXPECT_EQ(theirs, FileBytes(nextTemporary));
+    EXPECT_EQ(std::vector<int32_t>({kFirstFileIconId, kFirstFileIconId + 2}), CachedIds(path_));
+    DeleteFileA(nextTemporary.c_str());
+}
+
+// The replacement of systems without a replacing move.
+TEST_F(IconStoreTest, ReplacingByRenamesKeepsOneWholeFileAtTheName) {
+    const std::string folder = FolderOf(path_);
+    const std::string fresh = folder + "velwin-icon-store-new-" + std::to_string(GetCurrentProcessId());
+    const std::vector<uint8_t> oldBytes = {'o', 'l', 'd'};
+    const std::vector<uint8_t> newBytes = {'n', 'e', 'w', '!'};
+    SetTempNameCounter(2000);
+    const std::string aside = TempNameIn(folder, 2000);
+    const std::string busyAside = TempNameIn(folder, 2001);
+
+    // Over an old file, past a temporary name that is taken.
+    WriteBytes(path_, oldBytes);
+    WriteBytes(fresh, newBytes);
+    WriteBytes(aside, {'x'});
+    EXPECT_TRUE(ReplaceFileByRenames(fresh.c_str(), path_.c_str()));
+    EXPECT_EQ(newBytes, FileBytes(path_));
+    EXPECT_FALSE(Exists(fresh));
+    EXPECT_FALSE(Exists(busyAside)) << "the old file is gone";
+    EXPECT_EQ(std::vector<uint8_t>({'x'}), FileBytes(aside));
+
+    // Where no file was, and from a new file that is missing: the old stays.
+    DeleteFileA(path_.c_str());
+    WriteBytes(fresh, newBytes);
+    EXPECT_TRUE(ReplaceFileByRenames(fresh.c_str(), path_.c_str()));
+    EXPECT_EQ(newBytes, FileBytes(path_));
+    EXPECT_FALSE(ReplaceFileByRenames(fresh.c_str(), path_.c_str()));
+    EXPECT_EQ(newBytes, FileBytes(path_));
+    DeleteFileA(aside.c_str());
+}
+
+TEST_F(IconStoreTest, ARecordHandedOverForAnIdTheStoreHasIsFreed) {
+    Start();
+    HICON large = MakeIcon(12);
+    HICON small = MakeIcon(13);
+    IconRecord* record = NewIconRecord(large, small);
+    record->id = kFirstSystemIconId;
+    EXPECT_EQ(kFirstSystemIconId, AddIcon(record));
+    EXPECT_FALSE(IconLives(large));
+    EXPECT_FALSE(IconLives(small));
+    EXPECT_NE(large, FindIcon(kFirstSystemIconId)->largeIcon) << "the stored icon stays";
+    SaveIconStore(path_.c_str());
+}
+
+TEST_F(IconStoreTest, WithMemoryLowTheCacheIsNotReadAndTheUserIsTold) {
+    WriteTwoIconCache();
+    SetHeapAllocatorForTesting(HeapWithoutLargeBlocks);
+    Questions().Expect(QuestionKind::Message, kTextCacheUnreadable, 1);
+    Start();
+    SetHeapAllocatorForTesting(nullptr);
+    EXPECT_EQ(nullptr, FindIcon(kFirstFileIconId));
+    SaveConfigChosen = 0;
+    SaveIconStore(path_.c_str());
+}
+
+// Drawing is what a window's paint does with an icon; the task system runs
+// the report afterwards, as the input loop would.
+TEST_F(IconStoreTest, AnIconWindowsCannotMakeIsReportedOnceAfterThePaintAndStaysCached) {
+    WriteTwoIconCache();
+    Start();
+    StartTaskSystem();
+    g_IconStoreHooks.iconFromPixels = NoIconFromPixels;
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (int32_t id : {kFirstFileIconId, kFirstFileIconId + 1, kFirstFileIconId}) FindIcon(id)->Draw(dc, 0, 0, 32, 32);
+    EXPECT_TRUE(Questions().Recorded().empty()) << "no box opens inside a paint";
+
+    Questions().ExpectText(QuestionKind::Message, "no resources left", 1);
+    for (int turn = 0; turn < 1000 && Questions().Recorded().empty(); ++turn) YieldTask();
+    ASSERT_EQ(1u, Questions().Recorded().size());
+    // Painting on while resources stay short shows nothing more: a task
+    // started after the paint ends after any report the paint started.
+    FindIcon(kFirstFileIconId)->Draw(dc, 0, 0, 32, 32);
+    static bool markerRan;
+    markerRan = false;
+    CreateTask([](void*) { markerRan = true; }, nullptr, kTaskOrdinary);
+    for (int turn = 0; turn < 1000 && !markerRan; ++turn) YieldTask();
+    ASSERT_TRUE(markerRan);
+    EXPECT_EQ(1u, Questions().Recorded().size());
+    StopTaskSystem();
+
+    IconRecord* record = FindIcon(kFirstFileIconId);
+    EXPECT_NE(0, record->cacheOffset) << "a lack of resources is no damage";
+    g_IconStoreHooks.iconFromPixels = IconFromPixels;
+    EXPECT_TRUE(record->Load());
+    DeleteDC(dc);
+    KeepIcon(kFirstFileIconId);
+    KeepIcon(kFirstFileIconId + 1);
+    SaveIconStore(path_.c_str());
+    EXPECT_EQ(std::vector<int32_t>({kFirstFileIconId, kFirstFileIconId + 1}), CachedIds(path_));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/tray/taskbar_actions.h"
+#include "foundation/memory/memory_manager.h"
 #include "app/tray/taskbar_icons.h"
 #include "foundation/tasks/ticks.h"
 #include "tests/app/action_lines.h"
@@ -22,7 +23,7 @@ uint32_t TestTicks() { return g_Now; }
 void Record(const std::string& event) { g_Events.push_back(event); }
 void RecordAction(int32_t* code) {
     Record(ActionLine(*code));
-    free(code);
+    MemFree(code);
 }
 void RecordCommand(int32_t kind, const RcString& path, int32_t mode, const RcString& arguments) {
     Record(CommandLine(kind, path, mode, arguments));
@@ -203,7 +204,7 @@ TEST_F(TaskbarActionsTest, TasksOpenDrivesPopupsAndChoices) {
     };
     for (const TaskCase& c : cases) {
         g_Events.clear();
-        int32_t* code = static_cast<int32_t*>(malloc(sizeof(int32_t)));
+        int32_t* code = static_cast<int32_t*>(MemAlloc(sizeof(int32_t)));
         *code = c.code;
         TaskbarActionTask(code);
         EXPECT_EQ(c.events, g_Events) << c.code;
@@ -214,7 +215,7 @@ TEST_F(TaskbarActionsTest, TheSystemMenuOffersMinimiseWhileTheMenuWindowIsOpen) 
     g_MainWindow = CreateWindowExA(0, "STATIC", "main", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 10, 10,
                                    nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(g_MainWindow);
-    int32_t* code = static_cast<int32_t*>(malloc(sizeof(int32_t)));
+    int32_t* code = static_cast<int32_t*>(MemAlloc(sizeof(int32_t)));
     *code = kActionSystemMenu;
     TaskbarActionTask(code);
     EXPECT_EQ(std::vector<std::string>({"system menu restore grayed minimise enabled default " +

@@ -12,6 +12,7 @@
 
 #include "app/icons/icon_store.h"
 #include "app/tray/taskbar_actions.h"
+#include "foundation/memory/memory_manager.h"
 #include "app/tray/taskbar_drop_window.h"
 #include "app/tray/taskbar_icons.h"
 #include "foundation/config/numeric_settings.h"
@@ -33,7 +34,7 @@ void Line(const std::string& text) {
 
 void RecordAction(int32_t* code) {
     Line(ActionLine(*code));
-    free(code);
+    MemFree(code);
 }
 void RecordCommand(int32_t kind, const RcString& path, int32_t mode, const RcString& arguments) {
     Line(CommandLine(kind, path, mode, arguments));

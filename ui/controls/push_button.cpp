@@ -271,3 +271,19 @@ void PushButton::OnLostFocus() {
     SetFocused(false);
     DrawFrame();
 }
+
+void WindowBase::CreateButtonRow(int32_t x, int32_t y, int32_t width, int32_t height, int32_t firstId,
+                                 int32_t direction, uint32_t flags, const RcString& lines, int32_t helpContext) {
+    constexpr int32_t kGap = 2;
+    if (lines.IsEmpty()) return;
+    int32_t start = 0;
+    for (int32_t index = 0; start <= lines.GetLength(); ++index) {
+        int32_t end = start;
+        while (end < lines.GetLength() && lines.CStr()[end] != '\n') ++end;
+        AutoString label(lines.Mid(start, end - start));
+        const int32_t left = direction == kButtonRowAcross ? x + index * (width + kGap) : x;
+        const int32_t top = direction == kButtonRowAcross ? y : y + index * (height + kGap);
+        new PushButton(left, top, width, height, this, firstId + index, label, flags, helpContext);
+        start = end + 1;
+    }
+}

@@ -11,6 +11,7 @@
 enum SystemMenuCommand : UINT {
     kSysCommandSettings = 28688,
     kSysCommandMenus = 28704,
+    kSysCommandHelp = 28736,
     kSysCommandUpdateDrives = 28800,
     kSysCommandConnectDrive = 28816,
     kSysCommandDisconnectDrive = 28832,
@@ -20,7 +21,12 @@ enum SystemMenuCommand : UINT {
     kSysCommandAutomaticPlacement = 28912,
     kSysCommandCompatiblePlacement = 28928,
     kSysCommandExplorerLeftButton = 28944,
+    // The last id of the program's own items; the drive list and the
+    // Taskbar menu entries follow on the main window only.
+    kSysCommandLastProgramItem = 29024,
 };
+// The help topic the Help item of the program's system menus shows.
+constexpr int32_t kSystemMenuHelpContext = static_cast<int32_t>(0x952E560D);
 
 // Slots of remembered Mode popups: the hidden main window's system menu, the
 // system menus of main-program windows; the others belong to later callers.

@@ -13,6 +13,8 @@
 #include "ui/input/input_event.h"
 #include "ui/input/key_routing.h"
 #include "ui/drawing/shared_brushes.h"
+#include "ui/menus/settings_menu.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
@@ -268,8 +270,17 @@ LRESULT OnSystemCommand(HWND handle, WindowBase* window, WPARAM command, LPARAM 
     case SC_KEYMENU:
         if (window->GetStyle() & kStyleNoSystemMenu) return 0;
         break;
-    default:
+    case kSysCommandHelp:
+        g_UiUpcalls.showHelpContext(kSystemMenuHelpContext);
+        return 0;
+    default: {
+        // The Configuration items of main-program windows act as on the
+        // hidden main window.
+        const UINT id = static_cast<UINT>(command & kSystemCommandMask);
+        if (id >= kSysCommandSettings && id <= kSysCommandLastProgramItem && g_UiUpcalls.systemMenuCommand(id))
+            return 0;
         break;
+    }
     }
     return DefWindowProcA(handle, WM_SYSCOMMAND, command, lParam);
 }

@@ -1,9 +1,17 @@
 #include "ui/window/window_messages.h"
 
+#include <dbt.h>
+
 #include "foundation/tasks/tasks.h"
+#include "fs/drives/drive_rescan.h"
+#include "ui/drawing/shared_brushes.h"
+#include "ui/menus/settings_menu.h"
 #include "ui/startup/end_sequence.h"
+#include "ui/startup/frame_metrics.h"
+#include "ui/startup/screen_metrics.h"
 #include "ui/ui_upcalls.h"
 #include "ui/input/input_event.h"
+#include "ui/window/desktops.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
@@ -46,6 +54,95 @@ WindowSerialId ActiveProgramWindow() {
     HWND active = GetActiveWindow();
     WindowBase* window = active ? FindWindowObject(active) : nullptr;
     return window ? window->GetId() : kNoWindow;
+}
+
+constexpr int32_t kCommandKindSettings = 17;
+constexpr int32_t kCommandKindCommandLine = 27;
+constexpr int32_t kSettingsDesktopPage = 2;
+constexpr int32_t kNoCommandMode = -1;
+// The taskbar icon of desktop n is icon number n + this.
+constexpr int32_t kFirstDesktopIconNumber = 52;
+constexpr WPARAM kDisplayChangedNotice = 1;
+
+// The program's windows answer the system's minimise and restore of the
+// taskbar button through the main menu window.
+void StartMainMenuCommand(uint32_t code) {
+    if (WindowBase* menu = g_UiUpcalls.mainMenuWindow()) StartWindowTask(kTaskCommand, code, 1, menu);
+}
+
+LRESULT OnSystemCommand(HWND handle, WPARAM wParam, LPARAM lParam) {
+    const UINT command = static_cast<UINT>(wParam & kSystemCommandMask);
+    switch (command) {
+    case SC_CLOSE:
+        // Closed from its system menu: never destroyed by the system.
+        g_UiUpcalls.runExitCommand();
+        return 0;
+    case SC_MINIMIZE:
+    case SC_RESTORE:
+        if (!g_UiUpcalls.mainMenuWindow()) break;
+        StartMainMenuCommand(command == SC_MINIMIZE ? kCommandMinimize : kCommandRestore);
+        return 0;
+    case kSysCommandHelp:
+        g_UiUpcalls.showHelpContext(kSystemMenuHelpContext);
+        return 0;
+    default:
+        if (g_UiUpcalls.systemMenuCommand(command)) return 0;
+        break;
+    }
+    return DefWindowProcA(handle, WM_SYSCOMMAND, wParam, lParam);
+}
+
+// A volume arrived or left: media, network drives, SUBST drives.
+LRESULT OnDeviceChange(HWND handle, WPARAM event, LPARAM data) {
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+    if ((event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) || !header ||
+        header->dbch_devicetype != DBT_DEVTYP_VOLUME)
+        return DefWindowProcA(handle, WM_DEVICECHANGE, event, data);
+    const uint32_t units = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(data)->dbcv_unitmask;
+    if (event == DBT_DEVICEARRIVAL)
+        OnDeviceArrival(units);
+    else
+        OnDeviceRemoval(units);
+    return TRUE;
+}
+
+// The system's sizes or the screen changed: the metrics, fonts and menus
+// that layouts build on are taken again.
+void OnMetricsChanged(UINT message) {
+    ReadScreenMetrics();
+    g_UiUpcalls.renewMenuFont();
+    MeasureFrameMetrics();
+    UpdateWorkArea();
+    for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
+        WindowBase* window = link->window;
+        if (!window->GetHandle()) continue;
+        if (HMENU system = GetSystemMenu(window->GetHandle(), FALSE)) g_UiUpcalls.remeasureMenuItems(system);
+        if (HMENU bar = GetMenu(window->GetHandle())) g_UiUpcalls.remeasureMenuItems(bar);
+        window->RemeasureMenuBar();
+    }
+    if (HMENU system = GetSystemMenu(g_MainWindow, FALSE)) g_UiUpcalls.remeasureMenuItems(system);
+    if (message == WM_DISPLAYCHANGE) {
+        if (WindowBase* menu = g_UiUpcalls.mainMenuWindow())
+            StartWindowTask(kTaskAppBarNotice, kDisplayChangedNotice, 0, menu);
+    }
+}
+
+HWND TopLevelWindowOf(HWND window) {
+    while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
+    return window;
+}
+
+// The shell-hook library's capture ended on a point: on the same desktop's
+// icon it opens the desktop settings, elsewhere it sends the window there
+// to that desktop.
+void OnDesktopDrop(WPARAM packedPoint, LPARAM desktop) {
+    const POINT point = {static_cast<int16_t>(LOWORD(packedPoint)), static_cast<int16_t>(HIWORD(packedPoint))};
+    if (g_UiUpcalls.taskbarIconAtPoint(point) == int32_t(desktop) + kFirstDesktopIconNumber) {
+        SetForegroundWindow(g_MainWindow);
+        g_UiUpcalls.runNewCommand(kCommandKindSettings, kSettingsDesktopPage);
+        return;
+    }
+    MoveWindowToDesktop(TopLevelWindowOf(WindowFromPoint(point)), int32_t(desktop));
 }
 
 // Alt+F4 on the hidden main window opens the system's shut-down dialog, as
@@ -99,11 +196,36 @@ LRESULT CALLBACK MainWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM
             g_UiUpcalls.runExitCommand();
             break;
         case WM_SYSCOMMAND:
-            // Closed from its system menu: never destroyed by the system.
-            if ((wParam & kSystemCommandMask) == SC_CLOSE)
-                g_UiUpcalls.runExitCommand();
+            result = OnSystemCommand(handle, wParam, lParam);
+            break;
+        case WM_ACTIVATE:
+            if (IsIconic(handle) || g_UserInterfaceEnding)
+                result = DefWindowProcA(handle, message, wParam, lParam);
+            else if (LOWORD(wParam) != WA_INACTIVE)
+                StartActivateTopWindow();
+            break;
+        case WM_DEVICECHANGE:
+            if (!g_UserInterfaceEnding)
+                result = OnDeviceChange(handle, wParam, lParam);
             else
                 result = DefWindowProcA(handle, message, wParam, lParam);
+            break;
+        case WM_SYSCOLORCHANGE:
+            if (!g_UserInterfaceEnding) CreateSharedBrushes();
+            break;
+        case WM_WININICHANGE:
+        case WM_DISPLAYCHANGE:
+            if (handle == g_MainWindow && !g_UserInterfaceEnding) OnMetricsChanged(message);
+            result = DefWindowProcA(handle, message, wParam, lParam);
+            break;
+        case DesktopDropMessage:
+            if (!g_UserInterfaceEnding) OnDesktopDrop(wParam, lParam);
+            break;
+        case ProgramEndedMessage:
+            if (!g_UserInterfaceEnding) {
+                SetForegroundWindow(g_MainWindow);
+                g_UiUpcalls.runNewCommand(kCommandKindCommandLine, kNoCommandMode);
+            }
             break;
         case WM_QUERYENDSESSION:
             // The end-session window answers the real query.

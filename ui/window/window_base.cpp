@@ -11,7 +11,9 @@
 #include "ui/controls/control.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
+#include "ui/menus/settings_menu.h"
 #include "ui/ui_upcalls.h"
+#include "ui/window/window_arrangement.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
 
@@ -69,6 +71,7 @@ void TrimSystemMenu(HWND handle, uint32_t style) {
     }
     if (style & (kStyleHelpItem | kStyleMainProgram)) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     if (style & kStyleHelpItem) AppendMenuA(menu, MF_STRING, kSystemMenuHelpId, "&Help");
+    if (style & kStyleMainProgram) AppendSettingsMenuItems(menu, kModeMenuSlotProgramWindows, 0);
 }
 
 }  // namespace
@@ -133,7 +136,8 @@ WindowBase::WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     clientHeight_ = clientHeight;
 
     const DWORD windowStyle = SystemWindowStyle(style);
-    const DWORD extendedStyle = helpContext != kNoHelpContext ? WS_EX_CONTEXTHELP : 0;
+    DWORD extendedStyle = helpContext != kNoHelpContext ? WS_EX_CONTEXTHELP : 0;
+    if (WantsTaskbarButton(style, (style & kStyleCreatedMinimized) != 0)) extendedStyle |= WS_EX_APPWINDOW;
     RECT frame = {0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, windowStyle, (style & kStyleMenuBar) != 0, extendedStyle);
     const int32_t frameWidth = frame.right - frame.left;

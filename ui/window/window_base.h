@@ -257,6 +257,13 @@ public:
     // loop exactly once on every path; 1 when a control took the key.
     int HandleAcceleratorKey(int32_t key);
 
+    // One push button per line of a text list ('\n' between lines): button
+    // i has id firstId + i, the line as label, the flags and help context;
+    // direction kButtonRowAcross puts them side by side 2 pixels apart, any
+    // other direction one below the other.
+    void CreateButtonRow(int32_t x, int32_t y, int32_t width, int32_t height, int32_t firstId, int32_t direction,
+                         uint32_t flags, const RcString& lines, int32_t helpContext);
+
     // Dialog code reaches controls by id; the control must exist and be of
     // the class named (a push button, a check box).
     [[nodiscard]] RcString GetButtonLabelById(int32_t id) const;
@@ -378,6 +385,8 @@ private:
 };
 
 constexpr int32_t kNoDefaultButton = -1;
+// CreateButtonRow's direction of a row side by side.
+constexpr int32_t kButtonRowAcross = 1;
 
 // Resize modes: where the frame goes, and a flag.
 constexpr int32_t kResizeMoveTo = 0;

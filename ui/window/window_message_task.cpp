@@ -4,8 +4,10 @@
 #include "fs/listing/file_set.h"
 #include "ui/input/input_event.h"
 #include "ui/ui_upcalls.h"
+#include "ui/window/desktops.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
+#include "ui/window/window_lookup.h"
 #include "ui/window/window_messages.h"
 
 namespace {
@@ -83,7 +85,27 @@ void RunCommand(WindowBase* window, const WindowTaskMessage& record) {
     }
 }
 
+// The program's top window comes forward; a main menu window docked as an
+// application bar lets the window below it have the activation instead.
+void ActivateTopWindow() {
+    if (g_UserInterfaceEnding) return;
+    EnterNoSwitch();
+    WindowBase* top = SelectByZOrder(nullptr, nullptr);
+    HWND target = top ? top->GetHandle() : nullptr;
+    const bool appBar = top && top == g_UiUpcalls.mainMenuWindow() && g_UiUpcalls.mainMenuIsAppBar();
+    LeaveNoSwitch();
+    if (appBar)
+        ActivateNextWindow();
+    else if (target)
+        SetForegroundWindow(target);
+}
+
 }  // namespace
+
+void StartActivateTopWindow() {
+    auto* record = new WindowTaskMessage{kTaskActivateTopWindow, 0, 0, kNoWindow, nullptr};
+    CreateTask(WindowMessageTask, record, kTaskOrdinary);
+}
 
 void StartActivateWindowChain(WindowSerialId window) {
     CreateTask(ActivateWindowChainTask, reinterpret_cast<void*>(static_cast<intptr_t>(window)), kTaskOrdinary);
@@ -109,6 +131,10 @@ void WindowMessageTask(void* argument) {
     }
     if (record.message == kTaskSize) {
         RunSizeTask(record.window);
+        return;
+    }
+    if (record.message == kTaskActivateTopWindow) {
+        ActivateTopWindow();
         return;
     }
     WindowBase* window = LockWindowBySerial(record.window);

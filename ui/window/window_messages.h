@@ -54,6 +54,9 @@ struct WindowTaskMessage {
 // Starts WindowMessageTask with a new record (task kind ordinary).
 void StartWindowTask(uint32_t message, uintptr_t wParam, intptr_t lParam, WindowBase* window);
 void WindowMessageTask(void* record);
+// A task that brings the program's top window forward (the hidden main
+// window was activated, from its taskbar button).
+void StartActivateTopWindow();
 // Brings the last window of a window's chain of modal dialogs forward.
 void StartActivateWindowChain(WindowSerialId window);
 void ActivateWindowChainTask(void* serialId);
