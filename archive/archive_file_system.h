@@ -123,6 +123,10 @@ int64_t MemberFileSize(ArchiveOpenFile* record);
 int RefuseDamagedArchive();
 int RefuseOtherFormat();
 
+// The free bytes of a file system as it reports them, asked under its lock
+// with nothing reported; ~0 when it cannot tell. The task error is cleared.
+uint64_t MeasureFreeSpace(FileSystem* fileSystem);
+
 // A codec result (archive/codec/codec_result.h) as a member result: 1 for
 // a complete output, kMemberWriteFailed, or kMemberDamaged for the rest.
 int MapCodecResult(int32_t codecResult);
