@@ -87,6 +87,12 @@ struct ArchiveHooks {
     // durable. Default: FlushFileBuffers (1 also where the device has no
     // flush of its own).
     int (*flushToDisk)(FileHandle file);
+    // A long wait while an archive opens (every member of a gzip file
+    // decoded to learn its size), called as it goes with the archive's
+    // root path and the bytes decoded so far: 0 cancels the wait (the
+    // archive then opens with what it knows without it). Default: 1, and
+    // nothing is shown.
+    int (*openProgress)(const RcString& rootPath, int64_t done);
 };
 extern ArchiveHooks g_ArchiveHooks;
 void ResetArchiveHooks();

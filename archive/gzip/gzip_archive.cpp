@@ -19,6 +19,21 @@ namespace {
 
 constexpr int32_t kNewMemberAttributes = 0x20;
 
+// The members decoded while the file opens go nowhere; the progress goes
+// to the open hook, whose Cancel ends the decoding.
+class OpenWalkSink : public DecodedSink {
+public:
+    explicit OpenWalkSink(const RcString& rootPath) : rootPath_(rootPath) {}
+    bool WriteDecoded(const uint8_t*, int32_t) override { return !cancelled_; }
+    void ShowProgress(int64_t done, int64_t) override {
+        if (!cancelled_ && !g_ArchiveHooks.openProgress(rootPath_, done)) cancelled_ = true;
+    }
+
+private:
+    const RcString& rootPath_;
+    bool cancelled_ = false;
+};
+
 }  // namespace
 
 GzipEntry::GzipEntry(const uint8_t* raw, int32_t length)
@@ -165,7 +180,8 @@ int GzipArchive::ReadArchive() {
     // members, or bytes behind its member, is walked so that the size is
     // the sum of its members. Only a plain deflate member can be walked
     // without a password; encrypted members, other methods and damaged
-    // streams keep the trailer, and extracting names what is wrong.
+    // streams keep the trailer, and extracting names what is wrong. The
+    // walk can be cancelled through the open hook.
     uint8_t bytes[kGzipTrailerSize];
     if (ReadContainerAt(fileSize - kGzipTrailerSize, bytes, kGzipTrailerSize) != kGzipTrailerSize) {
         return RefuseDamagedArchive();
@@ -183,7 +199,9 @@ int GzipArchive::ReadArchive() {
         int64_t size = 0;
         int64_t packed = 0;
         bool checksOut = false;
-        if (WalkMembers(nullptr, -1, &size, &first, &packed, &checksOut) == kCodecComplete && checksOut) {
+        // A cancelled walk leaves the trailer's values.
+        OpenWalkSink sink(rootPath_);
+        if (WalkMembers(&sink, -1, &size, &first, &packed, &checksOut) == kCodecComplete && checksOut) {
             entry->unpackedSize = size;
             entry->packedSize = packed;
             entry->crc = first.crc;
