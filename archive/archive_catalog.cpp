@@ -254,6 +254,12 @@ int32_t CatalogNode::InsertUnique(ArchiveEntry* member) {
     return entries.Insert(member);
 }
 
+int32_t CatalogNode::InsertKeepingName(ArchiveEntry* member) {
+    if (entries.FindEqual(member) != nullptr) return -1;
+    member->parentNode = this;
+    return entries.Insert(member);
+}
+
 void CatalogNode::ReplacePathPrefix(int32_t oldDisplayLength, const FileNameString& newDisplayPrefix,
                                     int32_t oldRawLength, const uint8_t* newRawPrefix, int32_t newRawLength) {
     FileNameString rest =

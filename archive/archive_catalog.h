@@ -133,6 +133,10 @@ struct CatalogNode {
     // 0, 1, ...) and inserts it; its index, or -1 when every counter is
     // taken (the entry is then not inserted).
     int32_t InsertUnique(ArchiveEntry* member);
+    // Inserts the entry under its name as it stands (a name its stored
+    // bytes must keep): its index, or -1 when a member of that name is there
+    // already (the entry is then not inserted and its parent not changed).
+    int32_t InsertKeepingName(ArchiveEntry* member);
     // Replaces the first oldDisplayLength characters of the display path
     // and the first oldRawLength bytes of the raw path (a renamed directory
     // at or above this one).

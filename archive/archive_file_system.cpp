@@ -21,6 +21,7 @@ constexpr int kTextCannotBeReadTail = 715;
 
 void NoProgress(CopyProgressDialog*, int64_t, int64_t) {}
 void DefaultShowMessage(const RcString& text, int buttonTextId) { g_ShowFsErrorText(text, buttonTextId); }
+int GoOnOpening(const RcString&, int64_t) { return 1; }
 
 int FlushFileToDisk(FileHandle file) {
     if (FlushFileBuffers(reinterpret_cast<HANDLE>(file))) return 1;
@@ -31,12 +32,13 @@ int FlushFileToDisk(FileHandle file) {
 
 }  // namespace
 
-ArchiveHooks g_ArchiveHooks = {NoProgress, DefaultShowMessage, FlushFileToDisk};
+ArchiveHooks g_ArchiveHooks = {NoProgress, DefaultShowMessage, FlushFileToDisk, GoOnOpening};
 
 void ResetArchiveHooks() {
     g_ArchiveHooks.showProgress = NoProgress;
     g_ArchiveHooks.showMessage = DefaultShowMessage;
     g_ArchiveHooks.flushToDisk = FlushFileToDisk;
+    g_ArchiveHooks.openProgress = GoOnOpening;
 }
 
 ArchiveOpenFile::ArchiveOpenFile()

@@ -87,6 +87,12 @@ struct ArchiveHooks {
     // durable. Default: FlushFileBuffers (1 also where the device has no
     // flush of its own).
     int (*flushToDisk)(FileHandle file);
+    // A long wait while an archive opens (every member of a gzip file
+    // decoded to learn its size), called as it goes with the archive's
+    // root path and the bytes decoded so far: 0 cancels the wait (the
+    // archive then opens with what it knows without it). Default: 1, and
+    // nothing is shown.
+    int (*openProgress)(const RcString& rootPath, int64_t done);
 };
 extern ArchiveHooks g_ArchiveHooks;
 void ResetArchiveHooks();
@@ -122,6 +128,10 @@ int64_t MemberFileSize(ArchiveOpenFile* record);
 // could start, so another class may read the file).
 int RefuseDamagedArchive();
 int RefuseOtherFormat();
+
+// The free bytes of a file system as it reports them, asked under its lock
+// with nothing reported; ~0 when it cannot tell. The task error is cleared.
+uint64_t MeasureFreeSpace(FileSystem* fileSystem);
 
 // A codec result (archive/codec/codec_result.h) as a member result: 1 for
 // a complete output, kMemberWriteFailed, or kMemberDamaged for the rest.

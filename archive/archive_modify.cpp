@@ -51,19 +51,24 @@ int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
     return 0;
 }
 
+uint64_t MeasureFreeSpace(FileSystem* fileSystem) {
+    fileSystem->Lock();
+    const int32_t reportMode = fileSystem->GetErrorReportMode();
+    fileSystem->SetErrorReportMode(kReportNothing);
+    SetTaskError(kErrNone);
+    const uint64_t freeBytes = fileSystem->GetSpace(kSpaceFree);
+    const int32_t error = TakeTaskError(1);
+    fileSystem->SetErrorReportMode(reportMode);
+    fileSystem->Unlock();
+    return error != kErrNone ? ~uint64_t{0} : freeBytes;
+}
+
 int ArchiveFileSystem::TruncateContainer() {
     if (parent_ == nullptr) return 1;
-    parent_->Lock();
-    const int32_t reportMode = parent_->GetErrorReportMode();
-    parent_->SetErrorReportMode(kReportNothing);
-    SetTaskError(kErrNone);
-    const uint64_t freeBytes = parent_->GetSpace(kSpaceFree);
-    const int32_t error = TakeTaskError(1);
-    parent_->SetErrorReportMode(reportMode);
-    parent_->Unlock();
+    const uint64_t freeBytes = MeasureFreeSpace(parent_);
     // A file system that cannot tell its free space gets the benefit of
     // the doubt; the write-back itself still fails safely.
-    if (error != kErrNone || freeBytes == ~uint64_t{0}) return 1;
+    if (freeBytes == ~uint64_t{0}) return 1;
     const int64_t needed = archiveEnd_ > 0 ? archiveEnd_ : 0;
     return freeBytes >= static_cast<uint64_t>(needed) ? 1 : 0;
 }

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Every benchmark, or the parts named:
 #
-#   bash bench/run-bench.sh [codec] [open] [extract] [list] [lists] [sfx]
+#   bash bench/run-bench.sh [codec] [open] [extract] [list] [zipadd] [lists] [sfx]
 #
 # codec    our inflate and deflate against gzip and libdeflate, our -lh5-
 #          against lhasa, jlha and gzip, our ARJ method 1 against arj and gzip,
@@ -11,6 +11,8 @@
 # open, extract, list
 #          velfs under Wine against the host's tools (bench/velfs-bench.sh,
 #          on the x86_64 build in VEL_BUILD, default build/x86_64)
+# zipadd   velfs a of 1,000 and of 10,000 files into a new ZIP archive and
+#          the ratio of the two times (bench/velfs-bench.sh, same build)
 # lists    deleting many widest items from a large list box
 #          (bench/lists-bench.sh, same build)
 # sfx      a 100 MB ZIP self-extractor under Wine against unzip
@@ -20,16 +22,16 @@
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 PARTS="$*"
-[ -n "$PARTS" ] || PARTS="codec open extract list lists sfx"
+[ -n "$PARTS" ] || PARTS="codec open extract list zipadd lists sfx"
 status=0
 velfs_parts=""
 for part in $PARTS; do
     case "$part" in
         codec) bash "$HERE/codec-bench.sh" "${CODEC_BUILD:-/tmp/velwin-bench}" || status=1 ;;
-        open | extract | list) velfs_parts="$velfs_parts $part" ;;
+        open | extract | list | zipadd) velfs_parts="$velfs_parts $part" ;;
         lists) bash "$HERE/lists-bench.sh" || status=1 ;;
         sfx) bash "$HERE/sfx-bench.sh" || status=1 ;;
-        *) echo "unknown part: $part (codec, open, extract, list, lists, sfx)" >&2; exit 2 ;;
+        *) echo "unknown part: $part (codec, open, extract, list, zipadd, lists, sfx)" >&2; exit 2 ;;
     esac
 done
 if [ -n "$velfs_parts" ]; then

@@ -2,7 +2,7 @@
 # velfs under Wine against the host's own tools, on data made here in a
 # temporary folder:
 #
-#   bash bench/velfs-bench.sh [open] [extract] [list]   (default: all three)
+#   bash bench/velfs-bench.sh [open] [extract] [list] [zipadd]   (default: all)
 #
 # open     `velfs ls` of ZIP archives of 16,000, 32,000 and 64,000 members
 #          (bench/make_scale_zip.py: empty files with an extra field and a
@@ -12,6 +12,10 @@
 #          (about 78 MB unpacked, made by zip -6); target: at most 1.3 times
 #          unzip's wall time. Both replace the files of the previous run.
 # list     `velfs ls` against `ls -l` of a folder of 100,000 empty files.
+# zipadd   `velfs a` of a folder of 1,000 and of 10,000 small files into a
+#          new ZIP archive, beyond the time of a run on an empty folder;
+#          adding should grow linearly, so the 10,000 files should cost
+#          about ten times the 1,000.
 #
 # VEL_BUILD (default build/x86_64 of this checkout) holds velfs.exe;
 # BENCH_RUNS (default 3) runs per command, the best wall time counts;
@@ -30,11 +34,11 @@ WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 
 PARTS="$*"
-[ -n "$PARTS" ] || PARTS="open extract list"
+[ -n "$PARTS" ] || PARTS="open extract list zipadd"
 for part in $PARTS; do
     case "$part" in
-        open | extract | list) ;;
-        *) echo "unknown part: $part (open, extract, list)" >&2; exit 2 ;;
+        open | extract | list | zipadd) ;;
+        *) echo "unknown part: $part (open, extract, list, zipadd)" >&2; exit 2 ;;
     esac
 done
 if [ ! -f "$VELFS_EXE" ]; then
@@ -157,6 +161,42 @@ for number in range(100000):
         "ls -l" "$t_ls" "$u_ls" "$(lines "$WORK/ls-host.txt")"
     echo "velfs / ls -l: wall $(ratio "$t_velfs" "$t_ls")"
     rm -rf "$WORK/many"
+}
+
+bench_zipadd() {
+    echo
+    echo "== adding files to a new ZIP archive: velfs a ARCHIVE FOLDER (best of $RUNS)"
+    local count t u t0="" u0="" first="" first_user=""
+    # An empty folder first: what every run pays before its first file
+    # (Wine, the layer's start and end, the new archive) is taken off the
+    # ratios, which then compare the cost of the files themselves.
+    for count in 0 1000 10000; do
+        mkdir -p "$WORK/add-$count"
+        python3 -c '
+import os, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+for number in range(count):
+    with open(os.path.join(folder, "f%05d.txt" % number), "w") as f:
+        f.write("member %d of a folder added to a ZIP archive\n" % number)
+' "$WORK/add-$count" "$count" || return 1
+        t=$(best_time "rm -f '$WORK/add-$count.zip'; '$VELFS' a 'B:/add-$count.zip' 'B:/add-$count' >'$WORK/add.txt' 2>&1") ||
+            return 1
+        u=$(cat "$WORK/user")
+        if [ -z "$t0" ]; then
+            t0=$t
+            u0=$u
+            printf '%6d files %8s s wall %8s s user (the cost of a run without files)\n' "$count" "$t" "$u"
+        else
+            t=$(awk -v a="$t" -v b="$t0" 'BEGIN { printf "%.3f", a - b }')
+            u=$(awk -v a="$u" -v b="$u0" 'BEGIN { printf "%.3f", a - b }')
+            [ -n "$first" ] || { first=$t; first_user=$u; }
+            printf '%6d files %8s s wall %8s s user beyond that; against 1,000: wall %7s, user %7s (%s members)\n' \
+                "$count" "$t" "$u" "$(ratio "$t" "$first")" "$(ratio "$u" "$first_user")" \
+                "$(unzip -Z1 "$WORK/add-$count.zip" | wc -l | tr -d ' ')"
+        fi
+        rm -rf "$WORK/add-$count" "$WORK/add-$count.zip"
+    done
+    echo "target: the 10,000 files cost about ten times the 1,000"
 }
 
 status=0

@@ -19,6 +19,21 @@ namespace {
 
 constexpr int32_t kNewMemberAttributes = 0x20;
 
+// The members decoded while the file opens go nowhere; the progress goes
+// to the open hook, whose Cancel ends the decoding.
+class OpenWalkSink : public DecodedSink {
+public:
+    explicit OpenWalkSink(const RcString& rootPath) : rootPath_(rootPath) {}
+    bool WriteDecoded(const uint8_t*, int32_t) override { return !cancelled_; }
+    void ShowProgress(int64_t done, int64_t) override {
+        if (!cancelled_ && !g_ArchiveHooks.openProgress(rootPath_, done)) cancelled_ = true;
+    }
+
+private:
+    const RcString& rootPath_;
+    bool cancelled_ = false;
+};
+
 }  // namespace
 
 GzipEntry::GzipEntry(const uint8_t* raw, int32_t length)
@@ -160,32 +175,37 @@ int GzipArchive::ReadArchive() {
     tailOffset_ = fileSize - kGzipTrailerSize;
     headersInPlace_ = 1;
 
-    // Only a plain deflate member can be walked without a password; the
-    // others take their trailer from the end of the file.
-    int32_t walked = kCodecDamaged;
-    GzipTrailer first = {0, 0};
-    int64_t size = 0;
-    int64_t packed = 0;
-    if (header.method == kGzipMethodDeflate && !(header.flags & kGzipFlagEncrypted)) {
-        bool checksOut = false;
-        walked = WalkMembers(nullptr, -1, &size, &first, &packed, &checksOut);
-        if (!checksOut) walked = kCodecDamaged;
+    // The trailer the file ends with. A file of one member (the usual case)
+    // is listed by it and decoded only when read; a file that may hold more
+    // members, or bytes behind its member, is walked so that the size is
+    // the sum of its members. Only a plain deflate member can be walked
+    // without a password; encrypted members, other methods and damaged
+    // streams keep the trailer, and extracting names what is wrong. The
+    // walk can be cancelled through the open hook.
+    uint8_t bytes[kGzipTrailerSize];
+    if (ReadContainerAt(fileSize - kGzipTrailerSize, bytes, kGzipTrailerSize) != kGzipTrailerSize) {
+        return RefuseDamagedArchive();
     }
-    if (walked == kCodecComplete) {
-        entry->unpackedSize = size;
-        entry->packedSize = packed;
-        entry->crc = first.crc;
-    } else {
-        // Encrypted members, other methods and damaged streams: the trailer
-        // the file ends with; extracting then names what is wrong.
-        uint8_t bytes[kGzipTrailerSize];
-        if (ReadContainerAt(fileSize - kGzipTrailerSize, bytes, kGzipTrailerSize) != kGzipTrailerSize) {
-            return RefuseDamagedArchive();
+    GzipTrailer trailer;
+    ParseGzipTrailer(bytes, &trailer);
+    const int64_t packedSpan = fileSize - header.headerLength - kGzipTrailerSize;
+    entry->unpackedSize = trailer.isize;
+    entry->packedSize = packedSpan;
+    entry->crc = trailer.crc;
+    if (header.method == kGzipMethodDeflate && !(header.flags & kGzipFlagEncrypted) &&
+        (!GzipTrailerFitsStream(trailer, packedSpan) ||
+         MayHoldFurtherGzipMember(*this, header.headerLength + kGzipTrailerSize, fileSize))) {
+        GzipTrailer first = {0, 0};
+        int64_t size = 0;
+        int64_t packed = 0;
+        bool checksOut = false;
+        // A cancelled walk leaves the trailer's values.
+        OpenWalkSink sink(rootPath_);
+        if (WalkMembers(&sink, -1, &size, &first, &packed, &checksOut) == kCodecComplete && checksOut) {
+            entry->unpackedSize = size;
+            entry->packedSize = packed;
+            entry->crc = first.crc;
         }
-        ParseGzipTrailer(bytes, &first);
-        entry->unpackedSize = first.isize;
-        entry->packedSize = fileSize - header.headerLength - kGzipTrailerSize;
-        entry->crc = first.crc;
     }
     SetTaskError(kErrNone);
     return 1;

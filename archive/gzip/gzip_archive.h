@@ -14,6 +14,17 @@
 // member that start no member are ignored. The trailer is found behind the
 // deflate stream, and its size field holds the size modulo 2^32.
 //
+// Opening decodes nothing of a file of one member: it is listed with the
+// size of the trailer the file ends with. The file is taken for one member
+// unless a gzip header that the member walk would take begins somewhere
+// behind the first one (found by reading the packed bytes, not decoding
+// them), or that trailer's size cannot belong to a deflate stream of the
+// bytes in front of it (zero padding, other bytes behind the member). Those
+// files are walked at the opening to list the sum of their members, and
+// the open hook's Cancel stops the walk (the trailer's size stays). Bytes
+// behind a single member that pass as its trailer list a wrong size; the
+// extraction is right all the same, as it walks every member.
+//
 // The member can be extracted (optionally with the traditional cipher,
 // flag 0x20), replaced and renamed within its directory; the write-back
 // builds a new file (header, packed data, trailer) beside the old one and

@@ -144,10 +144,8 @@ int GzipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     old->commentLength = 0;
 
     const int64_t oldEnd = archiveEnd_;
-    member_ = entry;
-    const int64_t planned = PlannedSize();
-    archiveEnd_ = planned;
-    if (planned < 0 || (planned > oldEnd && !TruncateContainer())) {
+    // A failure gives the old member its header parts and place back.
+    auto keepOld = [&](int fileError) {
         old->extraLength = entry->extraLength;
         old->commentLength = entry->commentLength;
         entry->extraLength = 0;
@@ -155,11 +153,20 @@ int GzipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
         member_ = old;
         archiveEnd_ = oldEnd;
         delete entry;
-        return FailMember(this, kFsOpCloseFile, kFileErrDiskFull, kMemberWriteFailed);
-    }
+        return FailMember(this, kFsOpCloseFile, fileError, kMemberWriteFailed);
+    };
+    member_ = entry;
+    const int64_t planned = PlannedSize();
+    archiveEnd_ = planned;
+    if (planned < 0 || (planned > oldEnd && !TruncateContainer())) return keepOld(kFileErrDiskFull);
+    // The replacement takes the old member's place under its name.
     CatalogNode* node = old->parentNode;
-    RemoveArchiveEntryAt(&node->entries, node->entries.IndexOf(old));
-    node->InsertUnique(entry);
+    DetachFromDirectory(old);
+    if (node->InsertKeepingName(entry) < 0) {
+        node->InsertKeepingName(old);
+        return keepOld(kFileErrExists);
+    }
+    delete old;
     headersInPlace_ = 0;
     NoteChange();
     return kMemberDone;

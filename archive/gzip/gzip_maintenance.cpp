@@ -101,31 +101,45 @@ int GzipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& 
         SetTaskError(kErrMoveFailed);
         return 0;
     }
-    // Undo data, should the larger file find no room.
+    // Undo data, should the larger file find no room or the name no place.
     const int32_t oldLength = entry->rawNameLength;
     uint8_t* oldRaw = new uint8_t[oldLength + 1];
     if (oldLength > 0) memcpy(oldRaw, entry->rawName, static_cast<size_t>(oldLength));
+    FileNameString oldDisplay;
+    oldDisplay.InitCopy(entry->displayName);
     const bool wasUnnamed = entry->unnamed;
     const uint8_t oldFlags = entry->flags;
-    entry->SetRawName(name.Bytes(), name.Length());
-    entry->unnamed = false;
-    entry->flags |= kGzipFlagName;
     const int64_t oldEnd = archiveEnd_;
-    const int64_t planned = PlannedSize();
-    archiveEnd_ = planned;
-    if (planned < 0 || (planned > oldEnd && !TruncateContainer())) {
+    auto undo = [&]() {
         entry->SetRawName(oldRaw, oldLength);
+        entry->SetDisplayName(oldDisplay);
         entry->unnamed = wasUnnamed;
         entry->flags = oldFlags;
         archiveEnd_ = oldEnd;
-        delete[] oldRaw;
-        return Fail(operation, planned < 0 ? kFileErrCannotMake : kFileErrDiskFull, kErrMoveFailed);
+    };
+    entry->SetRawName(name.Bytes(), name.Length());
+    entry->unnamed = false;
+    entry->flags |= kGzipFlagName;
+    const int64_t planned = PlannedSize();
+    archiveEnd_ = planned;
+    int error = 0;
+    if (planned < 0 || (planned > oldEnd && !TruncateContainer())) {
+        error = planned < 0 ? kFileErrCannotMake : kFileErrDiskFull;
+        undo();
+    } else {
+        // The header stores the name the member shows: it goes in under
+        // that name, or back under its old one.
+        DetachFromDirectory(entry);
+        entry->SetDisplayName(name.display);
+        if (target->InsertKeepingName(entry) < 0) {
+            error = kFileErrExists;
+            undo();
+            target->InsertKeepingName(entry);
+        }
     }
     delete[] oldRaw;
-    SortedVector& members = target->entries;
-    members.RemoveAt(members.IndexOf(entry));
-    entry->SetDisplayName(name.display);
-    target->InsertUnique(entry);
+    oldDisplay.Release();
+    if (error != 0) return Fail(operation, error, kErrMoveFailed);
     headersInPlace_ = 0;
     NoteChange();
     ScheduleWriteBack();
@@ -143,9 +157,10 @@ int GzipArchive::RenameEntry(const FileNameString& directory, const FileNameStri
     if (entry == nullptr || !entry->IsDirectory()) return Fail(kFsOpRenameEntry, kFileErrPathNotFound, kErrMoveFailed);
     CatalogNode* parent = entry->parentNode;
     CatalogNode* node = entry->ownNode;
-    const ArchiveEntry* clash = newName.IsEmpty() ? nullptr : parent->FindMember(newName);
-    if (clash != nullptr && clash != entry) return Fail(kFsOpRenameEntry, kFileErrExists, kErrMoveFailed);
     StoredName name(newName);
+    // The name the directory will show must be free: it goes in unchanged.
+    const ArchiveEntry* clash = newName.IsEmpty() ? nullptr : parent->FindMember(name.display);
+    if (clash != nullptr && clash != entry) return Fail(kFsOpRenameEntry, kFileErrExists, kErrMoveFailed);
     if (!name.storable) return Fail(kFsOpRenameEntry, kFileErrCannotMake, kErrMoveFailed);
     if (!PrepareToModify(kModifyPrepare, kFsOpRenameEntry)) {
         SetTaskError(kErrMoveFailed);
@@ -183,11 +198,12 @@ int GzipArchive::RenameEntry(const FileNameString& directory, const FileNameStri
     delete[] oldRaw;
     delete[] newRaw;
     catalog_.Sort();
-    SortedVector& members = parent->entries;
-    members.RemoveAt(members.IndexOf(entry));
+    DetachFromDirectory(entry);
     entry->SetRawName(name.Bytes(), name.Length());
     entry->SetDisplayName(name.display);
-    parent->InsertUnique(entry);
+    // Free as checked above; should it not be, the directory is kept under
+    // a name of its own rather than lost.
+    if (parent->InsertKeepingName(entry) < 0) parent->InsertUnique(entry);
     headersInPlace_ = 0;
     NoteChange();
     ScheduleWriteBack();

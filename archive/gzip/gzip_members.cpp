@@ -1,5 +1,7 @@
 #include "archive/gzip/gzip_members.h"
 
+#include <cstring>
+
 #include "archive/codec/codec_result.h"
 #include "archive/codec/decode_machine.h"
 #include "archive/codec/deflate/inflate.h"
@@ -13,6 +15,16 @@ namespace {
 // Most headers are a few dozen bytes: the first read takes this many, and
 // only a header running past them is read again at full length.
 constexpr int32_t kHeaderFirstRead = 0x400;
+// The bytes the search for further members reads at a time.
+constexpr int32_t kMemberSearchBlock = 0x10000;
+
+// The header at offset (into *header) is one the walk would go on with.
+bool WalkTakesHeaderAt(DeflateCodecArchive& archive, int64_t offset, int64_t fileSize, uint8_t* buffer,
+                       GzipHeader* header) {
+    return ReadGzipHeaderAt(archive, offset, fileSize, buffer, header) == kGzipHeaderRead &&
+           header->method == kGzipMethodDeflate && !(header->flags & kGzipFlagEncrypted) &&
+           offset + header->headerLength < fileSize;
+}
 
 }  // namespace
 
@@ -29,6 +41,42 @@ int32_t ReadGzipHeaderAt(DeflateCodecArchive& archive, int64_t offset, int64_t f
         verdict = ParseGzipHeader(buffer, want, header);
     }
     return verdict;
+}
+
+bool MayHoldFurtherGzipMember(DeflateCodecArchive& archive, int64_t from, int64_t fileSize) {
+    GzipHeaderBuffer reader;
+    uint8_t* block = static_cast<uint8_t*>(MemAlloc(kMemberSearchBlock));
+    if (reader.bytes == nullptr || block == nullptr) {
+        MemFree(block);
+        return true;
+    }
+    bool found = false;
+    int64_t at = from;
+    while (!found && fileSize - at >= kGzipMemberStartBytes) {
+        const int32_t want = fileSize - at < kMemberSearchBlock ? static_cast<int32_t>(fileSize - at)
+                                                                 : kMemberSearchBlock;
+        if (archive.ReadContainerAt(at, block, want) != want) {
+            found = true;
+            break;
+        }
+        // A start is looked at where all its bytes lie in this block; the
+        // next block begins at the first place not looked at.
+        const int32_t last = want - kGzipMemberStartBytes;
+        int32_t i = 0;
+        while (!found && i <= last) {
+            const void* hit = memchr(block + i, kGzipId1, static_cast<size_t>(last - i + 1));
+            if (hit == nullptr) break;
+            i = static_cast<int32_t>(static_cast<const uint8_t*>(hit) - block);
+            GzipHeader header;
+            found = MayStartGzipMember(block + i) &&
+                    WalkTakesHeaderAt(archive, at + i, fileSize, reader.bytes, &header);
+            ++i;
+        }
+        at += last + 1;
+    }
+    MemFree(block);
+    SetTaskError(kErrNone);
+    return found;
 }
 
 int32_t InflateGzipMembers(DeflateCodecArchive& archive, int64_t firstData, DecodedSink* sink, int64_t sizeHint,
@@ -74,10 +122,7 @@ int32_t InflateGzipMembers(DeflateCodecArchive& archive, int64_t firstData, Deco
         // ignored, as gzip does.
         const int64_t next = trailerAt + kGzipTrailerSize;
         GzipHeader header;
-        if (reader.bytes == nullptr ||
-            ReadGzipHeaderAt(archive, next, fileSize, reader.bytes, &header) != kGzipHeaderRead ||
-            header.method != kGzipMethodDeflate || (header.flags & kGzipFlagEncrypted) ||
-            next + header.headerLength >= fileSize) {
+        if (reader.bytes == nullptr || !WalkTakesHeaderAt(archive, next, fileSize, reader.bytes, &header)) {
             return kCodecComplete;
         }
         at = next + header.headerLength;

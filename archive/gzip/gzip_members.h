@@ -40,6 +40,12 @@ struct GzipMembersRead {
     bool checksOut;
 };
 
+// Whether the bytes from `from` to the file's end hold a place where the
+// member walk would take a further member: one that begins like a member
+// (MayStartGzipMember) and whose header parses. Reads those bytes once and
+// decodes nothing; true also when a read fails (the walk then decides).
+bool MayHoldFurtherGzipMember(DeflateCodecArchive& archive, int64_t from, int64_t fileSize);
+
 // Decodes every member from the one whose deflate data begin at firstData
 // into sink (null: only walked); sizeHint (or -1) scales the progress.
 // kCodecComplete with *read filled, else the codec code (kCodecDamaged also

@@ -15,6 +15,15 @@ constexpr int32_t kExtraFlagsOffset = 8;
 constexpr int32_t kOsOffset = 9;
 constexpr int32_t kExtraLengthBytes = 2;
 constexpr uint32_t kHeaderCrcMask = 0xFFFF;
+// What a stream of any size spends beside its data at most: block headers
+// (a dynamic block's tables take a few hundred bytes) and the empty final
+// block of a writer that ends that way.
+constexpr int64_t kDeflateStreamSlack = 1024;
+// The smallest deflate stream: a final fixed block holding only its end code.
+constexpr int64_t kDeflateSmallestStream = 2;
+// An empty member's stream takes at most a stored empty block and slack.
+constexpr int64_t kEmptyStreamMost = 16;
+constexpr uint64_t kSizeFieldRange = uint64_t{1} << 32;
 
 // The length of a zero-terminated string starting at `at` (without the
 // zero), or -1 when no zero comes before `count`.
@@ -150,4 +159,23 @@ void BuildGzipTrailer(const GzipTrailer& trailer, uint8_t* out) {
 
 int GzipSizeMatches(uint32_t isize, int64_t size) {
     return size >= 0 && static_cast<uint32_t>(static_cast<uint64_t>(size)) == isize ? 1 : 0;
+}
+
+int GzipTrailerFitsStream(const GzipTrailer& trailer, int64_t packed) {
+    if (packed < kDeflateSmallestStream) return 0;
+    if (trailer.isize == 0 && trailer.crc == 0) return packed <= kEmptyStreamMost ? 1 : 0;
+    // Sizes of 4 GiB and more wrap: only a stream too short to reach them
+    // pins the size down.
+    const uint64_t most = static_cast<uint64_t>(packed) * kDeflateMostExpansion;
+    if (most >= kSizeFieldRange) return 1;
+    const uint64_t size = trailer.isize;
+    if (size > most) return 0;
+    return static_cast<uint64_t>(packed) <= 2 * size + kDeflateStreamSlack ? 1 : 0;
+}
+
+int MayStartGzipMember(const uint8_t* bytes) {
+    return bytes[0] == kGzipId1 && (bytes[1] == kGzipId2 || bytes[1] == kGzipId2Old) &&
+                   bytes[2] == kGzipMethodDeflate && (bytes[3] & kGzipFlagsReserved) == 0
+               ? 1
+               : 0;
 }

@@ -103,3 +103,20 @@ void BuildGzipTrailer(const GzipTrailer& trailer, uint8_t* out);
 // 1 when a member of size bytes matches the trailer's size field (sizes of
 // 4 GiB and more wrap).
 int GzipSizeMatches(uint32_t isize, int64_t size);
+
+// Whether the last 8 bytes of a file can be the trailer of one deflate
+// stream of `packed` bytes (the rest of the file behind its header): the
+// size they give must be one such a stream can decode to. Deflate expands
+// at most kDeflateMostExpansion-fold, and no writer spends more than twice
+// the data (plus block headers) on them; a zero CRC with a zero size is an
+// empty member, which takes a few bytes only. Bytes that fail it are no
+// trailer (padding or other bytes behind the member); passing it proves
+// nothing for large streams, whose sizes wrap at 4 GiB.
+constexpr int64_t kDeflateMostExpansion = 1032;
+int GzipTrailerFitsStream(const GzipTrailer& trailer, int64_t packed);
+
+// 1 when bytes (count of them, at least kGzipMemberStartBytes) may begin a
+// further member that the member walk reads: the identification bytes,
+// method 8 and no reserved flag bit. The whole header is checked apart.
+constexpr int32_t kGzipMemberStartBytes = 4;
+int MayStartGzipMember(const uint8_t* bytes);

@@ -177,6 +177,8 @@ RarArchive::RarArchive(const RcString& rootPath, FileStream* stream)
       lastRead_(nullptr),
       walkEnd_(0),
       solidNext_(-1),
+      solidCacheBytes_(0),
+      solidOldest_(0),
       decoder_(nullptr),
       encoder_(nullptr),
       ciphers_(nullptr),

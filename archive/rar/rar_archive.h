@@ -56,6 +56,11 @@ struct RarKeptBlocks {
     void SettleAt(int64_t offset);
 };
 
+// The decoded members of a solid archive kept for later requests (spools
+// on the temporary drive) take at most this many bytes: beyond it the
+// oldest go, and asking for one of those again decodes the stream anew.
+constexpr int64_t kRarSolidCacheBytes = 16 * 1024 * 1024;
+
 class RarEntry : public HeaderFirstEntry {
 public:
     RarEntry(const uint8_t* raw, int32_t length);
@@ -128,6 +133,9 @@ private:
     int ExtractSolid(RarEntry* entry, ArchiveOpenFile* record);
     int32_t DecodeIntoCache(RarEntry* entry);
     void ResetSolidChain();
+    // Frees cached members, oldest first, while the cache holds more than
+    // kRarSolidCacheBytes; the member at index `newest` stays.
+    void TrimSolidCache(int32_t newest);
     int CheckExtractable(const RarEntry* entry);
 
     // rar_add.cpp
@@ -170,8 +178,11 @@ private:
     RarEntry* lastRead_;
     int64_t walkEnd_;
     // Solid archives: the next member (container order) of the decoded
-    // stream.
+    // stream; the bytes the solid cache holds and the first member that
+    // may still be cached (the oldest), from where it is emptied.
     int32_t solidNext_;
+    int64_t solidCacheBytes_;
+    int32_t solidOldest_;
     RarDecoder* decoder_;
     RarEncoder* encoder_;
     RarMemberCipher* ciphers_;

@@ -3,7 +3,9 @@
 // keyed afresh from the password for each member. In a solid archive the
 // members form one stream: asking for member k decodes every member from
 // the next undecoded one up to k, each into a spool of its own (the solid
-// cache), so that a member asked for later comes from its spool.
+// cache), so that a member asked for later comes from its spool. The cache
+// keeps the newest members within kRarSolidCacheBytes; the spool store's
+// lock is taken for each piece written or read, never across a decode.
 #include <cstring>
 
 #include "archive/codec/codec_result.h"
@@ -40,10 +42,22 @@ private:
     Crc32 crc_;
 };
 
-// Decoded bytes into the spool being written.
+// Decoded bytes appended to a spool, each piece under the spool store's
+// lock of its own, so that other tasks reach their spools meanwhile.
 class SpoolSink : public DecodedSink {
 public:
-    bool WriteDecoded(const uint8_t* bytes, int32_t count) override { return WriteSpool(bytes, count) != 0; }
+    explicit SpoolSink(int32_t spool) : spool_(spool) {}
+    bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
+        if (AppendSpool(spool_, bytes, count)) return true;
+        dropped_ = true;
+        return false;
+    }
+    // A failed append has dropped the spool (its index may be reused).
+    bool Dropped() const { return dropped_; }
+
+private:
+    int32_t spool_;
+    bool dropped_ = false;
 };
 
 bool IsEncrypted(const RarEntry* entry) { return (entry->flags & kRarFileEncrypted) != 0; }
@@ -138,22 +152,35 @@ void RarArchive::ResetSolidChain() {
         entry->solidCache = 0;
     }
     solidNext_ = 0;
+    solidCacheBytes_ = 0;
+    solidOldest_ = 0;
     if (decoder_ != nullptr) decoder_->Reset();
 }
 
+void RarArchive::TrimSolidCache(int32_t newest) {
+    for (; solidCacheBytes_ > kRarSolidCacheBytes && solidOldest_ < newest; ++solidOldest_) {
+        RarEntry* entry = static_cast<RarEntry*>(containerOrder_.GetAt(solidOldest_));
+        if (entry->solidCache >= 0) continue;
+        FreeSpool(SpoolOfDataOffset(entry->solidCache));
+        entry->solidCache = 0;
+        solidCacheBytes_ -= entry->unpackedSize;
+    }
+}
+
 int32_t RarArchive::DecodeIntoCache(RarEntry* entry) {
+    // An empty spool, filled piece by piece.
     const int32_t spool = CreateSpool();
     if (spool < 0) return kCodecWriteFailed;
-    SpoolSink sink;
+    if (!EndSpoolAccess()) return kCodecWriteFailed;
+    SpoolSink sink(spool);
     uint32_t crc = 0;
     const int32_t code = DecodeMember(entry, &sink, &crc);
     if (code != kCodecComplete || crc != entry->crc) {
-        EndSpoolAccess();
-        FreeSpool(spool);
+        if (!sink.Dropped()) FreeSpool(spool);
         return code == kCodecComplete ? kCodecDamaged : code;
     }
-    if (!EndSpoolAccess()) return kCodecWriteFailed;
     entry->solidCache = SpoolDataOffset(spool);
+    solidCacheBytes_ += entry->unpackedSize;
     return kCodecComplete;
 }
 
@@ -161,8 +188,8 @@ int RarArchive::ExtractSolid(RarEntry* entry, ArchiveOpenFile* record) {
     if (entry->solidCache == 0) {
         const int32_t target = containerOrder_.IndexOf(entry);
         if (target < 0) return kMemberMissing;
-        // Members already passed (a chain restarted behind them) start the
-        // stream again from the first member.
+        // Members already passed (a chain restarted behind them, or their
+        // cache given up) start the stream again from the first member.
         if (target < solidNext_) ResetSolidChain();
         for (; solidNext_ <= target; ++solidNext_) {
             RarEntry* member = static_cast<RarEntry*>(containerOrder_.GetAt(solidNext_));
@@ -178,29 +205,28 @@ int RarArchive::ExtractSolid(RarEntry* entry, ArchiveOpenFile* record) {
                 ResetSolidChain();
                 return ReportDecode(this, code == kCodecComplete ? kCodecDamaged : code, false, decrypting);
             }
+            TrimSolidCache(solidNext_);
         }
     }
     if (entry->solidCache == 0) return kMemberDone;
+    // Each piece is read under the store's lock alone: writing it to the
+    // member's file may wait.
     DecodedSink* sink = MemberSink(record);
-    if (!OpenSpool(SpoolOfDataOffset(entry->solidCache))) {
-        ReportError(kFsOpOpenFile, kFileErrReadFault);
-        return kMemberDamaged;
-    }
+    SpoolCursor cursor;
+    StartSpoolCursor(&cursor, SpoolOfDataOffset(entry->solidCache));
     int64_t left = entry->unpackedSize;
     while (left > 0) {
         const int32_t chunk = left < kArchiveCopyChunk ? static_cast<int32_t>(left) : kArchiveCopyChunk;
-        if (!ReadSpool(window_, chunk)) {
+        if (!ReadSpoolPiece(&cursor, window_, chunk)) {
             ReportError(kFsOpOpenFile, kFileErrReadFault);
             return kMemberDamaged;
         }
         if (!sink->WriteDecoded(window_, chunk)) {
-            EndSpoolAccess();
             ReportError(kFsOpOpenFile, kFileErrWriteFault);
             return kMemberWriteFailed;
         }
         left -= chunk;
     }
-    EndSpoolAccess();
     return kMemberDone;
 }
 

@@ -23,6 +23,10 @@
 // tar_records.cpp (the byte-level reading, without Windows).
 
 constexpr int32_t kTarContainerOperationKind = kOpOpenContainer;
+// Free space an inflated TAR leaves on the temporary drive, for the system,
+// other programs and the spools of this one: a small gzip file can hold a
+// TAR far larger than the drive.
+constexpr int64_t kTarTempDriveReserve = 4 * 1024 * 1024;
 
 // A temporary file holding a whole TAR file (a gzip-wrapped archive's
 // inflated bytes, or the new TAR of its write-back), open to read and write.
@@ -73,7 +77,9 @@ private:
     // TAR's zero block): all its members are inflated into tarTemp_, which
     // becomes the container stream; 1. Else 0 with the container untouched
     // and no task error; a plain gzip file is never inflated past its
-    // first block.
+    // first block. A TAR larger than the temporary drive's free space less
+    // a reserve is not kept: the disk-full message, the temporary file
+    // deleted, 0.
     int InflateToTemp();
     // The gzip stream becomes the container stream again; the inflated TAR goes.
     void DropWrapper();

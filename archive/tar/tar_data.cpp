@@ -22,6 +22,12 @@ constexpr int64_t kTarEndBlocksBytes = 2 * kTarBlockSize;
 
 bool ShouldBeWritten(const ArchiveEntry* entry) { return entry->dataOffset != kImplicitDataOffset; }
 
+// Deletes an entry that no directory holds, with the spool its data are in.
+void DeleteWithSpool(TarEntry* entry) {
+    if (entry->HasSpoolData()) FreeSpool(SpoolOfDataOffset(entry->dataOffset));
+    delete entry;
+}
+
 int64_t TrailerBytes(int64_t trailingCount) {
     return trailingCount < kTarEndBlocksBytes ? kTarEndBlocksBytes : trailingCount;
 }
@@ -166,18 +172,27 @@ int TarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     archiveEnd_ += growth;
     if (growth > 0 && !TruncateContainer()) {
         archiveEnd_ -= growth;
-        delete entry;
+        DeleteWithSpool(entry);
         ReportError(kFsOpCloseFile, kFileErrDiskFull);
+        return kMemberWriteFailed;
+    }
+    // The header stores the name the entry shows, so it goes in under that
+    // name or not at all; a replacement takes the old member's place.
+    if (old != nullptr) DetachFromDirectory(old);
+    if (node->InsertKeepingName(entry) < 0) {
+        if (old != nullptr) node->InsertKeepingName(old);
+        archiveEnd_ -= growth;
+        DeleteWithSpool(entry);
+        ReportError(kFsOpCloseFile, kFileErrExists);
         return kMemberWriteFailed;
     }
     if (old != nullptr) {
         // The extension headers in front of the member describe its
         // replacement as well.
         while (old->firstExtension != nullptr) old->firstExtension->AttachTo(entry);
-        RemoveArchiveEntryAt(&node->entries, node->entries.IndexOf(old));
+        DeleteWithSpool(old);
     }
     headersInPlace_ = 0;
-    node->InsertUnique(entry);
     NoteChange();
     return kMemberDone;
 }

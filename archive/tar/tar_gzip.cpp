@@ -1,7 +1,10 @@
 // A TAR file inside a gzip file: opening inflates it into a temporary file
-// that serves as the container from then on; the write-back writes the new
+// that serves as the container from then on (when the temporary drive has
+// room for it beside a reserve; else the disk-full message, and the file
+// opens as a plain gzip file); the write-back writes the new
 // TAR into a second temporary file and deflates that into the new gzip
 // file, which replaces the old one only when complete.
+#include <cstdint>
 #include <cstring>
 
 #include "archive/codec/codec_result.h"
@@ -12,24 +15,45 @@
 #include "foundation/dates/date_time.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
+#include "fs/file_errors.h"
 #include "fs/native/file_stream.h"
 #include "fs/native/temp_files.h"
 
 namespace {
 
-// The bytes of an accepted TAR go to a temporary file, made only then.
+// The bytes of an accepted TAR go to a temporary file, made only then; they
+// stop where the drive's free space, measured when the file is made, less
+// the reserve ends.
 class TarTempSink : public DecodedSink {
 public:
     explicit TarTempSink(TarTempFile* temp) : temp_(temp) {}
 
     bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
         if (!temp_->Open()) return false;
+        if (room_ < 0) {
+            const uint64_t freeBytes = MeasureFreeSpace(temp_->fileSystem);
+            room_ = freeBytes == ~uint64_t{0} ? INT64_MAX
+                    : freeBytes > static_cast<uint64_t>(kTarTempDriveReserve)
+                        ? static_cast<int64_t>(freeBytes - kTarTempDriveReserve)
+                        : 0;
+        }
+        if (count > room_) {
+            full_ = true;
+            return false;
+        }
+        room_ -= count;
         SetTaskError(kErrNone);
-        return temp_->stream->Write(bytes, count) == count && TakeTaskError(0) == kErrNone;
+        if (temp_->stream->Write(bytes, count) == count && TakeTaskError(0) == kErrNone) return true;
+        full_ = TakeTaskError(0) == kErrDiskFull;
+        return false;
     }
+    // The drive had no room for the whole TAR.
+    bool Full() const { return full_; }
 
 private:
     TarTempFile* temp_;
+    int64_t room_ = -1;
+    bool full_ = false;
 };
 
 // The bytes of a temporary TAR file for the deflater.
@@ -141,6 +165,11 @@ int TarArchive::InflateToTemp() {
         // The walk asks the file for its size: every byte must be stored.
         SetTaskError(kErrNone);
         if (wrapped) wrapped = temp.stream->FlushChecked();
+        // A TAR the temporary drive cannot hold is not kept in part: the
+        // file is deleted below and then opens as the gzip file it is.
+        if (temp.fileSystem != nullptr && (kept.Full() || (!wrapped && TakeTaskError(0) == kErrDiskFull))) {
+            temp.fileSystem->ReportError(kFsOpWriteFile, kFileErrDiskFull);
+        }
     }
     MemFree(buffer);
     if (!wrapped) {

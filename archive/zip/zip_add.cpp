@@ -136,6 +136,8 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     }
     headersInPlace_ = 0;
     node->InsertUnique(entry);
+    // A new member is one more to write; a replacement takes the old one's turn.
+    if (old == nullptr && writeCount_ >= 0) ++writeCount_;
     NoteChange();
     return kMemberDone;
 }

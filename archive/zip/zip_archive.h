@@ -100,6 +100,9 @@ private:
     ZipArchive(const RcString& rootPath, FileStream* stream);
 
     // zip_maintenance.cpp
+    // Marks an implicit directory as stored: the write-back writes an entry
+    // for it although it has no place in the container yet.
+    void KeepDirectory(CatalogNode* node);
     // archiveEnd_ += growth; when it grew and TruncateContainer finds no
     // room for the larger file, the growth is taken back and 0 returned
     // (the caller reports FileError 96); else 1.
@@ -154,6 +157,13 @@ private:
     ZipEntry** commitOrder_;
     int64_t* commitOffsets_;
     int32_t commitCount_;
+    // The entries the next write-back writes (CollectWriteOrder's count),
+    // counted on first need and then kept while members and directories
+    // are added or stored, so that adding many files takes linear time;
+    // deleting, a label and the write-back forget it (-1). The write-back
+    // checks its own count.
+    mutable int32_t writeCount_ = -1;
+    void ForgetWriteCount() { writeCount_ = -1; }
     // CreateEntry makes implicit directories of a UTF-8 path (while the
     // catalog takes in such a member).
     bool implicitUtf8_ = false;

@@ -60,7 +60,8 @@ ZipEntry** ZipArchive::BuildWriteOrder(int32_t* count) {
 }
 
 int ZipArchive::HasRoomForEntries(int32_t more) const {
-    return CollectWriteOrder(nullptr) + static_cast<int64_t>(more) <= kZipMaxEntries ? 1 : 0;
+    if (writeCount_ < 0) writeCount_ = CollectWriteOrder(nullptr);
+    return writeCount_ + static_cast<int64_t>(more) <= kZipMaxEntries ? 1 : 0;
 }
 
 int64_t ZipArchive::PlannedCentralStart(ZipEntry** order, int32_t count) const {
@@ -160,6 +161,7 @@ void ZipArchive::MoveToNewPlaces(ZipEntry** order, int32_t count, const int64_t*
 }
 
 int ZipArchive::CommitArchive() {
+    ForgetWriteCount();
     // A change made while the write-back gave way makes the half-written
     // file stale.
     if (CommitInProgress() && commitSerial_ != changeSerial_) AbandonNewContainer();

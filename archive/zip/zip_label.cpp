@@ -26,6 +26,7 @@ RcString ZipArchive::GetVolumeLabel() {
 }
 
 int ZipArchive::SetVolumeLabel(const RcString& label) {
+    ForgetWriteCount();
     RcString current = GetVolumeLabel();
     const bool same = current.Equals(label);
     current.Release();

@@ -19,9 +19,6 @@ int64_t StoredDirectoryBytes(const CatalogNode* node) {
     return kZipHeaderPairBytes + 2 * static_cast<int64_t>(node->rawPathLength);
 }
 
-// Marks an implicit directory as stored: the write-back writes an entry for
-// it although it has no place in the container yet.
-void KeepDirectory(CatalogNode* node) { node->entry->dataOffset = kStoredNoPlaceDataOffset; }
 
 // A name typed by the user as the bytes a member of a directory stores
 // (OEM, or UTF-8 where OEM would change it or the directory's path is
@@ -76,6 +73,11 @@ bool IsEntryOfDirectory(const ArchiveEntry* loose, const CatalogNode* node) {
 
 }  // namespace
 
+void ZipArchive::KeepDirectory(CatalogNode* node) {
+    node->entry->dataOffset = kStoredNoPlaceDataOffset;
+    if (writeCount_ >= 0) ++writeCount_;
+}
+
 int ZipArchive::GrowArchiveEnd(int64_t growth) {
     archiveEnd_ += growth;
     if (TruncateContainer() || growth <= 0) return 1;
@@ -85,6 +87,7 @@ int ZipArchive::GrowArchiveEnd(int64_t growth) {
 }
 
 int ZipArchive::DeleteFile(const FileNameString& path, int) {
+    ForgetWriteCount();
     ZipEntry* entry = static_cast<ZipEntry*>(TakeDeletableFile(path));
     if (entry == nullptr) return 0;
     CatalogNode* parent = entry->parentNode;
@@ -130,6 +133,7 @@ int ZipArchive::CreateDirectory(const FileNameString& path) {
         return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
     }
     InsertCatalogNode(new CatalogNode(parent, entry, separator_));
+    if (writeCount_ >= 0) ++writeCount_;
     headersInPlace_ = 0;
     ScheduleWriteBack();
     SetTaskError(kErrNone);
@@ -137,6 +141,7 @@ int ZipArchive::CreateDirectory(const FileNameString& path) {
 }
 
 int ZipArchive::RemoveDirectory(const FileNameString& path) {
+    ForgetWriteCount();
     ZipEntry* entry = static_cast<ZipEntry*>(TakeRemovableDirectory(path));
     if (entry == nullptr) return 0;
     CatalogNode* node = entry->ownNode;

@@ -167,11 +167,30 @@ void CutBackToFileEnd() {
     SetTaskError(kErrNone);
 }
 
+// The first count extents of a spool become free space; the file shrinks
+// when that space lies at its end.
+void GiveBackExtents(const SpoolRecord* record, int32_t count) {
+    for (int32_t extent = 0; extent < count; ++extent) {
+        const SpoolRegion& region = record->extents[extent];
+        g_Store.freeList.FreeSpoolExtent(region.offset, RoundUpToUnit(region.length));
+    }
+    int64_t newEnd = 0;
+    if (g_Store.freeList.TakeRegionEndingAt(g_Store.fileEnd, &newEnd)) {
+        g_Store.fileEnd = newEnd;
+        FileSystem* drive = g_Store.fileSystem;
+        drive->Lock();
+        drive->SetEndOfFile(g_Store.file, newEnd);
+        drive->Unlock();
+    }
+}
+
 // Drops the spool being written after a failure and releases the lock.
-// Its extents in free regions stay free: the free list only changes when a
-// spool is complete. cutBack: a write at the file end failed.
+// The extents of this access in free regions stay free: the free list only
+// changes when an access is complete; those of earlier accesses (an
+// append) are given back. cutBack: a write at the file end failed.
 int DropCurrent(bool cutBack) {
     if (cutBack) CutBackToFileEnd();
+    if (g_Store.keptExtents > 0) GiveBackExtents(g_Store.current, g_Store.keptExtents);
     ReleaseSlot(g_Store.currentIndex);
     FreeRecord(g_Store.current);
     --g_Store.liveCount;
@@ -202,6 +221,35 @@ int MoveToFile(SpoolRecord* record) {
     return 1;
 }
 
+// Reads length bytes of a spool from (extent, position) on and advances
+// them: 1, or 0 when the spool ends first or a read fails.
+int ReadFromRecord(const SpoolRecord* record, int32_t* extentAt, int64_t* position, void* buffer, int32_t length) {
+    if (length < 0) return 0;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    if (record->extentCount == kSpoolInMemory) {
+        if (*position < 0 || record->totalLength - *position < length) return 0;
+        if (length > 0) std::memcpy(out, record->memory + *position, size_t(length));
+        *position += length;
+        return 1;
+    }
+    while (length > 0) {
+        if (*extentAt < 0 || *extentAt >= record->extentCount) return 0;
+        const SpoolRegion& extent = record->extents[*extentAt];
+        const int64_t rest = extent.length - *position;
+        if (rest <= 0) {
+            ++*extentAt;
+            *position = 0;
+            continue;
+        }
+        const int32_t chunk = rest < length ? static_cast<int32_t>(rest) : length;
+        if (ReadAt(extent.offset + *position, out, chunk) != kIoDone) return 0;
+        *position += chunk;
+        out += chunk;
+        length -= chunk;
+    }
+    return 1;
+}
+
 }  // namespace
 
 void InitSpoolStore() {
@@ -223,6 +271,7 @@ void InitSpoolStore() {
     g_Store.extentBytes = 0;
     g_Store.readExtent = 0;
     g_Store.readPosition = 0;
+    g_Store.keptExtents = 0;
 }
 
 void ShutdownSpoolStore() {
@@ -252,6 +301,7 @@ int32_t CreateSpool() {
     g_Store.extentBytes = 0;
     g_Store.readExtent = 0;
     g_Store.readPosition = -1;
+    g_Store.keptExtents = 0;
     return index;
 }
 
@@ -359,43 +409,48 @@ int OpenSpool(int32_t index) {
 
 int ReadSpool(void* buffer, int32_t length) {
     if (g_Store.access != kSpoolReading || !HeldByCurrentTask()) return 0;
-    SpoolRecord* record = g_Store.current;
-    if (length < 0) {
-        EndAccess();
+    if (ReadFromRecord(g_Store.current, &g_Store.readExtent, &g_Store.readPosition, buffer, length)) return 1;
+    EndAccess();
+    return 0;
+}
+
+int AppendSpool(int32_t index, const void* data, int32_t length) {
+    if (HeldByCurrentTask()) return 0;
+    g_Store.lock.Lock();
+    SpoolRecord* record = Lookup(index);
+    if (!record) {
+        g_Store.lock.Unlock();
         return 0;
     }
-    uint8_t* out = static_cast<uint8_t*>(buffer);
-    if (record->extentCount == kSpoolInMemory) {
-        if (record->totalLength - g_Store.readPosition < length) {
-            EndAccess();
-            return 0;
-        }
-        if (length > 0) std::memcpy(out, record->memory + g_Store.readPosition, size_t(length));
-        g_Store.readPosition += length;
-        return 1;
+    g_Store.access = kSpoolWriting;
+    g_Store.current = record;
+    g_Store.currentIndex = index;
+    g_Store.filling = SpoolFreeCursor{nullptr, 0};
+    g_Store.extentBytes = 0;
+    g_Store.keptExtents = record->extentCount == kSpoolInMemory ? 0 : record->extentCount;
+    if (record->extentCount != kSpoolInMemory) {
+        // The new bytes start an extent of their own where free space is.
+        g_Store.filling = g_Store.freeList.First();
+        AddExtent(record, g_Store.filling.node ? g_Store.filling.node->pairs[g_Store.filling.index].offset
+                                               : g_Store.fileEnd);
     }
-    while (length > 0) {
-        if (g_Store.readExtent >= record->extentCount) {
-            EndAccess();
-            return 0;
-        }
-        const SpoolRegion& extent = record->extents[g_Store.readExtent];
-        const int64_t rest = extent.length - g_Store.readPosition;
-        if (rest <= 0) {
-            ++g_Store.readExtent;
-            g_Store.readPosition = 0;
-            continue;
-        }
-        const int32_t chunk = rest < length ? static_cast<int32_t>(rest) : length;
-        if (ReadAt(extent.offset + g_Store.readPosition, out, chunk) != kIoDone) {
-            EndAccess();
-            return 0;
-        }
-        g_Store.readPosition += chunk;
-        out += chunk;
-        length -= chunk;
-    }
-    return 1;
+    if (!WriteSpool(data, length)) return 0;
+    return EndSpoolAccess();
+}
+
+void StartSpoolCursor(SpoolCursor* cursor, int32_t index) {
+    cursor->index = index;
+    cursor->extent = 0;
+    cursor->position = 0;
+}
+
+int ReadSpoolPiece(SpoolCursor* cursor, void* buffer, int32_t length) {
+    if (HeldByCurrentTask()) return 0;
+    g_Store.lock.Lock();
+    SpoolRecord* record = Lookup(cursor->index);
+    const int read = record && ReadFromRecord(record, &cursor->extent, &cursor->position, buffer, length);
+    g_Store.lock.Unlock();
+    return read;
 }
 
 void FreeSpool(int32_t index) {
@@ -404,18 +459,7 @@ void FreeSpool(int32_t index) {
     g_Store.lock.Lock();
     SpoolRecord* record = Lookup(index);
     if (record) {
-        for (int32_t extent = 0; extent < record->extentCount; ++extent) {
-            const SpoolRegion& region = record->extents[extent];
-            g_Store.freeList.FreeSpoolExtent(region.offset, RoundUpToUnit(region.length));
-        }
-        int64_t newEnd = 0;
-        if (g_Store.freeList.TakeRegionEndingAt(g_Store.fileEnd, &newEnd)) {
-            g_Store.fileEnd = newEnd;
-            FileSystem* drive = g_Store.fileSystem;
-            drive->Lock();
-            drive->SetEndOfFile(g_Store.file, newEnd);
-            drive->Unlock();
-        }
+        GiveBackExtents(record, record->extentCount);
         ReleaseSlot(index);
         FreeRecord(record);
         --g_Store.liveCount;

@@ -16,6 +16,10 @@
 //   CreateSpool, WriteSpool..., EndSpoolAccess;
 //   OpenSpool, ReadSpool..., EndSpoolAccess;
 //   FreeSpool.
+// A spool filled or read piece by piece while the caller does other work
+// in between (decoding, writing a file) takes the lock for each piece only:
+//   AppendSpool... to a spool made with CreateSpool and EndSpoolAccess;
+//   StartSpoolCursor, ReadSpoolPiece....
 // A call that returns 0 has already released the lock; the caller must not
 // call EndSpoolAccess after it. A task that wants the store while another
 // task accesses a spool waits in CreateSpool, OpenSpool or FreeSpool. Calls
@@ -81,6 +85,16 @@ struct SpoolStore {
     // Reading: the extent and the position in it (in memory: in the block).
     int32_t readExtent;
     int64_t readPosition;
+    // Writing: the extents the spool had complete before this access (an
+    // append), given back should the access fail.
+    int32_t keptExtents;
+};
+
+// A place in a spool for ReadSpoolPiece.
+struct SpoolCursor {
+    int32_t index;
+    int32_t extent;
+    int64_t position;
 };
 
 // Start-up: the lock, an empty path, the empty free list.
@@ -109,6 +123,18 @@ int OpenSpool(int32_t index);
 // 0 (lock released, the spool stays) when the data ends first or a read
 // fails.
 int ReadSpool(void* buffer, int32_t length);
+// Appends bytes to a spool that no access holds, in one access of its own
+// (the lock is taken and released again): 1. The bytes go to a new extent
+// (the lowest free region, else the file end). 0 for an unknown index, a
+// call out of order, or a failed write: then the whole spool is dropped
+// and its space given back (its index is free again).
+int AppendSpool(int32_t index, const void* data, int32_t length);
+// A cursor at the start of a spool.
+void StartSpoolCursor(SpoolCursor* cursor, int32_t index);
+// Reads the next length bytes at the cursor in one access of its own: 1
+// when all were read; 0 when the spool ends first or is gone, a read fails,
+// or the call is out of order.
+int ReadSpoolPiece(SpoolCursor* cursor, void* buffer, int32_t length);
 // Deletes a spool and gives its space back; the file shrinks when the
 // space lay at its end and goes with the last spool. An unknown index
 // changes nothing. The task error is kept as it was.

@@ -98,6 +98,56 @@ TEST_F(RarArchiveTest, SolidMemberDecodesThoseInFrontOnceAndEarlierOnesComeFromT
     EXPECT_EQ(before + 3, LiveSpools());
 }
 
+// Stored members of a solid archive of `size` bytes each, unlike each other.
+std::vector<RarTestEntry> StoredSolidEntries(int count, size_t size) {
+    std::vector<RarTestEntry> entries(count);
+    for (int i = 0; i < count; ++i) {
+        entries[i].name = std::string(1, static_cast<char>('a' + i)) + ".bin";
+        entries[i].stored = true;
+        entries[i].data.resize(size);
+        for (size_t at = 0; at < size; ++at) entries[i].data[at] = static_cast<uint8_t>((at * (i + 3)) >> 4);
+    }
+    return entries;
+}
+
+TEST_F(RarArchiveTest, SolidCacheKeepsTheNewestMembersWithinItsBound) {
+    // Three members of a third of the cache and a little more: the third
+    // one pushes the first out.
+    const std::vector<RarTestEntry> entries = StoredSolidEntries(3, kRarSolidCacheBytes / 3 + 1000);
+    ASSERT_NE(nullptr, OpenRar(MakeRarTestArchive(entries, kRarMainSolid)));
+    const int32_t before = LiveSpools();
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(Read("\\c.bin", &got));
+    EXPECT_EQ(entries[2].data, got);
+    EXPECT_EQ(before + 2, LiveSpools());
+    ASSERT_TRUE(Read("\\b.bin", &got));
+    EXPECT_EQ(entries[1].data, got);
+    EXPECT_EQ(before + 2, LiveSpools());
+    // The first one was given up: the stream starts again for it.
+    ASSERT_TRUE(Read("\\a.bin", &got));
+    EXPECT_EQ(entries[0].data, got);
+    EXPECT_EQ(before + 1, LiveSpools());
+}
+
+bool g_SpoolStoreHeldDuringRead = false;
+
+TEST_F(RarArchiveTest, SolidDecodeLeavesTheSpoolStoreFreeWhileItReadsTheArchive) {
+    std::vector<RarTestEntry> entries = SolidEntries();
+    // Packed data larger than a stream's buffer, read while decoding.
+    const std::vector<RarTestEntry> stored = StoredSolidEntries(2, 200000);
+    entries.insert(entries.begin(), stored.begin(), stored.end());
+    ASSERT_NE(nullptr, OpenRar(MakeRarTestArchive(entries, kRarMainSolid)));
+    g_SpoolStoreHeldDuringRead = false;
+    outer_->onRead = [] { g_SpoolStoreHeldDuringRead |= GetSpoolStore().lock.count != 0; };
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(Read("\\c.txt", &got));
+    outer_->onRead = nullptr;
+    EXPECT_EQ(entries.back().data, got);
+    EXPECT_FALSE(g_SpoolStoreHeldDuringRead) << "another task would wait for its spool while the chain decodes";
+    ASSERT_TRUE(Read("\\a.bin", &got));
+    EXPECT_EQ(entries[0].data, got);
+}
+
 TEST_F(RarArchiveTest, DamagedSolidMemberStartsTheStreamAgain) {
     const std::vector<RarTestEntry> entries = SolidEntries();
     ASSERT_NE(nullptr, OpenRar(MakeRarTestArchive(entries, kRarMainSolid, 2)));

@@ -92,6 +92,19 @@ def gzip_member(data, flags=0, name=b"", comment=b"", extra=b"", mtime=978494706
     return header + body + struct.pack("<II", zlib.crc32(data), len(data) & 0xFFFFFFFF)
 
 
+def zeros_crc32(size):
+    """The CRC-32 of `size` zero bytes, computed a piece at a time (sizes of
+    several GiB too)."""
+    crc = 0
+    zeros = bytes(1 << 24)
+    left = size
+    while left:
+        piece = min(left, len(zeros))
+        crc = zlib.crc32(zeros[:piece], crc)
+        left -= piece
+    return crc
+
+
 def read_header(path):
     """The header fields of a gzip file: a dict of flags, name, comment,
     extra (without its length) and the header CRC (None when absent)."""

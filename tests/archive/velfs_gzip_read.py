@@ -7,6 +7,7 @@ same headers)."""
 
 import os
 import shutil
+import struct
 import sys
 import zlib
 
@@ -41,6 +42,11 @@ cases = [
     ("two members", check.write("two.gz", vg.gzip_member(data, vg.FNAME, b"one.txt") +
                                 vg.gzip_member(other, vg.FNAME, b"two.txt")), "one.txt"),
     ("trailing bytes", check.write("tail.gz", vg.gzip_member(data, vg.FNAME, b"t.txt") + garbage), "t.txt"),
+    ("padded with zeros", check.write("padded.gz", vg.gzip_member(data, vg.FNAME, b"p.txt") + bytes(512)), "p.txt"),
+    # The last trailer gives a size the file's deflate bytes could hold:
+    # only the second member's header tells.
+    ("two members, the first one small", check.write("small1.gz", vg.gzip_member(b"head\n", vg.FNAME, b"h.txt") +
+                                                     vg.gzip_member(data, 0)), "h.txt"),
     ("empty file", check.write("empty.gz", vg.gzip_member(b"", vg.FNAME, b"empty")), "empty"),
     ("stored level 0", check.write("stored.gz", vg.gzip_member(data, vg.FNAME, b"s.txt", level=0)), "s.txt"),
 ]
@@ -60,6 +66,68 @@ for label, archive, member in cases:
         if f.read() != expected:
             vg.fail("%s: velfs x wrote other bytes than gzip -dc" % label)
     shutil.rmtree(target)
+
+
+
+def zero_bomb(size):
+    """A gzip file of one member: `size` zero bytes in a final fixed-code
+    block of one literal, then matches of 258 at distance 1 (13 bits each:
+    every 8 matches give the same 13 bytes), then literals, then the end
+    code. About a thousandth of the size."""
+    bits = 0
+    count = 0
+    out = bytearray()
+
+    def put(value, width, reverse):
+        nonlocal bits, count
+        if reverse:  # Huffman codes go most significant bit first
+            value = int(format(value, "0%db" % width)[::-1], 2)
+        bits |= value << count
+        count += width
+        while count >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            count -= 8
+
+    put(1, 1, False)      # the final block
+    put(1, 2, False)      # fixed codes
+    put(0x30, 8, True)    # literal 0
+    matches, literals = divmod(size - 1, 258)
+    groups, rest = divmod(matches, 8)
+    if groups:
+        start = len(out)
+        for _ in range(8):
+            put(0xC5, 8, True)  # length 258
+            put(0, 5, True)     # distance 1
+        out += out[start:] * (groups - 1)
+    for _ in range(rest):
+        put(0xC5, 8, True)
+        put(0, 5, True)
+    for _ in range(literals):
+        put(0x30, 8, True)
+    put(0, 7, True)         # end of block
+    if count:
+        out.append(bits & 0xFF)
+    header = struct.pack("<BBBBIBB", 0x1F, 0x8B, 8, vg.FNAME, 978494706, 2, 3) + b"zeros.bin\0"
+    return header + bytes(out) + struct.pack("<II", vg.zeros_crc32(size), size & 0xFFFFFFFF)
+
+
+# A single member is listed by its trailer's size (modulo 4 GiB, as the
+# field holds it) and decoded only when read: opening a small file that
+# holds 4 GiB and 1 MiB of zeros decodes nothing of it.
+# The way it is built gives what gzip reads (shown on a smaller one).
+for size in (1, 1000, 100000):
+    small = check.write("small-bomb.gz", zero_bomb(size))
+    if check.host(["gzip", "-dc", small]).stdout != bytes(size):
+        vg.fail("a zero bomb of %d bytes decodes to other bytes" % size)
+bomb = zero_bomb((1 << 32) + (1 << 20))
+if len(bomb) > 32 << 20:
+    vg.fail("the zero bomb takes %d bytes" % len(bomb))
+archive = check.write("bomb.gz", bomb)
+listed = check.listing(archive)
+if listed != [("zeros.bin", 1 << 20)]:
+    vg.fail("bomb.gz: velfs ls shows %r, expected the trailer's size %d" % (listed, 1 << 20))
+os.remove(archive)
 
 # The fixtures: name shown, size and CRC-32 of the decoded data as the
 # peers (gzip, 7-Zip, unar, bsdtar) give them. (The TGZ fixtures open as

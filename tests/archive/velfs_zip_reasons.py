@@ -16,6 +16,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import velfs_gzip_common as vg  # noqa: E402
 import velfs_zip_common as vz  # noqa: E402
 
 check = vz.Check("velfs-zip-reasons")
@@ -175,13 +176,7 @@ for typed in (missing + ":", missing + ":\\inner"):
 # directory would move it past the offsets the records hold.
 big = check.path("big.zip")
 size = 0xFFFFFFFE - 30 - (30 + len("zeros.bin"))
-crc = 0
-chunk = bytes(1 << 24)
-left = size
-while left:
-    piece = min(left, len(chunk))
-    crc = zlib.crc32(chunk[:piece], crc)
-    left -= piece
+crc = vg.zeros_crc32(size)
 name = b"zeros.bin"
 local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 10, 0, 0, 0x5000, 0x5A6E, crc, size, size, len(name), 0) + name
 central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 10, 10, 0, 0, 0x5000, 0x5A6E, crc, size, size, len(name),

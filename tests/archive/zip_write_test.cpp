@@ -444,6 +444,49 @@ TEST_F(ZipArchiveTest, AnEntryMoreThanTheEndRecordCanCountIsRefusedAtOnce) {
     EXPECT_EQ("00000", names[0]);
 }
 
+TEST_F(ZipArchiveTest, TheCountOfEntriesToWriteFollowsAddsDeletesAndNewDirectories) {
+    // Two entries short of what the end record counts.
+    TestZip zip;
+    for (int32_t i = 0; i < kZipMaxEntries - 2; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "D%02d/%05d", i / 4096, i);
+        zip.members.push_back(Stored(name, ""));
+    }
+    ASSERT_NE(nullptr, OpenBytes(zip.Build()));
+    const auto makeDirectory = [this](const char* path) {
+        FileNameString directory = ArchivePath(path);
+        archive_->Lock();
+        const int made = archive_->CreateDirectory(directory);
+        TakeTaskError(1);
+        archive_->Unlock();
+        directory.Release();
+        return made;
+    };
+    const auto deleteFile = [this](const char* path) {
+        FileNameString file = ArchivePath(path);
+        archive_->Lock();
+        const int deleted = archive_->DeleteFile(file, 0);
+        archive_->Unlock();
+        file.Release();
+        return deleted;
+    };
+    EXPECT_EQ(kErrNone, Add("\\D00\\NEW 1.TXT", "1"));
+    EXPECT_EQ(1, makeDirectory("\\D00\\NEW DIRECTORY"));
+    // Full now: neither a file nor a directory more, a replacement still.
+    EXPECT_EQ(kErrWriteFailed, Add("\\D00\\NEW 2.TXT", "2"));
+    EXPECT_EQ(0, makeDirectory("\\D00\\SECOND DIRECTORY"));
+    EXPECT_EQ(kErrNone, Add("\\D00\\NEW 1.TXT", "replaced"));
+    // A deleted member makes room for one.
+    EXPECT_EQ(1, deleteFile("\\D00\\00001"));
+    EXPECT_EQ(kErrNone, Add("\\D00\\NEW 2.TXT", "2"));
+    EXPECT_EQ(kErrWriteFailed, Add("\\D00\\NEW 3.TXT", "3"));
+    WriteBack();
+    ASSERT_NE(nullptr, Reopen());
+    EXPECT_EQ("replaced", Extract("\\D00\\NEW 1.TXT"));
+    EXPECT_EQ("2", Extract("\\D00\\NEW 2.TXT"));
+    EXPECT_EQ(kErrWriteFailed, Add("\\D00\\NEW 3.TXT", "3"));
+}
+
 TEST_F(ZipArchiveTest, MemberOfFourGigabytesIsRefusedWithAMessage) {
     TestZip zip;
     zip.members = {Stored("old.txt", "old")};

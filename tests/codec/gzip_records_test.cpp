@@ -200,3 +200,39 @@ TEST(GzipTrailer, SizeFieldHoldsTheSizeModulo4GiB) {
 }
 
 }  // namespace
+
+TEST(GzipTrailer, OnlyASizeADeflateStreamOfTheBytesInFrontCanHoldPassesForTheTrailer) {
+    struct Case {
+        const char* what;
+        uint32_t crc;
+        uint32_t isize;
+        int64_t packed;
+        int fits;
+    } cases[] = {
+        {"text packed a third", 0x1234, 30000, 10000, 1},
+        {"stored data", 0x1234, 65535, 65535 + 5, 1},
+        {"the most deflate expands", 0x1234, 1032 * 1000, 1000, 1},
+        {"more than deflate expands", 0x1234, 1032 * 1000 + 1, 1000, 0},
+        {"far more bytes than the size needs", 0x1234, 100, 5000, 0},
+        {"an empty member", 0, 0, 2, 1},
+        {"zero padding behind a member", 0, 0, 5000, 0},
+        {"no stream at all", 0x1234, 1, 1, 0},
+        {"a stream long enough to wrap", 0x1234, 7, int64_t(1) << 23, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GzipTrailerFitsStream({c.crc, c.isize}, c.packed), c.fits) << c.what;
+}
+
+TEST(GzipHeader, AFurtherMemberBeginsWithTheIdMethodAndNoReservedFlag) {
+    struct Case {
+        uint8_t bytes[kGzipMemberStartBytes];
+        int starts;
+    } cases[] = {
+        {{0x1F, 0x8B, 8, 0}, 1},
+        {{0x1F, 0x9E, 8, kGzipFlagName}, 1},
+        {{0x1F, 0x8B, 7, 0}, 0},
+        {{0x1F, 0x8C, 8, 0}, 0},
+        {{0x1E, 0x8B, 8, 0}, 0},
+        {{0x1F, 0x8B, 8, 0x40}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MayStartGzipMember(c.bytes), c.starts) << int(c.bytes[1]) << int(c.bytes[3]);
+}

@@ -36,10 +36,16 @@ struct ArcPath {
 
 // The outer container with one scripted failure: counted from
 // FailReplaceStep, the n-th call of DeleteFile or RenameFile fails (the steps
-// by which a write-back puts its new file in the old one's place).
+// by which a write-back puts its new file in the old one's place); and a
+// call made at each read of a file in it (onRead, when set).
 class ScriptedOuter : public MemoryFileSystem {
 public:
     using MemoryFileSystem::MemoryFileSystem;
+    void (*onRead)() = nullptr;
+    int32_t ReadFile(FileHandle handle, void* buffer, int32_t count) override {
+        if (onRead != nullptr) onRead();
+        return MemoryFileSystem::ReadFile(handle, buffer, count);
+    }
     void FailReplaceStep(int n) {
         failAt_ = n;
         steps_ = 0;

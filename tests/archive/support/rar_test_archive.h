@@ -9,7 +9,7 @@
 #include "foundation/system/byte_order.h"
 #include "tests/codec/support/memory_streams.h"
 // RAR archives laid out for the tests: a main header with the given flags,
-// then the members, files packed as unpack version 15 with the
+// then the members, files stored or packed as unpack version 15 with the
 // compressor's state carried from member to member when the archive is
 // solid (as a solid stream is decoded), directories as headers of their
 // own. Header only, so that the test programs and the probes share it.
@@ -22,6 +22,7 @@ struct RarTestEntry {
     uint32_t attributes = 0x20;
     std::vector<uint8_t> extra;  // behind the name
     uint16_t flags = 0;          // file header flags beside the solid flag
+    bool stored = false;         // method 0: the data as they are
 };
 
 constexpr uint32_t kRarTestDosTime = 0x5A6E5021;
@@ -68,9 +69,14 @@ inline std::vector<uint8_t> MakeRarTestArchive(const std::vector<RarTestEntry>& 
         }
         MemoryUnpacked source(entry.data, 0);
         MemoryPacked packed;
-        const int32_t code =
-            encoder.EncodeMember(&source, static_cast<int64_t>(entry.data.size()), &packed, nullptr, solid && files > 0);
-        if (code != kCodecComplete) return {};
+        if (entry.stored) {
+            fields.method = kRarMethodStored;
+            packed.packed = entry.data;
+        } else {
+            const int32_t code = encoder.EncodeMember(&source, static_cast<int64_t>(entry.data.size()), &packed,
+                                                      nullptr, solid && files > 0);
+            if (code != kCodecComplete) return {};
+        }
         ++files;
         if (files == damaged && !packed.packed.empty()) packed.packed[packed.packed.size() / 2] ^= 0x55;
         fields.packedSize = static_cast<uint32_t>(packed.packed.size());

@@ -424,6 +424,70 @@ TEST_F(SpoolStoreTest, FailedWriteAtTheFileEndDropsTheSpoolAndCutsTheFileBack) {
     EXPECT_FALSE(SpoolFileExists());
 }
 
+TEST_F(SpoolStoreTest, AppendsAndPieceReadsTakeTheLockForEachPieceOnly) {
+    struct Case {
+        const char* what;
+        size_t first;  // written at creation
+        size_t piece;  // each append
+        int pieces;
+    };
+    const Case cases[] = {{"in memory throughout", 0, 40, 3},
+                          {"from memory into the file", 100, 60, 3},
+                          {"in the file from the start", 300, 200, 4}};
+    for (const Case& c : cases) {
+        const int32_t before = GetSpoolStore().liveCount;
+        std::string all = Bytes(c.first, 1);
+        const int32_t index = Make(all);
+        ASSERT_GE(index, 0) << c.what;
+        const int32_t other = Make(Bytes(300, 2));  // lies behind, so appends go elsewhere
+        for (int i = 0; i < c.pieces; ++i) {
+            const std::string piece = Bytes(c.piece, unsigned(10 + i));
+            EXPECT_EQ(AppendSpool(index, piece.data(), int32_t(piece.size())), 1) << c.what;
+            EXPECT_FALSE(StoreLocked()) << c.what;
+            all += piece;
+        }
+        EXPECT_EQ(GetSpoolRecord(index)->totalLength, int64_t(all.size())) << c.what;
+        SpoolCursor cursor;
+        StartSpoolCursor(&cursor, index);
+        std::string read(all.size(), '\0');
+        for (size_t at = 0; at < all.size(); at += 70) {
+            const int32_t count = int32_t(std::min<size_t>(70, all.size() - at));
+            ASSERT_EQ(ReadSpoolPiece(&cursor, &read[at], count), 1) << c.what << " at " << at;
+            EXPECT_FALSE(StoreLocked()) << c.what;
+        }
+        EXPECT_EQ(read, all) << c.what;
+        char more = 0;
+        EXPECT_EQ(ReadSpoolPiece(&cursor, &more, 1), 0) << c.what;
+        EXPECT_EQ(Read(index, all.size(), 33), all) << c.what;
+        ExpectSpaceAccountedFor();
+        FreeSpool(index);
+        FreeSpool(other);
+        EXPECT_EQ(GetSpoolStore().liveCount, before) << c.what;
+        EXPECT_FALSE(SpoolFileExists()) << c.what;
+    }
+}
+
+TEST_F(SpoolStoreTest, FailedAppendDropsTheWholeSpoolAndGivesItsSpaceBack) {
+    const int32_t index = Make(Bytes(300, 1));
+    const int32_t kept = Make(Bytes(200, 2));
+    ASSERT_EQ(AppendSpool(index, Bytes(200, 3).data(), 200), 1);
+    drive_->FailNext(MemOp::WriteFile);
+    EXPECT_EQ(AppendSpool(index, Bytes(200, 4).data(), 200), 0);
+    EXPECT_EQ(GetSpoolRecord(index), nullptr);
+    EXPECT_FALSE(StoreLocked());
+    SetTaskError(kErrNone);
+    // The space of the earlier pieces is free again, none is lost.
+    ExpectSpaceAccountedFor();
+    EXPECT_EQ(Read(kept, 200), Bytes(200, 2));
+    SpoolCursor cursor;
+    StartSpoolCursor(&cursor, index);
+    char byte = 0;
+    EXPECT_EQ(ReadSpoolPiece(&cursor, &byte, 1), 0);
+    EXPECT_EQ(AppendSpool(index, "x", 1), 0);
+    FreeSpool(kept);
+    EXPECT_FALSE(SpoolFileExists());
+}
+
 TEST_F(SpoolStoreTest, FailedWriteOfTheOnlySpoolDeletesTheFile) {
     const int32_t index = CreateSpool();
     ASSERT_EQ(WriteSpool(Bytes(300, 1).data(), 300), 1);
