@@ -53,7 +53,8 @@ void ChangeWatcher::Start(uint32_t driveMask) {
         g_DriveOfHandle[g_HandleCount] = driveIndex;
         ++g_HandleCount;
     }
-    g_Thread = CreateThread(nullptr, kTaskStackSize, Thread, nullptr, 0, nullptr);
+    DWORD threadId;  // Windows 95 makes no thread without a place for its id
+    g_Thread = CreateThread(nullptr, kTaskStackSize, Thread, nullptr, 0, &threadId);
     if (!g_Thread) CloseNotifications();
 }
 

@@ -33,6 +33,9 @@ libarchive-tools
 pigz
 clang
 libclang-rt-dev
+gcc-multilib
+g++-multilib
+qemu-user
 xdotool
 x11-utils
 x11-apps

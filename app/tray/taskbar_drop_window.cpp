@@ -91,7 +91,9 @@ bool InsideClient(HWND window, POINT* point) {
 
 bool StartDropWindow() {
     g_Drop.semaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
-    if (g_Drop.semaphore) g_Drop.thread = CreateThread(nullptr, 0, DropWindowThread, nullptr, 0, nullptr);
+    DWORD threadId;  // Windows 95 makes no thread without a place for its id
+    if (g_Drop.semaphore)
+        g_Drop.thread = CreateThread(nullptr, 0, DropWindowThread, nullptr, 0, &threadId);
     if (g_Drop.thread) WaitForSingleObject(g_Drop.semaphore, INFINITE);
     g_Drop.trayNotifyWindow = FindTrayNotifyWindow();
     if (g_Drop.window) return true;

@@ -9,14 +9,16 @@
 #include "foundation/text/rc_string.h"
 #include "foundation/containers/sorted_vector.h"
 #include "foundation/tasks/task_error.h"
+#include "foundation/tasks/task_switch.h"
 #include "foundation/text/text_table.h"
 #include "foundation/tasks/ticks.h"
 #include "foundation/tasks/upcalls.h"
 #include "foundation/tasks/worker_threads.h"
 
-// Each task runs on a fiber of its own. Fibers are kept in a pool of stack
-// slots and reused: a task that ends gives its slot back and its fiber waits,
-// switched out inside FinishTask, until the slot is handed to a new task.
+// Each task runs on a stack of its own (task_switch.h). Stacks are kept in a
+// pool of slots and reused: a task that ends gives its slot back and its
+// stack waits, switched out inside FinishTask, until the slot is handed to a
+// new task.
 struct Task {
     Task* next;
     Task* previous;
@@ -32,7 +34,7 @@ struct Task {
 namespace {
 
 struct StackSlot {
-    void* fiber;
+    TaskStack* stack;
     Task* task;
     bool inUse;
 };
@@ -50,15 +52,13 @@ StackSlot g_Slots[kTaskStackSlots];
 bool g_TooManyTasksWarned = false;
 bool g_ResumedFromWaiting = false;
 int g_SleepingCount = 0;
-void* g_MainFiber = nullptr;
-bool g_ConvertedThread = false;
 DWORD g_GuiThreadId = 0;
 
 // Modal activities, owned, ordered by owner, then name (a missing name first).
 SortedVector g_ModalActivities;
 
-void* FiberOf(Task* task) {
-    return task->stackSlot < 0 ? g_MainFiber : g_Slots[task->stackSlot].fiber;
+TaskStack* StackOf(Task* task) {
+    return task->stackSlot < 0 ? MainTaskStack() : g_Slots[task->stackSlot].stack;
 }
 
 void Unlink(Task* task) {
@@ -76,15 +76,16 @@ void LinkAfter(Task* task, Task* anchor) {
 uint32_t KindOf(const Task* task) { return task->flags & kTaskKindMask; }
 
 void SwitchToNextTask() {
-    Task* next = g_Current->next;
-    if (next == g_Current) return;
+    Task* running = g_Current;
+    Task* next = running->next;
+    if (next == running) return;
     g_Current = next;
-    SwitchToFiber(FiberOf(next));
+    SwitchTaskStack(StackOf(running), StackOf(next));
 }
 
 void FinishTask();
 
-void WINAPI TaskFiberMain(void* slotParameter) {
+void TaskStackMain(void* slotParameter) {
     StackSlot& slot = g_Slots[reinterpret_cast<INT_PTR>(slotParameter)];
     for (;;) {
         Task* task = slot.task;
@@ -98,10 +99,9 @@ int AllocTaskStack() {
     while (index < kTaskStackSlots && g_Slots[index].inUse) ++index;
     if (index == kTaskStackSlots) FatalOutOfMemory();
     StackSlot& slot = g_Slots[index];
-    if (!slot.fiber) {
-        slot.fiber = CreateFiberEx(0, kTaskStackSize, FIBER_FLAG_FLOAT_SWITCH, TaskFiberMain,
-                                   reinterpret_cast<void*>(INT_PTR(index)));
-        if (!slot.fiber) FatalOutOfMemory();
+    if (!slot.stack) {
+        slot.stack = NewTaskStack(TaskStackMain, reinterpret_cast<void*>(INT_PTR(index)));
+        if (!slot.stack) FatalOutOfMemory();
     }
     slot.inUse = true;
     return index;
@@ -113,10 +113,11 @@ void FreeTaskStack(int index) {
 }
 
 // Entered when a task function returns. Never returns to the ending task;
-// the fiber comes back here only when its slot is reused.
+// the stack comes back here only when its slot is reused.
 void FinishTask() {
     EnterNoSwitch();
     Task* ending = g_Current;
+    TaskStack* endingStack = StackOf(ending);
     g_SliceStart = CurrentTicks();
     --g_TaskCount;
     if (g_TaskCount < kTooManyTasksCount) g_TooManyTasksWarned = false;
@@ -127,17 +128,10 @@ void FinishTask() {
     OperatorDelete(ending);
     g_Current = next;
     --g_NoSwitchDepth;
-    SwitchToFiber(FiberOf(next));
+    SwitchTaskStack(endingStack, StackOf(next));
 }
 
 bool IsGuiThread() { return GetCurrentThreadId() == g_GuiThreadId; }
-
-// GetCurrentFiber reads the thread block through an intrinsic that gcc's
-// bounds check misreads as an access to a zero-length array.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-void* FiberOfThisThread() { return GetCurrentFiber(); }
-#pragma GCC diagnostic pop
 
 void FreeModalActivities() { ClearActivityVector(&g_ModalActivities); }
 
@@ -166,14 +160,7 @@ void ActivityRecord::Clear() {
 void StartTaskSystem() {
     VEL_ASSERT(!g_Running);
     g_GuiThreadId = GetCurrentThreadId();
-    if (IsThreadAFiber()) {
-        g_MainFiber = FiberOfThisThread();
-        g_ConvertedThread = false;
-    } else {
-        g_MainFiber = ConvertThreadToFiberEx(nullptr, FIBER_FLAG_FLOAT_SWITCH);
-        g_ConvertedThread = true;
-    }
-    VEL_ASSERT(g_MainFiber != nullptr);
+    StartTaskSwitch();
 
     Task* main = static_cast<Task*>(OperatorNew(sizeof(Task)));
     main->next = main->previous = main;
@@ -213,13 +200,12 @@ void StopTaskSystem() {
     OperatorDelete(main);
     StopWorkerThreads();
 
-    // Every other task has ended, so no pooled fiber is running.
+    // Every other task has ended, so no pooled stack is running.
     for (StackSlot& slot : g_Slots) {
-        if (slot.fiber) DeleteFiber(slot.fiber);
+        if (slot.stack) DeleteTaskStack(slot.stack);
         slot = StackSlot{nullptr, nullptr, false};
     }
-    if (g_ConvertedThread) ConvertFiberToThread();
-    g_MainFiber = nullptr;
+    StopTaskSwitch();
 }
 
 bool TaskSystemRunning() { return g_Running; }

@@ -67,8 +67,9 @@ void StartWorkerThreads() {
     VEL_ASSERT(g_JobSemaphore != nullptr);
     InterlockedExchange(&g_WorkersRunning, 1);
     for (HANDLE& thread : g_WorkerThreads) {
-        thread = CreateThread(nullptr, kTaskStackSize, WorkerThreadMain, nullptr,
-                              CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        DWORD threadId;  // Windows 95 makes no thread without a place for its id
+        thread = CreateThread(nullptr, kTaskStackSize, WorkerThreadMain, nullptr, CREATE_SUSPENDED,
+                              &threadId);
         VEL_ASSERT(thread != nullptr);
         SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL);
         ResumeThread(thread);
@@ -120,8 +121,8 @@ void RunOnOwnThread(ThreadJobFunction function, void* argument) {
         return;
     }
     WorkerJob job = {function, argument, 0};
-    HANDLE thread = CreateThread(nullptr, kTaskStackSize, OwnThreadMain, &job,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    DWORD threadId;
+    HANDLE thread = CreateThread(nullptr, kTaskStackSize, OwnThreadMain, &job, 0, &threadId);
     if (!thread) {
         function(argument);
         return;
