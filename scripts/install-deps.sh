@@ -41,6 +41,7 @@ x11-utils
 x11-apps
 imagemagick
 libwmf-bin
+fonts-urw-base35
 fonts-wine
 unrtf
 libreoffice-writer-nogui
