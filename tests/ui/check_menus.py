@@ -97,9 +97,11 @@ def main():
         def codes_since(before_codes, name):
             """The codes the window got after before_codes, up to a click on
             Help, the marker: the window takes its menu codes in order, so
-            nothing more may follow what came before Help's code."""
+            nothing more may follow what came before Help's code. The codes
+            the case expects have arrived before the marker is clicked."""
+            at_marker = len(menu_codes(log.lines()))
             demo.xdotool("mousemove", *centre(bar_items(log)[HELP]), "click", 1)
-            lines = log.wait_for(lambda ls: len(menu_codes(ls)) > len(before_codes) and menu_codes(ls)[-1] == HELP_CODE,
+            lines = log.wait_for(lambda ls: len(menu_codes(ls)) > at_marker and menu_codes(ls)[-1] == HELP_CODE,
                                  name + ": the code of Help, the marker")
             return menu_codes(lines)[len(before_codes):-1]
 
@@ -120,6 +122,8 @@ def main():
             if expected is None:
                 # A grayed item leaves the popup open.
                 demo.xdotool("key", "Escape", "key", "Escape")
+            else:
+                log.wait_for(lambda ls: len(menu_codes(ls)) > len(before_codes), name + ": a menu code")
             got = codes_since(before_codes, name)
             want = [] if expected is None else [expected]
             if got != want:
