@@ -100,7 +100,10 @@ def main():
             nothing more may follow what came before Help's code. The codes
             the case expects have arrived before the marker is clicked."""
             at_marker = len(menu_codes(log.lines()))
-            demo.xdotool("mousemove", *centre(bar_items(log)[HELP]), "click", 1)
+            # Near Help's right end, away from where a case clicks it: two
+            # clicks in one place would make a double click.
+            help_rect = bar_items(log)[HELP]
+            demo.xdotool("mousemove", help_rect[2] - 4, (help_rect[1] + help_rect[3]) // 2, "click", 1)
             lines = log.wait_for(lambda ls: len(menu_codes(ls)) > at_marker and menu_codes(ls)[-1] == HELP_CODE,
                                  name + ": the code of Help, the marker")
             return menu_codes(lines)[len(before_codes):-1]
