@@ -76,7 +76,8 @@ constexpr int kTextMemberNotAdded = 78;      // before the member's path
 constexpr int kTextMemberKeptIn = 844;       // between it and the temporary file's path
 constexpr int kTextMemberKeptEnd = 845;
 
-// Calls into subsystems that come later; each entry has a working default.
+// Calls into the program's windows and dialogs: replaceable entries, each
+// with a working default.
 struct ArchiveHooks {
     // Progress of a copy: done of total bytes. Default: nothing.
     void (*showProgress)(CopyProgressDialog* dialog, int64_t done, int64_t total);

@@ -12,7 +12,7 @@
 #
 # Targets: our inflate at least as fast as `gzip -dc`; our deflate no larger
 # than `gzip -6` and no slower; our -lh5- decoder at least as fast as
-# lhasa's `lha t`, our -lh5- encoder no larger than `jlha c` and no slower
+# `lhasa t`, our -lh5- encoder no larger than `jlha c` and no slower
 # than `gzip -6`; our ARJ decoder at least as fast as `arj t`, our ARJ
 # method-1 encoder and our RAR 1.5 compressor no larger than `arj a -m1` and
 # no slower; our RAR decoder at least as fast as `unar`. Not a test:
@@ -130,16 +130,16 @@ else
     echo "jlha is not installed (Debian package jlha-utils): no size comparison"
 fi
 echo "ours / gzip -6: time $(ratio "$t_lzh" "$t_g6") (user $(ratio "$u_lzh" "$u_g6")), size $(ratio "$s_lzh" "$s_g6")"
-if lha t "$WORK/ours.lzh" >/dev/null 2>&1; then echo "lha t passes our archive: ok"; else echo "lha t fails our archive: FAULT"; fi
+if lhasa t "$WORK/ours.lzh" >/dev/null 2>&1; then echo "lhasa t passes our archive: ok"; else echo "lhasa t fails our archive: FAULT"; fi
 t_unlzh=$(best_time "'$BENCH' unlzh '$WORK/ours.lzh' /dev/null 2>/dev/null") || exit 1
-t_lhat=$(best_time "lha t '$WORK/ours.lzh' >/dev/null") || exit 1
-printf '%-22s %9s s\n' "our -lh5- decoder" "$t_unlzh" "lha t" "$t_lhat"
+t_lhat=$(best_time "lhasa t '$WORK/ours.lzh' >/dev/null") || exit 1
+printf '%-22s %9s s\n' "our -lh5- decoder" "$t_unlzh" "lhasa t" "$t_lhat"
 gives_corpus_back unlzh "$WORK/ours.lzh"
-echo "ours / lha t: time $(ratio "$t_unlzh" "$t_lhat")"
+echo "ours / lhasa t: time $(ratio "$t_unlzh" "$t_lhat")"
 if [ -n "$s_jlha" ]; then
     t_unj=$(best_time "'$BENCH' unlzh '$WORK/jlha.lzh' /dev/null 2>/dev/null") || exit 1
-    t_lhaj=$(best_time "lha t '$WORK/jlha.lzh' >/dev/null") || exit 1
-    echo "on jlha's archive: our decoder $t_unj s, lha t $t_lhaj s (ratio $(ratio "$t_unj" "$t_lhaj"))"
+    t_lhaj=$(best_time "lhasa t '$WORK/jlha.lzh' >/dev/null") || exit 1
+    echo "on jlha's archive: our decoder $t_unj s, lhasa t $t_lhaj s (ratio $(ratio "$t_unj" "$t_lhaj"))"
 fi
 
 echo

@@ -362,9 +362,9 @@ struct DeferredReleaseRecord {
 // its file system with the due time, and frees the record.
 void ReleaseDeferredTask(void* record);
 
-// Services of later subsystems that the listing maintenance calls. The
-// defaults suit a program without windows; the subsystems install theirs at
-// start.
+// Services of the program's windows that the listing maintenance calls:
+// replaceable entries whose defaults suit a program without windows; the
+// window code installs its own at start.
 struct ListingHooks {
     // Asks whoever keeps the containers named by the paths (new RcString
     // path elements, owned by the list) to let them go, waits, and frees the

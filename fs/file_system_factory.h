@@ -59,8 +59,8 @@ void ResetContainerClasses();
 void GetContainerTrialOrder(const uint8_t* head, int32_t headLength,
                             int32_t order[kContainerClassCount]);
 
-// Calls into units that come later; each entry has a working default, and
-// units replace entries when they start.
+// Replaceable calls out of the factory; each entry has a working default, and
+// the code that serves one replaces it when it starts.
 struct FileSystemFactoryHooks {
     // The SUBST file system of root (a drive "Y:" or a container root on a
     // SUBST drive) onto target (a composite path). Null hook (the default):

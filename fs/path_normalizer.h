@@ -26,7 +26,7 @@ constexpr uint32_t kNormalizeKeepLastCase = 16;      // the last component keeps
 // g_PathServices (foundation/paths/paths.h). Run when the file-system layer starts.
 void InstallPathNormalizer();
 
-// Calls into units that come later.
+// Replaceable calls into the dialogs that check typed names.
 struct PathNormalizerHooks {
     // Checks a typed file name (wildcards allowed). Returns 1 and the
     // trimmed name in *result (a new string), or 0 after telling owner

@@ -65,8 +65,9 @@ void SaveRecentDirectories();
 void LoadRecentDirectoriesFrom(HKEY root);
 void SaveRecentDirectoriesTo(HKEY root);
 
-// Services of later subsystems used by the drive menus. The defaults show
-// nothing and answer "nothing chosen", so the menus return the empty text.
+// Services of the menu code used by the drive menus: replaceable entries
+// whose defaults show nothing and answer "nothing chosen", so the menus
+// return the empty text.
 struct DriveMenuServices {
     // Shows a popup menu of menu-definition lines: the item code (line k of
     // the top level gives k, item j below it k + 100 * (j + 1), item i below

@@ -6,8 +6,8 @@
 // same answers; the program calls it only when RunsOnWindows95() holds, but
 // it builds and works on every target.
 
-// VELWIN95.DLL exports these under their plain names, with the calls of
-// later parts of the program (velwin95_exports.cpp).
+// VELWIN95.DLL exports these under their plain names, together with the
+// calls that answer "not present" (velwin95_exports.cpp).
 extern "C" {
 
 // Size of the path buffers the library reads and writes (MAX_PATH).

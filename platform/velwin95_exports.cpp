@@ -1,7 +1,7 @@
-// The calls of VELWIN95.DLL that the program makes from parts not built yet
-// (printing through the print manager, formatting, the free system
-// resources, the command interpreter's window): each answers that the
-// service is not present, so the program takes its plain Win32 path.
+// The calls of VELWIN95.DLL for printing through the print manager,
+// formatting, the free system resources and the command interpreter's
+// window: each answers that the service is not present, so a caller takes
+// its plain Win32 path.
 #include <cstdint>
 
 extern "C" {

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "foundation/text/rc_string.h"
-// Calls from the window framework into the subsystems built on top of it
-// (icons and the taskbar, the main menu window). Each entry has a harmless
-// default, so the framework runs alone; the owning subsystem replaces its
-// entry when it starts.
+// Calls from the window framework into the code built on top of it (icons
+// and the taskbar, the main menu window): replaceable entries, each with a
+// harmless default, so the framework runs alone; the owning code replaces
+// its entry when it starts.
 
 struct BitmapCell;
 struct IconRecord;

@@ -5,9 +5,9 @@
 // The one place where a Command turns into action: the runner looks at the
 // kind and opens its window or dialog, starts its operation or posts its
 // request, and frees the Command whatever happened. Every run is a task of
-// its own. The windows and dialogs it opens live in later parts of the
-// program; the runner reaches them through CommandTargets, whose entries do
-// nothing harmful until their parts replace them.
+// its own. The runner reaches the windows and dialogs it opens through
+// CommandTargets: replaceable entries, each with a default that does nothing
+// harmful; the code that owns a window or dialog installs its entry.
 
 struct Command;
 struct CmdLineItem;

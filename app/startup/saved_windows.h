@@ -6,9 +6,9 @@
 // Windows come back from saved-window sections: those the end sequence wrote
 // for the next start, and those an operation closed for a while (Update
 // Directory, floppy disk copy and format). Each window type is opened again
-// by an entry of the part that owns it; until those parts exist the defaults
-// open nothing. The section is always deleted afterwards, without marking
-// the configuration changed.
+// by a replaceable entry that the code owning the window installs; an entry
+// left at its default opens nothing. The section is always deleted
+// afterwards, without marking the configuration changed.
 
 enum SavedWindowType : int32_t {
     kSavedDirectoryWindow = 1,

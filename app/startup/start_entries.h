@@ -4,9 +4,10 @@
 #include "foundation/text/rc_string.h"
 
 struct CmdLineItem;
-// What start-up and exit call in the parts of the program built above the
-// window framework. Each entry has a harmless default, so the program starts
-// and ends before those parts exist; the owning part replaces its entry.
+// What start-up and exit call in the code above the window framework: a
+// table of replaceable entries, each with a harmless default (most do
+// nothing), so the program starts and ends with any of them left alone; the
+// code that owns an entry replaces it.
 
 // A module brought up at start and taken down at exit in the reverse order.
 struct AppModule {

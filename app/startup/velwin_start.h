@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "ui/startup/outside_names.h"
-// The program's whole life: the platform binding, the subsystems brought up
-// in a fixed order, the saved windows restored, the command line's items
+// The program's whole life: the platform binding, the program's layers brought
+// up in a fixed order, the saved windows restored, the command line's items
 // run, the main input loop, everything taken down in the reverse order, a
 // failed start reported, and the end-session thread let go last.
 

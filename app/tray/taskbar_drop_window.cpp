@@ -89,6 +89,8 @@ bool InsideClient(HWND window, POINT* point) {
 
 }  // namespace
 
+DWORD g_TaskbarAnswerMs = kTaskbarAnswerMs;
+
 bool StartDropWindow() {
     g_Drop.semaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
     DWORD threadId;  // Windows 95 makes no thread without a place for its id
@@ -135,10 +137,10 @@ int32_t FindTaskbarIconAt(int32_t x, int32_t y) {
     DWORD_PTR ignored = 0;
     // The taskbar lives in another process; a hung one must not hang us.
     if (!SendMessageTimeoutA(area, WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y), SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                             kTaskbarAnswerMs, &ignored))
+                             g_TaskbarAnswerMs, &ignored))
         return kNoTaskbarIcon;
     // The icon's callback was posted before this, so it is handled first.
     if (!PostMessageA(g_Drop.window, DropWindowSyncMessage, 0, 0)) return kNoTaskbarIcon;
-    if (WaitForSingleObject(g_Drop.semaphore, kTaskbarAnswerMs) != WAIT_OBJECT_0) return kNoTaskbarIcon;
+    if (WaitForSingleObject(g_Drop.semaphore, g_TaskbarAnswerMs) != WAIT_OBJECT_0) return kNoTaskbarIcon;
     return int32_t(InterlockedCompareExchange(&g_Drop.hitIconId, 0, 0));
 }

@@ -12,6 +12,9 @@ constexpr const char* kDropWindowClass = "VEL_TASKBAROLE";
 // How long the GUI thread waits for the taskbar and for the drop thread
 // before it takes the point for one over no icon.
 constexpr DWORD kTaskbarAnswerMs = 1000;
+// The wait in force, kTaskbarAnswerMs unless a test sets another: a long one
+// so that only a hang times out, a short one against a taskbar it holds.
+extern DWORD g_TaskbarAnswerMs;
 constexpr int32_t kNoTaskbarIcon = -1;
 
 // Starts the thread and waits for its window; false (task error 3) when the

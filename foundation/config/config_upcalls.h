@@ -1,8 +1,8 @@
 #pragma once
 #include "foundation/text/rc_string.h"
-// Calls from the configuration loader and saver into subsystems built on top
-// of the foundation. Each has a harmless default, so the store works alone;
-// the owning subsystem replaces its entry when it starts.
+// Calls from the configuration loader and saver into code built on top of
+// the foundation: replaceable entries, each with a harmless default, so the
+// store works alone; the owning code replaces its entry when it starts.
 
 struct ConfigUpcalls {
     // After the numeric settings were loaded: the default window type of

@@ -72,7 +72,7 @@ void ClearRegisteredFileTypeVector(SortedVector* vector);
 void RemoveRegisteredFileTypeAt(SortedVector* vector, int32_t index);
 
 // Services of the program and icon layers that the file types use; the
-// owning subsystems install them at start. The defaults work alone: they
+// owning layers install them at start. The defaults work alone: they
 // find programs on the search path, describe a program by its file name,
 // take icons from the file itself and keep no icon store.
 struct FileTypeServices {

@@ -7,8 +7,8 @@
 // SortedVector::Search. All give -1, 0 or 1.
 //
 // Comparators read elements through their C++ types, never by word offset:
-// record layouts differ between the 32- and 64-bit builds. A later unit adds
-// a comparator for its own type in one of two ways:
+// record layouts differ between the 32- and 64-bit builds. Code with a record
+// type of its own adds a comparator for it in one of two ways:
 //  - a record compared by one int, unsigned or string member instantiates
 //    the templates below with that member, e.g.
 //        icons.comparator = CompareIconIds<IconRecord, &IconRecord::id>;

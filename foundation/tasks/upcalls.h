@@ -1,7 +1,7 @@
 #pragma once
-// Calls from the foundation into subsystems built on top of it. Each has a
-// harmless default, so the foundation runs alone; the owning subsystem
-// replaces its entry when it starts.
+// Calls from the foundation into code built on top of it: replaceable
+// entries, each with a harmless default, so the foundation runs alone; the
+// owning code replaces its entry when it starts.
 
 struct FoundationUpcalls {
     // The editor gives back undo memory when the heap runs dry: 1 when it

@@ -116,7 +116,8 @@ void DiscardNewContainer(FileSystem* fileSystem, const FileNameString& path);
 // Makes CreateContainer the factory's way to create missing containers.
 void InstallNewContainers();
 
-// Calls into units that come later; each has a working default.
+// Calls into the program's dialogs: replaceable entries, each with a working
+// default.
 struct NewContainerHooks {
     // A choice among the '\n'-separated labels of text labelsTextId, plus
     // Cancel: 1 for the first label, 2 for the second, ...; 0 or the label

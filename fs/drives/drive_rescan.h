@@ -12,7 +12,8 @@
 // tells the file windows. The system is asked through the drive table's seam
 // (g_DriveSeam).
 
-// Calls into units that come later, each with a documented default.
+// Calls into the shell, the icon store and the windows: replaceable entries,
+// each with a documented default.
 struct DriveRescanHooks {
     // Asks the shell for the small and large icon of root "X:\". 1 when both
     // handles were obtained (the caller owns them). Default: 0, no icons.

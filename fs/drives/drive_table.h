@@ -17,8 +17,8 @@
 // what the system says about a drive (fs/drives/drive_detection.h, through the
 // seam DriveSeam that tests replace), the display texts of drives and the
 // label change (fs/drives/drive_texts.h), and the reservation of floppy drives
-// (fs/drives/floppy_reservation.h). Units built later (the raw floppy device, the
-// label input dialog, window restoring) are reached through hooks with
+// (fs/drives/floppy_reservation.h). The raw floppy device, the label input
+// dialog and window restoring are reached through replaceable hooks with
 // working defaults.
 
 constexpr int kDriveCount = 26;
@@ -45,7 +45,7 @@ constexpr int32_t kRefreshRunning = -3;  // continue at the file system's refres
 // Any value of 0 or more: waiting for the due time in DriveRefreshDue.
 constexpr int32_t kRefreshWaiting = 0;
 
-// Calls into units that come later, each with a working default.
+// Replaceable calls out of the drive table, each with a working default.
 struct DriveTableHooks {
     // Raw floppy device of drive 0 (A:) or 1 (B:): open and lock the volume
     // for a disk operation. 1 on success. Defaults: succeed.

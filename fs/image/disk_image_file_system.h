@@ -23,7 +23,8 @@ void RegisterDiskImageClass();
 // from then on), or null with 5001 and the stream left to the caller.
 FileSystem* OpenDiskImageFileSystem(const RcString& rootPath, FileStream* stream);
 
-// Calls into subsystems that come later; defaults in brackets.
+// Calls into the program's windows: replaceable entries, defaults in
+// brackets.
 struct DiskImageHooks {
     // Shows a finished message about the image (g_ShowFsErrorText with OK).
     void (*showMessage)(const RcString& text);

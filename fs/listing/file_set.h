@@ -277,9 +277,8 @@ void BeepExclamation();
 // the "could not be found" message. Default 0 (the message is shown).
 extern int32_t g_QuietMissingContainers;
 
-// Calls into the file windows and the input loop, which are later
-// subsystems. Defaults: no file window shows any path (sets are taken from
-// paths), nothing to lock, no stop request, messages go to
+// Calls into the file windows and the input loop: replaceable entries.
+// Defaults: no file window shows any path (sets are taken from paths), nothing to lock, no stop request, messages go to
 // g_ShowFsErrorText with button text 1.
 struct SelectionWindowView {
     FileSystem* fileSystem;     // the file system it shows (no reference)

@@ -134,9 +134,9 @@ void DeleteReleasableList(SortedVector* list);
 // or the empty text. Frees the list and its strings.
 [[nodiscard]] RcString ReleasePathsForOperation(SortedVector* paths);
 
-// Calls into subsystems that keep containers open (windows, dialogs,
-// viewers). Each default does nothing: without such subsystems nobody
-// holds a container that could be asked.
+// Calls into the code that keeps containers open (windows, dialogs,
+// viewers): replaceable entries whose defaults do nothing; while none is
+// replaced nobody holds a container that could be asked.
 struct ContainerReleaseHooks {
     // root is the container's root path ("C:\a.zip:"). Each asks its
     // holders to let go of it; the holders may close later, in their tasks.

@@ -13,20 +13,25 @@ namespace {
 // A stand-in for the taskbar's notification area on a thread of its own:
 // icons are 20 pixels wide from its left edge, the first four hold icons,
 // the rest of it none. A mouse move reports the icon under it to the drop
-// window, as the taskbar does; a hung one stops answering.
+// window, as the taskbar does; a hung one stops answering until the test
+// lets it go on.
 constexpr int kTrayLeft = 100, kTrayTop = 100, kTrayWidth = 200, kTrayHeight = 20;
 constexpr int kIconWidth = 20;
 constexpr int kIconsInTray = 4;
+
+// Every wait of the tests ends on its event; this only catches a hang.
+constexpr DWORD kHangMs = 60000;
 
 volatile LONG g_TrayHung = 0;
 volatile LONG g_TrayMoves = 0;
 HWND g_Tray = nullptr;
 HANDLE g_TrayReady = nullptr;
+HANDLE g_TrayGoesOn = nullptr;  // set: a hung stand-in answers again
 
 LRESULT CALLBACK TrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MOUSEMOVE) {
         InterlockedIncrement(&g_TrayMoves);
-        if (g_TrayHung) Sleep(3 * kTaskbarAnswerMs);
+        if (g_TrayHung) WaitForSingleObject(g_TrayGoesOn, kHangMs);
         const int icon = LOWORD(lParam) / kIconWidth;
         if (icon < kIconsInTray) PostMessageA(DropWindow(), TrayIconMessage, icon, WM_MOUSEMOVE);
         return 0;
@@ -62,6 +67,7 @@ class DropWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         g_TrayReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        g_TrayGoesOn = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         trayThread_ = CreateThread(nullptr, 0, TrayThread, nullptr, 0, &trayThreadId_);
         WaitForSingleObject(g_TrayReady, INFINITE);
     }
@@ -69,14 +75,21 @@ protected:
         PostThreadMessageA(trayThreadId_, WM_QUIT, 0, 0);
         WaitForSingleObject(trayThread_, INFINITE);
         CloseHandle(trayThread_);
+        CloseHandle(g_TrayGoesOn);
     }
     void SetUp() override {
         ASSERT_TRUE(g_Tray);
         g_TrayHung = 0;
+        // The handshake's time-out only catches a hang here: on a loaded
+        // machine the stand-in and the drop thread may answer late.
+        g_TaskbarAnswerMs = kHangMs;
         ASSERT_TRUE(StartDropWindow());
         SetTrayNotifyWindow(g_Tray);
     }
-    void TearDown() override { StopDropWindow(); }
+    void TearDown() override {
+        StopDropWindow();
+        g_TaskbarAnswerMs = kTaskbarAnswerMs;
+    }
 
     static HANDLE trayThread_;
     static DWORD trayThreadId_;
@@ -107,6 +120,9 @@ TEST_F(DropWindowTest, TheIconUnderAPointIsTheOneTheAreaReports) {
     }
 }
 
+// Resumes the drop thread a little later, most likely once the handshake
+// waits (a stale release would answer that wait at once, with no icon
+// handled yet); the handshake's long time-out waits for it however late.
 DWORD WINAPI ResumeLater(void* thread) {
     Sleep(200);
     ResumeThread(static_cast<HANDLE>(thread));
@@ -128,10 +144,15 @@ TEST_F(DropWindowTest, AStaleReleaseDoesNotAnswerTheNextHandshake) {
 }
 
 TEST_F(DropWindowTest, AHungTaskbarAndAnEndedDropThreadGiveNoIcon) {
+    // The stand-in answers only once the test lets it, so any time-out ends
+    // the wait first; a short one keeps the test short.
+    g_TaskbarAnswerMs = 100;
+    ResetEvent(g_TrayGoesOn);
     g_TrayHung = 1;
     EXPECT_EQ(kNoTaskbarIcon, FindTaskbarIconAt(kTrayLeft + 1, kTrayTop + 1));
     g_TrayHung = 0;
-    Sleep(3 * kTaskbarAnswerMs);
+    SetEvent(g_TrayGoesOn);
+    g_TaskbarAnswerMs = kHangMs;
     StopDropWindow();
     EXPECT_EQ(kNoTaskbarIcon, FindTaskbarIconAt(kTrayLeft + 1, kTrayTop + 1));
     ASSERT_TRUE(StartDropWindow());
@@ -153,7 +174,7 @@ TEST_F(DropWindowTest, ClicksArePostedToTheMainWindowAndMovesAreNot) {
     for (LPARAM mouse : sent) PostMessageA(DropWindow(), TrayIconMessage, 5, mouse);
     // The drop thread has handled all of them once it answers a handshake.
     PostMessageA(DropWindow(), DropWindowSyncMessage, 0, 0);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(DropWindowSemaphore(), 5000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(DropWindowSemaphore(), kHangMs));
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     std::vector<LPARAM> expected;

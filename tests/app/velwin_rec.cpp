@@ -1,6 +1,6 @@
-// Velwin's own start-up and end under names of its own, with entries that
-// record what the program hands to the parts not built yet: one line per
-// call, with the process id first, appended to the transcript the
+// Velwin's own start-up and end under names of its own, with replaceable
+// entries (whose defaults do nothing) replaced by ones that record what the
+// program hands them: one line per call, with the process id first, appended to the transcript the
 // environment variable VELWIN_REC_TRANSCRIPT names. The command line is the
 // program's. With VELWIN_REC_CELLS set it also records, once its taskbar
 // icons are up, the cells of the real taskbar that hold them.

@@ -13,7 +13,7 @@ from velfs_lha_common import LhaCheck, level0, level2, stamp_tree  # noqa: E402
 fail = vz.fail
 
 
-check = LhaCheck("velfs-lha-read", ("lha", "jlha", "lsar", "unar", "diff"))
+check = LhaCheck("velfs-lha-read", ("lhasa", "jlha", "lsar", "unar", "diff"))
 FIXTURES = os.path.join(check.args.source_dir, "tests", "fixtures", "lha")
 
 
@@ -164,7 +164,7 @@ stamp_tree(tree)
 for command in ("c0", "c1", "c2", "co6"):
     archive = check.path("jlha-%s.lzh" % command)
     check.host(["jlha", command, archive, "a.txt", "empty.txt", "sub"], cwd=tree)
-    check.host(["lha", "t", archive])
+    check.host(["lhasa", "t", archive])
     check.host(["lsar", "-t", archive])
     target = check.path("out-jlha-" + command)
     check.velfs(["x", check.win(archive), check.win(target)])

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Decodes the -lh1-, -lz5- and -lzs- members of the LHA fixtures with
-codec_tool (and copies the stored -lz4- ones) and compares the output with lhasa's (`lha p`), with the CRC-16
+codec_tool (and copies the stored -lz4- ones) and compares the output with lhasa's (`lhasa p`), with the CRC-16
 in the member's header and with the size and CRC-32 the fixtures' peers
 agreed on. Damaged forms of the same member data (cut short, with spare
 bytes behind, claiming a byte more or less, bytes flipped) must end with a
@@ -111,7 +111,7 @@ def run_tool(args, data):
 
 
 def lhasa_output(path):
-    result = subprocess.run(["lha", "pq", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    result = subprocess.run(["lhasa", "pq", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     return result.stdout if result.returncode == 0 else None
 
 
@@ -185,7 +185,7 @@ def main():
     if not TOOL or not os.path.isfile(TOOL):
         print("CODEC_TOOL is not set to codec_tool")
         return 1
-    host_tools.require("lha_legacy_check", "lha")
+    host_tools.require("lha_legacy_check", "lhasa")
     for name, expected in sorted(EXPECTED.items()):
         check_fixture(name, expected)
     print("%d failure(s)" % len(failures))

@@ -44,8 +44,12 @@ struct FakeNotifications {
 };
 FakeNotifications* g_Fake = nullptr;
 std::atomic<int> g_Wakes{0};
+HANDLE g_WakeSeen = nullptr;  // auto-reset, set on every wake
 
-void CountWake() { ++g_Wakes; }
+void CountWake() {
+    ++g_Wakes;
+    SetEvent(g_WakeSeen);
+}
 
 HANDLE FakeFindFirst(const char* path, BOOL subtree, DWORD filter) {
     g_Fake->paths.push_back(path);
@@ -61,11 +65,15 @@ HANDLE FakeFindFirst(const char* path, BOOL subtree, DWORD filter) {
     return event;
 }
 
-// Runs on the watcher thread.
+HANDLE g_Rearmed = nullptr;  // auto-reset, set after every re-arm
+
+// Runs on the watcher thread; counts the re-arm once it is done.
 BOOL FakeFindNext(HANDLE handle) {
+    BOOL rearmed = FALSE;
+    if (!(g_Fake->unrearmableDrives & (1u << (g_Fake->LetterOf(handle) - 'A')))) rearmed = ResetEvent(handle);
     ++g_Fake->rearms;
-    if (g_Fake->unrearmableDrives & (1u << (g_Fake->LetterOf(handle) - 'A'))) return FALSE;
-    return ResetEvent(handle);
+    SetEvent(g_Rearmed);
+    return rearmed;
 }
 
 BOOL FakeFindClose(HANDLE handle) {
@@ -100,6 +108,8 @@ protected:
         InitDeferredReleaseQueue();
         g_Fake = &fake_;
         g_Wakes = 0;
+        g_WakeSeen = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        g_Rearmed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         g_Upcalls.wakeMainLoop = CountWake;
         g_ChangeWatcherSeam.findFirstChangeNotification = FakeFindFirst;
         g_ChangeWatcherSeam.findNextChangeNotification = FakeFindNext;
@@ -112,18 +122,31 @@ protected:
         FreeDeferredReleaseQueue();
         ResetDriveTable();
         g_Fake = nullptr;
+        CloseHandle(g_WakeSeen);
+        g_WakeSeen = nullptr;
+        CloseHandle(g_Rearmed);
+        g_Rearmed = nullptr;
         g_RealHandles.clear();
         TaskSystemTest::TearDown();
     }
 
-    // A change on the drive; waits on the real clock until the watcher thread
-    // has woken the main loop for it (false after five seconds).
+    // A change on the drive; waits until the watcher thread has woken the
+    // main loop for it (false only when it hangs for a minute). The fake
+    // notification, unlike the system's, forgets a change made before the
+    // watcher re-armed it after the last wake: the change waits for that.
     bool Change(char letter) {
+        while (fake_.rearms.load() < changes_) {
+            if (WaitForSingleObject(g_Rearmed, 60000) != WAIT_OBJECT_0) return false;
+        }
         int before = g_Wakes.load();
         SetEvent(fake_.byLetter.at(letter));
-        for (int i = 0; i < 5000 && g_Wakes.load() == before; ++i) Sleep(1);
-        return g_Wakes.load() > before;
+        while (g_Wakes.load() == before) {
+            if (WaitForSingleObject(g_WakeSeen, 60000) != WAIT_OBJECT_0) return false;
+        }
+        ++changes_;
+        return true;
     }
+    int changes_ = 0;  // changes the watcher woke the loop for (each is re-armed once)
 
     FakeNotifications fake_;
 };
@@ -158,24 +181,29 @@ TEST_F(ChangeWatcherTest, AMissingDriveOfTheSystemIsLeftOutAndTheOthersAreWatche
 TEST_F(ChangeWatcherTest, AChangeMarksItsDriveAndWakesTheMainLoopOnce) {
     ChangeWatcher::Start((1u << kDriveC) | (1u << kDriveE));
     ASSERT_TRUE(Change('C'));
-    // The re-armed notification stays quiet until the next change.
-    Sleep(200);
-    EXPECT_EQ(1, g_Wakes.load());
-    EXPECT_EQ(1, fake_.rearms.load());
     EXPECT_EQ(1u << kDriveC, TakePendingDriveMask());
-
     ASSERT_TRUE(Change('C'));
     EXPECT_EQ(1u << kDriveC, TakePendingDriveMask());
+
+    // A later change on E is the marker: the thread takes the lowest handle
+    // that is set, so a notification of C left set would keep waking the loop
+    // and E's wake would come among many. Stop lets the thread finish E.
+    ASSERT_TRUE(Change('E'));
+    ChangeWatcher::Stop();
+    EXPECT_EQ(3, g_Wakes.load());
+    EXPECT_EQ(3, fake_.rearms.load());
+    EXPECT_EQ(1u << kDriveE, TakePendingDriveMask());
 }
 
 TEST_F(ChangeWatcherTest, ANotificationThatCannotBeRearmedIsNotWaitedForAgain) {
     fake_.unrearmableDrives = 1u << kDriveC;
     ChangeWatcher::Start((1u << kDriveC) | (1u << kDriveE));
     ASSERT_TRUE(Change('C'));
-    // Its event stays set; waiting on it again would spin the thread.
-    Sleep(200);
-    EXPECT_EQ(1, g_Wakes.load());
+    // Its event stays set; waiting on it again would spin the thread, and a
+    // later change on E would then come among many wakes.
     ASSERT_TRUE(Change('E'));
+    ChangeWatcher::Stop();
+    EXPECT_EQ(2, g_Wakes.load());
     EXPECT_EQ((1u << kDriveC) | (1u << kDriveE), TakePendingDriveMask());
 }
 

@@ -9,7 +9,6 @@ is made in the drive's root."""
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import winerun  # noqa: E402
@@ -41,22 +40,43 @@ def read_line(probe, expected_start, seen):
     return dict(part.split("=", 1) for part in line.split() if "=" in part)
 
 
+def read_reread(watch, seen):
+    """The lines of velfs watch up to and with the next "reread"."""
+    lines = []
+    while not lines or lines[-1] != "reread":
+        line = watch.stdout.readline().decode("latin-1")
+        if not line:
+            break
+        lines.append(line.rstrip("\n"))
+    seen.extend(lines)
+    return lines
+
+
 def check_velfs_watch(args, letter, scratch, seen):
     """velfs watch: the layer starts the watcher on the drives it opens, and
-    the job's re-read of the root shows both changes of one second once."""
+    the job's re-read of the root shows both changes made together once.
+    The re-read of a later change proves that no second re-read of the
+    first two came between (the job's timing itself is tested with a fake
+    clock in change_watcher_test)."""
     velfs = winerun.built_program(args, os.path.join("tools", "velfs", "velfs.exe"))
     wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
-    watch = subprocess.Popen([wine_run, args.build_dir, velfs, "--no", "watch", letter.upper() + ":", "6"],
-                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    # Ends after the two re-reads; the time limit only catches a hang.
+    watch = subprocess.Popen([wine_run, args.build_dir, velfs, "--no", "watch", "-n", "2", letter.upper() + ":",
+                              "120"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     read_line(watch, "watching " + letter.upper() + ":", seen)
     os.mkdir(os.path.join(scratch, "four"))
-    time.sleep(0.5)
     os.mkdir(os.path.join(scratch, "five"))
-    out, err = watch.communicate(timeout=120)
-    lines = out.decode("latin-1").split("\n")
-    seen.extend(lines)
-    if watch.returncode != 0 or lines != ["+ five", "+ four", "reread", ""]:
+    first = read_reread(watch, seen)
+    if first == ["+ five", "+ four", "reread"]:
+        os.mkdir(os.path.join(scratch, "six"))
+        second = read_reread(watch, seen)
+    out, err = watch.communicate(timeout=150)
+    seen.extend(out.decode("latin-1").split("\n"))
+    if first != ["+ five", "+ four", "reread"]:
         fail("velfs watch must show one re-read with both new entries (exit code %d)" % watch.returncode,
+             "\n".join(seen) + "\n" + err.decode("latin-1"))
+    if watch.returncode != 0 or second != ["+ six", "reread"] or out:
+        fail("the next re-read must show only the later change (exit code %d)" % watch.returncode,
              "\n".join(seen) + "\n" + err.decode("latin-1"))
 
 
@@ -91,14 +111,18 @@ def main():
         if int(changed["mask"], 16) != drive_bit or changed["wakes"] != "1":
             fail("one change must mark the drive and wake the main loop once: " + seen[-1])
 
-        # Two changes within a second: the job re-reads the drive once.
+        # Two changes together: the job re-reads the drive once.
         read_line(probe, "job", seen)
         os.mkdir(os.path.join(scratch, "two"))
-        time.sleep(0.5)
         os.mkdir(os.path.join(scratch, "three"))
         reread = read_line(probe, "rereads", seen)
         if reread["rereads"] != "1" or sorted(reread["added"].split(",")) != ["one", "three", "two"]:
-            fail("two changes within a second must give one re-read with both: " + seen[-1])
+            fail("two changes together must give one re-read with both: " + seen[-1])
+        # A later change is re-read next: no other re-read came before it.
+        os.mkdir(os.path.join(scratch, "last"))
+        marker = read_line(probe, "marker", seen)
+        if marker["rereads"] != "2" or marker["added"] != "last":
+            fail("the next re-read must be the later change's alone: " + seen[-1])
 
         stopped = read_line(probe, "stopped", seen)
         if stopped["thread-ended"] != "1" or stopped["open-handles"] != "0":

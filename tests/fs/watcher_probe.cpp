@@ -5,6 +5,9 @@
 //   changed mask=MASK wakes=N          (one change, the job not running)
 //   job                                (the job runs now; two more changes)
 //   rereads=N added=NAME,NAME,...      (re-reads of the root listing)
+//   marker rereads=N added=NAME        (re-reads up to that of one more change,
+//                                       "last", and what came after the three)
+// Every wait ends on the event it waits for; its minute only catches a hang.
 //   stopped thread-ended=0|1 open-handles=N
 #include <windows.h>
 
@@ -50,17 +53,26 @@ void Say(const char* format, unsigned a, unsigned b) {
     fflush(stdout);
 }
 
-// Collects the pending drive mask for up to limitMs, or until it is not 0
-// when untilSet is given.
-uint32_t CollectPending(DWORD limitMs, bool untilSet) {
+constexpr DWORD kHangMs = 60000;
+
+// Collects the pending drive mask until a drive is marked and the main loop
+// was woken, or a minute passed.
+uint32_t CollectPending() {
     uint32_t mask = 0;
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < limitMs) {
+    while (GetTickCount() - start < kHangMs) {
         mask |= TakePendingDriveMask();
-        if (untilSet && mask) break;
+        if (mask && g_Wakes > 0) break;
         Sleep(10);
     }
     return mask;
+}
+
+bool WasAdded(const char* name) {
+    for (const std::string& added : g_Added) {
+        if (added == name) return true;
+    }
+    return false;
 }
 
 // The main task lets the job run for ms milliseconds.
@@ -111,19 +123,25 @@ int main(int argc, char** argv) {
     ChangeWatcher::Start(asked);
     Say("ready watched=%x asked=%x\n", ChangeWatcher::WatchedDriveMask(), asked);
 
-    uint32_t changed = CollectPending(15000, true);
-    changed |= CollectPending(1000, false);
+    uint32_t changed = CollectPending();
     Say("changed mask=%x wakes=%u\n", changed, static_cast<unsigned>(g_Wakes));
 
     StartFileSystemJobTask();
     Say("job\n", 0, 0);
     DWORD start = GetTickCount();
-    while (g_Added.size() < 3 && GetTickCount() - start < 15000) RunTasks(50);
-    // A second re-read would come within this time.
-    RunTasks(3000);
+    while (g_Added.size() < 3 && GetTickCount() - start < kHangMs) RunTasks(50);
     std::string added;
     for (const std::string& name : g_Added) added += (added.empty() ? "" : ",") + name;
     printf("rereads=%d added=%s\n", g_Rereads, added.c_str());
+    fflush(stdout);
+    // The check now makes "last": a second re-read of the first changes would
+    // come before the re-read that shows it.
+    size_t before = g_Added.size();
+    start = GetTickCount();
+    while (!WasAdded("last") && GetTickCount() - start < kHangMs) RunTasks(50);
+    added.clear();
+    for (size_t i = before; i < g_Added.size(); ++i) added += (added.empty() ? "" : ",") + g_Added[i];
+    printf("marker rereads=%d added=%s\n", g_Rereads, added.c_str());
     fflush(stdout);
 
     HANDLE thread = nullptr;

@@ -12,10 +12,12 @@ import sys
 # check (cmake/VelwinBuild.cmake and native/CMakeLists.txt).
 SKIPPED = 77
 
-# The Debian package of each tool that is not named after its package.
+# The Debian package of each tool that is not named after its package. Every
+# tool is called by the name its own package gives it: "lhasa" and "jlha",
+# never "lha", which Debian's alternatives point at whichever of the two was
+# installed first.
 PACKAGES = {
     "7z": "p7zip-full",
-    "lha": "lhasa",
     "lsar": "unar",
     "bsdtar": "libarchive-tools",
     "jlha": "jlha-utils",
@@ -25,6 +27,12 @@ PACKAGES = {
     "cmp": "diffutils",
     "xclip": "xclip",
     "Xvfb": "xvfb",
+    "import": "imagemagick",
+    "convert": "imagemagick",
+    "identify": "imagemagick",
+    "xwininfo": "x11-utils",
+    "xprop": "x11-utils",
+    "xwd": "x11-apps",
 }
 for _mtool in ("mformat", "minfo", "mdir", "mcopy", "mtype", "mmd", "mlabel"):
     PACKAGES[_mtool] = "mtools"

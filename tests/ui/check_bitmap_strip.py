@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import winerun  # noqa: E402
-from check_uidemo import DemoLog, end_uidemo, pixel, prepare_window_check, screenshot, start_uidemo  # noqa: E402
+from check_uidemo import SETTLE_SECONDS, DemoLog, end_uidemo, pixel, prepare_window_check, screenshot, start_uidemo  # noqa: E402,E501
 
 TOOLS = ["import", "convert"]
 INK, DIMMED, WHITE, BACKGROUND = "000000", "808080", "ffffff", "background"
@@ -70,30 +70,48 @@ def main():
     failures = []
     try:
         log.wait_for(lambda ls: "ready" in ls, "ready")
-        time.sleep(1)  # the first paints
         origin, background, glyphs, cells = parse(log.lines())
         if origin is None:
             raise SystemExit("uidemo logged no strip window")
         if background in (INK, DIMMED, WHITE):
             failures.append("the background %s cannot be told from the strip's colours" % background)
-        image = screenshot(folder, "root-strip")
 
-        def expect(what, x, y, colour):
-            want = background if colour == BACKGROUND else colour
-            got = pixel(image, origin[0] + x, origin[1] + y)
-            if got != want:
-                failures.append("%s at %d, %d: %s, expected %s" % (what, x, y, got, want))
+        def samples(image):
+            """The differences between the screenshot and the drawing."""
+            found = []
 
-        seen = set()
-        for character, x, y, width in glyphs:
-            for dx, dy, colour in GLYPH_SAMPLES.get(character, []):
-                expect("glyph %r (%d, %d)" % (character, dx, dy), x + dx, y + dy, colour)
-            for dy in range(9):
-                expect("gap after %r" % character, x + width, y + dy, BACKGROUND)
-            seen.add(character)
-        for name, (x, y) in cells.items():
-            for dx, dy, colour in CELL_SAMPLES[name]:
-                expect("cell %s (%d, %d)" % (name, dx, dy), x + dx, y + dy, colour)
+            def expect(what, x, y, colour):
+                want = background if colour == BACKGROUND else colour
+                got = pixel(image, origin[0] + x, origin[1] + y)
+                if got != want:
+                    found.append("%s at %d, %d: %s, expected %s" % (what, x, y, got, want))
+
+            for character, x, y, width in glyphs:
+                for dx, dy, colour in GLYPH_SAMPLES.get(character, []):
+                    expect("glyph %r (%d, %d)" % (character, dx, dy), x + dx, y + dy, colour)
+                for dy in range(9):
+                    expect("gap after %r" % character, x + width, y + dy, BACKGROUND)
+            for name, (x, y) in cells.items():
+                for dx, dy, colour in CELL_SAMPLES[name]:
+                    expect("cell %s (%d, %d)" % (name, dx, dy), x + dx, y + dy, colour)
+            return found
+
+        # The X server shows the first paint a little after the log: the
+        # screenshot is taken again until the strip's first samples show,
+        # or the settle time is over; then every sample is compared.
+        sampled = [glyph for glyph in glyphs if GLYPH_SAMPLES.get(glyph[0])][:1]
+        first = [(x + dx, y + dy, colour) for character, x, y, width in sampled
+                 for dx, dy, colour in GLYPH_SAMPLES[character]]
+        deadline = time.time() + SETTLE_SECONDS
+        while True:
+            image = screenshot(folder, "root-strip")
+            shown = all(pixel(image, origin[0] + x, origin[1] + y) == (background if colour == BACKGROUND else colour)
+                        for x, y, colour in first)
+            if shown or time.time() > deadline:
+                break
+            time.sleep(0.5)
+        failures.extend(samples(image))
+        seen = {character for character, _, _, _ in glyphs}
         for character in GLYPH_SAMPLES:
             if character not in seen:
                 failures.append("glyph %r was not drawn" % character)

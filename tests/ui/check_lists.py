@@ -19,7 +19,12 @@ import check_uidemo as demo  # noqa: E402
 import winerun  # noqa: E402
 
 ROWS = 10000
-QUIET_SECONDS = 0.8
+RIGHT_PRESS = 0x202
+# The list forgets what was typed after this long without a key (the list's
+# kTypeAheadMs with a margin): the check waits it out where a new search must
+# begin. It counts from when the log showed the last key's result, so the
+# pause between the two keys as the list sees them is never shorter.
+TYPE_AHEAD_SECONDS = 1.2
 WORDS = ["Alder", "Birch", "Cedar", "Dogwood", "Elm", "Fir", "Ginkgo", "Hazel", "Ilex", "Juniper", "Kauri",
          "Larch", "Maple", "Nutmeg", "Oak", "Pine", "Quince", "Rowan", "Spruce", "Teak", "Ulmus", "Vine",
          "Walnut", "Xylosma", "Yew", "Zelkova"]
@@ -79,12 +84,42 @@ def main():
         def row_pixel(image, row):
             return demo.pixel(image, *screen(pane[2] - 3, pane[1] + row * pitch + 1))
 
+        # A right click on the window's empty corner below the slider is the
+        # marker: the window takes input in order, so what the input before
+        # it did is in the log once the marker's press is. It does nothing
+        # else; a press the X server drops is sent again.
+        marker = screen(slider[0] + 130, slider[3] + 100)
+        window_id = int(window[1])
+
+        def marker_presses(ls):
+            return sum(1 for line in ls if line.startswith("input ") and int(line.split()[1], 16) == RIGHT_PRESS
+                       and int(line.split()[4]) == window_id)
+
+        def settle():
+            """The log once everything sent before has been handled."""
+            before = marker_presses(log.lines())
+            for attempt in range(3):
+                xdotool("mousemove", *marker, "click", 3)
+                ls = log.wait_for(lambda ls: marker_presses(ls) > before, "the marker click", required=attempt == 2)
+                if ls:
+                    return ls
+            return log.lines()
+
         def state_after(name, steps, condition):
             if steps:
                 xdotool(*steps)
             log.wait_for(lambda ls: condition(list_state(ls)), name, required=False)
-            time.sleep(QUIET_SECONDS)
-            return list_state(log.lines())
+            return list_state(settle())
+
+        def shot_until(name, shows):
+            """A screenshot taken again until shows(image) or the settle time
+            is over: the X server shows a paint a little after the log."""
+            deadline = time.time() + demo.SETTLE_SECONDS
+            while True:
+                image = shot(name)
+                if shows(image) or time.time() > deadline:
+                    return image
+                time.sleep(0.3)
 
         def expect_state(name, got, current=None, top=None):
             if current is not None and got[0] != current:
@@ -98,8 +133,8 @@ def main():
                 failures.append("%s: row %d shows %s, expected the %s colour %s" %
                                 (name, row, got, colour, colours[colour]))
 
-        time.sleep(1.0)
-        image = shot("start")
+        image = shot_until("start", lambda image: row_pixel(image, 0) == colours["current"] and
+                           row_pixel(image, 3) == colours["marked"])
         expect_colour("the current row", image, 0, "current")
         expect_colour("a marked row", image, 3, "marked")
         if row_pixel(image, 1) != colours["window"]:
@@ -135,13 +170,16 @@ def main():
             failures.append("a plain click on row 2 gave marks %s, expected item 2 marked" % last(log.lines(), "marks"))
         got = state_after("Down", ["key", "Down"], lambda s: s[0] == 3)
         expect_state("Down", got, current=3, top=0)
-        expect_colour("the current marked row", shot("current-marked"), 3, "currentmarked")
+        expect_colour("the current marked row",
+                      shot_until("current-marked", lambda image: row_pixel(image, 3) == colours["currentmarked"]),
+                      3, "currentmarked")
         got = state_after("PgDn", ["key", "Next"], lambda s: s[0] != 3)
         expect_state("PgDn", got, current=3 + visible - 1)
         got = state_after("End", ["key", "End"], lambda s: s[0] == ROWS - 1)
         expect_state("End", got, current=ROWS - 1, top=ROWS - visible)
-        image = shot("end")
-        face = demo.pixel(image, *screen((bar[0] + bar[2]) // 2, bar[3] - 3))
+        track_end = screen((bar[0] + bar[2]) // 2, bar[3] - 3)
+        image = shot_until("end", lambda image: demo.pixel(image, *track_end) == colours["face"])
+        face = demo.pixel(image, *track_end)
         if face != colours["face"]:
             failures.append("after End the track's end shows %s, not the thumb's face %s" % (face, colours["face"]))
         if got[2] + got[3] != bar[3] - bar[1] + 1:
@@ -154,28 +192,27 @@ def main():
         expect_state("typing c", got, current=2)
         got = state_after("c twice", ["key", "--delay", "100", "c", "c"], lambda s: s[0] == 54)
         expect_state("c again within a second, twice", got, current=54)
-        time.sleep(1.2)
+        time.sleep(TYPE_AHEAD_SECONDS)
         got = state_after("typing Shift+C", ["key", "shift+c"], lambda s: s[0] == 28)
         expect_state("Shift+C searches backwards", got, current=28)
 
-        # A held down arrow scrolls on.
+        # A held down arrow scrolls on: it is held until the list moved five
+        # rows, however long that takes.
         top_before = list_state(log.lines())[1]
         down_arrow = screen((bar[0] + bar[2]) // 2, bar[3] + 1 + arrow_height // 2)
         xdotool("mousemove", *down_arrow, "mousedown", 1)
-        time.sleep(1.5)
+        log.wait_for(lambda ls: list_state(ls)[1] >= top_before + 5, "a held arrow", required=False)
         xdotool("mouseup", 1)
-        time.sleep(QUIET_SECONDS)
+        got = list_state(settle())
         shot("arrow-held")
-        got = list_state(log.lines())
         if got[1] < top_before + 5:
-            failures.append("holding the down arrow for 1.5 s moved the top from %d to %d only" % (top_before, got[1]))
+            failures.append("holding the down arrow moved the top from %d to %d only" % (top_before, got[1]))
 
         # A click on the track below the thumb pages once.
         top_before, thumb_y = got[1], got[2]
         below = screen((bar[0] + bar[2]) // 2, bar[1] + thumb_y + got[3] + 10)
         xdotool("mousemove", *below, "click", 1)
-        time.sleep(QUIET_SECONDS)
-        got = list_state(log.lines())
+        got = list_state(settle())
         if got[1] != top_before + visible - 1:
             failures.append("a track click moved the top from %d to %d, expected a page of %d" %
                             (top_before, got[1], visible - 1))
@@ -186,14 +223,14 @@ def main():
                 "mousemove_relative", "--", 0, 40)
         time.sleep(0.3)
         xdotool("mouseup", 1)
-        time.sleep(QUIET_SECONDS)
-        got = list_state(log.lines())
-        image = shot("thumb-dragged")
+        got = list_state(settle())
+        thumb_centre = screen((bar[0] + bar[2]) // 2, bar[1] + got[2] + got[3] // 2)
+        image = shot_until("thumb-dragged", lambda image: demo.pixel(image, *thumb_centre) == colours["face"])
         expected_y = (bar[3] - bar[1] + 1 - got[3]) * got[1] // (ROWS - visible)
         if abs(got[2] - expected_y) > 1:
             failures.append("after the drag the thumb is logged at %d, expected %d for top %d" %
                             (got[2], expected_y, got[1]))
-        face = demo.pixel(image, *screen((bar[0] + bar[2]) // 2, bar[1] + got[2] + got[3] // 2))
+        face = demo.pixel(image, *thumb_centre)
         if face != colours["face"]:
             failures.append("the dragged thumb does not show at its logged place (%s)" % face)
         if got[1] < 1000:
@@ -220,14 +257,15 @@ def main():
         drag_state = "0" if was_marked else "1"
         xdotool("mousemove", *screen(pane[0] + 20, pane[1] + 2 * pitch + 2), "mousedown", 1,
                 "mousemove", *screen(pane[0] + 20, pane[1] + 6 * pitch), "mousemove", *screen(pane[0] + 20, pane[3] + 30))
-        time.sleep(1.5)
-        image = shot("drag-marking")
+        # Held below the list until it scrolled five rows, however long that takes.
+        log.wait_for(lambda ls: list_state(ls)[1] >= top + 5, "the list scrolling under a held drag", required=False)
+        shot("drag-marking")
         xdotool("mouseup", 1)
         log.wait_for(lambda ls: last(ls, "marks") and int(last(ls, "marks")[1]) == top + 2, "the dragged range",
                      required=False)
-        time.sleep(QUIET_SECONDS)
-        marks = last(log.lines(), "marks")
-        got = list_state(log.lines())
+        lines = settle()
+        marks = last(lines, "marks")
+        got = list_state(lines)
         if got[1] < top + 5:
             failures.append("a drag held below the list moved the top from %d to %d only" % (top, got[1]))
         if marks is None or int(marks[1]) != start or int(marks[2]) < top + visible + 4 or marks[3] != drag_state:
@@ -255,17 +293,15 @@ def main():
 
         # The grid: caret keys move the caret and the view follows.
         xdotool("mousemove", *screen(grid[0] + 10, grid[1] + 10), "click", 1)
-        time.sleep(QUIET_SECONDS)
+        settle()
         for _ in range(3):
             xdotool("key", "Down")
         xdotool("key", "Right")
-        time.sleep(QUIET_SECONDS)
-        caret = last(log.lines(), "grid")
+        caret = last(settle(), "grid")
         if caret is None or caret[2:4] != ["1", "3"] or caret[-1] != "1":
             failures.append("three Down and one Right in the grid gave %s, expected caret 1 3 shown" % caret)
         xdotool("key", "Next", "Next", "Next", "Next", "Next", "Next", "Next", "Next")
-        time.sleep(QUIET_SECONDS)
-        caret = last(log.lines(), "grid")
+        caret = last(settle(), "grid")
         if caret is None or int(caret[6]) == 0:
             failures.append("paging the grid's caret down did not scroll the view: %s" % caret)
         shot("grid")
@@ -295,7 +331,7 @@ def main():
 
         # The click makes the root current and gives the tree the focus.
         xdotool("mousemove", *screen(tree[0] + 60, tree[1] + 4), "click", 1)
-        time.sleep(QUIET_SECONDS)
+        settle()
         xdotool("key", "Down", "Down", "Down", "Down", "plus")
         log.wait_for(lambda ls: last(ls, "tree") and last(ls, "tree")[1] == "expanded", "the tree's '+'",
                      required=False)

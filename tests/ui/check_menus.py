@@ -19,7 +19,7 @@ import winerun  # noqa: E402
 # The demo's menu: File (Open 101, Save 201, separator, Exit 301), Edit
 # (Copy 102, grayed Paste 202, More 302 with Deep 10302), Help 3.
 FILE, EDIT, HELP = 0, 1, 2
-QUIET_SECONDS = 1.0
+HELP_CODE = 3
 
 
 def fields(line):
@@ -94,6 +94,20 @@ def main():
         demo.xdotool("mousemove", *inside, "click", 1)
         time.sleep(0.5)
 
+        def codes_since(before_codes, name):
+            """The codes the window got after before_codes, up to a click on
+            Help, the marker: the window takes its menu codes in order, so
+            nothing more may follow what came before Help's code. The codes
+            the case expects have arrived before the marker is clicked."""
+            at_marker = len(menu_codes(log.lines()))
+            # Near Help's right end, away from where a case clicks it: two
+            # clicks in one place would make a double click.
+            help_rect = bar_items(log)[HELP]
+            demo.xdotool("mousemove", help_rect[2] - 4, (help_rect[1] + help_rect[3]) // 2, "click", 1)
+            lines = log.wait_for(lambda ls: len(menu_codes(ls)) > at_marker and menu_codes(ls)[-1] == HELP_CODE,
+                                 name + ": the code of Help, the marker")
+            return menu_codes(lines)[len(before_codes):-1]
+
         def pick(name, open_steps, item_position, expected):
             before_lines = log.lines()
             before_popups = popups_opened(before_lines)
@@ -108,10 +122,12 @@ def main():
             shot = demo.screenshot(folder, "menu-" + name.replace(" ", "-"))
             rect, _ = items[item_position]
             demo.xdotool("mousemove", *centre(rect), "click", 1)
-            if expected is not None:
+            if expected is None:
+                # A grayed item leaves the popup open.
+                demo.xdotool("key", "Escape", "key", "Escape")
+            else:
                 log.wait_for(lambda ls: len(menu_codes(ls)) > len(before_codes), name + ": a menu code")
-            time.sleep(QUIET_SECONDS)
-            got = menu_codes(log.lines())[len(before_codes):]
+            got = codes_since(before_codes, name)
             want = [] if expected is None else [expected]
             if got != want:
                 failures.append("%s: the window got menu codes %s, expected %s" % (name, got, want))
@@ -129,13 +145,13 @@ def main():
             if items[2][1] != 0:
                 failures.append("the item before Exit is no separator: %s" % (items[2],))
         pick("click Edit then grayed Paste", ["mousemove", *centre(bar[EDIT]), "click", 1], 1, None)
-        demo.xdotool("key", "Escape", "key", "Escape")
         time.sleep(0.5)
 
+        # Help on the bar gives its code at once (and so serves as the marker).
         before = menu_codes(log.lines())
         demo.xdotool("mousemove", *centre(bar[HELP]), "click", 1)
         log.wait_for(lambda ls: len(menu_codes(ls)) > len(before), "Help: a menu code")
-        if menu_codes(log.lines())[len(before):] != [3]:
+        if codes_since(before, "Help") != [HELP_CODE]:
             failures.append("Help on the bar gave %s, expected [3]" % menu_codes(log.lines())[len(before):])
 
         keyed = [("Alt+E then C", ["alt+e", "c"], 102), ("Alt+F then X", ["alt+f", "x"], 301),
@@ -148,8 +164,7 @@ def main():
                 demo.xdotool("key", key)
                 time.sleep(0.4)
             log.wait_for(lambda ls: len(menu_codes(ls)) > len(before), name + ": a menu code")
-            time.sleep(QUIET_SECONDS)
-            got = menu_codes(log.lines())[len(before):]
+            got = codes_since(before, name)
             if got != [code]:
                 failures.append("%s: the window got %s, expected [%d]" % (name, got, code))
         demo.screenshot(folder, "menus-end")

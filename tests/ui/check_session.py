@@ -17,7 +17,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import winerun  # noqa: E402
 
 PROBE = "tests/ui/session_probe.exe"
-SETTLE_SECONDS = 30
+# Each wait ends on the line or exit it waits for; this limit only catches a
+# hang (Wine starts programs slowly on a loaded machine).
+SETTLE_SECONDS = 120
 
 
 class Instance:
@@ -74,7 +76,7 @@ def check_hand_over(args, folder, failures):
             ("second", ["one", "two three"], "handed [one two three]"),
             ("no-arguments", [], "handed []"),
         ]
-        for name, extra, wanted in cases:
+        for number, (name, extra, wanted) in enumerate(cases, 1):
             second = Instance(args, folder, name, extra)
             code = second.exit_code()
             second.stop()
@@ -82,8 +84,9 @@ def check_hand_over(args, folder, failures):
                 failures.append("%s: exit %s, log %s" % (name, code, second.lines()))
             if not running.wait_for(wanted):
                 failures.append("%s: the running instance logged %s" % (name, running.lines()))
-        if running.lines().count("forward") < 2:
-            failures.append("the running instance did not come forward: %s" % running.lines())
+            # Its window comes forward after it logged the hand-over.
+            if not running.wait_for("forward", number):
+                failures.append("%s: the running instance did not come forward: %s" % (name, running.lines()))
 
         out = os.path.join(folder, "bad-blocks.txt")
         result = winerun.run_windows(args, PROBE, ["--post-bad-blocks", winerun.windows_path(args.build_dir, running.log),
@@ -124,18 +127,21 @@ def check_started_together(args, folder, failures):
         deadline = time.time() + SETTLE_SECONDS
         while time.time() < deadline and sum(p.process.poll() is not None for p in pair) < 1:
             time.sleep(0.1)
-        time.sleep(1)
         gone = [p for p in pair if p.process.poll() is not None]
-        staying = [p for p in pair if p.process.poll() is None]
-        if len(gone) != 1 or len(staying) != 1:
-            failures.append("started together: %d ended, %d running" % (len(gone), len(staying)))
+        if len(gone) != 1:
+            failures.append("started together: %d ended" % len(gone))
             return
+        staying = [p for p in pair if p is not gone[0]][0]
         if gone[0].process.returncode != 0 or gone[0].lines() != ["handed over"]:
             failures.append("started together: the second ended with %s, log %s"
                             % (gone[0].process.returncode, gone[0].lines()))
-        if not staying[0].wait_for("handed [together]"):
-            failures.append("started together: the running one logged %s" % staying[0].lines())
-        check_end_accepted(args, staying[0], failures, "started together")
+        # The other one took the hand-over, so it runs on (until the session
+        # ends below), whatever the machine's speed.
+        if not staying.wait_for("handed [together]") or staying.process.poll() is not None:
+            failures.append("started together: the running one logged %s, ended %s"
+                            % (staying.lines(), staying.process.poll()))
+            return
+        check_end_accepted(args, staying, failures, "started together")
     finally:
         for p in pair:
             p.stop()

@@ -10,13 +10,12 @@ Screenshots stay in the build folder (test-scratch/uidemo-tips/)."""
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import winerun  # noqa: E402
 from check_uidemo import (DemoLog, end_demo, pixel, prepare_window_check, report, run,  # noqa: E402
-                          screenshot, start_uidemo)
+                          screenshot, settled, start_uidemo)
 
 TOOLS = ["xdotool", "xwininfo", "import", "convert"]
 
@@ -86,12 +85,14 @@ def check_tips(log, failures, folder, page):
             failures.append("tool %d: tip text %r, expected %r" % (tool, text, EXPECTED_TIPS[tool]))
         if tool >= DRIVE_TIP_BASE and not text:
             failures.append("tool %d: the tip asked of the window has no text" % tool)
-        time.sleep(0.3)
         left, top, right, bottom = frame
         want = (left, top, right - left, bottom - top)
-        if want not in mapped_windows():
+        # The X server maps the tip's window a little after the log.
+        if want not in settled(mapped_windows, lambda windows: want in windows):
             failures.append("tool %d: no X window at the tip's place %s" % (tool, want))
-        image = screenshot(folder, "tip-%d" % tool)
+        # ... and shows its paint later still.
+        image = settled(lambda: screenshot(folder, "tip-%d" % tool),
+                        lambda shot: pixel(shot, left + 2, top + 2) == infobk)
         inside = pixel(image, left + 2, top + 2)
         if inside != infobk:
             failures.append("tool %d: tip background %s, expected the tip colour %s" % (tool, inside, infobk))
@@ -130,8 +131,8 @@ def check_drops(log, failures, page):
         ("outside every area", 280, 240, None),
         ("the caption: the whole window", 150, -8, WHOLE_WINDOW),
     ]
-    for name, x, y, expected in cases:
-        before_drops = len(drop_lines(log.lines()))
+
+    def drag_to(x, y, name):
         before_releases = sum(1 for line in log.lines() if line.startswith("released "))
         tx, ty = client[0] + x, client[1] + y
         steps = ["mousemove", str(sx), str(sy), "mousedown", "1", "sleep", "0.2"]
@@ -141,10 +142,28 @@ def check_drops(log, failures, page):
         run(None, ["xdotool"] + steps)
         log.wait_for(lambda ls: sum(1 for line in ls if line.startswith("released ")) > before_releases,
                      "the release of the drag to " + name)
-        if expected is not None:
-            log.wait_for(lambda ls: len(drop_lines(ls)) > before_drops, "a drop on " + name)
-        time.sleep(1)  # nothing more may follow
-        got = drop_lines(log.lines())[before_drops:]
+
+    # Nothing more may follow a case: the drops are delivered by tasks in
+    # the order of the releases, so a drag to a point of the first area that
+    # no case uses is the marker, and what came before its drop is the case's.
+    marker_x, marker_y = 34, 84
+    marker_area, marker_corner = area_under(page, marker_x, marker_y)
+    marker_drop = (window, str(marker_area), str(marker_x - marker_corner[0]), str(marker_y - marker_corner[1]))
+
+    def marker_index(drops):
+        for index, drop in enumerate(drops):
+            if drop[:4] == marker_drop:
+                return index
+        return None
+
+    for name, x, y, expected in cases:
+        before_drops = len(drop_lines(log.lines()))
+        drag_to(x, y, name)
+        drag_to(marker_x, marker_y, "the marker after " + name)
+        lines = log.wait_for(lambda ls: marker_index(drop_lines(ls)[before_drops:]) is not None,
+                             "the marker's drop after " + name)
+        got = drop_lines(lines)[before_drops:]
+        got = got[:marker_index(got)]
         if expected is None:
             if got:
                 failures.append("%s: dropped %s, expected nothing" % (name, got))
@@ -167,7 +186,6 @@ def main():
     failures = []
     try:
         log.wait_for(lambda ls: "ready" in ls, "ready")
-        time.sleep(1)  # the first paints
         page = page_of(log.lines())
         screenshot(folder, "root-start")
         check_tips(log, failures, folder, page)

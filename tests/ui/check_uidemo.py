@@ -17,7 +17,9 @@ import winerun  # noqa: E402
 
 PROGRAM = "tools/uidemo/uidemo.exe"
 TOOLS = ["xdotool", "xwininfo", "xprop", "import", "convert"]
-SETTLE_SECONDS = 20
+# Every wait ends on what it waits for; this limit only catches a hang (Wine
+# and the X server answer late on a loaded machine).
+SETTLE_SECONDS = 120
 LEFT_PRESS, LEFT_RELEASE = 0x201, 0x401
 RIGHT_PRESS, RIGHT_RELEASE = 0x202, 0x402
 LEFT_HELD_MOVE = 0x801
@@ -81,6 +83,17 @@ def xdotool(*steps):
     run(None, ["xdotool"] + [str(step) for step in steps])
 
 
+def settled(probe, done):
+    """probe() again and again until done(value) or the settle time is over;
+    the last value."""
+    deadline = time.time() + SETTLE_SECONDS
+    while True:
+        value = probe()
+        if done(value) or time.time() > deadline:
+            return value
+        time.sleep(0.2)
+
+
 def x_window(title):
     out = run(None, ["xdotool", "search", "--name", "^" + re.escape(title) + "$"], check=False).split()
     return out[0] if out else None
@@ -142,14 +155,18 @@ def centre(rect, client):
 
 
 def check_window_geometry_and_title(log, failures, window, title):
-    xid = x_window(title)
+    """The X window's geometry, once it agrees with the last logged frame
+    (the X server follows the program a little later)."""
+    xid = settled(lambda: x_window(title), lambda found: found)
     if not xid:
         failures.append("no X window titled %r" % title)
         return
-    layout, _ = log.last_layout(window)
-    got = geometry(xid)
-    left, top, right, bottom = layout["frame"]
-    want = {"x": left, "y": top, "w": right - left, "h": bottom - top}
+
+    def frame():
+        left, top, right, bottom = log.last_layout(window)[0]["frame"]
+        return {"x": left, "y": top, "w": right - left, "h": bottom - top}
+
+    got, want = settled(lambda: (geometry(xid), frame()), lambda pair: pair[0] == pair[1])
     if got != want:
         failures.append("%r: xwininfo %s, logged frame %s" % (title, got, want))
     name = run(None, ["xprop", "-id", xid, "WM_NAME"])
@@ -192,7 +209,10 @@ def input_events(lines):
     return events
 
 
-def check_input(log, failures, window, point):
+def check_input(log, failures, window, point, marker):
+    """Each mouse action gives exactly its input events: what came before a
+    right click in another window (marker: a screen point there), sent
+    after the action's events arrived, belongs to the action."""
     x, y = point
     cases = [
         ("left click", ["mousemove", str(x), str(y), "click", "1"], [LEFT_PRESS, LEFT_RELEASE]),
@@ -216,8 +236,7 @@ def check_input(log, failures, window, point):
                 break
             if len(input_events(log.lines())) > before:
                 log.wait_for(lambda ls: len(input_events(ls)) >= before + len(kinds), name)
-        time.sleep(0.3)  # nothing more may follow
-        got = input_events(log.lines())[before:]
+        got = events_before_marker(log, before, window, marker)
         if [e[0] for e in got] != kinds:
             failures.append("%s: input kinds %s, expected %s" % (name, [hex(e[0]) for e in got], [hex(k) for k in kinds]))
             continue
@@ -225,6 +244,28 @@ def check_input(log, failures, window, point):
             failures.append("%s: events for windows %s, expected %d" % (name, [e[3] for e in got], window))
         if (got[0][1], got[0][2]) != (x, y):
             failures.append("%s: press at %d,%d, expected %d,%d" % (name, got[0][1], got[0][2], x, y))
+
+
+def marker_index(events, window):
+    """Where the first right press in a window other than `window` lies."""
+    for index, event in enumerate(events):
+        if event[0] == RIGHT_PRESS and event[3] != window:
+            return index
+    return None
+
+
+def events_before_marker(log, before, window, marker):
+    """The input events from `before` up to the marker's right click, which
+    is sent again should the X server drop it."""
+    lines = None
+    for attempt in range(3):
+        xdotool("mousemove", marker[0], marker[1], "click", 3)
+        lines = log.wait_for(lambda ls: marker_index(input_events(ls)[before:], window) is not None,
+                             "the marker click", required=attempt == 2)
+        if lines:
+            break
+    events = input_events(lines)[before:]
+    return events[:marker_index(events, window)]
 
 
 def controls_of(lines):
@@ -301,10 +342,23 @@ def check_controls(log, failures):
     for name, action, expected in cases:
         before = len(loop_results(log.lines()))
         run(None, ["xdotool"] + action)
-        if expected:
-            log.wait_for(lambda ls: len(loop_results(ls)) >= before + len(expected), name)
-        time.sleep(1)  # nothing more may follow
-        got = loop_results(log.lines())[before:]
+        # Nothing more may follow: a click on a control the case leaves alone
+        # (away from its centre, so that the next press makes no double click
+        # with it) is the marker; what the loop gave before it is the case's.
+        marker = "1" if "3" in [entry[2] for entry in expected] or xy(3)[0] in action else "3"
+        at = [str(point[int(marker)][0] + 25), str(point[int(marker)][1] + 10)]
+
+        def marker_seen(ls):
+            results = loop_results(ls)[before:]
+            return results and results[-1][:3] == ("track", w, marker)
+
+        lines = None
+        for attempt in range(3):
+            run(None, ["xdotool", "mousemove"] + at + ["click", "1"])
+            lines = log.wait_for(marker_seen, name + ": the marker click", required=attempt == 2)
+            if lines:
+                break
+        got = loop_results(lines)[before:-1]
         if got != expected:
             failures.append("%s: the loop gave %s, expected %s" % (name, got, expected))
 
@@ -318,19 +372,21 @@ def main():
     failures = []
     try:
         log.wait_for(lambda ls: "ready" in ls, "ready")
-        time.sleep(1)  # the first paints
         titles = log.windows()
         fixed, resizable, path = 0, 1, 2
         for window, title in titles.items():
             check_window_geometry_and_title(log, failures, window, title)
         check_painted_cells(log, failures, folder, "root-start", list(titles))
 
+        # The marker of each input case: a right click in the path window.
+        layout, _ = log.last_layout(path)
+        marker = (layout["client"][0] + 40, layout["client"][1] + 20)
         layout, cells = log.last_layout(fixed)
-        check_input(log, failures, fixed, centre(cells[0]["rect"], layout["client"]))
+        check_input(log, failures, fixed, centre(cells[0]["rect"], layout["client"]), marker)
         # Input in a pane belongs to its window, at the same screen point.
         layout, cells = log.last_layout(resizable)
         pane_cell = [cell for cell in cells if cell["pane"] == 0][0]
-        check_input(log, failures, resizable, centre(pane_cell["rect"], layout["client"]))
+        check_input(log, failures, resizable, centre(pane_cell["rect"], layout["client"]), marker)
 
         check_controls(log, failures)
         screenshot(folder, "root-controls")
@@ -350,7 +406,6 @@ def main():
         steps += ["sleep", "0.4", "mouseup", "1"]
         run(None, ["xdotool"] + steps)
         log.wait_for(lambda ls: log.last_layout(resizable)[0]["width"] > old_width, "a wider layout")
-        time.sleep(0.5)
         check_window_geometry_and_title(log, failures, resizable, titles[resizable])
         check_painted_cells(log, failures, folder, "root-resized", [resizable])
 
@@ -362,18 +417,17 @@ def main():
         caption = [str(normal[0] + 100), str(normal[1] + 10)]
         run(None, ["xdotool", "mousemove"] + caption + ["click", "--repeat", "2", "--delay", "80", "1"])
         log.wait_for(lambda ls: log.last_layout(resizable)[0]["frame"] != normal, "a zoomed layout")
-        time.sleep(0.5)
         check_painted_cells(log, failures, folder, "root-zoomed", [resizable])
-        zoomed = geometry(xid)
         area = run(None, ["xwininfo", "-root"])
         screen = [int(re.search(key + r":\s+(\d+)", area).group(1)) for key in ("Width", "Height")]
+        zoomed = settled(lambda: geometry(xid), lambda g: (g["x"], g["y"], g["w"], g["h"]) == (0, 0, *screen))
         if (zoomed["x"], zoomed["y"], zoomed["w"], zoomed["h"]) != (0, 0, screen[0], screen[1]):
             failures.append("zoom: xwininfo %s, expected the whole %dx%d screen" % (zoomed, screen[0], screen[1]))
         check_window_geometry_and_title(log, failures, resizable, titles[resizable])
         run(None, ["xdotool", "mousemove", "100", "10", "click", "--repeat", "2", "--delay", "80", "1"])
         log.wait_for(lambda ls: log.last_layout(resizable)[0]["frame"] == normal, "the layout back at its old frame")
-        time.sleep(0.5)
-        back = geometry(xid)
+        back = settled(lambda: geometry(xid),
+                       lambda g: (g["x"], g["y"], g["x"] + g["w"], g["y"] + g["h"]) == tuple(normal))
         if (back["x"], back["y"], back["x"] + back["w"], back["y"] + back["h"]) != tuple(normal):
             failures.append("unzoom: xwininfo %s, expected frame %s" % (back, normal))
 
@@ -387,8 +441,8 @@ def main():
             steps += ["mousemove", str(left + 60 + d), str(top + 10 + d * 2 // 3), "sleep", "0.15"]
         steps += ["sleep", "0.4", "mouseup", "1"]
         run(None, ["xdotool"] + steps)
-        time.sleep(1)
-        moved = geometry(xid)
+        # The window follows the drag a little later: wait until it moved.
+        moved = settled(lambda: geometry(xid), lambda g: (g["x"], g["y"]) != (left, top))
         if not (left < moved["x"] <= left + 30 and top < moved["y"] <= top + 20):
             failures.append("caption drag: window at %d,%d, expected right of %d and below %d, at most 30,20 away" %
                             (moved["x"], moved["y"], left, top))
@@ -402,8 +456,7 @@ def main():
         log.wait_for(lambda ls: "destroyed %d" % path in ls, "the path window destroyed")
         if "event %d %d" % (path, CLOSE_REQUEST) not in log.lines():
             failures.append("no close request before the path window went")
-        time.sleep(0.5)
-        if x_window(titles[path]):
+        if settled(lambda: x_window(titles[path]), lambda found: not found):
             failures.append("the closed window is still on the display")
         screenshot(folder, "root-end")
     finally:

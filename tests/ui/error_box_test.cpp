@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kTextOk = 1, kTextCancel = 2, kTextYes = 3, kTextNo = 4, kTextRetry = 5;
 constexpr int kLowMemoryText = 10;
-constexpr int kWaitRounds = 400;  // of 25 ms: the box appears long before
+constexpr int kWaitRounds = 2400;  // of 25 ms: only a box that never comes takes them all
+// Fills every byte of the 64-bit slot, none of them 0.
+constexpr LONG_PTR kDialogUserValue = static_cast<LONG_PTR>(0x1122334455667788ll);
 
 enum class Answer { ClickButton, PressEnter, TabThenEnter };
 
@@ -26,7 +28,7 @@ struct SeenBox {
     std::vector<RECT> buttons;  // in the box's client coordinates
     RECT client = {};
     RECT frame = {};
-    LONG_PTR extraBytes = 0;
+    LONG_PTR dialogUser = 0;  // DWLP_USER read back after the test stored a value
     DWORD style = 0;
 };
 
@@ -63,7 +65,10 @@ DWORD WINAPI RespondToBox(void* argument) {
     r.seen.found = true;
     GetClientRect(box, &r.seen.client);
     GetWindowRect(box, &r.seen.frame);
-    r.seen.extraBytes = GetClassLongPtrA(box, GCL_CBWNDEXTRA);
+    // The dialog manager keeps its data in the window's extra bytes: its
+    // user slot must hold a whole pointer-size value.
+    SetWindowLongPtrA(box, DWLP_USER, kDialogUserValue);
+    r.seen.dialogUser = GetWindowLongPtrA(box, DWLP_USER);
     r.seen.style = static_cast<DWORD>(GetWindowLongA(box, GWL_STYLE));
     for (int id : r.buttonIds) {
         HWND button = GetDlgItem(box, id);
@@ -153,7 +158,7 @@ TEST_F(ErrorBoxTest, BoxIsCentredWithButtonsOfOneSizeAlongItsFoot) {
     Join(thread);
     const SeenBox& seen = responder.seen;
     ASSERT_TRUE(seen.found);
-    EXPECT_EQ(seen.extraBytes, 48);
+    EXPECT_EQ(seen.dialogUser, kDialogUserValue) << "the dialog manager's data has no room in the window";
     EXPECT_EQ(seen.style & (WS_POPUP | WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_POPUP | WS_CAPTION));
     const int frameCentreX = (seen.frame.left + seen.frame.right) / 2;
     EXPECT_LE(abs(frameCentreX - GetSystemMetrics(SM_CXSCREEN) / 2), 2);

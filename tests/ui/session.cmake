@@ -1,5 +1,5 @@
 vel_add_probe(session_probe SOURCES session_probe.cpp $<TARGET_OBJECTS:vel_global_new> LIBS vel_ui vel_foundation)
-vel_add_host_check(session_check SCRIPT check_session.py TIMEOUT 300)
+vel_add_host_check(session_check SCRIPT check_session.py TIMEOUT 600)
 if(VEL_TARGET_RUNS)
   vel_uses_display(session_check)
 endif()

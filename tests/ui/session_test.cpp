@@ -621,7 +621,12 @@ TEST_F(EndSessionTest, AStaleDecisionNeverAnswersTheNextQuery) {
     EXPECT_FALSE(query.answered) << "answered before the program decided";
     ProgramEndSequence();
     ASSERT_TRUE(g_UserInterfaceEnding);
-    Sleep(100);
+    // The end-session thread takes a sent message only where it pumps while
+    // it waits for the program's end, or after it answered: once this one
+    // came back, the query must still be held.
+    DWORD_PTR ignored = 0;
+    ASSERT_NE(SendMessageTimeoutA(query.window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored), 0);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "answered before the end";
     EXPECT_FALSE(query.answered) << "answered yes before the program had ended";
     FinishEndSession();
     EXPECT_EQ(Answer(), TRUE);

@@ -23,7 +23,7 @@ const VelfsCommand kVelfsCommands[] = {
     {"mkdir", "p", 1, -1, "[-p] DIRECTORY...", VelfsMakeDirectory},
     {"rmdir", "", 1, -1, "DIRECTORY...", VelfsRemoveDirectory},
     {"drives", "", 0, 0, "", VelfsDrives},
-    {"watch", "", 1, 2, "DRIVE: [SECONDS]", VelfsWatch},
+    {"watch", "n:", 1, 2, "[-n REREADS] DRIVE: [SECONDS]", VelfsWatch},
     {"mkimg", "", 2, 2, "IMAGE SIZE", VelfsMakeImage},
     {"label", "", 1, 2, "PATH [TEXT]", VelfsLabel},
     {"format", "v", 2, 2, "[-v] DRIVE: SIZE", VelfsFormat},

@@ -21,6 +21,11 @@ constexpr long kDefaultWatchSeconds = 10;
 constexpr long kMaxWatchSeconds = 3600;
 // How long the main task leaves the processor between turns of the job.
 constexpr DWORD kWatchTurnMs = 10;
+constexpr long kMaxRereads = 1000;
+
+// Re-reads of the listing that ended; the job counts them, the main task
+// reads them.
+long g_RereadsEnded = 0;
 
 void WriteEntryLine(const char* mark, const DirEntry* entry) {
     if (!entry) return;
@@ -44,6 +49,7 @@ int PrintListingEvent(uintptr_t, ListingEvent* event) {
         case kEventUpdateEnded:
             VelfsWriteText("reread\n");
             VelfsFlush();
+            ++g_RereadsEnded;
             break;
         default:
             break;
@@ -51,19 +57,21 @@ int PrintListingEvent(uintptr_t, ListingEvent* event) {
     return 0;
 }
 
-// SECONDS: decimal, 1 to kMaxWatchSeconds; -1 when it is not.
-long ParseSeconds(const char* text) {
+// A decimal count from 1 to most; -1 when the text is not one.
+long ParseCount(const char* text, long most) {
     char* end = nullptr;
-    long seconds = strtol(text, &end, 10);
-    if (end == text || *end != 0 || seconds < 1 || seconds > kMaxWatchSeconds) return -1;
-    return seconds;
+    long count = strtol(text, &end, 10);
+    if (end == text || *end != 0 || count < 1 || count > most) return -1;
+    return count;
 }
 
 }  // namespace
 
 int VelfsWatch(const VelfsArgs& args) {
-    long seconds = args.count > 1 ? ParseSeconds(args.operands[1]) : kDefaultWatchSeconds;
+    long seconds = args.count > 1 ? ParseCount(args.operands[1], kMaxWatchSeconds) : kDefaultWatchSeconds;
     if (seconds < 0) return VelfsFail(args.command, args.operands[1], "not a number of seconds from 1 to 3600", 0);
+    long rereads = args.Has('n') ? ParseCount(args.Value('n'), kMaxRereads) : 0;
+    if (rereads < 0) return VelfsFail(args.command, args.Value('n'), "not a number of re-reads from 1 to 1000", 0);
     VelfsPath path;
     if (!path.Open(args.command, args.operands[0])) return kVelfsFailed;
     int drive = DriveIndexOfRoot(path.full);
@@ -88,8 +96,9 @@ int VelfsWatch(const VelfsArgs& args) {
     VelfsWriteText(path.full.CStr());
     VelfsWriteText("\n");
     VelfsFlush();
+    g_RereadsEnded = 0;
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < static_cast<DWORD>(seconds) * 1000) {
+    while (GetTickCount() - start < static_cast<DWORD>(seconds) * 1000 && (!rereads || g_RereadsEnded < rereads)) {
         YieldTask();
         Sleep(kWatchTurnMs);
     }

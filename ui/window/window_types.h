@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-// Small types shared by the window framework and the subsystems above it.
+// Small types shared by the window framework and the code above it.
 
 // Given to every window at construction and never reused, so that a task
 // can find a window again after a switch point or learn that it is gone.

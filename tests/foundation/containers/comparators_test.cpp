@@ -120,7 +120,8 @@ TEST_F(ComparatorsTest, NumberedTextsOrderByNumberThenNameMissingFirst) {
     beta.Release();
 }
 
-// Record shapes of later units; the comparators read the named members.
+// Record shapes like those of the comparators' users; the comparators read
+// the named members.
 struct SampleRecord {
     void* owner;  // a pointer first: member offsets differ by build
     int32_t number;

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 
@@ -43,16 +45,22 @@ protected:
         ResetFoundationUpcalls();
     }
 
-    // Lets the other tasks run until the condition holds (or a bound on
-    // turns is reached, which fails the test instead of hanging it).
+    // Lets the other tasks run until the condition holds. With maxTurns the
+    // condition must hold within that many turns; without, the tasks run
+    // until a minute has passed on the real clock, which only a hang takes
+    // (worker threads may start late on a loaded machine).
     template <typename Condition>
-    bool RunUntil(Condition condition, int maxTurns = 1000000) {
-        for (int turn = 0; turn < maxTurns; ++turn) {
+    bool RunUntil(Condition condition, int maxTurns = kUntilHang) {
+        const DWORD start = GetTickCount();
+        for (int turn = 0; maxTurns == kUntilHang || turn < maxTurns; ++turn) {
             if (condition()) return true;
+            if (maxTurns == kUntilHang && GetTickCount() - start > kHangMs) break;
             YieldTask();
         }
         return condition();
     }
+    static constexpr int kUntilHang = -1;
+    static constexpr DWORD kHangMs = 60000;
 };
 
 // The order in which tasks reached their marks.

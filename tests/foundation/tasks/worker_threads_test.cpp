@@ -14,13 +14,17 @@ struct BlockingJob {
     HANDLE release;
     volatile LONG* started;
     DWORD threadId = 0;
+    volatile LONG* finished = nullptr;  // jobs that returned
+    LONG finishedAtStart = -1;          // *finished when this job started
 };
 
 void WaitForRelease(void* argument) {
     BlockingJob* job = static_cast<BlockingJob*>(argument);
     job->threadId = GetCurrentThreadId();
+    if (job->finished) job->finishedAtStart = InterlockedCompareExchange(job->finished, 0, 0);
     InterlockedIncrement(job->started);
     WaitForSingleObject(job->release, INFINITE);
+    if (job->finished) InterlockedIncrement(job->finished);
 }
 
 struct JobTask {
@@ -41,8 +45,9 @@ LONG Read(volatile LONG* value) { return InterlockedCompareExchange(value, 0, 0)
 TEST_F(TaskSystemTest, TwoWorkerJobsRunTogetherAndAThirdWaits) {
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     volatile LONG started = 0;
-    JobTask tasks[3] = {{{release, &started}, false}, {{release, &started}, false},
-                        {{release, &started}, false}};
+    volatile LONG finished = 0;
+    JobTask tasks[3] = {{{release, &started, 0, &finished}, false}, {{release, &started, 0, &finished}, false},
+                        {{release, &started, 0, &finished}, false}};
     for (JobTask& t : tasks) CreateTask(HandJobOver, &t, kTaskOrdinary);
 
     ASSERT_TRUE(RunUntil([&] { return Read(&started) == 2; }));
@@ -52,21 +57,20 @@ TEST_F(TaskSystemTest, TwoWorkerJobsRunTogetherAndAThirdWaits) {
     }
     ASSERT_EQ(2u, parallel.size());
     EXPECT_NE(parallel[0], parallel[1]) << "two threads run at once";
-    // Give the third job every chance to start; it must stay in the table.
-    for (int i = 0; i < 50; ++i) {
-        Sleep(2);
-        YieldTask();
-    }
-    EXPECT_EQ(2, Read(&started));
     EXPECT_FALSE(tasks[0].done || tasks[1].done || tasks[2].done);
 
     SetEvent(release);
     ASSERT_TRUE(RunUntil([] { return TaskCount() == 1; }));
     EXPECT_EQ(3, Read(&started));
+    // The third job waited in the table: it started only after one of the
+    // first two had returned, however long the machine took.
+    int startedFree = 0;
     for (JobTask& t : tasks) {
         EXPECT_TRUE(t.done);
         EXPECT_NE(GetCurrentThreadId(), t.job.threadId);
+        if (t.job.finishedAtStart == 0) ++startedFree;
     }
+    EXPECT_EQ(2, startedFree) << "a third job ran beside the two";
     CloseHandle(release);
 }
 

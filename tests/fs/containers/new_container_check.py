@@ -1,6 +1,6 @@
 """New archives and disk images judged by the formats' own tools: the probe
 makes every kind of new container in a scratch folder of the build drive,
-and unzip, gzip, tar, arj, lha, lsar, fsck.fat and minfo must accept them."""
+and unzip, gzip, tar, arj, lhasa, lsar, fsck.fat and minfo must accept them."""
 
 import datetime
 import os
@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import host_tools  # noqa: E402
 import winerun  # noqa: E402
 
-TOOLS = ("unzip", "gzip", "tar", "arj", "lha", "lsar", "fsck.fat", "minfo")
+TOOLS = ("unzip", "gzip", "tar", "arj", "lhasa", "lsar", "fsck.fat", "minfo")
 
 # The stub data file: four sizes, then the ARJ, RAR, ZIP and LHA stubs.
 STUBS = [b"MZ-arj-stub" + bytes(20), b"MZ-rar-stub" + bytes(30), b"MZ-zip-stub" + bytes(90), b"MZ-lha-stub"]
@@ -105,10 +105,10 @@ def check_rar(name, folder):
 
 
 def check_lha(name, folder):
-    code, out = run(["lha", "l", name], folder)
-    expect(code == 0 and re.search(r"Total\s+0 files", out) is not None, name, "lha l", out)
-    code, out = run(["lha", "t", name], folder)
-    expect(code == 0, name, "lha t", out)
+    code, out = run(["lhasa", "l", name], folder)
+    expect(code == 0 and re.search(r"Total\s+0 files", out) is not None, name, "lhasa l", out)
+    code, out = run(["lhasa", "t", name], folder)
+    expect(code == 0, name, "lhasa t", out)
 
 
 def check_tar_listing(name, command, folder):
