@@ -7,6 +7,7 @@
 #include "foundation/text/rc_string.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
+#include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
 
@@ -49,6 +50,7 @@ bool EnsureErrorBoxClass(const char* className) {
     wc.lpfnWndProc = ErrorBoxWndProc;
     wc.cbWndExtra = kErrorBoxExtraBytes;
     wc.hInstance = instance;
+    wc.hIcon = ProgramIconOfModule();
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = className;
     return RegisterClassExA(&wc) != 0;
