@@ -281,6 +281,30 @@ TEST_F(ButtonsTest, ARightHoldEndsAtTheReleasePoint) {
     delete button;
 }
 
+TEST_F(ButtonsTest, TheFocusedButtonShowsADottedRingInsideItsFace) {
+    Button(1, 10, kButtonTakesFocus, "First");
+    PushButton* second = Button(2, 100, kButtonTakesFocus, "Second");
+    // Dots every other pixel along the top edge of the face, one inside it.
+    auto dots = [&](const PushButton& button) {
+        int32_t black = 0;
+        const int32_t y = button.GetTop() + 4;
+        for (int32_t x = button.GetLeft() + 4; x <= button.GetLeft() + 24; ++x)
+            black += GetPixel(window->GetDc(), x, y) == RGB(0, 0, 0);
+        return black;
+    };
+    const struct Step {
+        int32_t focus;
+        bool firstDotted, secondDotted;
+    } steps[] = {{1, true, false}, {2, false, true}, {1, true, false}};
+    for (const Step& step : steps) {
+        window->FocusControlById(step.focus);
+        UpdateWindow(window->GetHandle());
+        EXPECT_EQ(dots(*static_cast<PushButton*>(window->FindControlById(1))), step.firstDotted ? 11 : 0)
+            << "focus on " << step.focus;
+        EXPECT_EQ(dots(*second), step.secondDotted ? 11 : 0) << "focus on " << step.focus;
+    }
+}
+
 class CheckBoxTest : public ButtonsTest {
 protected:
     void SetUp() override {

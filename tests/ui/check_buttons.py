@@ -65,9 +65,14 @@ def main():
         time.sleep(1.0)
         shot = demo.screenshot(folder, "buttons-start")
         apply_rect = rects[APPLY]
-        face = demo.pixel(shot, *screen(apply_rect[0] + 4, apply_rect[1] + 4))
+        # Apply, the first button, has the focus: its face keeps the face
+        # colour between the dots of its focus ring, one pixel inside it.
+        face = demo.pixel(shot, *screen(apply_rect[0] + 5, apply_rect[1] + 5))
         if face != colours["face"]:
             failures.append("the Apply button's face shows %s, expected %s" % (face, colours["face"]))
+        ring = [demo.pixel(shot, *screen(x, apply_rect[1] + 4)) for x in range(apply_rect[0] + 4, apply_rect[0] + 12)]
+        if ring[0::2] != [colours["black"]] * 4 or ring[1::2] != [colours["face"]] * 4:
+            failures.append("the focused Apply button shows %s along its face's top, expected a dotted ring" % ring)
 
         def mark_pixel(image, cid):
             r = rects[cid]

@@ -1,7 +1,8 @@
-"""Answers uidemo's error box with real X input (xdotool clicks and keys)
-and checks what the X server shows: the box centred on the screen at the
-logged frame (xwininfo), painted (pixels of a root screenshot), and the
-answer being the number of the button chosen.
+"""Answers uidemo's error box with real X input (xdotool clicks and keys,
+Esc and its close box) and checks what the X server shows: the box centred
+on the screen at the logged frame (xwininfo), painted (pixels of a root
+screenshot), active (its caption's colours), its buttons apart from each
+other and the frame, and the answer being the number of the button chosen.
 
 Screenshots stay in the build folder (test-scratch/errorbox/)."""
 
@@ -18,6 +19,7 @@ from check_uidemo import end_uidemo, geometry, pixel, prepare_window_check, run,
 PROGRAM = "tools/uidemo/uidemo.exe"
 TOOLS = ["xdotool", "xwininfo", "import", "convert"]
 SETTLE_SECONDS = 20
+CLOSE_BOX_SIZE = 14  # within the caption buttons of Wine's default metrics
 
 
 def read_log(path):
@@ -77,6 +79,8 @@ def answer_one(args, folder, name, action, expected, failures):
             if abs(centre[0] - screen[0] // 2) > 2 or abs(centre[1] - screen[1] // 2) > 12:
                 failures.append("%s: box %s not centred on the %dx%d screen" % (name, got, screen[0], screen[1]))
         image = screenshot(folder, "root-" + name)
+        check_caption(image, lines, frame, name, failures)
+        check_spacing(buttons, frame, name, failures)
         first = buttons[1]
         face = pixel(image, first[0] + 2, first[1] - 3)
         beside = pixel(image, buttons[3][2] - 3, buttons[3][1] - 3)
@@ -85,7 +89,7 @@ def answer_one(args, folder, name, action, expected, failures):
             failures.append("%s: the box's face is not one colour: %s and %s" % (name, face, beside))
         if outside is not None and outside == face:
             failures.append("%s: the box's face %s equals the root beside it" % (name, face))
-        action(buttons)
+        action(buttons, frame)
         line = wait_for(log_path, "answer")
         if line != "answer %d" % expected:
             failures.append("%s: %s, expected answer %d" % (name, line, expected))
@@ -93,17 +97,54 @@ def answer_one(args, folder, name, action, expected, failures):
         end_uidemo(demo, failures, "%s: uidemo" % name)
 
 
+def channels(rgb):
+    return [int(rgb[i:i + 2], 16) for i in (0, 2, 4)]
+
+
+def between(rgb, ends):
+    """True when every channel of rgb lies between those of the two ends."""
+    a, b = channels(ends[0]), channels(ends[1])
+    return all(min(x, y) - 2 <= c <= max(x, y) + 2 for c, x, y in zip(channels(rgb), a, b))
+
+
+def check_caption(image, lines, frame, name, failures):
+    """The box comes up active: its caption in the active caption colours,
+    with a close box (the button's face beside the right edge)."""
+    f = [line for line in lines if line.startswith("captions ")][0].split()
+    active, inactive = (f[2], f[3]), (f[5], f[6])
+    centre = pixel(image, (frame[0] + frame[2]) // 2, frame[1] + 10)
+    if active != inactive and not between(centre, active):
+        failures.append("%s: the caption shows %s, not the active colours %s (inactive %s)" %
+                        (name, centre, active, inactive))
+
+
+def check_spacing(buttons, frame, name, failures):
+    """Buttons keep apart from each other and from the frame."""
+    row = [buttons[i] for i in sorted(buttons)]
+    gaps = [b[0] - a[2] for a, b in zip(row, row[1:])]
+    if any(gap < 4 for gap in gaps):
+        failures.append("%s: buttons %s stand %s pixels apart" % (name, row, gaps))
+    if row[0][0] - frame[0] < 6 or frame[2] - row[-1][2] < 6 or frame[3] - row[0][3] < 6:
+        failures.append("%s: buttons %s touch the frame %s" % (name, row, frame))
+
+
 def click(number):
-    def action(buttons):
+    def action(buttons, frame):
         left, top, right, bottom = buttons[number]
         run(None, ["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2), "click", "1"])
     return action
 
 
 def keys(*names):
-    def action(buttons):
+    def action(buttons, frame):
         run(None, ["xdotool", "key", "--delay", "100"] + list(names))
     return action
+
+
+def click_close_box(buttons, frame):
+    """The caption's close box, at the frame's top right."""
+    x, y = frame[2] - 4 - CLOSE_BOX_SIZE // 2, frame[1] + 4 + CLOSE_BOX_SIZE // 2
+    run(None, ["xdotool", "mousemove", str(x), str(y), "click", "1"])
 
 
 def main():
@@ -116,6 +157,8 @@ def main():
         ("enter", keys("Return"), 1),
         ("tab-enter", keys("Tab", "Return"), 2),
         ("shift-tab-space", keys("shift+Tab", "space"), 3),
+        ("escape-answers-the-last", keys("Escape"), 3),
+        ("close-box-answers-the-last", click_close_box, 3),
     ]
     for name, action, expected in cases:
         answer_one(args, folder, name, action, expected, failures)

@@ -121,6 +121,8 @@ TEST(ClickInterpreter, PlacedEventsGiveTheActionTheControlAccepts) {
         {"all three, second release after 2T", kLeftPress, kActionClick | kActionDoubleClick | kActionDrag, {At(1, kLeftRelease), At(3, kLeftPress), At(2 * kT + 1, kLeftRelease)}, kActionDrag, 1, 2},
         {"all three, single click", kLeftPress, kActionClick | kActionDoubleClick | kActionDrag, {At(1, kLeftRelease)}, kActionClick, 0, -1},
         {"all three, held", kLeftPress, kActionClick | kActionDoubleClick | kActionDrag, {At(2, kLeftMove)}, kActionDrag, 0, -1},
+        {"all three, a quick move away is a drag from that move", kLeftPress, kActionClick | kActionDoubleClick | kActionDrag, {At(1, kLeftMove, 30), At(2, kLeftRelease, 30)}, kActionDrag, 0, 0},
+        {"all three, a move within the click distance still clicks", kLeftPress, kActionClick | kActionDoubleClick | kActionDrag, {At(1, kLeftMove, 2), At(2, kLeftRelease, 2)}, kActionClick, 0, -1},
         {"double and drag, single click gives nothing", kLeftPress, kActionDoubleClick | kActionDrag, {At(1, kLeftRelease)}, 0, 0, -1},
         {"double and drag, second press and hold", kLeftPress, kActionDoubleClick | kActionDrag, {At(1, kLeftRelease), At(3, kLeftPress)}, kActionDrag, 0, -1},
         {"all three, 3 pixels apart on another part", kLeftPress, kActionClick | kActionDoubleClick | kActionDrag, {At(1, kLeftRelease), At(3, kLeftPress, 3, &kControlA, 1), At(4, kLeftRelease, 3, &kControlA, 1)}, kActionDoubleClick, 0, -1},

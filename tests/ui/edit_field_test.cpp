@@ -1,8 +1,8 @@
 // Edit fields on a real window, driven through the main input loop: each
 // key's text, caret, selection, undo copy and posted event; Enter modes;
 // the clipboard keys against the system clipboard; the context menu's
-// greying and choices; a double click that clears; path kinds and their
-// icons; the browse button and its choosers (stand-ins); one release of the
+// greying and choices; a double click that selects a word, a quick drag
+// that selects, the caret's width; path kinds and their icons; the browse button and its choosers (stand-ins); one release of the
 // input loop on every key and action path.
 #include "tests/ui/scripted_input.h"
 #include "tests/ui/edit_key_cases.h"
@@ -248,10 +248,16 @@ TEST_F(EditFieldTest, TypingReplacesASetTextAndUndoSwaps) {
     EXPECT_EQ(field->Model().SelectionEnd(), 3) << "SetText selects the whole text";
     PressKey('z');
     EXPECT_EQ(TextOf(*field), "z");
-    const char* expected[] = {"abc", "z", "abc"};
-    for (const char* text : expected) {
-        PressKey(kKeyCtrlZ);
-        EXPECT_EQ(TextOf(*field), text);
+    const struct {
+        int32_t key;
+        const char* text;
+    } undos[] = {{kKeyCtrlZ, "abc"}, {kKeyAltBackspace, "z"}, {kKeyCtrlZ, "abc"}};
+    for (const auto& undo : undos) {
+        PressKey(undo.key);
+        EXPECT_EQ(TextOf(*field), undo.text);
+        ASSERT_EQ(window->posted.size(), 1u) << undo.text << ": an undo tells the window like any change";
+        EXPECT_EQ(window->posted[0].value, kEditTextChanged);
+        EXPECT_EQ(window->posted[0].code, kEditEventCode);
     }
     EXPECT_EQ(field->Model().SelectionStart(), 0);
     EXPECT_EQ(field->Model().SelectionEnd(), 3) << "the same selection comes back";
@@ -378,18 +384,44 @@ TEST_F(EditFieldTest, TheContextMenuGreysWhatCannotActAndRunsTheChoice) {
     }
 }
 
-TEST_F(EditFieldTest, ADoubleClickClearsAndCtrlZBringsTheTextBack) {
+TEST_F(EditFieldTest, ADoubleClickSelectsTheWordUnderItAndKeepsTheText) {
     int32_t kind = kPathIsFile;
-    EditField* field = Field("C:\\DATA\\A.TXT", kEnterToWindow, &kind);
-    Play({{0, kLP, 40, 20}, {1, kLR, 40, 20}, {2, kLP, 40, 20}, {3, kLR, 40, 20}});
-    EXPECT_EQ(TextOf(*field), "");
-    ASSERT_EQ(window->posted.size(), 1u);
-    EXPECT_EQ(window->posted[0].value, kEditTextChanged);
-    EXPECT_EQ(window->posted[0].code, kEditClearedCode);
-    EXPECT_EQ(kind, kPathIsDirectory) << "a cleared path field forgets its file kind";
-    PressKey(kKeyCtrlZ);
-    EXPECT_EQ(TextOf(*field), "C:\\DATA\\A.TXT");
+    EditField* field = Field("hello world", kEnterToWindow, &kind);
+    const int32_t x0 = field->GetLeft() + 3;
+    Play({{0, kLP, x0 + 2, 20}, {1, kLR, x0 + 2, 20}, {2, kLP, x0 + 2, 20}, {3, kLR, x0 + 2, 20}});
+    EXPECT_EQ(TextOf(*field), "hello world") << "the user's text stays";
+    EXPECT_EQ(field->Model().SelectionStart(), 0);
+    EXPECT_EQ(field->Model().SelectionEnd(), 5) << "the first word";
+    EXPECT_EQ(field->Model().Caret(), 5);
+    EXPECT_TRUE(window->posted.empty()) << "a selection changes no text";
+    EXPECT_EQ(kind, kPathIsFile) << "the path kind stays";
     EXPECT_EQ(g_InputTaskFaults, 0);
+    PressKey('x');
+    EXPECT_EQ(TextOf(*field), "x world") << "typing replaces the selected word";
+}
+
+TEST_F(EditFieldTest, AQuickDragSelectsFromItsFirstMove) {
+    EditField* field = Field("abcdefghij");
+    const int32_t x0 = field->GetLeft() + 3;
+    Place(field, 10, 0, 0);
+    // Moved away and released well within the click time.
+    Play({{0, kLP, x0 + 1, 20}, {1, kLM, x0 + 150, 20}, {2, kLR, x0 + 150, 20}});
+    EXPECT_EQ(field->Model().SelectionStart(), 0);
+    EXPECT_EQ(field->Model().SelectionEnd(), 10);
+    EXPECT_TRUE(window->posted.empty());
+    EXPECT_EQ(g_InputTaskFaults, 0);
+}
+
+TEST_F(EditFieldTest, TheCaretIsTheSystemsWidth) {
+    Field("abc");
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &info));
+    ASSERT_EQ(info.hwndCaret, window->GetHandle());
+    DWORD systemWidth = 0;
+    if (!SystemParametersInfoA(SPI_GETCARETWIDTH, 0, &systemWidth, 0) || systemWidth == 0)
+        systemWidth = static_cast<DWORD>(GetSystemMetrics(SM_CXBORDER));
+    EXPECT_EQ(info.rcCaret.right - info.rcCaret.left, static_cast<LONG>(systemWidth));
 }
 
 TEST_F(EditFieldTest, AClickPlacesTheCaretAndADragSelects) {

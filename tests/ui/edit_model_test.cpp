@@ -110,12 +110,38 @@ TEST(EditModel, UndoSwapsSoASecondUndoRedoes) {
         int32_t caret, start, end;
     } steps[] = {{"abc", 3, 0, 3}, {"q", 1, 0, 0}, {"abc", 3, 0, 3}};
     for (const auto& s : steps) {
-        EXPECT_EQ(model.ApplyKey(kKeyCtrlZ, &redraw), kEditKeyMoved);
+        EXPECT_EQ(model.ApplyKey(kKeyCtrlZ, &redraw), kEditKeyChanged) << "an undo changes the text like a key";
         EXPECT_EQ(TextOf(model), s.text);
         EXPECT_EQ(model.Caret(), s.caret) << s.text;
         EXPECT_EQ(model.SelectionStart(), s.start) << s.text;
         EXPECT_EQ(model.SelectionEnd(), s.end) << s.text;
     }
+}
+
+TEST(EditModel, SelectingAWordKeepsTheTextAndSelectsTheRunUnderTheCharacter) {
+    const struct Case {
+        const char* text;
+        int32_t at;
+        int32_t start, end;
+    } cases[] = {
+        {"alpha  beta", 2, 0, 5},   {"alpha  beta", 0, 0, 5},  {"alpha  beta", 4, 0, 5},
+        {"alpha  beta", 5, 5, 7},   {"alpha  beta", 6, 5, 7},  {"alpha  beta", 8, 7, 11},
+        {"alpha  beta", 11, 7, 11}, {"a.b", 1, 1, 2},          {"one", 1, 0, 3},
+    };
+    for (const Case& c : cases) {
+        Model model;
+        model.Start(c.text, 0, 0, 0);
+        model.SelectWordAt(c.at);
+        EXPECT_EQ(TextOf(model), c.text) << "the text stays";
+        EXPECT_EQ(model.SelectionStart(), c.start) << c.text << " at " << c.at;
+        EXPECT_EQ(model.SelectionEnd(), c.end) << c.text << " at " << c.at;
+        EXPECT_EQ(model.Caret(), c.end) << c.text << " at " << c.at;
+        EXPECT_FALSE(model.HasUndo()) << "a selection is nothing to undo";
+    }
+    Model empty;
+    empty.Start("", 0, 0, 0);
+    empty.SelectWordAt(0);
+    EXPECT_FALSE(empty.HasSelection());
 }
 
 TEST(EditModel, CtrlDelKeepsAnUndoCopyWithoutSelection) {

@@ -19,7 +19,7 @@ constexpr int kWaitRounds = 2400;  // of 25 ms: only a box that never comes take
 // Fills every byte of the 64-bit slot, none of them 0.
 constexpr LONG_PTR kDialogUserValue = static_cast<LONG_PTR>(0x1122334455667788ll);
 
-enum class Answer { ClickButton, PressEnter, TabThenEnter };
+enum class Answer { ClickButton, PressEnter, TabThenEnter, CloseBox };
 
 // What the second thread saw of the box it answered.
 struct SeenBox {
@@ -99,6 +99,9 @@ DWORD WINAPI RespondToBox(void* argument) {
             PostKey(first, VK_TAB);
             PostKey(first, VK_RETURN);
             break;
+        case Answer::CloseBox:
+            PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
     }
     return 0;
 }
@@ -136,6 +139,8 @@ TEST_F(ErrorBoxTest, ButtonsAnswerByNumber) {
         {3, "\bSave\n\bDiscard\n\bCancel", Answer::ClickButton, 3, 3, {"&Save", "&Discard", "&Cancel"}},
         {3, "A\nB\nC", Answer::ClickButton, 1, 1, {"A", "B", "C"}},
         {3, "A\nB\nC", Answer::TabThenEnter, 0, 2, {"A", "B", "C"}},
+        {2, "\bYes\n\bNo", Answer::CloseBox, 0, 2, {"&Yes", "&No"}},
+        {3, "A\nB\nC", Answer::CloseBox, 0, 3, {"A", "B", "C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.joined) + " answered " + std::to_string(c.expected));
@@ -159,24 +164,28 @@ TEST_F(ErrorBoxTest, BoxIsCentredWithButtonsOfOneSizeAlongItsFoot) {
     const SeenBox& seen = responder.seen;
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(seen.dialogUser, kDialogUserValue) << "the dialog manager's data has no room in the window";
-    EXPECT_EQ(seen.style & (WS_POPUP | WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_POPUP | WS_CAPTION));
+    EXPECT_EQ(seen.style & (WS_POPUP | WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU))
+        << "the caption has a close box";
     const int frameCentreX = (seen.frame.left + seen.frame.right) / 2;
     EXPECT_LE(abs(frameCentreX - GetSystemMetrics(SM_CXSCREEN) / 2), 2);
     ASSERT_EQ(seen.buttons.size(), 3u);
     const int width = seen.buttons[0].right - seen.buttons[0].left;
     const int height = seen.buttons[0].bottom - seen.buttons[0].top;
+    const int foot = seen.client.bottom - seen.buttons[0].bottom;
+    constexpr int kLeastSpacing = 4;
     EXPECT_GT(width, 8);
+    EXPECT_GE(foot, kLeastSpacing) << "the buttons keep off the frame";
     for (size_t i = 0; i < seen.buttons.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(seen.buttons[i].right - seen.buttons[i].left, width);
-        EXPECT_EQ(seen.buttons[i].bottom, seen.client.bottom - 2);
+        EXPECT_EQ(seen.buttons[i].bottom, seen.client.bottom - foot);
         EXPECT_EQ(seen.buttons[i].bottom - seen.buttons[i].top, height);
         if (i > 0) {
-            EXPECT_GT(seen.buttons[i].left, seen.buttons[i - 1].right);
+            EXPECT_GE(seen.buttons[i].left - seen.buttons[i - 1].right, kLeastSpacing) << "apart from each other";
         }
     }
-    EXPECT_EQ(seen.buttons[0].left, 2);
-    EXPECT_LE(seen.buttons[2].right, seen.client.right - 2);
+    EXPECT_GE(seen.buttons[0].left, foot);
+    EXPECT_LE(seen.buttons[2].right, seen.client.right - foot);
 }
 
 TEST_F(ErrorBoxTest, TakenClassNameFallsBackToTheSystemBoxWithTheSameButtons) {

@@ -31,6 +31,7 @@
 #include "ui/startup/end_sequence.h"
 #include "ui/startup/gui_startup.h"
 #include "ui/startup/program_resources.h"
+#include "ui/window/window_classes.h"
 #include "ui/startup/shell_services.h"
 #include "ui/window/window_messages.h"
 #include "ui/startup/ui_settings.h"
@@ -429,6 +430,18 @@ TEST_F(StartupTest, StartupThenShutdownTwiceLeavesNoClassesOrWindowsBehind) {
         EXPECT_EQ(nullptr, g_MemoryDc);
         for (HCURSOR cursor : g_Cursors) EXPECT_EQ(nullptr, cursor);
         for (HBRUSH brush : g_SharedBrushes) EXPECT_EQ(nullptr, brush);
+    }
+}
+
+TEST_F(StartupTest, ProgramWindowsCarryTheProgramsIconNotTheSystemsDefault) {
+    ASSERT_EQ(0, StartUp());
+    ASSERT_NE(nullptr, g_ProgramIcon);
+    EXPECT_EQ(g_ProgramIcon, ProgramIconOfModule()) << "the icon of the program's resources";
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    for (const char* name : {kTestNames.mainClass, PopupWindowClassName(), ChildWindowClassName()}) {
+        WNDCLASSA windowClass = {};
+        ASSERT_TRUE(GetClassInfoA(instance, name, &windowClass)) << name;
+        EXPECT_EQ(g_ProgramIcon, windowClass.hIcon) << name;
     }
 }
 

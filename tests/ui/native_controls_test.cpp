@@ -20,7 +20,11 @@ namespace {
 class PlainWindow : public WindowBase {
 public:
     PlainWindow() : WindowBase(60, 60, 360, 240, nullptr, 0, kIconDialog, kNoHelpContext, -1) { FinishConstruction(); }
-    int OnEvent(const ControlEvent&) override { return 0; }
+    int OnEvent(const ControlEvent& event) override {
+        if (event.id == kEventCloseRequest) ++closeRequests;
+        return 0;
+    }
+    int closeRequests = 0;
 };
 
 RcString Text(const char* characters) {
@@ -133,7 +137,8 @@ TEST_F(NativeControlsTest, TheComboBoxIsAChildWindowThatF4AndTheArrowsDrive) {
         LRESULT selection;
         bool dropped;
     } steps[] = {{kKeyDown, 1, false}, {kKeyRight, 2, false}, {kKeyLeft, 1, false}, {kKeyEnd, 2, false},
-                 {kKeyHome, 0, false}, {kKeyF4, 0, true},     {kKeyDown, 1, true},  {kKeyEscape, 1, false}};
+                 {kKeyHome, 0, false}, {kKeyF4, 0, true},     {kKeyDown, 1, true},  {kKeyEscape, 1, false},
+                 {kKeyF4, 1, true},    {kKeyDown, 2, true},   {kKeyEnter, 2, false}};
     for (const Step& s : steps) {
         g_InputTaskFaults = 0;
         PressKey(s.key);
@@ -141,12 +146,26 @@ TEST_F(NativeControlsTest, TheComboBoxIsAChildWindowThatF4AndTheArrowsDrive) {
         EXPECT_EQ(SendMessageA(child, CB_GETDROPPEDSTATE, 0, 0) != 0, s.dropped) << s.key;
         if (!s.dropped) EXPECT_EQ(combo->GetCurSel(), s.selection) << s.key;
         EXPECT_EQ(combo->WantsKey(kKeyEscape), s.dropped) << "Esc stays with an open list";
+        EXPECT_EQ(combo->WantsKey(kKeyEnter), s.dropped) << "Enter closes an open list";
     }
     AutoString inserted(Text("first"));
     EXPECT_EQ(combo->InsertString(inserted, 0), 0);
     EXPECT_EQ(combo->DeleteString(3), 3) << "the count left";
     delete combo;
     EXPECT_FALSE(IsWindow(child)) << "the child goes with the control";
+}
+
+TEST_F(NativeControlsTest, AltF4ClosesTheWindowWhileTheComboBoxHasTheFocus) {
+    NativeComboBox* combo = Combo(2);
+    SetFocus(combo->GetHandle());
+    ASSERT_EQ(GetFocus(), combo->GetHandle());
+    constexpr LPARAM kAltDown = LPARAM(1) << 29;
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(VK_F4, MAPVK_VK_TO_VSC)) << 16;
+    SendMessageA(combo->GetHandle(), WM_SYSKEYDOWN, VK_F4, kAltDown | scan | 1);
+    // The system posts the close request; it is there after a few rounds.
+    for (int round = 0; round < 200 && window->closeRequests == 0; ++round) RunUntilQuiet();
+    EXPECT_EQ(window->closeRequests, 1);
+    EXPECT_EQ(g_InputTaskFaults, 0);
 }
 
 TEST_F(NativeControlsTest, TheTextBoxGetsKeyPressesWithModifiersAroundThem) {

@@ -219,6 +219,12 @@ void LogInputEvent(const InputEvent& event) {
 
 bool FileExists(const char* path) { return path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+// A system colour as the screenshots give it: red, green, blue.
+unsigned long RgbOfSystem(int index) {
+    const COLORREF colour = GetSysColor(index);
+    return (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+}
+
 // Logs the error box's buttons once it shows, so that the check can click
 // them where the X server has them.
 DWORD WINAPI LogErrorBoxButtons(void*) {
@@ -229,6 +235,9 @@ DWORD WINAPI LogErrorBoxButtons(void*) {
             GetWindowRect(box, &frame);
             LogLine("errorbox %ld %ld %ld %ld", frame.left, frame.top, frame.right, frame.bottom);
             LogLine("screen %d %d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+            LogLine("captions active %06lx %06lx inactive %06lx %06lx", RgbOfSystem(COLOR_ACTIVECAPTION),
+                    RgbOfSystem(COLOR_GRADIENTACTIVECAPTION), RgbOfSystem(COLOR_INACTIVECAPTION),
+                    RgbOfSystem(COLOR_GRADIENTINACTIVECAPTION));
             for (int i = 0; i < 3; ++i) {
                 RECT rect = {};
                 GetWindowRect(GetDlgItem(box, kFirstErrorBoxButtonId + i), &rect);

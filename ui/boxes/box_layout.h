@@ -10,7 +10,7 @@ struct BoxMetrics {
     int32_t blankWidth;
     int32_t buttonHeight;         // line height + 8
     int32_t standardButtonWidth;  // "Diskcopy" + blank + 8
-    int32_t iconWidth, iconHeight;
+    int32_t iconWidth, iconHeight;  // 0 when the box shows no icon
     int32_t checkBoxRowHeight;
     int32_t confirmMinWidth;      // blank + box + do-not-ask label + 6
     int32_t confirmExtraHeight;   // below the question: a line, the check box, the buttons
@@ -25,6 +25,11 @@ struct BoxText {
 };
 
 constexpr int32_t kMaxBoxButtons = 5;
+
+// The spacing of the boxes: the text and the icon keep a line height from
+// the frame (and half of it between them); the buttons keep half a line
+// height from the frame and from each other, and stand as a centred row.
+int32_t BoxButtonSpacing(const BoxMetrics& metrics);
 
 struct BoxButtonPlace {
     int32_t x, y, width, height;
@@ -41,7 +46,8 @@ struct MessageBoxLayout {
 
 // count 1 to 5 buttons of a label width (the widest label, at least the
 // standard button width). Button i has id (i + 1) mod count, so the last
-// one's id is 0: the id that Esc and the close box give.
+// one's id is 0: the id that Esc and the close box give. Without an icon
+// the text starts at the margin.
 void LayOutMessageBox(const BoxMetrics& metrics, const BoxText& text, int32_t count, int32_t labelWidth,
                       MessageBoxLayout* layout);
 

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "foundation/text/rc_string.h"
+#include "ui/boxes/box_layout.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
+#include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
 
@@ -22,13 +24,26 @@ constexpr int kNoBox = -1;
 // x86_64; the headers' constant is the 32-bit one).
 constexpr int kErrorBoxExtraBytes = 48;
 constexpr UINT kErrorBoxClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
-constexpr DWORD kErrorBoxStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION;
+// With the system menu, so that the caption has a close box (it answers as
+// Esc does).
+constexpr DWORD kErrorBoxStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER | BS_VCENTER;
 constexpr const char* kErrorBoxCaption = "Velmora";
+
+// The number of the box's last button: Esc's and the close box's answer.
+int LastButtonNumber(HWND box) {
+    int count = 0;
+    while (count < kMaxErrorBoxButtons && GetDlgItem(box, kFirstErrorBoxButtonId + count)) ++count;
+    return count > 0 ? count : 1;
+}
 
 LRESULT CALLBACK ErrorBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND) {
         const int id = LOWORD(wParam);
+        if (id == IDCANCEL) {
+            PostQuitMessage(LastButtonNumber(window));
+            return 0;
+        }
         if (id >= kFirstErrorBoxButtonId && id <= kLastCommandOfButtons) {
             PostQuitMessage(id - (kFirstErrorBoxButtonId - 1));
             return 0;
@@ -55,6 +70,7 @@ bool EnsureErrorBoxClass(const char* className) {
     wc.lpfnWndProc = ErrorBoxWndProc;
     wc.cbWndExtra = kErrorBoxExtraBytes;
     wc.hInstance = instance;
+    wc.hIcon = ProgramIconOfModule();
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = className;
     return RegisterClassExA(&wc) != 0;
@@ -99,8 +115,8 @@ std::vector<RcString> SplitButtonTexts(const char* joined, int count) {
 }
 
 struct BoxMeasures {
-    int charWidth, lineHeight, textWidth, textHeight, iconWidth, iconHeight;
-    int buttonWidth, buttonHeight, clientWidth, clientHeight;
+    int lineHeight, textWidth, textHeight;
+    MessageBoxLayout layout;
 };
 
 int TextWidthIn(HDC dc, const char* text, int length) {
@@ -109,12 +125,14 @@ int TextWidthIn(HDC dc, const char* text, int length) {
     return size.cx;
 }
 
+// The box is laid out as the program's message boxes are, in the system
+// font: its character width stands for the blank.
 BoxMeasures Measure(HWND box, const char* text, int lineCount, const std::vector<RcString>& labels) {
     BoxMeasures m = {};
     HDC dc = GetDC(box);
     SIZE size = {};
     GetTextExtentPoint32A(dc, "AA", 1, &size);
-    m.charWidth = size.cx;
+    const int charWidth = size.cx;
     m.lineHeight = size.cy;
     for (const char* line = text; *line;) {
         const char* end = strchr(line, '\n');
@@ -129,14 +147,16 @@ BoxMeasures Measure(HWND box, const char* text, int lineCount, const std::vector
         if (width > widest) widest = width;
     }
     ReleaseDC(box, dc);
-    m.iconWidth = GetSystemMetrics(SM_CXICON);
-    m.iconHeight = GetSystemMetrics(SM_CYICON);
-    m.buttonWidth = 8 + widest;
-    m.buttonHeight = m.lineHeight + 8;
     m.textHeight = m.lineHeight * lineCount;
-    const int count = static_cast<int>(labels.size());
-    m.clientWidth = std::max((m.buttonWidth + 4) * count, m.textWidth + 3 * m.charWidth + m.iconWidth);
-    m.clientHeight = m.buttonHeight + 2 * m.lineHeight + std::max(m.iconHeight, m.textHeight) + 2;
+    BoxMetrics metrics = {};
+    metrics.lineHeight = m.lineHeight;
+    metrics.blankWidth = charWidth;
+    metrics.buttonHeight = m.lineHeight + 8;
+    metrics.iconWidth = GetSystemMetrics(SM_CXICON);
+    metrics.iconHeight = GetSystemMetrics(SM_CYICON);
+    // Every line is a full line in a static text.
+    const BoxText measured = {m.textWidth, lineCount, 0};
+    LayOutMessageBox(metrics, measured, static_cast<int>(labels.size()), widest, &m.layout);
     return m;
 }
 
@@ -147,9 +167,9 @@ int CountLines(const char* text) {
 }
 
 void PlaceBox(HWND box, const BoxMeasures& m) {
-    RECT frame = {0, 0, m.clientWidth, m.clientHeight};
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - m.clientWidth) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - m.clientHeight) / 2;
+    RECT frame = {0, 0, m.layout.width, m.layout.height};
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - m.layout.width) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - m.layout.height) / 2;
     OffsetRect(&frame, left, top);
     AdjustWindowRect(&frame, kErrorBoxStyle, FALSE);
     MoveWindow(box, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, FALSE);
@@ -157,28 +177,22 @@ void PlaceBox(HWND box, const BoxMeasures& m) {
 
 void AddChildren(HWND box, const char* text, const BoxMeasures& m, std::vector<RcString>& labels) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE, m.iconWidth + 2 * m.charWidth,
-                    m.lineHeight + std::max(m.iconHeight - m.textHeight, 0) / 2, m.textWidth, m.textHeight, box,
-                    nullptr, instance, nullptr);
-    HWND icon = CreateWindowExA(0, "STATIC", "VEL_ICON", WS_CHILD | WS_VISIBLE | SS_ICON, m.charWidth,
-                                m.lineHeight + std::max(m.textHeight - m.iconHeight, 0) / 2, m.iconWidth,
-                                m.iconHeight, box, nullptr, instance, nullptr);
+    const MessageBoxLayout& layout = m.layout;
+    CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE, layout.textX, layout.textY, m.textWidth, m.textHeight,
+                    box, nullptr, instance, nullptr);
+    HWND icon = CreateWindowExA(0, "STATIC", "VEL_ICON", WS_CHILD | WS_VISIBLE | SS_ICON, layout.iconX, layout.iconY,
+                                GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), box, nullptr, instance,
+                                nullptr);
     SendMessageA(icon, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(LoadIconA(nullptr, IDI_HAND)));
-    const int count = static_cast<int>(labels.size());
-    const int y = m.clientHeight - m.buttonHeight - 2;
-    const int gap = count > 1 ? (m.clientWidth - count * m.buttonWidth - 4) / (count - 1) : 0;
-    HWND first = nullptr;
-    for (int i = 0; i < count; ++i) {
-        const int x = count == 1 ? (m.clientWidth - m.buttonWidth) / 2 : 2 + i * (m.buttonWidth + gap);
+    for (int i = 0; i < layout.count; ++i) {
+        const BoxButtonPlace& place = layout.buttons[i];
         labels[i].AccelMarkToAmpersand();
-        HWND button = CreateWindowExA(0, "BUTTON", labels[i].CStr(),
-                                      kButtonStyle | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x, y,
-                                      m.buttonWidth, m.buttonHeight, box,
+        CreateWindowExA(0, "BUTTON", labels[i].CStr(),
+                                      kButtonStyle | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), place.x, place.y,
+                                      place.width, place.height, box,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstErrorBoxButtonId + i)),
                                       instance, nullptr);
-        if (i == 0) first = button;
     }
-    if (first) SetFocus(first);
 }
 
 HWND TopLevelOf(HWND window) {
@@ -218,8 +232,12 @@ int ShowOwnBox(const char* className, const char* text, std::vector<RcString>& l
     const BoxMeasures measures = Measure(box, text, CountLines(text), labels);
     PlaceBox(box, measures);
     AddChildren(box, text, measures, labels);
+    // Shown first and then activated, with the first button focused: a
+    // window focused while hidden would show with an inactive caption.
     ShowWindow(box, SW_SHOW);
     SetForegroundWindow(box);
+    SetActiveWindow(box);
+    if (HWND first = GetDlgItem(box, kFirstErrorBoxButtonId)) SetFocus(first);
     std::vector<MSG> kept;
     const int answer = RunBoxLoop(box, static_cast<int>(labels.size()), kept);
     DestroyWindow(box);

@@ -64,6 +64,9 @@ void DrawBoxText(WindowBase* box, const RcString& text, int32_t x, int32_t y) {
     box->DrawTextBlock(x, y, text, -1);
 }
 
+// Information for a box with one answer, a question for more.
+int32_t MessageIconOf(int32_t buttonCount) { return buttonCount == 1 ? kIconInformation : kIconQuestion; }
+
 int32_t* CentreOrDefault(int32_t* centre) {
     static int32_t defaultCentre;
     defaultCentre = kBoxDefaultCentre;
@@ -98,6 +101,12 @@ BoxMetrics CurrentBoxMetrics() {
     return metrics;
 }
 
+BoxMetrics BoxMetricsWithIcon(int32_t iconId) {
+    BoxMetrics metrics = CurrentBoxMetrics();
+    if (!WindowBase::CanDrawIconById(iconId)) metrics.iconWidth = metrics.iconHeight = 0;
+    return metrics;
+}
+
 BoxText MeasureBoxText(const RcString& text) {
     return BoxText{GetTextBlockWidth(text), text.CountLines(), CountEmptyLines(text.CStr(), size_t(text.GetLength()))};
 }
@@ -118,10 +127,11 @@ MessageBoxWindow::MessageBoxWindow(const RcString& text, const MessageBoxLayout&
       creatorLock_(creatorLock) {
     *result_ = 0;
     SetModalOwner(place.owner);
-    const BoxMetrics metrics = CurrentBoxMetrics();
+    const int32_t icon = MessageIconOf(count_);
+    const BoxMetrics metrics = BoxMetricsWithIcon(icon);
     DrawBoxText(this, text, layout.textX, layout.textY);
-    DrawIconById(layout.iconX, layout.iconY, metrics.iconWidth, metrics.iconHeight,
-                 count_ == 1 ? kIconInformation : kIconQuestion, kPaneWindow);
+    if (metrics.iconWidth > 0)
+        DrawIconById(layout.iconX, layout.iconY, metrics.iconWidth, metrics.iconHeight, icon, kPaneWindow);
     const uint32_t flags = creatorCloses_ ? kBoxButtonFlagsCreatorCloses : kBoxButtonFlags;
     for (int32_t i = 0; i < count_; ++i) g_BoxControlMakers.pushButton(this, layout.buttons[i], *buttonTexts[i], flags);
 }
@@ -131,7 +141,7 @@ int32_t MessageBoxWindow::Ask(const RcString& text, int32_t count, const RcStrin
     // The wait below is a task wait: the main task would wait for the input
     // loop it runs itself.
     VEL_ASSERT(CurrentTask() != MainTask());
-    const BoxMetrics metrics = CurrentBoxMetrics();
+    const BoxMetrics metrics = BoxMetricsWithIcon(MessageIconOf(count));
     MessageBoxLayout layout;
     LayOutMessageBox(metrics, MeasureBoxText(text), count, std::max(labelWidth, metrics.standardButtonWidth),
                      &layout);
@@ -240,9 +250,10 @@ ConfirmBox::ConfirmBox(const RcString& question, const ConfirmBoxLayout& layout,
       creatorLock_(creatorLock) {
     *answer_ = 0;
     SetModalOwner(owner);
-    const BoxMetrics metrics = CurrentBoxMetrics();
+    const BoxMetrics metrics = BoxMetricsWithIcon(kIconQuestion);
     DrawBoxText(this, question, layout.textX, layout.textY);
-    DrawIconById(layout.iconX, layout.iconY, metrics.iconWidth, metrics.iconHeight, kIconQuestion, kPaneWindow);
+    if (metrics.iconWidth > 0)
+        DrawIconById(layout.iconX, layout.iconY, metrics.iconWidth, metrics.iconHeight, kIconQuestion, kPaneWindow);
     g_BoxControlMakers.checkBox(this, layout.checkX, layout.checkY, kCheckBoxId, GetText(kTextDoNotAskAgain));
     g_BoxControlMakers.pushButton(this, layout.yes, yes, kBoxButtonFlags);
     g_BoxControlMakers.pushButton(this, layout.no, no, kBoxButtonFlags);
@@ -252,7 +263,7 @@ void ConfirmBox::Ask(const RcString& question, const RcString& yes, const RcStri
                      int32_t* doNotAskAgain, WindowBase* owner, int32_t helpContext) {
     VEL_ASSERT(CurrentTask() != MainTask());
     ConfirmBoxLayout layout;
-    LayOutConfirmBox(CurrentBoxMetrics(), MeasureBoxText(question), &layout);
+    LayOutConfirmBox(BoxMetricsWithIcon(kIconQuestion), MeasureBoxText(question), &layout);
     TaskLock creatorLock;
     creatorLock.Init(1);
     WaitingActivity activity;

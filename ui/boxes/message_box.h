@@ -114,6 +114,9 @@ void SetConfirmFunctionForTesting(ConfirmFunction confirm);
 BoxText MeasureBoxText(const RcString& text);
 // The metrics boxes are laid out with, from the window font and the system.
 BoxMetrics CurrentBoxMetrics();
+// The same for a box with that icon: without an icon to draw, the icon's
+// size is 0 and the box keeps no room for it.
+BoxMetrics BoxMetricsWithIcon(int32_t iconId);
 
 constexpr int kTextBoxTitle = 1451;
 constexpr int kTextMessageBoxActivity = 1453;

@@ -15,6 +15,8 @@ namespace {
 
 // Raster mode of a bitmap cell drawn through its mask.
 constexpr intptr_t kMaskedCell = -1;
+// The focus dots stand one pixel inside the face (the frames take three).
+constexpr int32_t kFocusDotsInset = 4;
 constexpr uint32_t kLeftStaysPressed = kAcceptLeftClickOnPress | kAcceptLeftClickFirst;
 constexpr uint32_t kRightStaysPressed = kAcceptRightClickOnPress | kAcceptRightClickFirst;
 constexpr uint32_t kRightClick = kActionClick << kRightActionShift;
@@ -101,6 +103,34 @@ void PushButton::DrawLabel(int32_t offset) {
     const int32_t x = GetLeft() + (GetRight() - GetLeft() - LabelWidth(label_) + 1) / 2;
     const int32_t y = GetTop() + (GetBottom() - g_FontMetrics.lineHeight - GetTop() + 1) / 2;
     owner->DrawText(x + offset, y + offset, label_, accelPosition_, kPaneWindow);
+    DrawFocusDots();
+}
+
+// The focused button shows a dotted ring inside its face, as the system's
+// buttons do: every other pixel, starting at the corner.
+void PushButton::DrawFocusDots() {
+    if (!IsFocused() || look_ != kLookText) return;
+    const int32_t left = GetLeft() + kFocusDotsInset, top = GetTop() + kFocusDotsInset;
+    const int32_t right = GetRight() - kFocusDotsInset, bottom = GetBottom() - kFocusDotsInset;
+    if (right <= left || bottom <= top) return;
+    WindowBase* owner = GetOwner();
+    owner->SetColors(kNoColour, kColourBlack, kPaneWindow);
+    for (int32_t x = left; x <= right; x += 2) {
+        owner->FillRect(x, top, x, top, kPaneWindow);
+        owner->FillRect(x, bottom, x, bottom, kPaneWindow);
+    }
+    for (int32_t y = top + 2; y < bottom; y += 2) {
+        owner->FillRect(left, y, left, y, kPaneWindow);
+        owner->FillRect(right, y, right, y, kPaneWindow);
+    }
+}
+
+// The face again, with or without the dots.
+void PushButton::RedrawFace() {
+    if (look_ != kLookText) return;
+    GetOwner()->RemoveRecordsInside(GetLeft() + 3, GetTop() + 3, GetRight() - 3, GetBottom() - 3, kPaneWindow);
+    DrawFace(3);
+    DrawLabel(0);
 }
 
 void PushButton::DrawCell(int32_t offset) {
@@ -263,6 +293,7 @@ void PushButton::OnGotFocus() {
     if (!TakesFocus()) return;
     SetFocused(true);
     DrawFrame();
+    RedrawFace();
     Activate();
 }
 
@@ -270,6 +301,7 @@ void PushButton::OnLostFocus() {
     if (!TakesFocus()) return;
     SetFocused(false);
     DrawFrame();
+    RedrawFace();
 }
 
 void WindowBase::CreateButtonRow(int32_t x, int32_t y, int32_t width, int32_t height, int32_t firstId,

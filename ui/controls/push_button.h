@@ -52,6 +52,8 @@ private:
     // The label (its accelerator split off) centred on the face, moved by
     // offset pixels right and down.
     void DrawLabel(int32_t offset);
+    void DrawFocusDots();
+    void RedrawFace();
     void TakeLabel(const RcString& text);
     void DrawFace(int32_t inset);
     void DrawRing(int32_t inset, int32_t colour);

@@ -324,6 +324,10 @@ void WindowBase::DrawIconSized(int32_t x, int32_t y, int32_t width, int32_t heig
     AppendAndDraw(record);
 }
 
+bool WindowBase::CanDrawIconById(int32_t iconId) {
+    return g_UiUpcalls.findIcon(iconId) != nullptr || g_UiUpcalls.findIcon(kIconMissing) != nullptr;
+}
+
 void WindowBase::DrawIconById(int32_t x, int32_t y, int32_t width, int32_t height, int32_t iconId, int32_t pane) {
     const IconRecord* icon = g_UiUpcalls.findIcon(iconId);
     if (!icon) icon = g_UiUpcalls.findIcon(kIconMissing);

@@ -57,13 +57,20 @@ constexpr int32_t kWideIdBits = 0xF00;
 constexpr int32_t kNarrowSubShift = 8;
 constexpr int32_t kWideSubShift = 12;
 constexpr uint32_t kFieldActions = kActionClick | kActionDoubleClick | kActionDrag | kRightClick;
-constexpr int32_t kCaretWidth = 2;
 // The sunken frame is two pixels; the text starts one further in.
 constexpr int32_t kFrameInset = 2;
 constexpr int32_t kTextInset = 3;
 constexpr int32_t kPasteTabWidth = 8;
 
 TextMenuFunction g_TrackMenu = TrackTextPopupMenu;
+
+// The system's caret width: the user's setting where the system has one
+// (it answers false on older systems), else a window border's width.
+int32_t CaretWidth() {
+    DWORD width = 0;
+    if (SystemParametersInfoA(SPI_GETCARETWIDTH, 0, &width, 0) && width > 0) return static_cast<int32_t>(width);
+    return GetSystemMetrics(SM_CXBORDER);
+}
 
 int32_t InnerWidthOf(int32_t width, const int32_t* pathKind) {
     const int32_t right = width - 1 - (pathKind ? g_SmallIconWidth + 2 : 0);
@@ -189,17 +196,16 @@ void EditField::Redraw(bool caretOnly) {
     const int32_t scroll = model_.Scroll();
     if (IsFocused()) {
         owner->SetCaretShown(true);
-        CreateCaret(owner->GetHandle(), nullptr, kCaretWidth, g_FontMetrics.lineHeight);
+        CreateCaret(owner->GetHandle(), nullptr, CaretWidth(), g_FontMetrics.lineHeight);
     }
     if (!caretOnly) {
         const int32_t end = scroll + model_.VisibleCount();
         owner->RemoveRecordsInside(left + kFrameInset, top + kFrameInset, right - kFrameInset, bottom - kFrameInset,
                                    kPaneWindow);
-        const int32_t textEnd = left + kFrameInset + measure_.Width(model_.Text() + scroll, end - scroll);
-        if (textEnd <= right - kFrameInset) {
-            owner->SetColors(kNoColour, kColourWindow, kPaneWindow);
-            owner->FillRect(textEnd, top + kFrameInset, right - kFrameInset, bottom - kFrameInset, kPaneWindow);
-        }
+        // The whole inside, also below the text's line and left of it: the
+        // text's own background covers only its cells.
+        owner->SetColors(kNoColour, kColourWindow, kPaneWindow);
+        owner->FillRect(left + kFrameInset, top + kFrameInset, right - kFrameInset, bottom - kFrameInset, kPaneWindow);
         owner->SelectFont(kFontWindow, kPaneWindow);
         int32_t x = left + kTextInset;
         if (IsFocused() && model_.HasSelection()) {
@@ -264,27 +270,32 @@ void EditField::HitTest(ControlHit* hit) {
     Redraw(false);
 }
 
+// The selection runs from the press; the hit tests of the moves that came
+// before the drag was decided have moved the caret already. Every move and
+// the release itself place the caret: a quick drag may bring its release as
+// the first event the field sees.
 void EditField::TrackDrag(ControlHit* hit) {
-    const int32_t anchor = model_.Caret();
+    const int32_t anchor = model_.PositionAt(hit->x - hit->controlLeft - kTextInset);
     for (;;) {
         InputEvent input;
         if (!PumpInputEvent(&input, kInputRelease | kInputHeldMove, 1)) {
             YieldTask();
             continue;
         }
-        if (input.kind & kInputRelease) break;
-        if (!model_.DragTo(input.x - hit->controlLeft - kTextInset)) continue;
+        const int32_t start = model_.SelectionStart(), end = model_.SelectionEnd();
+        const bool moved = model_.DragTo(input.x - hit->controlLeft - kTextInset);
         model_.SetSelection(anchor, model_.Caret());
-        Redraw(false);
+        if (moved || start != model_.SelectionStart() || end != model_.SelectionEnd()) Redraw(false);
+        if (input.kind & kInputRelease) break;
     }
     ReleaseInputLoop();
 }
 
-void EditField::ClearByDoubleClick() {
+// The text stays; a double click only selects, so it posts nothing.
+void EditField::SelectWordByDoubleClick(const ControlHit& hit) {
     ReleaseInputLoop();
-    model_.Clear();
+    model_.SelectWordAt(model_.PositionAt(hit.x - hit.controlLeft - kTextInset));
     Redraw(false);
-    PostChanged(kEditClearedCode);
 }
 
 void EditField::TrackMouse(ControlHit* hit) {
@@ -293,7 +304,7 @@ void EditField::TrackMouse(ControlHit* hit) {
         TrackDrag(hit);
         return;
     case kActionDoubleClick:
-        ClearByDoubleClick();
+        SelectWordByDoubleClick(*hit);
         return;
     case kRightClick:
         ContextMenu();

@@ -35,10 +35,9 @@ enum EditEnterMode : int32_t {
 
 // Events the field posts: {value, 0, id, code}.
 constexpr int32_t kEditEventCode = 0x1000;
-constexpr int32_t kEditClearedCode = 2;
 enum EditEventValue : int32_t {
     kEditEnterPressed = 1,
-    kEditTextChanged = 2,  // by a key, or cleared by a double click (kEditClearedCode)
+    kEditTextChanged = 2,  // by a key, a menu choice or an undo
     kEditTextChosen = 3,   // a chooser put a new text in
 };
 
@@ -110,7 +109,7 @@ private:
     void ContextMenu();
     void RunMenuChoice(int32_t choice);
     void TrackDrag(ControlHit* hit);
-    void ClearByDoubleClick();
+    void SelectWordByDoubleClick(const ControlHit& hit);
     // The chooser's text becomes the field's (with its icon) and is posted.
     void TakeChosenText(const RcString& text, bool post);
     int BrowseMasks();

@@ -138,6 +138,18 @@ void EditModel::SelectAll() {
     state_.caret = state_.length;
 }
 
+void EditModel::SelectWordAt(int32_t position) {
+    if (state_.length == 0) return;
+    const int32_t at = Max(0, Min(position, state_.length - 1));
+    const bool separator = isWordSeparator_(static_cast<uint8_t>(state_.text[at]));
+    auto sameKind = [&](int32_t i) { return isWordSeparator_(static_cast<uint8_t>(state_.text[i])) == separator; };
+    int32_t start = at, end = at + 1;
+    while (start > 0 && sameKind(start - 1)) --start;
+    while (end < state_.length && sameKind(end)) ++end;
+    MoveCaret(end, false, false);
+    SetSelection(start, end);
+}
+
 void EditModel::SetSelection(int32_t start, int32_t end) {
     state_.selectionStart = Min(start, end);
     state_.selectionEnd = Max(start, end);
@@ -327,7 +339,7 @@ EditKeyOutcome EditModel::ApplyKey(int32_t key, EditRedraw* redraw) {
         return DeleteToEnd();
     case kKeyAltBackspace:
     case kKeyCtrlZ:
-        return Undo() ? kEditKeyMoved : kEditKeyIgnored;
+        return Undo() ? kEditKeyChanged : kEditKeyIgnored;
     case kKeyCtrlY:
         Clear();
         return kEditKeyChanged;

@@ -72,6 +72,9 @@ public:
     // Empty text, caret, view and selection at 0 (undoable).
     void Clear();
     void SelectAll();
+    // The word at a character (a run of word characters, or of separators
+    // when the character is one) becomes the selection, the caret at its end.
+    void SelectWordAt(int32_t position);
 
     // A key of the program's key table; redraw says what to draw again.
     EditKeyOutcome ApplyKey(int32_t key, EditRedraw* redraw);

@@ -118,11 +118,30 @@ bool NativeChildControl::MovedFocus(int32_t key) {
     return true;
 }
 
+namespace {
+
+WNDPROC g_SystemComboProc;
+
+// Some systems' combo boxes swallow every Alt key but Alt+Up and Alt+Down,
+// so that Alt+F4 would not close the window while one has the focus: the
+// others go to the system's default handling, as in any other window.
+LRESULT CALLBACK ComboBoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) && wParam != VK_UP && wParam != VK_DOWN)
+        return DefWindowProcA(handle, message, wParam, lParam);
+    return CallWindowProcA(g_SystemComboProc, handle, message, wParam, lParam);
+}
+
+}  // namespace
+
 NativeComboBox::NativeComboBox(int32_t x, int32_t y, int32_t width, int32_t rows, WindowBase* owner, int32_t id,
                                int32_t helpContext)
     : NativeChildControl(owner, id, helpContext) {
     const int32_t height = (rows + 1) * g_FontMetrics.lineHeight + g_FontMetrics.lineHeightPlus8 + 1;
     CreateChild(0, "COMBOBOX", WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, x, y, width, height);
+    if (!GetHandle()) return;
+    const auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(GetHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ComboBoxProc)));
+    if (!g_SystemComboProc) g_SystemComboProc = previous;
 }
 
 void NativeComboBox::OnKey(int32_t key) {
@@ -131,6 +150,10 @@ void NativeComboBox::OnKey(int32_t key) {
     if (key == kKeyEscape) {
         ReleaseInputLoop();
         SendMessageA(GetHandle(), CB_SHOWDROPDOWN, FALSE, 0);
+    } else if (key == kKeyEnter) {
+        // The list's own Enter: it closes and keeps the entry chosen in it.
+        ReleaseInputLoop();
+        SendKeyDown(VK_RETURN);
     } else if (ComboBoxKeyPress(key, &press)) {
         ReleaseInputLoop();
         SendKeyDown(press.virtualKey);
@@ -140,7 +163,7 @@ void NativeComboBox::OnKey(int32_t key) {
 }
 
 bool NativeComboBox::WantsKey(int32_t key) {
-    return key == kKeyEscape && SendMessageA(GetHandle(), CB_GETDROPPEDSTATE, 0, 0) != 0;
+    return (key == kKeyEscape || key == kKeyEnter) && SendMessageA(GetHandle(), CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
 void NativeComboBox::OnLostFocus() {

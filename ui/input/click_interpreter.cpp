@@ -188,7 +188,10 @@ ClickStep ClickInterpreter::Step(const InputEvent* event, const ClickSpot& spot,
             phase_ = kTriSecondPress;
             return step;
         }
-        Near(*event, spot);
+        // A pointer that left the click distance can no longer make a click
+        // or a double click: the drag starts with this move, so that what
+        // it drags follows the pointer from the first move on.
+        if (!Near(*event, spot) || !allNear_) return Finish(step, kActionDrag, false);
         step.consumed = true;
         return step;
 

@@ -42,6 +42,21 @@ constexpr int kCaptionButtonsAtLeast = 6;
 constexpr int kMinimumTrackExtra = 4;
 constexpr WPARAM kSystemCommandMask = 0xFFF0;
 constexpr WORD kAcceleratorCommand = 1;
+// The key was already down before this message (a repeat).
+constexpr LPARAM kKeyWasDownBit = LPARAM(1) << 30;
+
+// An Alt combination that the key table took never reaches the system's
+// own key handling, which then takes the Alt key's release for a lone Alt
+// and enters menu mode, where typed letters vanish. Such a release is
+// dropped; a new press of Alt starts afresh.
+bool g_AltTakenByKeyTable;
+
+// The notices of the system's child controls that the window acts on: a
+// combo box or a text box that took the focus (a click into it) and a
+// combo box's new selection.
+bool IsReportedNativeNotice(WORD notice) {
+    return notice == CBN_SETFOCUS || notice == EN_SETFOCUS || notice == CBN_SELCHANGE;
+}
 
 uint32_t MessageTime() { return static_cast<uint32_t>(GetMessageTime()) / kInputTimeUnitMs; }
 
@@ -269,6 +284,10 @@ LRESULT OnSystemCommand(HWND handle, WindowBase* window, WPARAM command, LPARAM 
         break;
     case SC_KEYMENU:
         if (window->GetStyle() & kStyleNoSystemMenu) return 0;
+        if (lParam == 0 && g_AltTakenByKeyTable) {
+            g_AltTakenByKeyTable = false;
+            return 0;
+        }
         break;
     case kSysCommandHelp:
         g_UiUpcalls.showHelpContext(kSystemMenuHelpContext);
@@ -471,12 +490,19 @@ LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
     case WM_MOUSEWHEEL:
         OnMouseWheel(window, wParam);
         return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_MENU && !(lParam & kKeyWasDownBit)) g_AltTakenByKeyTable = false;
+        break;
     case WM_COMMAND:
+        if (lParam == 0 && HIWORD(wParam) == kAcceleratorCommand && GetKeyState(VK_MENU) < 0)
+            g_AltTakenByKeyTable = true;
         if (lParam == 0 && !ButtonBlocked()) {
             if (HIWORD(wParam) == kAcceleratorCommand)
                 RecordEvent(kInputKey, LOWORD(wParam), 0, window->GetId());
             else
                 RecordEvent(kInputMenu, LOWORD(wParam) - 512, 0, window->GetId());
+        } else if (lParam != 0 && IsReportedNativeNotice(HIWORD(wParam))) {
+            StartWindowTask(kTaskCommand, kCommandNativeControl, static_cast<intptr_t>(wParam), window);
         }
         return 0;
     case WM_SYSCOMMAND:

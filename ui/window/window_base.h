@@ -179,6 +179,9 @@ public:
     void DrawBitmapCell(int32_t x, int32_t y, const BitmapCell* cell, int32_t pane, intptr_t rasterMode);
     void DrawIconSized(int32_t x, int32_t y, int32_t width, int32_t height, const IconRecord* icon, int32_t pane);
     void DrawIconById(int32_t x, int32_t y, int32_t width, int32_t height, int32_t iconId, int32_t pane);
+    // False when DrawIconById would draw nothing: neither the icon nor the
+    // store's stand-in for a missing one is there.
+    static bool CanDrawIconById(int32_t iconId);
     void RemoveRecordsInside(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pane);
     void RemoveRecordsOutside(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t keepLeft,
                               int32_t keepTop, int32_t keepRight, int32_t keepBottom, int32_t pane);

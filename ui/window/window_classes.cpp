@@ -2,6 +2,7 @@
 
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
+#include "ui/resources/ui_resource_ids.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
 
@@ -37,6 +38,11 @@ bool RegisterOne(int slot, const char* name, WNDPROC procedure, int extraBytes, 
 
 }  // namespace
 
+HICON ProgramIconOfModule() {
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(VEL_PROGRAM_ICON));
+    return icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
+}
+
 const char* ChildWindowClassName() { return kChildClass; }
 const char* SubWindowClassName() { return kSubClass; }
 const char* PopupWindowClassName() { return kPopupClass; }
@@ -48,7 +54,7 @@ bool RegisterWindowClasses(const UiOutsideNames& names, HICON programIcon) {
     const int objectBytes = static_cast<int>(sizeof(void*));
     return RegisterOne(0, names.mainClass, MainWindowProc, 0, programIcon, kMainBackground) &&
            RegisterOne(1, kPopupClass, PopupWindowProc, 0, programIcon, nullptr) &&
-           RegisterOne(2, kChildClass, ChildWindowProc, objectBytes, nullptr, nullptr) &&
+           RegisterOne(2, kChildClass, ChildWindowProc, objectBytes, programIcon, nullptr) &&
            RegisterOne(3, kSubClass, SubWindowProc, objectBytes, nullptr, nullptr);
 }
 
@@ -76,7 +82,7 @@ bool StartWindowing(const UiOutsideNames& names) {
     SetConfiguredBrush(kColourCurrentBackground, RGB(166, 202, 240));
     SetConfiguredBrush(kColourDisabledText, RGB(128, 128, 128));
     InitWindowList();
-    return RegisterWindowClasses(names, LoadIconA(nullptr, IDI_APPLICATION)) && CreateMainWindow(names) != nullptr;
+    return RegisterWindowClasses(names, ProgramIconOfModule()) && CreateMainWindow(names) != nullptr;
 }
 
 void StopWindowing() {

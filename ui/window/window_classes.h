@@ -12,7 +12,13 @@ const char* PopupWindowClassName();
 // the outside names of this run).
 const UiOutsideNames& CurrentOutsideNames();
 
-// VEL_MAIN (under the outside name), VEL_POPUP, VEL_CHILD and VEL_SUB;
+// The program's icon from the program's own resources; the system's
+// application icon for a program without one.
+HICON ProgramIconOfModule();
+
+// VEL_MAIN (under the outside name), VEL_POPUP, VEL_CHILD and VEL_SUB, the
+// first three with the program icon, so that a window without an icon of
+// its own shows the program's rather than the system's default;
 // false when one cannot be registered (those that were stay registered
 // until UnregisterWindowClasses).
 bool RegisterWindowClasses(const UiOutsideNames& names, HICON programIcon);

@@ -2,6 +2,7 @@
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
 #include "fs/listing/file_set.h"
+#include "ui/input/click_interpreter.h"
 #include "ui/input/input_event.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/desktops.h"
@@ -60,6 +61,23 @@ void ShowTitlePathMenu(WindowBase* window) {
                                     1, GetCaseModeForPath(path));
 }
 
+// A system child control that took the focus itself (by a click) becomes
+// the window's focus control, so that the keys the program plays to it
+// reach it; its new selection is a click on it.
+void OnNativeControlNotice(WindowBase* window, intptr_t commandWord) {
+    const auto id = static_cast<int32_t>(LOWORD(commandWord));
+    const WORD notice = HIWORD(commandWord);
+    if (notice == CBN_SETFOCUS || notice == EN_SETFOCUS) {
+        // Only while it still has it: the program may have moved the focus on.
+        HWND child = GetDlgItem(window->GetHandle(), id);
+        if (!child || GetFocus() != child) return;
+        window->FocusControlById(id);
+        TakeTaskError(0);
+    } else if (notice == CBN_SELCHANGE) {
+        window->OnEvent(ControlEvent{0, 0, id, static_cast<int32_t>(kActionClick)});
+    }
+}
+
 void RunCommand(WindowBase* window, const WindowTaskMessage& record) {
     switch (record.wParam) {
     case kCommandClose: {
@@ -79,6 +97,9 @@ void RunCommand(WindowBase* window, const WindowTaskMessage& record) {
         break;
     case kCommandZoom:
         window->Zoom();
+        break;
+    case kCommandNativeControl:
+        OnNativeControlNotice(window, record.lParam);
         break;
     default:
         break;
