@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "foundation/system/later_calls.h"
 #include "foundation/text/rc_string.h"
 #include "foundation/text/text_table.h"
 #include "ui/boxes/error_box.h"
@@ -54,10 +55,10 @@ CacheFileRead ReadIconCacheFile(const char* path, uint8_t** bytes, size_t* size)
         ShowErrorBox1(kTextCacheUnreadable, kTextOk);
         return CacheFileRead::Failed;
     }
-    LARGE_INTEGER length = {};
+    uint64_t length = 0;
     CacheFileRead result = CacheFileRead::Failed;
-    if (GetFileSizeEx(file, &length) && uint64_t(length.QuadPart) <= kMaxIconCacheFileBytes) {
-        const size_t wanted = size_t(length.QuadPart);
+    if (QueryFileSize(file, &length) && length <= kMaxIconCacheFileBytes) {
+        const size_t wanted = size_t(length);
         uint8_t* buffer = static_cast<uint8_t*>(malloc(wanted ? wanted : 1));
         DWORD read = 0;
         if (buffer && ReadFile(file, buffer, DWORD(wanted), &read, nullptr) && read == wanted) {

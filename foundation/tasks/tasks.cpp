@@ -11,6 +11,7 @@
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_table.h"
 #include "foundation/tasks/ticks.h"
+#include "foundation/system/later_calls.h"
 #include "foundation/tasks/upcalls.h"
 #include "foundation/tasks/worker_threads.h"
 
@@ -79,7 +80,7 @@ void SwitchToNextTask() {
     Task* next = g_Current->next;
     if (next == g_Current) return;
     g_Current = next;
-    SwitchToFiber(FiberOf(next));
+    SwitchFiber(FiberOf(next));
 }
 
 void FinishTask();
@@ -99,8 +100,7 @@ int AllocTaskStack() {
     if (index == kTaskStackSlots) FatalOutOfMemory();
     StackSlot& slot = g_Slots[index];
     if (!slot.fiber) {
-        slot.fiber = CreateFiberEx(0, kTaskStackSize, FIBER_FLAG_FLOAT_SWITCH, TaskFiberMain,
-                                   reinterpret_cast<void*>(INT_PTR(index)));
+        slot.fiber = NewFiber(kTaskStackSize, TaskFiberMain, reinterpret_cast<void*>(INT_PTR(index)));
         if (!slot.fiber) FatalOutOfMemory();
     }
     slot.inUse = true;
@@ -127,17 +127,10 @@ void FinishTask() {
     OperatorDelete(ending);
     g_Current = next;
     --g_NoSwitchDepth;
-    SwitchToFiber(FiberOf(next));
+    SwitchFiber(FiberOf(next));
 }
 
 bool IsGuiThread() { return GetCurrentThreadId() == g_GuiThreadId; }
-
-// GetCurrentFiber reads the thread block through an intrinsic that gcc's
-// bounds check misreads as an access to a zero-length array.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-void* FiberOfThisThread() { return GetCurrentFiber(); }
-#pragma GCC diagnostic pop
 
 void FreeModalActivities() { ClearActivityVector(&g_ModalActivities); }
 
@@ -166,13 +159,7 @@ void ActivityRecord::Clear() {
 void StartTaskSystem() {
     VEL_ASSERT(!g_Running);
     g_GuiThreadId = GetCurrentThreadId();
-    if (IsThreadAFiber()) {
-        g_MainFiber = FiberOfThisThread();
-        g_ConvertedThread = false;
-    } else {
-        g_MainFiber = ConvertThreadToFiberEx(nullptr, FIBER_FLAG_FLOAT_SWITCH);
-        g_ConvertedThread = true;
-    }
+    g_MainFiber = FiberOfThread(&g_ConvertedThread);
     VEL_ASSERT(g_MainFiber != nullptr);
 
     Task* main = static_cast<Task*>(OperatorNew(sizeof(Task)));
@@ -215,10 +202,10 @@ void StopTaskSystem() {
 
     // Every other task has ended, so no pooled fiber is running.
     for (StackSlot& slot : g_Slots) {
-        if (slot.fiber) DeleteFiber(slot.fiber);
+        if (slot.fiber) RemoveFiber(slot.fiber);
         slot = StackSlot{nullptr, nullptr, false};
     }
-    if (g_ConvertedThread) ConvertFiberToThread();
+    if (g_ConvertedThread) ConvertBackToThread();
     g_MainFiber = nullptr;
 }
 

@@ -21,6 +21,7 @@ HANDLE g_EndSessionSemaphore;
 // Released by the program's last step.
 HANDLE g_EndSessionReleaseSemaphore;
 HANDLE g_EndSessionThread;
+DWORD g_EndSessionThreadId;
 HANDLE g_EndSessionReady;
 HWND g_EndSessionWindow;
 const char* g_EndSessionClass;
@@ -122,7 +123,7 @@ bool StartEndSessionThread(const UiOutsideNames& names) {
     g_EndSessionReleaseSemaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
     g_EndSessionReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (g_EndSessionSemaphore && g_EndSessionReleaseSemaphore && g_EndSessionReady)
-        g_EndSessionThread = CreateThread(nullptr, 0, EndSessionThread, nullptr, 0, nullptr);
+        g_EndSessionThread = CreateThread(nullptr, 0, EndSessionThread, nullptr, 0, &g_EndSessionThreadId);
     if (g_EndSessionThread && WaitForSingleObject(g_EndSessionReady, kThreadStartMs) == WAIT_OBJECT_0 &&
         g_EndSessionWindow)
         return true;
@@ -135,7 +136,7 @@ void StopEndSessionThread() {
         // A query still waiting answers by the state it finds.
         ReleaseEndSessionWaiter();
         if (g_EndSessionReleaseSemaphore) ReleaseSemaphore(g_EndSessionReleaseSemaphore, 1, nullptr);
-        PostThreadMessageA(GetThreadId(g_EndSessionThread), WM_QUIT, 0, 0);
+        PostThreadMessageA(g_EndSessionThreadId, WM_QUIT, 0, 0);
         WaitForSingleObject(g_EndSessionThread, kThreadEndMs);
     }
     CloseAll();

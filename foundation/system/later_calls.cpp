@@ -1,0 +1,184 @@
+#include "foundation/system/later_calls.h"
+
+namespace {
+
+typedef BOOL(WINAPI* GetFileSizeExCall)(HANDLE, LARGE_INTEGER*);
+typedef BOOL(WINAPI* SetFilePointerExCall)(HANDLE, LARGE_INTEGER, LARGE_INTEGER*, DWORD);
+typedef HANDLE(WINAPI* FindFirstFileExCall)(const char*, FINDEX_INFO_LEVELS, void*, FINDEX_SEARCH_OPS, void*, DWORD);
+typedef DWORD(WINAPI* QueryDosDeviceCall)(const char*, char*, DWORD);
+typedef BOOL(WINAPI* TimeZoneCall)(void*, const SYSTEMTIME*, SYSTEMTIME*);
+typedef BOOL(WINAPI* SpecialFolderCall)(HWND, char*, int, BOOL);
+typedef void*(WINAPI* ConvertThreadToFiberCall)(void*);
+typedef void*(WINAPI* ConvertThreadToFiberExCall)(void*, DWORD);
+typedef void*(WINAPI* CreateFiberCall)(SIZE_T, LPFIBER_START_ROUTINE, void*);
+typedef void*(WINAPI* CreateFiberExCall)(SIZE_T, SIZE_T, DWORD, LPFIBER_START_ROUTINE, void*);
+typedef void(WINAPI* FiberCall)(void*);
+typedef BOOL(WINAPI* ThreadCall)();
+
+// Not in the headers of the oldest systems.
+constexpr DWORD kFiberFlagFloatSwitch = 0x1;
+constexpr DWORD kErrorAlreadyFiber = 1280;
+
+struct LaterCalls {
+    GetFileSizeExCall getFileSizeEx;
+    SetFilePointerExCall setFilePointerEx;
+    FindFirstFileExCall findFirstFileEx;
+    QueryDosDeviceCall queryDosDevice;
+    TimeZoneCall systemTimeToTzSpecificLocalTime;
+    TimeZoneCall tzSpecificLocalTimeToSystemTime;
+    NtQueryObjectCall ntQueryObject;
+    ConvertThreadToFiberCall convertThreadToFiber;
+    ConvertThreadToFiberExCall convertThreadToFiberEx;
+    CreateFiberCall createFiber;
+    CreateFiberExCall createFiberEx;
+    FiberCall switchToFiber;
+    FiberCall deleteFiber;
+    ThreadCall convertFiberToThread;
+    ThreadCall isThreadAFiber;
+};
+
+template <typename Call>
+void Bind(HMODULE module, const char* name, Call* call) {
+    *call = module ? reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+LaterCalls BindLaterCalls() {
+    LaterCalls calls = {};
+    // Both are mapped into every process of the systems that have them, so
+    // the handles stay valid without a reference of our own.
+    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+    HMODULE ntdll = GetModuleHandleA("NTDLL.DLL");
+    Bind(kernel, "GetFileSizeEx", &calls.getFileSizeEx);
+    Bind(kernel, "SetFilePointerEx", &calls.setFilePointerEx);
+    Bind(kernel, "FindFirstFileExA", &calls.findFirstFileEx);
+    Bind(kernel, "QueryDosDeviceA", &calls.queryDosDevice);
+    Bind(kernel, "SystemTimeToTzSpecificLocalTime", &calls.systemTimeToTzSpecificLocalTime);
+    Bind(kernel, "TzSpecificLocalTimeToSystemTime", &calls.tzSpecificLocalTimeToSystemTime);
+    Bind(ntdll, "NtQueryObject", &calls.ntQueryObject);
+    Bind(kernel, "ConvertThreadToFiber", &calls.convertThreadToFiber);
+    Bind(kernel, "ConvertThreadToFiberEx", &calls.convertThreadToFiberEx);
+    Bind(kernel, "CreateFiber", &calls.createFiber);
+    Bind(kernel, "CreateFiberEx", &calls.createFiberEx);
+    Bind(kernel, "SwitchToFiber", &calls.switchToFiber);
+    Bind(kernel, "DeleteFiber", &calls.deleteFiber);
+    Bind(kernel, "ConvertFiberToThread", &calls.convertFiberToThread);
+    Bind(kernel, "IsThreadAFiber", &calls.isThreadAFiber);
+    return calls;
+}
+
+const LaterCalls& Later() {
+    static const LaterCalls calls = BindLaterCalls();
+    return calls;
+}
+
+bool ToSystemTime(const FILETIME& fileTime, SYSTEMTIME* time) { return FileTimeToSystemTime(&fileTime, time) != 0; }
+
+}  // namespace
+
+bool QueryFileSize(HANDLE file, uint64_t* size) {
+    if (Later().getFileSizeEx) {
+        LARGE_INTEGER value = {};
+        if (!Later().getFileSizeEx(file, &value)) return false;
+        *size = uint64_t(value.QuadPart);
+        return true;
+    }
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
+    *size = (uint64_t(high) << 32) | low;
+    return true;
+}
+
+bool MoveFilePointer(HANDLE file, int64_t distance, DWORD method, uint64_t* reached) {
+    if (Later().setFilePointerEx) {
+        LARGE_INTEGER move;
+        move.QuadPart = distance;
+        LARGE_INTEGER position = {};
+        if (!Later().setFilePointerEx(file, move, &position, method)) return false;
+        *reached = uint64_t(position.QuadPart);
+        return true;
+    }
+    LONG high = LONG(distance >> 32);
+    // A low word of all ones is a valid position: only the error code tells.
+    SetLastError(NO_ERROR);
+    const DWORD low = SetFilePointer(file, LONG(uint32_t(distance)), &high, method);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
+    *reached = (uint64_t(uint32_t(high)) << 32) | low;
+    return true;
+}
+
+HANDLE FindFirstPreferringDirectories(const char* pattern, WIN32_FIND_DATAA* found) {
+    if (Later().findFirstFileEx)
+        return Later().findFirstFileEx(pattern, FindExInfoStandard, found, FindExSearchLimitToDirectories, nullptr, 0);
+    return FindFirstFileA(pattern, found);
+}
+
+DWORD QueryDosDeviceIfPresent(const char* name, char* buffer, DWORD size) {
+    return Later().queryDosDevice ? Later().queryDosDevice(name, buffer, size) : 0;
+}
+
+bool UtcToLocalSystemTime(const SYSTEMTIME& utc, SYSTEMTIME* local) {
+    if (Later().systemTimeToTzSpecificLocalTime)
+        return Later().systemTimeToTzSpecificLocalTime(nullptr, &utc, local) != 0;
+    FILETIME utcFile, localFile;
+    return SystemTimeToFileTime(&utc, &utcFile) && FileTimeToLocalFileTime(&utcFile, &localFile) &&
+           ToSystemTime(localFile, local);
+}
+
+bool LocalToUtcSystemTime(const SYSTEMTIME& local, SYSTEMTIME* utc) {
+    if (Later().tzSpecificLocalTimeToSystemTime)
+        return Later().tzSpecificLocalTimeToSystemTime(nullptr, &local, utc) != 0;
+    FILETIME localFile, utcFile;
+    return SystemTimeToFileTime(&local, &localFile) && LocalFileTimeToFileTime(&localFile, &utcFile) &&
+           ToSystemTime(utcFile, utc);
+}
+
+bool SpecialFolderPath(char* path, int folder) {
+    // Loaded once and kept for the process, like an import.
+    static const HMODULE shell = LoadLibraryA("SHELL32.DLL");
+    SpecialFolderCall call = nullptr;
+    Bind(shell, "SHGetSpecialFolderPathA", &call);
+    return call && call(nullptr, path, folder, FALSE);
+}
+
+NtQueryObjectCall NtQueryObjectOrNull() { return Later().ntQueryObject; }
+
+bool FibersAvailable() {
+    const LaterCalls& calls = Later();
+    return (calls.convertThreadToFiberEx || calls.convertThreadToFiber) &&
+           (calls.createFiberEx || calls.createFiber) && calls.switchToFiber && calls.deleteFiber;
+}
+
+// GetCurrentFiber reads the thread block through an intrinsic that gcc's
+// bounds check misreads as an access to a zero-length array.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+void* FiberOfThread(bool* converted) {
+    const LaterCalls& calls = Later();
+    *converted = false;
+    if (calls.isThreadAFiber && calls.isThreadAFiber()) return GetCurrentFiber();
+    void* fiber = calls.convertThreadToFiberEx ? calls.convertThreadToFiberEx(nullptr, kFiberFlagFloatSwitch)
+                  : calls.convertThreadToFiber ? calls.convertThreadToFiber(nullptr)
+                                               : nullptr;
+    if (fiber) {
+        *converted = true;
+        return fiber;
+    }
+    // Before Vista the only test is the conversion refused on a fiber.
+    return GetLastError() == kErrorAlreadyFiber ? GetCurrentFiber() : nullptr;
+}
+#pragma GCC diagnostic pop
+
+void* NewFiber(SIZE_T stackSize, LPFIBER_START_ROUTINE start, void* parameter) {
+    const LaterCalls& calls = Later();
+    if (calls.createFiberEx) return calls.createFiberEx(0, stackSize, kFiberFlagFloatSwitch, start, parameter);
+    return calls.createFiber ? calls.createFiber(stackSize, start, parameter) : nullptr;
+}
+
+void SwitchFiber(void* fiber) { Later().switchToFiber(fiber); }
+
+void RemoveFiber(void* fiber) { Later().deleteFiber(fiber); }
+
+void ConvertBackToThread() {
+    if (Later().convertFiberToThread) Later().convertFiberToThread();
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+// Calls that Windows 95 or NT 4.0 lack, bound through GetProcAddress on
+// first use so the programs load on those systems, each with the plain
+// fallback that does the same job there. The pointers are read once per
+// process; a call that a system lacks stays null and takes the fallback.
+
+// The file's size through GetFileSizeEx, else GetFileSize with its high word.
+bool QueryFileSize(HANDLE file, uint64_t* size);
+
+// Moves the file pointer through SetFilePointerEx, else SetFilePointer with
+// its high word; *reached is the new position.
+bool MoveFilePointer(HANDLE file, int64_t distance, DWORD method, uint64_t* reached);
+
+// Starts a search that the file system may limit to directories
+// (FindFirstFileExA), else a plain FindFirstFileA search; the caller still
+// checks each entry's directory attribute.
+HANDLE FindFirstPreferringDirectories(const char* pattern, WIN32_FIND_DATAA* found);
+
+// QueryDosDeviceA where the system has it, else 0 (no mapping known).
+DWORD QueryDosDeviceIfPresent(const char* name, char* buffer, DWORD size);
+
+// UTC to local time and back with the daylight-saving rule of the moment
+// converted; where the system lacks those conversions, through today's
+// offset (FileTimeToLocalFileTime / LocalFileTimeToFileTime).
+bool UtcToLocalSystemTime(const SYSTEMTIME& utc, SYSTEMTIME* local);
+bool LocalToUtcSystemTime(const SYSTEMTIME& local, SYSTEMTIME* utc);
+
+// shell32's special folder path (IE 4 shell), false where the shell lacks it.
+bool SpecialFolderPath(char* path, int folder);
+
+// ntdll's NtQueryObject, null where ntdll lacks it (Windows 95).
+typedef LONG(WINAPI* NtQueryObjectCall)(HANDLE, ULONG, void*, ULONG, ULONG*);
+NtQueryObjectCall NtQueryObjectOrNull();
+
+// Fibers: the XP calls with the floating-point switch where the system has
+// them, else the plain ones (NT 4.0, Windows 98). Windows 95 has none:
+// FibersAvailable is false there.
+bool FibersAvailable();
+// The thread's fiber: the one it already is, else the thread converted
+// (*converted set); null when that fails.
+void* FiberOfThread(bool* converted);
+void* NewFiber(SIZE_T stackSize, LPFIBER_START_ROUTINE start, void* parameter);
+void SwitchFiber(void* fiber);
+void RemoveFiber(void* fiber);
+// Undoes FiberOfThread's conversion where the system can (XP and later).
+void ConvertBackToThread();
