@@ -19,7 +19,9 @@ constexpr int kTextRetry = 5;
 constexpr int kTextCancel = 2;
 constexpr int kRetryButton = 1;
 
-int SystemMove(const char* from, const char* to, unsigned long flags) { return MoveFileExA(from, to, flags); }
+// The callers always ask to replace and write through, which the shared
+// replacement does (by renames on Windows 95).
+int SystemMove(const char* from, const char* to, unsigned long) { return ReplaceFileWithNew(from, to); }
 
 // The path without its last character followed by the temporary suffix, so
 // that it stays beside the file on the same volume.

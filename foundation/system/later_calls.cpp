@@ -1,5 +1,7 @@
 #include "foundation/system/later_calls.h"
 
+#include <cstring>
+
 namespace {
 
 typedef BOOL(WINAPI* GetFileSizeExCall)(HANDLE, LARGE_INTEGER*);
@@ -111,6 +113,31 @@ HANDLE FindFirstPreferringDirectories(const char* pattern, WIN32_FIND_DATAA* fou
     if (Later().findFirstFileEx)
         return Later().findFirstFileEx(pattern, FindExInfoStandard, found, FindExSearchLimitToDirectories, nullptr, 0);
     return FindFirstFileA(pattern, found);
+}
+
+bool ReplaceFileWithNew(const char* newPath, const char* target) {
+    if (MoveFileExA(newPath, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+    if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) return MoveFileA(newPath, target) != 0;
+    // A free name beside the target (same volume, so the renames stay renames).
+    char directory[MAX_PATH];
+    const char* leaf = target;
+    for (const char* at = target; *at; ++at)
+        if (*at == '\\' || *at == '/' || *at == ':') leaf = at + 1;
+    const size_t directoryLength = size_t(leaf - target);
+    if (directoryLength >= sizeof directory) return false;
+    memcpy(directory, target, directoryLength);
+    directory[directoryLength] = 0;
+    char aside[MAX_PATH];
+    if (!GetTempFileNameA(directoryLength ? directory : ".", "VEL", 0, aside)) return false;
+    DeleteFileA(aside);
+    if (!MoveFileA(target, aside)) return false;
+    if (!MoveFileA(newPath, target)) {
+        MoveFileA(aside, target);
+        return false;
+    }
+    DeleteFileA(aside);
+    return true;
 }
 
 DWORD QueryDosDeviceIfPresent(const char* name, char* buffer, DWORD size) {

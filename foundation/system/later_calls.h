@@ -19,6 +19,13 @@ bool MoveFilePointer(HANDLE file, int64_t distance, DWORD method, uint64_t* reac
 // checks each entry's directory attribute.
 HANDLE FindFirstPreferringDirectories(const char* pattern, WIN32_FIND_DATAA* found);
 
+// Puts the complete file newPath in place of target (which may be missing)
+// with MoveFileExA (replace, write through). Windows 95 exports MoveFileExA
+// only as a stub that fails: there target is renamed aside, newPath renamed
+// into place, and target restored when that fails, so one of the two
+// complete files always holds the name; the aside copy is then deleted.
+bool ReplaceFileWithNew(const char* newPath, const char* target);
+
 // QueryDosDeviceA where the system has it, else 0 (no mapping known).
 DWORD QueryDosDeviceIfPresent(const char* name, char* buffer, DWORD size);
 
