@@ -84,6 +84,10 @@ bool QueryFileSize(HANDLE file, uint64_t* size) {
         *size = uint64_t(value.QuadPart);
         return true;
     }
+    return QueryFileSizePlain(file, size);
+}
+
+bool QueryFileSizePlain(HANDLE file, uint64_t* size) {
     DWORD high = 0;
     const DWORD low = GetFileSize(file, &high);
     if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
@@ -100,6 +104,10 @@ bool MoveFilePointer(HANDLE file, int64_t distance, DWORD method, uint64_t* reac
         *reached = uint64_t(position.QuadPart);
         return true;
     }
+    return MoveFilePointerPlain(file, distance, method, reached);
+}
+
+bool MoveFilePointerPlain(HANDLE file, int64_t distance, DWORD method, uint64_t* reached) {
     LONG high = LONG(distance >> 32);
     // A low word of all ones is a valid position: only the error code tells.
     SetLastError(NO_ERROR);
@@ -118,6 +126,10 @@ HANDLE FindFirstPreferringDirectories(const char* pattern, WIN32_FIND_DATAA* fou
 bool ReplaceFileWithNew(const char* newPath, const char* target) {
     if (MoveFileExA(newPath, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+    return ReplaceFileByRenames(newPath, target);
+}
+
+bool ReplaceFileByRenames(const char* newPath, const char* target) {
     if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) return MoveFileA(newPath, target) != 0;
     // A free name beside the target (same volume, so the renames stay renames).
     char directory[MAX_PATH];

@@ -26,6 +26,12 @@ HANDLE FindFirstPreferringDirectories(const char* pattern, WIN32_FIND_DATAA* fou
 // complete files always holds the name; the aside copy is then deleted.
 bool ReplaceFileWithNew(const char* newPath, const char* target);
 
+// The fallbacks on their own: what the calls above do where the system
+// lacks the later call.
+bool QueryFileSizePlain(HANDLE file, uint64_t* size);
+bool MoveFilePointerPlain(HANDLE file, int64_t distance, DWORD method, uint64_t* reached);
+bool ReplaceFileByRenames(const char* newPath, const char* target);
+
 // QueryDosDeviceA where the system has it, else 0 (no mapping known).
 DWORD QueryDosDeviceIfPresent(const char* name, char* buffer, DWORD size);
 
