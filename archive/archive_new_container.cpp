@@ -6,6 +6,7 @@
 
 #include "archive/archive_file_system.h"
 #include "foundation/memory/memory_manager.h"
+#include "foundation/system/windows_version.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
@@ -221,7 +222,9 @@ int ArchiveFileSystem::ReplaceContainerFile() {
     SetTaskError(kErrNone);
     int replaced = 0;
     int keepNew = 0;
-    if (parent_->GetKind() < kFsKindFirstContainer && !oldTarget->IsEmpty()) {
+    // Windows 95 exports MoveFileExA only as a stub that fails: the renames
+    // through the parent replace the file there.
+    if (parent_->GetKind() < kFsKindFirstContainer && !oldTarget->IsEmpty() && !RunsOnWindows95()) {
         AutoString directoryPart(oldTarget->Mid(0, LeafStart(oldTarget)));
         AutoString newTarget(ConcatStr(directoryPart, newLeaf));
         // The data reached the disk before (FlushNewContainer), so a crash

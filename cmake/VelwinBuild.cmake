@@ -30,7 +30,15 @@ set(VEL_SKIP_RETURN_CODE 77)
 # compiler's runtime DLLs. RTTI is off everywhere (tests derive from product
 # classes, so both sides must agree on it); exceptions are off for product code.
 add_compile_options(-fno-rtti -Wall -Wextra)
-add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX STRICT)
+add_compile_definitions(NOMINMAX STRICT)
+# The 32-bit programs load on Windows 95 and NT 4.0: their platform headers
+# show only what those systems have, with their structure sizes. Calls of
+# later systems are bound at start (GetProcAddress) with a fallback.
+if(VEL_TARGET_RUNS)
+  add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601)
+else()
+  add_compile_definitions(_WIN32_WINNT=0x0400 WINVER=0x0400 _WIN32_IE=0x0400)
+endif()
 add_link_options(-static)
 
 set(VEL_PRODUCT_FLAGS -fno-exceptions)

@@ -40,8 +40,13 @@ int GetSubst(char* buffer, uint32_t bufferSize) {
     char device[3] = {buffer[0], ':', 0};
     buffer[0] = 0;
     if (device[0] == 0) return 0;
+    // Bound here: not every system of the Windows 95 family exports it.
+    typedef DWORD(WINAPI * QueryDosDeviceCall)(const char*, char*, DWORD);
+    const auto query = reinterpret_cast<QueryDosDeviceCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "QueryDosDeviceA")));
+    if (!query) return 0;
     char target[1024];
-    DWORD written = QueryDosDeviceA(device, target, sizeof(target));
+    DWORD written = query(device, target, sizeof(target));
     if (written == 0) return 0;
     // A SUBST drive points at "\??\" and a path on another drive; anything
     // else (a device, a network redirector) is no SUBST drive.

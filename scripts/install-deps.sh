@@ -8,7 +8,7 @@ cmake
 ninja-build
 make
 g++-mingw-w64-x86-64-posix
-g++-mingw-w64-i686-posix
+g++-mingw-w64-i686-win32
 wine
 wine64
 xvfb

@@ -1,5 +1,8 @@
 #include "ui/ui_upcalls.h"
 
+#include <cstddef>
+#include <initializer_list>
+
 #include "app/icons/bitmap_cell.h"
 #include "ui/controls/tool_tips.h"
 #include "ui/startup/window_services.h"
@@ -42,10 +45,18 @@ HFONT g_SystemMenuFont;
 bool g_OwnSystemMenuFont;
 HFONT SystemMenuFont() {
     if (!g_SystemMenuFont) {
+        // Systems before Vista refuse the size with iPaddedBorderWidth, and
+        // the 64-bit headers include it: the structure up to the message
+        // font first, which every system takes, then the headers' size.
+        const UINT periodSize = offsetof(NONCLIENTMETRICSA, lfMessageFont) + sizeof(LOGFONTA);
         NONCLIENTMETRICSA metrics = {};
-        metrics.cbSize = sizeof metrics;
-        if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-            g_SystemMenuFont = CreateFontIndirectA(&metrics.lfMenuFont);
+        bool read = false;
+        for (UINT size : {periodSize, UINT(sizeof metrics)}) {
+            metrics.cbSize = size;
+            read = SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, size, &metrics, 0) != 0;
+            if (read) break;
+        }
+        if (read) g_SystemMenuFont = CreateFontIndirectA(&metrics.lfMenuFont);
         g_OwnSystemMenuFont = g_SystemMenuFont != nullptr;
         if (!g_SystemMenuFont) g_SystemMenuFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }

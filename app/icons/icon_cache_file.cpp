@@ -4,6 +4,7 @@
 
 #include "foundation/memory/memory_manager.h"
 #include "foundation/text/file_name_string.h"
+#include "foundation/system/later_calls.h"
 #include "foundation/text/rc_string.h"
 #include "fs/native/temp_files.h"
 #include "ui/boxes/error_box.h"
@@ -72,38 +73,13 @@ RcString WriteTemporaryBeside(const char* path, const uint8_t* bytes, size_t siz
     return none;
 }
 
-// Windows 95 has no replacing move.
-int SystemMove(const char* from, const char* to, unsigned long flags) {
-    if (MoveFileExA(from, to, flags)) return 1;
-    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return 0;
-    return ReplaceFileByRenames(from, to) ? 1 : 0;
-}
+// The callers always ask to replace and write through, which the shared
+// replacement does (by renames where the system has no replacing move).
+int SystemMove(const char* from, const char* to, unsigned long) { return ReplaceFileWithNew(from, to) ? 1 : 0; }
 
 }  // namespace
 
 IconCacheFileHooks g_IconCacheFileHooks = {SystemMove};
-
-bool ReplaceFileByRenames(const char* from, const char* to) {
-    if (GetFileAttributesA(to) == INVALID_FILE_ATTRIBUTES) return MoveFileA(from, to) != 0;
-    AutoString folder(FolderOf(to));
-    for (int attempt = 0; attempt < kNewNameAttempts; ++attempt) {
-        FileNameString leaf = MakeTempFileName(kCaseUndecided);
-        AutoString aside(ConcatStr(folder, leaf));
-        leaf.Release();
-        // A move never takes a name that is there already.
-        if (!MoveFileA(to, aside->CStr())) {
-            if (GetFileAttributesA(aside->CStr()) != INVALID_FILE_ATTRIBUTES) continue;
-            return false;
-        }
-        if (MoveFileA(from, to)) {
-            DeleteFileA(aside->CStr());
-            return true;
-        }
-        MoveFileA(aside->CStr(), to);
-        return false;
-    }
-    return false;
-}
 
 CacheFileRead ReadIconCacheFile(const char* path, uint8_t** bytes, size_t* size) {
     *bytes = nullptr;
@@ -116,10 +92,10 @@ CacheFileRead ReadIconCacheFile(const char* path, uint8_t** bytes, size_t* size)
         ShowErrorBox1(kTextCacheUnreadable, kTextOk);
         return CacheFileRead::Failed;
     }
-    LARGE_INTEGER length = {};
+    uint64_t length = 0;
     CacheFileRead result = CacheFileRead::Failed;
-    if (GetFileSizeEx(file, &length) && uint64_t(length.QuadPart) <= kMaxIconCacheFileBytes) {
-        const size_t wanted = size_t(length.QuadPart);
+    if (QueryFileSize(file, &length) && length <= kMaxIconCacheFileBytes) {
+        const size_t wanted = size_t(length);
         // Too little memory for the buffer reads as a file that cannot be
         // read: the program goes on without the cached icons.
         uint8_t* buffer = static_cast<uint8_t*>(TryAllocMem(ptrdiff_t(wanted ? wanted : 1)));

@@ -21,10 +21,6 @@ CacheFileRead ReadIconCacheFile(const char* path, uint8_t** bytes, size_t* size)
 // old file is kept and the temporary one deleted. False when the file was
 // not replaced.
 bool ReplaceIconCacheFile(const char* path, const uint8_t* bytes, size_t size);
-// Where the system has no replacing move: the old file steps aside under a
-// free temporary name until the new one has its name, and comes back when
-// the new one cannot take it. True when the new file took its place.
-bool ReplaceFileByRenames(const char* from, const char* to);
 // Where the file is moved and deleted; tests make the move fail.
 struct IconCacheFileHooks {
     int (*moveFile)(const char* from, const char* to, unsigned long flags);

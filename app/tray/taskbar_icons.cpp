@@ -16,6 +16,15 @@
 
 namespace {
 
+// The shell of Windows 95 and NT 4.0 knows the structure up to a 64-byte
+// tip (kTipCapacity fits) and refuses a larger size: the 32-bit programs, which load there, hand
+// it that size (the headers lay out the later, larger structure).
+#ifdef _WIN64
+constexpr DWORD kNotifyDataSize = sizeof(NOTIFYICONDATAA);
+#else
+constexpr DWORD kNotifyDataSize = NOTIFYICONDATAA_V1_SIZE;
+#endif
+
 constexpr int kTextContinuation = 163;
 constexpr int kTextDesktopTip = 1915;
 constexpr int kTextMainTip = 1669;
@@ -65,7 +74,7 @@ RcString CutTip(const RcString& text, int32_t start, int32_t longAbove) {
 bool Notify(DWORD message, int32_t iconId, UINT flags, int32_t imageId, const RcString* tip) {
     NOTIFYICONDATAA data;
     memset(&data, 0, sizeof data);
-    data.cbSize = sizeof data;
+    data.cbSize = kNotifyDataSize;
     data.hWnd = g_TaskbarIconServices.ownerWindow();
     data.uID = UINT(iconId);
     data.uFlags = flags;

@@ -10,6 +10,7 @@
 #include "foundation/paths/file_filter.h"
 #include "foundation/config/numeric_settings.h"
 #include "foundation/paths/paths.h"
+#include "foundation/system/later_calls.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_table.h"
 #include "foundation/tasks/upcalls.h"
@@ -428,7 +429,7 @@ bool WriteConfigFile(const RcString& path) {
         if (!file.Close()) written = false;
     }
     if (written) {
-        written = MoveFileExA(temporary.CStr(), path.CStr(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        written = ReplaceFileWithNew(temporary.CStr(), path.CStr());
     }
     if (!written) DeleteFileA(temporary.CStr());
     temporary.Release();

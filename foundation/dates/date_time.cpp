@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "foundation/dates/date_layout.h"
+#include "foundation/system/later_calls.h"
 #include "foundation/text/text_table.h"
 
 // Zero (no date) from static initialisation until start-up sets it.
@@ -32,12 +33,12 @@ bool UtcToLocal(uint64_t value, SYSTEMTIME* local) {
     FILETIME fileTime = {static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
     SYSTEMTIME utc;
     if (!FileTimeToSystemTime(&fileTime, &utc)) return false;
-    return SystemTimeToTzSpecificLocalTime(nullptr, &utc, local) != 0;
+    return UtcToLocalSystemTime(utc, local);
 }
 
 bool LocalToUtc(const SYSTEMTIME& local, uint64_t* value) {
     SYSTEMTIME utc;
-    if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc)) return false;
+    if (!LocalToUtcSystemTime(local, &utc)) return false;
     FILETIME fileTime;
     if (!SystemTimeToFileTime(&utc, &fileTime)) return false;
     *value = (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;

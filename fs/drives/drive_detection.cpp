@@ -7,6 +7,7 @@
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
+#include "foundation/system/later_calls.h"
 #include "foundation/system/windows_version.h"
 #include "fs/drives/drive_table.h"
 #include "platform/velwin95.h"
@@ -29,7 +30,7 @@ constexpr int kNetworkEnumRounds = 1024;
 DWORD SystemGetLogicalDrives() { return GetLogicalDrives(); }
 UINT SystemGetDriveType(const char* root) { return GetDriveTypeA(root); }
 DWORD SystemQueryDosDevice(const char* name, char* buffer, DWORD size) {
-    return QueryDosDeviceA(name, buffer, size);
+    return QueryDosDeviceIfPresent(name, buffer, size);
 }
 int SystemGetSubstWin95(char* buffer, uint32_t size) { return GetSubst(buffer, size); }
 

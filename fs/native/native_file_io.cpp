@@ -5,6 +5,7 @@
 
 #include "foundation/dates/date_time.h"
 #include "foundation/paths/paths.h"
+#include "foundation/system/later_calls.h"
 #include "foundation/tasks/worker_threads.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/native/short_name_guard.h"
@@ -234,24 +235,21 @@ int32_t NativeFileSystem::WriteFile(FileHandle handle, const void* buffer, int32
 }
 
 int64_t NativeFileSystem::GetFileSize(FileHandle handle) {
-    LARGE_INTEGER size = {};
+    uint64_t size = 0;
     RcString drive = DrivePath();
     bool ok = RetrySystemCall(drive, kFsOpAccessFile, kErrSeekFailed,
-                              [&] { return GetFileSizeEx(ToHandle(handle), &size) != 0; });
+                              [&] { return QueryFileSize(ToHandle(handle), &size); });
     drive.Release();
-    return ok ? size.QuadPart : -1;
+    return ok ? int64_t(size) : -1;
 }
 
 int64_t NativeFileSystem::MovePointer(FileHandle handle, int64_t distance, DWORD method) {
-    LARGE_INTEGER move;
-    move.QuadPart = distance;
-    LARGE_INTEGER reached = {};
+    uint64_t reached = 0;
     RcString drive = DrivePath();
-    bool ok = RetrySystemCall(drive, kFsOpAccessFile, kErrSeekFailed, [&] {
-        return SetFilePointerEx(ToHandle(handle), move, &reached, method) != 0;
-    });
+    bool ok = RetrySystemCall(drive, kFsOpAccessFile, kErrSeekFailed,
+                              [&] { return MoveFilePointer(ToHandle(handle), distance, method, &reached); });
     drive.Release();
-    return ok ? reached.QuadPart : -1;
+    return ok ? int64_t(reached) : -1;
 }
 
 int64_t NativeFileSystem::GetFilePosition(FileHandle handle) { return MovePointer(handle, 0, FILE_CURRENT); }

@@ -14,6 +14,7 @@
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
+#include "foundation/system/later_calls.h"
 #include "foundation/system/windows_version.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/native/short_name_guard.h"
@@ -699,8 +700,7 @@ int NativeFileSystem::HasSubdirsUncached(const FileNameString& path) {
         result = HasSubDirs(oemPattern.CStr()) != 0 ? 1 : 0;
         oemPattern.Release();
     } else {
-        HANDLE search = FindFirstFileExA(pattern.CStr(), FindExInfoStandard, &found, FindExSearchLimitToDirectories,
-                                         nullptr, 0);
+        HANDLE search = FindFirstPreferringDirectories(pattern.CStr(), &found);
         if (search != INVALID_HANDLE_VALUE) {
             do {
                 // Limiting to directories is only advice to the file system.

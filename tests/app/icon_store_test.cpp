@@ -327,35 +327,6 @@ TEST_F(IconStoreTest, FilesWhereTheNewFileCouldGoAreLeftAlone) {
 }
 
 // The replacement of systems without a replacing move.
-TEST_F(IconStoreTest, ReplacingByRenamesKeepsOneWholeFileAtTheName) {
-    const std::string folder = FolderOf(path_);
-    const std::string fresh = folder + "velwin-icon-store-new-" + std::to_string(GetCurrentProcessId());
-    const std::vector<uint8_t> oldBytes = {'o', 'l', 'd'};
-    const std::vector<uint8_t> newBytes = {'n', 'e', 'w', '!'};
-    SetTempNameCounter(2000);
-    const std::string aside = TempNameIn(folder, 2000);
-    const std::string busyAside = TempNameIn(folder, 2001);
-
-    // Over an old file, past a temporary name that is taken.
-    WriteBytes(path_, oldBytes);
-    WriteBytes(fresh, newBytes);
-    WriteBytes(aside, {'x'});
-    EXPECT_TRUE(ReplaceFileByRenames(fresh.c_str(), path_.c_str()));
-    EXPECT_EQ(newBytes, FileBytes(path_));
-    EXPECT_FALSE(Exists(fresh));
-    EXPECT_FALSE(Exists(busyAside)) << "the old file is gone";
-    EXPECT_EQ(std::vector<uint8_t>({'x'}), FileBytes(aside));
-
-    // Where no file was, and from a new file that is missing: the old stays.
-    DeleteFileA(path_.c_str());
-    WriteBytes(fresh, newBytes);
-    EXPECT_TRUE(ReplaceFileByRenames(fresh.c_str(), path_.c_str()));
-    EXPECT_EQ(newBytes, FileBytes(path_));
-    EXPECT_FALSE(ReplaceFileByRenames(fresh.c_str(), path_.c_str()));
-    EXPECT_EQ(newBytes, FileBytes(path_));
-    DeleteFileA(aside.c_str());
-}
-
 TEST_F(IconStoreTest, ARecordHandedOverForAnIdTheStoreHasIsFreed) {
     Start();
     HICON large = MakeIcon(12);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/system/later_calls.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "tools/velfs/velfs.h"
@@ -137,7 +138,7 @@ void FormatLocalTime(uint64_t fileTime, char out[20]) {
     time.dwLowDateTime = static_cast<DWORD>(fileTime);
     time.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
     if (fileTime == 0 || !FileTimeToSystemTime(&time, &utc) ||
-        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+        !UtcToLocalSystemTime(utc, &local)) {
         memcpy(out, "0000-00-00 00:00:00", 20);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstddef>
+
 HWND g_ToolTipControl;
 
 HWND CreateSharedToolTip(HWND owner) {
@@ -58,9 +60,17 @@ namespace {
 
 // The size the control is told: the record as this build lays it out (a
 // fixed smaller size makes the control accept the message and add nothing).
+// The 32-bit programs load with the common controls of Windows 95 and NT 4.0,
+// which know the record up to lParam; the headers add a later field.
+#ifdef _WIN64
+constexpr UINT kToolInfoSize = sizeof(TTTOOLINFOA);
+#else
+constexpr UINT kToolInfoSize = offsetof(TTTOOLINFOA, lParam) + sizeof(LPARAM);
+#endif
+
 TTTOOLINFOA ToolInfo(HWND window, uintptr_t toolId) {
     TTTOOLINFOA info = {};
-    info.cbSize = sizeof(info);
+    info.cbSize = kToolInfoSize;
     info.hwnd = window;
     info.uId = toolId;
     info.hinst = GetModuleHandleA(nullptr);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/system/later_calls.h"
 #include "ui/boxes/error_box.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
@@ -33,10 +34,14 @@ constexpr ULONG kTypeInfoBytes = 512;
 constexpr OBJECT_INFORMATION_CLASS kObjectTypeInformation = static_cast<OBJECT_INFORMATION_CLASS>(2);
 constexpr wchar_t kSectionTypeName[] = L"Section";
 
+// Where ntdll cannot tell a handle's type (Windows 95), the size and NUL
+// checks of the mapped view are the only ones.
 bool IsSectionHandle(HANDLE handle) {
+    const NtQueryObjectCall query = NtQueryObjectOrNull();
+    if (!query) return true;
     alignas(8) unsigned char buffer[kTypeInfoBytes];
     ULONG written = 0;
-    if (NtQueryObject(handle, kObjectTypeInformation, buffer, sizeof(buffer), &written) < 0) return false;
+    if (query(handle, kObjectTypeInformation, buffer, sizeof(buffer), &written) < 0) return false;
     const auto* info = reinterpret_cast<const PUBLIC_OBJECT_TYPE_INFORMATION*>(buffer);
     const size_t nameBytes = sizeof(kSectionTypeName) - sizeof(wchar_t);
     return info->TypeName.Buffer && info->TypeName.Length == nameBytes &&

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "foundation/paths/paths.h"
+#include "foundation/system/later_calls.h"
 
 ClipboardFormats g_ClipboardFormats;
 IMalloc* g_ShellAllocator;
@@ -25,7 +26,7 @@ namespace {
 
 [[nodiscard]] RcString SpecialFolder(int folder) {
     char path[MAX_PATH] = "";
-    if (SHGetSpecialFolderPathA(nullptr, path, folder, FALSE)) {
+    if (SpecialFolderPath(path, folder)) {
         AutoString found;
         found->AssignCStr(path);
         RcString normal = NormalizeValidPath(found);
