@@ -1,8 +1,8 @@
 """velfs changes to LHA archives: adding, replacing, deleting, moving,
 new directories and directory renames on jlha's archives of every header
 level, and on one behind a 30,000-byte program. After each change lhasa,
-jlha and unar accept the archive and extract the expected tree, new members are
--lh5- or -lh0- at level 1, and every member nobody touched keeps its bytes.
+jlha, 7-Zip and unar accept the archive and extract the expected tree, new
+members are -lh5- or -lh0- at level 1, and every member nobody touched keeps its bytes.
 Hostile names, a member of 4 GiB and a header whose path outgrows level 0
 are handled; a write-back without room leaves the old archive whole. Every
 velfs run has a generous time limit: a change that never ends fails."""
@@ -18,7 +18,7 @@ import velfs_tree_changes as vt  # noqa: E402
 from velfs_lha_common import LhaCheck, level0, stamp_tree, walk  # noqa: E402
 
 fail = vz.fail
-check = LhaCheck("velfs-lha-write", ("lha", "jlha", "lsar", "unar", "diff", "mkfs.fat", "fsck.fat", "mtype",
+check = LhaCheck("velfs-lha-write", ("lhasa", "jlha", "7z", "lsar", "unar", "diff", "mkfs.fat", "fsck.fat", "mtype",
                                      "mcopy", "mdir"))
 
 TEXT = b"".join(b"line %d of a text that packs well\n" % i for i in range(4000))
@@ -50,19 +50,21 @@ def members_of(archive, start=0):
 
 
 def lhasa_tests_all(archive, expected):
-    """lha t passes and tests every file (it ends quietly at a header it
+    """lhasa t passes and tests every file (it ends quietly at a header it
     cannot read)."""
-    tested = check.host(["lha", "t", archive]).stdout.decode("latin-1")
+    tested = check.host(["lhasa", "t", archive]).stdout.decode("latin-1")
     for path, data in expected.items():
         if data is not None and path.split("/")[-1] + "\t- Tested" not in tested:
             fail("lha t did not test %s:\n%s" % (path, tested))
 
 
 def peers_accept(archive, expected, label):
-    """lha t, jlha t and lsar -t pass; unar extracts exactly the expected
-    tree."""
+    """lhasa t, jlha t, 7z t and lsar -t pass; unar extracts exactly the
+    expected tree. 7-Zip fails a member whose packed size is not the exact
+    length of its stream."""
     lhasa_tests_all(archive, expected)
     check.host(["jlha", "t", archive])
+    check.host(["7z", "t", archive])
     check.host(["lsar", "-t", archive])
     peer = check.path("unar-" + label)
     shutil.rmtree(peer, ignore_errors=True)
@@ -103,7 +105,7 @@ def run_changes(archive, label, start=0):
         for path in untouched:
             if members.get(path) is None or members[path].raw != original[path].raw:
                 fail("%s: untouched member %s changed" % (step, path))
-    lha_levels = check.host(["lha", "vv", archive]).stdout.decode("latin-1")
+    lha_levels = check.host(["lhasa", "vv", archive]).stdout.decode("latin-1")
     if "-lh5-" not in lha_levels or "[1]" not in lha_levels:
         fail("%s: lha vv shows no new level-1 -lh5- member:\n%s" % (label, lha_levels))
 
@@ -138,7 +140,7 @@ with open(ends, "rb") as f:
     whole = f.read()
 if not whole.startswith(hidden) or not whole.endswith(junk) or "!" in check.listing(ends):
     fail("the hidden member or the trailing bytes were not kept")
-check.host(["lha", "t", ends])
+check.host(["lhasa", "t", ends])
 check.velfs(["t", check.win(ends)])
 
 # A name holding a zero byte keeps what follows it (an Amiga comment) when
@@ -150,7 +152,7 @@ check.velfs(["mkdir", check.win(archive) + ":\\d"])
 check.velfs(["mv", check.win(archive) + ":\\metadata.txt", check.win(archive) + ":\\d\\metadata.txt"])
 if "d/metadata.txt\0This is a comment on the file." not in members_of(archive):
     fail("the comment behind the name was lost: %r" % list(members_of(archive)))
-check.host(["lha", "t", archive])
+check.host(["lhasa", "t", archive])
 check.velfs(["t", check.win(archive)])
 
 # A level-0 member whose path outgrows its length byte goes to level 1.
@@ -196,7 +198,7 @@ with open(archive, "rb") as f:
 
 
 def lhasa_holds_first(copy):
-    check.host(["lha", "t", copy])
+    check.host(["lhasa", "t", copy])
     return set(members_of(copy)) == {"first.txt"}
 
 

@@ -111,7 +111,7 @@ def run_tool(args, data):
 
 
 def lhasa_output(path):
-    result = subprocess.run(["lha", "pq", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    result = subprocess.run(["lhasa", "pq", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     return result.stdout if result.returncode == 0 else None
 
 
@@ -185,7 +185,7 @@ def main():
     if not TOOL or not os.path.isfile(TOOL):
         print("CODEC_TOOL is not set to codec_tool")
         return 1
-    host_tools.require("lha_legacy_check", "lha")
+    host_tools.require("lha_legacy_check", "lhasa")
     for name, expected in sorted(EXPECTED.items()):
         check_fixture(name, expected)
     print("%d failure(s)" % len(failures))
