@@ -13,7 +13,7 @@ from velfs_lha_common import LhaCheck, level0, level2, stamp_tree  # noqa: E402
 fail = vz.fail
 
 
-check = LhaCheck("velfs-lha-read", ("lha", "jlha", "lsar", "unar", "diff"))
+check = LhaCheck("velfs-lha-read", ("lhasa", "jlha", "lsar", "unar", "diff"))
 FIXTURES = os.path.join(check.args.source_dir, "tests", "fixtures", "lha")
 
 
@@ -102,12 +102,11 @@ FIXTURE_TABLE = {
     "test_read_format_lha_withjunk.lzh": LIBARCHIVE_SET,
 }
 # Members that list but decode to an error: (fixture, member, text of the
-# report). -lh7- (and -lk7-, whose id reads as -lh7-) is not decoded.
+# report). -lhx- is not decoded; LHARK writes a method of its own under the
+# id -lh7-, whose data do not decode here (lhasa fails their CRC check).
 FAILING_MEMBERS = [
     ("unlha32-h2_lhx.lzh", "GPL-2", "Version is not supported"),
-    ("lhark04d-lh7.lzh", "GPL-2", "Version is not supported"),
-    ("explzh_723-h0_lh7.lzh", "gpl-2", "Version is not supported"),
-    ("test_read_format_lha_lh7.lzh", "file1", "Version is not supported"),
+    ("lhark04d-lh7.lzh", "GPL-2", "Read error"),
 ]
 NOT_OPENED = {name for name, _member, _text in FAILING_MEMBERS}
 
@@ -161,10 +160,10 @@ for rel, data in (("a.txt", b"hello lha\n" * 500), ("sub/b.bin", bytes(range(256
     with open(os.path.join(tree, rel), "wb") as f:
         f.write(data)
 stamp_tree(tree)
-for command in ("c0", "c1", "c2", "co6"):
+for command in ("c0", "c1", "c2", "co6", "co7"):
     archive = check.path("jlha-%s.lzh" % command)
     check.host(["jlha", command, archive, "a.txt", "empty.txt", "sub"], cwd=tree)
-    check.host(["lha", "t", archive])
+    check.host(["lhasa", "t", archive])
     check.host(["lsar", "-t", archive])
     target = check.path("out-jlha-" + command)
     check.velfs(["x", check.win(archive), check.win(target)])
@@ -172,15 +171,6 @@ for command in ("c0", "c1", "c2", "co6"):
     peer = check.path("unar-" + command)
     check.host(["unar", "-q", "-o", peer, "-D", archive])
     check.host(["diff", "-r", peer, target])
-
-# -lh7- as jlha writes it lists, but its members cannot be opened.
-archive = check.path("jlha-co7.lzh")
-check.host(["jlha", "co7", archive, "a.txt"], cwd=tree)
-if check.listing(archive) != {"a.txt": ("f", 5000)}:
-    fail("jlha co7: listed %r" % check.listing(archive))
-result = check.velfs(["t", check.win(archive)], code=1)
-if "Version is not supported" not in result.text:
-    fail("jlha co7: expected 'Version is not supported', got\n" + result.text)
 
 # Hostile headers, built byte by byte.
 HOSTILE = [
@@ -198,7 +188,7 @@ for label, body in HOSTILE:
 
 # Methods this program does not decode list normally; opening a member
 # fails as a version it lacks.
-for method in (b"-lh2-", b"-lh3-", b"-lh7-", b"-lhz-"):
+for method in (b"-lh2-", b"-lh3-", b"-lhz-"):
     archive = check.path("method-%s.lzh" % method.decode()[1:4])
     with open(archive, "wb") as f:
         f.write(level0(b"m.txt", b"data", method=method) + b"\0")

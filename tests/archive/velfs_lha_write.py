@@ -113,7 +113,7 @@ def run_changes(archive, label, start=0):
 tree = check.path("tree")
 make_tree(tree, BASE_TREE)
 stamp_tree(tree)
-for command in ("c0", "c1", "c2", "co6"):
+for command in ("c0", "c1", "c2", "co6", "co7"):
     archive = check.path("jlha-%s.lzh" % command)
     check.host(["jlha", command, archive, "a.txt", "empty.txt", "sub"], cwd=tree)
     run_changes(archive, "jlha-" + command)
