@@ -120,8 +120,13 @@ int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
     entry->packedSize = static_cast<int64_t>(header.packedSize);
     entry->unpackedSize = static_cast<int64_t>(header.unpackedSize);
     entry->attributes = header.attributes;
+    // A Unix mode without the owner's write bit makes the file read-only.
+    if (header.unixMode != kLhaNoField && (header.unixMode & kLhaUnixOwnerWrite) == 0)
+        entry->attributes |= FILE_ATTRIBUTE_READONLY;
     entry->crc = header.crc == kLhaNoField ? 0 : static_cast<uint32_t>(header.crc);
-    if (header.unixTime) {
+    if (header.extensionTime) {
+        entry->time.SetUnixTime(header.extensionSeconds);
+    } else if (header.unixTime) {
         entry->time.SetUnixTime(header.timeStamp);
     } else {
         entry->time.SetDosStamp(header.timeStamp);

@@ -1,9 +1,11 @@
 """velfs ls, x and t on LHA archives: the fixtures against their expected
 tables, jlha's archives of every header level against their sources (and
-against lhasa and unar), and hostile headers built byte by byte."""
+against lhasa and unar), the times and modes of Unix extensions, and
+hostile headers built byte by byte."""
 
 import os
 import shutil
+import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -171,6 +173,39 @@ for command in ("c0", "c1", "c2", "co6", "co7"):
     peer = check.path("unar-" + command)
     check.host(["unar", "-q", "-o", peer, "-D", archive])
     check.host(["diff", "-r", peer, target])
+
+# The Unix extension of level-0 and level-1 headers gives the time (UTC
+# seconds, before the DOS time field) and the mode, whose missing owner
+# write bit makes the file read-only: (label, archive bytes or fixture,
+# member, seconds, read-only).
+DOS_2098 = (118 << 9) | (1 << 5) | 2
+
+
+def unix_level0(seconds, mode):
+    return level0(b"u.txt", b"unix", date=DOS_2098,
+                  system=b"U\0" + struct.pack("<IHHH", seconds, mode, 1000, 1000)) + b"\0"
+
+
+UNIX_EXTENSIONS = [
+    ("h0-fixture", "lha_unix114i-h0_lh5.lzh", "gpl-2", 0x4B3D3B00, True),
+    ("h1-fixture", "lha_unix114i-h1_lh6.lzh", "gpl-2", 0x4B3D3B00, True),
+    ("h0-1970", unix_level0(86400, 0o100644), "u.txt", 86400, False),
+    ("h0-0444", unix_level0(86400 * 400, 0o100444), "u.txt", 86400 * 400, True),
+]
+for label, source, member, seconds, read_only in UNIX_EXTENSIONS:
+    if isinstance(source, bytes):
+        archive = check.path("unix-%s.lzh" % label)
+        with open(archive, "wb") as f:
+            f.write(source)
+    else:
+        archive = fixture(source)
+    target = check.path("out-unix-" + label)
+    check.velfs(["x", check.win(archive), check.win(target)])
+    got = os.stat(os.path.join(target, member))
+    if int(got.st_mtime) != seconds:
+        fail("%s: time %d, the Unix extension gives %d" % (label, got.st_mtime, seconds))
+    if bool(got.st_mode & 0o222 == 0) != read_only:
+        fail("%s: mode %o, read-only expected: %s" % (label, got.st_mode, read_only))
 
 # Hostile headers, built byte by byte.
 HOSTILE = [
