@@ -162,6 +162,9 @@ int LhaArchive::ReadArchive() {
     } else {
         offset = FindLhaStart(headerBuffer_, got, header_);
         if (offset < 0) return RefuseOtherFormat();
+        // A header at the file's start that does not read is damage, not a
+        // program in front: its member would go missing without a word.
+        if (offset > 0 && LhaMethodShapeAt(headerBuffer_, got)) return RefuseDamagedArchive();
     }
     archiveStart_ = offset;
     bool first = true;

@@ -307,11 +307,15 @@ int32_t ReadLhaHeader(const uint8_t* bytes, int64_t available, LhaHeader* header
     return ReadLevel01(bytes, available, header);
 }
 
+bool LhaMethodShapeAt(const uint8_t* bytes, int64_t available) {
+    return available >= 7 && bytes[2] == '-' && bytes[6] == '-';
+}
+
 int64_t FindLhaStart(const uint8_t* prefix, int64_t available, LhaHeader* scratch) {
     int64_t work = 0;
     const int64_t last = (available < kLhaScanLimit ? available : kLhaScanLimit) - 7;
     for (int64_t at = 0; at <= last; ++at) {
-        if (prefix[at + 2] != '-' || prefix[at + 6] != '-') continue;
+        if (!LhaMethodShapeAt(prefix + at, available - at)) continue;
         if (available - at < kLhaFixedBytes) break;
         const uint8_t* bytes = prefix + at;
         // A level-2 header's CRC and a level-1 chain may run over 64 KB;

@@ -102,6 +102,8 @@ uint8_t LhaHeaderSum(const uint8_t* bytes, int32_t count);
 // kLhaScanLimit + kLhaMaxHeaderBytes of them), or -1. A candidate is tried
 // at every "-" pair that lies wholly within kLhaScanLimit bytes.
 int64_t FindLhaStart(const uint8_t* prefix, int64_t available, LhaHeader* scratch);
+// Whether bytes begin like a header: the dashes of a method id in place.
+bool LhaMethodShapeAt(const uint8_t* bytes, int64_t available);
 // The name part of a header's path as shown: up to a zero byte.
 int32_t LhaShownNameLength(const LhaHeader& header);
 

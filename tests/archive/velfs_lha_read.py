@@ -10,7 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_zip_common as vz  # noqa: E402
-from velfs_lha_common import LhaCheck, level0, level2, stamp_tree  # noqa: E402
+from velfs_lha_common import LhaCheck, level0, level2, stamp_tree, walk  # noqa: E402
 
 fail = vz.fail
 
@@ -206,6 +206,28 @@ for label, source, member, seconds, read_only in UNIX_EXTENSIONS:
         fail("%s: time %d, the Unix extension gives %d" % (label, got.st_mtime, seconds))
     if bool(got.st_mode & 0o222 == 0) != read_only:
         fail("%s: mode %o, read-only expected: %s" % (label, got.st_mode, read_only))
+
+# A flipped bit in the time field of the first or the second header
+# (level 0 and 1: the header sum, level 2: the header CRC): the archive is
+# reported damaged and t and x fail, instead of a member missing quietly.
+for command in ("c0", "c1", "c2"):
+    with open(check.path("jlha-%s.lzh" % command), "rb") as f:
+        whole = f.read()
+    starts = [0]
+    for member in walk(whole)[:-1]:
+        starts.append(starts[-1] + len(member.raw))
+    for index in (0, 1):
+        damaged = bytearray(whole)
+        damaged[starts[index] + 15] ^= 0x01
+        label = "flipped-%s-%d" % (command, index)
+        archive = check.path(label + ".lzh")
+        with open(archive, "wb") as f:
+            f.write(damaged)
+        for arguments in (["t", check.win(archive)], ["x", check.win(archive), check.win(check.path("out-" + label))]):
+            result = check.velfs(arguments, code=None)
+            verb = arguments[0]
+            if result.returncode == 0:
+                fail("%s header %d flipped: velfs %s passed\n%s" % (command, index, verb, result.text))
 
 # Hostile headers, built byte by byte.
 HOSTILE = [
