@@ -135,7 +135,12 @@ bool BuildPath(const uint8_t* dir, int32_t dirLength, const uint8_t* name, int32
     // A name ending in a separator (a directory, or a file some writers
     // store that way) names its last component.
     const bool emptyName = nameLength == 0 || IsSeparator(path[total - 1]);
-    if (total > 0 && emptyName && IsSeparator(path[total - 1])) --total;
+    if (total > 0 && emptyName && IsSeparator(path[total - 1])) {
+        --total;
+        // Amiga writers store a directory as an empty member whose name
+        // ends in a separator.
+        if (header->packedSize == 0 && header->unpackedSize == 0) header->directory = true;
+    }
     int32_t split = length;
     if (splitName || emptyName) {
         split = 0;

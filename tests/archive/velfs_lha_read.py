@@ -36,8 +36,6 @@ LIBARCHIVE_SET = {"dir": ("d", 0, None), "dir2": ("d", 0, None), "dir2/symlink1_
 # Fixture: {path: (kind, size, CRC-32 or None)}; a number: the archive is
 # refused on opening with that error (the other classes are tried behind
 # a damaged LHA archive, so velfs reports that nothing could open it). Where this program differs from the peers:
-# - `lha_amiga_122-lh0_dirs_bug.lzh`: a -lh0- member whose name ends in a
-#   separator is a 0-byte file named after its last part.
 # - Unix links "name|target" are plain members with '|' mapped to '_'.
 # - `morphos_lha_2717-h1_metadata.lzh`: the comment behind the zero byte is
 #   not part of the name.
@@ -64,7 +62,7 @@ FIXTURE_TABLE = {
     "lha_amiga_122-level1.lzh": SUBDIR,
     "lha_amiga_122-lh0_dirs_bug.lzh": {
         "MainDir": ("d", 0, None), "MainDir/00_File.txt": ("f", 6, None), "MainDir/01_Dir": ("d", 0, None),
-        "MainDir/01_Dir/File01.txt": ("f", 6, None), "MainDir/02_EmptyDir": ("f", 0, 0),
+        "MainDir/01_Dir/File01.txt": ("f", 6, None), "MainDir/02_EmptyDir": ("d", 0, None),
         "MainDir/03_Dir": ("d", 0, None), "MainDir/03_Dir/File01.txt": ("f", 6, None),
         "MainDir/04_File.txt": ("f", 6, None)},
     "lha_amiga_122-lh4.lzh": {"gpl-2": GPL},
