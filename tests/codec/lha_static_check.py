@@ -208,13 +208,13 @@ def check_encoder(workdir):
             if not os.path.isfile(extracted) or open(extracted, "rb").read() != data:
                 fail("%s (%s): lhasa x does not extract the input" % (label, level))
             # 7-Zip fails a member whose stream does not end with its packed
-            # size, as lhasa and jlha write them.
+            # size, as jlha writes them.
             seven = subprocess.run(["7z", "t", archive], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
             if seven.returncode != 0:
                 fail("%s (%s): 7z t: %s" % (label, level, seven.stdout.decode(errors="replace").strip()))
-            # unar peeks 16 bits ahead even at the last code and fails
-            # members of lhasa and jlha alike where the stream ends sooner:
-            # its copy carries two zero bytes more.
+            # unar reads past the end of some streams that end exactly
+            # (jlha's too) and fails them: its copy carries two zero bytes
+            # more.
             padded = os.path.join(workdir, "padded.lzh")
             with open(padded, "wb") as out:
                 out.write(wrap(b"member.bin", len(data), crc16(data), packed + b"\0\0"))
