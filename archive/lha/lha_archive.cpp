@@ -120,8 +120,13 @@ int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
     entry->packedSize = static_cast<int64_t>(header.packedSize);
     entry->unpackedSize = static_cast<int64_t>(header.unpackedSize);
     entry->attributes = header.attributes;
+    // A Unix mode without the owner's write bit makes the file read-only.
+    if (header.unixMode != kLhaNoField && (header.unixMode & kLhaUnixOwnerWrite) == 0)
+        entry->attributes |= FILE_ATTRIBUTE_READONLY;
     entry->crc = header.crc == kLhaNoField ? 0 : static_cast<uint32_t>(header.crc);
-    if (header.unixTime) {
+    if (header.extensionTime) {
+        entry->time.SetUnixTime(header.extensionSeconds);
+    } else if (header.unixTime) {
         entry->time.SetUnixTime(header.timeStamp);
     } else {
         entry->time.SetDosStamp(header.timeStamp);
@@ -157,6 +162,9 @@ int LhaArchive::ReadArchive() {
     } else {
         offset = FindLhaStart(headerBuffer_, got, header_);
         if (offset < 0) return RefuseOtherFormat();
+        // A header at the file's start that does not read is damage, not a
+        // program in front: its member would go missing without a word.
+        if (offset > 0 && LhaMethodShapeAt(headerBuffer_, got)) return RefuseDamagedArchive();
     }
     archiveStart_ = offset;
     bool first = true;

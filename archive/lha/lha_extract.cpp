@@ -30,7 +30,7 @@ private:
     uint16_t reg_ = 0;
 };
 
-// -lh2-, -lh3-, -lh7- and unknown ids list with their members but are not
+// -lh2-, -lh3- and unknown ids list with their members but are not
 // decoded: opening such a member fails as a version this program lacks.
 bool IsSupported(int32_t method) {
     switch (method) {
@@ -40,6 +40,7 @@ bool IsSupported(int32_t method) {
     case kLhaMethodLh4:
     case kLhaMethodLh5:
     case kLhaMethodLh6:
+    case kLhaMethodLh7:
     case kLhaMethodLzs:
     case kLhaMethodLz5:
         return true;
@@ -72,6 +73,8 @@ int32_t LhaArchive::DecodeMember(LhaEntry* entry, DecodedSink* sink) {
         return DecodeLh5(m, LhaStaticMethod::kLh5, size, sink);
     case kLhaMethodLh6:
         return DecodeLh5(m, LhaStaticMethod::kLh6, size, sink);
+    case kLhaMethodLh7:
+        return DecodeLh5(m, LhaStaticMethod::kLh7, size, sink);
     case kLhaMethodLzs:
         return DecodeLzs(m, size, sink);
     case kLhaMethodLz5:

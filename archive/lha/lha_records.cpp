@@ -18,6 +18,12 @@ constexpr int32_t kExtMinSize = 3;
 constexpr int32_t kCommonShort = 5;
 constexpr int32_t kCommonLong = 6;
 constexpr int32_t kLargeSizesData = 16;
+constexpr int32_t kUnixTimeData = 4;
+constexpr int32_t kUnixModeData = 2;
+// The Unix extension of the base header (levels 0 and 1, system 'U'):
+// a version byte, the time in Unix seconds, the mode, the user and group.
+constexpr int32_t kBaseUnixTimeAt = 1;
+constexpr int32_t kBaseUnixModeAt = 5;
 constexpr uint8_t kDirectorySeparator = 0xFF;
 // Header bytes the scan may examine in all before it gives up: enough for
 // any real program in front, bounded for a file full of "-" pairs.
@@ -80,6 +86,17 @@ bool TakeExtended(const uint8_t* bytes, int32_t at, int32_t size, LhaHeader* hea
         if (size == kExtMinSize) return false;
         if (header->osId == kLhaOsIdNew) state->attributes = data[0];
         return true;
+    case kLhaExtUnixTime:
+        if (dataLength >= kUnixTimeData) {
+            header->extensionTime = true;
+            header->extensionSeconds = ReadLe32(data);
+        }
+        KeepExtended(bytes + at, size, header);
+        return true;
+    case kLhaExtUnixMode:
+        if (dataLength >= kUnixModeData) header->unixMode = ReadLe16(data);
+        KeepExtended(bytes + at, size, header);
+        return true;
     case kLhaExtLargeSizes:
         if (dataLength >= kLargeSizesData) {
             state->largeSizes = true;
@@ -118,7 +135,12 @@ bool BuildPath(const uint8_t* dir, int32_t dirLength, const uint8_t* name, int32
     // A name ending in a separator (a directory, or a file some writers
     // store that way) names its last component.
     const bool emptyName = nameLength == 0 || IsSeparator(path[total - 1]);
-    if (total > 0 && emptyName && IsSeparator(path[total - 1])) --total;
+    if (total > 0 && emptyName && IsSeparator(path[total - 1])) {
+        --total;
+        // Amiga writers store a directory as an empty member whose name
+        // ends in a separator.
+        if (header->packedSize == 0 && header->unpackedSize == 0) header->directory = true;
+    }
     int32_t split = length;
     if (splitName || emptyName) {
         split = 0;
@@ -134,6 +156,18 @@ bool BuildPath(const uint8_t* dir, int32_t dirLength, const uint8_t* name, int32
     header->directoryLength = kept;
     header->pathLength = kept + total - split;
     return true;
+}
+
+// The Unix extension behind the base header's system id; extended headers
+// read later take its place.
+void TakeBaseUnixExtension(const uint8_t* bytes, LhaHeader* header) {
+    if (header->osId != kLhaOsIdUnix) return;
+    const uint8_t* extra = bytes + header->extraOffset;
+    if (header->extraLength >= kBaseUnixTimeAt + kUnixTimeData) {
+        header->extensionTime = true;
+        header->extensionSeconds = ReadLe32(extra + kBaseUnixTimeAt);
+    }
+    if (header->extraLength >= kBaseUnixModeAt + kUnixModeData) header->unixMode = ReadLe16(extra + kBaseUnixModeAt);
 }
 
 int32_t ReadLevel01(const uint8_t* bytes, int64_t available, LhaHeader* header) {
@@ -156,6 +190,7 @@ int32_t ReadLevel01(const uint8_t* bytes, int64_t available, LhaHeader* header) 
             header->extraOffset = 25 + n;
             header->extraLength = spare - 25;
         }
+        TakeBaseUnixExtension(bytes, header);
         ChainState state;
         state.name = bytes + kLevel0NameOffset;
         state.nameLength = n;
@@ -193,6 +228,7 @@ int32_t ReadLevel01(const uint8_t* bytes, int64_t available, LhaHeader* header) 
         header->extraOffset = 25 + n;
         header->extraLength = spare - 23;
     }
+    TakeBaseUnixExtension(bytes, header);
     header->length = h + 2;
     return BuildPath(nullptr, 0, bytes + kLevel0NameOffset, n, true, header) ? kLhaHeaderRead : kLhaHeaderBad;
 }
@@ -257,6 +293,9 @@ int32_t ReadLhaHeader(const uint8_t* bytes, int64_t available, LhaHeader* header
     header->levelByte = bytes[kLhaLevelOffset];
     memcpy(header->method, bytes + 2, kLhaMethodBytes);
     header->unixTime = false;
+    header->extensionTime = false;
+    header->extensionSeconds = 0;
+    header->unixMode = kLhaNoField;
     header->crc = kLhaNoField;
     header->osId = kLhaNoField;
     header->information = kLhaNoField;
@@ -273,11 +312,15 @@ int32_t ReadLhaHeader(const uint8_t* bytes, int64_t available, LhaHeader* header
     return ReadLevel01(bytes, available, header);
 }
 
+bool LhaMethodShapeAt(const uint8_t* bytes, int64_t available) {
+    return available >= 7 && bytes[2] == '-' && bytes[6] == '-';
+}
+
 int64_t FindLhaStart(const uint8_t* prefix, int64_t available, LhaHeader* scratch) {
     int64_t work = 0;
     const int64_t last = (available < kLhaScanLimit ? available : kLhaScanLimit) - 7;
     for (int64_t at = 0; at <= last; ++at) {
-        if (prefix[at + 2] != '-' || prefix[at + 6] != '-') continue;
+        if (!LhaMethodShapeAt(prefix + at, available - at)) continue;
         if (available - at < kLhaFixedBytes) break;
         const uint8_t* bytes = prefix + at;
         // A level-2 header's CRC and a level-1 chain may run over 64 KB;

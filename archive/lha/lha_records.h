@@ -24,7 +24,12 @@ enum LhaExtendedType : uint8_t {
     kLhaExtDirectory = 0x02,
     kLhaExtAttributes = 0x40,
     kLhaExtLargeSizes = 0x42,
+    kLhaExtUnixMode = 0x50,
+    kLhaExtUnixTime = 0x54,
 };
+constexpr uint8_t kLhaOsIdUnix = 'U';
+// The owner's write bit of a Unix mode.
+constexpr int32_t kLhaUnixOwnerWrite = 0200;
 
 enum LhaMethod : int32_t {
     kLhaMethodLh0 = 0,
@@ -57,6 +62,12 @@ struct LhaHeader {
     uint64_t unpackedSize;
     uint32_t timeStamp;       // DOS time and date (levels 0, 1) or Unix seconds (level 2)
     bool unixTime;
+    // A Unix extension's modification time (UTC seconds) and mode, which
+    // stand before the fields above; timeStamp and attributes stay as
+    // stored, to be written back.
+    bool extensionTime;
+    uint32_t extensionSeconds;
+    int32_t unixMode;         // or kLhaNoField
     uint8_t attributes;
     int32_t crc;              // CRC-16 of the data, or kLhaNoField
     int32_t osId;             // or kLhaNoField
@@ -91,6 +102,8 @@ uint8_t LhaHeaderSum(const uint8_t* bytes, int32_t count);
 // kLhaScanLimit + kLhaMaxHeaderBytes of them), or -1. A candidate is tried
 // at every "-" pair that lies wholly within kLhaScanLimit bytes.
 int64_t FindLhaStart(const uint8_t* prefix, int64_t available, LhaHeader* scratch);
+// Whether bytes begin like a header: the dashes of a method id in place.
+bool LhaMethodShapeAt(const uint8_t* bytes, int64_t available);
 // The name part of a header's path as shown: up to a zero byte.
 int32_t LhaShownNameLength(const LhaHeader& header);
 

@@ -1,11 +1,11 @@
 """velfs changes to ARJ archives that arj made (one with a comment, one
 behind a program): adding, replacing, deleting, moving, new directories,
 directory renames, a label and garbled adds. After each change arj t
-passes (with -g for garbled members) and arj x extracts the expected tree;
-every member nobody touched keeps its bytes, new members are method 1 or
-0. Garbling without a password and a header past arj's size limit are
-refused before anything changes; a write-back without room leaves the old
-archive whole."""
+passes (with -g for garbled members), 7z t passes on the others and arj x
+extracts the expected tree; every member nobody touched keeps its bytes,
+new members are method 1 or 0. Garbling without a password and a header
+past arj's size limit are refused before anything changes; a write-back
+without room leaves the old archive whole."""
 
 import os
 import random
@@ -18,7 +18,7 @@ import velfs_tree_changes as vt  # noqa: E402
 from velfs_arj_common import ArjCheck, archive, header, walk  # noqa: E402
 
 fail = vz.fail
-check = ArjCheck("velfs-arj-write", ("arj", "diff", "mkfs.fat", "fsck.fat", "mtype", "mcopy", "mdir"))
+check = ArjCheck("velfs-arj-write", ("arj", "7z", "diff", "mkfs.fat", "fsck.fat", "mtype", "mcopy", "mdir"))
 
 TEXT = b"".join(b"line %d of a text that packs well\r\n" % i for i in range(4000))
 NOISE = random.Random(16).randbytes(6000)
@@ -45,9 +45,13 @@ def members_of(archive):
 
 
 def arj_accepts(archive, expected, label, password=None):
-    """arj t passes; arj x extracts exactly the expected tree."""
+    """arj t passes, and 7z t where nothing is garbled (7-Zip fails a member
+    whose packed size is not the exact length of its stream); arj x
+    extracts exactly the expected tree."""
     garble = ["-g" + password] if password else []
     check.arj(["t", archive] + garble, cwd=check.base)
+    if not password:
+        check.host(["7z", "t", archive])
     peer = check.path("arj-x-" + label)
     shutil.rmtree(peer, ignore_errors=True)
     os.makedirs(peer)

@@ -44,10 +44,12 @@ def crc16(data, reg=0):
     return reg
 
 
-def level0(name, data, packed=None, method=b"-lh0-"):
+def level0(name, data, packed=None, method=b"-lh0-", date=0x5021, system=b"M"):
+    """A level-0 header and its data; system: the system id and whatever
+    extension follows it."""
     packed = len(data) if packed is None else packed
-    body = method + struct.pack("<IIHHBBB", packed, len(data), 0, 0x5021, 0x20, 0, len(name)) + name
-    body += struct.pack("<H", crc16(data)) + b"M"
+    body = method + struct.pack("<IIHHBBB", packed, len(data), 0, date, 0x20, 0, len(name)) + name
+    body += struct.pack("<H", crc16(data)) + system
     return bytes([len(body), sum(body) & 0xFF]) + body + data
 
 

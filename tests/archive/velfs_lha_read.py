@@ -1,14 +1,16 @@
 """velfs ls, x and t on LHA archives: the fixtures against their expected
 tables, jlha's archives of every header level against their sources (and
-against lhasa and unar), and hostile headers built byte by byte."""
+against lhasa and unar), the times and modes of Unix extensions, and
+hostile headers built byte by byte."""
 
 import os
 import shutil
+import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_zip_common as vz  # noqa: E402
-from velfs_lha_common import LhaCheck, level0, level2, stamp_tree  # noqa: E402
+from velfs_lha_common import LhaCheck, level0, level2, stamp_tree, walk  # noqa: E402
 
 fail = vz.fail
 
@@ -34,8 +36,6 @@ LIBARCHIVE_SET = {"dir": ("d", 0, None), "dir2": ("d", 0, None), "dir2/symlink1_
 # Fixture: {path: (kind, size, CRC-32 or None)}; a number: the archive is
 # refused on opening with that error (the other classes are tried behind
 # a damaged LHA archive, so velfs reports that nothing could open it). Where this program differs from the peers:
-# - `lha_amiga_122-lh0_dirs_bug.lzh`: a -lh0- member whose name ends in a
-#   separator is a 0-byte file named after its last part.
 # - Unix links "name|target" are plain members with '|' mapped to '_'.
 # - `morphos_lha_2717-h1_metadata.lzh`: the comment behind the zero byte is
 #   not part of the name.
@@ -62,7 +62,7 @@ FIXTURE_TABLE = {
     "lha_amiga_122-level1.lzh": SUBDIR,
     "lha_amiga_122-lh0_dirs_bug.lzh": {
         "MainDir": ("d", 0, None), "MainDir/00_File.txt": ("f", 6, None), "MainDir/01_Dir": ("d", 0, None),
-        "MainDir/01_Dir/File01.txt": ("f", 6, None), "MainDir/02_EmptyDir": ("f", 0, 0),
+        "MainDir/01_Dir/File01.txt": ("f", 6, None), "MainDir/02_EmptyDir": ("d", 0, None),
         "MainDir/03_Dir": ("d", 0, None), "MainDir/03_Dir/File01.txt": ("f", 6, None),
         "MainDir/04_File.txt": ("f", 6, None)},
     "lha_amiga_122-lh4.lzh": {"gpl-2": GPL},
@@ -102,12 +102,11 @@ FIXTURE_TABLE = {
     "test_read_format_lha_withjunk.lzh": LIBARCHIVE_SET,
 }
 # Members that list but decode to an error: (fixture, member, text of the
-# report). -lh7- (and -lk7-, whose id reads as -lh7-) is not decoded.
+# report). -lhx- is not decoded; LHARK writes a method of its own under the
+# id -lh7-, whose data do not decode here (lhasa fails their CRC check).
 FAILING_MEMBERS = [
     ("unlha32-h2_lhx.lzh", "GPL-2", "Version is not supported"),
-    ("lhark04d-lh7.lzh", "GPL-2", "Version is not supported"),
-    ("explzh_723-h0_lh7.lzh", "gpl-2", "Version is not supported"),
-    ("test_read_format_lha_lh7.lzh", "file1", "Version is not supported"),
+    ("lhark04d-lh7.lzh", "GPL-2", "Read error"),
 ]
 NOT_OPENED = {name for name, _member, _text in FAILING_MEMBERS}
 
@@ -161,7 +160,7 @@ for rel, data in (("a.txt", b"hello lha\n" * 500), ("sub/b.bin", bytes(range(256
     with open(os.path.join(tree, rel), "wb") as f:
         f.write(data)
 stamp_tree(tree)
-for command in ("c0", "c1", "c2", "co6"):
+for command in ("c0", "c1", "c2", "co6", "co7"):
     archive = check.path("jlha-%s.lzh" % command)
     check.host(["jlha", command, archive, "a.txt", "empty.txt", "sub"], cwd=tree)
     check.host(["lhasa", "t", archive])
@@ -173,14 +172,60 @@ for command in ("c0", "c1", "c2", "co6"):
     check.host(["unar", "-q", "-o", peer, "-D", archive])
     check.host(["diff", "-r", peer, target])
 
-# -lh7- as jlha writes it lists, but its members cannot be opened.
-archive = check.path("jlha-co7.lzh")
-check.host(["jlha", "co7", archive, "a.txt"], cwd=tree)
-if check.listing(archive) != {"a.txt": ("f", 5000)}:
-    fail("jlha co7: listed %r" % check.listing(archive))
-result = check.velfs(["t", check.win(archive)], code=1)
-if "Version is not supported" not in result.text:
-    fail("jlha co7: expected 'Version is not supported', got\n" + result.text)
+# The Unix extension of level-0 and level-1 headers gives the time (UTC
+# seconds, before the DOS time field) and the mode, whose missing owner
+# write bit makes the file read-only: (label, archive bytes or fixture,
+# member, seconds, read-only).
+DOS_2098 = (118 << 9) | (1 << 5) | 2
+
+
+def unix_level0(seconds, mode):
+    return level0(b"u.txt", b"unix", date=DOS_2098,
+                  system=b"U\0" + struct.pack("<IHHH", seconds, mode, 1000, 1000)) + b"\0"
+
+
+UNIX_EXTENSIONS = [
+    ("h0-fixture", "lha_unix114i-h0_lh5.lzh", "gpl-2", 0x4B3D3B00, True),
+    ("h1-fixture", "lha_unix114i-h1_lh6.lzh", "gpl-2", 0x4B3D3B00, True),
+    ("h0-1970", unix_level0(86400, 0o100644), "u.txt", 86400, False),
+    ("h0-0444", unix_level0(86400 * 400, 0o100444), "u.txt", 86400 * 400, True),
+]
+for label, source, member, seconds, read_only in UNIX_EXTENSIONS:
+    if isinstance(source, bytes):
+        archive = check.path("unix-%s.lzh" % label)
+        with open(archive, "wb") as f:
+            f.write(source)
+    else:
+        archive = fixture(source)
+    target = check.path("out-unix-" + label)
+    check.velfs(["x", check.win(archive), check.win(target)])
+    got = os.stat(os.path.join(target, member))
+    if int(got.st_mtime) != seconds:
+        fail("%s: time %d, the Unix extension gives %d" % (label, got.st_mtime, seconds))
+    if bool(got.st_mode & 0o222 == 0) != read_only:
+        fail("%s: mode %o, read-only expected: %s" % (label, got.st_mode, read_only))
+
+# A flipped bit in the time field of the first or the second header
+# (level 0 and 1: the header sum, level 2: the header CRC): the archive is
+# reported damaged and t and x fail, instead of a member missing quietly.
+for command in ("c0", "c1", "c2"):
+    with open(check.path("jlha-%s.lzh" % command), "rb") as f:
+        whole = f.read()
+    starts = [0]
+    for member in walk(whole)[:-1]:
+        starts.append(starts[-1] + len(member.raw))
+    for index in (0, 1):
+        damaged = bytearray(whole)
+        damaged[starts[index] + 15] ^= 0x01
+        label = "flipped-%s-%d" % (command, index)
+        archive = check.path(label + ".lzh")
+        with open(archive, "wb") as f:
+            f.write(damaged)
+        for arguments in (["t", check.win(archive)], ["x", check.win(archive), check.win(check.path("out-" + label))]):
+            result = check.velfs(arguments, code=None)
+            verb = arguments[0]
+            if result.returncode == 0:
+                fail("%s header %d flipped: velfs %s passed\n%s" % (command, index, verb, result.text))
 
 # Hostile headers, built byte by byte.
 HOSTILE = [
@@ -198,7 +243,7 @@ for label, body in HOSTILE:
 
 # Methods this program does not decode list normally; opening a member
 # fails as a version it lacks.
-for method in (b"-lh2-", b"-lh3-", b"-lh7-", b"-lhz-"):
+for method in (b"-lh2-", b"-lh3-", b"-lhz-"):
     archive = check.path("method-%s.lzh" % method.decode()[1:4])
     with open(archive, "wb") as f:
         f.write(level0(b"m.txt", b"data", method=method) + b"\0")

@@ -1,8 +1,8 @@
 """velfs changes to LHA archives: adding, replacing, deleting, moving,
 new directories and directory renames on jlha's archives of every header
 level, and on one behind a 30,000-byte program. After each change lhasa,
-jlha and unar accept the archive and extract the expected tree, new members are
--lh5- or -lh0- at level 1, and every member nobody touched keeps its bytes.
+jlha, 7-Zip and unar accept the archive and extract the expected tree, new
+members are -lh5- or -lh0- at level 1, and every member nobody touched keeps its bytes.
 Hostile names, a member of 4 GiB and a header whose path outgrows level 0
 are handled; a write-back without room leaves the old archive whole. Every
 velfs run has a generous time limit: a change that never ends fails."""
@@ -18,7 +18,7 @@ import velfs_tree_changes as vt  # noqa: E402
 from velfs_lha_common import LhaCheck, level0, stamp_tree, walk  # noqa: E402
 
 fail = vz.fail
-check = LhaCheck("velfs-lha-write", ("lhasa", "jlha", "lsar", "unar", "diff", "mkfs.fat", "fsck.fat", "mtype",
+check = LhaCheck("velfs-lha-write", ("lhasa", "jlha", "7z", "lsar", "unar", "diff", "mkfs.fat", "fsck.fat", "mtype",
                                      "mcopy", "mdir"))
 
 TEXT = b"".join(b"line %d of a text that packs well\n" % i for i in range(4000))
@@ -59,10 +59,12 @@ def lhasa_tests_all(archive, expected):
 
 
 def peers_accept(archive, expected, label):
-    """lhasa t, jlha t and lsar -t pass; unar extracts exactly the expected
-    tree."""
+    """lhasa t, jlha t, 7z t and lsar -t pass; unar extracts exactly the
+    expected tree. 7-Zip fails a member whose packed size is not the exact
+    length of its stream."""
     lhasa_tests_all(archive, expected)
     check.host(["jlha", "t", archive])
+    check.host(["7z", "t", archive])
     check.host(["lsar", "-t", archive])
     peer = check.path("unar-" + label)
     shutil.rmtree(peer, ignore_errors=True)
@@ -103,15 +105,15 @@ def run_changes(archive, label, start=0):
         for path in untouched:
             if members.get(path) is None or members[path].raw != original[path].raw:
                 fail("%s: untouched member %s changed" % (step, path))
-    levels = check.host(["lhasa", "vv", archive]).stdout.decode("latin-1")
-    if "-lh5-" not in levels or "[1]" not in levels:
-        fail("%s: lhasa vv shows no new level-1 -lh5- member:\n%s" % (label, levels))
+    lha_levels = check.host(["lhasa", "vv", archive]).stdout.decode("latin-1")
+    if "-lh5-" not in lha_levels or "[1]" not in lha_levels:
+        fail("%s: lhasa vv shows no new level-1 -lh5- member:\n%s" % (label, lha_levels))
 
 
 tree = check.path("tree")
 make_tree(tree, BASE_TREE)
 stamp_tree(tree)
-for command in ("c0", "c1", "c2", "co6"):
+for command in ("c0", "c1", "c2", "co6", "co7"):
     archive = check.path("jlha-%s.lzh" % command)
     check.host(["jlha", command, archive, "a.txt", "empty.txt", "sub"], cwd=tree)
     run_changes(archive, "jlha-" + command)

@@ -7,8 +7,9 @@ nobody here wrote, both ways:
   record and the CRC-32 and size the fixtures' peers agree on; a truncated
   member ends with a clean failure;
 - data our encoder makes, wrapped here in minimal level-0 and level-1
-  headers, pass `lhasa t` and extract with `lhasa x` and unar to the input; the
-  decoder turns it back into the input as well;
+  headers, pass `lhasa t` and `7z t` (each stream exactly its packed size)
+  and extract with `lhasa x` and unar to the input; the decoder turns it
+  back into the input as well;
 - -lh5- archives that jlha writes decode to the input.
 
 Environment: CODEC_TOOL (path of codec_tool).
@@ -206,8 +207,19 @@ def check_encoder(workdir):
             extracted = os.path.join(lha_target, "member.bin")
             if not os.path.isfile(extracted) or open(extracted, "rb").read() != data:
                 fail("%s (%s): lhasa x does not extract the input" % (label, level))
+            # 7-Zip fails a member whose stream does not end with its packed
+            # size, as jlha writes them.
+            seven = subprocess.run(["7z", "t", archive], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            if seven.returncode != 0:
+                fail("%s (%s): 7z t: %s" % (label, level, seven.stdout.decode(errors="replace").strip()))
+            # unar reads past the end of some streams that end exactly
+            # (jlha's too) and fails them: its copy carries two zero bytes
+            # more.
+            padded = os.path.join(workdir, "padded.lzh")
+            with open(padded, "wb") as out:
+                out.write(wrap(b"member.bin", len(data), crc16(data), packed + b"\0\0"))
             target = os.path.join(workdir, "unar-" + level.replace(" ", ""))
-            unar = subprocess.run(["unar", "-q", "-f", "-o", target, archive], stdout=subprocess.PIPE,
+            unar = subprocess.run(["unar", "-q", "-f", "-o", target, padded], stdout=subprocess.PIPE,
                                   stderr=subprocess.STDOUT)
             extracted = os.path.join(target, "member.bin")
             if unar.returncode != 0 or not os.path.isfile(extracted) or open(extracted, "rb").read() != data:
@@ -237,7 +249,7 @@ def check_jlha_archives(workdir):
 
 
 def main():
-    host_tools.require("lha_static_check", "lhasa", "unar", "jlha")
+    host_tools.require("lha_static_check", "lhasa", "7z", "unar", "jlha")
     if not TOOL or not os.path.isfile(TOOL):
         print("lha_static_check: FAIL: CODEC_TOOL is not set to codec_tool")
         return 1

@@ -17,7 +17,6 @@ constexpr int32_t kLongRunBits = 9;
 constexpr int32_t kShortRunMax = kShortRunBase + (1 << kShortRunBits) - 1; // 18
 constexpr int32_t kSpecialRunBits = 2;
 constexpr int32_t kSpecialRunMax = 3;
-constexpr int32_t kReadAheadBits = 16;
 
 // A table that gives one symbol without consuming bits.
 int32_t SingleSymbolTable(DecodeMachine& m, uint32_t symbol, int32_t n, HuffTable* out) {
@@ -170,7 +169,6 @@ void LzhBlockWriter::ResetBitWriter(PackedSink* sink) {
     bits_ = 0;
     bitCount_ = 0;
     outUsed_ = 0;
-    lastFieldBits_ = kReadAheadBits;
     InitBlockFrequencies();
 }
 
@@ -371,7 +369,6 @@ void LzhBlockWriter::WriteSymbols(int32_t count) {
 
 void LzhBlockWriter::PutBits(uint32_t value, int32_t n) {
     if (n <= 0) return;
-    lastFieldBits_ = n;
     bits_ = bits_ << n | (value & ((1u << n) - 1u));
     bitCount_ += n;
     while (bitCount_ >= 8) {
@@ -388,11 +385,9 @@ void LzhBlockWriter::FlushBitWriter() {
     outUsed_ = 0;
 }
 
-// Some readers look a whole 16 bits ahead at every field, even the last one,
-// and fail where those bits are missing: zero bits follow the last field
-// until 16 bits lie behind its start.
+// The stream ends with the byte that holds its last bit: readers that
+// check the packed size against what they consumed fail on any byte more.
 void LzhBlockWriter::FinishBitWriter() {
-    for (int32_t pad = kReadAheadBits - lastFieldBits_; pad > 0; pad -= 8) PutBits(0, pad < 8 ? pad : 8);
     if (bitCount_ > 0) {
         out_[outUsed_++] = static_cast<uint8_t>(bits_ << (8 - bitCount_));
         bitCount_ = 0;

@@ -105,7 +105,6 @@ private:
     uint64_t bits_ = 0;
     int32_t bitCount_ = 0;
     int32_t outUsed_ = 0;
-    int32_t lastFieldBits_ = 0; // width of the last field written
     uint8_t out_[kLzhOutBufferBytes + 8];
 
     int32_t symbols_ = 0;
