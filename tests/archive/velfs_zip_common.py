@@ -49,7 +49,9 @@ class Check:
         result = winerun.run_windows(self.args, VELFS, arguments, timeout=600, check=False)
         stderr = result.stderr.decode("cp1252", "replace")
         if code is not None and (result.returncode != code or (code == 0 and "velfs:" in stderr)):
-            fail("velfs %s: exit %d, expected %d\n%s" % (" ".join(arguments), result.returncode, code, stderr))
+            stdout = result.stdout.decode("cp1252", "replace") if result.stdout else ""
+            fail("velfs %s: exit %d, expected %d\n%s%s" % (" ".join(arguments), result.returncode, code, stderr,
+                                                         stdout[-2000:]))
         result.text = stderr
         return result
 
