@@ -11,6 +11,7 @@
 #include "corvex/program/progress_dialog.h"
 #include "corvex/writer/output_files.h"
 #include "corvex/writer/output_names.h"
+#include "foundation/system/later_calls.h"
 
 namespace {
 
@@ -61,33 +62,9 @@ void ReportFileName(const char* inputPath, char* name, size_t capacity) {
     snprintf(name, capacity, "%s%s", names.base, kReportExtension);
 }
 
-namespace {
-
-typedef BOOL(WINAPI* FreeSpaceEx)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
-
-// GetDiskFreeSpaceExA where the system has it (it knows drives beyond
-// 2 GB), else the older call.
-bool FreeSpaceOfCurrentDrive(uint64_t* bytes) {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    // Through void (*)(), the type that may stand for any function.
-    FARPROC found = kernel ? GetProcAddress(kernel, "GetDiskFreeSpaceExA") : nullptr;
-    FreeSpaceEx freeSpaceEx = reinterpret_cast<FreeSpaceEx>(reinterpret_cast<void (*)()>(found));
-    ULARGE_INTEGER available;
-    if (freeSpaceEx && freeSpaceEx(nullptr, &available, nullptr, nullptr)) {
-        *bytes = available.QuadPart;
-        return true;
-    }
-    DWORD sectorsPerCluster, bytesPerSector, freeClusters, clusters;
-    if (!GetDiskFreeSpaceA(nullptr, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return false;
-    *bytes = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector * freeClusters;
-    return true;
-}
-
-}  // namespace
-
 uint64_t OutputSpaceLimit() {
-    uint64_t free;
-    if (!FreeSpaceOfCurrentDrive(&free)) return 0;
+    uint64_t free, total;
+    if (!QueryDriveSpace(nullptr, true, &free, &total)) return 0;
     return free > kOutputReserve ? free - kOutputReserve : 1;
 }
 

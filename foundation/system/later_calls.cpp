@@ -10,6 +10,7 @@ typedef HANDLE(WINAPI* FindFirstFileExCall)(const char*, FINDEX_INFO_LEVELS, voi
 typedef DWORD(WINAPI* QueryDosDeviceCall)(const char*, char*, DWORD);
 typedef BOOL(WINAPI* TimeZoneCall)(void*, const SYSTEMTIME*, SYSTEMTIME*);
 typedef BOOL(WINAPI* SpecialFolderCall)(HWND, char*, int, BOOL);
+typedef BOOL(WINAPI* DiskFreeSpaceExCall)(const char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
 
 struct LaterCalls {
     GetFileSizeExCall getFileSizeEx;
@@ -19,6 +20,7 @@ struct LaterCalls {
     TimeZoneCall systemTimeToTzSpecificLocalTime;
     TimeZoneCall tzSpecificLocalTimeToSystemTime;
     NtQueryObjectCall ntQueryObject;
+    DiskFreeSpaceExCall getDiskFreeSpaceEx;
 };
 
 template <typename Call>
@@ -39,6 +41,7 @@ LaterCalls BindLaterCalls() {
     Bind(kernel, "SystemTimeToTzSpecificLocalTime", &calls.systemTimeToTzSpecificLocalTime);
     Bind(kernel, "TzSpecificLocalTimeToSystemTime", &calls.tzSpecificLocalTimeToSystemTime);
     Bind(ntdll, "NtQueryObject", &calls.ntQueryObject);
+    Bind(kernel, "GetDiskFreeSpaceExA", &calls.getDiskFreeSpaceEx);
     return calls;
 }
 
@@ -156,3 +159,20 @@ bool SpecialFolderPath(char* path, int folder) {
 
 NtQueryObjectCall NtQueryObjectOrNull() { return Later().ntQueryObject; }
 
+
+bool QueryDriveSpace(const char* root, bool allowLaterCall, uint64_t* available, uint64_t* total) {
+    if (allowLaterCall && Later().getDiskFreeSpaceEx) {
+        ULARGE_INTEGER availableBytes, totalBytes, freeBytes;
+        if (Later().getDiskFreeSpaceEx(root, &availableBytes, &totalBytes, &freeBytes)) {
+            *available = availableBytes.QuadPart;
+            *total = totalBytes.QuadPart;
+            return true;
+        }
+    }
+    DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
+    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) return false;
+    const uint64_t clusterBytes = uint64_t(sectorsPerCluster) * bytesPerSector;
+    *available = clusterBytes * freeClusters;
+    *total = clusterBytes * totalClusters;
+    return true;
+}

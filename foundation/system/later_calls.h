@@ -44,6 +44,12 @@ bool LocalToUtcSystemTime(const SYSTEMTIME& local, SYSTEMTIME* utc);
 // shell32's special folder path (IE 4 shell), false where the shell lacks it.
 bool SpecialFolderPath(char* path, int folder);
 
+// Bytes available to the caller and the drive's size for the drive holding
+// root (null: the current drive), through GetDiskFreeSpaceExA where the
+// system has it and allowLaterCall is set (it knows drives beyond 2 GB),
+// else GetDiskFreeSpaceA's cluster counts.
+bool QueryDriveSpace(const char* root, bool allowLaterCall, uint64_t* available, uint64_t* total);
+
 // ntdll's NtQueryObject, null where ntdll lacks it (Windows 95).
 typedef LONG(WINAPI* NtQueryObjectCall)(HANDLE, ULONG, void*, ULONG, ULONG*);
 NtQueryObjectCall NtQueryObjectOrNull();

@@ -51,24 +51,6 @@ bool IsDotName(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// Windows 95 without the OSR2 kernel lacks GetDiskFreeSpaceExA, so it is
-// looked up by name instead of imported.
-typedef BOOL(WINAPI* DiskFreeSpaceExFunction)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER,
-                                              PULARGE_INTEGER);
-DiskFreeSpaceExFunction DiskFreeSpaceEx() {
-    static bool bound = false;
-    static DiskFreeSpaceExFunction function = nullptr;
-    if (!bound) {
-        HMODULE kernel = GetModuleHandleA("kernel32.dll");
-        if (kernel != nullptr) {
-            function = reinterpret_cast<DiskFreeSpaceExFunction>(
-                reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")));
-        }
-        bound = true;
-    }
-    return function;
-}
-
 RcString Concat3(const RcString& a, const RcString& b, const RcString& c) {
     RcString ab = ConcatStr(a, b);
     RcString result = ConcatStr(ab, c);
@@ -662,20 +644,9 @@ uint64_t NativeFileSystem::GetSpace(int which) {
     bool useEx = !RunsOnWindows95() || GetDriveKindCode() != kDriveKindNetwork;
     RcString drive = DrivePath();
     RetrySystemCall(drive, kFsOpGetCapacity, kErrCapacityUnknown, [&] {
-        DiskFreeSpaceExFunction freeSpaceEx = useEx ? DiskFreeSpaceEx() : nullptr;
-        if (freeSpaceEx != nullptr) {
-            ULARGE_INTEGER available, total, free;
-            if (freeSpaceEx(root, &available, &total, &free)) {
-                result = which == kSpaceFree ? available.QuadPart : total.QuadPart;
-                return true;
-            }
-        }
-        DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
-        if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) {
-            return false;
-        }
-        result = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector *
-                 (which == kSpaceFree ? freeClusters : totalClusters);
+        uint64_t available, total;
+        if (!QueryDriveSpace(root, useEx, &available, &total)) return false;
+        result = which == kSpaceFree ? available : total;
         return true;
     });
     drive.Release();

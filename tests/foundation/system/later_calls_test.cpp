@@ -113,4 +113,17 @@ TEST_F(LaterCallsTest, AFailingReplaceByRenamesRestoresTheTarget) {
     EXPECT_EQ(FileCount(), 1);
 }
 
+// Both ways report the drive's space; the cluster counts of the older call
+// stop near 2 GB on some systems, so only the order of the figures is
+// common to both. A folder that does not exist fails both ways.
+TEST_F(LaterCallsTest, DriveSpaceComesFromEitherCallAndFailsForAMissingFolder) {
+    for (bool allowLaterCall : {true, false}) {
+        uint64_t available = 0, total = 0;
+        ASSERT_TRUE(QueryDriveSpace(nullptr, allowLaterCall, &available, &total)) << allowLaterCall;
+        EXPECT_GT(total, 0u) << allowLaterCall;
+        EXPECT_LE(available, total) << allowLaterCall;
+        EXPECT_FALSE(QueryDriveSpace("C:\\no-such-folder\\", allowLaterCall, &available, &total));
+    }
+}
+
 }  // namespace
