@@ -247,6 +247,29 @@ TEST(TaskStacksDeathTest, SixtyThirdTaskStackEndsTheProgram) {
         },
         testing::ExitedWithCode(1), "created 62\nError\\|Memory expired!");
 }
+
+// Frames smaller than the page of no access below each stack, so that the
+// recursion cannot step over it into other memory; on the real stack, where
+// AddressSanitizer would move them to a heap of its own.
+__attribute__((noinline, no_sanitize("address"))) int Recurse(int depth) {
+    volatile char frame[1024];
+    for (size_t i = 0; i < sizeof frame; ++i) frame[i] = char(depth + i);
+    return depth > 0 ? Recurse(depth - 1) + frame[depth % sizeof frame] : 0;
+}
+
+void RunOffTheStack(void*) { Recurse(192); }  // past the 128 KB block, not much further
+
+TEST(TaskStacksDeathTest, ATaskThatRunsOffItsStackEndsTheProgram) {
+    EXPECT_DEATH(
+        {
+            StartTaskSystem();
+            CreateTask(RunOffTheStack, nullptr, kTaskOrdinary);
+            YieldTask();
+            fprintf(stderr, "survived\n");
+            exit(0);
+        },
+        "");
+}
 #endif
 
 // Too many tasks
