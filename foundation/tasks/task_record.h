@@ -28,3 +28,7 @@ struct Task {
 };
 
 inline uint32_t KindOf(const Task* task) { return task->flags & kTaskKindMask; }
+
+// The lowest address of the running task's stack block; null for the main
+// task and where tasks run on fibers.
+void* CurrentTaskStackBlock();

@@ -159,6 +159,11 @@ bool IsGuiThread() { return CurrentThreadKey() == g_GuiThread; }
 
 }  // namespace
 
+void ActivityRecord::InitEmpty() {
+    owner = -1;
+    name = nullptr;
+}
+
 void StartTaskSystem() {
     VEL_ASSERT(!g_Running);
     g_GuiThread = CurrentThreadKey();

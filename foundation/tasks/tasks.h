@@ -36,10 +36,7 @@ struct ActivityRecord {
     int32_t owner;
     RcString* name;
 
-    void InitEmpty() {
-        owner = -1;
-        name = nullptr;
-    }
+    void InitEmpty();
     void Init(int32_t ownerSerial, const RcString* activityName);
     void Clear();
 };
@@ -94,9 +91,6 @@ Task* MainTask();
 int TaskCount();
 int SleepingTaskCount();
 TaskKind CurrentTaskKind();
-// The lowest address of the running task's stack block; null for the main
-// task and where tasks run on fibers.
-void* CurrentTaskStackBlock();
 
 // The per-task values behind task_error.h.
 int32_t* CurrentTaskErrorSlot();
