@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the windows-free codec code natively with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer, runs its tests and host
-# checks, then runs every libFuzzer target the build lists (fuzzers.txt) on
+# Builds the windows-free codec code and the task ring natively with clang
+# under AddressSanitizer and UndefinedBehaviorSanitizer, runs their tests
+# and host checks (and the task tests built for i386 under qemu-i386), then
+# runs every libFuzzer target the build lists (fuzzers.txt) on
 # its checked-in seeds, the targets sharing one fixed time budget.
 #
 #   sh scripts/run-native-tests.sh [BUILD-DIR] [FUZZ-SECONDS] [TEST-REGEX]

@@ -5,12 +5,13 @@
 // The saved frame, from the stored stack pointer up:
 //   i386:   x87 control word; on Windows the thread block's exception list
 //           head, stack base and stack limit; edi, esi, ebx, ebp; resume address.
-//   x86_64: MXCSR and x87 control word; the thread block's stack base and
-//           limit; xmm6-xmm15; r15, r14, r13, r12, rdi, rsi, rbx, rbp; resume
-//           address (the registers the Windows x64 convention preserves).
+//   x86_64: MXCSR and x87 control word; on Windows the thread block's
+//           stack base and limit, xmm6-xmm15, r15, r14, r13, r12, rdi, rsi,
+//           rbx, rbp (the registers the Windows x64 convention preserves);
+//           elsewhere r15, r14, r13, r12, rbx, rbp (System V); resume address.
 // A new stack resumes in vel_stack_start with the entry in ebx/rbx and the
-// argument in esi/rsi, and with a zero word where a return address would
-// lie, which ends every walk of the stack there.
+// argument in esi/rsi (r12 under System V), and with a zero word where a
+// return address would lie, which ends every walk of the stack there.
 
 #if defined(__i386__)
 
@@ -86,8 +87,30 @@ asm(".text\n"
     " ud2\n"
     " .seh_endproc\n");
 
+#elif defined(__x86_64__)
+
+// The System V convention of the host build: rbx, rbp and r12-r15 are
+// preserved, and the argument travels in rdi.
+asm(".text\n"
+    ".globl vel_switch_stack\n"
+    "vel_switch_stack:\n"
+    " pushq %rbp\n pushq %rbx\n pushq %r12\n pushq %r13\n pushq %r14\n pushq %r15\n"
+    " subq $8, %rsp\n"
+    " stmxcsr (%rsp)\n fnstcw 4(%rsp)\n"
+    " movq %rsp, (%rdi)\n"
+    " movq (%rsi), %rsp\n"
+    " ldmxcsr (%rsp)\n fldcw 4(%rsp)\n"
+    " addq $8, %rsp\n"
+    " popq %r15\n popq %r14\n popq %r13\n popq %r12\n popq %rbx\n popq %rbp\n"
+    " ret\n"
+    "vel_stack_start:\n"
+    " subq $8, %rsp\n"
+    " movq %r12, %rdi\n"
+    " call *%rbx\n"
+    " ud2\n");
+
 #else
-#error "the task switch of our own is written for i386 and for x86_64 Windows"
+#error "the task switch of our own is written for i386 and for x86_64"
 #endif
 
 extern "C" void StackStart() __asm__("vel_stack_start");
@@ -143,7 +166,7 @@ void PrepareStackContext(StackContext* context, void* block, size_t size, StackE
     frame[n++] = reinterpret_cast<Word>(entry);       // ebx
     frame[n++] = 0;                                   // ebp
     frame[n++] = reinterpret_cast<Word>(&StackStart);  // resume address
-#else
+#elif defined(_WIN32)
     Word* frame = start - (3 + 20 + 9);
     uint32_t mxcsr;
     asm volatile("stmxcsr %0" : "=m"(mxcsr));
@@ -156,6 +179,18 @@ void PrepareStackContext(StackContext* context, void* block, size_t size, StackE
     registers[5] = reinterpret_cast<Word>(argument);
     registers[6] = reinterpret_cast<Word>(entry);
     registers[8] = reinterpret_cast<Word>(&StackStart);  // resume address
+#else
+    Word* frame = start - (1 + 6 + 1);
+    uint32_t mxcsr;
+    asm volatile("stmxcsr %0" : "=m"(mxcsr));
+    frame[0] = Word(mxcsr) | (Word(CurrentFpuControl()) << 32);
+    frame[1] = 0;                                   // r15
+    frame[2] = 0;                                   // r14
+    frame[3] = 0;                                   // r13
+    frame[4] = reinterpret_cast<Word>(argument);    // r12
+    frame[5] = reinterpret_cast<Word>(entry);       // rbx
+    frame[6] = 0;                                   // rbp
+    frame[7] = reinterpret_cast<Word>(&StackStart);  // resume address
 #endif
     context->stackPointer = frame;
 }

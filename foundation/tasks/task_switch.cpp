@@ -152,6 +152,10 @@ void DeleteTaskStack(TaskStack* stack) {
     HeapFree(GetProcessHeap(), 0, stack);
 }
 
+void* TaskStackBlock(const TaskStack* stack) {
+    return stack->region ? static_cast<char*>(stack->region) + kGuardSize : nullptr;
+}
+
 void SwitchTaskStack(TaskStack* running, TaskStack* next) {
     if (g_UseFibers) {
         g_Fibers.switchToFiber(next->fiber);

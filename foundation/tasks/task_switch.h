@@ -21,6 +21,9 @@ TaskStack* MainTaskStack();
 // returns. Null when no memory is left.
 TaskStack* NewTaskStack(TaskStackEntry entry, void* argument);
 void DeleteTaskStack(TaskStack* stack);
+// The lowest address of a stack of our own; null for a fiber and for the
+// main stack, whose memory the system keeps.
+void* TaskStackBlock(const TaskStack* stack);
 // Leaves running, which runs on its stack, and continues next where it
 // stopped (or at its entry the first time).
 void SwitchTaskStack(TaskStack* running, TaskStack* next);

@@ -1,35 +1,17 @@
 #include "foundation/tasks/tasks.h"
 
-#include <windows.h>
-
-#include "foundation/tasks/assert.h"
-#include "foundation/containers/comparators.h"
-#include "foundation/containers/container_cleanup.h"
 #include "foundation/memory/memory_manager.h"
-#include "foundation/text/rc_string.h"
-#include "foundation/containers/sorted_vector.h"
+#include "foundation/tasks/assert.h"
 #include "foundation/tasks/task_error.h"
+#include "foundation/tasks/task_platform.h"
+#include "foundation/tasks/task_record.h"
 #include "foundation/tasks/task_switch.h"
-#include "foundation/text/text_table.h"
 #include "foundation/tasks/ticks.h"
 #include "foundation/tasks/upcalls.h"
-#include "foundation/tasks/worker_threads.h"
 
-// Each task runs on a stack of its own (task_switch.h). Stacks are kept in a
-// pool of slots and reused: a task that ends gives its slot back and its
-// stack waits, switched out inside FinishTask, until the slot is handed to a
-// new task.
-struct Task {
-    Task* next;
-    Task* previous;
-    int32_t errorCode;
-    int stackSlot;  // -1 for the main task, which runs on the thread's own stack
-    int32_t pathAlias;
-    uint32_t flags;  // kind in the low bits, waiting bit
-    ActivityRecord activity;
-    TaskFunction function;
-    void* argument;
-};
+// The task ring and its switch points. Everything the system provides comes
+// through task_switch.h and task_platform.h, so that this file builds for
+// the host as well as for Windows.
 
 namespace {
 
@@ -52,12 +34,9 @@ StackSlot g_Slots[kTaskStackSlots];
 bool g_TooManyTasksWarned = false;
 bool g_ResumedFromWaiting = false;
 int g_SleepingCount = 0;
-DWORD g_GuiThreadId = 0;
+uintptr_t g_GuiThread = 0;
 
-// Modal activities, owned, ordered by owner, then name (a missing name first).
-SortedVector g_ModalActivities;
-
-TaskStack* StackOf(Task* task) {
+TaskStack* StackOf(const Task* task) {
     return task->stackSlot < 0 ? MainTaskStack() : g_Slots[task->stackSlot].stack;
 }
 
@@ -73,20 +52,55 @@ void LinkAfter(Task* task, Task* anchor) {
     anchor->next = task;
 }
 
-uint32_t KindOf(const Task* task) { return task->flags & kTaskKindMask; }
+// The three stack words of a task's block (none for the main task or on
+// fibers, where the block is not ours).
+volatile uint16_t* StackWord(const Task* task, int index) {
+    char* block = static_cast<char*>(TaskStackBlock(StackOf(task)));
+    if (!block) return nullptr;
+    uintptr_t page = reinterpret_cast<uintptr_t>(block) & ~uintptr_t(0xFFF);
+    return reinterpret_cast<volatile uint16_t*>(page + kSavedStackWordOffsets[index]);
+}
 
+void SaveStackWords(Task* task) {
+    for (int i = 0; i < 3; ++i) {
+        if (volatile uint16_t* word = StackWord(task, i)) task->savedStackWords[i] = *word;
+    }
+}
+
+void RestoreStackWords(const Task* task) {
+    for (int i = 0; i < 3; ++i) {
+        if (volatile uint16_t* word = StackWord(task, i)) *word = task->savedStackWords[i];
+    }
+}
+
+// Makes next the current task and continues it; the caller runs on from.
+void EnterTask(TaskStack* from, Task* next) {
+    g_Current = next;
+    RestoreStackWords(next);
+    SwitchTaskStack(from, StackOf(next));
+}
+
+// Saves the running task and continues its successor in the ring; with one
+// task the successor is the task itself, which simply goes on.
 void SwitchToNextTask() {
     Task* running = g_Current;
     Task* next = running->next;
     if (next == running) return;
-    g_Current = next;
-    SwitchTaskStack(StackOf(running), StackOf(next));
+    SaveStackWords(running);
+    EnterTask(StackOf(running), next);
+}
+
+// Continues the task already made current without saving the ending one,
+// whose record is gone; its pooled stack waits here for the slot's next task.
+void SwitchToNextTaskNoSave(TaskStack* endingStack) {
+    --g_NoSwitchDepth;
+    EnterTask(endingStack, g_Current);
 }
 
 void FinishTask();
 
 void TaskStackMain(void* slotParameter) {
-    StackSlot& slot = g_Slots[reinterpret_cast<INT_PTR>(slotParameter)];
+    StackSlot& slot = g_Slots[reinterpret_cast<intptr_t>(slotParameter)];
     for (;;) {
         Task* task = slot.task;
         task->function(task->argument);
@@ -100,7 +114,7 @@ int AllocTaskStack() {
     if (index == kTaskStackSlots) FatalOutOfMemory();
     StackSlot& slot = g_Slots[index];
     if (!slot.stack) {
-        slot.stack = NewTaskStack(TaskStackMain, reinterpret_cast<void*>(INT_PTR(index)));
+        slot.stack = NewTaskStack(TaskStackMain, reinterpret_cast<void*>(intptr_t(index)));
         if (!slot.stack) FatalOutOfMemory();
     }
     slot.inUse = true;
@@ -110,6 +124,17 @@ int AllocTaskStack() {
 void FreeTaskStack(int index) {
     g_Slots[index].inUse = false;
     g_Slots[index].task = nullptr;
+}
+
+// Gives the task a stack slot on which its first turn calls
+// function(argument), and takes its stack words from the fresh block.
+void InitTaskContext(Task* task, TaskFunction function, void* argument) {
+    task->function = function;
+    task->argument = argument;
+    task->stackSlot = AllocTaskStack();
+    g_Slots[task->stackSlot].task = task;
+    for (int i = 0; i < 3; ++i) task->savedStackWords[i] = 0;
+    SaveStackWords(task);
 }
 
 // Entered when a task function returns. Never returns to the ending task;
@@ -127,17 +152,10 @@ void FinishTask() {
     Unlink(ending);
     OperatorDelete(ending);
     g_Current = next;
-    --g_NoSwitchDepth;
-    SwitchTaskStack(endingStack, StackOf(next));
+    SwitchToNextTaskNoSave(endingStack);
 }
 
-bool IsGuiThread() { return GetCurrentThreadId() == g_GuiThreadId; }
-
-void FreeModalActivities() { ClearActivityVector(&g_ModalActivities); }
-
-RcString* NameOrDefault(const RcString* name, int defaultTextId) {
-    return NewStringCopy(name ? *name : GetText(defaultTextId));
-}
+bool IsGuiThread() { return CurrentThreadKey() == g_GuiThread; }
 
 }  // namespace
 
@@ -146,20 +164,9 @@ void ActivityRecord::InitEmpty() {
     name = nullptr;
 }
 
-void ActivityRecord::Init(int32_t ownerSerial, const RcString* activityName) {
-    owner = ownerSerial;
-    name = activityName ? NewStringCopy(*activityName) : nullptr;
-}
-
-void ActivityRecord::Clear() {
-    RcString* old = name;
-    name = nullptr;
-    DeleteString(old);
-}
-
 void StartTaskSystem() {
     VEL_ASSERT(!g_Running);
-    g_GuiThreadId = GetCurrentThreadId();
+    g_GuiThread = CurrentThreadKey();
     StartTaskSwitch();
 
     Task* main = static_cast<Task*>(OperatorNew(sizeof(Task)));
@@ -171,6 +178,7 @@ void StartTaskSystem() {
     main->activity.InitEmpty();
     main->function = nullptr;
     main->argument = nullptr;
+    for (uint16_t& word : main->savedStackWords) word = 0;
 
     g_Main = g_Current = main;
     g_TaskCount = 1;
@@ -179,9 +187,8 @@ void StartTaskSystem() {
     g_ResumedFromWaiting = false;
     g_TooManyTasksWarned = false;
     g_SliceStart = CurrentTicks();
-    g_ModalActivities.Init(0, CompareNumberedTexts);
     g_Running = true;
-    StartWorkerThreads();
+    StartTaskServices();
 }
 
 void StopTaskSystem() {
@@ -191,14 +198,13 @@ void StopTaskSystem() {
 
     g_NoTaskErrorCode = g_Main->errorCode;
     g_NoTaskPathAlias = g_Main->pathAlias;
-    FreeModalActivities();
     Task* main = g_Main;
     g_Running = false;
     g_Main = g_Current = nullptr;
     g_NoSwitchDepth = 0;
     main->activity.Clear();
     OperatorDelete(main);
-    StopWorkerThreads();
+    StopTaskServices();
 
     // Every other task has ended, so no pooled stack is running.
     for (StackSlot& slot : g_Slots) {
@@ -220,10 +226,7 @@ void CreateTask(TaskFunction function, void* argument, TaskKind kind) {
     task->pathAlias = 0;
     task->flags = kind & kTaskKindMask;
     task->activity.InitEmpty();
-    task->function = function;
-    task->argument = argument;
-    task->stackSlot = AllocTaskStack();
-    g_Slots[task->stackSlot].task = task;
+    InitTaskContext(task, function, argument);
     LinkAfter(task, g_Current);
     LeaveNoSwitch();
 }
@@ -265,7 +268,7 @@ void SleepTask(uint32_t milliseconds) {
         } else {
             // Nothing else can run: wait instead of spinning.
             uint32_t rest = milliseconds - elapsed;
-            Sleep(rest < 10 ? rest : 10);
+            IdleWait(rest < 10 ? rest : 10);
         }
         if (g_Upcalls.isQuitRequested()) break;
     }
@@ -317,76 +320,6 @@ bool AllOtherTasksWaiting() {
 
 void ResetTimeSlice() { g_SliceStart = CurrentTicks(); }
 
-void SetTaskActivity(TaskKind kind, int32_t owner, RcString* name) {
-    if (!g_Running) {
-        DeleteString(name);
-        return;
-    }
-    EnterNoSwitch();
-    g_Current->flags = kind & kTaskKindMask;
-    g_Current->activity.owner = owner;
-    RcString* old = g_Current->activity.name;
-    g_Current->activity.name = name;
-    DeleteString(old);
-    LeaveNoSwitch();
-}
-
-void GetTaskActivity(uint32_t* kind, int32_t* owner, RcString** name) {
-    if (!g_Running) {
-        *kind = kTaskMain;
-        *owner = -1;
-        *name = nullptr;
-        return;
-    }
-    Task* current = g_Current;
-    *kind = current->flags;
-    *owner = current->activity.owner;
-    *name = current->activity.name ? NewStringCopy(*current->activity.name) : nullptr;
-}
-
-void AddModalActivity(int32_t owner, const RcString* name) {
-    if (!g_Running) return;
-    ActivityRecord* record = new ActivityRecord;
-    record->Init(owner, name);
-    g_ModalActivities.Insert(record);
-}
-
-void RemoveModalActivity(int32_t owner, const RcString* name) {
-    ActivityRecord probe = {owner, const_cast<RcString*>(name)};
-    int32_t index = g_ModalActivities.SearchIndex(
-        [](const void* element, const void* key) { return CompareNumberedTexts(element, key, 0); },
-        &probe);
-    if (index >= 0) RemoveActivityAt(&g_ModalActivities, index);
-}
-
-bool ModalActivityOpen() { return g_ModalActivities.count > 0; }
-
-int FindRunningActivity(int* busy, RcString** name, int32_t* owner) {
-    *busy = 0;
-    *name = nullptr;
-    *owner = -1;
-    if (g_Running && g_ModalActivities.count > 0) {
-        const ActivityRecord* first = static_cast<const ActivityRecord*>(g_ModalActivities.GetAt(0));
-        *owner = first->owner;
-        *name = NameOrDefault(first->name, 12);
-        return 0;
-    }
-    if (!g_Running) return 1;
-    Task* task = g_Current;
-    do {
-        uint32_t kind = KindOf(task);
-        if (kind == kTaskOperation) {
-            *busy = 0;
-            *owner = task->activity.owner;
-            *name = NameOrDefault(task->activity.name, 13);
-            return 0;
-        }
-        if (kind == kTaskOrdinary || kind == kTaskInputEvent) *busy = 1;
-        task = task->next;
-    } while (task != g_Current);
-    return *busy ? 0 : 1;
-}
-
 bool TooManyTasks() {
     if (g_TaskCount >= kTooManyTasksCount) {
         if (!g_TooManyTasksWarned) {
@@ -404,6 +337,8 @@ Task* MainTask() { return g_Running ? g_Main : nullptr; }
 int TaskCount() { return g_Running ? g_TaskCount : 0; }
 int SleepingTaskCount() { return g_SleepingCount; }
 TaskKind CurrentTaskKind() { return g_Running ? TaskKind(KindOf(g_Current)) : kTaskMain; }
+
+void* CurrentTaskStackBlock() { return g_Running ? TaskStackBlock(StackOf(g_Current)) : nullptr; }
 
 int32_t* CurrentTaskErrorSlot() { return g_Running ? &g_Current->errorCode : &g_NoTaskErrorCode; }
 
