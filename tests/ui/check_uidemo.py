@@ -275,9 +275,14 @@ def results_before_marker(log, results, before, marker_steps, marker_at, name):
 
 
 def events_before_marker(log, before, window, marker):
-    """The input events from `before` up to the marker's right click."""
+    """The input events from `before` up to the marker's right click; its
+    release is awaited too, so that it cannot count to the next case."""
+    def whole_marker(events):
+        index = marker_index(events, window)
+        return index if index is not None and RIGHT_RELEASE in [e[0] for e in events[index + 1:]] else None
+
     return results_before_marker(log, input_events, before, ["mousemove", marker[0], marker[1], "click", 3],
-                                 lambda events: marker_index(events, window), "the input case")
+                                 whole_marker, "the input case")
 
 
 def controls_of(lines):
