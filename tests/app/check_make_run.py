@@ -126,10 +126,18 @@ def run_once(args, folder, run_dir, name, end, failures, screenshot=None):
             if shell.probe("wait", "VEL_ENDSESSION", "V.E.L.", str(start.SETTLE_SECONDS)) != 0:
                 failures.append("%s: Velwin never finished its start (its end-session window never came)" % name)
             if screenshot:
-                time.sleep(2)
-                subprocess.run(["import", "-window", "root", screenshot], check=True,
-                               env=dict(os.environ, DISPLAY=display))
-                check_icons(screenshot, failures)
+                # The taskbar shows the icons a little after the start ended:
+                # taken again until they show or the time is up.
+                deadline = time.time() + start.SETTLE_SECONDS
+                while True:
+                    subprocess.run(["import", "-window", "root", screenshot], check=True,
+                                   env=dict(os.environ, DISPLAY=display))
+                    found = []
+                    check_icons(screenshot, found)
+                    if not found or time.time() > deadline:
+                        break
+                    time.sleep(0.5)
+                failures.extend(found)
                 if not system_menu_by_hotkey(shell, display):
                     failures.append("%s: Ctrl+Alt+F3 opened no system menu" % name)
             if shell.probe("gone", "#32770", "Velmora", "1") != 0:

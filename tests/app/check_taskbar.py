@@ -24,6 +24,8 @@ PROBE = os.path.join("tests", "app", "tray_probe.exe")
 TOOLS = ["xdotool", "import", "convert", "Xvfb"]
 MAIN, FIRST_DESKTOP = 56, 52
 READY_SECONDS = 60
+# Longer than the system's double-click time.
+PACE_SECONDS = 0.7
 
 
 def wait_for(path, word, seconds):
@@ -76,16 +78,25 @@ def main():
             failures.append("drive C has no cells: %s" % ids)
 
         screenshot = os.path.join(args.build_dir, "check_taskbar.png")
-        subprocess.run(["import", "-window", "root", screenshot], check=True, env=dict(os.environ, **env))
-        current = pixel(display, screenshot, where[FIRST_DESKTOP][0] - 6, where[FIRST_DESKTOP][1] - 4)
-        other = pixel(display, screenshot, where[FIRST_DESKTOP + 1][0] - 6, where[FIRST_DESKTOP + 1][1] - 4)
+
+        def desktop_pixels():
+            """The current and the other desktop's icon, taken again until
+            they differ (the taskbar paints late on a loaded machine) or
+            the time is up."""
+            subprocess.run(["import", "-window", "root", screenshot], check=True, env=dict(os.environ, **env))
+            return (pixel(display, screenshot, where[FIRST_DESKTOP][0] - 6, where[FIRST_DESKTOP][1] - 4),
+                    pixel(display, screenshot, where[FIRST_DESKTOP + 1][0] - 6, where[FIRST_DESKTOP + 1][1] - 4))
+
+        deadline = time.monotonic() + READY_SECONDS
+        current, other = desktop_pixels()
+        while current == other and time.monotonic() < deadline:
+            current, other = desktop_pixels()
         print("current desktop pixel", current, "other desktop pixel", other)
         if current == other:
             failures.append("the current and the other desktop's icons look alike: %s" % current)
 
         def xdo(*steps):
             subprocess.run(["xdotool"] + [str(step) for step in steps], check=True, env=dict(os.environ, **env))
-            time.sleep(0.7)
 
         other_drive = drives[2] if len(drives) > 2 else None
         clicks = [
@@ -99,12 +110,27 @@ def main():
             clicks.append(("press on C, release on another drive",
                            lambda: xdo("mousemove", *where[4], "mousedown", 1, "mousemove", *where[other_drive],
                                        "mouseup", 1), []))
+        # What a click gave is what the probe wrote before the action of a
+        # later right click on the main icon (on C for the main icon's own
+        # case), which must come after it. The pauses around the marker
+        # only pace the input: no click becomes a double click with it.
+
+        def written():
+            with open(transcript) as handle:
+                return [line for line in handle.read().split("\n") if line]
+
         for name, action, expected in clicks:
-            with open(transcript) as handle:
-                before = len(handle.read().split("\n"))
+            marker, target = ("action 54", where[4]) if "main icon" in name else ("action 82", where[MAIN])
+            before = len(written())
             action()
-            with open(transcript) as handle:
-                got = [line for line in handle.read().split("\n")[before - 1:] if line]
+            xdo("sleep", PACE_SECONDS, "mousemove", *target, "click", 3, "sleep", PACE_SECONDS)
+            deadline = time.monotonic() + READY_SECONDS
+            while written()[before:].count(marker) <= expected.count(marker) and time.monotonic() < deadline:
+                time.sleep(0.1)
+            lines = written()[before:]
+            if lines.count(marker) <= expected.count(marker):
+                raise SystemExit("check_taskbar: the marker click on the main icon never arrived after " + name)
+            got = lines[:len(lines) - 1 - lines[::-1].index(marker)]
             print(name, "->", got)
             if got != expected:
                 failures.append("%s gave %s, not %s" % (name, got, expected))

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/icons/icon_store.h"
 #include "app/tray/taskbar_actions.h"
@@ -62,16 +63,33 @@ LRESULT CALLBACK ProbeMainProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// Dispatches what is queued, then waits up to `milliseconds` for more.
 void Pump(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
     MSG message;
-    while (GetTickCount() - start < milliseconds) {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        Sleep(20);
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
     }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+}
+
+// The taskbar places the icons as it takes them: their cells are reported
+// once the main icon, both desktops and drive C answer at their places.
+std::vector<std::string> g_Cells;
+void CollectCell(const std::string& line) { g_Cells.push_back(line); }
+
+bool AllCellsPlaced(HWND taskbar) {
+    g_Cells.clear();
+    ReportTaskbarCells(taskbar, CollectCell);
+    const int32_t wanted[] = {kMainTaskbarIcon, kFirstDesktopTaskbarIcon, kFirstDesktopTaskbarIcon + 1,
+                              DriveTaskbarIcon('C', false), DriveTaskbarIcon('C', true)};
+    for (int32_t id : wanted) {
+        const std::string head = "cell " + std::to_string(id) + " ";
+        bool seen = false;
+        for (const std::string& cell : g_Cells) seen = seen || cell.compare(0, head.size(), head) == 0;
+        if (!seen) return false;
+    }
+    return true;
 }
 
 HWND WaitForTaskbar() {
@@ -113,8 +131,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     StartTaskbarIcons();
-    Pump(1500);
-    ReportTaskbarCells(taskbar, Line);
+    const DWORD placing = GetTickCount();
+    while (!AllCellsPlaced(taskbar) && GetTickCount() - placing < kTaskbarWaitMs) Pump(100);
+    for (const std::string& cell : g_Cells) Line(cell);
     Line("ready");
     const DWORD start = GetTickCount();
     while (GetFileAttributesA(argv[2]) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < kRunLimitMs) Pump(100);

@@ -79,9 +79,13 @@ class BoxSteps:
         """Waits for box n with its buttons on the display: its buttons."""
         lines = self.buttons(n, count)
         wait_window(BOX_TITLE)
-        time.sleep(0.5)
-        demo.screenshot(self.folder, "box-%02d" % n)
-        return placed_since(lines, n, "boxbutton")
+        buttons = placed_since(lines, n, "boxbutton")
+        first = buttons[min(buttons)]
+        face = dict(zip(*[iter(demo_line(self.log, "boxcolours")[1:])] * 2))["face"]
+        # Kept once the box is painted: its first button shows its face.
+        demo.screenshot_when(self.folder, "box-%02d" % n,
+                             lambda shot: demo.pixel(shot, first[0] + 6, first[1] + 3) == face)
+        return buttons
 
     def focus(self, n):
         """A click on the box's text activates it without choosing anything."""
@@ -110,8 +114,16 @@ def drag_and_reopen(steps, folder, log, failures):
         moves += ["mousemove", x + d, y + d * 2 // 3, "sleep", 0.15]
     moves += ["sleep", 0.4, "mouseup", 1]
     demo.xdotool(*moves)
-    time.sleep(1)
-    moved = demo.geometry(xid)
+    # The box follows the drag a little later: wait until it moved, and
+    # then until two looks at it agree (the last motions may still come).
+    demo.settled(lambda: demo.geometry(xid), lambda g: (g["x"], g["y"]) != (first["x"], first["y"]))
+    last = [None]
+
+    def look():
+        previous, last[0] = last[0], demo.geometry(xid)
+        return previous, last[0]
+
+    moved = demo.settled(look, lambda pair: pair[0] == pair[1])[1]
     demo.screenshot(folder, "box-01-dragged")
     dx, dy = moved["x"] - first["x"], moved["y"] - first["y"]
     if dx <= 0 or dy <= 0:

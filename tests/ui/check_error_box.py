@@ -10,15 +10,14 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import winerun  # noqa: E402
-from check_uidemo import end_uidemo, geometry, pixel, prepare_window_check, run, screenshot, x_window  # noqa: E402
+from check_uidemo import (DemoLog, end_uidemo, geometry, pixel, prepare_window_check, run, screenshot_when,  # noqa: E402
+                          settled, x_window)
 
 PROGRAM = "tools/uidemo/uidemo.exe"
 TOOLS = ["xdotool", "xwininfo", "import", "convert"]
-SETTLE_SECONDS = 20
 CLOSE_BOX_SIZE = 14  # within the caption buttons of Wine's default metrics
 
 
@@ -31,13 +30,8 @@ def read_log(path):
 
 
 def wait_for(path, prefix):
-    deadline = time.time() + SETTLE_SECONDS
-    while time.time() < deadline:
-        lines = [line for line in read_log(path) if line.startswith(prefix)]
-        if lines:
-            return lines[-1]
-        time.sleep(0.1)
-    raise SystemExit("uidemo never logged " + prefix)
+    lines = DemoLog(path).wait_for(lambda ls: any(line.startswith(prefix) for line in ls), prefix)
+    return [line for line in lines if line.startswith(prefix)][-1]
 
 
 def rects(lines, word):
@@ -60,11 +54,10 @@ def answer_one(args, folder, name, action, expected, failures):
                                 stdout=output, stderr=subprocess.STDOUT)
     try:
         wait_for(log_path, "shown")
-        time.sleep(0.5)  # the first paint
         lines = read_log(log_path)
         frame = rects(lines, "errorbox")[0]
         buttons = rects(lines, "button")
-        xid = x_window("Velmora")
+        xid = settled(lambda: x_window("Velmora"), lambda found: found)
         if not xid:
             failures.append("%s: no X window titled Velmora" % name)
         else:
@@ -78,12 +71,16 @@ def answer_one(args, folder, name, action, expected, failures):
             centre = (got["x"] + got["w"] // 2, got["y"] + got["h"] // 2)
             if abs(centre[0] - screen[0] // 2) > 2 or abs(centre[1] - screen[1] // 2) > 12:
                 failures.append("%s: box %s not centred on the %dx%d screen" % (name, got, screen[0], screen[1]))
-        image = screenshot(folder, "root-" + name)
+        first = buttons[1]
+
+        def face_and_beside(image):
+            return pixel(image, first[0] + 2, first[1] - 3), pixel(image, buttons[3][2] - 3, buttons[3][1] - 3)
+
+        # The first paint: the face shows one colour across the box.
+        image = screenshot_when(folder, "root-" + name, lambda image: len(set(face_and_beside(image))) == 1)
         check_caption(image, lines, frame, name, failures)
         check_spacing(buttons, frame, name, failures)
-        first = buttons[1]
-        face = pixel(image, first[0] + 2, first[1] - 3)
-        beside = pixel(image, buttons[3][2] - 3, buttons[3][1] - 3)
+        face, beside = face_and_beside(image)
         outside = pixel(image, frame[0] - 4, frame[1] + 30) if frame[0] >= 4 else None
         if face != beside:
             failures.append("%s: the box's face is not one colour: %s and %s" % (name, face, beside))

@@ -7,14 +7,13 @@ stay in the build folder (test-scratch/tabs/)."""
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import check_uidemo as demo  # noqa: E402
 import winerun  # noqa: E402
 
-QUIET_SECONDS = 0.8
+PAGE_BUTTON = 20  # the page's button, which keeps the focus
 TAB_COUNT = 4
 
 
@@ -22,8 +21,10 @@ def fields(line):
     return line.split()
 
 
-def selections(lines):
-    return [int(fields(line)[2]) for line in lines if line.startswith("selected ")]
+def tab_results(lines):
+    """The selections ("selected", tab) and the page button's events
+    ("tab-event", id) in order."""
+    return [(f[0], int(f[2])) for f in (fields(line) for line in lines) if f[0] in ("selected", "tab-event")]
 
 
 def last_layout(lines):
@@ -51,21 +52,31 @@ def main():
     step = [0]
     try:
         log.wait_for(lambda ls: "ready" in ls, "ready")
-        time.sleep(1.0)
+        if not demo.settled(lambda: demo.x_window("Velwin demo tabs"), lambda found: found):
+            raise SystemExit("the tab window never showed on the display")
 
         def tab_centre(index):
             origin, tabs, _ = last_layout(log.lines())
             rect = tabs[index][0]
             return origin[0] + (rect[0] + rect[2]) // 2, origin[1] + (rect[1] + rect[3]) // 2
 
+        def page_button():
+            origin, _, _ = last_layout(log.lines())
+            r = demo.demo_controls(log.lines())[PAGE_BUTTON]
+            return origin[0] + (r[0] + r[2]) // 2, origin[1] + (r[1] + r[3]) // 2
+
         def act(name, steps, expected):
-            """expected: the tab selected afterwards, None when nothing may change."""
-            before = len(selections(log.lines()))
+            """expected: the tab selected afterwards, None when nothing may
+            change. What the case selected is what came before a later
+            click on the page's button (it keeps the focus it has)."""
+            before = len(tab_results(log.lines()))
             demo.xdotool(*steps)
             if expected is not None:
-                log.wait_for(lambda ls: len(selections(ls)) > before, name)
-            time.sleep(QUIET_SECONDS)
-            got = selections(log.lines())[before:]
+                log.wait_for(lambda ls: any(r[0] == "selected" for r in tab_results(ls)[before:]), name)
+            found = demo.results_before_marker(
+                log, tab_results, before, ["mousemove", *page_button(), "click", 1],
+                lambda found: next((i for i, r in enumerate(found) if r[0] == "tab-event"), None), name)
+            got = [r[1] for r in found if r[0] == "selected"]
             want = [] if expected is None else [expected]
             if got != want:
                 failures.append("%s: the tabs selected were %s, expected %s" % (name, got, want))

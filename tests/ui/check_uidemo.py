@@ -184,20 +184,23 @@ def check_cells(log, failures, image, window):
                             (window, cell["rect"], cell["pane"], x, y, got, cell["rgb"]))
 
 
+def screenshot_when(folder, name, shows):
+    """A root screenshot, taken again until shows(image) holds (a loaded
+    machine paints late) or the settle time is over: the last one."""
+    return settled(lambda: screenshot(folder, name), shows)
+
+
 def check_painted_cells(log, failures, folder, name, windows):
     """Samples the drawn cells of the windows on a root screenshot, taken
-    again until they show (a loaded machine paints late) or the settle time
-    is over; then the differences are the failures."""
-    deadline = time.time() + SETTLE_SECONDS
-    while True:
-        image = screenshot(folder, name)
+    again until they show or the settle time is over; then the differences
+    are the failures."""
+    def differences(image):
         found = []
         for window in windows:
             check_cells(log, found, image, window)
-        if not found or time.time() > deadline:
-            failures.extend(found)
-            return image
-        time.sleep(0.5)
+        return found
+
+    failures.extend(differences(screenshot_when(folder, name, lambda image: not differences(image))))
 
 
 def input_events(lines):
@@ -254,18 +257,32 @@ def marker_index(events, window):
     return None
 
 
-def events_before_marker(log, before, window, marker):
-    """The input events from `before` up to the marker's right click, which
-    is sent again should the X server drop it."""
+def results_before_marker(log, results, before, marker_steps, marker_at, name):
+    """What results(lines) logged from `before` up to a marker: an input
+    (xdotool steps, sent again should the X server drop it) whose result
+    comes after everything the input before it caused, so nothing more of
+    that may follow. marker_at(found) is the marker's index in found, or
+    None while it has not come."""
     lines = None
     for attempt in range(3):
-        xdotool("mousemove", marker[0], marker[1], "click", 3)
-        lines = log.wait_for(lambda ls: marker_index(input_events(ls)[before:], window) is not None,
-                             "the marker click", required=attempt == 2)
+        xdotool(*marker_steps)
+        lines = log.wait_for(lambda ls: marker_at(results(ls)[before:]) is not None, name + ": the marker",
+                             required=attempt == 2)
         if lines:
             break
-    events = input_events(lines)[before:]
-    return events[:marker_index(events, window)]
+    found = results(lines)[before:]
+    return found[:marker_at(found)]
+
+
+def events_before_marker(log, before, window, marker):
+    """The input events from `before` up to the marker's right click; its
+    release is awaited too, so that it cannot count to the next case."""
+    def whole_marker(events):
+        index = marker_index(events, window)
+        return index if index is not None and RIGHT_RELEASE in [e[0] for e in events[index + 1:]] else None
+
+    return results_before_marker(log, input_events, before, ["mousemove", marker[0], marker[1], "click", 3],
+                                 whole_marker, "the input case")
 
 
 def controls_of(lines):

@@ -4,6 +4,8 @@
 // moves with clicks, and every input task releases the loop exactly once.
 #include "tests/ui/loop_test_support.h"
 
+#include <string>
+
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/ticks.h"
 #include "ui/input/click_interpreter.h"
@@ -341,6 +343,42 @@ TEST_F(InputLoopTest, TabAndShiftTabWrapOverTheControlsThatTakeFocus) {
         EXPECT_EQ(dialog->GetFocusControl()->GetId(), c.to) << c.from << (c.backward ? " back" : " on");
     }
     delete dialog;
+}
+
+// What happened, in order, while the real loop ran: a task the window
+// started and the next input the loop took.
+std::vector<std::string> g_Order;
+
+void NoteStartedTask(void*) { g_Order.push_back("started task"); }
+
+void NoteNextInput(const InputEvent&) {
+    g_Order.push_back("next input");
+    g_UserInterfaceEnding = true;
+}
+
+// A window that starts a task of its own on every key, as a window that
+// answers a key with a notice does.
+class TaskStartingWindow : public ProbeWindow {
+public:
+    TaskStartingWindow() : ProbeWindow(60, 60, 200, 120, 0) {}
+    int OnEvent(const ControlEvent& event) override {
+        if (event.id == kEventKey) CreateTask(NoteStartedTask, nullptr, kTaskOrdinary);
+        return ProbeWindow::OnEvent(event);
+    }
+};
+
+TEST_F(InputLoopTest, ATaskAStepStartedRunsBeforeTheLoopTakesTheNextInput) {
+    auto* starter = new TaskStartingWindow();
+    Settle();
+    g_Order.clear();
+    // The next input waits in the queue while the loop handles the first.
+    ASSERT_TRUE(PostMessageA(g_MainWindow, WM_CHAR, 'b', 1));
+    g_PendingInput = InputEvent{g_TestTicks / kInputTimeUnitMs, kInputKey, 'a', 0, starter->GetId()};
+    g_InputRecordedHook = NoteNextInput;
+    MainInputLoop();
+    g_InputRecordedHook = nullptr;
+    g_UserInterfaceEnding = false;
+    EXPECT_EQ(g_Order, (std::vector<std::string>{"started task", "next input"}));
 }
 
 }  // namespace

@@ -653,27 +653,31 @@ TEST_F(EndSessionTest, AWindowThatStaysOpenMakesTheQueryAnswerNo) {
 }
 
 // The main loop run while a thread of its own watches it: the thread can
-// wake the loop once it blocks (ending the user interface first), and a loop
-// still running after 15 s is rescued (ended, and woken with a message),
-// and so seen.
+// wake the loop once it comes to its unbounded wait (ending the user
+// interface first), and a loop still running a minute later is rescued
+// (ended, and woken with a message), and so seen.
 struct LoopWatch {
     bool wakeWhenBlocked;
     DWORD mainThread;
-    volatile bool done;
+    HANDLE ended;    // set once the loop returned
+    HANDLE blocked;  // set as the loop comes to its unbounded wait
     volatile bool sawBlocked;
     volatile bool rescued;
 };
+LoopWatch* s_Watched;
+
+void NoteLoopBlocking() {
+    if (s_Watched) SetEvent(s_Watched->blocked);
+}
 
 DWORD WINAPI WatchLoop(void* argument) {
     auto* watch = static_cast<LoopWatch*>(argument);
     if (watch->wakeWhenBlocked) {
-        for (int i = 0; i < 2000 && !InputLoopBlocked(); ++i) Sleep(10);
-        watch->sawBlocked = InputLoopBlocked();
+        watch->sawBlocked = WaitForSingleObject(watch->blocked, 60000) == WAIT_OBJECT_0;
         *static_cast<volatile bool*>(&g_UserInterfaceEnding) = true;
         g_Upcalls.wakeMainLoop();
     }
-    for (int i = 0; i < 1500 && !watch->done; ++i) Sleep(10);
-    if (!watch->done) {
+    if (WaitForSingleObject(watch->ended, 60000) != WAIT_OBJECT_0) {
         watch->rescued = true;
         *static_cast<volatile bool*>(&g_UserInterfaceEnding) = true;
         PostThreadMessageA(watch->mainThread, WM_NULL, 0, 0);
@@ -689,11 +693,23 @@ void DropQueuedMessages() {
 // The queue as it is; RunLoopWatched drops what is queued first.
 void RunLoopWatchedOnQueue(LoopWatch* watch) {
     watch->mainThread = GetCurrentThreadId();
+    watch->ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    watch->blocked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (watch->wakeWhenBlocked) {
+        s_Watched = watch;
+        g_InputLoopBeforeWaitHook = NoteLoopBlocking;
+    }
     HANDLE thread = CreateThread(nullptr, 0, WatchLoop, watch, 0, nullptr);
     MainInputLoop();
-    watch->done = true;
-    WaitForSingleObject(thread, 30000);
+    SetEvent(watch->ended);
+    WaitForSingleObject(thread, 90000);
     CloseHandle(thread);
+    if (watch->wakeWhenBlocked) {
+        g_InputLoopBeforeWaitHook = nullptr;
+        s_Watched = nullptr;
+    }
+    CloseHandle(watch->ended);
+    CloseHandle(watch->blocked);
 }
 
 void RunLoopWatched(LoopWatch* watch) {
@@ -702,7 +718,7 @@ void RunLoopWatched(LoopWatch* watch) {
 }
 
 TEST_F(SessionTest, TheIdleLoopBlocksAndAWakeFromAnotherThreadEndsIt) {
-    LoopWatch watch = {true, 0, false, false, false};
+    LoopWatch watch = {true, 0, nullptr, nullptr, false, false};
     RunLoopWatched(&watch);
     EXPECT_TRUE(watch.sawBlocked);
     EXPECT_FALSE(watch.rescued) << "the wake was lost";
@@ -716,7 +732,7 @@ void SleepThenEnd(void*) {
 
 TEST_F(SessionTest, ASleepingTaskWakesOnTimeWhileTheLoopIdles) {
     CreateTask(SleepThenEnd, nullptr, kTaskOrdinary);
-    LoopWatch watch = {false, 0, false, false, false};
+    LoopWatch watch = {false, 0, nullptr, nullptr, false, false};
     RunLoopWatched(&watch);
     EXPECT_FALSE(watch.rescued) << "the loop blocked while a task slept";
 }
@@ -756,7 +772,7 @@ TEST_F(SessionTest, AWorkerFinishingJustBeforeTheWaitStillWakesTheLoop) {
     g_Upcalls.wakeMainLoop = WakeAndNote;
     g_InputLoopBeforeWaitHook = FinishJobBeforeTheWait;
     CreateTask(RunGatedJobThenEnd, &job, kTaskOrdinary);
-    LoopWatch watch = {false, 0, false, false, false};
+    LoopWatch watch = {false, 0, nullptr, nullptr, false, false};
     RunLoopWatched(&watch);
     g_InputLoopBeforeWaitHook = nullptr;
     g_Upcalls.wakeMainLoop = WakeMainLoop;
@@ -781,7 +797,7 @@ TEST_F(SessionTest, AQuitMessageEndsTheMainLoop) {
         if (c.throughErrorBox) {
             EXPECT_EQ(2, ShowErrorBox("A quit comes while this is open.", 2, "One\nTwo")) << "its last button";
         }
-        LoopWatch watch = {false, 0, false, false, false};
+        LoopWatch watch = {false, 0, nullptr, nullptr, false, false};
         RunLoopWatchedOnQueue(&watch);
         EXPECT_TRUE(QuitMessageTaken()) << c.name;
         EXPECT_FALSE(watch.rescued) << c.name << ": the quit was swallowed";

@@ -52,8 +52,10 @@ public:
         // the accelerator lookup through it.
         AutoString label(RcString{});
         label->InitCStr(kPageLabels[selected_]);
-        new PushButton(kStripX + 20, kStripY + g_FontMetrics.lineHeight + 30, 120, 26, this, kPageButtonId, label,
-                       kButtonTakesFocus, kNoHelpContext);
+        auto* page = new PushButton(kStripX + 20, kStripY + g_FontMetrics.lineHeight + 30, 120, 26, this,
+                                    kPageButtonId, label, kButtonTakesFocus, kNoHelpContext);
+        g_Log("democontrol %d %d %d %d %d %d", GetId(), kPageButtonId, page->GetLeft(), page->GetTop(),
+              page->GetRight(), page->GetBottom());
         g_Log("selected %d %d", GetId(), selected_);
     }
 

@@ -324,16 +324,10 @@ int main(int argc, char** argv) {
     LogLine("clicktime %u", g_ClickTime);
     LogLine("ready");
 
-    // The program's own loop step: its pump waits for messages while every
+    // The program's own loop turn: its pump waits for messages while every
     // task waits (a box's asker too), so the demo idles as the program does.
     while (g_WindowList.next != &g_WindowList && !FileExists(quitFile)) {
-        // Tasks the step started (a control's notice among them) run before
-        // the next input is taken, as they would between two user actions.
-        if (MainInputLoopStep()) {
-            for (int turn = 0; turn < 8; ++turn) YieldTask();
-        } else {
-            YieldWaiting();
-        }
+        MainInputLoopTurn();
     }
     LogLine("quit");
     CloseMenuDemo();

@@ -598,6 +598,19 @@ int MainInputLoopStep() {
     return 1;
 }
 
+void MainInputLoopTurn() {
+    if (!MainInputLoopStep()) {
+        YieldWaiting();
+        return;
+    }
+    // Tasks the step started (a window's notice, a command) run before the
+    // next input is taken, as they would between two user actions. While
+    // the ring is small the main task runs between any two others, so each
+    // yield is one other task's turn; a large ring is gone round at once.
+    const int turns = TaskCount() < kMainTaskFirstBelow ? TaskCount() - 1 : 1;
+    for (int turn = 0; turn < turns; ++turn) YieldTask();
+}
+
 void MainInputLoop() {
     g_UserInterfaceEnding = false;
     g_QuitRequested = false;
@@ -607,7 +620,7 @@ void MainInputLoop() {
             ProgramEndSequence();
             continue;
         }
-        if (!MainInputLoopStep()) YieldWaiting();
+        MainInputLoopTurn();
     }
     g_MainLoopRunning = false;
 }

@@ -79,6 +79,9 @@ int32_t HitTestInputEvent(const InputEvent& event, ControlHit* hit, WindowBase* 
 // One pass of the loop: 1 when it did something, 0 when there was nothing
 // to do (no event, or an input task still reads input).
 int MainInputLoopStep();
+// One turn of the main task: a step, after which every other task gets a
+// turn before the next input is taken; with nothing to do it waits.
+void MainInputLoopTurn();
 // Runs in the main task until the user interface ends.
 void MainInputLoop();
 
