@@ -240,8 +240,10 @@ enum FileError : int {
   kFileErrTooLargeForFormat = 108,       // the archive format cannot describe so many members, or sizes or offsets of 4 GiB and more
   kFileErrDirectoryNotEmpty = 109,       // the directory is not empty (disk images and archives)
   kFileErrImageDamaged = 110,            // the structure of a disk image is damaged (boot sector, FAT chain, directory)
+  kFileErrSymbolicLink = 111,            // the member is a symbolic link, which is not extracted
+  kFileErrSparseFile = 112,              // the member is a sparse file, which is not extracted
 };
 
 // first number that belongs to the file-system layer itself, and one past the last number
 constexpr int kFileErrFirstOwn = 96;
-constexpr int kFileErrLimit = 111;
+constexpr int kFileErrLimit = 113;
