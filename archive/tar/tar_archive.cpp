@@ -175,7 +175,7 @@ FileSystem* TarArchive::Open(const RcString& rootPath, FileStream* stream) {
         return archive;
     }
     int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory) error = kErrWrongFormat;
+    if (error != kErrOutOfMemory && error != kErrDamagedContainer) error = kErrWrongFormat;
     archive->DropWrapper();
     archive->container_ = nullptr;
     delete archive;
@@ -193,7 +193,12 @@ int TarArchive::ReadArchive() {
     TarWalkResult result;
     const int32_t verdict = WalkTar(walk, walk, &result);
     if (verdict == kTarWalkStopped) return 0;
-    if (verdict != kTarWalkRead) return RefuseDamagedArchive();
+    if (verdict != kTarWalkRead) {
+        // A gzip file whose inflated bytes begin with a TAR header holds a
+        // damaged TAR, not a plain file to show whole.
+        if (IsGzipWrapped()) SetTaskError(kErrDamagedContainer);
+        return IsGzipWrapped() ? 0 : RefuseDamagedArchive();
+    }
     // Zero blocks alone are no sign of any format: a file without members
     // opens as an empty TAR archive only when its name says it is one.
     // (An inflated TAR file proved itself by its first block.)

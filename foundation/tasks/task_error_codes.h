@@ -72,6 +72,9 @@ constexpr int kErrConfigBadValue = 5001;
 constexpr int ErrConfigBadValue = kErrConfigBadValue;  // the same code under its established name
 // a file is not of the expected archive or image kind, or its structure is damaged (archive and image readers, file-system factory, FAT chain walk)
 constexpr int kErrWrongFormat = 5001;
+// a container class recognised its format in the file and found it damaged, so that no other class may read it
+// as something else (a TAR inside gzip); the file-system factory ends its trials and reports kErrWrongFormat
+constexpr int kErrDamagedContainer = 5002;
 
 // a number text is malformed or out of range (string to number conversion)
 constexpr int kErrBadNumber = 6000;
