@@ -108,8 +108,10 @@ const char* const kErrorTexts[] = {
     "The archive format cannot hold 65535 members or more, or files or archives of 4 GB or more",  // 67: 108
     "The directory is not empty",                             // 68: 109
     "The disk image is damaged",                              // 69: 110
+    "The member is a symbolic link, which is not extracted",  // 70: 111
+    "The member is a sparse file, which is not extracted",    // 71: 112
 };
-static_assert(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]) == 70, "70 error texts");
+static_assert(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]) == 72, "72 error texts");
 
 constexpr int8_t kNoText = -1;
 // FileError number -> index into kErrorTexts.
@@ -134,8 +136,8 @@ const int8_t kErrorTextIndex[kFileErrLimit] = {
     43, kNoText, 44, kNoText, 45, 46, 47, 48, 49, 50,
     // 90-99
     51, kNoText, kNoText, kNoText, kNoText, kNoText, 52, 56, 57, 58,
-    // 100-110
-    59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69,
+    // 100-112
+    59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71,
 };
 
 void ErrorTextThroughQuestion(const RcString& text, int /*buttonTextId*/) {

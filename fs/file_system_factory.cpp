@@ -182,7 +182,12 @@ FileSystem* TryContainerClasses(const RcString& root, FileStream* stream) {
             SetTaskError(kErrNone);
             return fileSystem;
         }
-        if (TakeTaskError(0) == kErrNone) SetTaskError(kErrOpenFailed);
+        const int32_t error = TakeTaskError(0);
+        if (error == kErrDamagedContainer) {
+            SetTaskError(kErrWrongFormat);
+            return nullptr;
+        }
+        SetTaskError(error == kErrNone ? kErrOpenFailed : error);
     }
     return nullptr;
 }

@@ -45,7 +45,7 @@ public:
         Check(member.headerOffset + kTarBlockSize + member.dataBytes <= size_);
         Check(!member.directory || member.dataBytes == 0);
         Check(TarChecksumMatches(member.block));
-        Check(member.pathLength >= 0 && member.pathLength <= kTarMaxPath);
+        Check(member.pathLength >= 0 && member.pathLength <= kTarMaxLongPath);
         Check(member.prefixLength >= 0 && member.prefixLength <= member.pathLength);
         if (!member.hidden) {
             const uint8_t* path = member.path;

@@ -47,7 +47,8 @@ GzipEntry::GzipEntry(const uint8_t* raw, int32_t length)
       flags(kGzipFlagName),
       extraFlags(0),
       os(0),
-      unnamed(false) {
+      unnamed(false),
+      timeless(false) {
     attributes = kNewMemberAttributes;
 }
 
@@ -130,6 +131,14 @@ int GzipArchive::ReadArchive() {
     entry->extraFlags = header.extraFlags;
     entry->os = header.os;
     entry->time.SetUnixTime(header.mtime);
+    // No time stored: the file's own, as gzip -N takes it.
+    entry->timeless = header.mtime == 0;
+    if (entry->timeless) {
+        DateTime fileTime;
+        fileTime.InitNull();
+        container_->GetTimes(nullptr, &fileTime, nullptr);
+        if (fileTime.IsSet()) entry->time = fileTime;
+    }
     entry->dataOffset = header.headerLength;
     if (header.extraLength > 0) {
         entry->extra = SpoolFromMemory(reader.bytes + header.extraOffset, header.extraLength);
@@ -244,7 +253,7 @@ int32_t GzipArchive::BuildHeader(uint8_t* out) {
     parts.flags = entry->flags;
     parts.extraFlags = entry->extraFlags;
     parts.os = entry->os;
-    parts.mtime = entry->time.GetUnixTime(nullptr);
+    parts.mtime = entry->timeless ? 0 : entry->time.GetUnixTime(nullptr);
     parts.extra = extra;
     parts.extraLength = entry->extraLength;
     parts.hasName = !entry->unnamed;

@@ -57,6 +57,9 @@ public:
     uint8_t os;
     // The header stores no name (the member is named after the file).
     bool unnamed;
+    // The header stores no time (0): the member shows the file's own time,
+    // and a write-back that keeps the member keeps the 0.
+    bool timeless;
 };
 
 class GzipArchive : public DeflateCodecArchive {

@@ -62,6 +62,22 @@ private:
 
 bool IsEncrypted(const RarEntry* entry) { return (entry->flags & kRarFileEncrypted) != 0; }
 
+// The first bytes of a decoded stream: the padding the RAR 2.0 cipher adds
+// to a stored member's data up to whole blocks is dropped.
+class LeadingBytesSink : public DecodedSink {
+public:
+    LeadingBytesSink(DecodedSink* next, int64_t keep) : next_(next), keep_(keep) {}
+    bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
+        const int32_t passed = count < keep_ ? count : static_cast<int32_t>(keep_);
+        keep_ -= passed;
+        return passed == 0 || next_->WriteDecoded(bytes, passed);
+    }
+
+private:
+    DecodedSink* next_;
+    int64_t keep_;
+};
+
 bool HasData(const RarEntry* entry) { return !entry->IsDirectory() && entry->unpackedSize > 0; }
 
 }  // namespace
@@ -102,7 +118,12 @@ int32_t RarArchive::DecodeMember(RarEntry* entry, DecodedSink* sink, uint32_t* c
         if (entry->packedSize < entry->unpackedSize) return kCodecDamaged;
         if (!BeginEntryInput(entry)) return kCodecDamaged;
         Machine()->SetDecryptor(decryptor);
-        Machine()->CopyStored(entry->unpackedSize, &checked);
+        // The block cipher encrypts whole 16-byte blocks: all of them are
+        // decrypted, and only the member's own bytes kept.
+        const bool padded = decryptor != nullptr && entry->version != kRarUnpackVersion15;
+        LeadingBytesSink kept(&checked, entry->unpackedSize);
+        DecodedSink* into = padded ? static_cast<DecodedSink*>(&kept) : &checked;
+        Machine()->CopyStored(padded ? entry->packedSize : entry->unpackedSize, into);
         code = Machine()->Result();
         EndEntryInput();
         // Stored members leave the solid stream as it was.

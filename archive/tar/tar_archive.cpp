@@ -24,14 +24,6 @@ constexpr int kTextDirectories = 850;
 constexpr int kTextFiles = 851;
 constexpr int kTextTarTotalSize = 878;
 constexpr int32_t kDescriptionPathWidth = 300;
-// pax records that give the member's path.
-constexpr char kPaxPathKey[] = " path=";
-constexpr int32_t kPaxScanLimit = 0x10000;
-
-bool IsExtensionType(uint8_t type) {
-    return type == kTarTypeGnuLongName || type == kTarTypeGnuLongLink || type == kTarTypePaxHeader;
-}
-
 // The container's name (the root path without its final ':') ends in ".tar".
 bool NamedAsTar(const RcString& rootPath) {
     static const char kSuffix[] = ".tar";
@@ -58,6 +50,8 @@ public:
         const int32_t nameStart = member.hidden ? 0 : member.prefixLength;
         TarEntry* entry = new TarEntry(member.path + nameStart, member.pathLength - nameStart);
         memcpy(entry->header, member.block, kTarBlockSize);
+        entry->kind = member.kind;
+        entry->keptBlocks = member.dataBytes;
         entry->dataOffset = member.headerOffset + kTarBlockSize;
         entry->unpackedSize = static_cast<int64_t>(member.size);
         // The data without their padding: what a stored copy reads.
@@ -66,19 +60,26 @@ public:
         entry->time.SetUnixTime(static_cast<uint32_t>(seconds));
         entry->rawPrefixLength = nameStart;
         entry->SetContainerList(&archive_->containerOrder_);
-        const uint8_t type = member.block[kTarTypeOffset];
-        if (IsExtensionType(type) && !member.directory) {
-            entry->holdsPath = type == kTarTypeGnuLongName || (type == kTarTypePaxHeader && PaxHoldsPath(member));
+        if (member.kind == kTarKindExtension) {
+            entry->holdsPath = member.holdsPath ? 1 : 0;
             // A longer run than any writer makes: the last slot is reused,
-            // and the headers it held stay plain files of their own.
+            // and the headers it held stay loose entries of their own.
             pendingList_[pendingCount_ < kPendingLimit ? pendingCount_++ : kPendingLimit - 1] = entry;
         } else {
             for (int32_t i = 0; i < pendingCount_; ++i) pendingList_[i]->AttachTo(entry);
             pendingCount_ = 0;
         }
+        if (member.link != nullptr) entry->SetLinkTarget(member.link, member.linkLength);
+        if (member.kind == kTarKindHardLink) {
+            // Listed with the size of the data it stands for.
+            const TarEntry* target = archive_->FindStoredFile(member.link, member.linkLength);
+            entry->unpackedSize = entry->packedSize = target != nullptr ? target->unpackedSize : 0;
+        }
         if (member.hidden) {
-            entry->parentNode = static_cast<CatalogNode*>(archive_->catalog_.GetAt(0));
-            archive_->looseEntries_.Append(entry);
+            // A name that would leave the target and has nothing else in it
+            // is no member anyone can extract: counted as a refused name.
+            if (member.dropped) archive_->NoteMappedName();
+            KeepLoose(entry);
         } else {
             // The entry's constructor showed the name; a path confined to
             // the target counts as changed too.
@@ -88,6 +89,19 @@ public:
                 member.path[member.pathLength] = '/';
                 archive_->AddToCatalog(entry, 1, member.path, member.prefixLength, member.pathLength + 1, nullptr);
             } else {
+                // A member stored again further on (tar -r) replaces the
+                // earlier one, as tar extracts them; the earlier one is kept
+                // for the write-back. Names that only met by confinement
+                // ("../x" and "C:x") both stay, under counters.
+                TarEntry* earlier =
+                    member.confined ? nullptr : archive_->FindStoredFile(member.path, member.pathLength);
+                if (earlier != nullptr && !earlier->nameChangedForSafety) {
+                    SortedVector& members = earlier->parentNode->entries;
+                    members.RemoveAt(members.IndexOf(earlier));
+                    earlier->SetRawName(member.path, member.pathLength);
+                    earlier->rawPrefixLength = member.prefixLength;
+                    KeepLoose(earlier);
+                }
                 archive_->AddToCatalog(entry, 0, member.path, member.prefixLength, member.pathLength, nullptr);
             }
         }
@@ -95,20 +109,10 @@ public:
     }
 
 private:
-    // A pax header names the member's path when one of its records is "path".
-    bool PaxHoldsPath(const TarWalkMember& member) {
-        const int32_t count = member.size < kPaxScanLimit ? static_cast<int32_t>(member.size) : kPaxScanLimit;
-        if (count <= 0) return false;
-        uint8_t* bytes = static_cast<uint8_t*>(MemAlloc(count));
-        bool found = false;
-        if (bytes != nullptr && ReadAt(member.headerOffset + kTarBlockSize, bytes, count) == count) {
-            const int32_t keyLength = static_cast<int32_t>(sizeof kPaxPathKey) - 1;
-            for (int32_t i = 0; i + keyLength <= count && !found; ++i) {
-                found = memcmp(bytes + i, kPaxPathKey, static_cast<size_t>(keyLength)) == 0;
-            }
-        }
-        MemFree(bytes);
-        return found;
+    // Kept for the write-back, not listed.
+    void KeepLoose(TarEntry* entry) {
+        entry->parentNode = static_cast<CatalogNode*>(archive_->catalog_.GetAt(0));
+        archive_->looseEntries_.Insert(entry);
     }
 
     // Extension headers in a row waiting for the member they describe.
@@ -117,6 +121,26 @@ private:
     TarEntry* pendingList_[kPendingLimit] = {};
     int32_t pendingCount_ = 0;
 };
+
+TarEntry* TarArchive::FindStoredFile(const uint8_t* path, int32_t length) const {
+    int32_t prefix = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (path[i] == '/') prefix = i + 1;
+    }
+    if (length <= prefix) return nullptr;
+    const CatalogNode* node = prefix == 0 ? static_cast<const CatalogNode*>(catalog_.GetAt(0))
+                                          : FindNodeByRawPath(path, prefix);
+    if (node == nullptr) return nullptr;
+    const int32_t nameLength = length - prefix;
+    for (int32_t i = 0; i < node->entries.Count(); ++i) {
+        TarEntry* entry = static_cast<TarEntry*>(node->entries.GetAt(i));
+        if (!entry->IsDirectory() && entry->rawNameLength == nameLength &&
+            memcmp(entry->rawName, path + prefix, static_cast<size_t>(nameLength)) == 0) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
 
 TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
     : DeflateCodecArchive(rootPath, stream),
@@ -151,7 +175,7 @@ FileSystem* TarArchive::Open(const RcString& rootPath, FileStream* stream) {
         return archive;
     }
     int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory) error = kErrWrongFormat;
+    if (error != kErrOutOfMemory && error != kErrDamagedContainer) error = kErrWrongFormat;
     archive->DropWrapper();
     archive->container_ = nullptr;
     delete archive;
@@ -169,7 +193,12 @@ int TarArchive::ReadArchive() {
     TarWalkResult result;
     const int32_t verdict = WalkTar(walk, walk, &result);
     if (verdict == kTarWalkStopped) return 0;
-    if (verdict != kTarWalkRead) return RefuseDamagedArchive();
+    if (verdict != kTarWalkRead) {
+        // A gzip file whose inflated bytes begin with a TAR header holds a
+        // damaged TAR, not a plain file to show whole.
+        if (IsGzipWrapped()) SetTaskError(kErrDamagedContainer);
+        return IsGzipWrapped() ? 0 : RefuseDamagedArchive();
+    }
     // Zero blocks alone are no sign of any format: a file without members
     // opens as an empty TAR archive only when its name says it is one.
     // (An inflated TAR file proved itself by its first block.)

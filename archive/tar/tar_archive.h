@@ -12,10 +12,15 @@
 // (every member's header and data in order, then the bytes that followed
 // the last member) and replaces the old file only when it is complete.
 //
-// Links and devices are plain files of their stored size, and so are the
-// headers other programs put in front of a member (GNU long names, pax
-// attributes); those go with their member when it is deleted, and a member
-// whose path they hold cannot be renamed (the name field would not count).
+// The headers other programs put in front of a member (GNU long names, pax
+// attributes) give the member its path, link target, size and time; they
+// are not listed, are written back in front of their member, go with it
+// when it is deleted, and a member whose path they hold cannot be renamed
+// (the name field would not count). A hard link extracts as a copy of its
+// target's data; a symbolic link and a sparse member are listed and not
+// extracted; a member stored again further on hides the earlier one (which
+// is written back all the same); a GNU volume label is no member. Devices
+// are plain files of their stored size.
 //
 // Split over: tar_archive.cpp (frame, opening, texts), tar_data.cpp
 // (extract, add, write-back), tar_maintenance.cpp (catalog changes),
@@ -71,6 +76,8 @@ private:
     TarArchive(const RcString& rootPath, FileStream* stream);
 
     int ReadArchive();
+    // The file member stored under this path (as the walk gives it), or null.
+    TarEntry* FindStoredFile(const uint8_t* path, int32_t length) const;
 
     // tar_gzip.cpp: a TAR file inside a gzip file.
     // A gzip file whose first inflated block is a TAR header (or an empty

@@ -6,6 +6,7 @@
 
 #include "archive/codec/codec_result.h"
 #include "archive/tar/tar_archive.h"
+#include "archive/tar/tar_walk.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/native/file_stream.h"
@@ -67,6 +68,20 @@ int TarArchive::ExtractEntry(const FileNameString& path, ArchiveOpenFile* record
     ArchiveEntry* found = FindEntry(path);
     if (found == nullptr || found->IsDirectory()) return kMemberMissing;
     record->time = found->time;
+    const TarEntry* member = static_cast<const TarEntry*>(found);
+    if (member->kind == kTarKindSymbolicLink || member->kind == kTarKindSparse) {
+        // Never an empty file or wrong bytes that look extracted.
+        ReportError(kFsOpOpenFile, member->kind == kTarKindSymbolicLink ? kFileErrSymbolicLink : kFileErrSparseFile);
+        return kMemberDamaged;
+    }
+    if (member->kind == kTarKindHardLink) {
+        // The data of the member the link names.
+        found = FindStoredFile(member->linkTarget, member->linkTargetLength);
+        if (found == nullptr || static_cast<const TarEntry*>(found)->kind != kTarKindFile) {
+            ReportError(kFsOpOpenFile, kFileErrFileNotFound);
+            return kMemberDamaged;
+        }
+    }
     if (found->unpackedSize < 0 || found->packedSize < found->unpackedSize) {
         ReportError(kFsOpOpenFile, kFileErrReadFault);
         return kMemberDamaged;
@@ -100,6 +115,8 @@ int TarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
         // Mode, owner, type and the fields not interpreted stay; so do the
         // name fields as read.
         memcpy(entry->header, old->header, kTarBlockSize);
+        // A link or sparse member replaced by a file's data is a file now.
+        if (old->kind != kTarKindFile) entry->header[kTarTypeOffset] = kTarTypeFile;
         entry->nameKept = old->nameKept;
         entry->headerDirty = 1;
         entry->attributes = old->attributes;

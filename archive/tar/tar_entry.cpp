@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "archive/tar/tar_walk.h"
+#include "foundation/memory/memory_manager.h"
+
 TarEntry::TarEntry(const uint8_t* raw, int32_t length)
     : ArchiveEntry(raw, length),
       nameKept(1),
@@ -9,7 +12,11 @@ TarEntry::TarEntry(const uint8_t* raw, int32_t length)
       owner(nullptr),
       nextExtension(nullptr),
       holdsPath(0),
-      firstExtension(nullptr) {
+      firstExtension(nullptr),
+      kind(kTarKindFile),
+      keptBlocks(-1),
+      linkTarget(nullptr),
+      linkTargetLength(0) {
     memset(header, 0, sizeof header);
 }
 
@@ -22,6 +29,17 @@ TarEntry::~TarEntry() {
         extension = next;
     }
     SetContainerList(nullptr);
+    MemFree(linkTarget);
+}
+
+void TarEntry::SetLinkTarget(const uint8_t* path, int32_t length) {
+    MemFree(linkTarget);
+    linkTarget = nullptr;
+    linkTargetLength = 0;
+    if (length <= 0) return;
+    linkTarget = static_cast<uint8_t*>(MemAlloc(length));
+    memcpy(linkTarget, path, static_cast<size_t>(length));
+    linkTargetLength = length;
 }
 
 void TarEntry::InitNew(bool directory) {
@@ -30,11 +48,14 @@ void TarEntry::InitNew(bool directory) {
     FormatTarOctal(0, header + kTarUidOffset, kTarIdSize, 1);
     FormatTarOctal(0, header + kTarGidOffset, kTarIdSize, 1);
     header[kTarTypeOffset] = directory ? kTarTypeDirectory : kTarTypeFile;
+    kind = directory ? kTarKindDirectory : kTarKindFile;
+    keptBlocks = -1;
     nameKept = 0;
     headerDirty = 1;
 }
 
 int64_t TarEntry::DataBlocks() const {
+    if (keptBlocks >= 0) return keptBlocks;
     if (IsDirectory()) return 0;
     return (unpackedSize + kTarBlockSize - 1) / kTarBlockSize * kTarBlockSize;
 }
@@ -47,7 +68,10 @@ void TarEntry::BuildHeader(const uint8_t* path, int32_t pathLength) {
         // The whole path is in the name field now.
         if (HasTarPrefix(header)) memset(header + kTarPrefixOffset, 0, kTarPrefixSize);
     }
-    FormatTarOctal(static_cast<uint64_t>(IsDirectory() ? 0 : unpackedSize), header + kTarSizeOffset, kTarSizeSize, 0);
+    if (keptBlocks < 0) {
+        FormatTarOctal(static_cast<uint64_t>(IsDirectory() ? 0 : unpackedSize), header + kTarSizeOffset,
+                       kTarSizeSize, 0);
+    }
     uint32_t seconds = 0;
     time.GetUnixTime(&seconds);
     FormatTarOctal(seconds, header + kTarTimeOffset, kTarTimeSize, 0);

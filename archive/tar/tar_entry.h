@@ -18,6 +18,9 @@ public:
     void InitNew(bool directory);
     // The data blocks the member takes behind its header.
     int64_t DataBlocks() const;
+    // The path of a link's target (confined as member paths are), kept
+    // for extracting a hard link from its target's data.
+    void SetLinkTarget(const uint8_t* path, int32_t length);
     // Fills the header for the stored path (when the name is no longer the
     // one read: the prefix is cleared), the size, the time and the checksum.
     void BuildHeader(const uint8_t* path, int32_t pathLength);
@@ -38,4 +41,12 @@ public:
     int32_t holdsPath;
     // The first extension header of a member.
     TarEntry* firstExtension;
+    // What the header stands for (TarMemberKind of tar_walk.h).
+    int32_t kind;
+    // A member as read keeps the bytes behind its header (a link's size
+    // field or a sparse member's real size tell nothing of them) and its
+    // size field; -1 for data the program stored.
+    int64_t keptBlocks;
+    uint8_t* linkTarget;  // owned; null when none
+    int32_t linkTargetLength;
 };

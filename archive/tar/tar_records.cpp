@@ -119,3 +119,86 @@ int32_t ReadTarPath(const uint8_t* block, uint8_t* out) {
     for (int32_t i = 0; i < kTarNameSize && name[i] != 0; ++i) out[length++] = name[i];
     return length;
 }
+
+int32_t ReadTarLinkName(const uint8_t* block, uint8_t* out) {
+    int32_t length = 0;
+    while (length < kTarLinkSize && block[kTarLinkOffset + length] != 0) {
+        out[length] = block[kTarLinkOffset + length];
+        ++length;
+    }
+    return length;
+}
+
+namespace {
+
+bool KeyIs(const uint8_t* key, int32_t length, const char* name) {
+    const size_t nameLength = strlen(name);
+    return static_cast<size_t>(length) == nameLength && memcmp(key, name, nameLength) == 0;
+}
+
+// Decimal digits up to the end or a '.' (the fraction of a time); 0 when
+// there are none or they do not fit.
+int ParseDecimal(const uint8_t* text, int32_t length, uint64_t* value) {
+    uint64_t result = 0;
+    int32_t at = 0;
+    for (; at < length && text[at] >= '0' && text[at] <= '9'; ++at) {
+        if (result > (0xFFFFFFFFFFFFFFFFull - 9) / 10) return 0;
+        result = result * 10 + static_cast<uint64_t>(text[at] - '0');
+    }
+    if (at == 0 || (at < length && text[at] != '.')) return 0;
+    *value = result;
+    return 1;
+}
+
+}  // namespace
+
+int ParseTarPaxRecords(const uint8_t* data, int32_t count, TarPaxRecords* out) {
+    memset(out, 0, sizeof *out);
+    int32_t at = 0;
+    while (at < count) {
+        // Zero bytes after the last record pad the data.
+        if (data[at] == 0) return 1;
+        int64_t length = 0;
+        int32_t digits = at;
+        while (digits < count && data[digits] >= '0' && data[digits] <= '9' && length <= count) {
+            length = length * 10 + (data[digits] - '0');
+            ++digits;
+        }
+        if (digits == at || digits >= count || data[digits] != ' ' || length > count - at ||
+            length <= digits - at + 1 || data[at + length - 1] != '\n') {
+            return 0;
+        }
+        const uint8_t* key = data + digits + 1;
+        const uint8_t* end = data + at + length - 1;
+        const uint8_t* equals = key;
+        while (equals < end && *equals != '=') ++equals;
+        if (equals == end) return 0;
+        const int32_t keyLength = static_cast<int32_t>(equals - key);
+        const uint8_t* value = equals + 1;
+        const int32_t valueLength = static_cast<int32_t>(end - value);
+        if (KeyIs(key, keyLength, "path")) {
+            out->path = value;
+            out->pathLength = valueLength;
+        } else if (KeyIs(key, keyLength, "linkpath")) {
+            out->linkPath = value;
+            out->linkPathLength = valueLength;
+        } else if (KeyIs(key, keyLength, "size")) {
+            out->hasSize = ParseDecimal(value, valueLength, &out->size) != 0;
+            if (!out->hasSize) return 0;
+        } else if (KeyIs(key, keyLength, "mtime")) {
+            // A time before 1970 ("-5.25") reads as 0.
+            out->mtime = 0;
+            out->hasMtime = (valueLength > 0 && value[0] == '-') || ParseDecimal(value, valueLength, &out->mtime);
+        } else if (keyLength > 11 && memcmp(key, "GNU.sparse.", 11) == 0) {
+            out->sparse = true;
+            if (KeyIs(key, keyLength, "GNU.sparse.name")) {
+                out->sparseName = value;
+                out->sparseNameLength = valueLength;
+            } else if (KeyIs(key, keyLength, "GNU.sparse.size") || KeyIs(key, keyLength, "GNU.sparse.realsize")) {
+                out->hasRealSize = ParseDecimal(value, valueLength, &out->realSize) != 0;
+            }
+        }
+        at += static_cast<int32_t>(length);
+    }
+    return 1;
+}

@@ -18,6 +18,8 @@ constexpr int32_t kTarTimeSize = 12;
 constexpr int32_t kTarChecksumOffset = 148;
 constexpr int32_t kTarChecksumSize = 8;
 constexpr int32_t kTarTypeOffset = 156;
+constexpr int32_t kTarLinkOffset = 157;
+constexpr int32_t kTarLinkSize = 100;
 constexpr int32_t kTarMagicOffset = 257;
 constexpr int32_t kTarPrefixOffset = 345;
 constexpr int32_t kTarPrefixSize = 155;
@@ -25,16 +27,30 @@ constexpr int32_t kTarPrefixSize = 155;
 constexpr int32_t kTarMaxNewPath = 99;
 // Longest path read: prefix, '/', name.
 constexpr int32_t kTarMaxPath = kTarPrefixSize + 1 + kTarNameSize;
+// Longest path or link target a long-name header or a pax record may give.
+constexpr int32_t kTarMaxLongPath = 4096;
+// GNU's old sparse layout: the real size, and the flag of a further block
+// of map entries behind the header (and behind each such block).
+constexpr int32_t kTarGnuRealSizeOffset = 483;
+constexpr int32_t kTarGnuExtendedOffset = 482;
+constexpr int32_t kTarGnuExtensionBlockFlag = 504;
 // Largest size the 11 octal digits of the size field hold (8 GiB - 1).
 constexpr int64_t kTarMaxMemberSize = 077777777777LL;
 
 constexpr uint8_t kTarTypeFile = '0';
+constexpr uint8_t kTarTypeHardLink = '1';
+constexpr uint8_t kTarTypeSymbolicLink = '2';
 constexpr uint8_t kTarTypeDirectory = '5';
 // Headers that other programs put in front of a member to describe it:
-// GNU long name and long link name, pax extended attributes.
+// GNU long name and long link name, pax extended attributes (of the next
+// member, or global ones that apply to all that follow).
 constexpr uint8_t kTarTypeGnuLongName = 'L';
 constexpr uint8_t kTarTypeGnuLongLink = 'K';
 constexpr uint8_t kTarTypePaxHeader = 'x';
+constexpr uint8_t kTarTypePaxGlobal = 'g';
+// GNU's volume label and its old sparse member.
+constexpr uint8_t kTarTypeGnuLabel = 'V';
+constexpr uint8_t kTarTypeGnuSparse = 'S';
 
 constexpr uint32_t kTarNewFileMode = 0666;
 constexpr uint32_t kTarNewDirectoryMode = 0777;
@@ -61,3 +77,27 @@ int HasTarPrefix(const uint8_t* block);
 // bytes when there is none), behind the ustar prefix and a '/'. out holds
 // kTarMaxPath bytes; the length.
 int32_t ReadTarPath(const uint8_t* block, uint8_t* out);
+// The link name field up to its first zero: its length (out holds
+// kTarLinkSize bytes).
+int32_t ReadTarLinkName(const uint8_t* block, uint8_t* out);
+
+// What a pax extended header says of the member behind it.
+struct TarPaxRecords {
+    const uint8_t* path;       // "path", or null
+    int32_t pathLength;
+    const uint8_t* linkPath;   // "linkpath", or null
+    int32_t linkPathLength;
+    const uint8_t* sparseName; // "GNU.sparse.name", or null
+    int32_t sparseNameLength;
+    bool hasSize;              // "size"
+    uint64_t size;
+    bool hasMtime;             // "mtime" (whole seconds; before 1970 reads as 0)
+    uint64_t mtime;
+    bool sparse;               // any "GNU.sparse." record
+    bool hasRealSize;          // "GNU.sparse.size" or "GNU.sparse.realsize"
+    uint64_t realSize;
+};
+// Reads the records ("LENGTH key=value\n") of a pax header's data; the
+// pointers point into data. 0 when a record is malformed (the records
+// before it are kept).
+int ParseTarPaxRecords(const uint8_t* data, int32_t count, TarPaxRecords* out);

@@ -72,6 +72,9 @@ constexpr int kErrConfigBadValue = 5001;
 constexpr int ErrConfigBadValue = kErrConfigBadValue;  // the same code under its established name
 // a file is not of the expected archive or image kind, or its structure is damaged (archive and image readers, file-system factory, FAT chain walk)
 constexpr int kErrWrongFormat = 5001;
+// a container class recognised its format in the file and found it damaged, so that no other class may read it
+// as something else (a TAR inside gzip); the file-system factory ends its trials and reports kErrWrongFormat
+constexpr int kErrDamagedContainer = 5002;
 
 // a number text is malformed or out of range (string to number conversion)
 constexpr int kErrBadNumber = 6000;
@@ -240,8 +243,10 @@ enum FileError : int {
   kFileErrTooLargeForFormat = 108,       // the archive format cannot describe so many members, or sizes or offsets of 4 GiB and more
   kFileErrDirectoryNotEmpty = 109,       // the directory is not empty (disk images and archives)
   kFileErrImageDamaged = 110,            // the structure of a disk image is damaged (boot sector, FAT chain, directory)
+  kFileErrSymbolicLink = 111,            // the member is a symbolic link, which is not extracted
+  kFileErrSparseFile = 112,              // the member is a sparse file, which is not extracted
 };
 
 // first number that belongs to the file-system layer itself, and one past the last number
 constexpr int kFileErrFirstOwn = 96;
-constexpr int kFileErrLimit = 111;
+constexpr int kFileErrLimit = 113;

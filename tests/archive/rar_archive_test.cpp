@@ -163,6 +163,33 @@ TEST_F(RarArchiveTest, DamagedSolidMemberStartsTheStreamAgain) {
     EXPECT_EQ(entries[0].data, got);
 }
 
+// DOS RAR 2.06 stores an encrypted member's data padded to whole cipher
+// blocks; the padding is dropped after decryption, for every length.
+TEST_F(RarArchiveTest, EncryptedStoredMembersOfVersion20DropTheirBlockPadding) {
+    const size_t lengths[] = {1, 7, 15, 16, 17, 1000, 1024, 5000};
+    std::vector<RarTestEntry> entries;
+    for (size_t length : lengths) {
+        RarTestEntry entry;
+        entry.name = "m" + std::to_string(length) + ".txt";
+        entry.data = Text("stored and encrypted ", 400);
+        entry.data.resize(length);
+        entry.stored = true;
+        entry.password = "password";
+        entries.push_back(entry);
+    }
+    ASSERT_NE(nullptr, OpenRar(MakeRarTestArchive(entries, 0)));
+    RcString password;
+    password.InitCStr("password");
+    rar_->SetPassword(password, 0);
+    password.Release();
+    for (const RarTestEntry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(Read(entry.name.c_str(), &bytes));
+        EXPECT_EQ(entry.data, bytes);
+    }
+}
+
 TEST_F(RarArchiveTest, SolidArchiveRefusesChanges) {
     ASSERT_NE(nullptr, OpenRar(MakeRarTestArchive(SolidEntries(), kRarMainSolid)));
     ArcPath path("\\a.txt");

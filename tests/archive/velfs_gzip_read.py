@@ -214,4 +214,20 @@ for stored, landed in hostile:
             vg.fail("%r: the confined member holds other bytes" % stored)
     if sorted(os.listdir(box)) != ["hostile.gz", "target"]:
         vg.fail("%r: velfs x wrote outside the target: %r" % (stored, os.listdir(box)))
+# A header time of 0 (gzip -n) stores no time: the member takes the gzip
+# file's own, as gzip -N -d gives it.
+timeless = check.path("timeless", "untimed.txt.gz")
+os.makedirs(os.path.dirname(timeless))
+with open(timeless, "wb") as f:
+    f.write(check.host(["gzip", "-n", "-c", source]).stdout)
+os.utime(timeless, (1234567890, 1234567890))
+peer = check.path("timeless", "peer.gz")
+shutil.copy2(timeless, peer)
+check.host(["gzip", "-d", "-N", peer])
+peer_time = int(os.path.getmtime(check.path("timeless", "peer")))
+target = check.path("timeless-out")
+check.velfs(["x", check.win(timeless), check.win(target)])
+got_time = int(os.path.getmtime(os.path.join(target, "untimed.txt")))
+if got_time != peer_time or peer_time != 1234567890:
+    vg.fail("a header time of 0: velfs gave %d, gzip -N %d" % (got_time, peer_time))
 print("velfs-gzip-read: ok")

@@ -1,5 +1,5 @@
 """velfs x, ls and t on TAR archives: trees GNU tar and bsdtar wrote (gnu,
-ustar and pax formats, a name of exactly 100 bytes, a path split into
+ustar and pax formats, pax headers applied and not shown, a name of exactly 100 bytes, a path split into
 ustar prefix and name) extract to their sources; the fixtures list and
 extract to their expected tables; numeric fields and checksums other
 writers make are read; a hostile archive writes nothing outside the target."""
@@ -16,30 +16,15 @@ check = vt.TarCheck("velfs-tar-read")
 FIXTURES = os.path.join(check.args.source_dir, "tests", "fixtures", "tar")
 
 
-def drop_pax_headers(root):
-    """The pax attribute headers bsdtar puts in front of each member are
-    plain files here ("PaxHeader/NAME"); their relative paths."""
-    dropped = []
-    for directory, dirs, _ in os.walk(root):
-        if "PaxHeader" in dirs:
-            pax = os.path.join(directory, "PaxHeader")
-            dropped += [os.path.relpath(os.path.join(pax, n), root) for n in os.listdir(pax)]
-            shutil.rmtree(pax)
-            dirs.remove("PaxHeader")
-    return sorted(dropped)
-
-
-def extract_and_compare(archive, source, label, pax=False):
+def extract_and_compare(archive, source, label):
+    """The tree extracts whole and nothing else: the headers other programs
+    put in front of a member (GNU long names, pax attributes) are applied
+    to it, never extracted or listed as members of their own."""
     target = check.path("out-" + label)
     check.velfs(["x", check.win(archive), check.win(target)])
-    headers = drop_pax_headers(target) if pax else []
-    if pax and not headers:
-        fail("%s: no pax headers seen" % label)
     vt.vz.compare_trees(source, target)
     tested = check.velfs(["t", check.win(archive)]).stdout.decode("cp1252")
     listed = sorted(line[3:].replace("\\", "/") for line in tested.splitlines() if line.startswith("ok "))
-    if pax:
-        listed = sorted(set(listed) - set(h.replace(os.sep, "/") for h in headers))
     if listed != vt.vz.files_below(source):
         fail("%s: velfs t said\n%s" % (label, tested))
 
@@ -57,7 +42,7 @@ writers = [
 for label, command in writers:
     archive = check.path(label + ".tar")
     check.host(command + [archive, "."], cwd=tree)
-    extract_and_compare(archive, tree, label, pax=label.endswith("pax"))
+    extract_and_compare(archive, tree, label)
 
 # Long names: exactly 100 bytes in the name field (no zero behind it), and
 # a path of 150 bytes that ustar splits into prefix and name.
@@ -88,12 +73,13 @@ with open(archive, "rb") as f:
 extract_and_compare(archive, gnu_names, "names-gnu")
 
 # The fixtures: (kind, size, CRC-32) by path, or None when the archive must
-# be refused. Where the program differs from other readers, on purpose:
-# links and the headers of other programs (GNU long names "L"/"K", volume
-# labels "V") are plain files of their stored size; the long-name headers
-# share one name and get counters.
-LONG1 = "1234567890" * 10
-LONG2 = "abcdefghij" * 10
+# be refused. GNU long names ("L"/"K") give their member its path; a hard
+# link extracts as a copy of its target; a symbolic link (kind "l") is
+# listed as a file of size 0 and not extracted, which fails the run; a
+# volume label ("V") is no member.
+LONG1 = "1234567890" * 20
+LONG2 = "abcdefghij" * 20
+README = 0xc53eecac
 FIXTURE_TABLE = {
     "gen_ustar_prefix.tar": {
         "averyveryverylongdirectoryname_0123456789_abcdefghijklmnopqrstuvwxyz": ("d", 0, None),
@@ -103,29 +89,24 @@ FIXTURE_TABLE = {
         "file_with_a_reasonably_long_name.txt": ("f", 31, 0x56c42676),
         "gpl-2.txt": ("f", 18092, 0x4e46f4a1),
     },
-    "test_compat_gtar_1.tar": {
-        LONG1[:99]: ("f", 0, 0),
-        LONG2[:99]: ("f", 0, 0),
-        "@LongLink": ("f", 201, None),
-        "@LongLink.000": ("f", 201, None),
-        "@LongLink.001": ("f", 201, None),
-    },
+    "test_compat_gtar_1.tar": {LONG1: ("f", 0, 0), LONG2: ("l", 0, None)},
     "test_compat_perl_archive_tar.tar": {"file1": ("f", 5, 0x588aa4ac)},
     # A directory with a size field of 1 has no data: the next one shows.
     "test_compat_tar_directory_1.tar": {"directory1": ("d", 0, None), "directory2": ("d", 0, None)},
-    # A link whose size claims data that are not there.
-    "test_compat_tar_hardlink_1.tar": None,
+    # A v7 hard link whose size field claims data: as GNU tar reads it, a
+    # link's size carries none.
+    "test_compat_tar_hardlink_1.tar": {"xmcd-3.3.2": ("d", 0, None), "xmcd-3.3.2/docs_d": ("d", 0, None),
+                                       "xmcd-3.3.2/docs_d/READMf": ("f", 321, README),
+                                       "xmcd-3.3.2/README": ("f", 321, README)},
     "test_leading_slash.tar": {"foo": ("d", 0, None), "foo/file": ("f", 4, 0x7e3265a8),
-                               "foo/hardlink": ("f", 0, 0)},
+                               "foo/hardlink": ("f", 4, 0x7e3265a8)},
     "test_read_format_tar_V_negative_size.tar": None,
     "test_read_format_tar_concatenated.tar": {"file1": ("f", 0, 0)},
     "test_read_format_tar_empty_filename.tar": {},
-    "test_read_format_tar_empty_with_gnulabel.tar": {"label": ("f", 0, 0)},
+    "test_read_format_tar_empty_with_gnulabel.tar": {},
     # Zero bytes in front of the size digits read as 0, as other readers do.
     "test_read_format_tar_timestamp_overflow.tar": {"tmp": ("d", 0, None), "tmp/f.txt": ("f", 0, 0)},
 }
-# Names that had to change to stay inside the target: extracted under the
-# name shown, counted, and the run is no clean one.
 MAPPED_NAMES = {"test_leading_slash.tar": 2}
 for name, expected in sorted(FIXTURE_TABLE.items()):
     source = os.path.join(FIXTURES, name)
@@ -139,16 +120,23 @@ for name, expected in sorted(FIXTURE_TABLE.items()):
             fail("%s: expected a clean refusal, got\n%s" % (name, result.text))
         continue
     listing = check.listing(archive)
-    if {path: entry[:2] for path, entry in expected.items()} != listing:
-        fail("%s: listed %r, expected %r" % (name, listing, expected))
+    shown = {path: ("f" if kind == "l" else kind, size) for path, (kind, size, _) in expected.items()}
+    if shown != listing:
+        fail("%s: listed %r, expected %r" % (name, listing, shown))
     target = check.path("out-" + name)
     mapped = MAPPED_NAMES.get(name, 0)
-    result = check.velfs(["x", check.win(archive), check.win(target)], code=1 if mapped else 0)
+    links = [path for path, entry in expected.items() if entry[0] == "l"]
+    result = check.velfs(["x", check.win(archive), check.win(target)], code=1 if mapped or links else 0)
     if mapped and "%d member names were changed" % mapped not in result.text:
         fail("%s: the changed names were not counted:\n%s" % (name, result.text))
+    if result.text.count("symbolic link, which is not extracted") != len(links):
+        fail("%s: the symbolic links were not reported each:\n%s" % (name, result.text))
     for path, (kind, size, crc) in expected.items():
         got = os.path.join(target, path)
-        if kind == "d":
+        if kind == "l":
+            if os.path.lexists(got):
+                fail("%s: symbolic link %s left a file" % (name, path))
+        elif kind == "d":
             if not os.path.isdir(got):
                 fail("%s: directory %s not extracted" % (name, path))
         elif os.path.getsize(got) != size or (crc is not None and vt.crc_of(got) != crc):

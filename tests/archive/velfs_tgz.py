@@ -129,6 +129,22 @@ for name, data in others:
     if listed != {"inner.bin": ("f", len(data))}:
         fail("%s: velfs ls shows %r, expected the one gzip member" % (name, listed))
 
+# A gzip file whose inner TAR begins well and is damaged further on (a
+# header whose checksum no longer matches, data cut short) is a damaged
+# TAR, as tar reads it: refused, nothing extracted, never one raw file.
+good = vt.archive_bytes(vt.member(b"first.txt", b"first\n"), vt.member(b"second.txt", b"second\n"))
+bad_header = bytearray(good)
+bad_header[1024 + 3] ^= 0x20
+damaged = [("bad header.tgz", bytes(bad_header)), ("cut data.tgz", vt.member(b"big.bin", b"x" * 4000)[:2048])]
+for name, inner in damaged:
+    archive = write(name, vg.gzip_member(inner, vg.FNAME, b"inner.tar"))
+    if check.host(["tar", "-tzf", archive], code=None).returncode == 0:
+        fail("%s: tar reads the damaged TAR without an error" % name)
+    target = check.path("x-" + name)
+    result = check.velfs(["x", check.win(archive), check.win(target)], code=1)
+    if "5001" not in result.text or (os.path.isdir(target) and os.listdir(target)):
+        fail("%s: not refused as damaged:\n%s" % (name, result.text))
+
 
 
 # Changes to a tar -czf archive whose gzip header carries a name, a

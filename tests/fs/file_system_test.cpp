@@ -145,6 +145,8 @@ const ErrorTextCase kErrorTexts[] = {
     {108, "The archive format cannot hold 65535 members or more, or files or archives of 4 GB or more"},
     {109, "The directory is not empty"},
     {110, "The disk image is damaged"},
+    {111, "The member is a symbolic link, which is not extracted"},
+    {112, "The member is a sparse file, which is not extracted"},
 };
 
 TEST(FileErrorTexts, EveryNumberShowsItsOwnTextOrNone) {

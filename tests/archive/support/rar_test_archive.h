@@ -23,6 +23,9 @@ struct RarTestEntry {
     std::vector<uint8_t> extra;  // behind the name
     uint16_t flags = 0;          // file header flags beside the solid flag
     bool stored = false;         // method 0: the data as they are
+    // A stored member of unpack version 20 encrypted with the RAR 2.0
+    // cipher under this password (its data padded to whole blocks).
+    std::string password;
 };
 
 constexpr uint32_t kRarTestDosTime = 0x5A6E5021;
@@ -72,6 +75,15 @@ inline std::vector<uint8_t> MakeRarTestArchive(const std::vector<RarTestEntry>& 
         if (entry.stored) {
             fields.method = kRarMethodStored;
             packed.packed = entry.data;
+            if (!entry.password.empty()) {
+                fields.version = kRarUnpackVersion20;
+                fields.flags = static_cast<uint16_t>(fields.flags | kRarFileEncrypted);
+                packed.packed.resize((entry.data.size() + 15) / 16 * 16, 0);
+                Rar20Cipher cipher;
+                cipher.SetKey(reinterpret_cast<const uint8_t*>(entry.password.data()),
+                              static_cast<int32_t>(entry.password.size()));
+                for (size_t at = 0; at < packed.packed.size(); at += 16) cipher.EncryptBlock(&packed.packed[at]);
+            }
         } else {
             const int32_t code = encoder.EncodeMember(&source, static_cast<int64_t>(entry.data.size()), &packed,
                                                       nullptr, solid && files > 0);
