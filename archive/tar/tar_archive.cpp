@@ -118,6 +118,9 @@ private:
     int32_t pendingCount_ = 0;
 };
 
+// No cipher, also inside GZIP: the format has none.
+static const ArchiveFormatLimits kTarFormatLimits = {"TAR", 0, kTarMaxMemberSize, "8 GiB - 1 byte", 1};
+
 TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
     : DeflateCodecArchive(rootPath, stream),
       trailingCount_(0),
@@ -131,6 +134,7 @@ TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
       commitGzip_(nullptr) {
     separator_ = '/';
     kind_ = kFsKindTar;
+    formatLimits_ = &kTarFormatLimits;
     encryptNew_ = 0;
     SetContainerOperationKind(kTarContainerOperationKind);
 }

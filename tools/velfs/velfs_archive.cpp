@@ -28,6 +28,9 @@ namespace {
 constexpr int32_t kArchiveKinds = kFsKindZip | kFsKindArj | kFsKindRar | kFsKindLha | kFsKindTar | kFsKindGzip;
 
 const char* g_Password = nullptr;
+// The archive file this run made for a, while nothing was stored in it; it
+// is removed after the layer's shutdown when the run failed.
+char g_MadeArchive[MAX_PATH] = "";
 int32_t g_ArchiveFailures = 0;
 void (*g_ShowArchiveMessage)(const RcString& text, int buttonTextId) = nullptr;
 
@@ -189,7 +192,37 @@ struct AddRun {
     const char* command;
     ArchiveFileSystem* archive;
     RcString containerFile;  // the archive's own file, never added to itself
+    int32_t stored;          // files and directories the run put into it
 };
+
+// The first character of an ANSI name that has no form in the OEM code
+// page (it would come back as another one), or 0 when every one has.
+char FirstCharacterWithoutOemForm(const char* name) {
+    for (const char* at = name; *at; ++at) {
+        char ansi[2] = {*at, 0};
+        char oem[2] = {0, 0};
+        char back[2] = {0, 0};
+        CharToOemBuffA(ansi, oem, 1);
+        OemToCharBuffA(oem, back, 1);
+        if (back[0] != ansi[0]) return *at;
+    }
+    return 0;
+}
+
+// 1 after a failure line when the format cannot store the name as it is;
+// 0 when it can.
+int RefusesMemberName(AddRun& run, const VelfsPath& source, const char* name) {
+    const ArchiveFormatLimits& limits = run.archive->FormatLimits();
+    const char lost = limits.oemNames ? FirstCharacterWithoutOemForm(name) : 0;
+    if (lost == 0) return 0;
+    char reason[200];
+    snprintf(reason, sizeof reason,
+             "the name cannot be stored in the %s format: its character '%c' has no form in the code page the "
+             "format stores names in (OEM %u); nothing was added",
+             limits.name, lost, GetOEMCP());
+    VelfsFail(run.command, source.full.CStr(), reason, 0);
+    return 1;
+}
 
 int AddFile(AddRun& run, VelfsPath& source, const VelfsPath& member) {
     if (lstrcmpiA(source.full.CStr(), run.containerFile.CStr()) == 0) return kVelfsOk;
@@ -197,6 +230,16 @@ int AddFile(AddRun& run, VelfsPath& source, const VelfsPath& member) {
     if (VelfsKindOf(source.fileSystem, source.inner, &entry) != kVelfsFile) {
         delete entry;
         return VelfsFail(run.command, source.full.CStr(), nullptr, kErrEntryNotFound);
+    }
+    const ArchiveFormatLimits& limits = run.archive->FormatLimits();
+    if (entry->size > limits.largestMember) {
+        char reason[200];
+        snprintf(reason, sizeof reason,
+                 "the %s format holds files of at most %s (%lld bytes); this one has %lld bytes; nothing was added",
+                 limits.name, limits.largestMemberText, static_cast<long long>(limits.largestMember),
+                 static_cast<long long>(entry->size));
+        delete entry;
+        return VelfsFail(run.command, source.full.CStr(), reason, 0);
     }
     if (VelfsKindOf(member.fileSystem, member.inner, nullptr) == kVelfsDirectory) {
         delete entry;
@@ -211,6 +254,7 @@ int AddFile(AddRun& run, VelfsPath& source, const VelfsPath& member) {
     run.archive->Unlock();
     delete entry;
     if (error != kErrNone) return VelfsFail(run.command, opened ? member.full.CStr() : source.full.CStr(), nullptr, error);
+    ++run.stored;
     return kVelfsOk;
 }
 
@@ -241,6 +285,10 @@ int AddPath(AddRun& run, VelfsPath& source, VelfsPath& memberDirectory, int dept
         name.Release();
         return VelfsFail(run.command, source.full.CStr(), "a root cannot be added; name its entries", 0);
     }
+    if (RefusesMemberName(run, source, name.CStr())) {
+        name.Release();
+        return kVelfsFailed;
+    }
     VelfsPath member;
     const int opened = OpenChild(run.command, memberDirectory, name.CStr(), &member);
     name.Release();
@@ -250,7 +298,10 @@ int AddPath(AddRun& run, VelfsPath& source, VelfsPath& memberDirectory, int dept
     if (kind == kVelfsFile) return AddFile(run, source, member);
     const int32_t existing = member.Stat(nullptr);
     if (existing == kVelfsFile) return VelfsFail(run.command, member.full.CStr(), "a file is in the way", 0);
-    if (existing == kVelfsMissing && VelfsCreateDirectory(run.command, member) != kVelfsOk) return kVelfsFailed;
+    if (existing == kVelfsMissing) {
+        if (VelfsCreateDirectory(run.command, member) != kVelfsOk) return kVelfsFailed;
+        ++run.stored;
+    }
     return AddTree(run, source, member, depth);
 }
 
@@ -355,7 +406,11 @@ void InstallVelfsArchives() {
     }
 }
 
-void StopVelfsArchives() { ShutdownSpoolStore(); }
+void StopVelfsArchives() {
+    ShutdownSpoolStore();
+    if (g_MadeArchive[0] != 0) DeleteFileA(g_MadeArchive);
+    g_MadeArchive[0] = 0;
+}
 
 int32_t VelfsArchiveFailures() { return g_ArchiveFailures; }
 
@@ -398,6 +453,10 @@ int OpenVelfsArchive(const char* command, const char* typed, int create, VelfsPa
     }
     // The file's own root: a missing one is made as an empty archive of the
     // kind its name says.
+    // Only a file of a drive is removed again (not one inside a container).
+    const char* file = archive->full.CStr();
+    const bool onDrive = archive->full.GetLength() < MAX_PATH && file[1] == ':' && !strchr(file + 2, ':');
+    if (kind == kVelfsMissing && onDrive) lstrcpynA(g_MadeArchive, file, MAX_PATH);
     RcString root = ConcatStrCStr(archive->full, ":");
     const int opened = archive->OpenCanonical(command, root, kind == kVelfsMissing ? 0 : kCreateNever);
     root.Release();
@@ -452,16 +511,26 @@ int VelfsAdd(const VelfsArgs& args) {
         return VelfsFail(args.command, archive.full.CStr(), "not a directory of the archive", 0);
     }
     RcString root = archive.fileSystem->GetRootPath();
-    AddRun run = {args.command, VelfsArchiveOf(archive), root.Mid(0, root.GetLength() > 0 ? root.GetLength() - 1 : 0)};
+    AddRun run = {args.command, VelfsArchiveOf(archive), root.Mid(0, root.GetLength() > 0 ? root.GetLength() - 1 : 0),
+                  0};
     root.Release();
     int result = kVelfsOk;
-    for (int i = 1; i < args.count; ++i) {
+    const ArchiveFormatLimits& limits = run.archive->FormatLimits();
+    if (g_Password != nullptr && !limits.encrypts) {
+        char reason[120];
+        snprintf(reason, sizeof reason, "the %s format cannot encrypt members (-p); nothing was written",
+                 limits.name);
+        result = VelfsFail(args.command, run.containerFile.CStr(), reason, 0);
+    }
+    for (int i = 1; i < args.count && result == kVelfsOk; ++i) {
         VelfsPath source;
         if (!source.Open(args.command, args.operands[i]) || AddPath(run, source, archive, 0) != kVelfsOk) {
             result = kVelfsFailed;
         }
     }
     run.containerFile.Release();
+    // A refused run leaves no empty archive of its own behind.
+    if (result == kVelfsOk || run.stored > 0) g_MadeArchive[0] = 0;
     return result;
 }
 

@@ -1,0 +1,135 @@
+"""What an archive format cannot hold is refused before anything is
+written, with a line that names the format's own limit: a password (-p)
+for a format without encryption (LHA, TAR, TAR in GZIP), a name with a
+character outside the code page a format stores names in (LHA, ARJ, TAR,
+RAR, TAR in GZIP; ZIP keeps it as UTF-8), and a file larger than a member
+of the format can be (4 GiB - 2 bytes for ZIP, 4 GiB - 1 byte for ARJ, LHA
+and RAR, 8 GiB - 1 byte for TAR: sparse files on the host, which cost no
+disk). A refused
+command leaves no archive file it made, and an archive that was there
+before keeps every byte and still passes its peer's test (lhasa, arj,
+tar, unar)."""
+
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import host_tools  # noqa: E402
+import winerun  # noqa: E402
+
+NAME = "velfs-refusals"
+PEERS = {"lzh": ["lhasa", "t"], "arj": ["arj", "t"], "tar": ["tar", "tf"], "rar": ["lsar", "-t"],
+         "gz": ["tar", "tzf"], "zip": ["unzip", "-tq"]}
+FORMAT = {"lzh": "LHA", "arj": "ARJ", "tar": "TAR", "rar": "RAR", "gz": "TAR", "zip": "ZIP"}
+GIB = 1 << 30
+
+args = winerun.parse_args()
+host_tools.require(NAME, "lhasa", "arj", "tar", "lsar", "unzip")
+VELFS = os.path.join("tools", "velfs", "velfs.exe")
+winerun.built_program(args, VELFS)
+base = winerun.scratch_dir(args.build_dir, NAME)
+
+
+def fail(message):
+    raise SystemExit("FAIL: " + message)
+
+
+def path(*parts):
+    return os.path.join(base, *parts)
+
+
+def win(host_path):
+    return winerun.windows_path(args.build_dir, host_path)
+
+
+def velfs(arguments, code):
+    result = winerun.run_windows(args, VELFS, arguments, timeout=600, check=False)
+    text = result.stderr.decode("cp1252", "replace")
+    if result.returncode != code:
+        fail("velfs %s: exit %d, expected %d\n%s" % (" ".join(arguments), result.returncode, code, text))
+    return text
+
+
+def write(name, data):
+    with open(path(name), "wb") as out:
+        out.write(data)
+    return path(name)
+
+
+def peer_passes(archive, suffix):
+    result = subprocess.run(PEERS[suffix] + [archive], capture_output=True)
+    if result.returncode != 0:
+        fail("%s %s: exit %d\n%s" % (" ".join(PEERS[suffix]), archive, result.returncode,
+                                     result.stdout.decode("latin-1") + result.stderr.decode("latin-1")))
+
+
+def existing(suffix):
+    """An archive of the format that velfs made and its peer reads."""
+    archive = path("old." + suffix)
+    if os.path.exists(archive):
+        os.remove(archive)
+    velfs(["--yes", "a", win(archive), win(plain)], 0)
+    peer_passes(archive, suffix)
+    return archive
+
+
+def refused(arguments, archive, suffix, wanted, what):
+    """velfs fails with one line holding every text of wanted; a new
+    archive is not left behind, an old one keeps its bytes."""
+    before = open(archive, "rb").read() if os.path.exists(archive) else None
+    text = velfs(arguments, 1)
+    lines = [line for line in text.splitlines() if line.startswith("velfs:") and "question:" not in line]
+    if len(lines) != 1 or any(part not in lines[0] for part in wanted):
+        fail("%s: expected one line with %r, got:\n%s" % (what, wanted, text))
+    if before is None and os.path.exists(archive):
+        fail("%s: the refused command left the archive file it made (%d bytes)" % (what, os.path.getsize(archive)))
+    if before is not None:
+        if open(archive, "rb").read() != before:
+            fail("%s: the archive that was there changed" % what)
+        peer_passes(archive, suffix)
+
+
+plain = write("plain.txt", b"a member that is stored in the clear\r\n" * 40)
+
+# A password where the format has no encryption.
+for suffix in ("lzh", "tar", "gz"):
+    for archive in (path("new." + suffix), existing(suffix)):
+        refused(["--yes", "a", "-p", "secret", win(archive), win(plain)], archive, suffix,
+                ["the %s format cannot encrypt members" % FORMAT[suffix], "nothing was written"],
+                "-p into %s" % os.path.basename(archive))
+
+# Names with a character the format's code page (OEM 437 here) lacks.
+os.makedirs(path("names"))
+for name, character in (("\u00d8re.txt", "\u00d8"), ("\u20acuro.txt", "\u20ac")):
+    source = path("names", name)
+    with open(source, "wb") as out:
+        out.write(b"a name outside the code page\r\n")
+    for suffix in ("lzh", "arj", "tar", "rar", "gz"):
+        for archive in (path("new." + suffix), existing(suffix)):
+            refused(["--yes", "a", win(archive), win(source)], archive, suffix,
+                    ["cannot be stored in the %s format" % FORMAT[suffix], "'%s'" % character],
+                    "%s into %s" % (name, os.path.basename(archive)))
+    # ZIP stores the name as UTF-8: the control row.
+    archive = path("names.zip")
+    velfs(["--yes", "a", win(archive), win(source)], 0)
+    peer_passes(archive, "zip")
+    os.remove(archive)
+
+# Files larger than a member of the format can be: refused at once.
+for suffix, size, limit in (("zip", 5 * GIB, "4 GiB - 2 bytes"), ("arj", 5 * GIB, "4 GiB - 1 byte"),
+                            ("lzh", 5 * GIB, "4 GiB - 1 byte"), ("rar", 5 * GIB, "4 GiB - 1 byte"),
+                            ("tar", 9 * GIB, "8 GiB - 1 byte"), ("gz", 9 * GIB, "8 GiB - 1 byte")):
+    big = path("big-%d.bin" % size)
+    if not os.path.exists(big):
+        with open(big, "wb") as out:
+            out.truncate(size)
+    archive = path("new." + suffix)
+    refused(["--yes", "a", win(archive), win(big)], archive, suffix,
+            ["the %s format holds files of at most %s" % (FORMAT[suffix], limit), "nothing was added"],
+            "%d bytes into %s" % (size, os.path.basename(archive)))
+
+shutil.rmtree(base, ignore_errors=True)
+print("ok")
