@@ -15,6 +15,23 @@ int ArchiveFileSystem::AllocateCompressor() { return 1; }
 
 void ArchiveFileSystem::FreeCompressor() {}
 
+// Why the archive's file could not be opened for writing, as a FileError:
+// the system's refusal of the reopening when it names one, the file held
+// by another user, else "drive is not ready".
+static int32_t RefusedWriteCause(DWORD systemError, int32_t taskError) {
+    switch (systemError) {
+    case ERROR_ACCESS_DENIED:
+        return kFileErrAccessDenied;
+    case ERROR_WRITE_PROTECT:
+        return kFileErrWriteProtected;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return kFileErrSharingViolation;
+    default:
+        return taskError == kErrFileInUse ? kFileErrSharingViolation : kFileErrDriveNotReady;
+    }
+}
+
 int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
     if (modifyState_ == kModifyRefused) {
         ReportError(operation, kFileErrDriveNotReady);
@@ -37,17 +54,41 @@ int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
     // Writing makes the stream note a new time; a failed write-back puts the
     // old one back so that the untouched archive keeps it.
     stream->GetTimes(nullptr, &containerWriteTime_, nullptr);
+    // The drive's own retry questions would name the drive and then leave
+    // a refusal without its cause: the archive says both at once.
+    int32_t parentMode = kReportNothing;
+    if (parent_ != nullptr) {
+        parent_->Lock();
+        parentMode = parent_->GetErrorReportMode();
+        parent_->SetErrorReportMode(kReportNothing);
+        parent_->ForgetRefusal();
+        parent_->Unlock();
+    }
     SetTaskError(kErrNone);
     const int reopened = stream->ReopenForWriting();
     const int32_t error = TakeTaskError(0);
+    DWORD systemError = ERROR_SUCCESS;
+    if (parent_ != nullptr) {
+        parent_->Lock();
+        parent_->SetErrorReportMode(parentMode);
+        systemError = parent_->LastRefusal();
+        parent_->Unlock();
+    }
     if (reopened && error == kErrNone) {
         modifyState_ = kModifyPrepared;
         NoteChange();
         return 1;
     }
-    if (error == kErrFileOpenFailed) modifyState_ = kModifyRefused;
     FreeCompressor();
-    ReportError(operation, kFileErrDriveNotReady);
+    const int32_t cause = RefusedWriteCause(systemError, error);
+    if (cause != kFileErrDriveNotReady) {
+        // Read-only, write-protected or held by another program: it stays
+        // so for this opening, and every further change gets the same cause.
+        refusal_ = cause;
+    } else if (error == kErrFileOpenFailed) {
+        modifyState_ = kModifyRefused;
+    }
+    ReportError(operation, cause);
     return 0;
 }
 

@@ -8,7 +8,8 @@ and RAR, 8 GiB - 1 byte for TAR: sparse files on the host, which cost no
 disk). A refused
 command leaves no archive file it made, and an archive that was there
 before keeps every byte and still passes its peer's test (lhasa, arj,
-tar, unar)."""
+tar, unar). An archive whose file refuses writing is reported once, with
+the archive's name and the system's cause."""
 
 import os
 import shutil
@@ -27,7 +28,7 @@ FORMAT = {"lzh": "LHA", "arj": "ARJ", "tar": "TAR", "rar": "RAR", "gz": "TAR", "
 GIB = 1 << 30
 
 args = winerun.parse_args()
-host_tools.require(NAME, "lhasa", "arj", "tar", "lsar", "unzip")
+host_tools.require(NAME, "lhasa", "arj", "tar", "lsar", "unzip", "chattr")
 VELFS = os.path.join("tools", "velfs", "velfs.exe")
 winerun.built_program(args, VELFS)
 base = winerun.scratch_dir(args.build_dir, NAME)
@@ -67,12 +68,12 @@ def peer_passes(archive, suffix):
 
 
 def existing(suffix):
-    """An archive of the format that velfs made and its peer reads."""
+    """An archive of the format that velfs made and its peer reads (made
+    once: every refusal below must leave it as it was)."""
     archive = path("old." + suffix)
-    if os.path.exists(archive):
-        os.remove(archive)
-    velfs(["--yes", "a", win(archive), win(plain)], 0)
-    peer_passes(archive, suffix)
+    if not os.path.exists(archive):
+        velfs(["--yes", "a", win(archive), win(plain)], 0)
+        peer_passes(archive, suffix)
     return archive
 
 
@@ -99,19 +100,22 @@ for suffix in ("lzh", "tar", "gz"):
     for archive in (path("new." + suffix), existing(suffix)):
         refused(["--yes", "a", "-p", "secret", win(archive), win(plain)], archive, suffix,
                 ["the %s format cannot encrypt members" % FORMAT[suffix], "nothing was written"],
-                "-p into %s" % os.path.basename(archive))
+                "a -p into %s" % os.path.basename(archive))
+    refused(["--yes", "cp", "-p", "secret", win(plain), win(path("old." + suffix)) + ":\\copied.txt"],
+            path("old." + suffix), suffix, ["the %s format cannot encrypt members" % FORMAT[suffix]],
+            "cp -p into old.%s" % suffix)
 
 # Names with a character the format's code page (OEM 437 here) lacks.
 os.makedirs(path("names"))
-for name, character in (("\u00d8re.txt", "\u00d8"), ("\u20acuro.txt", "\u20ac")):
+for name, character, new in (("\u00d8re.txt", "\u00d8", True), ("\u20acuro.txt", "\u20ac", False)):
     source = path("names", name)
     with open(source, "wb") as out:
         out.write(b"a name outside the code page\r\n")
     for suffix in ("lzh", "arj", "tar", "rar", "gz"):
-        for archive in (path("new." + suffix), existing(suffix)):
-            refused(["--yes", "a", win(archive), win(source)], archive, suffix,
-                    ["cannot be stored in the %s format" % FORMAT[suffix], "'%s'" % character],
-                    "%s into %s" % (name, os.path.basename(archive)))
+        archive = path("new." + suffix) if new else existing(suffix)
+        refused(["--yes", "a", win(archive), win(source)], archive, suffix,
+                ["cannot be stored in the %s format" % FORMAT[suffix], "'%s'" % character],
+                "%s into %s" % (name, os.path.basename(archive)))
     # ZIP stores the name as UTF-8: the control row.
     archive = path("names.zip")
     velfs(["--yes", "a", win(archive), win(source)], 0)
@@ -130,6 +134,31 @@ for suffix, size, limit in (("zip", 5 * GIB, "4 GiB - 2 bytes"), ("arj", 5 * GIB
     refused(["--yes", "a", win(archive), win(big)], archive, suffix,
             ["the %s format holds files of at most %s" % (FORMAT[suffix], limit), "nothing was added"],
             "%d bytes into %s" % (size, os.path.basename(archive)))
+
+# An archive whose file refuses writing (immutable on the host, which even
+# root cannot write): one message naming the archive and the system's
+# cause, no retry questions, no "drive is not ready", a failure line of the
+# archive and none of the files that were to go in; the run stops there.
+second = write("second.txt", b"a second file for the refused archive\r\n")
+for suffix in ("zip", "lzh", "arj", "tar", "rar"):
+    archive = existing(suffix)
+    before = open(archive, "rb").read()
+    if subprocess.run(["chattr", "+i", archive]).returncode != 0:
+        fail("chattr +i %s failed: the check needs a file system with immutable files and the right to set them"
+             % archive)
+    try:
+        text = velfs(["--yes", "a", win(archive), win(plain), win(second)], 1)
+    finally:
+        subprocess.run(["chattr", "-i", archive], check=True)
+    messages = [line for line in text.splitlines() if line.startswith("velfs: message:")]
+    failures = [line for line in text.splitlines() if line.startswith("velfs: a:")]
+    if (len(messages) != 1 or win(archive) not in messages[0] or "denied" not in messages[0]
+            or "retry:" in text or "not ready" in text):
+        fail("%s refusing writing: expected one message naming it and the refusal, got:\n%s" % (suffix, text))
+    if len(failures) != 1 or not failures[0].startswith("velfs: a: %s:" % win(archive)):
+        fail("%s refusing writing: expected one failure line of the archive, got:\n%s" % (suffix, text))
+    if open(archive, "rb").read() != before:
+        fail("%s refusing writing: the archive changed" % suffix)
 
 shutil.rmtree(base, ignore_errors=True)
 print("ok")

@@ -193,6 +193,7 @@ struct AddRun {
     ArchiveFileSystem* archive;
     RcString containerFile;  // the archive's own file, never added to itself
     int32_t stored;          // files and directories the run put into it
+    int refused;             // the archive refused every change: stop
 };
 
 // The first character of an ANSI name that has no form in the OEM code
@@ -253,6 +254,13 @@ int AddFile(AddRun& run, VelfsPath& source, const VelfsPath& member) {
     TakeTaskError(1);
     run.archive->Unlock();
     delete entry;
+    if (error == kErrWriteFailed && !opened) {
+        // The archive refused the change before the source was opened: its
+        // message said why; the rest would be refused alike.
+        run.refused = 1;
+        return VelfsFail(run.command, run.containerFile.CStr(), "the archive cannot be changed; nothing was added",
+                         0);
+    }
     if (error != kErrNone) return VelfsFail(run.command, opened ? member.full.CStr() : source.full.CStr(), nullptr, error);
     ++run.stored;
     return kVelfsOk;
@@ -280,6 +288,7 @@ int AddTree(AddRun& run, VelfsPath& source, VelfsPath& member, int depth) {
 // Adds the file or tree source under its own name into the archive
 // directory memberDirectory.
 int AddPath(AddRun& run, VelfsPath& source, VelfsPath& memberDirectory, int depth) {
+    if (run.refused) return kVelfsFailed;
     RcString name = source.Name();
     if (name.IsEmpty()) {
         name.Release();
@@ -432,18 +441,27 @@ void ApplyVelfsPassword(const VelfsPath& path) {
     password.Release();
 }
 
-int VelfsRefusesEncryptedProgram(const char* command, const VelfsPath& path) {
-    if (g_Password == nullptr || !NamesSelfExtractingProgram(path)) return 0;
-    VelfsFail(command, path.full.CStr(),
-              "a self-extracting program cannot hold encrypted members (its stub cannot decrypt them); "
-              "nothing was written",
-              0);
+int VelfsRefusesPassword(const char* command, const VelfsPath& path) {
+    if (g_Password == nullptr) return 0;
+    if (NamesSelfExtractingProgram(path)) {
+        VelfsFail(command, path.full.CStr(),
+                  "a self-extracting program cannot hold encrypted members (its stub cannot decrypt them); "
+                  "nothing was written",
+                  0);
+        return 1;
+    }
+    ArchiveFileSystem* archive = VelfsArchiveOf(path);
+    if (archive == nullptr || archive->FormatLimits().encrypts) return 0;
+    char reason[120];
+    snprintf(reason, sizeof reason, "the %s format cannot encrypt members (-p); nothing was written",
+             archive->FormatLimits().name);
+    VelfsFail(command, path.full.CStr(), reason, 0);
     return 1;
 }
 
 int OpenVelfsArchive(const char* command, const char* typed, int create, VelfsPath* archive) {
     if (!archive->Open(command, typed)) return 0;
-    if (create && VelfsRefusesEncryptedProgram(command, *archive)) return 0;
+    if (create && VelfsRefusesPassword(command, *archive)) return 0;
     if (VelfsArchiveOf(*archive)) return 1;
     const int32_t kind = archive->Stat(nullptr);
     if (kind == kVelfsDirectory || (kind == kVelfsMissing && !create)) {
@@ -512,16 +530,10 @@ int VelfsAdd(const VelfsArgs& args) {
     }
     RcString root = archive.fileSystem->GetRootPath();
     AddRun run = {args.command, VelfsArchiveOf(archive), root.Mid(0, root.GetLength() > 0 ? root.GetLength() - 1 : 0),
-                  0};
+                  0, 0};
     root.Release();
     int result = kVelfsOk;
-    const ArchiveFormatLimits& limits = run.archive->FormatLimits();
-    if (g_Password != nullptr && !limits.encrypts) {
-        char reason[120];
-        snprintf(reason, sizeof reason, "the %s format cannot encrypt members (-p); nothing was written",
-                 limits.name);
-        result = VelfsFail(args.command, run.containerFile.CStr(), reason, 0);
-    }
+    if (VelfsRefusesPassword(args.command, archive)) result = kVelfsFailed;
     for (int i = 1; i < args.count && result == kVelfsOk; ++i) {
         VelfsPath source;
         if (!source.Open(args.command, args.operands[i]) || AddPath(run, source, archive, 0) != kVelfsOk) {
