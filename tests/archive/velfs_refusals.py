@@ -9,9 +9,12 @@ disk). A refused
 command leaves no archive file it made, and an archive that was there
 before keeps every byte and still passes its peer's test (lhasa, arj,
 tar, unar). An archive whose file refuses writing is reported once, with
-the archive's name and the system's cause."""
+the archive's name and the system's cause; an extraction onto a disk
+that fills up says the disk is full once and stops, leaving no partial
+file."""
 
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -28,7 +31,7 @@ FORMAT = {"lzh": "LHA", "arj": "ARJ", "tar": "TAR", "rar": "RAR", "gz": "TAR", "
 GIB = 1 << 30
 
 args = winerun.parse_args()
-host_tools.require(NAME, "lhasa", "arj", "tar", "lsar", "unzip", "chattr")
+host_tools.require(NAME, "lhasa", "arj", "tar", "lsar", "unzip", "chattr", "zip", "mdir", "mtype", "fsck.fat")
 VELFS = os.path.join("tools", "velfs", "velfs.exe")
 winerun.built_program(args, VELFS)
 base = winerun.scratch_dir(args.build_dir, NAME)
@@ -159,6 +162,33 @@ for suffix in ("zip", "lzh", "arj", "tar", "rar"):
         fail("%s refusing writing: expected one failure line of the archive, got:\n%s" % (suffix, text))
     if open(archive, "rb").read() != before:
         fail("%s refusing writing: the archive changed" % suffix)
+
+# Extracting onto a disk that fills up (a 360 KB FAT12 image): the first
+# member without room is removed and reported as a full disk, and the run
+# stops there; every file left on the image is whole.
+tree = path("tree")
+os.makedirs(tree)
+rng = random.Random(5)
+for index in range(8):
+    with open(os.path.join(tree, "f%d.bin" % index), "wb") as out:
+        out.write(rng.randbytes(100000))
+archive = path("tree.zip")
+subprocess.run(["zip", "-q", "-r", "-0", archive, "tree"], cwd=base, check=True)
+image = path("small.img")
+velfs(["mkimg", win(image), "360K"], 0)
+text = velfs(["--yes", "x", win(archive), win(image) + ":\\out"], 1)
+failures = [line for line in text.splitlines() if line.startswith("velfs: x:")]
+if len(failures) != 1 or "the data carrier is full" not in failures[0] or "(error 11006)" not in failures[0]:
+    fail("extracting onto a full disk: expected one line saying the disk is full, got:\n%s" % text)
+listed = subprocess.run(["mdir", "-b", "-i", image, "::/out/tree"], capture_output=True, check=True)
+left = listed.stdout.decode("latin-1").split()
+for name in left:
+    size = subprocess.run(["mtype", "-i", image, name], capture_output=True, check=True).stdout
+    if len(size) != 100000:
+        fail("extracting onto a full disk left a partial file %s (%d bytes)" % (name, len(size)))
+if not left or len(left) >= 8:
+    fail("extracting onto a full disk: %d files on the image" % len(left))
+subprocess.run(["fsck.fat", "-n", image], capture_output=True, check=True)
 
 shutil.rmtree(base, ignore_errors=True)
 print("ok")

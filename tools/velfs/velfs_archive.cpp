@@ -121,6 +121,7 @@ const char* MendedNameReason(const char* done) {
 struct ExtractRun {
     const char* command;
     ArchiveFileSystem* archive;
+    int targetFull;  // a member found no room: the rest would not either
 };
 
 int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targetDirectory, const char* name) {
@@ -130,6 +131,7 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
         return VelfsFail(run.command, source.full.CStr(), nullptr, kErrEntryNotFound);
     }
     const int32_t attributes = entry->attributes;
+    const int64_t size = entry->size;
     delete entry;
     VelfsPath target;
     if (!OpenChild(run.command, targetDirectory, name, &target)) return kVelfsFailed;
@@ -153,6 +155,14 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
         if (target.Stat(nullptr) == kVelfsFile) {
             VelfsRemoveTree(run.command, target.fileSystem, target.inner, target.full, 0);
         }
+        // A write that failed for want of room: the target's disk is full
+        // (with the partial member gone, its space is free again).
+        if (error == kErrWriteFailed && MeasureFreeSpace(target.fileSystem) < static_cast<uint64_t>(size)) {
+            run.targetFull = 1;
+            char reason[120];
+            snprintf(reason, sizeof reason, "%s; nothing more is extracted", VelfsErrorText(kErrDiskFull));
+            return VelfsFail(run.command, target.full.CStr(), reason, kErrDiskFull);
+        }
         return VelfsFail(run.command, source.full.CStr(), nullptr, error);
     }
     if (!safe) return VelfsFail(run.command, source.full.CStr(), MendedNameReason("extracted"), 0);
@@ -170,6 +180,7 @@ int ExtractTree(ExtractRun& run, VelfsPath& source, VelfsPath& target, int depth
 int ExtractChild(void* context, VelfsPath& source, const RcString& name, bool isDirectory, int depth) {
     ExtractLevel& level = *static_cast<ExtractLevel*>(context);
     ExtractRun& run = *level.run;
+    if (run.targetFull) return kVelfsFailed;
     if (!isDirectory) return ExtractFile(run, source, *level.target, name.CStr());
     VelfsPath target;
     if (!OpenChild(run.command, *level.target, name.CStr(), &target)) return kVelfsFailed;
@@ -509,7 +520,7 @@ int VelfsExtract(const VelfsArgs& args) {
     const int32_t targetKind = target.Stat(nullptr);
     if (targetKind == kVelfsFile) return VelfsFail(args.command, target.full.CStr(), "not a directory", 0);
     if (targetKind == kVelfsMissing && VelfsCreateDirectory(args.command, target) != kVelfsOk) return kVelfsFailed;
-    ExtractRun run = {args.command, VelfsArchiveOf(source)};
+    ExtractRun run = {args.command, VelfsArchiveOf(source), 0};
     int result;
     if (source.Stat(nullptr) == kVelfsFile) {
         RcString name = source.Name();
