@@ -16,9 +16,10 @@ int ArchiveFileSystem::AllocateCompressor() { return 1; }
 void ArchiveFileSystem::FreeCompressor() {}
 
 // Why the archive's file could not be opened for writing, as a FileError:
-// the system's refusal of the reopening when it names one, the file held
-// by another user, else "drive is not ready".
-static int32_t RefusedWriteCause(DWORD systemError, int32_t taskError) {
+// the system's refusal of the reopening when it names one, else "drive is
+// not ready" (also for a file that the program itself still reads
+// elsewhere).
+static int32_t RefusedWriteCause(DWORD systemError) {
     switch (systemError) {
     case ERROR_ACCESS_DENIED:
         return kFileErrAccessDenied;
@@ -28,7 +29,7 @@ static int32_t RefusedWriteCause(DWORD systemError, int32_t taskError) {
     case ERROR_LOCK_VIOLATION:
         return kFileErrSharingViolation;
     default:
-        return taskError == kErrFileInUse ? kFileErrSharingViolation : kFileErrDriveNotReady;
+        return kFileErrDriveNotReady;
     }
 }
 
@@ -80,15 +81,10 @@ int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
         return 1;
     }
     FreeCompressor();
-    const int32_t cause = RefusedWriteCause(systemError, error);
-    if (cause != kFileErrDriveNotReady) {
-        // Read-only, write-protected or held by another program: it stays
-        // so for this opening, and every further change gets the same cause.
-        refusal_ = cause;
-    } else if (error == kErrFileOpenFailed) {
-        modifyState_ = kModifyRefused;
-    }
-    ReportError(operation, cause);
+    if (error == kErrFileOpenFailed) modifyState_ = kModifyRefused;
+    // Unless the file is lost for reading too, a later change tries again:
+    // the file may be writable by then.
+    ReportError(operation, modifyState_ == kModifyRefused ? kFileErrDriveNotReady : RefusedWriteCause(systemError));
     return 0;
 }
 
