@@ -60,6 +60,9 @@ int MapCodecResult(int32_t codecResult) {
     return kMemberDamaged;
 }
 
+// A format that states no limits of its own.
+static const ArchiveFormatLimits kAnyArchiveLimits = {"archive", 1, INT64_MAX, nullptr, 0};
+
 ArchiveFileSystem::ArchiveFileSystem(const RcString& rootPath, FileStream* container)
     : FileSystem(rootPath),
       openFiles_(nullptr),
@@ -68,6 +71,7 @@ ArchiveFileSystem::ArchiveFileSystem(const RcString& rootPath, FileStream* conta
       separator_('/'),
       progress_(nullptr),
       encryptNew_(0),
+      formatLimits_(&kAnyArchiveLimits),
       refusal_(0),
       container_(container),
       containerOperationKind_(kOpDataFile),

@@ -5,6 +5,7 @@
 
 #include "archive/archive_byte_source.h"
 #include "archive/archive_catalog.h"
+#include "archive/archive_format_limits.h"
 #include "archive/codec/crc.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/text/file_name_string.h"
@@ -338,6 +339,9 @@ public:
     int32_t MappedNameCount() const { return mappedNames_; }
     int32_t EncryptsNewMembers() const { return encryptNew_; }
 
+    // What the format can hold (set by each format's constructor).
+    const ArchiveFormatLimits& FormatLimits() const { return *formatLimits_; }
+
     // Direct copies (the copy operation)
     // The member into target's path: 0 or a task error code; *found 0 when
     // the member does not exist. quiet: no reports during the call.
@@ -517,6 +521,7 @@ protected:
     CopyProgressDialog* progress_;     // set by the caller of a method
     RcString password_;
     int32_t encryptNew_;
+    const ArchiveFormatLimits* formatLimits_;
     int32_t refusal_;                  // a FileError forbidding changes, 0 none
     int32_t mappedNames_ = 0;          // see NoteMappedName
     FileStream* container_;

@@ -15,6 +15,24 @@ int ArchiveFileSystem::AllocateCompressor() { return 1; }
 
 void ArchiveFileSystem::FreeCompressor() {}
 
+// Why the archive's file could not be opened for writing, as a FileError:
+// the system's refusal of the reopening when it names one, else "drive is
+// not ready" (also for a file that the program itself still reads
+// elsewhere).
+static int32_t RefusedWriteCause(DWORD systemError) {
+    switch (systemError) {
+    case ERROR_ACCESS_DENIED:
+        return kFileErrAccessDenied;
+    case ERROR_WRITE_PROTECT:
+        return kFileErrWriteProtected;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return kFileErrSharingViolation;
+    default:
+        return kFileErrDriveNotReady;
+    }
+}
+
 int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
     if (modifyState_ == kModifyRefused) {
         ReportError(operation, kFileErrDriveNotReady);
@@ -37,17 +55,36 @@ int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
     // Writing makes the stream note a new time; a failed write-back puts the
     // old one back so that the untouched archive keeps it.
     stream->GetTimes(nullptr, &containerWriteTime_, nullptr);
+    // The drive's own retry questions would name the drive and then leave
+    // a refusal without its cause: the archive says both at once.
+    int32_t parentMode = kReportNothing;
+    if (parent_ != nullptr) {
+        parent_->Lock();
+        parentMode = parent_->GetErrorReportMode();
+        parent_->SetErrorReportMode(kReportNothing);
+        parent_->ForgetRefusal();
+        parent_->Unlock();
+    }
     SetTaskError(kErrNone);
     const int reopened = stream->ReopenForWriting();
     const int32_t error = TakeTaskError(0);
+    DWORD systemError = ERROR_SUCCESS;
+    if (parent_ != nullptr) {
+        parent_->Lock();
+        parent_->SetErrorReportMode(parentMode);
+        systemError = parent_->LastRefusal();
+        parent_->Unlock();
+    }
     if (reopened && error == kErrNone) {
         modifyState_ = kModifyPrepared;
         NoteChange();
         return 1;
     }
-    if (error == kErrFileOpenFailed) modifyState_ = kModifyRefused;
     FreeCompressor();
-    ReportError(operation, kFileErrDriveNotReady);
+    if (error == kErrFileOpenFailed) modifyState_ = kModifyRefused;
+    // Unless the file is lost for reading too, a later change tries again:
+    // the file may be writable by then.
+    ReportError(operation, modifyState_ == kModifyRefused ? kFileErrDriveNotReady : RefusedWriteCause(systemError));
     return 0;
 }
 

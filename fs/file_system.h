@@ -284,6 +284,11 @@ public:
     int32_t GetBusyCount() const { return busyCount_; }
     const RcString& RootPath() const { return rootPath_; }
 
+    // The system's error code of the last system call of this file system
+    // that failed (ERROR_SUCCESS when none has).
+    DWORD LastRefusal() const { return lastRefusal_; }
+    void ForgetRefusal() { lastRefusal_ = ERROR_SUCCESS; }
+
     // Shows a file-system error message according to the error-report mode.
     void ReportError(int operation, int error);
     // The same message with a reason of the text table (shown in every mode
@@ -297,6 +302,7 @@ public:
         for (;;) {
             SetTaskError(kErrNone);
             if (call()) return true;
+            lastRefusal_ = GetLastError();
             if (!AskRetryWin32Error(path, errorReportMode_, operation)) break;
         }
         if (TakeTaskError(0) == kErrRetryCancelled) SetTaskError(ownError);
@@ -314,6 +320,8 @@ protected:
     void DeleteAllListings();
 
     int32_t errorReportMode_;
+    // The system's error code of the last call RetrySystemCall saw fail.
+    DWORD lastRefusal_ = ERROR_SUCCESS;
     int32_t refCount_;
     int32_t deferredReleases_;
     TaskLock lock_;

@@ -23,6 +23,12 @@ constexpr int64_t kSmallestCompressed = 2;
 constexpr int64_t kArjMaxMemberSize = 0xFFFFFFFFll;
 constexpr int32_t kLargestModifier = 255;
 
+}  // namespace
+
+const ArchiveFormatLimits kArjFormatLimits = {"ARJ", 1, kArjMaxMemberSize, "4 GiB - 1 byte", 1};
+
+namespace {
+
 // The bytes handed to the encoder pass through here for their CRC-32.
 class Crc32Source : public UnpackedSource {
 public:

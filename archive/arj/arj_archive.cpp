@@ -88,6 +88,7 @@ ArjArchive::ArjArchive(const RcString& rootPath, FileStream* stream)
     // A header past arj's limit: the entry cannot be made there.
     headerRefusal_ = kFileErrCannotMake;
     kind_ = kFsKindArj;
+    formatLimits_ = &kArjFormatLimits;
     SetContainerOperationKind(kArjContainerOperationKind);
 }
 

@@ -31,6 +31,8 @@ constexpr uint8_t kArjNewVersion = 6;
 constexpr uint8_t kArjFileMinVersion = 1;
 constexpr uint8_t kArjDirectoryMinVersion = 3;
 
+extern const ArchiveFormatLimits kArjFormatLimits;
+
 class ArjEntry : public HeaderFirstEntry {
 public:
     ArjEntry(const uint8_t* raw, int32_t length);

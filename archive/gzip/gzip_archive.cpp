@@ -58,10 +58,14 @@ GzipEntry::~GzipEntry() {
     if (dataOffset < 0 && packedSize > 0) FreeSpool(SpoolOfDataOffset(dataOffset));
 }
 
+// The size field keeps the size modulo 4 GiB: any size can be stored.
+static const ArchiveFormatLimits kGzipFormatLimits = {"GZIP", 1, INT64_MAX, nullptr, 1};
+
 GzipArchive::GzipArchive(const RcString& rootPath, FileStream* stream)
     : DeflateCodecArchive(rootPath, stream), member_(nullptr), keptTail_(0) {
     separator_ = '/';
     kind_ = kFsKindGzip;
+    formatLimits_ = &kGzipFormatLimits;
     encryptNew_ = 0;
     SetContainerOperationKind(kGzipContainerOperationKind);
 }

@@ -21,6 +21,13 @@ constexpr int64_t kSmallestCompressed = 2;
 // The size fields hold 32 bits.
 constexpr int64_t kLhaMaxMemberSize = 0xFFFFFFFFll;
 
+}  // namespace
+
+// No cipher: the format has none.
+const ArchiveFormatLimits kLhaFormatLimits = {"LHA", 0, kLhaMaxMemberSize, "4 GiB - 1 byte", 1};
+
+namespace {
+
 class Lh5MemberEncoder : public MemberEncoder {
 public:
     explicit Lh5MemberEncoder(Lh5Encoder* encoder) : encoder_(encoder) {}

@@ -96,6 +96,7 @@ LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
       header_(static_cast<LhaHeader*>(MemAlloc(sizeof(LhaHeader)))),
       crc16_(0) {
     kind_ = kFsKindLha;
+    formatLimits_ = &kLhaFormatLimits;
     SetContainerOperationKind(kLhaContainerOperationKind);
 }
 

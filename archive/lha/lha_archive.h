@@ -21,6 +21,8 @@
 // lha_header_build.cpp (the byte-level reading and building, without
 // Windows).
 
+extern const ArchiveFormatLimits kLhaFormatLimits;
+
 class LhaEntry : public HeaderFirstEntry {
 public:
     LhaEntry(const uint8_t* raw, int32_t length);

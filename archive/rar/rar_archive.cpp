@@ -166,6 +166,8 @@ void RarEntry::CopyKeptBytes(const RarEntry& other) {
     extraLength = other.extraLength;
 }
 
+static const ArchiveFormatLimits kRarFormatLimits = {"RAR", 1, kRarMaxMemberSize, "4 GiB - 1 byte", 1};
+
 RarArchive::RarArchive(const RcString& rootPath, FileStream* stream)
     : HeaderFirstArchive(rootPath, stream, kRarWalkBufferBytes),
       mainHeader_(nullptr),
@@ -188,6 +190,7 @@ RarArchive::RarArchive(const RcString& rootPath, FileStream* stream)
     headerRefusal_ = kFileErrTooLargeForFormat;
     separator_ = kBackslash;
     kind_ = kFsKindRar;
+    formatLimits_ = &kRarFormatLimits;
     SetContainerOperationKind(kRarContainerOperationKind);
 }
 

@@ -142,6 +142,9 @@ TarEntry* TarArchive::FindStoredFile(const uint8_t* path, int32_t length) const 
     return nullptr;
 }
 
+// No cipher, also inside GZIP: the format has none.
+static const ArchiveFormatLimits kTarFormatLimits = {"TAR", 0, kTarMaxMemberSize, "8 GiB - 1 byte", 1};
+
 TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
     : DeflateCodecArchive(rootPath, stream),
       trailingCount_(0),
@@ -155,6 +158,7 @@ TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
       commitGzip_(nullptr) {
     separator_ = '/';
     kind_ = kFsKindTar;
+    formatLimits_ = &kTarFormatLimits;
     encryptNew_ = 0;
     SetContainerOperationKind(kTarContainerOperationKind);
 }

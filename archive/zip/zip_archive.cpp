@@ -9,6 +9,9 @@
 #include "fs/file_system_factory.h"
 #include "fs/containers/spool_store.h"
 
+// Names without a form in the OEM code page are stored as UTF-8.
+static const ArchiveFormatLimits kZipFormatLimits = {"ZIP", 1, kZipMaxValue32, "4 GiB - 2 bytes", 0};
+
 ZipArchive::ZipArchive(const RcString& rootPath, FileStream* stream)
     : DeflateCodecArchive(rootPath, stream),
       trailingCount_(0),
@@ -22,6 +25,7 @@ ZipArchive::ZipArchive(const RcString& rootPath, FileStream* stream)
       commitCount_(0) {
     separator_ = '/';
     kind_ = kFsKindZip;
+    formatLimits_ = &kZipFormatLimits;
     encryptNew_ = 0;
     SetContainerOperationKind(kZipContainerOperationKind);
 }

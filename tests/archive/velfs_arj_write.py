@@ -164,7 +164,7 @@ with open(huge, "wb") as f:
 before = open(packed, "rb").read()
 result = check.velfs(["a", check.win(packed), check.win(huge)], code=1)
 os.remove(huge)
-if "cannot hold" not in result.text or open(packed, "rb").read() != before:
+if "the ARJ format holds files of at most 4 GiB - 1 byte" not in result.text or open(packed, "rb").read() != before:
     fail("adding 4 GiB was not refused cleanly:\n" + result.text)
 
 # A commit onto a nearly full FAT12 image leaves the old archive intact.

@@ -187,7 +187,7 @@ with open(huge, "wb") as f:
     f.truncate(1 << 32)
 result = check.velfs(["a", check.win(archive), check.win(huge)], code=1)
 os.remove(huge)
-if "cannot hold" not in result.text:
+if "the LHA format holds files of at most 4 GiB - 1 byte" not in result.text:
     fail("adding 4 GiB: %s" % result.text)
 with open(archive, "rb") as f:
     if f.read() != before:

@@ -103,7 +103,7 @@ with open(huge, "wb") as f:
     f.truncate(1 << 32)
 result = check.velfs(["a", check.win(archive), check.win(huge)], code=1)
 os.remove(huge)
-if "cannot hold" not in result.text or read(archive) != before:
+if "the RAR format holds files of at most 4 GiB - 1 byte" not in result.text or read(archive) != before:
     fail("adding 4 GiB: expected a refusal that leaves the archive, got\n" + result.text)
 
 # Directories: made, renamed with everything below them, removed.

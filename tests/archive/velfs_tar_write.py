@@ -201,7 +201,7 @@ if os.stat(huge).st_blocks * 512 > 1 << 20:
 small = check.path("small.tar")
 shutil.copyfile(original, small)
 result = check.velfs(["a", check.win(small), check.win(huge)], code=1)
-if "cannot hold" not in result.text:
+if "the TAR format holds files of at most 8 GiB - 1 byte" not in result.text:
     fail("adding 8 GiB: %s" % result.text)
 if open(small, "rb").read() != open(original, "rb").read():
     fail("the refused 8 GiB file changed the archive")

@@ -172,9 +172,11 @@ void ApplyVelfsPassword(const VelfsPath& path);
 // the archive it holds. 0 after a failure report.
 int OpenVelfsArchive(const char* command, const char* typed, int create, VelfsPath* archive);
 // With -p, for a path that names a self-extracting program (an .exe file,
-// or a place inside one): its stub cannot decrypt, so nothing encrypted may
-// be written into it. 1 after the failure line; 0 when writing may go on.
-int VelfsRefusesEncryptedProgram(const char* command, const VelfsPath& path);
+// or a place inside one), whose stub cannot decrypt, or a place in an
+// archive whose format has no cipher (its members would be stored in the
+// clear): nothing may be written into it. 1 after the failure line; 0 when
+// writing may go on.
+int VelfsRefusesPassword(const char* command, const VelfsPath& path);
 // Why the new container that the last opening asked for was not made, when
 // velfs knows better than the layer's "not found" (cancelled, no stub); null
 // otherwise. Taken once.

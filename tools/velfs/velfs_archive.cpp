@@ -28,6 +28,9 @@ namespace {
 constexpr int32_t kArchiveKinds = kFsKindZip | kFsKindArj | kFsKindRar | kFsKindLha | kFsKindTar | kFsKindGzip;
 
 const char* g_Password = nullptr;
+// The archive file this run made for a, while nothing was stored in it; it
+// is removed after the layer's shutdown when the run failed.
+char g_MadeArchive[MAX_PATH] = "";
 int32_t g_ArchiveFailures = 0;
 void (*g_ShowArchiveMessage)(const RcString& text, int buttonTextId) = nullptr;
 
@@ -118,6 +121,7 @@ const char* MendedNameReason(const char* done) {
 struct ExtractRun {
     const char* command;
     ArchiveFileSystem* archive;
+    int targetFull;  // a member found no room: the rest would not either
 };
 
 int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targetDirectory, const char* name) {
@@ -127,6 +131,7 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
         return VelfsFail(run.command, source.full.CStr(), nullptr, kErrEntryNotFound);
     }
     const int32_t attributes = entry->attributes;
+    const int64_t size = entry->size;
     delete entry;
     VelfsPath target;
     if (!OpenChild(run.command, targetDirectory, name, &target)) return kVelfsFailed;
@@ -150,6 +155,14 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
         if (target.Stat(nullptr) == kVelfsFile) {
             VelfsRemoveTree(run.command, target.fileSystem, target.inner, target.full, 0);
         }
+        // A write that failed for want of room: the target's disk is full
+        // (with the partial member gone, its space is free again).
+        if (error == kErrWriteFailed && MeasureFreeSpace(target.fileSystem) < static_cast<uint64_t>(size)) {
+            run.targetFull = 1;
+            char reason[120];
+            snprintf(reason, sizeof reason, "%s; nothing more is extracted", VelfsErrorText(kErrDiskFull));
+            return VelfsFail(run.command, target.full.CStr(), reason, kErrDiskFull);
+        }
         return VelfsFail(run.command, source.full.CStr(), nullptr, error);
     }
     if (!safe) return VelfsFail(run.command, source.full.CStr(), MendedNameReason("extracted"), 0);
@@ -167,6 +180,7 @@ int ExtractTree(ExtractRun& run, VelfsPath& source, VelfsPath& target, int depth
 int ExtractChild(void* context, VelfsPath& source, const RcString& name, bool isDirectory, int depth) {
     ExtractLevel& level = *static_cast<ExtractLevel*>(context);
     ExtractRun& run = *level.run;
+    if (run.targetFull) return kVelfsFailed;
     if (!isDirectory) return ExtractFile(run, source, *level.target, name.CStr());
     VelfsPath target;
     if (!OpenChild(run.command, *level.target, name.CStr(), &target)) return kVelfsFailed;
@@ -189,7 +203,38 @@ struct AddRun {
     const char* command;
     ArchiveFileSystem* archive;
     RcString containerFile;  // the archive's own file, never added to itself
+    int32_t stored;          // files and directories the run put into it
+    int refused;             // the archive refused every change: stop
 };
+
+// The first character of an ANSI name that has no form in the OEM code
+// page (it would come back as another one), or 0 when every one has.
+char FirstCharacterWithoutOemForm(const char* name) {
+    for (const char* at = name; *at; ++at) {
+        char ansi[2] = {*at, 0};
+        char oem[2] = {0, 0};
+        char back[2] = {0, 0};
+        CharToOemBuffA(ansi, oem, 1);
+        OemToCharBuffA(oem, back, 1);
+        if (back[0] != ansi[0]) return *at;
+    }
+    return 0;
+}
+
+// 1 after a failure line when the format cannot store the name as it is;
+// 0 when it can.
+int RefusesMemberName(AddRun& run, const VelfsPath& source, const char* name) {
+    const ArchiveFormatLimits& limits = run.archive->FormatLimits();
+    const char lost = limits.oemNames ? FirstCharacterWithoutOemForm(name) : 0;
+    if (lost == 0) return 0;
+    char reason[200];
+    snprintf(reason, sizeof reason,
+             "the name cannot be stored in the %s format: its character '%c' has no form in the code page the "
+             "format stores names in (OEM %u); nothing was added",
+             limits.name, lost, GetOEMCP());
+    VelfsFail(run.command, source.full.CStr(), reason, 0);
+    return 1;
+}
 
 int AddFile(AddRun& run, VelfsPath& source, const VelfsPath& member) {
     if (lstrcmpiA(source.full.CStr(), run.containerFile.CStr()) == 0) return kVelfsOk;
@@ -197,6 +242,16 @@ int AddFile(AddRun& run, VelfsPath& source, const VelfsPath& member) {
     if (VelfsKindOf(source.fileSystem, source.inner, &entry) != kVelfsFile) {
         delete entry;
         return VelfsFail(run.command, source.full.CStr(), nullptr, kErrEntryNotFound);
+    }
+    const ArchiveFormatLimits& limits = run.archive->FormatLimits();
+    if (entry->size > limits.largestMember) {
+        char reason[200];
+        snprintf(reason, sizeof reason,
+                 "the %s format holds files of at most %s (%lld bytes); this one has %lld bytes; nothing was added",
+                 limits.name, limits.largestMemberText, static_cast<long long>(limits.largestMember),
+                 static_cast<long long>(entry->size));
+        delete entry;
+        return VelfsFail(run.command, source.full.CStr(), reason, 0);
     }
     if (VelfsKindOf(member.fileSystem, member.inner, nullptr) == kVelfsDirectory) {
         delete entry;
@@ -210,7 +265,15 @@ int AddFile(AddRun& run, VelfsPath& source, const VelfsPath& member) {
     TakeTaskError(1);
     run.archive->Unlock();
     delete entry;
+    if (error == kErrWriteFailed && !opened) {
+        // The archive refused the change before the source was opened: its
+        // message said why; the rest would be refused alike.
+        run.refused = 1;
+        return VelfsFail(run.command, run.containerFile.CStr(), "the archive cannot be changed; nothing was added",
+                         0);
+    }
     if (error != kErrNone) return VelfsFail(run.command, opened ? member.full.CStr() : source.full.CStr(), nullptr, error);
+    ++run.stored;
     return kVelfsOk;
 }
 
@@ -236,10 +299,15 @@ int AddTree(AddRun& run, VelfsPath& source, VelfsPath& member, int depth) {
 // Adds the file or tree source under its own name into the archive
 // directory memberDirectory.
 int AddPath(AddRun& run, VelfsPath& source, VelfsPath& memberDirectory, int depth) {
+    if (run.refused) return kVelfsFailed;
     RcString name = source.Name();
     if (name.IsEmpty()) {
         name.Release();
         return VelfsFail(run.command, source.full.CStr(), "a root cannot be added; name its entries", 0);
+    }
+    if (RefusesMemberName(run, source, name.CStr())) {
+        name.Release();
+        return kVelfsFailed;
     }
     VelfsPath member;
     const int opened = OpenChild(run.command, memberDirectory, name.CStr(), &member);
@@ -250,7 +318,10 @@ int AddPath(AddRun& run, VelfsPath& source, VelfsPath& memberDirectory, int dept
     if (kind == kVelfsFile) return AddFile(run, source, member);
     const int32_t existing = member.Stat(nullptr);
     if (existing == kVelfsFile) return VelfsFail(run.command, member.full.CStr(), "a file is in the way", 0);
-    if (existing == kVelfsMissing && VelfsCreateDirectory(run.command, member) != kVelfsOk) return kVelfsFailed;
+    if (existing == kVelfsMissing) {
+        if (VelfsCreateDirectory(run.command, member) != kVelfsOk) return kVelfsFailed;
+        ++run.stored;
+    }
     return AddTree(run, source, member, depth);
 }
 
@@ -355,7 +426,11 @@ void InstallVelfsArchives() {
     }
 }
 
-void StopVelfsArchives() { ShutdownSpoolStore(); }
+void StopVelfsArchives() {
+    ShutdownSpoolStore();
+    if (g_MadeArchive[0] != 0) DeleteFileA(g_MadeArchive);
+    g_MadeArchive[0] = 0;
+}
 
 int32_t VelfsArchiveFailures() { return g_ArchiveFailures; }
 
@@ -377,18 +452,27 @@ void ApplyVelfsPassword(const VelfsPath& path) {
     password.Release();
 }
 
-int VelfsRefusesEncryptedProgram(const char* command, const VelfsPath& path) {
-    if (g_Password == nullptr || !NamesSelfExtractingProgram(path)) return 0;
-    VelfsFail(command, path.full.CStr(),
-              "a self-extracting program cannot hold encrypted members (its stub cannot decrypt them); "
-              "nothing was written",
-              0);
+int VelfsRefusesPassword(const char* command, const VelfsPath& path) {
+    if (g_Password == nullptr) return 0;
+    if (NamesSelfExtractingProgram(path)) {
+        VelfsFail(command, path.full.CStr(),
+                  "a self-extracting program cannot hold encrypted members (its stub cannot decrypt them); "
+                  "nothing was written",
+                  0);
+        return 1;
+    }
+    ArchiveFileSystem* archive = VelfsArchiveOf(path);
+    if (archive == nullptr || archive->FormatLimits().encrypts) return 0;
+    char reason[120];
+    snprintf(reason, sizeof reason, "the %s format cannot encrypt members (-p); nothing was written",
+             archive->FormatLimits().name);
+    VelfsFail(command, path.full.CStr(), reason, 0);
     return 1;
 }
 
 int OpenVelfsArchive(const char* command, const char* typed, int create, VelfsPath* archive) {
     if (!archive->Open(command, typed)) return 0;
-    if (create && VelfsRefusesEncryptedProgram(command, *archive)) return 0;
+    if (create && VelfsRefusesPassword(command, *archive)) return 0;
     if (VelfsArchiveOf(*archive)) return 1;
     const int32_t kind = archive->Stat(nullptr);
     if (kind == kVelfsDirectory || (kind == kVelfsMissing && !create)) {
@@ -398,6 +482,10 @@ int OpenVelfsArchive(const char* command, const char* typed, int create, VelfsPa
     }
     // The file's own root: a missing one is made as an empty archive of the
     // kind its name says.
+    // Only a file of a drive is removed again (not one inside a container).
+    const char* file = archive->full.CStr();
+    const bool onDrive = archive->full.GetLength() < MAX_PATH && file[1] == ':' && !strchr(file + 2, ':');
+    if (kind == kVelfsMissing && onDrive) lstrcpynA(g_MadeArchive, file, MAX_PATH);
     RcString root = ConcatStrCStr(archive->full, ":");
     const int opened = archive->OpenCanonical(command, root, kind == kVelfsMissing ? 0 : kCreateNever);
     root.Release();
@@ -432,7 +520,7 @@ int VelfsExtract(const VelfsArgs& args) {
     const int32_t targetKind = target.Stat(nullptr);
     if (targetKind == kVelfsFile) return VelfsFail(args.command, target.full.CStr(), "not a directory", 0);
     if (targetKind == kVelfsMissing && VelfsCreateDirectory(args.command, target) != kVelfsOk) return kVelfsFailed;
-    ExtractRun run = {args.command, VelfsArchiveOf(source)};
+    ExtractRun run = {args.command, VelfsArchiveOf(source), 0};
     int result;
     if (source.Stat(nullptr) == kVelfsFile) {
         RcString name = source.Name();
@@ -452,16 +540,20 @@ int VelfsAdd(const VelfsArgs& args) {
         return VelfsFail(args.command, archive.full.CStr(), "not a directory of the archive", 0);
     }
     RcString root = archive.fileSystem->GetRootPath();
-    AddRun run = {args.command, VelfsArchiveOf(archive), root.Mid(0, root.GetLength() > 0 ? root.GetLength() - 1 : 0)};
+    AddRun run = {args.command, VelfsArchiveOf(archive), root.Mid(0, root.GetLength() > 0 ? root.GetLength() - 1 : 0),
+                  0, 0};
     root.Release();
     int result = kVelfsOk;
-    for (int i = 1; i < args.count; ++i) {
+    if (VelfsRefusesPassword(args.command, archive)) result = kVelfsFailed;
+    for (int i = 1; i < args.count && result == kVelfsOk; ++i) {
         VelfsPath source;
         if (!source.Open(args.command, args.operands[i]) || AddPath(run, source, archive, 0) != kVelfsOk) {
             result = kVelfsFailed;
         }
     }
     run.containerFile.Release();
+    // A refused run leaves no empty archive of its own behind.
+    if (result == kVelfsOk || run.stored > 0) g_MadeArchive[0] = 0;
     return result;
 }
 

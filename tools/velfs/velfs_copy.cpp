@@ -416,9 +416,10 @@ int CopyOrMove(const VelfsArgs& args, int move) {
         if (mapped) targetPattern.Release();
         return kVelfsFailed;
     }
-    // Members copied into a self-extracting program with -p would be
-    // encrypted, which its stub cannot extract.
-    if (VelfsArchiveOf(target) && VelfsRefusesEncryptedProgram(args.command, target)) {
+    // Members copied with -p into a self-extracting program would be
+    // encrypted, which its stub cannot extract; a format without a cipher
+    // would store them in the clear.
+    if (VelfsArchiveOf(target) && VelfsRefusesPassword(args.command, target)) {
         if (mapped) targetPattern.Release();
         return kVelfsFailed;
     }
