@@ -26,6 +26,10 @@ struct HostileEntryName {
     std::string sfxPath;
     // The converter's output name when it is not name (or "_").
     std::string corvex;
+
+    HostileEntryName(std::string stored_, std::string name_, std::string zipPath_, std::string sfxPath_,
+                     std::string corvex_ = std::string())
+        : stored(stored_), name(name_), zipPath(zipPath_), sfxPath(sfxPath_), corvex(corvex_) {}
 };
 
 inline const HostileEntryName* HostileEntryNames(int* count) {
