@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "foundation/text/char_tables.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/paths/paths.h"
@@ -62,25 +61,9 @@ FileNameString MakeAnsiEntryDisplayName(const RcString& ansi, int32_t* changedFo
     if (ansi.IsEmpty()) return NoName();
     RcString text;
     text.InitCopy(ansi);
-    text.MakeUnique();
-    int32_t replaced = 0;
-    for (int32_t i = 0; i < text.length; ++i) {
-        if (!IsLongNameChar(static_cast<uint8_t>(text.text[i]))) {
-            text.text[i] = '_';
-            replaced = 1;
-        }
-    }
-    int32_t kept = text.length;
-    while (kept > 0 && (text.text[kept - 1] == ' ' || text.text[kept - 1] == '.')) --kept;
-    if (kept != text.length) {
-        RcString cut = text.Mid(0, kept);
-        text.Release();
-        text = cut;
-    }
-    const int32_t verdict = text.IsEmpty() ? kEntryNameRefused : CheckEntryName(&text);
-    // A character replaced changes the name a member is extracted under as
-    // much as a device name does.
-    if ((verdict != kEntryNameAccepted || replaced) && changedForSafety != nullptr) *changedForSafety = 1;
+    const int32_t verdict = CheckEntryName(&text);
+    // Any change moves the name a member is extracted under.
+    if (verdict != kEntryNameAccepted && changedForSafety != nullptr) *changedForSafety = 1;
     if (verdict == kEntryNameRefused) {
         text.Release();
         return NoName();

@@ -727,6 +727,25 @@ def menu_text_seeds():
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 
+def entry_name_seeds():
+    """Stored names that try to climb, name a drive or a device, or carry
+    bytes no name holds, behind the room byte (1: a device name's '_'
+    fits)."""
+    names = [
+        ("plain", 1, b"docs/readme.txt"),
+        ("climbing", 1, b"../a/../../evil.txt"),
+        ("backslash-climbing", 0, b"..\\..\\x"),
+        ("absolute-drive", 1, b"C:/d:\\x/./y/"),
+        ("drive-behind-dropped", 1, b"./../c:C:x"),
+        ("devices", 1, b"CON/nul.txt/Com1.log/LPT\xb9 .x/clock$"),
+        ("device-no-room", 0, b"aux"),
+        ("dots-and-blanks", 1, b"name. /. . /.../a..b/ x "),
+        ("unsafe-bytes", 1, b"tab\there\x1b]2;x\x7f|q?*<>\":stream"),
+        ("empty", 1, b""),
+    ]
+    return [(name, bytes([room]) + data, MADE_HERE) for name, room, data in names]
+
+
 def icon_cache_seeds():
     """Icon cache files: count, index of (id, offset, hash), then blocks of
     width, height, colour and mask bytes."""
@@ -925,6 +944,7 @@ SEEDERS = [
     ("rar_headers_fuzz", rar_headers_seeds),
     ("gzip_header_fuzz", gzip_seeds),
     ("menu_text_fuzz", menu_text_seeds),
+    ("entry_name_fuzz", entry_name_seeds),
     ("tgz_probe_fuzz", tgz_probe_seeds),
     ("help_directory_fuzz", help_directory_seeds),
     ("help_system_fuzz", help_system_seeds),

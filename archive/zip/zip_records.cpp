@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/paths/entry_name_rule.h"
+
 bool ParseZipLocalHeader(const uint8_t* b, int32_t count, ZipLocalHeader* out) {
     if (count < kZipLocalHeaderSize || ReadLe32(b) != kZipLocalSignature) return false;
     out->versionNeeded = ReadLe16(b + 4);
@@ -228,32 +230,4 @@ int32_t ConfineDirectoryPart(uint8_t* path, int32_t split, int32_t total, bool* 
     return kept;
 }
 
-int32_t ConfineZipName(uint8_t* name, int32_t length) {
-    if (length <= 0) return 0;
-    bool directory = name[length - 1] == '/';
-    int32_t out = 0;
-    int32_t i = 0;
-    while (i < length) {
-        int32_t end = i;
-        while (end < length && name[end] != '/') ++end;
-        // A drive letter in front of what is kept ("C:", "C:/...", also
-        // behind dropped parts as in "../C:x", and repeated) names another
-        // place.
-        int32_t from = i;
-        while (out == 0 && end - from >= 2 && name[from + 1] == ':' &&
-               ((name[from] >= 'A' && name[from] <= 'Z') || (name[from] >= 'a' && name[from] <= 'z'))) {
-            from += 2;
-        }
-        const int32_t part = end - from;
-        const bool dropped = part == 0 || (part == 1 && name[from] == '.') ||
-                             (part == 2 && name[from] == '.' && name[from + 1] == '.');
-        if (!dropped) {
-            if (out != 0) name[out++] = '/';
-            for (int32_t k = 0; k < part; ++k) name[out++] = name[from + k];
-        }
-        i = end + 1;
-    }
-    if (out == 0) return 0;
-    if (directory) name[out++] = '/';
-    return out;
-}
+int32_t ConfineZipName(uint8_t* name, int32_t length) { return ConfineEntryPath(name, length); }

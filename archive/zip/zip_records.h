@@ -182,10 +182,11 @@ void NormaliseZipSeparators(uint8_t* name, int32_t length);
 // Length of the directory part: up to and including the last '/' before
 // the name's last byte (so "a/b/" gives 2), 0 when there is none.
 int32_t ZipNamePrefixLength(const uint8_t* name, int32_t length);
-// Makes a stored name safe to extract, in place: a drive ("C:") or any
-// leading '/', empty, "." and ".." components are removed, so that the
-// name stays below the directory it is extracted into. A trailing '/' (a
-// directory) is kept. Returns the new length; 0 when nothing is left.
+// Makes a stored name safe to extract, in place, by the shared entry-name
+// rule's ConfineEntryPath: a drive ("C:") or any leading '/', empty, "."
+// and ".." components are removed, so that the name stays below the
+// directory it is extracted into. A trailing '/' (a directory) is kept.
+// Returns the new length; 0 when nothing is left.
 int32_t ConfineZipName(uint8_t* name, int32_t length);
 // A path whose first split bytes are its directory part ('/' separators,
 // ending in '/') and whose name follows, up to total: the directory part

@@ -3,21 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/paths/device_names.h"
+#include "foundation/paths/entry_name_rule.h"
 
 namespace {
-
-constexpr char kMapped = '_';
-
-bool IsUnsafeNameChar(uint8_t c) {
-    if (c < 0x20 || c == 0x7F) return true;
-    switch (c) {
-    case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-        return true;
-    default:
-        return false;
-    }
-}
 
 void CopyCut(const char* text, size_t length, char* out, uint32_t capacity) {
     if (length >= capacity) length = capacity - 1;
@@ -55,25 +43,13 @@ void RtfFileName(const OutputNames& names, bool splitRtf, uint32_t number, char*
 }
 
 void SafeOutputName(const char* name, char* out, uint32_t capacity) {
-    // One byte is kept for the '_' before a device name.
-    CopyCut(name, strlen(name), out + 1, capacity - 1);
-    char* text = out + 1;
-    size_t length = strlen(text);
-    for (size_t i = 0; i < length; ++i) {
-        if (IsUnsafeNameChar(static_cast<uint8_t>(text[i])))
-            text[i] = kMapped;
-        else if (text[i] == '.' && i + 1 < length && text[i + 1] == '.')
-            text[i] = text[i + 1] = kMapped;
-    }
-    for (size_t i = length; i > 0 && (text[i - 1] == '.' || text[i - 1] == ' '); --i)
-        text[i - 1] = kMapped;
-    if (length == 0) {
-        text[0] = kMapped;
-        text[1] = '\0';
+    // The name is cut first so that the rule's '_' before a device name
+    // still fits with the NUL.
+    CopyCut(name, strlen(name), out, capacity - 1);
+    int32_t length = MendEntryName(out, static_cast<int32_t>(strlen(out)), static_cast<int32_t>(capacity - 1), nullptr);
+    if (length == kEntryNameNone) {
+        out[0] = '_';
         length = 1;
     }
-    if (IsDeviceName(text, static_cast<int32_t>(length)))
-        out[0] = kMapped;
-    else
-        memmove(out, text, length + 1);
+    out[length] = '\0';
 }

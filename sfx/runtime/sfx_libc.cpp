@@ -47,7 +47,7 @@ size_t strlen(const char* text) {
     return n;
 }
 
-// IsLongNameChar of the character tables looks its character up this way.
+// IsShortNameChar of the character tables looks its character up this way.
 char* strchr(const char* text, int c) {
     for (;; ++text) {
         if (*text == static_cast<char>(c)) return const_cast<char*>(text);

@@ -1,7 +1,6 @@
 #include "sfx/runtime/sfx_output.h"
 
-#include "foundation/paths/device_names.h"
-#include "foundation/text/char_tables.h"
+#include "foundation/paths/entry_name_rule.h"
 #include "fs/native/short_alias_rule.h"
 #include "sfx/runtime/sfx_dialogs.h"
 #include "sfx/runtime/sfx_resource_ids.h"
@@ -11,9 +10,10 @@ namespace {
 
 constexpr char kPathSeparator = '\\';
 constexpr char kNameSeparator = '/';
-constexpr char kDevicePrefix = '_';
 constexpr char kReplacement = '_';
-// What an empty component, "." and ".." become: a name, not a text of the UI.
+// What a component of which the rule leaves nothing (" . ") and a path of
+// which confinement leaves nothing ("../") become: a name, not a text of
+// the UI.
 constexpr char kNoName[] = "NONAME";
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE;
@@ -67,26 +67,16 @@ int32_t ToAnsi(const uint8_t* text, int32_t length, int32_t charset, char* out, 
     return count;
 }
 
-// Makes one converted component a safe long name in place; its new length
-// (at most capacity: a device name gets a leading '_').
+// Makes one converted component a safe name in place by the shared rule;
+// its new length, which passes capacity when the device name's '_' does
+// not fit (text holds capacity + 1 bytes).
 int32_t MendComponent(char* text, int32_t length, int32_t capacity) {
-    for (int32_t i = 0; i < length; ++i) {
-        if (!IsLongNameChar(static_cast<uint8_t>(text[i]))) text[i] = kReplacement;
-    }
-    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '.')) --length;
-    if (length == 0) {
-        const int32_t n = sizeof kNoName - 1;
-        if (n > capacity) return capacity + 1;
-        for (int32_t i = 0; i < n; ++i) text[i] = kNoName[i];
-        return n;
-    }
-    if (IsDeviceName(text, length)) {
-        if (length + 1 > capacity) return capacity + 1;
-        for (int32_t i = length; i > 0; --i) text[i] = text[i - 1];
-        text[0] = kDevicePrefix;
-        ++length;
-    }
-    return length;
+    const int32_t n = MendEntryName(text, length, capacity + 1, nullptr);
+    if (n != kEntryNameNone) return n;
+    const int32_t stand = sizeof kNoName - 1;
+    if (stand > capacity) return capacity + 1;
+    for (int32_t i = 0; i < stand; ++i) text[i] = kNoName[i];
+    return stand;
 }
 
 bool IsDirectory(const char* path) {
@@ -108,8 +98,9 @@ int32_t FirstMakeable(const char* path, int32_t length) {
 
 }  // namespace
 
-char* SfxBuildTargetPath(const uint8_t* name, int32_t length, int32_t charset) {
+char* SfxBuildTargetPath(uint8_t* name, int32_t length, int32_t charset) {
     char path[kSfxPathBytes + 1];
+    length = ConfineEntryPath(name, length);
     int32_t used = g_Sfx->targetLen;
     for (int32_t i = 0; i < used; ++i) path[i] = g_Sfx->targetDir[i];
     if (length > 0 && name[length - 1] == kNameSeparator) --length;

@@ -11,10 +11,12 @@ enum SfxNameCharset : int32_t {
     kSfxNameUtf8 = 1,  // the stored bytes are UTF-8 (converted to ANSI)
 };
 
-// targetDir followed by the name's '/'-separated components, each made a
-// safe long name, joined with '\'. Null when the path would pass 259
+// targetDir followed by the name's '/'-separated components, joined with
+// '\', by the shared entry-name rule: the name is confined in place first
+// (drives, leading '/', empty, "." and ".." parts dropped), then each
+// component is made a safe name. Null when the path would pass 259
 // characters or memory is short. The caller frees it (SfxFree).
-char* SfxBuildTargetPath(const uint8_t* name, int32_t length, int32_t charset);
+char* SfxBuildTargetPath(uint8_t* name, int32_t length, int32_t charset);
 
 // Makes the directory path (parentOnly: only those above its last
 // component; probeOnly: makes nothing and leaves the current directory at

@@ -16,6 +16,7 @@
 #include "foundation/memory/memory_layout.h"
 #include "fs/listing/dir_entry.h"
 #include "tests/archive/support/archive_fixture.h"
+#include "tests/support/hostile_entry_names.h"
 
 uint32_t FakeClock::now = 0;
 
@@ -67,6 +68,23 @@ TEST_F(CatalogTest, StoredNamesBecomeSafeDisplayNames) {
         {"", noName},
     };
     for (const NameCase& c : cases) EXPECT_EQ(DisplayOf(c.raw), c.shown) << "raw '" << c.raw << "'";
+}
+
+TEST_F(CatalogTest, HostileNamesBecomeTheSharedRulesNames) {
+    const std::string noName = Str(GetText(326));
+    int count = 0;
+    const HostileEntryName* names = HostileEntryNames(&count);
+    for (int i = 0; i < count; ++i) {
+        const HostileEntryName& c = names[i];
+        int32_t changed = -1;
+        Text stored(c.stored);
+        FileNameString name = MakeAnsiEntryDisplayName(stored, &changed);
+        EXPECT_EQ(c.name == kNoSafeName ? noName : c.name, Str(name)) << "'" << c.stored << "'";
+        // An empty stored name has nothing to change: it is shown by its
+        // stand-in alone.
+        EXPECT_EQ(c.name != c.stored && !c.stored.empty() ? 1 : 0, changed) << "'" << c.stored << "'";
+        name.Release();
+    }
 }
 
 TEST_F(CatalogTest, ClashingNamesGetACounterInBase36) {

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <string>
 
+#include "archive/zip/zip_walk.h"
+#include "tests/support/hostile_entry_names.h"
+
 namespace {
 
 // A local header of "hello.txt": stored, 6 bytes, 28 bytes of extra field.
@@ -192,6 +195,18 @@ TEST(ZipRecords, NamesAreConfinedBelowTheTarget) {
         NormaliseZipSeparators(reinterpret_cast<uint8_t*>(&name[0]), int32_t(name.size()));
         const int32_t length = ConfineZipName(reinterpret_cast<uint8_t*>(&name[0]), int32_t(name.size()));
         EXPECT_EQ(std::string(c.out), name.substr(0, size_t(length))) << c.in;
+    }
+}
+
+TEST(ZipRecords, HostileNamesAreCleanedByTheSharedRule) {
+    int count = 0;
+    const HostileEntryName* names = HostileEntryNames(&count);
+    for (int i = 0; i < count; ++i) {
+        std::string name = names[i].stored.empty() ? std::string(1, '\0') : names[i].stored;
+        const int32_t stored = static_cast<int32_t>(names[i].stored.size());
+        bool confined = false;
+        const int32_t length = CleanZipName(reinterpret_cast<uint8_t*>(&name[0]), stored, &confined);
+        EXPECT_EQ(names[i].zipPath, name.substr(0, size_t(length))) << "'" << names[i].stored << "'";
     }
 }
 

@@ -42,7 +42,7 @@ struct HostileName {
 
 const HostileName kHostile[] = {
     {"..\\..\\x", "______x"}, {"C:\\x", "C__x"}, {"\\x", "_x"},      {"CON", "_CON"},
-    {"a/b", "a_b"},           {"..", "__"},     {"nul.txt", "_nul.txt"}, {"|bm..\\x", "bm___x.SHG"},
+    {"a/b", "a_b"},           {"..", "_"},      {"nul.txt", "_nul.txt"}, {"|bm..\\x", "bm___x.SHG"},
 };
 
 bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {

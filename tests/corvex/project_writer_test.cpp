@@ -9,7 +9,8 @@
 
 #include "corvex/writer/help_project.h"
 #include "corvex/writer/output_names.h"
-#include "foundation/paths/device_names.h"
+#include "foundation/paths/entry_name_rule.h"
+#include "tests/support/hostile_entry_names.h"
 
 namespace {
 
@@ -29,12 +30,12 @@ const SafeNameCase kSafeNames[] = {
     {"CON", "_CON"},
     {"con.txt", "_con.txt"},
     {"LPT1.dat", "_LPT1.dat"},
-    {"NUL ", "NUL_"},
+    {"NUL ", "_NUL"},
     {"COM10", "COM10"},
-    {"..", "__"},
+    {"..", "_"},
     {".", "_"},
     {"a..b", "a__b"},
-    {"x.", "x_"},
+    {"x.", "x"},
     {"", "_"},
     {"line\r\nbreak", "line__break"},
     {"what?*<>|\"", "what______"},
@@ -49,6 +50,20 @@ TEST(SafeOutputName, MapsNamesThatWouldLeaveTheDirectoryOrOpenADevice) {
         EXPECT_EQ(std::string::npos, text.find_first_of("\\/:")) << safe;
         EXPECT_EQ(std::string::npos, text.find("..")) << safe;
         EXPECT_FALSE(IsDeviceName(safe, static_cast<int32_t>(strlen(safe)))) << safe;
+    }
+}
+
+TEST(SafeOutputName, HostileNamesBecomeTheSharedRulesNames) {
+    int count = 0;
+    const HostileEntryName* names = HostileEntryNames(&count);
+    for (int i = 0; i < count; ++i) {
+        const HostileEntryName& c = names[i];
+        // A name from the help file ends at its first NUL.
+        if (c.stored.find('\0') != std::string::npos) continue;
+        char safe[kMaxOutputName];
+        SafeOutputName(c.stored.c_str(), safe, sizeof safe);
+        const std::string expected = !c.corvex.empty() ? c.corvex : c.name == kNoSafeName ? "_" : c.name;
+        EXPECT_EQ(expected, safe) << "'" << c.stored << "'";
     }
 }
 

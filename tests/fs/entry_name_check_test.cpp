@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/hostile_entry_names.h"
 #include "tests/support/string_helpers.h"
 
 namespace {
@@ -45,15 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"..", kEntryNameRefused, ""},
                     NameCase{"...", kEntryNameRefused, ""},
                     NameCase{". .", kEntryNameRefused, ""},
-                    NameCase{"..\\x", kEntryNameMapped, ".._x"},
-                    NameCase{"../x", kEntryNameMapped, ".._x"},
+                    NameCase{"..\\x", kEntryNameMapped, "___x"},
+                    NameCase{"../x", kEntryNameMapped, "___x"},
                     NameCase{"C:x", kEntryNameMapped, "C_x"},
                     NameCase{"a:b", kEntryNameMapped, "a_b"},
                     NameCase{"\\", kEntryNameMapped, "_"},
                     NameCase{"tab\there", kEntryNameMapped, "tab_here"},
                     NameCase{"star*?\"<>|", kEntryNameMapped, "star______"},
-                    NameCase{"name.", kEntryNameMapped, "name_"},
-                    NameCase{"name ", kEntryNameMapped, "name_"},
+                    NameCase{"name.", kEntryNameMapped, "name", kEntryNameRefused},
+                    NameCase{"name ", kEntryNameMapped, "name", kEntryNameRefused},
+                    NameCase{"a..b", kEntryNameMapped, "a__b"},
                     NameCase{"CON", kEntryNameMapped, "_CON", kEntryNameRefused},
                     NameCase{"nul.txt", kEntryNameMapped, "_nul.txt", kEntryNameRefused},
                     NameCase{"com1", kEntryNameMapped, "_com1", kEntryNameRefused},
@@ -67,5 +69,23 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"lPt\xB3 .x", kEntryNameMapped, "_lPt\xB3 .x", kEntryNameRefused},
                     NameCase{"COM\xB9\xB2", kEntryNameAccepted, "COM\xB9\xB2"},
                     NameCase{"LPT\xBC", kEntryNameAccepted, "LPT\xBC"}));
+
+TEST(EntryNameCheck, HostileNamesBecomeTheSharedRulesNames) {
+    int count = 0;
+    const HostileEntryName* names = HostileEntryNames(&count);
+    for (int i = 0; i < count; ++i) {
+        const HostileEntryName& c = names[i];
+        RcString name;
+        name.InitBuffer(c.stored.data(), static_cast<int32_t>(c.stored.size()));
+        const int32_t verdict = CheckEntryName(&name);
+        if (c.name == kNoSafeName) {
+            EXPECT_EQ(kEntryNameRefused, verdict) << "'" << c.stored << "'";
+        } else {
+            EXPECT_EQ(c.name == c.stored ? kEntryNameAccepted : kEntryNameMapped, verdict) << "'" << c.stored << "'";
+            EXPECT_EQ(c.name, Str(name)) << "'" << c.stored << "'";
+        }
+        name.Release();
+    }
+}
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "sfx/runtime/sfx_output.h"
 #include "sfx/runtime/sfx_resource_ids.h"
 #include "sfx/runtime/sfx_state.h"
+#include "tests/support/hostile_entry_names.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ protected:
         g_Sfx->targetLen = static_cast<int32_t>(target.size());
     }
     static std::string Built(const std::string& name, int32_t charset = kSfxNameOem) {
-        char* path = SfxBuildTargetPath(reinterpret_cast<const uint8_t*>(name.data()),
+        std::string stored = name + '\0';
+        char* path = SfxBuildTargetPath(reinterpret_cast<uint8_t*>(&stored[0]),
                                         static_cast<int32_t>(name.size()), charset);
         std::string result = path == nullptr ? "<null>" : path;
         SfxFree(path);
@@ -67,10 +69,10 @@ const PathCase kPathCases[] = {
     {"plain.txt", kSfxNameOem, "C:\\T\\plain.txt"},
     {"a/b/c.txt", kSfxNameOem, "C:\\T\\a\\b\\c.txt"},
     {"dir/", kSfxNameOem, "C:\\T\\dir"},
-    {"../x", kSfxNameOem, "C:\\T\\NONAME\\x"},
-    {"/abs", kSfxNameOem, "C:\\T\\NONAME\\abs"},
-    {"a//b", kSfxNameOem, "C:\\T\\a\\NONAME\\b"},
-    {"C:x", kSfxNameOem, "C:\\T\\C_x"},
+    {"../x", kSfxNameOem, "C:\\T\\x"},
+    {"/abs", kSfxNameOem, "C:\\T\\abs"},
+    {"a//b", kSfxNameOem, "C:\\T\\a\\b"},
+    {"C:x", kSfxNameOem, "C:\\T\\x"},
     {" . . ", kSfxNameOem, "C:\\T\\NONAME"},
     {"CON", kSfxNameOem, "C:\\T\\_CON"},
     {"nul.txt", kSfxNameOem, "C:\\T\\_nul.txt"},
@@ -87,6 +89,15 @@ const PathCase kPathCases[] = {
 TEST_F(SfxRuntimeTest, MemberNamesBecomeSafePathsInsideTheTarget) {
     for (const PathCase& c : kPathCases) {
         EXPECT_EQ(Built(c.name, c.charset), c.path) << "name " << c.name;
+    }
+}
+
+TEST_F(SfxRuntimeTest, HostileNamesBecomePathsByTheSharedRule) {
+    int count = 0;
+    const HostileEntryName* names = HostileEntryNames(&count);
+    for (int i = 0; i < count; ++i) {
+        const HostileEntryName& c = names[i];
+        EXPECT_EQ(c.sfxPath == kNoSafeName ? "<null>" : "C:\\T\\" + c.sfxPath, Built(c.stored)) << "'" << c.stored << "'";
     }
 }
 

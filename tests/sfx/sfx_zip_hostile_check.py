@@ -20,14 +20,14 @@ NO_SPACE = "There is not enough space on the data carrier.\nDo you want extract 
 QUICK_SECONDS = 30
 
 NAME_ROWS = [
-    (b"../x", {"NONAME/x"}),
-    (b"..\\x", {"NONAME/x"}),
-    (b"/abs", {"NONAME/abs"}),
-    (b"C:x", {"C_x"}),
+    (b"../x", {"x"}),
+    (b"..\\x", {"x"}),
+    (b"/abs", {"abs"}),
+    (b"C:x", {"x"}),
     (b"CON", {"_CON"}),
     (b"nul.txt", {"_nul.txt"}),
     (b"COM1.log", {"_COM1.log"}),
-    (b"a/../../x", {"a/NONAME/NONAME/x"}),
+    (b"a/../../x", {"a/x"}),
     (b" . . ", {"NONAME"}),
     (b"n" * 300, set()),
     (b"a/" * 4000 + b"x", set()),

@@ -706,7 +706,7 @@ TEST_F(DiskImageTest, HostileNamesStayInsideTheirDirectory) {
     PutEntry(bytes, kRootOffset + 4 * 32, "A:B     TXT", 0x20, 0, 0);
     PutLongName(bytes, kRootOffset + 5 * 32, std::string("c:\x01/y"), "CY~1       ", 0x20, 0, 0);
     ASSERT_NE(nullptr, OpenImage(bytes));
-    EXPECT_EQ((std::vector<std::string>{".._x", "A_B.TXT", "c___y"}), Names(""));
+    EXPECT_EQ((std::vector<std::string>{"A_B.TXT", "c___y", "___x"}), Names(""));
 }
 
 TEST_F(DiskImageTest, ClusterLoopsAndWildLinksEndWithAnError) {

@@ -179,7 +179,7 @@ target = "names-out"
 os.makedirs(os.path.join(base, target))
 code, out = run_probe(path, ["ls", "extract\t" + win(os.path.join(base, target))], target)
 listed = sorted(line[2:] for line in out if line.startswith("L "))
-want = sorted(["::/.._x", "::/A_B.TXT", "::/c__y", "::/__etc"])
+want = sorted(["::/___x", "::/A_B.TXT", "::/c__y", "::/__etc"])
 if code != 0 or listed != want:
     fail("names: exit %d, listed %s, expected %s\n%s" % (code, listed, want, "\n".join(out)))
 extracted = sorted(os.listdir(os.path.join(base, target)))
