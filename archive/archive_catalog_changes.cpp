@@ -134,6 +134,14 @@ int ArchiveFileSystem::RemoveDirectoryInCatalog(const FileNameString& path) {
     return 1;
 }
 
+int ArchiveFileSystem::FindMemberPlace(const FileNameString& path, ArchiveMemberPlace* place) const {
+    ArchiveEntry* found = FindEntry(path);
+    if (found != nullptr && found->IsDirectory()) return 0;
+    place->old = found;
+    place->node = found != nullptr ? found->parentNode : FindNode(place->parts.directory);
+    return place->node != nullptr ? 1 : 0;
+}
+
 int ArchiveFileSystem::FindFileMove(const FileNameString& oldPath, ArchiveFileMove* move) {
     ArchivePathParts from(oldPath);
     const ArchivePathParts& to = move->to;

@@ -191,6 +191,16 @@ private:
     int32_t length_ = 0;
 };
 
+// Where AddEntry puts a file (ArchiveFileSystem::FindMemberPlace): the
+// member it replaces, or the directory of a new one, with the typed path's
+// parts.
+struct ArchiveMemberPlace {
+    ArchivePathParts parts;
+    ArchiveEntry* old = nullptr;   // the member replaced, or null for a new one
+    CatalogNode* node = nullptr;   // the directory the member goes into
+    explicit ArchiveMemberPlace(const FileNameString& path) : parts(path) {}
+};
+
 // A file moved or renamed inside the archive (MoveEntry): the typed new
 // path's parts, and what ArchiveFileSystem::FindFileMove found for it.
 struct ArchiveFileMove {
@@ -487,6 +497,11 @@ protected:
     virtual int32_t CheckStoredPlace(const ArchiveEntry* entry, const uint8_t* directoryPath,
                                      int32_t directoryLength, const uint8_t* name, int32_t nameLength,
                                      int directory);
+    // The first step of every format's AddEntry: 1 when path can take a
+    // file (place holds the member there, or the directory of a new one);
+    // 0 when path is a directory or its directory is missing
+    // (kMemberMissing).
+    int FindMemberPlace(const FileNameString& path, ArchiveMemberPlace* place) const;
     // The steps every format's MoveEntry and RenameEntry share.
     // The file at oldPath and the directory of move->to: 1 when both exist
     // and no other member of that directory has the new name; otherwise 0,
