@@ -134,17 +134,82 @@ int ArchiveFileSystem::RemoveDirectoryInCatalog(const FileNameString& path) {
     return 1;
 }
 
-int ArchiveFileSystem::MoveFileInCatalog(const FileNameString& oldPath, const FileNameString& newPath) {
+int ArchiveFileSystem::FindMemberPlace(const FileNameString& path, ArchiveMemberPlace* place) const {
+    ArchiveEntry* found = FindEntry(path);
+    if (found != nullptr && found->IsDirectory()) return 0;
+    place->old = found;
+    place->node = found != nullptr ? found->parentNode : FindNode(place->parts.directory);
+    return place->node != nullptr ? 1 : 0;
+}
+
+int ArchiveFileSystem::FindFileMove(const FileNameString& oldPath, ArchiveFileMove* move) {
     ArchivePathParts from(oldPath);
-    ArchivePathParts to(newPath);
-    const int operation = FileNameString::Equals(from.directory, to.directory) ? kFsOpRenameEntry : kFsOpMoveFile;
-    ArchiveEntry* entry = FindEntry(oldPath);
-    if (entry == nullptr || entry->IsDirectory()) return Fail(operation, kFileErrFileNotFound, kErrMoveFailed);
-    CatalogNode* target = FindNode(to.directory);
-    if (target == nullptr) return Fail(operation, kFileErrPathNotFound, kErrMoveFailed);
-    const ArchiveEntry* clash = to.name.IsEmpty() ? nullptr : target->FindMember(to.name);
-    if (clash != nullptr && clash != entry) return Fail(operation, kFileErrExists, kErrMoveFailed);
-    ArchiveOemName name(to.name);
+    const ArchivePathParts& to = move->to;
+    move->operation = FileNameString::Equals(from.directory, to.directory) ? kFsOpRenameEntry : kFsOpMoveFile;
+    move->entry = FindEntry(oldPath);
+    if (move->entry == nullptr || move->entry->IsDirectory()) {
+        return Fail(move->operation, kFileErrFileNotFound, kErrMoveFailed);
+    }
+    move->target = FindNode(to.directory);
+    if (move->target == nullptr) return Fail(move->operation, kFileErrPathNotFound, kErrMoveFailed);
+    const ArchiveEntry* clash = to.name.IsEmpty() ? nullptr : move->target->FindMember(to.name);
+    if (clash != nullptr && clash != move->entry) return Fail(move->operation, kFileErrExists, kErrMoveFailed);
+    return 1;
+}
+
+ArchiveEntry* ArchiveFileSystem::FindDirectoryToRename(const FileNameString& directory, const FileNameString& oldName,
+                                                       const FileNameString& shownName) {
+    ArchiveEntry* entry = EntryAt(*this, directory, oldName);
+    if (entry == nullptr || !entry->IsDirectory()) {
+        Fail(kFsOpRenameEntry, kFileErrPathNotFound, kErrMoveFailed);
+        return nullptr;
+    }
+    const ArchiveEntry* clash = shownName.IsEmpty() ? nullptr : entry->parentNode->FindMember(shownName);
+    if (clash != nullptr && clash != entry) {
+        Fail(kFsOpRenameEntry, kFileErrExists, kErrMoveFailed);
+        return nullptr;
+    }
+    return entry;
+}
+
+void ArchiveFileSystem::BuildDirectoryRawPath(const CatalogNode* parent, const uint8_t* name, int32_t nameLength,
+                                              ArchiveBytes* out) const {
+    out->Reset(parent->rawPathLength + nameLength + 1);
+    uint8_t* raw = out->Data();
+    if (parent->rawPathLength > 0) memcpy(raw, parent->rawPath, static_cast<size_t>(parent->rawPathLength));
+    memcpy(raw + parent->rawPathLength, name, static_cast<size_t>(nameLength));
+    raw[out->Length() - 1] = separator_;
+}
+
+void ArchiveFileSystem::MoveNodesBelow(const CatalogNode* parent, CatalogNode* node, const FileNameString& shownName,
+                                       const ArchiveBytes& newRaw) {
+    // The old raw path stays needed while the nodes below change theirs.
+    const ArchiveBytes oldRaw(node->rawPathLength, node->rawPath);
+    FileNameString separated = FileNameString::Join(parent->displayPath, "\\");
+    FileNameString newDisplayPath = FileNameString::Join(separated, shownName);
+    separated.Release();
+    const int32_t oldDisplayLength = node->displayPath.GetLength();
+    for (int32_t i = 0; i < catalog_.Count(); ++i) {
+        CatalogNode* below = static_cast<CatalogNode*>(catalog_.GetAt(i));
+        if (!RawStartsWith(below->rawPath, below->rawPathLength, oldRaw.Data(), oldRaw.Length())) continue;
+        ReplaceNodePathPrefix(below, oldDisplayLength, newDisplayPath, oldRaw.Length(), newRaw.Data(),
+                              newRaw.Length());
+        for (int32_t m = 0; m < below->entries.Count(); ++m) {
+            MarkHeaderChanged(static_cast<ArchiveEntry*>(below->entries.GetAt(m)));
+        }
+    }
+    newDisplayPath.Release();
+    catalog_.Sort();
+}
+
+int ArchiveFileSystem::MoveFileInCatalog(const FileNameString& oldPath, const FileNameString& newPath) {
+    ArchiveFileMove move(newPath);
+    if (!FindFileMove(oldPath, &move)) return 0;
+    const int operation = move.operation;
+    ArchiveEntry* entry = move.entry;
+    CatalogNode* target = move.target;
+    const FileNameString& newName = move.to.name;
+    ArchiveOemName name(newName);
     if (!name.storable) return Fail(operation, kFileErrCannotMake, kErrMoveFailed);
     const int32_t refusal =
         CheckStoredPlace(entry, target->rawPath, target->rawPathLength, name.Bytes(), name.Length(), 0);
@@ -156,7 +221,7 @@ int ArchiveFileSystem::MoveFileInCatalog(const FileNameString& oldPath, const Fi
     CatalogNode* source = entry->parentNode;
     if (source != target && source->VanishesWhenLeftWith(source->entries.Count() - 1)) KeepImplicitDirectory(source);
     DetachFromDirectory(entry);
-    if (!SameSpelling(entry->displayName, to.name)) name.GiveTo(entry, to.name);
+    if (!SameSpelling(entry->displayName, newName)) name.GiveTo(entry, newName);
     entry->parentNode = target;
     MarkHeaderChanged(entry);
     target->InsertUnique(entry);
@@ -170,72 +235,43 @@ int32_t ArchiveFileSystem::CheckPlacesBelow(const CatalogNode* node, const uint8
     for (int32_t i = 0; refusal == 0 && i < catalog_.Count(); ++i) {
         const CatalogNode* below = static_cast<const CatalogNode*>(catalog_.GetAt(i));
         if (!RawStartsWith(below->rawPath, below->rawPathLength, node->rawPath, oldRawLength)) continue;
-        const int32_t length = newRawLength + below->rawPathLength - oldRawLength;
-        uint8_t* moved = static_cast<uint8_t*>(MemAlloc(length));
-        memcpy(moved, newRaw, static_cast<size_t>(newRawLength));
-        memcpy(moved + newRawLength, below->rawPath + oldRawLength,
+        const ArchiveBytes moved(newRawLength + below->rawPathLength - oldRawLength);
+        memcpy(moved.Data(), newRaw, static_cast<size_t>(newRawLength));
+        memcpy(moved.Data() + newRawLength, below->rawPath + oldRawLength,
                static_cast<size_t>(below->rawPathLength - oldRawLength));
         for (int32_t m = 0; refusal == 0 && m < below->entries.Count(); ++m) {
             const ArchiveEntry* member = static_cast<const ArchiveEntry*>(below->entries.GetAt(m));
-            refusal = CheckStoredPlace(member, moved, length, member->rawName, member->rawNameLength,
+            refusal = CheckStoredPlace(member, moved.Data(), moved.Length(), member->rawName, member->rawNameLength,
                                        member->IsDirectory() ? 1 : 0);
         }
-        MemFree(moved);
     }
     return refusal;
 }
 
 int ArchiveFileSystem::RenameDirectoryInCatalog(const FileNameString& directory, const FileNameString& oldName,
                                                 const FileNameString& newName) {
-    ArchiveEntry* entry = EntryAt(*this, directory, oldName);
-    if (entry == nullptr || !entry->IsDirectory()) return Fail(kFsOpRenameEntry, kFileErrPathNotFound, kErrMoveFailed);
+    ArchiveEntry* entry = FindDirectoryToRename(directory, oldName, newName);
+    if (entry == nullptr) return 0;
     CatalogNode* parent = entry->parentNode;
     CatalogNode* node = entry->ownNode;
-    const ArchiveEntry* clash = newName.IsEmpty() ? nullptr : parent->FindMember(newName);
-    if (clash != nullptr && clash != entry) return Fail(kFsOpRenameEntry, kFileErrExists, kErrMoveFailed);
     ArchiveOemName name(newName);
     if (!name.storable) return Fail(kFsOpRenameEntry, kFileErrCannotMake, kErrMoveFailed);
 
-    const int32_t oldRawLength = node->rawPathLength;
-    const int32_t newRawLength = parent->rawPathLength + name.Length() + 1;
-    uint8_t* newRaw = static_cast<uint8_t*>(MemAlloc(newRawLength));
-    if (parent->rawPathLength > 0) memcpy(newRaw, parent->rawPath, static_cast<size_t>(parent->rawPathLength));
-    memcpy(newRaw + parent->rawPathLength, name.Bytes(), static_cast<size_t>(name.Length()));
-    newRaw[newRawLength - 1] = separator_;
+    ArchiveBytes newRaw;
+    BuildDirectoryRawPath(parent, name.Bytes(), name.Length(), &newRaw);
     // The directory's own header and every one below hold the path.
     int32_t refusal = CheckStoredPlace(entry, parent->rawPath, parent->rawPathLength, name.Bytes(), name.Length(), 1);
-    if (refusal == 0) refusal = CheckPlacesBelow(node, newRaw, newRawLength);
-    if (refusal != 0) {
-        MemFree(newRaw);
-        return Fail(kFsOpRenameEntry, refusal, kErrMoveFailed);
-    }
+    if (refusal == 0) refusal = CheckPlacesBelow(node, newRaw.Data(), newRaw.Length());
+    if (refusal != 0) return Fail(kFsOpRenameEntry, refusal, kErrMoveFailed);
     if (!PrepareToModify(kModifyPrepare, kFsOpRenameEntry)) {
-        MemFree(newRaw);
         SetTaskError(kErrMoveFailed);
         return 0;
     }
     if (SameSpelling(entry->displayName, newName)) {
-        MemFree(newRaw);
         SetTaskError(kErrNone);
         return 1;
     }
-    uint8_t* oldRaw = CopyBytes(node->rawPath, oldRawLength);
-    FileNameString separated = FileNameString::Join(parent->displayPath, "\\");
-    FileNameString newDisplayPath = FileNameString::Join(separated, newName);
-    separated.Release();
-    const int32_t oldDisplayLength = node->displayPath.GetLength();
-    for (int32_t i = 0; i < catalog_.Count(); ++i) {
-        CatalogNode* below = static_cast<CatalogNode*>(catalog_.GetAt(i));
-        if (!RawStartsWith(below->rawPath, below->rawPathLength, oldRaw, oldRawLength)) continue;
-        ReplaceNodePathPrefix(below, oldDisplayLength, newDisplayPath, oldRawLength, newRaw, newRawLength);
-        for (int32_t m = 0; m < below->entries.Count(); ++m) {
-            MarkHeaderChanged(static_cast<ArchiveEntry*>(below->entries.GetAt(m)));
-        }
-    }
-    newDisplayPath.Release();
-    MemFree(oldRaw);
-    MemFree(newRaw);
-    catalog_.Sort();
+    MoveNodesBelow(parent, node, newName, newRaw);
 
     DetachFromDirectory(entry);
     name.GiveTo(entry, newName);

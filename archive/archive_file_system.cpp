@@ -448,11 +448,22 @@ ArchivePathParts::~ArchivePathParts() {
 ArchiveOemName::ArchiveOemName(const FileNameString& name) : raw(ConcatStrCStr(name, "")), storable(0) {
     raw->AnsiToOem();
     int32_t changed = 0;
-    FileNameString shown = MakeEntryDisplayName(Bytes(), Length(), &changed);
-    storable = !raw->IsEmpty() && raw->Find(0, '/') < 0 && raw->Find(0, '\\') < 0 && FileNameString::Equals(shown, name)
+    display = MakeEntryDisplayName(Bytes(), Length(), &changed);
+    storable = !raw->IsEmpty() && raw->Find(0, '/') < 0 && raw->Find(0, '\\') < 0 &&
+                       FileNameString::Equals(display, name)
                    ? 1
                    : 0;
-    shown.Release();
+}
+
+ArchiveOemName::~ArchiveOemName() { display.Release(); }
+
+ArchiveBytes::~ArchiveBytes() { MemFree(data_); }
+
+void ArchiveBytes::Reset(int32_t length, const uint8_t* bytes) {
+    MemFree(data_);
+    length_ = length > 0 ? length : 0;
+    data_ = static_cast<uint8_t*>(MemAlloc(length_ + 1));
+    if (bytes != nullptr && length_ > 0) memcpy(data_, bytes, static_cast<size_t>(length_));
 }
 
 void ArchiveOemName::GiveTo(ArchiveEntry* entry, const FileNameString& display) const {

@@ -156,13 +156,60 @@ struct ArchivePathParts {
 // up under another name, or in another place, after the next opening.
 struct ArchiveOemName {
     AutoString raw;
+    // The name those bytes show as.
+    FileNameString display;
     int storable;
 
     explicit ArchiveOemName(const FileNameString& name);
+    ~ArchiveOemName();
+    ArchiveOemName(const ArchiveOemName&) = delete;
+    ArchiveOemName& operator=(const ArchiveOemName&) = delete;
     const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(raw.CStr()); }
     int32_t Length() const { return raw->GetLength(); }
     // The entry takes the stored bytes and shows display.
     void GiveTo(ArchiveEntry* entry, const FileNameString& display) const;
+};
+
+// Bytes a format builds or keeps for a while (a raw path, a name, a
+// header): one owned block, freed when it goes out of scope, so that no
+// exit path has to free it.
+class ArchiveBytes {
+public:
+    ArchiveBytes() = default;
+    // length bytes, copied from bytes when given.
+    explicit ArchiveBytes(int32_t length, const uint8_t* bytes = nullptr) { Reset(length, bytes); }
+    ~ArchiveBytes();
+    ArchiveBytes(const ArchiveBytes&) = delete;
+    ArchiveBytes& operator=(const ArchiveBytes&) = delete;
+    // Frees the block and takes a new one of length bytes (copied from
+    // bytes when given).
+    void Reset(int32_t length, const uint8_t* bytes = nullptr);
+    uint8_t* Data() const { return data_; }
+    int32_t Length() const { return length_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    int32_t length_ = 0;
+};
+
+// Where AddEntry puts a file (ArchiveFileSystem::FindMemberPlace): the
+// member it replaces, or the directory of a new one, with the typed path's
+// parts.
+struct ArchiveMemberPlace {
+    ArchivePathParts parts;
+    ArchiveEntry* old = nullptr;   // the member replaced, or null for a new one
+    CatalogNode* node = nullptr;   // the directory the member goes into
+    explicit ArchiveMemberPlace(const FileNameString& path) : parts(path) {}
+};
+
+// A file moved or renamed inside the archive (MoveEntry): the typed new
+// path's parts, and what ArchiveFileSystem::FindFileMove found for it.
+struct ArchiveFileMove {
+    ArchivePathParts to;
+    int operation = 0;              // kFsOpRenameEntry within its directory, else kFsOpMoveFile
+    ArchiveEntry* entry = nullptr;  // the file
+    CatalogNode* target = nullptr;  // the directory it goes to
+    explicit ArchiveFileMove(const FileNameString& newPath) : to(newPath) {}
 };
 
 // The members of a write-back in the order the new file holds them, and the
@@ -454,6 +501,30 @@ protected:
     virtual int32_t CheckStoredPlace(const ArchiveEntry* entry, const uint8_t* directoryPath,
                                      int32_t directoryLength, const uint8_t* name, int32_t nameLength,
                                      int directory);
+    // The first step of every format's AddEntry: 1 when path can take a
+    // file (place holds the member there, or the directory of a new one);
+    // 0 when path is a directory or its directory is missing
+    // (kMemberMissing).
+    int FindMemberPlace(const FileNameString& path, ArchiveMemberPlace* place) const;
+    // The steps every format's MoveEntry and RenameEntry share.
+    // The file at oldPath and the directory of move->to: 1 when both exist
+    // and no other member of that directory has the new name; otherwise 0,
+    // the failure reported with kErrMoveFailed.
+    int FindFileMove(const FileNameString& oldPath, ArchiveFileMove* move);
+    // The directory entry oldName of directory, when no other member there
+    // shows as shownName; otherwise null, the failure reported with
+    // kErrMoveFailed.
+    ArchiveEntry* FindDirectoryToRename(const FileNameString& directory, const FileNameString& oldName,
+                                        const FileNameString& shownName);
+    // The raw path of a directory stored as name in parent: the parent's
+    // raw path, the name and the separator.
+    void BuildDirectoryRawPath(const CatalogNode* parent, const uint8_t* name, int32_t nameLength,
+                               ArchiveBytes* out) const;
+    // Gives node (in parent) and every node below it the path of the
+    // directory renamed to shownName with raw path newRaw, marks their
+    // members' headers changed and sorts the catalog again.
+    void MoveNodesBelow(const CatalogNode* parent, CatalogNode* node, const FileNameString& shownName,
+                        const ArchiveBytes& newRaw);
     // Takes a member out of the catalog and deletes it (with whatever the
     // format keeps beside it).
     virtual void DeleteMember(ArchiveEntry* entry);

@@ -109,29 +109,27 @@ int32_t HeaderFirstArchive::NextHeaderLength(const HeaderFirstEntry* entry) cons
 
 HeaderFirstEntry* HeaderFirstArchive::StartMember(const FileNameString& path, ArchiveOpenFile* record,
                                                   HeaderFirstEntry** old, int* result) {
-    ArchiveEntry* found = FindEntry(path);
     *result = kMemberMissing;
-    if (found != nullptr && found->IsDirectory()) return nullptr;
-    *old = static_cast<HeaderFirstEntry*>(found);
+    ArchiveMemberPlace place(path);
+    if (!FindMemberPlace(path, &place)) return nullptr;
+    const ArchiveEntry* found = place.old;
+    *old = static_cast<HeaderFirstEntry*>(place.old);
+    CatalogNode* node = place.node;
     HeaderFirstEntry* entry = nullptr;
-    CatalogNode* node = nullptr;
     if (found != nullptr) {
-        node = found->parentNode;
         entry = NewMember(found->rawName, found->rawNameLength);
         entry->SetDisplayName(found->displayName);
         entry->attributes = found->attributes;
     } else {
-        ArchivePathParts parts(path);
-        node = FindNode(parts.directory);
-        if (node == nullptr) return nullptr;
-        ArchiveOemName stored(parts.name);
+        const FileNameString& name = place.parts.name;
+        ArchiveOemName stored(name);
         if (!stored.storable) {
             ReportError(kFsOpCreateFile, kFileErrCannotMake);
             *result = kMemberWriteFailed;
             return nullptr;
         }
         entry = NewMember(stored.Bytes(), stored.Length());
-        entry->SetDisplayName(parts.name);
+        entry->SetDisplayName(name);
         entry->attributes = FILE_ATTRIBUTE_ARCHIVE;
     }
     entry->headerDirty = 1;
@@ -186,18 +184,6 @@ int HeaderFirstArchive::FinishMember(HeaderFirstEntry* old, HeaderFirstEntry* en
     node->InsertUnique(entry);
     NoteChange();
     return kMemberDone;
-}
-
-int32_t HeaderFirstArchive::KeepPackedData(HeaderFirstEntry* entry) {
-    entry->packedSize = PackedBytes();
-    int64_t spool = FinishPackedSpool();
-    if (spool == 0) return kCodecWriteFailed;
-    if (entry->packedSize == 0) {
-        FreeSpool(SpoolOfDataOffset(spool));
-        spool = kStoredNoPlaceDataOffset;
-    }
-    entry->dataOffset = spool;
-    return kCodecComplete;
 }
 
 int64_t HeaderFirstArchive::PlannedSize() const {

@@ -97,10 +97,7 @@ protected:
     // entry deleted; else the archive end grows by the difference (room is
     // asked for) and entry takes old's place in the catalog. kMember...
     int FinishMember(HeaderFirstEntry* old, HeaderFirstEntry* entry, int32_t packResult);
-    // The end of a packing that wrote the spool: the entry takes the packed
-    // bytes as its data (no place at all when there are none).
-    // kCodecComplete, or kCodecWriteFailed when the spool failed.
-    int32_t KeepPackedData(HeaderFirstEntry* entry);
+    // The end of a packing: KeepPackedData (deflate_codec_archive.h).
 
     // Reads up to count bytes at offset into headerBuffer_: the count read,
     // -1 when the seek failed.

@@ -2,12 +2,14 @@
 
 #include <new>
 
+#include "archive/codec/codec_result.h"
 #include "archive/codec/decode_machine.h"
 #include "archive/codec/deflate/deflate_encoder.h"
 #include "archive/codec/deflate/inflate.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/system/system_random.h"
 #include "foundation/tasks/task_error.h"
+#include "fs/containers/spool_store.h"
 
 namespace {
 
@@ -162,5 +164,17 @@ int32_t DeflateCodecArchive::StoreMember(ArchiveOpenFile* source, int64_t size, 
     }
     if (source_.Remaining() > 0) return kCodecDamaged;
     *crc = GetCrc();
+    return kCodecComplete;
+}
+
+int32_t DeflateCodecArchive::KeepPackedData(ArchiveEntry* entry) {
+    entry->packedSize = PackedBytes();
+    int64_t spool = FinishPackedSpool();
+    if (spool == 0) return kCodecWriteFailed;
+    if (entry->packedSize == 0) {
+        FreeSpool(SpoolOfDataOffset(spool));
+        spool = kStoredNoPlaceDataOffset;
+    }
+    entry->dataOffset = spool;
     return kCodecComplete;
 }

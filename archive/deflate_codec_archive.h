@@ -64,6 +64,10 @@ public:
     // The spool's data offset form, or 0 when writing failed.
     int64_t FinishPackedSpool();
     void DropPackedSpool();
+    // The end of a packing that wrote the spool: the entry takes the packed
+    // bytes as its data (no place at all when there are none).
+    // kCodecComplete, or kCodecWriteFailed when the spool failed.
+    int32_t KeepPackedData(ArchiveEntry* entry);
     // A format's own cipher for the bytes written to the spool from now on
     // (after BeginPackedSpool; null: none).
     void SetSpoolEncryptor(PackedEncryptor* encryptor) { sink_.SetEncryptor(encryptor); }

@@ -41,7 +41,7 @@ public:
     void Member(const SfxZipCentral& entry, const uint8_t*) override {
         CountingSink sink;
         const int32_t code = DecodeZipMember(machine_, reader_, entry, &sink, work_);
-        Check(sink.written <= static_cast<int64_t>(static_cast<int32_t>(entry.uncompressedSize)) || code != 1);
+        Check(sink.written <= static_cast<int64_t>(static_cast<int32_t>(entry.size)) || code != 1);
         Check(code == kSfxEndComplete || code == kSfxEndDamaged || code == kSfxEndEncrypted ||
               code == kSfxEndUnsupported || code == kSfxEndWriteFailed);
         Check(reader_.Position() <= reader_.Size());

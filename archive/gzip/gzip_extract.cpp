@@ -106,18 +106,14 @@ int GzipArchive::PackMember(GzipEntry* entry, ArchiveOpenFile* record, int64_t s
 }
 
 int GzipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
-    ArchiveEntry* found = FindEntry(path);
-    if (found == nullptr) {
-        FileNameString directory;
-        FileNameString name;
-        SplitPath(path, &directory, &name);
-        const bool inDirectory = FindNode(directory) != nullptr;
-        directory.Release();
-        name.Release();
-        if (inDirectory) ReportError(kFsOpCloseFile, kFileErrGzipSingleFile);
+    ArchiveMemberPlace place(path);
+    if (!FindMemberPlace(path, &place)) return kMemberMissing;
+    if (place.old == nullptr) {
+        // The file holds its one member only.
+        ReportError(kFsOpCloseFile, kFileErrGzipSingleFile);
         return kMemberMissing;
     }
-    if (found->IsDirectory() || found != member_) return kMemberMissing;
+    if (place.old != member_) return kMemberMissing;
     GzipEntry* old = member_;
     const int64_t size = MemberFileSize(record);
     if (size < 0) return FailMember(this, kFsOpCloseFile, kFileErrReadFault, kMemberDamaged);

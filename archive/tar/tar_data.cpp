@@ -103,13 +103,12 @@ int TarArchive::ExtractEntry(const FileNameString& path, ArchiveOpenFile* record
 }
 
 int TarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
-    ArchiveEntry* found = FindEntry(path);
-    if (found != nullptr && found->IsDirectory()) return kMemberMissing;
-    TarEntry* old = static_cast<TarEntry*>(found);
-    CatalogNode* node = nullptr;
+    ArchiveMemberPlace place(path);
+    if (!FindMemberPlace(path, &place)) return kMemberMissing;
+    TarEntry* old = static_cast<TarEntry*>(place.old);
+    CatalogNode* node = place.node;
     TarEntry* entry = nullptr;
     if (old != nullptr) {
-        node = old->parentNode;
         entry = new TarEntry(old->rawName, old->rawNameLength);
         entry->SetDisplayName(old->displayName);
         // Mode, owner, type and the fields not interpreted stay; so do the
@@ -121,17 +120,7 @@ int TarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
         entry->headerDirty = 1;
         entry->attributes = old->attributes;
     } else {
-        FileNameString directory;
-        FileNameString name;
-        SplitPath(path, &directory, &name);
-        node = FindNode(directory);
-        directory.Release();
-        if (node == nullptr) {
-            name.Release();
-            return kMemberMissing;
-        }
-        ArchiveOemName stored(name);
-        name.Release();
+        ArchiveOemName stored(place.parts.name);
         if (!stored.storable) {
             ReportError(kFsOpCreateFile, kFileErrCannotMake);
             return kMemberWriteFailed;
@@ -169,17 +158,11 @@ int TarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
         delete entry;
         return code == kCodecWriteFailed ? kMemberWriteFailed : kMemberDamaged;
     }
-    int64_t spool = FinishPackedSpool();
-    if (spool == 0) {
+    if (KeepPackedData(entry) != kCodecComplete) {
         delete entry;
         ReportError(kFsOpCloseFile, kFileErrWriteFault);
         return kMemberWriteFailed;
     }
-    if (size == 0) {
-        FreeSpool(SpoolOfDataOffset(spool));
-        spool = kStoredNoPlaceDataOffset;
-    }
-    entry->dataOffset = spool;
     entry->packedSize = size;
     entry->unpackedSize = size;
     entry->time = record->time;

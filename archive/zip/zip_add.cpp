@@ -50,29 +50,18 @@ ZipEntry* ZipArchive::NewNamedEntry(CatalogNode* node, const FileNameString& nam
 }
 
 int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
-    ArchiveEntry* found = FindEntry(path);
-    if (found != nullptr && found->IsDirectory()) return kMemberMissing;
-    ZipEntry* old = static_cast<ZipEntry*>(found);
-    CatalogNode* node = nullptr;
+    ArchiveMemberPlace place(path);
+    if (!FindMemberPlace(path, &place)) return kMemberMissing;
+    ZipEntry* old = static_cast<ZipEntry*>(place.old);
+    CatalogNode* node = place.node;
     ZipEntry* entry = nullptr;
     if (old != nullptr) {
-        node = old->parentNode;
         entry = new ZipEntry(old->rawName, old->rawNameLength);
         entry->SetDisplayName(old->displayName);
         // The replacement keeps the stored name, so also its character set.
         entry->flags = old->flags & kZipFlagUtf8;
     } else {
-        FileNameString directory;
-        FileNameString name;
-        SplitPath(path, &directory, &name);
-        node = FindNode(directory);
-        directory.Release();
-        if (node == nullptr) {
-            name.Release();
-            return kMemberMissing;
-        }
-        entry = NewNamedEntry(node, name);
-        name.Release();
+        entry = NewNamedEntry(node, place.parts.name);
         if (entry == nullptr) {
             ReportError(kFsOpCreateFile, kFileErrCannotMake);
             return kMemberWriteFailed;

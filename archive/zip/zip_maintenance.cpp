@@ -173,16 +173,12 @@ int ZipArchive::RemoveDirectory(const FileNameString& path) {
 }
 
 int ZipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) {
-    ArchivePathParts from(oldPath);
-    ArchivePathParts to(newPath);
-    const int operation = FileNameString::Equals(from.directory, to.directory) ? kFsOpRenameEntry : kFsOpMoveFile;
-    ZipEntry* entry = static_cast<ZipEntry*>(FindEntry(oldPath));
-    if (entry == nullptr || entry->IsDirectory()) return Fail(operation, kFileErrFileNotFound, kErrMoveFailed);
-    CatalogNode* target = FindNode(to.directory);
-    if (target == nullptr) return Fail(operation, kFileErrPathNotFound, kErrMoveFailed);
-    const ArchiveEntry* clash = to.name.IsEmpty() ? nullptr : target->FindMember(to.name);
-    if (clash != nullptr && clash != entry) return Fail(operation, kFileErrExists, kErrMoveFailed);
-    StoredName name(to.name, target);
+    ArchiveFileMove move(newPath);
+    if (!FindFileMove(oldPath, &move)) return 0;
+    const int operation = move.operation;
+    ZipEntry* entry = static_cast<ZipEntry*>(move.entry);
+    CatalogNode* target = move.target;
+    StoredName name(move.to.name, target);
     if (!name.storable) return Fail(operation, kFileErrCannotMake, kErrMoveFailed);
     if (!PrepareToModify(kModifyPrepare, operation)) {
         SetTaskError(kErrMoveFailed);
@@ -193,36 +189,28 @@ int ZipArchive::MoveEntry(const FileNameString& oldPath, const FileNameString& n
     // does a directory whose path needs the other character set; else the
     // member keeps the bytes the archive had.
     const bool sameCharset = ((entry->flags & kZipFlagUtf8) != 0) == name.utf8 || ZipPathCharset(target) == kZipPathAscii;
-    const bool renamed = !SameSpelling(entry->displayName, to.name) || !sameCharset;
+    const bool renamed = !SameSpelling(entry->displayName, move.to.name) || !sameCharset;
     const bool keepSource = source != target && source->VanishesWhenLeftWith(source->entries.Count() - 1);
     if (keepSource && !HasRoomForEntries(1)) return Fail(operation, kFileErrTooLargeForFormat, kErrMoveFailed);
     int64_t growth = 2 * (static_cast<int64_t>(target->rawPathLength) - source->rawPathLength);
     if (renamed) growth += 2 * (static_cast<int64_t>(name.Length()) - entry->rawNameLength);
     if (keepSource) growth += StoredDirectoryBytes(source);
     if (!GrowArchiveEnd(growth)) return Fail(operation, kFileErrDiskFull, kErrMoveFailed);
-    headersInPlace_ = 0;
     if (keepSource) KeepDirectory(source);
     DetachFromDirectory(entry);
     if (renamed) name.GiveTo(entry);
     // No other member has the name (checked above), so it goes in unchanged.
     target->InsertUnique(entry);
-    ScheduleWriteBack();
-    SetTaskError(kErrNone);
+    FinishCatalogChange();
     return 1;
 }
 
 int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameString& oldName,
                             const FileNameString& newName) {
-    FileNameString base = FileNameString::Join(directory, "\\");
-    FileNameString oldPath = FileNameString::Join(base, oldName);
-    ZipEntry* entry = static_cast<ZipEntry*>(FindEntry(oldPath));
-    oldPath.Release();
-    base.Release();
-    if (entry == nullptr || !entry->IsDirectory()) return Fail(kFsOpRenameEntry, kFileErrPathNotFound, kErrMoveFailed);
+    ZipEntry* entry = static_cast<ZipEntry*>(FindDirectoryToRename(directory, oldName, newName));
+    if (entry == nullptr) return 0;
     CatalogNode* parent = entry->parentNode;
     CatalogNode* node = entry->ownNode;
-    const ArchiveEntry* clash = newName.IsEmpty() ? nullptr : parent->FindMember(newName);
-    if (clash != nullptr && clash != entry) return Fail(kFsOpRenameEntry, kFileErrExists, kErrMoveFailed);
     // The members below keep their stored bytes, so the directory keeps
     // their character set: a directory of OEM names takes no name that
     // needs UTF-8.
@@ -238,15 +226,10 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
         return 1;
     }
 
-    // The old raw path stays needed while the nodes below change theirs.
-    const int32_t oldRawLength = node->rawPathLength;
-    uint8_t* oldRaw = new uint8_t[oldRawLength];
-    memcpy(oldRaw, node->rawPath, static_cast<size_t>(oldRawLength));
-    const int32_t newRawLength = parent->rawPathLength + name.Length() + 1;
-    uint8_t* newRaw = new uint8_t[newRawLength];
-    if (parent->rawPathLength > 0) memcpy(newRaw, parent->rawPath, static_cast<size_t>(parent->rawPathLength));
-    memcpy(newRaw + parent->rawPathLength, name.Bytes(), static_cast<size_t>(name.Length()));
-    newRaw[newRawLength - 1] = separator_;
+    // The old raw path stays needed for the loose entries below it.
+    const ArchiveBytes oldRaw(node->rawPathLength, node->rawPath);
+    ArchiveBytes newRaw;
+    BuildDirectoryRawPath(parent, name.Bytes(), name.Length(), &newRaw);
 
     // Every stored name that runs through the directory changes by the
     // difference, in both headers: the directory's own entry when stored,
@@ -255,7 +238,7 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
     int64_t storedNames = entry->dataOffset != kImplicitDataOffset ? 1 : 0;
     for (int32_t i = 0; i < catalog_.Count(); ++i) {
         const CatalogNode* below = static_cast<const CatalogNode*>(catalog_.GetAt(i));
-        if (!RawStartsWith(below->rawPath, below->rawPathLength, oldRaw, oldRawLength)) continue;
+        if (!RawStartsWith(below->rawPath, below->rawPathLength, oldRaw.Data(), oldRaw.Length())) continue;
         for (int32_t m = 0; m < below->entries.Count(); ++m) {
             const ArchiveEntry* member = static_cast<const ArchiveEntry*>(below->entries.GetAt(m));
             if (!member->IsDirectory() || member->dataOffset != kImplicitDataOffset) ++storedNames;
@@ -263,48 +246,27 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
     }
     for (int32_t i = 0; i < looseEntries_.Count(); ++i) {
         const ArchiveEntry* loose = static_cast<const ArchiveEntry*>(looseEntries_.GetAt(i));
-        if (RawStartsWith(loose->rawName, loose->rawNameLength, oldRaw, oldRawLength)) ++storedNames;
+        if (RawStartsWith(loose->rawName, loose->rawNameLength, oldRaw.Data(), oldRaw.Length())) ++storedNames;
     }
-    const int64_t growth = 2 * static_cast<int64_t>(newRawLength - oldRawLength) * storedNames;
-    if (!GrowArchiveEnd(growth)) {
-        delete[] oldRaw;
-        delete[] newRaw;
-        return Fail(kFsOpRenameEntry, kFileErrDiskFull, kErrMoveFailed);
-    }
-    headersInPlace_ = 0;
+    const int64_t growth = 2 * static_cast<int64_t>(newRaw.Length() - oldRaw.Length()) * storedNames;
+    if (!GrowArchiveEnd(growth)) return Fail(kFsOpRenameEntry, kFileErrDiskFull, kErrMoveFailed);
 
-    FileNameString separated = FileNameString::Join(parent->displayPath, "\\");
-    FileNameString newDisplayPath = FileNameString::Join(separated, name.display);
-    separated.Release();
-    const int32_t oldDisplayLength = node->displayPath.GetLength();
-    for (int32_t i = 0; i < catalog_.Count(); ++i) {
-        CatalogNode* below = static_cast<CatalogNode*>(catalog_.GetAt(i));
-        if (RawStartsWith(below->rawPath, below->rawPathLength, oldRaw, oldRawLength)) {
-            ReplaceNodePathPrefix(below, oldDisplayLength, newDisplayPath, oldRawLength, newRaw, newRawLength);
-        }
-    }
+    MoveNodesBelow(parent, node, name.display, newRaw);
     for (int32_t i = 0; i < looseEntries_.Count(); ++i) {
         ArchiveEntry* loose = static_cast<ArchiveEntry*>(looseEntries_.GetAt(i));
-        if (!RawStartsWith(loose->rawName, loose->rawNameLength, oldRaw, oldRawLength)) continue;
-        const int32_t length = loose->rawNameLength - oldRawLength + newRawLength;
-        uint8_t* renamed = new uint8_t[length];
-        memcpy(renamed, newRaw, static_cast<size_t>(newRawLength));
-        memcpy(renamed + newRawLength, loose->rawName + oldRawLength,
-               static_cast<size_t>(loose->rawNameLength - oldRawLength));
-        loose->SetRawName(renamed, length);
-        if (loose->rawPrefixLength >= oldRawLength) loose->rawPrefixLength += newRawLength - oldRawLength;
-        delete[] renamed;
+        if (!RawStartsWith(loose->rawName, loose->rawNameLength, oldRaw.Data(), oldRaw.Length())) continue;
+        const ArchiveBytes renamed(loose->rawNameLength - oldRaw.Length() + newRaw.Length());
+        memcpy(renamed.Data(), newRaw.Data(), static_cast<size_t>(newRaw.Length()));
+        memcpy(renamed.Data() + newRaw.Length(), loose->rawName + oldRaw.Length(),
+               static_cast<size_t>(loose->rawNameLength - oldRaw.Length()));
+        loose->SetRawName(renamed.Data(), renamed.Length());
+        if (loose->rawPrefixLength >= oldRaw.Length()) loose->rawPrefixLength += newRaw.Length() - oldRaw.Length();
     }
-    newDisplayPath.Release();
-    delete[] oldRaw;
-    delete[] newRaw;
-    catalog_.Sort();
 
     DetachFromDirectory(entry);
     name.GiveTo(entry);
     parent->InsertUnique(entry);
-    ScheduleWriteBack();
-    SetTaskError(kErrNone);
+    FinishCatalogChange();
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "archive/archive_catalog.h"
+#include "archive/zip/zip_record_fields.h"
 #include "foundation/text/file_name_string.h"
 #include "foundation/text/rc_string.h"
 // The character sets of stored ZIP names: names are OEM bytes unless the
@@ -10,8 +11,7 @@
 // is stored as UTF-8 with the flag, so that no two names collapse into one
 // stored name and none loses a character.
 
-// The general-purpose flag bit that marks a UTF-8 name (and comment).
-constexpr uint16_t kZipFlagUtf8 = 0x0800;
+// kZipFlagUtf8 (zip_record_fields.h) marks a UTF-8 name (and comment).
 
 // 1 when every byte of the ANSI name maps to OEM and back to itself.
 int SurvivesOemRoundTrip(const RcString& ansi);

@@ -6,37 +6,13 @@
 
 bool ParseZipLocalHeader(const uint8_t* b, int32_t count, ZipLocalHeader* out) {
     if (count < kZipLocalHeaderSize || ReadLe32(b) != kZipLocalSignature) return false;
-    out->versionNeeded = ReadLe16(b + 4);
-    out->flags = ReadLe16(b + 6);
-    out->method = ReadLe16(b + 8);
-    out->time = ReadLe16(b + 10);
-    out->date = ReadLe16(b + 12);
-    out->crc = ReadLe32(b + 14);
-    out->packedSize = ReadLe32(b + 18);
-    out->size = ReadLe32(b + 22);
-    out->nameLength = ReadLe16(b + 26);
-    out->extraLength = ReadLe16(b + 28);
+    ReadZipLocalFields(b, out);
     return true;
 }
 
 bool ParseZipCentralHeader(const uint8_t* b, int32_t count, ZipCentralHeader* out) {
     if (count < kZipCentralHeaderSize || ReadLe32(b) != kZipCentralSignature) return false;
-    out->versionMadeBy = ReadLe16(b + 4);
-    out->versionNeeded = ReadLe16(b + 6);
-    out->flags = ReadLe16(b + 8);
-    out->method = ReadLe16(b + 10);
-    out->time = ReadLe16(b + 12);
-    out->date = ReadLe16(b + 14);
-    out->crc = ReadLe32(b + 16);
-    out->packedSize = ReadLe32(b + 20);
-    out->size = ReadLe32(b + 24);
-    out->nameLength = ReadLe16(b + 28);
-    out->extraLength = ReadLe16(b + 30);
-    out->commentLength = ReadLe16(b + 32);
-    out->diskStart = ReadLe16(b + 34);
-    out->internalAttributes = ReadLe16(b + 36);
-    out->externalAttributes = ReadLe32(b + 38);
-    out->localOffset = ReadLe32(b + 42);
+    ReadZipCentralFields(b, out);
     return true;
 }
 
@@ -104,10 +80,6 @@ void BuildZipDescriptor(const ZipDescriptor& d, uint8_t out[kZipDescriptorSize])
     WriteLe32(out + 12, d.size);
 }
 
-bool ZipLocalNeedsExtension(const ZipLocalHeader& h) {
-    return h.packedSize == 0xFFFFFFFFu || h.size == 0xFFFFFFFFu;
-}
-
 bool ZipCentralNeedsExtension(const ZipCentralHeader& h) {
     return h.packedSize == 0xFFFFFFFFu || h.size == 0xFFFFFFFFu || h.localOffset == 0xFFFFFFFFu ||
            h.diskStart == 0xFFFFu;
@@ -167,9 +139,7 @@ int32_t ZipSignatureScanner::FeedBuffer(const uint8_t* bytes, int32_t count, int
 int32_t AcceptZipDescriptor(const uint8_t tail[16], int64_t dataStart, int64_t signatureOffset,
                             ZipDescriptor* out) {
     ZipDescriptor d;
-    d.crc = ReadLe32(tail + 4);
-    d.packedSize = ReadLe32(tail + 8);
-    d.size = ReadLe32(tail + 12);
+    ReadZipDescriptorFields(tail + 4, &d);
     int64_t gap = signatureOffset - dataStart;
     int64_t packed = d.packedSize;
     int32_t length = 0;

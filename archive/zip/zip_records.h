@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/zip/zip_record_fields.h"
 #include "foundation/system/byte_order.h"
 // The byte layout of a ZIP file, free of any platform header so that the
 // same code runs in the program and in the native fuzzer: the local header,
@@ -15,8 +16,6 @@ constexpr uint32_t kZipCentralSignature = 0x02014B50u;
 constexpr uint32_t kZipEndSignature = 0x06054B50u;
 constexpr uint32_t kZipDescriptorSignature = 0x08074B50u;
 
-constexpr int32_t kZipLocalHeaderSize = 30;
-constexpr int32_t kZipCentralHeaderSize = 46;
 constexpr int32_t kZipEndRecordSize = 22;
 // A written data descriptor: signature, CRC, packed size, size.
 constexpr int32_t kZipDescriptorSize = 16;
@@ -24,10 +23,6 @@ constexpr int32_t kZipDescriptorSize = 16;
 // The first signature of an archive must start at or below this offset
 // (room for a self-extractor stub in front).
 constexpr int64_t kZipFirstSignatureLimit = 0x18000;
-
-// General-purpose flag bits.
-constexpr uint16_t kZipFlagEncrypted = 0x0001;
-constexpr uint16_t kZipFlagDescriptor = 0x0008;
 
 // Methods.
 constexpr uint16_t kZipMethodStored = 0;
@@ -43,47 +38,14 @@ constexpr uint16_t kZipVersionDeflated = 20;
 
 // Host systems (high byte of version made by) whose attribute bits are DOS
 // bits, so that attribute 8 marks a volume label.
-constexpr uint8_t kZipHostDos = 0;
+// kZipHostDos and kZipHostNtfs: zip_record_fields.h.
 constexpr uint8_t kZipHostOs2 = 6;
-constexpr uint8_t kZipHostNtfs = 11;
 
 // The largest size, offset and count the records can describe without the
 // 64-bit extension. The all-ones values are the markers of that extension,
 // so they count as too large too.
 constexpr int64_t kZipMaxValue32 = 0xFFFFFFFEll;
 constexpr int32_t kZipMaxEntries = 0xFFFE;
-
-struct ZipLocalHeader {
-    uint16_t versionNeeded;
-    uint16_t flags;
-    uint16_t method;
-    uint16_t time;
-    uint16_t date;
-    uint32_t crc;
-    uint32_t packedSize;
-    uint32_t size;
-    uint16_t nameLength;
-    uint16_t extraLength;
-};
-
-struct ZipCentralHeader {
-    uint16_t versionMadeBy;
-    uint16_t versionNeeded;
-    uint16_t flags;
-    uint16_t method;
-    uint16_t time;
-    uint16_t date;
-    uint32_t crc;
-    uint32_t packedSize;
-    uint32_t size;
-    uint16_t nameLength;
-    uint16_t extraLength;
-    uint16_t commentLength;
-    uint16_t diskStart;
-    uint16_t internalAttributes;
-    uint32_t externalAttributes;
-    uint32_t localOffset;
-};
 
 struct ZipEndRecord {
     uint16_t diskNumber;
@@ -93,12 +55,6 @@ struct ZipEndRecord {
     uint32_t centralSize;
     uint32_t centralOffset;
     uint16_t commentLength;
-};
-
-struct ZipDescriptor {
-    uint32_t crc;
-    uint32_t packedSize;
-    uint32_t size;
 };
 
 // Parse a record from its fixed part (count bytes available); false when
@@ -115,7 +71,6 @@ void BuildZipDescriptor(const ZipDescriptor& descriptor, uint8_t out[kZipDescrip
 
 // True when a record carries the all-ones markers of the 64-bit extension
 // (the member or the archive cannot be read with 32-bit fields).
-bool ZipLocalNeedsExtension(const ZipLocalHeader& header);
 bool ZipCentralNeedsExtension(const ZipCentralHeader& header);
 bool ZipEndNeedsExtension(const ZipEndRecord& record);
 

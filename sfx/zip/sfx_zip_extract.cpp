@@ -39,7 +39,7 @@ void* AllocateWork(size_t bytes) { return SfxAlloc(bytes); }
 class ZipMemberFiller final : public SfxMemberFiller {
 public:
     ZipMemberFiller(const SfxZipCentral& entry, SfxZipWork& work) : entry_(entry), work_(work) {}
-    int64_t UnpackedSize() const override { return entry_.uncompressedSize; }
+    int64_t UnpackedSize() const override { return entry_.size; }
     DWORD Attributes() const override { return entry_.externalAttributes & 0xFF; }
 
     bool Fill() override {
@@ -90,7 +90,7 @@ public:
         }
         const bool directory = IsZipDirectory(entry, name);
         if (!directory && IsZipVolumeLabel(entry)) return;
-        const int32_t charset = (entry.flags & kSfxZipFlagUtf8) != 0 ? kSfxNameUtf8 : kSfxNameOem;
+        const int32_t charset = (entry.flags & kZipFlagUtf8) != 0 ? kSfxNameUtf8 : kSfxNameOem;
         char* path = SfxBuildTargetPath(name, length, charset);
         if (path == nullptr) {
             // Too long for a path: fails before any directory is made.

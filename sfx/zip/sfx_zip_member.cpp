@@ -35,9 +35,9 @@ T* Allocated(SfxZipWork& work, T*& held) {
 int32_t DecodeZipMember(DecodeMachine& machine, SfxReader& reader, const SfxZipCentral& entry, DecodedSink* sink,
                         SfxZipWork& work) {
     // Sizes are signed in this format's use: 2 GiB and more is damage.
-    const int64_t packed = static_cast<int32_t>(entry.compressedSize);
-    const int64_t size = static_cast<int32_t>(entry.uncompressedSize);
-    if ((entry.flags & kSfxZipFlagEncrypted) != 0) {
+    const int64_t packed = static_cast<int32_t>(entry.packedSize);
+    const int64_t size = static_cast<int32_t>(entry.size);
+    if ((entry.flags & kZipFlagEncrypted) != 0) {
         return packed < kEncryptionHeaderSize || size < 0 ? kSfxEndDamaged : kSfxEndEncrypted;
     }
     if (packed < 0 || size < 0) return kSfxEndDamaged;

@@ -9,16 +9,11 @@ constexpr int32_t kScanBlock = 1024;
 constexpr uint8_t kSignatureP = 'P';
 constexpr uint8_t kSignatureK = 'K';
 constexpr int32_t kSignatureSize = 4;
-constexpr int32_t kDescriptorFields = 12;                 // CRC, compressed and unpacked size
+constexpr int32_t kDescriptorFields = kZipDescriptorFieldsSize;
 constexpr int32_t kSignedDescriptor = kDescriptorFields + kSignatureSize;
-constexpr uint8_t kMsDosHost = 0;
-constexpr uint8_t kNtfsHost = 11;
 constexpr uint32_t kVolumeLabelAttribute = 0x08;
 constexpr uint32_t kDirectoryAttribute = 0x10;
-constexpr uint32_t kZip64Marker = 0xFFFFFFFFu;
 constexpr uint8_t kNameSeparator = '/';
-constexpr uint16_t kZip64ExtraId = 0x0001;
-constexpr int32_t kExtraHeaderSize = 4;
 // "PK\6\6": the 64-bit end record that comes before the locator and the
 // end record of a ZIP64 archive.
 constexpr uint8_t kZip64EndMark = 6;
@@ -46,11 +41,11 @@ bool ReadAt(SfxReader& reader, int64_t position, uint8_t* dest, int32_t count) {
 // block; false also when it cannot be read (the walk finds that itself).
 bool HasZip64Extra(SfxReader& reader, int64_t from, int32_t length) {
     const int64_t end = from + length;
-    uint8_t block[kExtraHeaderSize];
-    while (from + kExtraHeaderSize <= end) {
-        if (!ReadAt(reader, from, block, kExtraHeaderSize)) return false;
-        if (ReadLe16(block) == kZip64ExtraId) return true;
-        from += kExtraHeaderSize + ReadLe16(block + 2);
+    uint8_t block[kZipExtraBlockHeaderSize];
+    while (from + kZipExtraBlockHeaderSize <= end) {
+        if (!ReadAt(reader, from, block, kZipExtraBlockHeaderSize)) return false;
+        if (ReadLe16(block) == kZipExtensionExtraId) return true;
+        from += kZipExtraBlockHeaderSize + ReadLe16(block + 2);
     }
     return false;
 }
@@ -66,39 +61,23 @@ bool IsZipSignature(const uint8_t* bytes, uint8_t mark) {
     return bytes[0] == kSignatureP && bytes[1] == kSignatureK && bytes[2] == mark && bytes[3] == mark + 1;
 }
 
-void ParseZipCentral(const uint8_t* h, SfxZipCentral* out) {
-    out->madeBy = ReadLe16(h + 4);
-    out->flags = ReadLe16(h + 8);
-    out->method = ReadLe16(h + 10);
-    out->time = ReadLe16(h + 12);
-    out->date = ReadLe16(h + 14);
-    out->crc = ReadLe32(h + 16);
-    out->compressedSize = ReadLe32(h + 20);
-    out->uncompressedSize = ReadLe32(h + 24);
-    out->nameLength = ReadLe16(h + 28);
-    out->extraLength = ReadLe16(h + 30);
-    out->commentLength = ReadLe16(h + 32);
-    out->externalAttributes = ReadLe32(h + 38);
-    out->localHeaderOffset = ReadLe32(h + 42);
-}
-
 namespace {
 
 bool IsDosHost(const SfxZipCentral& entry) {
-    const uint8_t host = static_cast<uint8_t>(entry.madeBy >> 8);
-    return host == kMsDosHost || host == kNtfsHost;
+    const uint8_t host = static_cast<uint8_t>(entry.versionMadeBy >> 8);
+    return host == kZipHostDos || host == kZipHostNtfs;
 }
 
 }  // namespace
 
 bool IsZipVolumeLabel(const SfxZipCentral& entry) {
-    return (entry.externalAttributes & kVolumeLabelAttribute) != 0 && IsDosHost(entry) && entry.compressedSize == 0;
+    return (entry.externalAttributes & kVolumeLabelAttribute) != 0 && IsDosHost(entry) && entry.packedSize == 0;
 }
 
 bool IsZipDirectory(const SfxZipCentral& entry, const uint8_t* name) {
     if (entry.nameLength > 0 && name[entry.nameLength - 1] == kNameSeparator) return true;
     return (entry.externalAttributes & kDirectoryAttribute) != 0 && IsDosHost(entry) &&
-           entry.uncompressedSize == 0 && entry.compressedSize == 0;
+           entry.size == 0 && entry.packedSize == 0;
 }
 
 SfxZipStatus FindZipSignature(SfxReader& reader, int64_t from, uint8_t first, uint8_t second, int64_t* found,
@@ -156,12 +135,13 @@ SfxZipStatus SkipDescribedData(SfxReader& reader, int64_t dataStart, int64_t* ne
             const bool withSignature = distance >= kSignedDescriptor;
             const int32_t count = withSignature ? kSignedDescriptor : kDescriptorFields;
             if (!ReadAt(reader, signature - count, fields, count)) return kSfxZipDamaged;
-            const uint8_t* descriptor = fields + count - kDescriptorFields;
-            const int64_t compressed = ReadLe32(descriptor + 4);
+            ZipDescriptor descriptor;
+            ReadZipDescriptorFields(fields + count - kDescriptorFields, &descriptor);
+            const int64_t compressed = descriptor.packedSize;
             if (distance == compressed + kDescriptorFields ||
                 (withSignature && distance == compressed + kSignedDescriptor &&
                  IsZipSignature(fields, kSfxZipDescriptorMark))) {
-                *unpacked = ReadLe32(descriptor + 8);
+                *unpacked = descriptor.size;
                 *next = signature;
                 return kSfxZipOk;
             }
@@ -185,26 +165,27 @@ SfxZipStatus SumZipSizes(SfxReader& reader, SfxZipWalkHost& host, bool checkInte
     const int64_t size = reader.Size();
     for (;;) {
         if (!host.Pump()) return kSfxZipStopped;
-        uint8_t header[kSfxZipLocalHeaderSize];
+        uint8_t header[kZipLocalHeaderSize];
         if (!ReadAt(reader, position, header, kSignatureSize)) return kSfxZipDamaged;
         if (IsZipSignature(header, kSfxZipCentralMark) || IsZipSignature(header, kSfxZipEndMark)) break;
         int64_t next = 0;
         if (IsZipSignature(header, kSfxZipLocalMark)) {
-            if (!reader.Read(header + kSignatureSize, kSfxZipLocalHeaderSize - kSignatureSize)) return kSfxZipDamaged;
-            const uint16_t flags = ReadLe16(header + 6);
-            uint32_t unpacked = ReadLe32(header + 22);
-            const int64_t extraStart = position + kSfxZipLocalHeaderSize + ReadLe16(header + 26);
-            const int64_t dataStart = extraStart + ReadLe16(header + 28);
+            if (!reader.Read(header + kSignatureSize, kZipLocalHeaderSize - kSignatureSize)) return kSfxZipDamaged;
+            ZipLocalHeader local;
+            ReadZipLocalFields(header, &local);
+            uint32_t unpacked = local.size;
+            const int64_t extraStart = position + kZipLocalHeaderSize + local.nameLength;
+            const int64_t dataStart = extraStart + local.extraLength;
             // The extension's extra block holds the real sizes, which this
             // stub does not read; sizes of 0xFFFFFFFF without it are damage.
-            if (HasZip64Extra(reader, extraStart, ReadLe16(header + 28))) return kSfxZipZip64;
-            if (ReadLe32(header + 18) == kZip64Marker || ReadLe32(header + 22) == kZip64Marker) return kSfxZipDamaged;
+            if (HasZip64Extra(reader, extraStart, local.extraLength)) return kSfxZipZip64;
+            if (ZipLocalNeedsExtension(local)) return kSfxZipDamaged;
             if (dataStart > size) return kSfxZipDamaged;
-            if ((flags & kSfxZipFlagDescriptor) != 0) {
+            if ((local.flags & kZipFlagDescriptor) != 0) {
                 status = SkipDescribedData(reader, dataStart, &next, &unpacked);
                 if (status != kSfxZipOk) return status;
             } else {
-                next = dataStart + ReadLe32(header + 18);
+                next = dataStart + local.packedSize;
             }
             sizes->totalBytes += unpacked;
         } else {
@@ -224,23 +205,23 @@ SfxZipStatus SumZipSizes(SfxReader& reader, SfxZipWalkHost& host, bool checkInte
 SfxZipStatus WalkZipCentral(SfxReader& reader, SfxZipWalkHost& host, int64_t centralStart, uint8_t* nameBuffer) {
     int64_t position = centralStart;
     const int64_t size = reader.Size();
-    uint8_t header[kSfxZipCentralHeaderSize];
+    uint8_t header[kZipCentralHeaderSize];
     for (;;) {
         if (!host.Pump()) return kSfxZipStopped;
         if (!ReadAt(reader, position, header, kSignatureSize)) return kSfxZipDamaged;
         if (!IsZipSignature(header, kSfxZipCentralMark)) break;
-        if (!reader.Read(header + kSignatureSize, kSfxZipCentralHeaderSize - kSignatureSize)) return kSfxZipDamaged;
+        if (!reader.Read(header + kSignatureSize, kZipCentralHeaderSize - kSignatureSize)) return kSfxZipDamaged;
         SfxZipCentral entry;
-        ParseZipCentral(header, &entry);
-        if ((entry.compressedSize == kZip64Marker || entry.uncompressedSize == kZip64Marker ||
-             entry.localHeaderOffset == kZip64Marker) &&
-            HasZip64Extra(reader, position + kSfxZipCentralHeaderSize + entry.nameLength, entry.extraLength)) {
+        ReadZipCentralFields(header, &entry);
+        if ((entry.packedSize == kZipExtensionMarker || entry.size == kZipExtensionMarker ||
+             entry.localOffset == kZipExtensionMarker) &&
+            HasZip64Extra(reader, position + kZipCentralHeaderSize + entry.nameLength, entry.extraLength)) {
             return kSfxZipZip64;
         }
-        if (!ReadAt(reader, position + kSfxZipCentralHeaderSize, nameBuffer, entry.nameLength)) return kSfxZipDamaged;
+        if (!ReadAt(reader, position + kZipCentralHeaderSize, nameBuffer, entry.nameLength)) return kSfxZipDamaged;
         host.Member(entry, nameBuffer);
         if (host.Stopped() && !host.ContinueAfterFailure()) return kSfxZipStopped;
-        const int64_t next = position + kSfxZipCentralHeaderSize + entry.nameLength + entry.extraLength +
+        const int64_t next = position + kZipCentralHeaderSize + entry.nameLength + entry.extraLength +
                              entry.commentLength;
         if (next > size) return kSfxZipDamaged;
         position = next;
@@ -250,12 +231,14 @@ SfxZipStatus WalkZipCentral(SfxReader& reader, SfxZipWalkHost& host, int64_t cen
 }
 
 SfxZipStatus LocateZipMemberData(SfxReader& reader, const SfxZipCentral& entry, int64_t* dataStart) {
-    uint8_t header[kSfxZipLocalHeaderSize];
-    const int64_t offset = entry.localHeaderOffset;
-    if (!ReadAt(reader, offset, header, kSfxZipLocalHeaderSize)) return kSfxZipDamaged;
+    uint8_t header[kZipLocalHeaderSize];
+    const int64_t offset = entry.localOffset;
+    if (!ReadAt(reader, offset, header, kZipLocalHeaderSize)) return kSfxZipDamaged;
     if (!IsZipSignature(header, kSfxZipLocalMark)) return kSfxZipDamaged;
-    const int64_t start = offset + kSfxZipLocalHeaderSize + ReadLe16(header + 26) + ReadLe16(header + 28);
-    if (start + static_cast<int64_t>(entry.compressedSize) > reader.Size()) return kSfxZipDamaged;
+    ZipLocalHeader local;
+    ReadZipLocalFields(header, &local);
+    const int64_t start = offset + kZipLocalHeaderSize + local.nameLength + local.extraLength;
+    if (start + static_cast<int64_t>(entry.packedSize) > reader.Size()) return kSfxZipDamaged;
     if (!reader.Seek(start)) return kSfxZipDamaged;
     *dataStart = start;
     return kSfxZipOk;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/zip/zip_record_fields.h"
 #include "sfx/runtime/sfx_reader.h"
 // The ZIP self-extractor's walks over its own file, free of Windows: the
 // signature scan (with the integrity word over the stub), the first walk
@@ -8,8 +9,6 @@
 // walk that hands every central-directory entry to the host. Positions are
 // 64-bit and every step moves forward inside the file, so each walk ends.
 
-constexpr int32_t kSfxZipLocalHeaderSize = 30;
-constexpr int32_t kSfxZipCentralHeaderSize = 46;
 constexpr int32_t kSfxZipNameMax = 0xFFFF;
 
 // The second byte of each record's signature after "PK"; the third is its
@@ -18,10 +17,6 @@ constexpr uint8_t kSfxZipCentralMark = 1;
 constexpr uint8_t kSfxZipLocalMark = 3;
 constexpr uint8_t kSfxZipEndMark = 5;
 constexpr uint8_t kSfxZipDescriptorMark = 7;
-
-constexpr uint16_t kSfxZipFlagEncrypted = 0x0001;
-constexpr uint16_t kSfxZipFlagDescriptor = 0x0008;
-constexpr uint16_t kSfxZipFlagUtf8 = 0x0800;
 
 // How a walk ended. Each failure has its own message in the stub.
 enum SfxZipStatus : int32_t {
@@ -35,25 +30,10 @@ enum SfxZipStatus : int32_t {
     kSfxZipZip64,            // "ZIP64 archives are not supported."
 };
 
-// A central-directory entry as the stub uses it.
-struct SfxZipCentral {
-    uint16_t madeBy;
-    uint16_t flags;
-    uint16_t method;
-    uint16_t time;
-    uint16_t date;
-    uint32_t crc;
-    uint32_t compressedSize;   // read as signed by the member decoder
-    uint32_t uncompressedSize;
-    uint16_t nameLength;
-    uint16_t extraLength;
-    uint16_t commentLength;
-    uint32_t externalAttributes;
-    uint32_t localHeaderOffset; // absolute in the program's file
-};
-
-// header: the 46 bytes of a central header, signature included.
-void ParseZipCentral(const uint8_t* header, SfxZipCentral* out);
+// A central-directory entry: the fields of its fixed part
+// (ReadZipCentralFields); packedSize and size are read as signed by the
+// member decoder, localOffset is absolute in the program's file.
+using SfxZipCentral = ZipCentralHeader;
 
 // True for "PK" followed by mark and mark + 1.
 bool IsZipSignature(const uint8_t* bytes, uint8_t mark);

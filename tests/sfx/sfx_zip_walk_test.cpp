@@ -312,7 +312,7 @@ TEST(SfxZipMember, EndCodesFollowTheMembersHeader) {
         SfxMemoryReader reader(archive.data(), static_cast<int64_t>(archive.size()));
         SfxZipCentral entry;
         const size_t central = archive.size() - 22 - 46 - 1;
-        ParseZipCentral(archive.data() + central, &entry);
+        ReadZipCentralFields(archive.data() + central, &entry);
         SfxZipWork work;
         NullSink sink;
         EXPECT_EQ(DecodeZipMember(*machine, reader, entry, &sink, work), c.code) << c.name;
