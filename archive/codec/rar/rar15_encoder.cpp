@@ -77,8 +77,13 @@ void Rar15Encoder::FlushOut() {
     written_ += count;
 }
 
+// A stream with codes ends with zero bits up to the byte and one zero
+// byte more: readers take each code through a look-ahead of more bits than
+// the code holds, and one that will not read past the packed data (unar)
+// needs them there for the last code. An empty member has no stream.
 void Rar15Encoder::FinishBits() {
     if (bitCount_ > 0) PutBits(0, kFlagByteBits - bitCount_);
+    if (written_ + outCount_ > 0) PutBits(0, kFlagByteBits);
     FlushOut();
 }
 
