@@ -231,6 +231,10 @@ bool Rar15Encoder::Encodable(uint32_t distance, uint32_t length) const {
     if (distance == 0 || distance > kRar15MaxDistance || length < 2 || length > static_cast<uint32_t>(kRar15MaxMatch))
         return false;
     if (distance == state_.lastDistance && length == state_.lastLength) return true;
+    // Long and ring matches between the two limits are read by the limit
+    // (their length, the trend): unar keeps that limit otherwise than the
+    // format's own reader and takes such matches a byte longer or shorter.
+    if (distance >= kRar15NearDistanceLimit && distance <= kRar15FarDistanceLimit) return false;
     if (distance >= kRar15SwitchDistance) return length >= 5;
     if (distance <= kRar15ShortMatchReach) return true;
     return length >= (distance >= state_.distanceLimit ? 4u : 3u);
