@@ -137,13 +137,17 @@ bool BuildPath(const uint8_t* dir, int32_t dirLength, const uint8_t* name, int32
         length = dirLength;
         if (!IsSeparator(path[length - 1])) path[length++] = '/';
     }
-    memcpy(path + length, name, static_cast<size_t>(nameLength));
+    // A chain without a name header gives no name bytes (and no pointer).
+    if (nameLength > 0) memcpy(path + length, name, static_cast<size_t>(nameLength));
     int32_t total = length + nameLength;
     // Unix writers store a symbolic link as a -lhd- member "name|target":
     // it becomes an empty file whose name keeps the target, with '_' for
     // the target's separators (the name rule maps the '|'), never a chain
-    // of folders; the separators in front of the '|' stay its folders.
-    const uint8_t* bar = header->directory ? static_cast<const uint8_t*>(memchr(path, kLinkMark, total)) : nullptr;
+    // of folders; the separators in front of the '|' stay its folders. The
+    // mark counts in the shown part only, in front of a zero byte.
+    const uint8_t* zero = static_cast<const uint8_t*>(memchr(path, 0, total));
+    const int32_t shown = zero != nullptr ? static_cast<int32_t>(zero - path) : total;
+    const uint8_t* bar = header->directory ? static_cast<const uint8_t*>(memchr(path, kLinkMark, shown)) : nullptr;
     if (bar != nullptr) {
         for (int32_t i = static_cast<int32_t>(bar - path) + 1; i < total; ++i) {
             if (IsSeparator(path[i])) path[i] = kLinkSeparatorMark;
