@@ -37,6 +37,7 @@
 #include "archive/codec/lzh/lha_lh1.h"
 #include "archive/codec/lzh/lh5_encoder.h"
 #include "archive/codec/lzh/lha_static.h"
+#include "archive/codec/rar/rar15_encoder.h"
 #include "archive/codec/zip_methods/unreduce.h"
 #include "archive/codec/zip_methods/unshrink.h"
 #include "archive/codec/zip_methods/zip_cipher.h"
@@ -98,7 +99,7 @@ public:
 
 int Usage() {
     fprintf(stderr,
-            "usage: codec_tool inflate SIZE | deflate | unshrink SIZE | unreduce FACTOR SIZE |\n"
+            "usage: codec_tool inflate SIZE | deflate | rar15-encode | unshrink SIZE | unreduce FACTOR SIZE |\n"
             "       explode FLAGS SIZE | stored SIZE | lh1 SIZE | lz5 SIZE | lzs SIZE |\n"
             "       lh5 METHOD SIZE | lh5-encode | decrypt PASSWORD CHECK | crc32   (data on stdin)\n");
     return 2;
@@ -222,6 +223,16 @@ int main(int argc, char** argv) {
         int32_t result = lh5Store.EncodeLh5(&unpacked, static_cast<int64_t>(input.size()), &packed);
         fflush(stdout);
         fprintf(stderr, "crc16 %04X packed %lld\n", lh5Store.SourceCrc16(), static_cast<long long>(lh5Store.PackedBytes()));
+        if (result == kCodecStoreInstead) return 3;
+        return result == kCodecComplete ? 0 : 1;
+    }
+    if (command == "rar15-encode" && argc == 2) {
+        static Rar15Encoder rarStore;
+        MemoryUnpacked unpacked(input);
+        StdoutPacked packed;
+        int32_t result = rarStore.Encode(&unpacked, static_cast<int64_t>(input.size()), &packed, nullptr, false);
+        fflush(stdout);
+        fprintf(stderr, "crc32 %08X packed %lld\n", rarStore.SourceCrc(), static_cast<long long>(rarStore.PackedBytes()));
         if (result == kCodecStoreInstead) return 3;
         return result == kCodecComplete ? 0 : 1;
     }

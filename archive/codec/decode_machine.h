@@ -72,6 +72,10 @@ public:
     // ends at once. The CRC register restarts. More bytes than `size` end
     // the run with kCodecDamaged, with or without finish.
     void BeginOutput(int64_t size, bool finish, bool check, int32_t start, DecodedSink* sink);
+    // BeginOutput whose check lets fewer than checkBits (at most 16) packed
+    // bits be left instead of 9.
+    void BeginOutputChecked(int64_t size, bool finish, bool check, int32_t start, DecodedSink* sink,
+                            int32_t checkBits);
     void PutByte(uint8_t byte);
     void WriteWindow(const uint8_t* bytes, int32_t count);
     // Repeats length bytes that lie distance bytes back in the window
@@ -130,8 +134,6 @@ private:
     uint32_t GetBitsSlow(int32_t n);
     void SkipBitsSlow();
     void CopyMatchSlow(uint32_t distance, uint32_t length);
-    void BeginOutputChecked(int64_t size, bool finish, bool check, int32_t start, DecodedSink* sink,
-                            int32_t checkBits);
     // Ends a complete output: kCodecComplete when fewer than checkBits_
     // packed bits are left, kCodecDamaged otherwise.
     void EndWithCheck();

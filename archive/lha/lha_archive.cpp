@@ -8,6 +8,7 @@
 
 #include "archive/archive_texts.h"
 #include "archive/codec/crc.h"
+#include "archive/zip/zip_names.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_metrics.h"
@@ -44,6 +45,8 @@ LhaEntry::LhaEntry(const uint8_t* raw, int32_t length)
       keptLength(0),
       nameTail(nullptr),
       nameTailLength(0),
+      wideNameOwner(nullptr),
+      wideNameOwnerLength(0),
       timeStamp(0),
       timeKept(0) {
     memcpy(methodId, LhaMethodId(kLhaMethodLh0), kLhaMethodBytes);
@@ -53,6 +56,7 @@ LhaEntry::~LhaEntry() {
     MemFree(extra);
     MemFree(kept);
     MemFree(nameTail);
+    MemFree(wideNameOwner);
 }
 
 void LhaEntry::TakeHeaderFields(const LhaHeader& header, const uint8_t* bytes) {
@@ -77,6 +81,13 @@ void LhaEntry::TakeHeaderFields(const LhaHeader& header, const uint8_t* bytes) {
     const int32_t shown = header.directoryLength + LhaShownNameLength(header);
     nameTailLength = header.pathLength - shown;
     nameTail = CopyBytes(header.path + shown, nameTailLength);
+    MemFree(wideNameOwner);
+    wideNameOwner = nullptr;
+    wideNameOwnerLength = 0;
+    if (header.wideNameLength > 0) {
+        wideNameOwnerLength = shown - header.directoryLength;
+        wideNameOwner = CopyBytes(header.path + header.directoryLength, wideNameOwnerLength);
+    }
 }
 
 void LhaEntry::CopyKeptBytes(const LhaEntry& other) {
@@ -89,6 +100,9 @@ void LhaEntry::CopyKeptBytes(const LhaEntry& other) {
     MemFree(nameTail);
     nameTail = CopyBytes(other.nameTail, other.nameTailLength);
     nameTailLength = other.nameTailLength;
+    MemFree(wideNameOwner);
+    wideNameOwner = CopyBytes(other.wideNameOwner, other.wideNameOwnerLength);
+    wideNameOwnerLength = other.wideNameOwnerLength;
 }
 
 LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
@@ -121,8 +135,9 @@ int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
     entry->packedSize = static_cast<int64_t>(header.packedSize);
     entry->unpackedSize = static_cast<int64_t>(header.unpackedSize);
     entry->attributes = header.attributes;
-    // A Unix mode without the owner's write bit makes the file read-only.
-    if (header.unixMode != kLhaNoField && (header.unixMode & kLhaUnixOwnerWrite) == 0)
+    // A mode without the owner's write bit makes the file read-only.
+    const int32_t ownerWrite = header.osId == kLhaOsIdOs9 ? kLhaOs9OwnerWrite : kLhaUnixOwnerWrite;
+    if (header.unixMode != kLhaNoField && (header.unixMode & ownerWrite) == 0)
         entry->attributes |= FILE_ATTRIBUTE_READONLY;
     entry->crc = header.crc == kLhaNoField ? 0 : static_cast<uint32_t>(header.crc);
     if (header.extensionTime) {
@@ -131,6 +146,16 @@ int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
         entry->time.SetUnixTime(header.timeStamp);
     } else {
         entry->time.SetDosStamp(header.timeStamp);
+    }
+    if (header.wideNameLength > 0) {
+        // The Unicode name is the one shown, converted as ZIP's UTF-8 names.
+        bool lossy = false;
+        AutoString ansi(DecodeUtf16Name(headerBuffer_ + header.wideNameOffset, header.wideNameLength, &lossy));
+        int32_t changed = 0;
+        FileNameString display = MakeAnsiEntryDisplayName(ansi.Get(), &changed);
+        entry->SetDisplayName(display);
+        display.Release();
+        entry->nameChangedForSafety = changed != 0 || lossy ? 1 : 0;
     }
     entry->rawPrefixLength = header.directoryLength;
     entry->SetContainerList(&containerOrder_);

@@ -50,6 +50,10 @@ public:
     // not shown, but stored with the name again. Owned.
     uint8_t* nameTail;
     int32_t nameTailLength;
+    // The stored name a kept Unicode name header belongs to: a member
+    // stored under another name loses that header. Owned.
+    uint8_t* wideNameOwner;
+    int32_t wideNameOwnerLength;
     // The time field as read (DOS or Unix form by level), while the time
     // is the one read.
     uint32_t timeStamp;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "archive/lha/lha_archive.h"
+#include "foundation/system/byte_order.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/containers/spool_store.h"
@@ -31,6 +32,29 @@ uint32_t HeaderTimeStamp(const LhaEntry* entry, int32_t level) {
         return seconds;
     }
     return entry->time.GetDosStamp();
+}
+
+// Whether the member is stored under the name its kept Unicode name
+// header belongs to.
+bool KeepsWideName(const LhaEntry* entry, const uint8_t* name, int32_t nameLength) {
+    return entry->wideNameOwnerLength == nameLength &&
+           memcmp(entry->wideNameOwner, name, static_cast<size_t>(nameLength)) == 0;
+}
+
+// The kept extended headers (each whole: 16-bit size S, then S - 2 bytes
+// from the type on) into out without the Unicode name header: its length.
+int32_t KeptWithoutWideName(const LhaEntry* entry, uint8_t* out) {
+    int32_t used = 0;
+    for (int32_t at = 0; at + 3 <= entry->keptLength;) {
+        const int32_t size = ReadLe16(entry->kept + at);
+        if (size < 3 || at + size > entry->keptLength) break;
+        if (entry->kept[at + 2] != kLhaExtUnicodeName) {
+            memcpy(out + used, entry->kept + at, static_cast<size_t>(size));
+            used += size;
+        }
+        at += size;
+    }
+    return used;
 }
 
 }  // namespace
@@ -59,15 +83,26 @@ int32_t LhaArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const uint
     fields.directoryLength = directoryLength;
     fields.name = name;
     fields.nameLength = nameLength;
-    if (entry->nameTailLength == 0) return BuildLhaHeader(fields, out);
+    // A member stored under another name than the one its Unicode name
+    // belongs to (renamed) drops that name, which would show the old one.
+    uint8_t* kept = nullptr;
+    if (entry->wideNameOwner != nullptr && !KeepsWideName(entry, name, nameLength)) {
+        kept = static_cast<uint8_t*>(MemAlloc(entry->keptLength > 0 ? entry->keptLength : 1));
+        fields.kept = kept;
+        fields.keptLength = KeptWithoutWideName(entry, kept);
+    }
     // The comment behind the name's zero byte goes with the name.
-    uint8_t* whole = static_cast<uint8_t*>(MemAlloc(nameLength + entry->nameTailLength));
-    memcpy(whole, name, static_cast<size_t>(nameLength));
-    memcpy(whole + nameLength, entry->nameTail, static_cast<size_t>(entry->nameTailLength));
-    fields.name = whole;
-    fields.nameLength = nameLength + entry->nameTailLength;
+    uint8_t* whole = nullptr;
+    if (entry->nameTailLength > 0) {
+        whole = static_cast<uint8_t*>(MemAlloc(nameLength + entry->nameTailLength));
+        memcpy(whole, name, static_cast<size_t>(nameLength));
+        memcpy(whole + nameLength, entry->nameTail, static_cast<size_t>(entry->nameTailLength));
+        fields.name = whole;
+        fields.nameLength = nameLength + entry->nameTailLength;
+    }
     const int32_t length = BuildLhaHeader(fields, out);
     MemFree(whole);
+    MemFree(kept);
     return length;
 }
 

@@ -32,8 +32,10 @@ private:
 
 // -lh2-, -lh3- and unknown ids list with their members but are not
 // decoded: opening such a member fails as a version this program lacks.
+// A -lhd- member that is a file (a Unix link) is empty.
 bool IsSupported(int32_t method) {
     switch (method) {
+    case kLhaMethodDirectory:
     case kLhaMethodLh0:
     case kLhaMethodLz4:
     case kLhaMethodLh1:

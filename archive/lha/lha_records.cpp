@@ -25,6 +25,8 @@ constexpr int32_t kUnixModeData = 2;
 constexpr int32_t kBaseUnixTimeAt = 1;
 constexpr int32_t kBaseUnixModeAt = 5;
 constexpr uint8_t kDirectorySeparator = 0xFF;
+constexpr uint8_t kLinkMark = '|';
+constexpr uint8_t kLinkSeparatorMark = '_';
 // Header bytes the scan may examine in all before it gives up: enough for
 // any real program in front, bounded for a file full of "-" pairs.
 constexpr int64_t kScanWorkLimit = 64 * 1024 * 1024;
@@ -97,6 +99,11 @@ bool TakeExtended(const uint8_t* bytes, int32_t at, int32_t size, LhaHeader* hea
         if (dataLength >= kUnixModeData) header->unixMode = ReadLe16(data);
         KeepExtended(bytes + at, size, header);
         return true;
+    case kLhaExtUnicodeName:
+        header->wideNameOffset = at + 1;
+        header->wideNameLength = dataLength;
+        KeepExtended(bytes + at, size, header);
+        return true;
     case kLhaExtLargeSizes:
         if (dataLength >= kLargeSizesData) {
             state->largeSizes = true;
@@ -130,8 +137,24 @@ bool BuildPath(const uint8_t* dir, int32_t dirLength, const uint8_t* name, int32
         length = dirLength;
         if (!IsSeparator(path[length - 1])) path[length++] = '/';
     }
-    memcpy(path + length, name, static_cast<size_t>(nameLength));
+    // A chain without a name header gives no name bytes (and no pointer).
+    if (nameLength > 0) memcpy(path + length, name, static_cast<size_t>(nameLength));
     int32_t total = length + nameLength;
+    // Unix writers store a symbolic link as a -lhd- member "name|target":
+    // it becomes an empty file whose name keeps the target, with '_' for
+    // the target's separators (the name rule maps the '|'), never a chain
+    // of folders; the separators in front of the '|' stay its folders. The
+    // mark counts in the shown part only, in front of a zero byte.
+    const uint8_t* zero = static_cast<const uint8_t*>(memchr(path, 0, total));
+    const int32_t shown = zero != nullptr ? static_cast<int32_t>(zero - path) : total;
+    const uint8_t* bar = header->directory ? static_cast<const uint8_t*>(memchr(path, kLinkMark, shown)) : nullptr;
+    if (bar != nullptr) {
+        for (int32_t i = static_cast<int32_t>(bar - path) + 1; i < total; ++i) {
+            if (IsSeparator(path[i])) path[i] = kLinkSeparatorMark;
+        }
+        header->directory = false;
+        splitName = true;
+    }
     // A name ending in a separator (a directory, or a file some writers
     // store that way) names its last component.
     const bool emptyName = nameLength == 0 || IsSeparator(path[total - 1]);
@@ -245,17 +268,24 @@ int32_t ReadLevel2(const uint8_t* bytes, int64_t available, LhaHeader* header) {
     header->attributes = bytes[19];
     header->crc = ReadLe16(bytes + kLevel2CrcOffset);
     header->osId = bytes[kLevel2OsOffset];
+    // OS-9/68k's LHa counts its headers two bytes short: the chain's end
+    // mark lies behind the length it gives.
+    const int32_t limit = header->osId == kLhaOsIdOs9 ? t + 2 : t;
     ChainState state;
     int32_t sizeAt = kLevel2ChainOffset;
     for (;;) {
+        if (sizeAt + 2 > available) return kLhaHeaderEnd;
         const int32_t size = ReadLe16(bytes + sizeAt);
         if (size == 0 && sizeAt >= t - 3) break;
-        if (size < kExtMinSize || sizeAt + size + 2 > t) return kLhaHeaderBad;
+        if (size < kExtMinSize || sizeAt + size + 2 > limit) return kLhaHeaderBad;
         if (!TakeExtended(bytes, sizeAt + 2, size, header, &state)) return kLhaHeaderBad;
         sizeAt += size;
     }
-    if (state.commonAt < 0 || !HeaderCrcMatches(bytes, t, state.commonAt)) return kLhaHeaderBad;
-    header->length = t;
+    const int32_t length = sizeAt + 2 > t ? sizeAt + 2 : t;
+    // The common header with the header's CRC is optional: the OS-9/68k
+    // and Atari writers leave it out.
+    if (state.commonAt >= 0 && !HeaderCrcMatches(bytes, length, state.commonAt)) return kLhaHeaderBad;
+    header->length = length;
     if (state.attributes >= 0) header->attributes = static_cast<uint8_t>(state.attributes);
     if (state.largeSizes) {
         header->packedSize = state.packed;
@@ -301,6 +331,8 @@ int32_t ReadLhaHeader(const uint8_t* bytes, int64_t available, LhaHeader* header
     header->information = kLhaNoField;
     header->extraOffset = 0;
     header->extraLength = 0;
+    header->wideNameOffset = 0;
+    header->wideNameLength = 0;
     header->pathLength = 0;
     header->keptLength = 0;
     header->directoryLength = 0;

@@ -24,12 +24,16 @@ enum LhaExtendedType : uint8_t {
     kLhaExtDirectory = 0x02,
     kLhaExtAttributes = 0x40,
     kLhaExtLargeSizes = 0x42,
+    kLhaExtUnicodeName = 0x44,
     kLhaExtUnixMode = 0x50,
     kLhaExtUnixTime = 0x54,
 };
 constexpr uint8_t kLhaOsIdUnix = 'U';
-// The owner's write bit of a Unix mode.
+constexpr uint8_t kLhaOsIdOs9 = 'K';
+// The owner's write bit of a Unix mode, and of an OS-9 mode, which OS-9's
+// writers store in the same extended header.
 constexpr int32_t kLhaUnixOwnerWrite = 0200;
+constexpr int32_t kLhaOs9OwnerWrite = 0x02;
 
 enum LhaMethod : int32_t {
     kLhaMethodLh0 = 0,
@@ -74,6 +78,10 @@ struct LhaHeader {
     int32_t information;      // the byte of a 6-byte common header, or kLhaNoField
     int32_t extraOffset;      // extra base bytes within the header
     int32_t extraLength;
+    // The name in UTF-16 (little-endian units) within the header, which
+    // takes the place of the stored name when shown; 0 bytes when none.
+    int32_t wideNameOffset;
+    int32_t wideNameLength;
     // Stored path as read: directory part (separators '/') then the name.
     // The name is as stored (it may hold a zero byte); the directory part
     // is confined below the target and ends in '/' when not empty.

@@ -27,6 +27,32 @@ char AnsiOf(wchar_t unit) {
     return out[0];
 }
 
+// The ANSI text of UTF-16 units: every character without an ANSI form
+// becomes '_' (so does U+FFFD where it stands for bytes that were no
+// UTF-8: invalid), and *lossy is set.
+RcString WideNameToAnsi(const wchar_t* wide, int units, bool invalid, bool* lossy) {
+    char* out = static_cast<char*>(MemAlloc(units > 0 ? units : 1));
+    int32_t used = 0;
+    for (int i = 0; i < units; ++i) {
+        const wchar_t unit = wide[i];
+        char ansi = unit == 0xFFFD && invalid ? 0 : AnsiOf(unit);
+        if (IsHighSurrogate(unit) && i + 1 < units && IsLowSurrogate(wide[i + 1])) {
+            // One character outside the basic plane: one replacement.
+            ++i;
+            ansi = 0;
+        }
+        if (ansi == 0) {
+            ansi = kReplacement;
+            *lossy = true;
+        }
+        out[used++] = ansi;
+    }
+    RcString text;
+    text.InitBuffer(out, used);
+    MemFree(out);
+    return text;
+}
+
 }  // namespace
 
 int SurvivesOemRoundTrip(const RcString& ansi) {
@@ -81,24 +107,19 @@ RcString DecodeUtf8ZipName(const uint8_t* raw, int32_t length, bool* lossy) {
     if (invalid) units = MultiByteToWideChar(CP_UTF8, 0, bytes, length, nullptr, 0);
     wchar_t* wide = static_cast<wchar_t*>(MemAlloc(static_cast<ptrdiff_t>(units > 0 ? units : 1) * sizeof(wchar_t)));
     units = MultiByteToWideChar(CP_UTF8, 0, bytes, length, wide, units);
-    char* out = static_cast<char*>(MemAlloc(units > 0 ? units : 1));
-    int32_t used = 0;
-    for (int i = 0; i < units; ++i) {
-        const wchar_t unit = wide[i];
-        char ansi = unit == 0xFFFD && invalid ? 0 : AnsiOf(unit);
-        if (IsHighSurrogate(unit) && i + 1 < units && IsLowSurrogate(wide[i + 1])) {
-            // One character outside the basic plane: one replacement.
-            ++i;
-            ansi = 0;
-        }
-        if (ansi == 0) {
-            ansi = kReplacement;
-            *lossy = true;
-        }
-        out[used++] = ansi;
-    }
-    text.InitBuffer(out, used);
-    MemFree(out);
+    text = WideNameToAnsi(wide, units, invalid, lossy);
+    MemFree(wide);
+    return text;
+}
+
+RcString DecodeUtf16Name(const uint8_t* raw, int32_t length, bool* lossy) {
+    *lossy = false;
+    int32_t units = length / 2;
+    wchar_t* wide = static_cast<wchar_t*>(MemAlloc(static_cast<ptrdiff_t>(units > 0 ? units : 1) * sizeof(wchar_t)));
+    for (int32_t i = 0; i < units; ++i) wide[i] = static_cast<wchar_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+    // Some writers end the name with a zero unit.
+    while (units > 0 && wide[units - 1] == 0) --units;
+    RcString text = WideNameToAnsi(wide, units, false, lossy);
     MemFree(wide);
     return text;
 }

@@ -25,6 +25,11 @@ int SurvivesOemRoundTrip(const RcString& ansi);
 // (or every byte that is no valid UTF-8) becomes '_', and *lossy is set.
 [[nodiscard]] RcString DecodeUtf8ZipName(const uint8_t* raw, int32_t length, bool* lossy);
 
+// The ANSI text of a name stored as UTF-16 (little-endian units, such as
+// LHA's Unicode name header), converted as UTF-8 names are; trailing zero
+// units are dropped.
+[[nodiscard]] RcString DecodeUtf16Name(const uint8_t* raw, int32_t length, bool* lossy);
+
 // The display name of stored name bytes of either kind (see
 // MakeEntryDisplayName); a lossy UTF-8 conversion counts as a change made
 // for safety.

@@ -27,12 +27,18 @@ GPL_GZ = ("f", 6829, 0xe4690583)
 LONG = ("f", 1241658, 0x06788e85)
 SUBDIR = {"subdir": ("d", 0, None), "subdir/subdir2": ("d", 0, None),
           "subdir/subdir2/hello.txt": ("f", 12, 0xaf083b2d)}
-# Their links are -lhd- members "symlink1|../file1": directories here, with
-# '|' mapped and the ".." dropped.
-LIBARCHIVE_SET = {"dir": ("d", 0, None), "dir2": ("d", 0, None), "dir2/symlink1_": ("d", 0, None),
-                  "dir2/symlink1_/file1": ("d", 0, None), "dir2/symlink2_": ("d", 0, None),
-                  "dir2/symlink2_/file2": ("d", 0, None),
+# Unix links are -lhd- members "name|target": empty files here, named with
+# '_' for the '|' and for the target's separators.
+LINK = ("f", 0, 0)
+LIBARCHIVE_SET = {"dir": ("d", 0, None), "dir2": ("d", 0, None), "dir2/symlink1_.._file1": LINK,
+                  "dir2/symlink2_.._file2": LINK,
                   "file1": ("f", 60, 0x0fde1daa), "file2": ("f", 78, 0x82049b62)}
+LINK_FIXTURES = {
+    "lha_unix114i-h1_symlink.lzh": {"symlink_target": LINK},
+    "lha_unix114i-h1_symlink3.lzh": {"subdir": ("d", 0, None), "subdir/symlink__absolute_path": LINK},
+    "lha_unix114i-h2_symlink2.lzh": {"symlink_path_to_target": LINK},
+    "regression-symlink1.lzh": {"foo.txt_bar.txt": LINK, "foo.txt": ("f", 12, 0xaf083b2d)},
+}
 # Fixture: {path: (kind, size, CRC-32 or None)}; a number: the archive is
 # refused on opening with that error (the other classes are tried behind
 # a damaged LHA archive, so velfs reports that nothing could open it). Where this program differs from the peers:
@@ -71,6 +77,8 @@ FIXTURE_TABLE = {
     "lha_os9_211c-h0_lh1.lzh": {"gpl2": GPL},
     "lha_osk_201-h1_lh1.lzh": {"gpl-2": GPL},
     "lha_osk_201-h1_subdir.lzh": SUBDIR,
+    "lha_osk_201-h2_lh5.lzh": {"gpl-2": GPL},
+    "lha_osk_201-h2_subdir.lzh": SUBDIR,
     "lha_unix114i-h0_lh5.lzh": {"gpl-2": GPL},
     "lha_unix114i-h1_lh6.lzh": {"gpl-2": GPL},
     "lha_unix114i-h2_lh0.lzh": {"gpl-2.gz": GPL_GZ},
@@ -80,6 +88,10 @@ FIXTURE_TABLE = {
     "lharc113-lh1.lzh": {"GPL-2": GPL},
     "lharc113-long.lzh": {"LONG.TXT": LONG},
     "lharc_atari_313a-h1_lz5.lzh": {"GPL2": GPL},
+    "lharc_atari_313a-h2_lh5.lzh": {"GPL2": GPL},
+    "lharc_atari_313a-h2_lz5.lzh": {"GPL2": GPL},
+    "lharc_atari_313a-h2_subdir.lzh": {"SUBDIR": ("d", 0, None), "SUBDIR/SUBDIR2": ("d", 0, None),
+                                       "SUBDIR/SUBDIR2/HELLO.TXT": ("f", 12, 0xaf083b2d)},
     "lharc_atari_313a-shorter.lzh": {"SHORTER.TXT": ("f", 286015, 0x3fdcda96)},
     "lhark04d-lh5.lzh": {"GPL-2": GPL},
     "lhmelt_16536-h0_lh6.lzh": {"gpl-2": GPL},
@@ -101,6 +113,7 @@ FIXTURE_TABLE = {
     "test_read_format_lha_lh7.lzh": LIBARCHIVE_SET,
     "test_read_format_lha_withjunk.lzh": LIBARCHIVE_SET,
 }
+FIXTURE_TABLE.update(LINK_FIXTURES)
 # Members that list but decode to an error: (fixture, member, text of the
 # report). -lhx- is not decoded; LHARK writes a method of its own under the
 # id -lh7-, whose data do not decode here (lhasa fails their CRC check).
@@ -145,10 +158,56 @@ for name, member, text in FAILING_MEMBERS:
     if text not in result.text or member not in result.text:
         fail("%s: expected %r for %s, got\n%s" % (name, text, member, result.text))
 
+# A link's name is changed from what the archive stores, the same way
+# each time: x and t report it and exit 1, whether the '|' stands in the
+# name or in the path header.
+for name in sorted(LINK_FIXTURES):
+    archive = fixture(name)
+    for run in range(2):
+        target = check.path("link-%d-%s" % (run, name))
+        result = check.velfs(["x", check.win(archive), check.win(target)], code=1)
+        if "name was changed" not in result.text:
+            fail("%s: x gave\n%s" % (name, result.text))
+        compare_extracted(name, target, LINK_FIXTURES[name])
+
 # The huge member is only listed: its size comes from the 64-bit sizes.
 huge = check.listing(fixture("morphos_lha_2717-h2_huge.lzh"))
 if huge != {"zero.bin": ("f", 4718592000)}:
     fail("huge: listed %r" % huge)
+
+
+
+def extracted_tree(root):
+    """{lower-case path: (kind, bytes or None, writable)} of a folder."""
+    found = {}
+    for top, folders, files in os.walk(root):
+        for name in folders + files:
+            full = os.path.join(top, name)
+            rel = os.path.relpath(full, root).lower()
+            if os.path.isdir(full):
+                found[rel] = ("d", None, None)
+            else:
+                with open(full, "rb") as f:
+                    found[rel] = ("f", f.read(), bool(os.stat(full).st_mode & 0o200))
+    return found
+
+
+# Level-2 headers without the common header (OS-9/68k, Atari), OS-9's
+# two bytes short: velfs lists and extracts what lhasa does, with the
+# same names (Atari names differ in case only), bytes and write permission.
+for name in ("lha_osk_201-h2_lh5.lzh", "lha_osk_201-h2_subdir.lzh", "lharc_atari_313a-h2_lh5.lzh",
+             "lharc_atari_313a-h2_lz5.lzh", "lharc_atari_313a-h2_subdir.lzh"):
+    archive = fixture(name)
+    peer = check.path("lhasa-" + name)
+    os.makedirs(peer)
+    check.host(["lhasa", "xqw=" + peer, archive])
+    ours = check.path("out-" + name)
+    peer_tree = extracted_tree(peer)
+    if extracted_tree(ours) != peer_tree:
+        fail("%s: velfs extracted %r, lhasa %r" % (name, sorted(extracted_tree(ours)), sorted(peer_tree)))
+    listed = {path.lower() for path in check.listing(archive)}
+    if listed != set(peer_tree):
+        fail("%s: velfs lists %r, lhasa extracts %r" % (name, sorted(listed), sorted(peer_tree)))
 
 # jlha's archives: levels 0 to 2 with -lh5-, -lh6- and -lh7-, a tree with
 # a directory; lhasa and unar read each the same way.
@@ -226,6 +285,33 @@ for command in ("c0", "c1", "c2"):
             verb = arguments[0]
             if result.returncode == 0:
                 fail("%s header %d flipped: velfs %s passed\n%s" % (command, index, verb, result.text))
+
+# A Unicode name header (UTF-16, type 0x44) gives the name shown, in the
+# ANSI code page (1252 here) as ZIP's UTF-8 names: a character without an
+# ANSI form becomes '_' and counts as a changed name. (label, name header
+# bytes, stored name, host name extracted, exit code of x)
+UNICODE_NAMES = [
+    ("ansi", "Øre€.txt".encode("utf-16-le"), b"______.txt", "Øre€.txt", 0),
+    ("zero-ended", "Straße.txt".encode("utf-16-le") + b"\0\0", b"Stra_e.txt", "Straße.txt", 0),
+    ("no-ansi-form", "日本.txt".encode("utf-16-le"), b"__.txt", "__.txt", 1),
+]
+for label, wide, stored, shown, code in UNICODE_NAMES:
+    archive = check.path("unicode-%s.lzh" % label)
+    with open(archive, "wb") as f:
+        f.write(level2([(1, stored), (0x44, wide)], b"wide") + b"\0")
+    listing = check.listing(archive)
+    if listing != {shown: ("f", 4)}:
+        fail("unicode %s: listed %r, expected %r" % (label, listing, shown))
+    target = check.path("out-unicode-" + label)
+    check.velfs(["x", check.win(archive), check.win(target)], code=code)
+    if os.listdir(target) != [shown]:
+        fail("unicode %s: extracted %r, expected %r" % (label, os.listdir(target), shown))
+# A member renamed drops the Unicode name of its old name.
+archive = check.path("unicode-ansi.lzh")
+check.velfs(["mv", check.win(archive) + ":\\Øre€.txt", check.win(archive) + ":\\plain.txt"])
+if check.listing(archive) != {"plain.txt": ("f", 4)}:
+    fail("unicode rename: listed %r" % check.listing(archive))
+check.host(["lhasa", "t", archive])
 
 # Hostile headers, built byte by byte.
 HOSTILE = [

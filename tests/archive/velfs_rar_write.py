@@ -88,6 +88,45 @@ archive = check.path("tree.rar")
 check.velfs(["a", check.win(archive)] + [check.win(os.path.join(tree, name)) for name in sorted(os.listdir(tree))])
 unar_matches(archive, tree)
 
+
+
+def mixed_tree(root, seed=50):
+    """A generated tree of mixed kinds and sizes (text, binary, runs,
+    random, empty; sizes around 4 KiB and 64 KiB), about 3 MB, and the
+    small inputs whose streams ended with their last code."""
+    rng = random.Random(seed)
+    files = {"tiny/3 bytes.bin": bytes(range(3)), "tiny/4 zeros.bin": bytes(4),
+             "tiny/9 bytes.bin": bytes(range(9)), "tiny/12 bytes.bin": bytes(range(12))}
+    kinds = ("text", "binary", "runs", "random", "mixed")
+    sizes = (0, 1, 255, 256, 257, 4095, 4096, 4097, 65535, 65536, 65537)
+    for i in range(60):
+        kind = kinds[i % len(kinds)]
+        size = sizes[i % len(sizes)] if i % 3 else rng.randint(1, 200000)
+        if kind == "text":
+            data = b" ".join(rng.choice(words) for _ in range(size // 4 + 1))
+        elif kind == "binary":
+            data = bytes(rng.choice((0, 1, 2, 255, rng.randrange(256))) for _ in range(size))
+        elif kind == "runs":
+            data = rng.randbytes(rng.randint(1, 300)) * (size // 100 + 1)
+        elif kind == "random":
+            data = rng.randbytes(size)
+        else:
+            data = b"".join(rng.choice((rng.randbytes(99), bytes(500), chunk, b"header " * 20)) for _ in range(size // 200))
+        files["%s/%02d-%d.dat" % (kind, i, size)] = data[:size]
+    for name, data in files.items():
+        os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+        write(os.path.join(root, name), data)
+
+
+# Every member of a velfs-made archive of the mixed tree passes lsar -t and
+# unar extracts it: streams that ended with their last code (three bytes
+# 0 1 2, four zero bytes among them) made unar read past the packed data.
+mixed = check.path("mixed")
+mixed_tree(mixed)
+archive = check.path("mixed.rar")
+check.velfs(["a", check.win(archive)] + [check.win(os.path.join(mixed, name)) for name in sorted(os.listdir(mixed))])
+unar_matches(archive, mixed)
+
 # An encrypted member needs a password: an empty one is refused before
 # anything is written.
 archive = check.path("empty-password.rar")

@@ -158,8 +158,9 @@ TEST(LhaRecords, ExtendedHeaderRules) {
     ASSERT_EQ(r.Read(Level2({{kLhaExtFileName, Text(std::string("n.txt\0comment", 13))}})), kLhaHeaderRead);
     EXPECT_EQ(LhaShownNameLength(*r.header), 5);
     EXPECT_EQ(r.header->pathLength, 13);
-    // No common header, or a header CRC that does not match.
-    EXPECT_EQ(r.Read(Level2({{kLhaExtFileName, Text("f")}}, false)), kLhaHeaderBad);
+    // No common header (OS-9/68k and Atari writers leave it out): nothing
+    // to check; a header CRC that does not match is damage.
+    EXPECT_EQ(r.Read(Level2({{kLhaExtFileName, Text("f")}}, false)), kLhaHeaderRead);
     Bytes damaged = Level2({{kLhaExtFileName, Text("f")}});
     damaged[19] ^= 1;
     EXPECT_EQ(r.Read(damaged), kLhaHeaderBad);

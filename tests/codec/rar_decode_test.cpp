@@ -287,8 +287,9 @@ TEST(RarDecode, Rar20BitLengthRuns) {
     }
 }
 
-// The member's packed data must hold its output: cut short it is damaged;
-// in version 15 also trailing data of 9 bits or more are.
+// The member's packed data must hold its output: cut short (by the
+// encoder's closing byte and one more) it is damaged; in version 15 also
+// trailing data of 16 bits or more are.
 TEST(RarDecode, PackedDataMustEndWithTheOutput) {
     RarEncoder encoder;
     std::vector<uint8_t> text(5000);
@@ -303,7 +304,7 @@ TEST(RarDecode, PackedDataMustEndWithTheOutput) {
         int32_t result;
     };
     const Case kCases[] = {{"whole", 0, 0, kCodecComplete},
-                           {"cut short", 1, 0, kCodecDamaged},
+                           {"cut short", 2, 0, kCodecDamaged},
                            {"two bytes more", 0, 2, kCodecDamaged}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -320,7 +321,7 @@ TEST(RarDecode, PackedDataMustEndWithTheOutput) {
     }
 }
 
-// An empty member: version 15 reads the 9-bit end check, so a whole byte
+// An empty member: version 15 reads the 16-bit end check, so a whole byte
 // of packed data may follow and two may not; version 20 checks no end.
 TEST(RarDecode, EmptyMemberEndCheck) {
     struct Case {

@@ -9,6 +9,7 @@ constexpr int32_t kHighPlaceSymbol = 256;
 constexpr uint32_t kRepeatBit = 0x8000;
 constexpr uint32_t kSwitchLength = kRar15SwitchLengthCode + 2;
 constexpr uint32_t kPeek16Below = 0x100;
+constexpr int32_t kRar15TailBits = 16;
 
 class Rar15Decoder {
 public:
@@ -186,7 +187,9 @@ private:
 
 int32_t DecodeRar15(DecodeMachine& m, Rar15State& state, int64_t size, int32_t start, DecodedSink* sink) {
     m.UseMsbFirst();
-    m.BeginOutput(size, true, true, start, sink);
+    // The stream may end with up to 15 bits behind its last code: the
+    // byte's padding and the look-ahead byte an encoder adds.
+    m.BeginOutputChecked(size, true, true, start, sink, kRar15TailBits);
     Rar15Decoder decoder(m, state);
     if (m.Running()) decoder.Run();
     return m.Result();

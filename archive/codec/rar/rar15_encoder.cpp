@@ -77,8 +77,13 @@ void Rar15Encoder::FlushOut() {
     written_ += count;
 }
 
+// A stream with codes ends with zero bits up to the byte and one zero
+// byte more: readers take each code through a look-ahead of more bits than
+// the code holds, and one that will not read past the packed data (unar)
+// needs them there for the last code. An empty member has no stream.
 void Rar15Encoder::FinishBits() {
     if (bitCount_ > 0) PutBits(0, kFlagByteBits - bitCount_);
+    if (written_ + outCount_ > 0) PutBits(0, kFlagByteBits);
     FlushOut();
 }
 
@@ -226,6 +231,10 @@ bool Rar15Encoder::Encodable(uint32_t distance, uint32_t length) const {
     if (distance == 0 || distance > kRar15MaxDistance || length < 2 || length > static_cast<uint32_t>(kRar15MaxMatch))
         return false;
     if (distance == state_.lastDistance && length == state_.lastLength) return true;
+    // Long and ring matches between the two limits are read by the limit
+    // (their length, the trend): unar keeps that limit otherwise than the
+    // format's own reader and takes such matches a byte longer or shorter.
+    if (distance >= kRar15NearDistanceLimit && distance <= kRar15FarDistanceLimit) return false;
     if (distance >= kRar15SwitchDistance) return length >= 5;
     if (distance <= kRar15ShortMatchReach) return true;
     return length >= (distance >= state_.distanceLimit ? 4u : 3u);
