@@ -27,9 +27,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VEL_BUILD:-$ROOT/build/x86_64}
 RUNS=${RUNS:-3}
 VELFS_EXE="$BUILD/tools/velfs/velfs.exe"
-WINE64=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
 CXX=x86_64-w64-mingw32-g++
+. "$ROOT/bench/wine-prefix.sh"
 
 if [ ! -f "$VELFS_EXE" ]; then
     echo "no $VELFS_EXE: build the velfs target of the x86_64 build first" >&2
@@ -39,25 +38,14 @@ for tool in python3 tar gzip jlha lhasa arj "$CXX" "$WINE64" "$WINESERVER"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "missing tool: $tool" >&2; exit 1; }
 done
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/velwin-perfile-bench.XXXXXX")
-export WINEPREFIX="$WORK/prefix"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
-cleanup() {
-    "$WINESERVER" -k 2>/dev/null
-    if [ "${KEEP_WORK:-0}" != 1 ]; then rm -rf "$WORK"; else echo "kept $WORK"; fi
-}
-trap cleanup EXIT
-
+# W: is a fixed disk for Wine and the program (A: and B: would be taken for
+# floppy drives, which the program treats as removable).
+start_wine_prefix perfile w
 "$CXX" -O2 -Wall -Wextra -static -o "$WORK/write_floor.exe" "$ROOT/bench/write_floor.cpp" || exit 1
-mkdir -p "$WINEPREFIX"
-"$WINE64" wineboot -i >/dev/null 2>&1
-"$WINESERVER" -w
-rm -f "$WINEPREFIX/dosdevices/z:"
-ln -sfn "$WORK" "$WINEPREFIX/dosdevices/b:"
 cp "$VELFS_EXE" "$WORK/velfs.exe"
-"$WINESERVER" -p
 # The first program of a prefix starts Wine's own services: not timed.
-"$WINE64" 'B:\velfs.exe' drives </dev/null >"$WORK/drives.txt" 2>&1
+"$WINE64" 'W:\velfs.exe' drives </dev/null >"$WORK/drives.txt" 2>&1
+grep -q '^W: 21 ' "$WORK/drives.txt" || { echo "W: is no fixed disk for velfs:" >&2; cat "$WORK/drives.txt" >&2; exit 1; }
 
 echo "== making the tree and the archives"
 cd "$WORK" || exit 1
@@ -70,23 +58,23 @@ echo "$FILES files and $(grep -c '^D ' manifest.txt) folders, $(stat -c %s blob)
     "tree.tar $(stat -c %s tree.tar), tree.tar.gz $(stat -c %s tree.tar.gz), tree.lzh $(stat -c %s tree.lzh)," \
     "tree.arj $(stat -c %s tree.arj), blob.gz $(stat -c %s blob.gz) bytes"
 
-VELFS="'$WINE64' 'B:\\velfs.exe'"
-FLOOR="'$WINE64' 'B:\\write_floor.exe'"
+VELFS="'$WINE64' 'W:\\velfs.exe'"
+FLOOR="'$WINE64' 'W:\\write_floor.exe'"
 # label|command (run in $WORK; it writes into out-LABEL, which is gone before)
 ITEMS=(
-    "floor-unpack|$FLOOR unpack 'B:\\blob' 'B:\\manifest.txt' 'B:\\out-floor-unpack'"
-    "floor-copy|$FLOOR copy 'B:\\tree' 'B:\\out-floor-copy'"
-    "velfs-tar|$VELFS x 'B:\\tree.tar' 'B:\\out-velfs-tar'"
+    "floor-unpack|$FLOOR unpack 'W:\\blob' 'W:\\manifest.txt' 'W:\\out-floor-unpack'"
+    "floor-copy|$FLOOR copy 'W:\\tree' 'W:\\out-floor-copy'"
+    "velfs-tar|$VELFS x 'W:\\tree.tar' 'W:\\out-velfs-tar'"
     "peer-tar|mkdir out-peer-tar && tar -xf tree.tar -C out-peer-tar"
-    "velfs-tgz|$VELFS x 'B:\\tree.tar.gz' 'B:\\out-velfs-tgz'"
+    "velfs-tgz|$VELFS x 'W:\\tree.tar.gz' 'W:\\out-velfs-tgz'"
     "peer-tgz|mkdir out-peer-tgz && tar -xzf tree.tar.gz -C out-peer-tgz"
-    "velfs-lzh|$VELFS x 'B:\\tree.lzh' 'B:\\out-velfs-lzh'"
+    "velfs-lzh|$VELFS x 'W:\\tree.lzh' 'W:\\out-velfs-lzh'"
     "peer-lzh|mkdir out-peer-lzh && cd out-peer-lzh && lhasa xq ../tree.lzh"
-    "velfs-arj|$VELFS x 'B:\\tree.arj' 'B:\\out-velfs-arj'"
+    "velfs-arj|$VELFS x 'W:\\tree.arj' 'W:\\out-velfs-arj'"
     "peer-arj|mkdir out-peer-arj && cd out-peer-arj && arj x -y ../tree.arj"
-    "velfs-gz|$VELFS x 'B:\\blob.gz' 'B:\\out-velfs-gz'"
+    "velfs-gz|$VELFS x 'W:\\blob.gz' 'W:\\out-velfs-gz'"
     "peer-gz|mkdir out-peer-gz && gzip -dc blob.gz >out-peer-gz/blob"
-    "velfs-cp|$VELFS cp -r 'B:\\tree' 'B:\\out-velfs-cp'"
+    "velfs-cp|$VELFS cp -r 'W:\\tree' 'W:\\out-velfs-cp'"
     "peer-cp|cp -r tree out-peer-cp"
 )
 
