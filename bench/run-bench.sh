@@ -1,7 +1,7 @@
 #!/bin/bash
 # Every benchmark, or the parts named:
 #
-#   bash bench/run-bench.sh [codec] [open] [extract] [list] [zipadd] [lists] [sfx]
+#   bash bench/run-bench.sh [codec] [open] [extract] [list] [zipadd] [lists] [sfx] [perfile]
 #
 # codec    our inflate and deflate against gzip and libdeflate, our -lh5-
 #          against lhasa, jlha and gzip, our ARJ method 1 against arj and gzip,
@@ -17,12 +17,16 @@
 #          (bench/lists-bench.sh, same build)
 # sfx      a 100 MB ZIP self-extractor under Wine against unzip
 #          (bench/sfx-bench.sh, on the same build)
+# perfile  velfs x of a tree of 1,145 files from TAR, .tar.gz, LHA and ARJ,
+#          velfs cp -r of it, and a 72 MiB .gz, against tar, lhasa, arj,
+#          gzip, cp and a floor program that writes the same files with bare
+#          CreateFileA/WriteFile/CloseHandle (bench/perfile-bench.sh, same build)
 #
 # Not a test: nothing here fails the build.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 PARTS="$*"
-[ -n "$PARTS" ] || PARTS="codec open extract list zipadd lists sfx"
+[ -n "$PARTS" ] || PARTS="codec open extract list zipadd lists sfx perfile"
 status=0
 velfs_parts=""
 for part in $PARTS; do
@@ -31,7 +35,8 @@ for part in $PARTS; do
         open | extract | list | zipadd) velfs_parts="$velfs_parts $part" ;;
         lists) bash "$HERE/lists-bench.sh" || status=1 ;;
         sfx) bash "$HERE/sfx-bench.sh" || status=1 ;;
-        *) echo "unknown part: $part (codec, open, extract, list, zipadd, lists, sfx)" >&2; exit 2 ;;
+        perfile) bash "$HERE/perfile-bench.sh" || status=1 ;;
+        *) echo "unknown part: $part (codec, open, extract, list, zipadd, lists, sfx, perfile)" >&2; exit 2 ;;
     esac
 done
 if [ -n "$velfs_parts" ]; then

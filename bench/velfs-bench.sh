@@ -30,8 +30,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VEL_BUILD:-$ROOT/build/x86_64}
 RUNS=${BENCH_RUNS:-3}
 VELFS_EXE="$BUILD/tools/velfs/velfs.exe"
-WINE64=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
+. "$ROOT/bench/wine-prefix.sh"
 
 PARTS="$*"
 [ -n "$PARTS" ] || PARTS="open extract list zipadd"
@@ -49,23 +48,8 @@ for tool in python3 zip unzip "$WINE64" "$WINESERVER"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "missing tool: $tool" >&2; exit 1; }
 done
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/velwin-velfs-bench.XXXXXX")
-export WINEPREFIX="$WORK/prefix"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
-cleanup() {
-    "$WINESERVER" -k 2>/dev/null
-    if [ "${KEEP_WORK:-0}" != 1 ]; then rm -rf "$WORK"; else echo "kept $WORK"; fi
-}
-trap cleanup EXIT
-
-# The prefix sees the work folder as drive B: and nothing of the host else.
-mkdir -p "$WINEPREFIX"
-"$WINE64" wineboot -i >/dev/null 2>&1
-"$WINESERVER" -w
-rm -f "$WINEPREFIX/dosdevices/z:"
-ln -sfn "$WORK" "$WINEPREFIX/dosdevices/b:"
+start_wine_prefix velfs b
 cp "$VELFS_EXE" "$WORK/velfs.exe"
-"$WINESERVER" -p
 printf '#!/bin/sh\nexec %s "B:\\\\velfs.exe" "$@" </dev/null\n' "$WINE64" >"$WORK/velfs"
 chmod +x "$WORK/velfs"
 VELFS="$WORK/velfs"

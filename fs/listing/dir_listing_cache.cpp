@@ -78,14 +78,13 @@ DirListingCache::DirListingCache(SortedVector* entryVector, const FileNameString
                                  OperationRegistry* operationRegistry, int32_t shortNames)
     : caseMode(directoryPath.caseMode),
       shortNamesOnly(shortNames),
-      pathWidth(0),
+      pathWidth(kPathWidthUnmeasured),
       registry(operationRegistry),
       refCount(1),
       missing(0),
       fileSystem(operationRegistry ? operationRegistry->owner : nullptr) {
     lock.Init(0);
     path.InitCopy(directoryPath);
-    pathWidth = TextWidth(path);
     listeners.Init(kVectorNotOwning, CompareListenersByContext, 0);
     entries.Init(0, CompareEntriesDirsFirst, 0);
     if (!entryVector) {
@@ -98,6 +97,11 @@ DirListingCache::DirListingCache(SortedVector* entryVector, const FileNameString
     entries.capacity = entryVector->capacity;
     delete entryVector;
     for (int32_t i = 0; i < entries.Count(); ++i) EntryAt(entries, i)->owner = this;
+}
+
+int32_t DirListingCache::GetPathWidth() const {
+    if (pathWidth == kPathWidthUnmeasured) pathWidth = TextWidth(path);
+    return pathWidth;
 }
 
 DirListingCache::~DirListingCache() {
@@ -175,7 +179,7 @@ void DirListingCache::RenamePath(const FileNameString& newPart, int32_t start, i
     path.Release();
     path = renamed;
     caseMode = path.caseMode;
-    pathWidth = TextWidth(path);
+    pathWidth = kPathWidthUnmeasured;
 }
 
 int DirListingCache::HasRealSubdirectory() const {

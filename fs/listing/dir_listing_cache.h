@@ -60,12 +60,17 @@ struct ListingListener {
 // Listener records by context word, the larger first.
 int CompareListenersByContext(const void* a, const void* b, uint32_t mode);
 
+constexpr int32_t kPathWidthUnmeasured = -1;
+
 struct DirListingCache {
     TaskLock lock;
     int32_t caseMode;        // of the path
     int32_t shortNamesOnly;  // copied from the file system
     FileNameString path;     // inside the file system that stores it; empty for the root
-    int32_t pathWidth;       // in pixels in the display font
+    // In pixels in the display font; kPathWidthUnmeasured until first asked
+    // for, since the first measurement loads the fonts, which a walk that
+    // shows nothing should not wait for.
+    mutable int32_t pathWidth;
     SortedVector entries;    // owned DirEntry pointers, CompareEntriesDirsFirst mode 0
     OperationRegistry* registry;
     int32_t refCount;        // users; 1 after construction
@@ -85,7 +90,7 @@ struct DirListingCache {
 
     int IsMissing() const { return missing; }
     const FileNameString& GetPath() const { return path; }
-    int32_t GetPathWidth() const { return pathWidth; }
+    int32_t GetPathWidth() const;
 
     void AddRef() { ++refCount; }
     // Count - 1, then unlock (users lock a listing while they read it).

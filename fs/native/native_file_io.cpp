@@ -91,7 +91,8 @@ FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
     } else if (mode == kFileOpenCreateNew) {
         file = CreateNewFile(full, drive, &ok);
     } else {
-        DWORD oldAttributes = GetFileAttributesA(full.CStr());
+        bool absent = false;
+        DWORD oldAttributes = QueryAttributes(full.CStr(), &absent);
         bool clearedReadOnly = false;
         if (oldAttributes != INVALID_FILE_ATTRIBUTES && !(oldAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
             (oldAttributes & FILE_ATTRIBUTE_READONLY)) {
@@ -105,8 +106,10 @@ FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
             (oldAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
             createAttributes = oldAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
         }
+        // A name that nothing answers to cannot reach another entry through
+        // its alias: the guard's own search would find nothing either.
         ShortNameGuard guard;
-        int way = guard.Protect(full, nullptr, caseMode_);
+        int way = absent ? 1 : guard.Protect(full, nullptr, caseMode_);
         bool created = false;
         if (way > 0) {
             ok = RetrySystemCall(drive, kFsOpOpenFile, kErrFileOpenFailed, [&] {

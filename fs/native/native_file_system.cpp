@@ -117,6 +117,15 @@ DWORD NativeFileSystem::AttributesForSystem(DWORD attributes) {
     return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
+DWORD NativeFileSystem::QueryAttributes(const char* full, bool* absent) {
+    const DWORD attributes = GetFileAttributesA(full);
+    const DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+    *absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    // The caller may read the error as after GetFileAttributesA itself.
+    SetLastError(error);
+    return attributes;
+}
+
 FileSystem* NewNativeFileSystem(const RcString& rootPath) { return NativeFileSystem::Create(rootPath); }
 
 NativeFileSystem::NativeFileSystem(const RcString& rootPath)
@@ -328,8 +337,12 @@ DirEntry* NativeFileSystem::GetEntry(const FileNameString& path) {
         return nullptr;
     }
     FileNameString full = FullPath(path);
+    // A missing entry, the usual case before a copy or an extraction, is
+    // known without a directory search.
+    bool absent = false;
+    if (!path.IsEmpty()) QueryAttributes(full.CStr(), &absent);
     WIN32_FIND_DATAA found;
-    HANDLE search = path.IsEmpty() ? INVALID_HANDLE_VALUE : FindFirstFileA(full.CStr(), &found);
+    HANDLE search = path.IsEmpty() || absent ? INVALID_HANDLE_VALUE : FindFirstFileA(full.CStr(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         full.Release();
         SetTaskError(kErrEntryNotFound);
@@ -595,6 +608,17 @@ int32_t NativeFileSystem::SetAttributes(const FileNameString& path, int32_t attr
     int operation = hint == -1 ? kFsOpOpenFile : hint == 0 ? kFsOpSetAttributes : kFsOpDeleteFile;
     int32_t masked = attributes & kEntryAttributeMask;
     FileNameString full = FullPath(path);
+    // An entry that has these attributes already, and none of the others
+    // that SetFileAttributesA would clear, is left alone: the call would
+    // change nothing but costs a write of the directory entry.
+    constexpr DWORD kSettableAttributes = kEntryAttributeMask | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD current = GetFileAttributesA(full.CStr());
+    if (current != INVALID_FILE_ATTRIBUTES && (current & kSettableAttributes) == static_cast<DWORD>(masked)) {
+        full.Release();
+        SetTaskError(kErrNone);
+        return masked;
+    }
     RcString drive = DrivePath();
     bool ok = RetrySystemCall(drive, operation, kErrAttributesFailed, [&] {
         return SetFileAttributesA(full.CStr(), AttributesForSystem(static_cast<DWORD>(masked))) != 0;

@@ -104,6 +104,11 @@ private:
     // Attributes as SetFileAttributesA takes them: masked with 0x27; an
     // empty set is passed as "normal", since 0 would mean "no change".
     static DWORD AttributesForSystem(DWORD attributes);
+    // GetFileAttributesA of a Win32 path; *absent is set when nothing
+    // answers to it, neither by its long name nor by an 8.3 alias (the name
+    // or a directory on its way does not exist). That attribute query is
+    // several times cheaper than a directory search for the same name.
+    static DWORD QueryAttributes(const char* full, bool* absent);
     // "X:" + path as a Win32 path.
     FileNameString FullPath(const FileNameString& path) const;
     // The drive as the retry question names it.

@@ -209,6 +209,29 @@ int ReadVelfsDirectory(VelfsPath& directory, struct SortedVector* names,
 // Frees what ReadVelfsDirectory filled.
 void FreeVelfsDirectory(struct SortedVector* names, struct SortedVector* isDirectory);
 
+// Holds the listings of a directory (a fresh reading) and of every
+// directory above it in its file system while it lives, as the program's
+// copy holds the listings of its file set: each file stream opened there in
+// the meantime finds its levels in the cache instead of reading every one
+// again (drives that keep no listings drop one as soon as nobody holds it).
+// Levels that cannot be read are not held.
+class VelfsListingHold {
+public:
+    explicit VelfsListingHold(const VelfsPath& directory);
+    ~VelfsListingHold();
+    VelfsListingHold(const VelfsListingHold&) = delete;
+    VelfsListingHold& operator=(const VelfsListingHold&) = delete;
+
+    // ReadVelfsDirectory from the held reading of the directory itself.
+    int ReadNames(struct SortedVector* names, struct SortedVector* isDirectory);
+
+private:
+    FileSystem* fileSystem_;
+    struct SortedVector* levels_;  // the held DirListingCache pointers, from the root down
+    struct DirListingCache* own_;  // the directory's own, or null
+    int32_t ownError_;             // why the directory's own listing could not be had
+};
+
 // Creates one directory whose parent exists; kVelfsOk, or a report.
 int VelfsCreateDirectory(const char* command, VelfsPath& directory);
 

@@ -145,12 +145,16 @@ int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int
     const int32_t targetKind = target.Stat(nullptr);
     if (targetKind == kVelfsFile) return VelfsFail(command, target.full.CStr(), "is a file", 0);
     if (targetKind == kVelfsMissing && VelfsCreateDirectory(command, target) != kVelfsOk) return kVelfsFailed;
+    // Both directories and those above them stay listed while their
+    // entries are copied, so that no file's stream reads them again.
+    VelfsListingHold sourceListings(source);
     SortedVector names;
     SortedVector isDirectory;
-    if (!ReadVelfsDirectory(source, &names, &isDirectory)) {
+    if (!sourceListings.ReadNames(&names, &isDirectory)) {
         FreeVelfsDirectory(&names, &isDirectory);
         return VelfsFail(command, source.full.CStr(), nullptr, TakeTaskError(1));
     }
+    VelfsListingHold targetListings(target);
     int result = kVelfsOk;
     for (int32_t i = 0; i < names.Count(); ++i) {
         const RcString* name = static_cast<const RcString*>(names.GetAt(i));

@@ -140,13 +140,25 @@ RcString JoinPath(const RcString& parent, const char* name) {
     return joined;
 }
 
-int VisitVelfsDirectory(FileSystem* fileSystem, const FileNameString& directory, VelfsEntryVisitor visit,
-                        void* context) {
+namespace {
+
+// The listing of directory with a reference for the caller (refresh: a
+// fresh reading), or null with a task error.
+DirListingCache* TakeListing(FileSystem* fileSystem, const FileNameString& directory, int refresh) {
     fileSystem->Lock();
     SetTaskError(kErrNone);
-    DirListingCache* listing = fileSystem->GetListing(directory, 1);
+    DirListingCache* listing = fileSystem->GetListing(directory, refresh);
     fileSystem->Unlock();
-    if (!listing) return 0;
+    return listing;
+}
+
+void GiveBackListing(FileSystem* fileSystem, DirListingCache* listing) {
+    fileSystem->Lock();
+    fileSystem->ReleaseListing(listing);
+    fileSystem->Unlock();
+}
+
+void VisitListing(DirListingCache* listing, VelfsEntryVisitor visit, void* context) {
     listing->lock.Lock();
     SortedVector* entries = listing->GetEntries();
     for (int32_t i = 0; i < entries->Count(); ++i) {
@@ -155,9 +167,16 @@ int VisitVelfsDirectory(FileSystem* fileSystem, const FileNameString& directory,
     entries->FreeArray();
     delete entries;
     listing->lock.Unlock();
-    fileSystem->Lock();
-    fileSystem->ReleaseListing(listing);
-    fileSystem->Unlock();
+}
+
+}  // namespace
+
+int VisitVelfsDirectory(FileSystem* fileSystem, const FileNameString& directory, VelfsEntryVisitor visit,
+                        void* context) {
+    DirListingCache* listing = TakeListing(fileSystem, directory, 1);
+    if (!listing) return 0;
+    VisitListing(listing, visit, context);
+    GiveBackListing(fileSystem, listing);
     SetTaskError(kErrNone);
     return 1;
 }
@@ -182,6 +201,49 @@ int ReadVelfsDirectory(VelfsPath& directory, SortedVector* names, SortedVector* 
     isDirectory->Init(kVectorNotOwning);
     NameLists lists = {names, isDirectory};
     return VisitVelfsDirectory(directory.fileSystem, directory.inner, CollectName, &lists);
+}
+
+VelfsListingHold::VelfsListingHold(const VelfsPath& directory)
+    : fileSystem_(directory.fileSystem), levels_(new SortedVector), own_(nullptr), ownError_(kErrNone) {
+    levels_->Init(kVectorNotOwning);
+    const FileNameString& inner = directory.inner;
+    // The root (""), the path before each further separator, then the
+    // directory itself, as a file set takes its levels.
+    for (int32_t end = 0; end <= inner.GetLength(); ++end) {
+        const bool own = end == inner.GetLength();
+        if (!own && inner.CStr()[end] != '\\') continue;
+        FileNameString level = GetFileNameSubstring(inner, 0, end);
+        DirListingCache* listing = TakeListing(fileSystem_, level, own ? 1 : 0);
+        level.Release();
+        if (own) {
+            own_ = listing;
+            ownError_ = listing ? kErrNone : TakeTaskError(1);
+        }
+        if (listing) levels_->Append(listing);
+    }
+    SetTaskError(kErrNone);
+}
+
+VelfsListingHold::~VelfsListingHold() {
+    // From the directory up, as they were taken the other way.
+    for (int32_t i = levels_->LastIndex(); i >= 0; --i) {
+        GiveBackListing(fileSystem_, static_cast<DirListingCache*>(levels_->GetAt(i)));
+    }
+    levels_->FreeArray();
+    delete levels_;
+}
+
+int VelfsListingHold::ReadNames(SortedVector* names, SortedVector* isDirectory) {
+    names->Init(0);
+    isDirectory->Init(kVectorNotOwning);
+    if (!own_) {
+        SetTaskError(ownError_);
+        return 0;
+    }
+    NameLists lists = {names, isDirectory};
+    VisitListing(own_, CollectName, &lists);
+    SetTaskError(kErrNone);
+    return 1;
 }
 
 int VelfsForEachPath(const VelfsArgs& args, VelfsPathStep step) {
