@@ -30,8 +30,8 @@ SUBDIR = {"subdir": ("d", 0, None), "subdir/subdir2": ("d", 0, None),
 # Unix links are -lhd- members "name|target": empty files here, named with
 # '_' for the '|' and for the target's separators.
 LINK = ("f", 0, 0)
-LIBARCHIVE_SET = {"dir": ("d", 0, None), "dir2": ("d", 0, None), "dir2/symlink1_.._file1": LINK,
-                  "dir2/symlink2_.._file2": LINK,
+LIBARCHIVE_SET = {"dir": ("d", 0, None), "dir2": ("d", 0, None), "dir2/symlink1____file1": LINK,
+                  "dir2/symlink2____file2": LINK,
                   "file1": ("f", 60, 0x0fde1daa), "file2": ("f", 78, 0x82049b62)}
 LINK_FIXTURES = {
     "lha_unix114i-h1_symlink.lzh": {"symlink_target": LINK},
