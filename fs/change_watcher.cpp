@@ -70,8 +70,8 @@ void ChangeWatcher::Stop() {
 DWORD WINAPI ChangeWatcher::Thread(void*) {
     // The thread's own view of what it still waits for: a notification that
     // cannot be re-armed leaves it, the shared array stays as Start built it.
-    HANDLE waiting[kMaxWatcherHandles] = {};
-    int drives[kMaxWatcherHandles] = {};
+    HANDLE waiting[kMaxWatcherHandles];
+    int drives[kMaxWatcherHandles];
     DWORD count = g_HandleCount;
     for (DWORD i = 0; i < count; ++i) {
         waiting[i] = g_Handles[i];
@@ -83,15 +83,11 @@ DWORD WINAPI ChangeWatcher::Thread(void*) {
         DWORD index = result - WAIT_OBJECT_0;
         MarkDriveChanged(drives[index]);
         g_Upcalls.wakeMainLoop();
-        // Stop may come during the pause; the notification is re-armed
-        // either way, as after every wake.
-        const DWORD paused = WaitForSingleObject(waiting[0], kChangeRearmPauseMs);
         if (!g_ChangeWatcherSeam.findNextChangeNotification(waiting[index])) {
             --count;
             waiting[index] = waiting[count];
             drives[index] = drives[count];
         }
-        if (paused != WAIT_TIMEOUT) break;
     }
     return 0;
 }

@@ -25,14 +25,6 @@ void ResetChangeWatcherSeam();
 // File name, directory name, attributes, size and last write.
 constexpr DWORD kChangeWatcherFilter = 0x1F;
 
-// How long the thread waits after a notification before it re-arms it, so
-// that a burst of changes (each file written makes several) costs one round
-// of waking and re-arming instead of one each. The changes of the pause need
-// no notification of their own (Wine does not keep them for the re-arming):
-// the drive is marked already, and the background job re-reads it only
-// kRefreshDelayTicks after it takes the mark, when they are all on disk.
-constexpr DWORD kChangeRearmPauseMs = 64;
-
 namespace ChangeWatcher {
 // Creates the stop semaphore and one notification on "X:\" for each drive of
 // the 26-bit mask (bit 0 = A:), then starts the thread. A drive whose
@@ -44,9 +36,8 @@ void Start(uint32_t driveMask);
 void Stop();
 // The thread: waits for any handle of the array. The semaphore or a failed
 // wait ends it; a notification marks its drive, wakes the main loop and is
-// re-armed kChangeRearmPauseMs later. A notification that can no longer be
-// re-armed is not waited for again, so a broken handle cannot keep the
-// thread spinning.
+// re-armed. A notification that can no longer be re-armed is not waited for
+// again, so a broken handle cannot keep the thread spinning.
 DWORD WINAPI Thread(void* unused);
 
 // The drives that have a notification (bit 0 = A:); 0 while stopped.

@@ -314,18 +314,6 @@ TEST_F(WatcherAndJobTest, TwoChangesWithinASecondGiveOneRereadAfterTheSecond) {
     EXPECT_EQ(kRefreshIdle, GetDriveRefreshState(kDriveC));
 }
 
-TEST_F(WatcherAndJobTest, AChangeInTheRearmPauseIsSeenByTheRereadOfTheChangeBefore) {
-    ChangeWatcher::Start(1u << kDriveC);
-    StartFileSystemJobTask();
-    drive_->AddFile("\\ONE.TXT");
-    ASSERT_TRUE(Change('C'));
-    // Made before the watcher re-armed the notification, so it gives none.
-    drive_->AddFile("\\TWO.TXT");
-    RunJobUntil(1100);
-    EXPECT_EQ((std::vector<uint32_t>{1000u + kRefreshDelayTicks}), rereadAt_);
-    EXPECT_EQ(2, window_.Count(kEventAdded));
-}
-
 TEST_F(WatcherAndJobTest, ChangesFurtherApartGiveARereadEach) {
     ChangeWatcher::Start(1u << kDriveC);
     StartFileSystemJobTask();
