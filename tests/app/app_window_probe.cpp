@@ -16,6 +16,7 @@
 //       exits with the program's exit code
 //   app_window_probe tip SECONDS               waits for a visible tool tip
 //       with a text (the taskbar's, for the hovered icon) and prints it
+//   app_window_probe tip-gone SECONDS          exit 0 once no tool tip shows
 //   app_window_probe menu SECONDS              waits for a visible popup
 //       menu and prints its rectangle
 #include <windows.h>
@@ -144,6 +145,17 @@ int PrintTip(int seconds) {
     return 1;
 }
 
+int WaitTipGone(int seconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        VisibleWindow wanted = {"tooltips_class32", nullptr};
+        EnumWindows(TakeVisible, reinterpret_cast<LPARAM>(&wanted));
+        if (!wanted.found) return 0;
+        if (GetTickCount() - start > static_cast<DWORD>(seconds) * 1000u) return 1;
+        Sleep(kPollMs);
+    }
+}
+
 int PrintMenu(int seconds) {
     HWND menu = WaitForVisible("#32768", seconds);
     RECT rect = {};
@@ -184,6 +196,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && strcmp(argv[1], "answers") == 0) return WaitForAnswer(argv[2], argv[3], atoi(argv[4]));
     if (argc == 4 && strcmp(argv[1], "focused") == 0) return WaitForFocus(argv[2], atoi(argv[3]));
     if (argc == 3 && strcmp(argv[1], "tip") == 0) return PrintTip(atoi(argv[2]));
+    if (argc == 3 && strcmp(argv[1], "tip-gone") == 0) return WaitTipGone(atoi(argv[2]));
     if (argc == 3 && strcmp(argv[1], "menu") == 0) return PrintMenu(atoi(argv[2]));
     if (argc == 3 && strcmp(argv[1], "ctrl-alt-key") == 0) return PressWithCtrlAlt(static_cast<BYTE>(strtoul(argv[2], nullptr, 0)));
     if ((argc == 6 || argc == 7) && strcmp(argv[1], "post") == 0) {
