@@ -3,6 +3,10 @@
 //
 //   app_window_probe wait CLASS TITLE SECONDS   exit 0 once the window exists
 //   app_window_probe gone CLASS TITLE SECONDS   exit 0 once it is gone
+//   app_window_probe answers CLASS TITLE SECONDS  exit 0 once the window's
+//       thread takes a sent message: its message loop runs
+//   app_window_probe focused CLASS SECONDS      exit 0 once a visible window
+//       of the class is the foreground window and holds the keyboard focus
 //   app_window_probe post CLASS TITLE MESSAGE LPARAM [WPARAM]
 //   app_window_probe taskbar                    prints the taskbar's rectangle
 //   app_window_probe answer-box TITLE SECONDS   waits for a message box of
@@ -12,6 +16,7 @@
 //       exits with the program's exit code
 //   app_window_probe tip SECONDS               waits for a visible tool tip
 //       with a text (the taskbar's, for the hovered icon) and prints it
+//   app_window_probe tip-gone SECONDS          exit 0 once no tool tip shows
 //   app_window_probe menu SECONDS              waits for a visible popup
 //       menu and prints its rectangle
 #include <windows.h>
@@ -99,6 +104,31 @@ HWND WaitForVisible(const char* windowClass, int seconds) {
     }
 }
 
+int WaitForAnswer(const char* windowClass, const char* title, int seconds) {
+    if (!WaitFor(windowClass, title, true, seconds)) return 1;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(FindWindowA(windowClass, title), WM_NULL, 0, 0, SMTO_NORMAL,
+                               static_cast<UINT>(seconds) * 1000u, &result) ? 0 : 1;
+}
+
+// Keys typed now reach the window: it is in front and its thread's focus is
+// on it or one of its children.
+int WaitForFocus(const char* windowClass, int seconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND window = WaitForVisible(windowClass, seconds);
+        if (window && GetForegroundWindow() == window) {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof(info);
+            if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndFocus &&
+                (info.hwndFocus == window || IsChild(window, info.hwndFocus)))
+                return 0;
+        }
+        if (GetTickCount() - start > static_cast<DWORD>(seconds) * 1000u) return 1;
+        Sleep(kPollMs);
+    }
+}
+
 // The tool tip shows itself before its text is set.
 int PrintTip(int seconds) {
     const DWORD start = GetTickCount();
@@ -113,6 +143,17 @@ int PrintTip(int seconds) {
         Sleep(kPollMs);
     }
     return 1;
+}
+
+int WaitTipGone(int seconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        VisibleWindow wanted = {"tooltips_class32", nullptr};
+        EnumWindows(TakeVisible, reinterpret_cast<LPARAM>(&wanted));
+        if (!wanted.found) return 0;
+        if (GetTickCount() - start > static_cast<DWORD>(seconds) * 1000u) return 1;
+        Sleep(kPollMs);
+    }
 }
 
 int PrintMenu(int seconds) {
@@ -152,7 +193,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "run-line") == 0) return RunLine(argv[2]);
     if (argc == 5 && strcmp(argv[1], "wait") == 0) return WaitFor(argv[2], argv[3], true, atoi(argv[4])) ? 0 : 1;
     if (argc == 5 && strcmp(argv[1], "gone") == 0) return WaitFor(argv[2], argv[3], false, atoi(argv[4])) ? 0 : 1;
+    if (argc == 5 && strcmp(argv[1], "answers") == 0) return WaitForAnswer(argv[2], argv[3], atoi(argv[4]));
+    if (argc == 4 && strcmp(argv[1], "focused") == 0) return WaitForFocus(argv[2], atoi(argv[3]));
     if (argc == 3 && strcmp(argv[1], "tip") == 0) return PrintTip(atoi(argv[2]));
+    if (argc == 3 && strcmp(argv[1], "tip-gone") == 0) return WaitTipGone(atoi(argv[2]));
     if (argc == 3 && strcmp(argv[1], "menu") == 0) return PrintMenu(atoi(argv[2]));
     if (argc == 3 && strcmp(argv[1], "ctrl-alt-key") == 0) return PressWithCtrlAlt(static_cast<BYTE>(strtoul(argv[2], nullptr, 0)));
     if ((argc == 6 || argc == 7) && strcmp(argv[1], "post") == 0) {

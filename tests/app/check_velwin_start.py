@@ -37,7 +37,6 @@ EXIT_REQUEST = "0x502"
 RESTART_FLAG = "2"
 SAVE_AT_EXIT = 0x100
 SETTLE_SECONDS = 60
-START_SETTLE_SECONDS = 1
 
 # Sections of every saved-window type, as the end sequence writes them.
 SAVED_WINDOWS = "".join(
@@ -140,11 +139,13 @@ def start_velwin(shell, program, failures, what):
     if shell.probe("wait", MAIN_CLASS, MAIN_TITLE, str(SETTLE_SECONDS)) != 0:
         failures.append("%s: Velwin's main window never came" % what)
     # The session's end is answered by the end-session window, the last
-    # thing the user interface makes; the few steps after it (the saved
-    # windows, the command line) take a moment more.
+    # thing the user interface makes; the steps after it (the saved windows,
+    # the command line) are done once the main window's thread takes
+    # messages in its input loop.
     if shell.probe("wait", "VEL_ENDSESSION", "V.E.L.", str(SETTLE_SECONDS)) != 0:
         failures.append("%s: Velwin's end-session window never came" % what)
-    time.sleep(START_SETTLE_SECONDS)
+    if shell.probe("answers", MAIN_CLASS, MAIN_TITLE, str(SETTLE_SECONDS)) != 0:
+        failures.append("%s: Velwin's main window never took a message" % what)
     return process
 
 
@@ -336,8 +337,11 @@ def check_second_process(shell, args, folder, config_source, failures):
     while time.time() < deadline and not answered:
         faulty_rows = [r for line in read(rec.transcript).splitlines()
                        for r in [line.split(" ", 2)] if len(r) == 3 and r[0] != pid and r[1] == "error"]
+        # Return is typed once the box is in front with its button focused.
         if faulty_rows:
-            time.sleep(1)
+            if shell.probe("focused", "VEL_ERRORBOX", str(SETTLE_SECONDS)) != 0:
+                screenshot(args, folder, "error-box-not-focused")
+                failures.append("the faulty option's box never took the keyboard")
             subprocess.run(["xdotool", "key", "Return"], check=False)
             answered = True
         time.sleep(0.1)

@@ -51,7 +51,8 @@ WINDOWS_KEY_OPTION = 0x100
 # latest directory with C: as arguments; a Command Line Command.
 SHOW_C = r"command 1 C:[^|]*\|-?\d+\|C:\|.*"
 COMMAND_LINE = r"command 27 \|-1\|\|.*"
-SETTLE = 0.8
+# Longer than the system's double-click time: it only spaces clicks.
+PACE_SECONDS = 0.7
 TIP_SECONDS = 8
 NO_TIP_SECONDS = 3
 # The system menu's layout under Wine 8 with its default menu font (measured).
@@ -99,7 +100,6 @@ class Tray:
     def xdo(self, *steps):
         subprocess.run(["xdotool"] + [str(step) for step in steps], check=True,
                        env=dict(os.environ, DISPLAY=self.display))
-        time.sleep(SETTLE)
 
     def screenshot(self, what):
         self.shots += 1
@@ -120,17 +120,46 @@ class Tray:
                                  timeout=start.SETTLE_SECONDS)
         return process.returncode, process.stdout.decode("latin-1").strip()
 
-    def after(self, action):
-        """The transcript lines an action adds."""
+    def after(self, action, count=1):
+        """The transcript lines an action adds, once there are at least
+        count of them (or the time is up). A line too many shows in the
+        next action's lines."""
         before = len(self.lines())
         action()
+        deadline = time.time() + start.SETTLE_SECONDS
+        while len(self.lines()) < before + count and time.time() < deadline and self.process.poll() is None:
+            time.sleep(0.1)
         return self.lines()[before:]
 
+    def before_marker(self, steps, marker_steps, marker, own=0):
+        """The transcript lines of an input (xdotool steps) up to those of a
+        later marker input, whose line (matching marker; the input's own
+        lines hold `own` such) comes after everything the taskbar passed on
+        before it."""
+        before = len(self.lines())
+        self.xdo(*steps, "sleep", PACE_SECONDS, *marker_steps, "sleep", PACE_SECONDS)
+        deadline = time.time() + start.SETTLE_SECONDS
 
-def desktop_pixels(tray, where, what):
-    shot = tray.screenshot(what)
-    # A corner of the screen picture, away from the digit.
-    return [tray.pixel(shot, where[d][0] - 6, where[d][1] - 4) for d in (FIRST_DESKTOP, OTHER_DESKTOP)]
+        def matches(lines):
+            return [i for i, line in enumerate(lines) if re.fullmatch(marker, line)]
+        while len(matches(self.lines()[before:])) <= own and time.time() < deadline:
+            time.sleep(0.1)
+        lines = self.lines()[before:]
+        if len(matches(lines)) <= own:
+            raise SystemExit("check_velwin_taskbar: the marker input never arrived after %s: %s" % (steps, lines))
+        return lines[:matches(lines)[own]]
+
+    def desktop_pixels(self, where, what, wanted):
+        """A corner of each desktop icon's screen picture, away from the
+        digit; taken again until they are as wanted (the taskbar paints
+        late) or the time is up."""
+        deadline = time.time() + start.SETTLE_SECONDS
+        while True:
+            shot = self.screenshot(what)
+            got = [self.pixel(shot, where[d][0] - 6, where[d][1] - 4) for d in (FIRST_DESKTOP, OTHER_DESKTOP)]
+            if got == wanted or time.time() > deadline:
+                return got
+            time.sleep(0.2)
 
 
 def check_cells(tray, failures):
@@ -154,9 +183,12 @@ def check_tips(tray, where, failures):
         # The letter icon beside a drive's own icon has no tip of its own.
         wanted[drive] = chr(ord("A") + drive // 2) + ":"
         wanted[drive + 1] = None
-    # Away from the taskbar first, so that each tip is a new one.
+    # Away from the taskbar first, until the last tip is gone, so that each
+    # tip is a new one.
     for icon, text in sorted(wanted.items()):
         tray.xdo("mousemove", 512, 300)
+        if tray.probe_output("tip-gone", str(TIP_SECONDS))[0] != 0:
+            failures.append("a tip still showed with the mouse off the taskbar, before icon %d" % icon)
         tray.xdo("mousemove", *where[icon])
         code, tip = tray.probe_output("tip", str(TIP_SECONDS if text else NO_TIP_SECONDS))
         print("tip of", icon, "->", repr(tip))
@@ -178,8 +210,10 @@ def check_clicks(tray, where, failures):
          None),
         ("short right click on C", ["mousemove", *c_icon, "click", 3], "drive-popup C:"),
     ]
+    # What a click gave comes before the line of a later click on C's
+    # letter, which must come after it.
     for name, steps, wanted in clicks:
-        got = tray.after(lambda: tray.xdo(*steps))
+        got = tray.before_marker(steps, ["mousemove", *c_letter, "click", 1], SHOW_C, int(wanted == "command 1"))
         print(name, "->", got)
         if wanted is None and got:
             failures.append("%s gave %s, not nothing" % (name, got))
@@ -187,9 +221,9 @@ def check_clicks(tray, where, failures):
             failures.append("%s gave %s, not a Show Directory Command on C:" % (name, got))
         elif wanted not in (None, "command 1") and got != [wanted]:
             failures.append("%s gave %s, not %s" % (name, got, [wanted]))
-    before = desktop_pixels(tray, where, "before-switch")
+    before = tray.desktop_pixels(where, "before-switch", [CURRENT_DESKTOP_RGB, OTHER_DESKTOP_RGB])
     got = tray.after(lambda: tray.xdo("mousemove", *where[OTHER_DESKTOP], "click", 1))
-    after = desktop_pixels(tray, where, "after-switch")
+    after = tray.desktop_pixels(where, "after-switch", [OTHER_DESKTOP_RGB, CURRENT_DESKTOP_RGB])
     print("desktop pixels", before, "->", after, got)
     if got != ["switch 1"]:
         failures.append("a click on the other desktop's icon gave %s, not the switch to it" % got)
@@ -204,10 +238,7 @@ def check_hotkeys(tray, keys, posted, failures):
         if len(got) != 1 or not re.fullmatch(wanted, got[0]):
             failures.append("the hotkey %s gave %s, not %s" % (key, got, [wanted]))
     for hotkey, wanted in posted:
-        def post():
-            tray.probe_output("post", REC_CLASS, REC_TITLE, WM_HOTKEY, "0", str(hotkey))
-            time.sleep(SETTLE)
-        got = tray.after(post)
+        got = tray.after(lambda: tray.probe_output("post", REC_CLASS, REC_TITLE, WM_HOTKEY, "0", str(hotkey)))
         print("hotkey message", hotkey, "->", got)
         if len(got) != 1 or not re.fullmatch(wanted, got[0]):
             failures.append("the hotkey message %d gave %s, not %s" % (hotkey, got, [wanted]))

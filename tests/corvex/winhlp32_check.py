@@ -97,31 +97,38 @@ def screen_colours(display):
     return counts
 
 
-def open_in_viewer(env, display, name, title):
+def open_in_viewer(env, display, expected):
     """Starts the viewer on one fixture; returns (window names, trace,
-    colour counts of the screen)."""
+    colour counts of the screen) once its window shows the fixture as
+    judged, an ERROR box came, or the time is up (a loaded machine opens
+    and paints late): the last look."""
+    name = expected["name"]
     trace_path = os.path.join(env["WINEPREFIX"], "..", name + ".trace")
     run_env = dict(env, DISPLAY=display, WINEDEBUG="warn+winhelp,trace+winhelp")
+
+    def read_trace():
+        with open(trace_path, "rb") as trace:
+            return trace.read().decode("latin-1")
+
     with open(trace_path, "wb") as trace:
         viewer = subprocess.Popen([WINE64, "winhlp32.exe", "%s:\\%s.hlp" % (FIXTURE_DRIVE.upper(), name)],
                                   env=run_env, stdout=subprocess.DEVNULL, stderr=trace)
-        names = []
         deadline = time.monotonic() + WINDOW_SECONDS
         try:
-            while time.monotonic() < deadline:
+            while True:
                 names = window_names(display)
-                if any(n.startswith(title) or n == "ERROR" for n in names):
+                colours = screen_colours(display) if any(n.startswith(expected["title"]) for n in names) else {}
+                if "ERROR" in names or time.monotonic() > deadline:
+                    break
+                trace_now = read_trace()
+                if colours and not judge(expected, names, trace_now) + judge_pictures(expected, colours, trace_now):
                     break
                 time.sleep(0.5)
-            time.sleep(1.0)
-            names = window_names(display)
-            colours = screen_colours(display)
         finally:
             viewer.kill()
             viewer.wait()
     subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
-    with open(trace_path, "rb") as trace:
-        return names, trace.read().decode("latin-1"), colours
+    return names, read_trace(), colours
 
 
 def first_topic_runs(expected):
@@ -253,7 +260,7 @@ def main():
     failures = []
     with private_display.start() as display:
         for expected in cases:
-            names, trace, colours = open_in_viewer(env, display, expected["name"], expected["title"])
+            names, trace, colours = open_in_viewer(env, display, expected)
             for failure in judge(expected, names, trace) + judge_pictures(expected, colours, trace):
                 failures.append("%s: %s" % (expected["name"], failure))
     subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)

@@ -22,7 +22,13 @@ import winerun  # noqa: E402
 PLAIN, PATH, COMBO = 1, 2, 3
 CHANGED, KEY_CODE = 2, 0x1000
 PATH_IS_DIRECTORY = -1
-QUIET_SECONDS = 0.8
+# A right click on the window's bare ground, away from every control: it
+# changes nothing, and its logged press comes after all the field events of
+# the input before it.
+MARKER_AT = (330, 200)
+RIGHT_PRESS, RIGHT_RELEASE = "0x202", "0x402"
+# Pixels a shown context menu changes at least in the area sampled.
+MENU_CHANGE = 200
 
 
 def events(lines):
@@ -65,6 +71,17 @@ def set_clipboard(text):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def region(image, x, y, width, height):
+    """The pixels of a part of a screenshot, 3 bytes each."""
+    return subprocess.run(["convert", image, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "-depth", "8", "rgb:-"],
+                          capture_output=True, check=True, timeout=60).stdout
+
+
+def changed(before, after):
+    """How many pixels differ between two regions of the same size."""
+    return sum(before[i:i + 3] != after[i:i + 3] for i in range(0, min(len(before), len(after)), 3))
+
+
 def main():
     args = winerun.parse_args()
     folder = demo.prepare_window_check(args, demo.TOOLS + ["xclip"], "fields")
@@ -92,16 +109,26 @@ def main():
             r = rects[cid]
             return screen(r[0] + dx, (r[1] + r[3]) // 2)
 
+        def marker_at(found):
+            """The marker's press, once its release has come too."""
+            presses = [i for i, line in enumerate(found) if line.startswith("input %s " % RIGHT_PRESS)]
+            done = presses and any(line.startswith("input %s " % RIGHT_RELEASE) for line in found[presses[0]:])
+            return presses[0] if done else None
+
+        def events_up_to_marker(before, name):
+            """The field events logged from line `before` up to the marker."""
+            return events(demo.results_before_marker(log, lambda ls: ls, before,
+                                                     ["mousemove", *screen(*MARKER_AT), "click", 3], marker_at,
+                                                     name))
+
         def act(name, steps, expected_text, cid, code=KEY_CODE):
             """Runs the xdotool steps; the field's last event must show the text."""
-            before = len(events(log.lines()))
+            before = len(log.lines())
             xdotool(*steps)
-            got = []
             if expected_text is not None:
-                log.wait_for(lambda ls: any(e[0] == cid and e[4] == expected_text for e in events(ls)[before:]),
+                log.wait_for(lambda ls: any(e[0] == cid and e[4] == expected_text for e in events(ls[before:])),
                              name, required=False)
-            time.sleep(QUIET_SECONDS)
-            got = [e for e in events(log.lines())[before:] if e[0] == cid]
+            got = [e for e in events_up_to_marker(before, name) if e[0] == cid]
             shot(name.replace(" ", "-"))
             if expected_text is None:
                 return got
@@ -110,32 +137,36 @@ def main():
                                 (name, cid, got, expected_text, code))
             return got
 
-        time.sleep(1.0)
-        start = shot("start")
         # The first field has the focus with its whole text selected: the
-        # selection colour behind the text.
+        # selection colour behind the text, and only there. The first paint
+        # fills the whole inside, also below the text's line.
         r = rects[PLAIN]
-        samples = [demo.pixel(start, *screen(x, r[1] + 3)) for x in range(r[0] + 4, r[0] + 40, 4)]
-        if samples.count(colours["selection"]) < len(samples) // 2:
-            failures.append("the selected text shows %s, expected mostly the selection colour %s" %
-                            (samples, colours["selection"]))
-        after = [demo.pixel(start, *screen(x, r[1] + 3)) for x in range(r[2] - 30, r[2] - 4, 4)]
-        if colours["selection"] in after:
-            failures.append("the selection colour reaches past the text: %s" % after)
-        # The first paint fills the whole inside, also below the text's line.
-        below = [demo.pixel(start, *screen(x, r[3] - 3)) for x in range(r[0] + 3, r[2] - 3, 12)]
-        if any(p != colours["window"] for p in below):
-            failures.append("below the text the field shows %s, expected the window colour %s" %
-                            (below, colours["window"]))
+
+        def start_faults(image):
+            samples = [demo.pixel(image, *screen(x, r[1] + 3)) for x in range(r[0] + 4, r[0] + 40, 4)]
+            after = [demo.pixel(image, *screen(x, r[1] + 3)) for x in range(r[2] - 30, r[2] - 4, 4)]
+            below = [demo.pixel(image, *screen(x, r[3] - 3)) for x in range(r[0] + 3, r[2] - 3, 12)]
+            faults = []
+            if samples.count(colours["selection"]) < len(samples) // 2:
+                faults.append("the selected text shows %s, expected mostly the selection colour %s" %
+                              (samples, colours["selection"]))
+            if colours["selection"] in after:
+                faults.append("the selection colour reaches past the text: %s" % after)
+            if any(p != colours["window"] for p in below):
+                faults.append("below the text the field shows %s, expected the window colour %s" %
+                              (below, colours["window"]))
+            return faults
+
+        step[0] += 1
+        failures.extend(start_faults(demo.screenshot_when(folder, "fields-%02d-start" % step[0],
+                                                          lambda image: not start_faults(image))))
 
         act("typing at the end", ["key", "End", "type", " there"], "hello world there", PLAIN)
         act("Shift+Left five times", ["key", "shift+Left", "shift+Left", "shift+Left", "shift+Left", "shift+Left"],
             None, PLAIN)
         xdotool("key", "ctrl+c")
-        time.sleep(QUIET_SECONDS)
-        copied = clipboard()
-        if copied != "there":
-            failures.append("Ctrl+C after Shift+Left put %r on the X clipboard, expected 'there'" % copied)
+        if not wait_for_clipboard("there"):
+            failures.append("Ctrl+C after Shift+Left put %r on the X clipboard, expected 'there'" % clipboard())
         act("Ctrl+X cuts the selection", ["key", "ctrl+x"], "hello world ", PLAIN)
 
         set_clipboard("D:\\NEW")
@@ -156,8 +187,18 @@ def main():
         if posted:
             failures.append("a double click changed the field: %s" % posted)
         set_clipboard("D:\\NEW")
-        xdotool("mousemove", *inside(PLAIN, 30), "click", 3, "sleep", 0.8)
-        shot("context-menu")
+        # The menu opens down and right of the click and changes that part
+        # of the screen (more than the caret could): 'p' is typed once it
+        # shows.
+        click = inside(PLAIN, 30)
+        menu_area = (click[0] + 5, click[1] + 5, 70, 90)
+        plain_area = region(shot("before-context-menu"), *menu_area)
+        xdotool("mousemove", *click, "click", 3)
+        step[0] += 1
+        menu = demo.screenshot_when(folder, "fields-%02d-context-menu" % step[0],
+                                    lambda image: changed(plain_area, region(image, *menu_area)) > MENU_CHANGE)
+        if changed(plain_area, region(menu, *menu_area)) <= MENU_CHANGE:
+            failures.append("a right click in the field showed no context menu")
         act("the context menu's Paste over the selected word", ["key", "p"], "D:\\NEW world ", PLAIN)
         # Alt+Backspace undoes (and says so), and the letters typed next
         # reach the field: the window is not left in menu mode.
@@ -182,7 +223,7 @@ def main():
                      required=False)
         shot("combo-moved")
         xdotool("key", "Escape")
-        time.sleep(QUIET_SECONDS)
+        log.wait_for(lambda ls: combo_states(ls)[-1:] == [(2, 0)], "Esc closed the list", required=False)
         seen = combo_states(log.lines())[states:]
         if not any(s[1] == 1 for s in seen):
             failures.append("F4 did not open the combo box's list: %s" % seen)
@@ -191,7 +232,7 @@ def main():
         if not seen or seen[-1][1] != 0:
             failures.append("Esc did not close the list: %s" % seen)
         xdotool("key", "Up")
-        time.sleep(QUIET_SECONDS)
+        log.wait_for(lambda ls: combo_states(ls)[-1:] == [(1, 0)], "Up moved the closed list", required=False)
         seen = combo_states(log.lines())
         if not seen or seen[-1] != (1, 0):
             failures.append("Up on the closed combo box gave %s, expected the second entry" % seen[-1:])
