@@ -52,7 +52,15 @@ def xdotool(*steps):
 
 
 def clipboard():
-    return demo.run(None, ["xclip", "-o", "-selection", "clipboard"])
+    """The X clipboard's text, or None when its owner did not answer: Wine
+    serves the selection from its own thread, which a loaded machine can
+    hold up past xclip's patience; the caller looks again."""
+    try:
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True,
+                                timeout=15)
+    except subprocess.TimeoutExpired:
+        return None
+    return result.stdout if result.returncode == 0 else None
 
 
 def wait_for_clipboard(text):
