@@ -28,8 +28,9 @@ int Fail(const char* what, const char* path) {
 
 int MakeDirectory(const char* path) { return CreateDirectoryA(path, nullptr) ? 1 : Fail("CreateDirectoryA", path); }
 
+// TARGET is new, so every file is too: an existing one is a fault of the run.
 HANDLE CreateTarget(const char* path) {
-    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Writes size bytes of the open blob into a new file at path.
