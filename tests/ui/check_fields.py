@@ -65,12 +65,7 @@ def clipboard():
 
 def wait_for_clipboard(text):
     """True once the X clipboard holds text (a generous time-out)."""
-    deadline = time.time() + demo.SETTLE_SECONDS
-    while time.time() < deadline:
-        if clipboard() == text:
-            return True
-        time.sleep(0.1)
-    return False
+    return demo.settled(clipboard, lambda value: value == text) == text
 
 
 def set_clipboard(text):

@@ -114,12 +114,7 @@ def main():
         def shot_until(name, shows):
             """A screenshot taken again until shows(image) or the settle time
             is over: the X server shows a paint a little after the log."""
-            deadline = time.time() + demo.SETTLE_SECONDS
-            while True:
-                image = shot(name)
-                if shows(image) or time.time() > deadline:
-                    return image
-                time.sleep(0.3)
+            return demo.settled(lambda: shot(name), shows)
 
         def expect_state(name, got, current=None, top=None):
             if current is not None and got[0] != current:
