@@ -73,7 +73,7 @@ fi
 # tests.
 COMMANDS="
 cmake ninja make python3
-x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump
+x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-win32 x86_64-w64-mingw32-objdump
 /usr/lib/wine/wine64 /usr/lib/wine/wineserver
 Xvfb xauth xdotool xwininfo xprop xwd xclip import convert identify
 zip unzip 7z lhasa jlha arj unar lsar bsdtar tar gzip pigz libdeflate-gzip libdeflate-gunzip
