@@ -85,6 +85,7 @@ int ArchiveFileSystem::CreateDirectoryInCatalog(const FileNameString& path) {
     ArchivePathParts parts(path);
     CatalogNode* parent = FindNode(parts.directory);
     if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
+    if (RefusesDirectoryName(path)) return 0;
     ArchiveOemName name(parts.name);
     if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
     ArchiveEntry* entry = CreateEntry(name.Bytes(), name.Length());

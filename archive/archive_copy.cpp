@@ -76,6 +76,8 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
                                    int32_t attributes, const FileNameString& entryPath,
                                    CopyProgressDialog* progress, int quiet, int* opened) {
     *opened = 0;
+    // What the format cannot hold is refused before anything changes.
+    if (RefusesNewMember(entryPath, -1, kFsOpCreateFile)) return kErrWriteFailed;
     // No change was waiting for a write-back before this one.
     const bool firstChange = modifyState_ == kModifyReadable;
     if (!PrepareToModify(kModifyPrepare, kFsOpOpenFile)) {
@@ -108,7 +110,10 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
     FileNameString directory;
     FileNameString name;
     SplitPath(entryPath, &directory, &name);
+    roomRefused_ = 0;
     if (FindNode(directory) == nullptr) {
+        result = kErrWriteFailed;
+    } else if (RefusesNewMember(entryPath, MemberFileSize(record), kFsOpCloseFile)) {
         result = kErrWriteFailed;
     } else {
         record->time = time;
@@ -126,7 +131,9 @@ int32_t ArchiveFileSystem::AddFrom(FileSystem* source, const FileNameString& sou
             result = kErrWriteFailed;
             ReportError(kFsOpOpenFile, kFileErrFileNotFound);
         } else {
-            result = kErrWriteFailed;
+            // The new file would not fit beside the old one: the disk is
+            // full for this and every further member.
+            result = roomRefused_ ? kErrDiskFull : kErrWriteFailed;
         }
     }
     directory.Release();

@@ -328,7 +328,7 @@ public:
     int64_t EndOfMembers() const;
     // 1 when the parent file system has room for a new container of
     // archiveEnd_ bytes beside the old one (or cannot tell); 0 otherwise,
-    // nothing reported (callers report FileError 96).
+    // nothing reported (callers report FileError 96; AddFrom answers 11006).
     int TruncateContainer();
 
     // Catalog
@@ -388,14 +388,34 @@ public:
 
     // What the format can hold (set by each format's constructor).
     const ArchiveFormatLimits& FormatLimits() const { return *formatLimits_; }
+    // Why the format cannot hold something, in the words every caller
+    // shows (the program's messages, velfs's failure lines): a sentence
+    // part without its full stop, or the empty text when it can.
+    // A member name with a character that the code page the format stores
+    // names in has no form for ("... its character 'X' has no form ...").
+    [[nodiscard]] RcString NameRefusal(const RcString& name) const;
+    // A file of size bytes, above the largest member the format can hold.
+    [[nodiscard]] RcString SizeRefusal(int64_t size) const;
+    // Encrypted new members, in a format without encryption.
+    [[nodiscard]] RcString EncryptionRefusal() const;
+    // Those refusals for a file about to go in as the member path: its
+    // encryption when new members are encrypted, its size (-1: not known
+    // yet), its name when no member has it yet. 0 when the format takes
+    // it; else 1, the reason shown as the message about the member (in the
+    // operation's frame) and task error 11014.
+    int RefusesNewMember(const FileNameString& path, int64_t size, int operation);
+    // The same for the name of a new directory; task error 11010.
+    int RefusesDirectoryName(const FileNameString& path);
 
     // Direct copies (the copy operation)
     // The member into target's path: 0 or a task error code; *found 0 when
     // the member does not exist. quiet: no reports during the call.
     int32_t ExtractTo(const FileNameString& path, int32_t attributes, FileSystem* target,
                       const FileNameString& targetPath, CopyProgressDialog* progress, int quiet, int* found);
-    // source's file as the member entryPath: 0, 11013 or 11014; *opened 1
-    // once the source was opened.
+    // source's file as the member entryPath: 0, 11013 or 11014, or 11006
+    // when the archive's disk has no room for it (nor for any further
+    // member); *opened 1 once the source was opened. What the format
+    // cannot hold (RefusesNewMember) is refused before the archive changes.
     int32_t AddFrom(FileSystem* source, const FileNameString& sourcePath, const DateTime& time,
                     int32_t attributes, const FileNameString& entryPath, CopyProgressDialog* progress,
                     int quiet, int* opened);
@@ -435,7 +455,9 @@ public:
     // the old one and the container stream is reopened on it; 1 (the format
     // now moves its entries' data offsets to the new places). Otherwise the
     // new file is deleted, the old archive is left as it was and the
-    // message failureText, the container's path, text 95 is shown; 0. The
+    // message failureText, the container's path, text 95 is shown (with
+    // text 266, the text of FileError 96 and text 95 behind it when the task
+    // error, or that of the flush or close, says the disk is full); 0. The
     // modify state becomes 0 either way (-1 when the container could not be
     // reopened), and the compressor stays until ReleaseDeferred frees it.
     int EndNewContainer(int written, int failureText);
@@ -474,6 +496,10 @@ protected:
     void FreeOpenSlot(FileHandle handle);
     // Reports through ReportError and sets the task error; returns 0.
     int Fail(int operation, int fileError, int32_t taskError);
+    // Shows a refusal reason (see NameRefusal) as the message about the
+    // member path in the operation's frame, in the report modes that show
+    // errors.
+    void ReportRefusal(const FileNameString& path, int operation, const RcString& reason);
     // The directory entry at path when it may be removed now: it exists,
     // holds nothing and the archive is ready for the change. Otherwise null,
     // with the failure reported and kErrRemoveDirectoryFailed set.
@@ -594,6 +620,7 @@ protected:
     int32_t encryptNew_;
     const ArchiveFormatLimits* formatLimits_;
     int32_t refusal_;                  // a FileError forbidding changes, 0 none
+    int32_t roomRefused_ = 0;          // set when TruncateContainer found no room
     int32_t mappedNames_ = 0;          // see NoteMappedName
     FileStream* container_;
     int32_t containerOperationKind_;

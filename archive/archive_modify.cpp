@@ -33,6 +33,20 @@ static int32_t RefusedWriteCause(DWORD systemError) {
     }
 }
 
+// 1 when the archive's own file carries the read-only attribute; asked
+// of its file system with nothing reported.
+static int IsReadOnlyFile(FileSystem* fileSystem, const FileNameString& path) {
+    fileSystem->Lock();
+    const int32_t reportMode = fileSystem->GetErrorReportMode();
+    fileSystem->SetErrorReportMode(kReportNothing);
+    SetTaskError(kErrNone);
+    const int32_t attributes = fileSystem->GetAttributes(path);
+    const int readOnly = TakeTaskError(1) == kErrNone && attributes >= 0 && (attributes & FILE_ATTRIBUTE_READONLY);
+    fileSystem->SetErrorReportMode(reportMode);
+    fileSystem->Unlock();
+    return readOnly;
+}
+
 int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
     if (modifyState_ == kModifyRefused) {
         ReportError(operation, kFileErrDriveNotReady);
@@ -44,6 +58,13 @@ int ArchiveFileSystem::PrepareToModify(int mode, int operation) {
     }
     if (refusal_ != 0) {
         ReportError(operation, refusal_);
+        return 0;
+    }
+    // A file marked read-only is not changed: reopening it for writing
+    // would clear the mark (as a copy onto such a file does), and the new
+    // file would not carry it. Checked each time: the mark may go.
+    if (parent_ != nullptr && IsReadOnlyFile(parent_, containerPath_)) {
+        ReportError(operation, kFileErrAccessDenied);
         return 0;
     }
     if (!AllocateCompressor()) {
@@ -107,7 +128,9 @@ int ArchiveFileSystem::TruncateContainer() {
     // the doubt; the write-back itself still fails safely.
     if (freeBytes == ~uint64_t{0}) return 1;
     const int64_t needed = archiveEnd_ > 0 ? archiveEnd_ : 0;
-    return freeBytes >= static_cast<uint64_t>(needed) ? 1 : 0;
+    if (freeBytes >= static_cast<uint64_t>(needed)) return 1;
+    roomRefused_ = 1;
+    return 0;
 }
 
 void ArchiveFileSystem::ScheduleWriteBack() {

@@ -196,7 +196,8 @@ int ArchiveFileSystem::FlushNewContainer() {
     // Through the handle that wrote the bytes: a second open by name could
     // meet another file put there meanwhile.
     const FileHandle file = newContainer_->DetachBuffer();
-    if (file == kInvalidFileHandle || TakeTaskError(1) != kErrNone) return 0;
+    // The task error of a failed flush stays for the caller's message.
+    if (file == kInvalidFileHandle || TakeTaskError(0) != kErrNone) return 0;
     return g_ArchiveHooks.flushToDisk(file);
 }
 
@@ -286,9 +287,13 @@ void ArchiveFileSystem::ReturnContainerToReading() {
 
 int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
     int replaced = 0;
-    if (newContainer_ != nullptr && written && TakeTaskError(0) == kErrNone) {
+    // Why the new file was not finished: the disk filling up is named.
+    int32_t cause = TakeTaskError(0);
+    if (newContainer_ != nullptr && written && cause == kErrNone) {
         const int durable = FlushNewContainer();
+        if (!durable) cause = TakeTaskError(0);
         const int closed = newContainer_->Close();
+        if (!closed && cause == kErrNone) cause = TakeTaskError(0);
         delete newContainer_;
         newContainer_ = nullptr;
         if (closed && durable) replaced = ReplaceContainerFile();
@@ -299,6 +304,11 @@ int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
         const int32_t length = rootPath_.GetLength();
         RcString path = rootPath_.Mid(0, length > 0 && rootPath_.CStr()[length - 1] == ':' ? length - 1 : length);
         RcString text = FramePathText(failureText, path, kTextFsSentenceEnd, kFsMessagePathWidth);
+        if (cause == kErrDiskFull) {
+            AppendStr(text, GetText(kTextFsErrorReason));
+            AppendCStr(text, FileErrorText(kFileErrDiskFull));
+            AppendStr(text, GetText(kTextFsSentenceEnd));
+        }
         g_ArchiveHooks.showMessage(text, kTextFsOkButton);
         text.Release();
         path.Release();

@@ -150,6 +150,11 @@ FileHandle ArchiveFileSystem::OpenFile(const FileNameString& path, int mode) {
         Fail(kFsOpOpenFile, kFileErrNotEnoughMemory, kErrFileOpenFailed);
         return kInvalidFileHandle;
     }
+    // What the format cannot hold is refused before anything changes.
+    if (writes && RefusesNewMember(path, -1, kFsOpCreateFile)) {
+        SetTaskError(kErrFileOpenFailed);
+        return kInvalidFileHandle;
+    }
     if (!PrepareToModify(writes ? kModifyPrepare : kModifyCheck, kFsOpOpenFile)) {
         SetTaskError(kErrFileOpenFailed);
         return kInvalidFileHandle;
@@ -214,7 +219,8 @@ int ArchiveFileSystem::CloseFile(FileHandle handle, int reportFlag) {
     if (record->changed) {
         const int existed = FindEntry(record->entryPath) != nullptr;
         progress_ = nullptr;
-        if (AddEntry(record, record->entryPath) != kMemberDone) {
+        if (RefusesNewMember(record->entryPath, MemberFileSize(record), kFsOpCloseFile) ||
+            AddEntry(record, record->entryPath) != kMemberDone) {
             failed = 1;
         } else if (!existed && IsContainerName(record->entryPath, false)) {
             newContainerName = 1;
@@ -265,7 +271,7 @@ FileHandle ArchiveFileSystem::ReopenFile(FileHandle handle, const FileNameString
     if (attributes != -1) SetAttributes(path, attributes, 0);
     if (record->changed) {
         progress_ = nullptr;
-        if (AddEntry(record, path) != kMemberDone) {
+        if (RefusesNewMember(path, MemberFileSize(record), kFsOpCloseFile) || AddEntry(record, path) != kMemberDone) {
             CloseTempHandle(record);
             ShowMemberKeptMessage(record);
             FinishTempFile(record->tempFileSet, record->tempFileSystem, record->tempPath);

@@ -116,7 +116,7 @@ int ZipArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
         archiveEnd_ -= growth;
         if (old != nullptr) TakeOverReplaced(old, entry);
         delete entry;
-        ReportError(kFsOpCloseFile, fits ? kFileErrWriteFault : kFileErrTooLargeForFormat);
+        ReportError(kFsOpCloseFile, fits ? kFileErrDiskFull : kFileErrTooLargeForFormat);
         return kMemberWriteFailed;
     }
     if (old != nullptr) {

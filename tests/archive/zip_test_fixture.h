@@ -125,16 +125,21 @@ protected:
     }
 
     // Adds a file of these bytes as the member path: the copy's result.
-    int32_t Add(const char* path, const std::string& bytes) {
+    int32_t Add(const char* path, const std::string& bytes) { return AddTo(archive_, path, bytes); }
+    // The same into another archive; the file claims reportedSize bytes
+    // when that is not 0.
+    int32_t AddTo(ArchiveFileSystem* archive, const char* path, const std::string& bytes,
+                  uint64_t reportedSize = 0) {
         host_->AddFile("\\SRC", bytes);
+        if (reportedSize != 0) host_->SetReportedSize("\\SRC", reportedSize);
         FileNameString source = MemPath(host_, "\\SRC");
-        FileNameString inner = ArchivePath(path);
+        FileNameString inner = MemPath(archive, path);
         DateTime time;
         time.SetDosDateTime(MakeDosTime(10, 20, 30), MakeDosDate(2024, 6, 1));
         int opened = 0;
-        archive_->Lock();
-        const int32_t error = archive_->AddFrom(host_, source, time, 0x20, inner, nullptr, 0, &opened);
-        archive_->Unlock();
+        archive->Lock();
+        const int32_t error = archive->AddFrom(host_, source, time, 0x20, inner, nullptr, 0, &opened);
+        archive->Unlock();
         source.Release();
         inner.Release();
         SetTaskError(kErrNone);
@@ -148,12 +153,13 @@ protected:
     }
 
     // Display names of a directory's members ("name/" for directories).
-    std::vector<std::string> Names(const char* path) {
+    std::vector<std::string> Names(const char* path) { return NamesIn(archive_, path); }
+    static std::vector<std::string> NamesIn(FileSystem* fileSystem, const char* path) {
         std::vector<std::string> names;
-        FileNameString inner = ArchivePath(path);
-        archive_->Lock();
-        SortedVector* listing = archive_->ReadDirectory(inner);
-        archive_->Unlock();
+        FileNameString inner = MemPath(fileSystem, path);
+        fileSystem->Lock();
+        SortedVector* listing = fileSystem->ReadDirectory(inner);
+        fileSystem->Unlock();
         inner.Release();
         if (listing == nullptr) return {"<none>"};
         for (int32_t i = 0; i < listing->Count(); ++i) {

@@ -504,7 +504,9 @@ TEST_F(ZipArchiveTest, MemberOfFourGigabytesIsRefusedWithAMessage) {
     source.Release();
     inner.Release();
     ASSERT_EQ(1u, ZipMessages().size());
-    EXPECT_NE(std::string::npos, ZipMessages()[0].find(FileErrorText(kFileErrTooLargeForFormat))) << ZipMessages()[0];
+    // The format's own limit, refused before anything was packed.
+    EXPECT_NE(std::string::npos, ZipMessages()[0].find("The ZIP format holds files of at most 4 GiB - 2 bytes"))
+        << ZipMessages()[0];
     EXPECT_EQ((std::vector<std::string>{"old.txt"}), Names(""));
 }
 

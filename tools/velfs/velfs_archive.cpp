@@ -207,32 +207,16 @@ struct AddRun {
     int refused;             // the archive refused every change: stop
 };
 
-// The first character of an ANSI name that has no form in the OEM code
-// page (it would come back as another one), or 0 when every one has.
-char FirstCharacterWithoutOemForm(const char* name) {
-    for (const char* at = name; *at; ++at) {
-        char ansi[2] = {*at, 0};
-        char oem[2] = {0, 0};
-        char back[2] = {0, 0};
-        CharToOemBuffA(ansi, oem, 1);
-        OemToCharBuffA(oem, back, 1);
-        if (back[0] != ansi[0]) return *at;
-    }
-    return 0;
-}
-
 // 1 after a failure line when the format cannot store the name as it is;
 // 0 when it can.
 int RefusesMemberName(AddRun& run, const VelfsPath& source, const char* name) {
-    const ArchiveFormatLimits& limits = run.archive->FormatLimits();
-    const char lost = limits.oemNames ? FirstCharacterWithoutOemForm(name) : 0;
-    if (lost == 0) return 0;
-    char reason[200];
-    snprintf(reason, sizeof reason,
-             "the name cannot be stored in the %s format: its character '%c' has no form in the code page the "
-             "format stores names in (OEM %u); nothing was added",
-             limits.name, lost, GetOEMCP());
-    VelfsFail(run.command, source.full.CStr(), reason, 0);
+    RcString typed;
+    typed.InitCStr(name);
+    AutoString reason(run.archive->NameRefusal(typed));
+    typed.Release();
+    if (reason->IsEmpty()) return 0;
+    AutoString line(ConcatStrCStr(reason, "; nothing was added"));
+    VelfsFail(run.command, source.full.CStr(), line.CStr(), 0);
     return 1;
 }
 
@@ -243,15 +227,11 @@ int AddFile(AddRun& run, VelfsPath& source, const VelfsPath& member) {
         delete entry;
         return VelfsFail(run.command, source.full.CStr(), nullptr, kErrEntryNotFound);
     }
-    const ArchiveFormatLimits& limits = run.archive->FormatLimits();
-    if (entry->size > limits.largestMember) {
-        char reason[200];
-        snprintf(reason, sizeof reason,
-                 "the %s format holds files of at most %s (%lld bytes); this one has %lld bytes; nothing was added",
-                 limits.name, limits.largestMemberText, static_cast<long long>(limits.largestMember),
-                 static_cast<long long>(entry->size));
+    AutoString tooLarge(run.archive->SizeRefusal(entry->size));
+    if (!tooLarge->IsEmpty()) {
         delete entry;
-        return VelfsFail(run.command, source.full.CStr(), reason, 0);
+        AutoString line(ConcatStrCStr(tooLarge, "; nothing was added"));
+        return VelfsFail(run.command, source.full.CStr(), line.CStr(), 0);
     }
     if (VelfsKindOf(member.fileSystem, member.inner, nullptr) == kVelfsDirectory) {
         delete entry;
@@ -271,6 +251,14 @@ int AddFile(AddRun& run, VelfsPath& source, const VelfsPath& member) {
         run.refused = 1;
         return VelfsFail(run.command, run.containerFile.CStr(), "the archive cannot be changed; nothing was added",
                          0);
+    }
+    if (error == kErrDiskFull) {
+        // The archive's disk has no room for the new file beside the old
+        // one: no further member would fit either.
+        run.refused = 1;
+        char reason[120];
+        snprintf(reason, sizeof reason, "%s; nothing more is added", VelfsErrorText(kErrDiskFull));
+        return VelfsFail(run.command, run.containerFile.CStr(), reason, kErrDiskFull);
     }
     if (error != kErrNone) return VelfsFail(run.command, opened ? member.full.CStr() : source.full.CStr(), nullptr, error);
     ++run.stored;
@@ -462,11 +450,11 @@ int VelfsRefusesPassword(const char* command, const VelfsPath& path) {
         return 1;
     }
     ArchiveFileSystem* archive = VelfsArchiveOf(path);
-    if (archive == nullptr || archive->FormatLimits().encrypts) return 0;
-    char reason[120];
-    snprintf(reason, sizeof reason, "the %s format cannot encrypt members (-p); nothing was written",
-             archive->FormatLimits().name);
-    VelfsFail(command, path.full.CStr(), reason, 0);
+    if (archive == nullptr) return 0;
+    AutoString reason(archive->EncryptionRefusal());
+    if (reason->IsEmpty()) return 0;
+    AutoString line(ConcatStrCStr(reason, " (-p); nothing was written"));
+    VelfsFail(command, path.full.CStr(), line.CStr(), 0);
     return 1;
 }
 
