@@ -85,7 +85,7 @@ int ArchiveFileSystem::CreateDirectoryInCatalog(const FileNameString& path) {
     ArchivePathParts parts(path);
     CatalogNode* parent = FindNode(parts.directory);
     if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
-    if (RefusesDirectoryName(path)) return 0;
+    if (RefusesStoredName(path, kFsOpCreateDirectory, kErrCreateDirectoryFailed)) return 0;
     ArchiveOemName name(parts.name);
     if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
     ArchiveEntry* entry = CreateEntry(name.Bytes(), name.Length());
@@ -210,6 +210,7 @@ int ArchiveFileSystem::MoveFileInCatalog(const FileNameString& oldPath, const Fi
     ArchiveEntry* entry = move.entry;
     CatalogNode* target = move.target;
     const FileNameString& newName = move.to.name;
+    if (RefusesStoredName(newPath, operation, kErrMoveFailed)) return 0;
     ArchiveOemName name(newName);
     if (!name.storable) return Fail(operation, kFileErrCannotMake, kErrMoveFailed);
     const int32_t refusal =
@@ -255,6 +256,12 @@ int ArchiveFileSystem::RenameDirectoryInCatalog(const FileNameString& directory,
     if (entry == nullptr) return 0;
     CatalogNode* parent = entry->parentNode;
     CatalogNode* node = entry->ownNode;
+    FileNameString separated = FileNameString::Join(directory, "\\");
+    FileNameString newPath = FileNameString::Join(separated, newName);
+    const int refused = RefusesStoredName(newPath, kFsOpRenameEntry, kErrMoveFailed);
+    newPath.Release();
+    separated.Release();
+    if (refused) return 0;
     ArchiveOemName name(newName);
     if (!name.storable) return Fail(kFsOpRenameEntry, kFileErrCannotMake, kErrMoveFailed);
 

@@ -404,8 +404,9 @@ public:
     // it; else 1, the reason shown as the message about the member (in the
     // operation's frame) and task error 11014.
     int RefusesNewMember(const FileNameString& path, int64_t size, int operation);
-    // The same for the name of a new directory; task error 11010.
-    int RefusesDirectoryName(const FileNameString& path);
+    // The name check alone for a new directory or a new name (the last
+    // part of path), in the operation's frame and with its task error.
+    int RefusesStoredName(const FileNameString& path, int operation, int32_t taskError);
 
     // Direct copies (the copy operation)
     // The member into target's path: 0 or a task error code; *found 0 when

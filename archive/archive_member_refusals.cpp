@@ -3,7 +3,6 @@
 // failure lines both take their reasons from here.
 #include <windows.h>
 
-#include <cctype>
 #include <cstdio>
 
 #include "archive/archive_file_system.h"
@@ -73,12 +72,12 @@ int ArchiveFileSystem::RefusesNewMember(const FileNameString& path, int64_t size
     return 1;
 }
 
-int ArchiveFileSystem::RefusesDirectoryName(const FileNameString& path) {
+int ArchiveFileSystem::RefusesStoredName(const FileNameString& path, int operation, int32_t taskError) {
     ArchivePathParts parts(path);
     AutoString reason(NameRefusal(parts.name));
     if (reason->IsEmpty()) return 0;
-    ReportRefusal(path, kFsOpCreateDirectory, reason);
-    SetTaskError(kErrCreateDirectoryFailed);
+    ReportRefusal(path, operation, reason);
+    SetTaskError(taskError);
     return 1;
 }
 
@@ -90,7 +89,7 @@ void ArchiveFileSystem::ReportRefusal(const FileNameString& path, int operation,
     // The reason is a sentence of the message here.
     AutoString sentence(reason.Mid(0, reason.GetLength()));
     sentence->MakeUnique();
-    sentence->text[0] = static_cast<char>(toupper(static_cast<uint8_t>(sentence->text[0])));
+    sentence->text[0] = static_cast<char>(ToUpperChar(static_cast<uint8_t>(sentence->text[0])));
     AppendStr(text.Get(), sentence);
     AppendStr(text.Get(), GetText(kTextFsSentenceEnd));
     g_ShowFsErrorText(text, kTextFsOkButton);

@@ -96,6 +96,17 @@ protected:
         inner.Release();
         return made;
     }
+    int MoveMember(const char* from, const char* to) {
+        FileNameString oldPath = MemPath(opened_, from);
+        FileNameString newPath = MemPath(opened_, to);
+        opened_->Lock();
+        const int moved = opened_->MoveEntry(oldPath, newPath);
+        SetTaskError(kErrNone);
+        opened_->Unlock();
+        oldPath.Release();
+        newPath.Release();
+        return moved;
+    }
     std::vector<std::string> RootNames() { return NamesIn(opened_, ""); }
     // The one message of a refusal holds every part; the archive kept its
     // members and (after the write-backs due) its bytes.
@@ -132,6 +143,12 @@ TEST_F(MemberRefusalTest, ANameOutsideTheCodePageIsRefusedWithItsCharacter) {
         // A name the code page holds goes in.
         EXPECT_EQ(kErrNone, AddFile("\\Ore.txt", "a file\r\n"));
         EXPECT_TRUE(ZipMessages().empty()) << ZipMessages()[0];
+        // A rename does not give it the other name either.
+        WriteBack();
+        const std::string added = FileBytes();
+        const std::vector<std::string> withIt = RootNames();
+        EXPECT_EQ(0, MoveMember("\\Ore.txt", name.c_str()));
+        ExpectRefused(parts, withIt, added);
     }
     // ZIP keeps such a name as UTF-8.
     ASSERT_NE(nullptr, Open(kZip));
