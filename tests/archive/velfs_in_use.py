@@ -62,12 +62,14 @@ def member_list(path):
     return sorted(listed.split())
 
 
-# Command (with {a} for the archive's root), and the members after it ran
-# on a free archive.
+# Command (with {a} for the archive's root, {f} for its file), and the
+# members after it ran on a free archive.
 CASES = [
     ("rm", ["rm", "{a}\\gone.txt"], ["keep.txt"]),
     ("cp into", ["cp", "{src}", "{a}\\added.txt"], ["added.txt", "gone.txt", "keep.txt"]),
     ("mkdir", ["mkdir", "{a}\\newdir"], ["gone.txt", "keep.txt", "newdir/"]),
+    ("a", ["a", "{f}", "{src}"], ["added.txt", "gone.txt", "keep.txt"]),
+    ("mv", ["mv", "{a}\\gone.txt", "{a}\\moved.txt"], ["keep.txt", "moved.txt"]),
     ("ls", ["ls", "{a}"], ["gone.txt", "keep.txt"]),
 ]
 extra = check.path("added.txt")
@@ -75,7 +77,8 @@ with open(extra, "wb") as f:
     f.write(b"added while the archive was free\n")
 for label, command, members_after in CASES:
     archive = archive_copy(label.replace(" ", "-") + ".zip")
-    arguments = [part.format(a=check.win(archive) + ":", src=check.win(extra)) for part in command]
+    arguments = [part.format(a=check.win(archive) + ":", f=check.win(archive), src=check.win(extra))
+                 for part in command]
     with open(archive, "rb") as f:
         before = f.read()
     with Holder(archive):
