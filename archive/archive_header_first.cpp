@@ -30,12 +30,56 @@ HeaderFirstEntry::~HeaderFirstEntry() {
     if (dataOffset < 0) FreeSpool(SpoolOfDataOffset(dataOffset));
 }
 
-HeaderFirstArchive::HeaderFirstArchive(const RcString& rootPath, FileStream* container, int32_t headerBufferBytes)
+void HeaderFirstEntry::CopyKeptBytes(const HeaderFirstEntry&) {}
+
+bool HeaderFirstEntry::HoldsNoData() const { return IsDirectory(); }
+
+void KeptBytes::Assign(const uint8_t* bytes, int32_t length) {
+    uint8_t* copy = CopyBytes(bytes, length);
+    MemFree(data_);
+    data_ = copy;
+    length_ = copy != nullptr ? length : 0;
+}
+
+HeaderFirstArchive::HeaderFirstArchive(const RcString& rootPath, FileStream* container, int32_t headerBufferBytes,
+                                       int32_t headerRecordBytes)
     : DeflateCodecArchive(rootPath, container),
       headerBuffer_(static_cast<uint8_t*>(MemAlloc(headerBufferBytes))),
-      headerRefusal_(kFileErrDiskFull) {}
+      headerRefusal_(kFileErrDiskFull) {
+    if (headerRecordBytes > 0) headerRecord_.Reset(headerRecordBytes);
+}
 
 HeaderFirstArchive::~HeaderFirstArchive() { MemFree(headerBuffer_); }
+
+FileSystem* HeaderFirstArchive::OpenRead(HeaderFirstArchive* archive) {
+    SetTaskError(kErrNone);
+    const bool memoryHad = archive->window_ != nullptr && archive->headerBuffer_ != nullptr &&
+                           (archive->headerRecord_.Length() == 0 || archive->headerRecord_.Data() != nullptr);
+    if (!memoryHad) SetTaskError(kErrOutOfMemory);
+    return KeepOpened(archive, memoryHad ? archive->ReadArchive() : 0);
+}
+
+void HeaderFirstArchive::PlaceReadMember(HeaderFirstEntry* entry, int64_t offset, int32_t length,
+                                         int32_t prefixLength, bool confined) {
+    entry->headerOffset = offset;
+    entry->headerLength = length;
+    entry->headerDirty = 0;
+    entry->dataOffset = offset + length;
+    entry->rawPrefixLength = prefixLength;
+    // The entry's constructor showed the name; a path confined to the
+    // target counts as changed too.
+    if (confined) entry->nameChangedForSafety = 1;
+    entry->SetContainerList(&containerOrder_);
+}
+
+void HeaderFirstArchive::CatalogReadMember(HeaderFirstEntry* entry, const uint8_t* path, int32_t prefixLength,
+                                           int32_t length, bool directory) {
+    if (directory) {
+        AddDirectoryToCatalog(entry, path, prefixLength, length);
+    } else {
+        AddToCatalog(entry, 0, path, prefixLength, length, nullptr);
+    }
+}
 
 int64_t HeaderFirstArchive::ReadHeaderBytes(int64_t offset, int64_t count) {
     return ReadContainerAt(offset, headerBuffer_, static_cast<int32_t>(count));
@@ -50,13 +94,16 @@ int32_t HeaderFirstArchive::CheckStoredPlace(const ArchiveEntry* entry, const ui
     // An implicit directory has no header to build.
     if (!IsWritten(entry)) return 0;
     const HeaderFirstEntry* member = static_cast<const HeaderFirstEntry*>(entry);
-    return BuildPlacedHeader(member, directoryPath, directoryLength, name, nameLength, headerBuffer_) >= 0
-               ? 0
-               : headerRefusal_;
+    const StoredPlace place = {directoryPath, directoryLength, name, nameLength};
+    return BuildPlacedHeader(member, place, headerBuffer_) >= 0 ? 0 : headerRefusal_;
 }
 
 void HeaderFirstArchive::StoreAttributes(HeaderFirstEntry* entry, int32_t attributes) {
     entry->attributes = attributes;
+}
+
+int64_t HeaderFirstArchive::MemberDataBytes(const HeaderFirstEntry* entry) {
+    return entry->HoldsNoData() ? 0 : entry->packedSize;
 }
 
 int64_t HeaderFirstArchive::FrontBytes() const { return archiveStart_; }
@@ -72,6 +119,10 @@ void HeaderFirstArchive::SettleMemberTail(HeaderFirstEntry*) {}
 void HeaderFirstArchive::SettleNewPlaces() {}
 
 void HeaderFirstArchive::TakeOverMember(HeaderFirstEntry*, HeaderFirstEntry*) {}
+
+int HeaderFirstArchive::RefuseNewMember(const FileNameString&) { return kMemberDone; }
+
+void HeaderFirstArchive::StartPackedSpool(HeaderFirstEntry*) {}
 
 int32_t HeaderFirstArchive::SetAttributes(const FileNameString& path, int32_t attributes, int hint) {
     const int operation = hint != 0 ? kFsOpDeleteFile : kFsOpSetAttributes;
@@ -99,8 +150,9 @@ int32_t HeaderFirstArchive::SetAttributes(const FileNameString& path, int32_t at
 int32_t HeaderFirstArchive::BuildEntryHeader(const HeaderFirstEntry* entry, uint8_t* out) const {
     const CatalogNode* parent = entry->parentNode;
     const int32_t directoryLength = parent != nullptr ? parent->rawPathLength : 0;
-    return BuildPlacedHeader(entry, directoryLength > 0 ? parent->rawPath : nullptr, directoryLength, entry->rawName,
-                             entry->rawNameLength, out);
+    const StoredPlace place = {directoryLength > 0 ? parent->rawPath : nullptr, directoryLength, entry->rawName,
+                               entry->rawNameLength};
+    return BuildPlacedHeader(entry, place, out);
 }
 
 int32_t HeaderFirstArchive::NextHeaderLength(const HeaderFirstEntry* entry) const {
@@ -120,6 +172,7 @@ HeaderFirstEntry* HeaderFirstArchive::StartMember(const FileNameString& path, Ar
         entry = NewMember(found->rawName, found->rawNameLength);
         entry->SetDisplayName(found->displayName);
         entry->attributes = found->attributes;
+        entry->CopyKeptBytes(**old);
     } else {
         const FileNameString& name = place.parts.name;
         ArchiveOemName stored(name);
@@ -138,10 +191,9 @@ HeaderFirstEntry* HeaderFirstArchive::StartMember(const FileNameString& path, Ar
     return entry;
 }
 
-int64_t HeaderFirstArchive::SizeMember(HeaderFirstEntry* entry, ArchiveOpenFile* record, int64_t maxSize,
-                                       int* result) {
+int64_t HeaderFirstArchive::SizeMember(HeaderFirstEntry* entry, ArchiveOpenFile* record, int* result) {
     const int64_t size = MemberFileSize(record);
-    if (size < 0 || size > maxSize) {
+    if (size < 0 || size > formatLimits_->largestMember) {
         ReportError(kFsOpCloseFile, size < 0 ? kFileErrReadFault : kFileErrTooLargeForFormat);
         delete entry;
         *result = size < 0 ? kMemberDamaged : kMemberWriteFailed;
@@ -184,6 +236,51 @@ int HeaderFirstArchive::FinishMember(HeaderFirstEntry* old, HeaderFirstEntry* en
     node->InsertUnique(entry);
     NoteChange();
     return kMemberDone;
+}
+
+int HeaderFirstArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
+    int result = RefuseNewMember(path);
+    if (result != kMemberDone) return result;
+    HeaderFirstEntry* old = nullptr;
+    HeaderFirstEntry* entry = StartMember(path, record, &old, &result);
+    if (entry == nullptr) return result;
+    PrepareMember(entry, old);
+    const int64_t size = SizeMember(entry, record, &result);
+    if (size < 0) return result;
+    return FinishMember(old, entry, PackMember(record, size, entry));
+}
+
+bool HeaderFirstArchive::NewMembersLackPassword() {
+    if (!EncryptsNewMembers() || !Password().IsEmpty()) return false;
+    ReportError(kFsOpCloseFile, kFileErrPasswordRequired);
+    return true;
+}
+
+int32_t HeaderFirstArchive::PackOrStore(HeaderFirstEntry* entry, ArchiveOpenFile* record, int64_t size,
+                                        MemberPacking* packing) {
+    int32_t code = kCodecStoreInstead;
+    if (packing->packer != nullptr) {
+        if (!BeginPackedSpool()) return kCodecWriteFailed;
+        StartPackedSpool(entry);
+        code = EncodeMember(record, size, packing->packer);
+        if (code != kCodecComplete) {
+            DropPackedSpool();
+            if (code != kCodecStoreInstead) return code;
+            if (!RewindMemberFile(record)) return kCodecDamaged;
+        }
+    }
+    packing->stored = code == kCodecStoreInstead;
+    if (packing->stored) {
+        if (!BeginPackedSpool()) return kCodecWriteFailed;
+        StartPackedSpool(entry);
+        code = packing->storer != nullptr ? EncodeMember(record, size, packing->storer)
+                                          : StoreMember(record, size, &packing->storedCrc);
+        if (code != kCodecComplete) {
+            DropPackedSpool();
+            return code;
+        }
+    }
+    return KeepPackedData(entry);
 }
 
 int64_t HeaderFirstArchive::PlannedSize() const {

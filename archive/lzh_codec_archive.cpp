@@ -6,8 +6,8 @@
 #include "fs/containers/spool_store.h"
 
 LzhCodecArchive::LzhCodecArchive(const RcString& rootPath, FileStream* container, const LzhEncoderShape& shape,
-                                 int32_t headerBufferBytes)
-    : HeaderFirstArchive(rootPath, container, headerBufferBytes),
+                                 int32_t headerBufferBytes, int32_t headerRecordBytes)
+    : HeaderFirstArchive(rootPath, container, headerBufferBytes, headerRecordBytes),
       shape_(shape),
       encoder_(nullptr),
       trailingCount_(0),
@@ -17,6 +17,14 @@ LzhCodecArchive::~LzhCodecArchive() {
     LzhCodecArchive::FreeCompressor();
     if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
 }
+
+namespace {
+
+constexpr int64_t kSmallestPacked = 2;
+
+}  // namespace
+
+bool LzhCodecArchive::Packs(int64_t size) const { return size >= kSmallestPacked && encoder_ != nullptr; }
 
 int LzhCodecArchive::KeepTrailingBytes(int64_t offset, int64_t count) {
     trailingCount_ = count;

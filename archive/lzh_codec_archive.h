@@ -7,11 +7,16 @@
 // their headers (LHA, ARJ): the block encoder for new members, in the
 // format's shape.
 
+// Both formats' size fields hold 32 bits.
+constexpr int64_t kLzhLargestMember = 0xFFFFFFFFll;
+constexpr const char* kLzhLargestMemberText = "4 GiB - 1 byte";
+
 class LzhCodecArchive : public HeaderFirstArchive {
 public:
-    // shape: how the format's encoder reaches and codes positions.
+    // shape: how the format's encoder reaches and codes positions; the
+    // header buffer and record as HeaderFirstArchive's.
     LzhCodecArchive(const RcString& rootPath, FileStream* container, const LzhEncoderShape& shape,
-                    int32_t headerBufferBytes);
+                    int32_t headerBufferBytes, int32_t headerRecordBytes);
     ~LzhCodecArchive() override;
 
     int AllocateCompressor() override;
@@ -19,6 +24,9 @@ public:
 
 protected:
     Lh5Encoder* Encoder() const { return encoder_; }
+    // A file of size bytes is packed with the encoder (else stored): LZH
+    // blocks cannot gain on files below two bytes.
+    bool Packs(int64_t size) const;
     // The bytes behind the archive (count of them at offset) go into a
     // spool and are written back behind the format's trailer: 1, or 0 when
     // the spool failed.

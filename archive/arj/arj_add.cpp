@@ -17,15 +17,11 @@
 
 namespace {
 
-// Files shorter than this are stored: method 1 cannot gain on them.
-constexpr int64_t kSmallestCompressed = 2;
-// The size fields hold 32 bits.
-constexpr int64_t kArjMaxMemberSize = 0xFFFFFFFFll;
 constexpr int32_t kLargestModifier = 255;
 
 }  // namespace
 
-const ArchiveFormatLimits kArjFormatLimits = {"ARJ", 1, kArjMaxMemberSize, "4 GiB - 1 byte", 1};
+const ArchiveFormatLimits kArjFormatLimits = {"ARJ", 1, kLzhLargestMember, kLzhLargestMemberText, 1};
 
 namespace {
 
@@ -59,79 +55,46 @@ private:
     Lh5Encoder* encoder_;
 };
 
-void MakeNewMember(ArjEntry* entry) {
-    entry->fields.version = kArjNewVersion;
-    entry->fields.minVersion = kArjFileMinVersion;
-    entry->fields.flags = kArjFlagSlashes;
-    entry->fields.fileType = kArjTypeBinary;
-}
-
 }  // namespace
 
-int32_t ArjArchive::PackMember(ArchiveOpenFile* record, int64_t size, ArjEntry* entry) {
-    const bool garbled = (entry->fields.flags & kArjFlagGarbled) != 0;
-    int32_t code = kCodecStoreInstead;
-    if (size >= kSmallestCompressed && Encoder() != nullptr) {
-        if (!BeginPackedSpool()) return kCodecWriteFailed;
-        if (garbled) {
-            StartGarble(entry->fields.garbleModifier);
-            SetSpoolEncryptor(&spoolGarble_);
-        }
-        MethodOneEncoder methodOne(Encoder());
-        code = EncodeMember(record, size, &methodOne);
-        if (code == kCodecComplete) {
-            entry->fields.method = kArjMethodBest;
-            entry->crc = methodOne.crc;
-        } else {
-            DropPackedSpool();
-            if (code != kCodecStoreInstead) return code;
-            if (!RewindMemberFile(record)) return kCodecDamaged;
-        }
-    }
-    if (code == kCodecStoreInstead) {
-        if (!BeginPackedSpool()) return kCodecWriteFailed;
-        if (garbled) {
-            StartGarble(entry->fields.garbleModifier);
-            SetSpoolEncryptor(&spoolGarble_);
-        }
-        code = StoreMember(record, size, &entry->crc);
-        if (code != kCodecComplete) {
-            DropPackedSpool();
-            return code;
-        }
-        entry->fields.method = kArjMethodStored;
-    }
-    return KeepPackedData(entry);
+int32_t ArjArchive::PackMember(ArchiveOpenFile* record, int64_t size, HeaderFirstEntry* member) {
+    ArjEntry* entry = static_cast<ArjEntry*>(member);
+    MethodOneEncoder methodOne(Encoder());
+    MemberPacking packing = {Packs(size) ? &methodOne : nullptr, nullptr, 0, false};
+    const int32_t code = PackOrStore(entry, record, size, &packing);
+    if (code != kCodecComplete) return code;
+    entry->fields.method = packing.stored ? kArjMethodStored : kArjMethodBest;
+    entry->crc = packing.stored ? packing.storedCrc : methodOne.crc;
+    return code;
+}
+
+void ArjArchive::StartPackedSpool(HeaderFirstEntry* member) {
+    const ArjEntry* entry = static_cast<const ArjEntry*>(member);
+    if ((entry->fields.flags & kArjFlagGarbled) == 0) return;
+    StartGarble(entry->fields.garbleModifier);
+    SetSpoolEncryptor(&spoolGarble_);
 }
 
 HeaderFirstEntry* ArjArchive::NewMember(const uint8_t* raw, int32_t length) { return new ArjEntry(raw, length); }
 
-int ArjArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
-    // Garbling with no password would key nothing: refused before anything is written.
-    if (EncryptsNewMembers() && Password().IsEmpty()) {
-        ReportError(kFsOpCloseFile, kFileErrPasswordRequired);
-        return kMemberDamaged;
-    }
-    HeaderFirstEntry* replaced = nullptr;
-    int result = kMemberDone;
-    ArjEntry* entry = static_cast<ArjEntry*>(StartMember(path, record, &replaced, &result));
-    if (entry == nullptr) return result;
+int ArjArchive::RefuseNewMember(const FileNameString&) {
+    return NewMembersLackPassword() ? kMemberDamaged : kMemberDone;
+}
+
+void ArjArchive::PrepareMember(HeaderFirstEntry* member, const HeaderFirstEntry* replaced) {
+    ArjEntry* entry = static_cast<ArjEntry*>(member);
     const ArjEntry* old = static_cast<const ArjEntry*>(replaced);
     if (old != nullptr) {
         entry->fields.host = old->fields.host;
         entry->fields.fileMode = old->fields.fileMode;
         entry->fields.hostData = old->fields.hostData;
-        entry->CopyKeptBytes(*old);
     } else {
         entry->fields.host = kArjHostDos;
         entry->fields.fileMode = static_cast<uint16_t>(entry->attributes);
     }
-    MakeNewMember(entry);
+    entry->MakeNewHeader(kArjTypeBinary, kArjFileMinVersion);
     if (EncryptsNewMembers()) {
         entry->fields.flags = static_cast<uint8_t>(entry->fields.flags | kArjFlagGarbled);
         entry->fields.garbleModifier = static_cast<uint8_t>(RandomUpTo(kLargestModifier));
     }
-    const int64_t size = SizeMember(entry, record, kArjMaxMemberSize, &result);
-    if (size < 0) return result;
-    return FinishMember(replaced, entry, PackMember(record, size, entry));
 }

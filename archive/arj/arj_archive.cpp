@@ -28,56 +28,34 @@ constexpr int64_t kArjBufferBytes = kArjScanLimit + kArjMaxHeaderBytes;
 // A Unix mode's owner write bit: without it the member is read-only.
 constexpr uint16_t kUnixOwnerWrite = 0200;
 
-uint8_t* CopyKept(const uint8_t* bytes, int32_t length) { return length > 0 ? CopyBytes(bytes, length) : nullptr; }
-
 }  // namespace
 
-ArjEntry::ArjEntry(const uint8_t* raw, int32_t length)
-    : HeaderFirstEntry(raw, length),
-      fields(),
-      extra(nullptr),
-      extraLength(0),
-      comment(nullptr),
-      commentLength(0),
-      extended(nullptr),
-      extendedLength(0) {}
-
-ArjEntry::~ArjEntry() {
-    MemFree(extra);
-    MemFree(comment);
-    MemFree(extended);
-}
+ArjEntry::ArjEntry(const uint8_t* raw, int32_t length) : HeaderFirstEntry(raw, length), fields() {}
 
 void ArjEntry::TakeHeader(const ArjHeader& header, const uint8_t* bytes) {
     fields = header;
-    headerLength = header.length;
-    headerDirty = 0;
-    MemFree(extra);
-    MemFree(comment);
-    MemFree(extended);
-    extra = CopyKept(bytes + header.extraOffset, header.extraLength);
-    extraLength = header.extraLength;
-    comment = CopyKept(bytes + header.commentOffset, header.commentLength);
-    commentLength = header.commentLength;
-    extended = CopyKept(bytes + header.extendedOffset, header.extendedLength);
-    extendedLength = header.extendedLength;
+    extra.Assign(bytes + header.extraOffset, header.extraLength);
+    comment.Assign(bytes + header.commentOffset, header.commentLength);
+    extended.Assign(bytes + header.extendedOffset, header.extendedLength);
 }
 
-void ArjEntry::CopyKeptBytes(const ArjEntry& other) {
-    MemFree(extra);
-    MemFree(comment);
-    MemFree(extended);
-    extra = CopyKept(other.extra, other.extraLength);
-    extraLength = other.extraLength;
-    comment = CopyKept(other.comment, other.commentLength);
-    commentLength = other.commentLength;
-    extended = CopyKept(other.extended, other.extendedLength);
-    extendedLength = other.extendedLength;
+void ArjEntry::MakeNewHeader(uint8_t fileType, uint8_t minVersion) {
+    fields.version = kArjNewVersion;
+    fields.minVersion = minVersion;
+    fields.flags = kArjFlagSlashes;
+    fields.fileType = fileType;
+}
+
+void ArjEntry::CopyKeptBytes(const HeaderFirstEntry& member) {
+    const ArjEntry& other = static_cast<const ArjEntry&>(member);
+    extra.Assign(other.extra);
+    comment.Assign(other.comment);
+    extended.Assign(other.extended);
 }
 
 ArjArchive::ArjArchive(const RcString& rootPath, FileStream* stream)
-    : LzhCodecArchive(rootPath, stream, kArjEncoderShape, kArjBufferBytes),
-      header_(static_cast<ArjHeader*>(MemAlloc(sizeof(ArjHeader)))),
+    : LzhCodecArchive(rootPath, stream, kArjEncoderShape, kArjBufferBytes, sizeof(ArjHeader)),
+      header_(static_cast<ArjHeader*>(HeaderRecord())),
       mainHeaderOffset_(0),
       mainHeaderLength_(0),
       mainComment_(0),
@@ -92,14 +70,8 @@ ArjArchive::ArjArchive(const RcString& rootPath, FileStream* stream)
     SetContainerOperationKind(kArjContainerOperationKind);
 }
 
-ArjArchive::~ArjArchive() {
-    MemFree(header_);
-}
-
 FileSystem* ArjArchive::Open(const RcString& rootPath, FileStream* stream) {
-    ArjArchive* archive = new ArjArchive(rootPath, stream);
-    SetTaskError(kErrNone);
-    return KeepOpened(archive, archive->ReadArchive());
+    return OpenRead(new ArjArchive(rootPath, stream));
 }
 
 int32_t ArjArchive::ShownAttributes(const ArjFixedFields& fields) {
@@ -118,8 +90,7 @@ void ArjArchive::AddMember(const ArjHeader& header, int64_t offset) {
     entry->TakeHeader(header, headerBuffer_);
     // The write-back stores '/' separators.
     entry->fields.flags = static_cast<uint8_t>(entry->fields.flags | kArjFlagSlashes);
-    entry->headerOffset = offset;
-    entry->dataOffset = offset + header.length;
+    PlaceReadMember(entry, offset, header.length, header.directoryLength, header.confined);
     entry->packedSize = static_cast<int64_t>(header.packedSize);
     entry->unpackedSize = static_cast<int64_t>(header.unpackedSize);
     entry->attributes = ShownAttributes(header);
@@ -129,19 +100,13 @@ void ArjArchive::AddMember(const ArjHeader& header, int64_t offset) {
     } else {
         entry->time.SetDosStamp(header.timeStamp);
     }
-    entry->rawPrefixLength = header.directoryLength;
-    // The entry's constructor showed the name; a path confined to the
-    // target counts as changed too.
-    if (header.confined) entry->nameChangedForSafety = 1;
-    entry->SetContainerList(&containerOrder_);
     if (header.fileType == kArjTypeLabel) {
         entry->parentNode = static_cast<CatalogNode*>(catalog_.GetAt(0));
         looseEntries_.Insert(entry);
         if (labelEntry_ == nullptr && header.directoryLength == 0 && header.packedSize == 0) labelEntry_ = entry;
-    } else if (header.fileType == kArjTypeDirectory) {
-        AddDirectoryToCatalog(entry, path, header.directoryLength, header.pathLength);
     } else {
-        AddToCatalog(entry, 0, path, header.directoryLength, header.pathLength, nullptr);
+        CatalogReadMember(entry, path, header.directoryLength, header.pathLength,
+                          header.fileType == kArjTypeDirectory);
     }
 }
 
@@ -160,10 +125,6 @@ int ArjArchive::ReadMainHeader(int64_t size) {
 }
 
 int ArjArchive::ReadArchive() {
-    if (window_ == nullptr || headerBuffer_ == nullptr || header_ == nullptr) {
-        SetTaskError(kErrOutOfMemory);
-        return 0;
-    }
     const int64_t size = container_->GetSize();
     SetTaskError(kErrNone);
     if (size <= 0) return RefuseOtherFormat();
@@ -204,11 +165,8 @@ int ArjArchive::ReadArchive() {
 ArchiveEntry* ArjArchive::CreateEntry(const uint8_t* raw, int32_t length) {
     ArjEntry* entry = new ArjEntry(raw, length);
     entry->attributes = kArchiveDirectoryAttribute;
-    entry->fields.version = kArjNewVersion;
-    entry->fields.minVersion = kArjDirectoryMinVersion;
-    entry->fields.flags = kArjFlagSlashes;
+    entry->MakeNewHeader(kArjTypeDirectory, kArjDirectoryMinVersion);
     entry->fields.method = kArjMethodStored;
-    entry->fields.fileType = kArjTypeDirectory;
     entry->fields.fileMode = kArchiveDirectoryAttribute;
     entry->fields.host = kArjHostDos;
     entry->time = g_DosEpochDateTime;
@@ -235,7 +193,7 @@ RcString ArjArchive::GetDescription() {
         const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
         for (int32_t i = 0; i < members.Count(); ++i) {
             const ArjEntry* entry = static_cast<const ArjEntry*>(members.GetAt(i));
-            if (entry->commentLength != 0) ++counts.comments;
+            if (entry->comment.Length() != 0) ++counts.comments;
             if (entry->IsDirectory()) continue;
             ++counts.files;
             counts.size += entry->unpackedSize;

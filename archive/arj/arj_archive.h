@@ -36,22 +36,20 @@ extern const ArchiveFormatLimits kArjFormatLimits;
 class ArjEntry : public HeaderFirstEntry {
 public:
     ArjEntry(const uint8_t* raw, int32_t length);
-    ~ArjEntry() override;
 
     // The fields and the kept bytes (extra data, comment, extended headers)
     // of a header read from bytes.
     void TakeHeader(const ArjHeader& header, const uint8_t* bytes);
-    // The kept bytes of another member.
-    void CopyKeptBytes(const ArjEntry& other);
+    void CopyKeptBytes(const HeaderFirstEntry& other) override;
     bool IsLabel() const { return fields.fileType == kArjTypeLabel; }
+    // The fields this program writes into a header of fileType that it
+    // makes.
+    void MakeNewHeader(uint8_t fileType, uint8_t minVersion);
 
     ArjFixedFields fields;
-    uint8_t* extra;       // owned
-    int32_t extraLength;
-    uint8_t* comment;     // owned
-    int32_t commentLength;
-    uint8_t* extended;    // owned, without the final size 0
-    int32_t extendedLength;
+    KeptBytes extra;
+    KeptBytes comment;
+    KeptBytes extended;  // without the final size 0
 };
 
 // The garble of the member being written, as the spool's encryptor.
@@ -70,7 +68,6 @@ public:
     // owning the stream; or null with task error 5001 or 1, the stream still
     // the caller's.
     static FileSystem* Open(const RcString& rootPath, FileStream* stream);
-    ~ArjArchive() override;
 
     RcString GetDisplayName() override;
     int IsPlainArchive() override { return plainArchive_; }
@@ -81,12 +78,11 @@ public:
     void DecryptBuffer(uint8_t* bytes, int32_t count) override;
     ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;
     int ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) override;
-    int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
 
 private:
     ArjArchive(const RcString& rootPath, FileStream* stream);
 
-    int ReadArchive();
+    int ReadArchive() override;
     int ReadMainHeader(int64_t size);
     // Puts a header read at offset into the catalog (or the loose entries).
     void AddMember(const ArjHeader& header, int64_t offset);
@@ -100,12 +96,16 @@ private:
 
     // arj_add.cpp
     HeaderFirstEntry* NewMember(const uint8_t* raw, int32_t length) override;
-    int32_t PackMember(ArchiveOpenFile* record, int64_t size, ArjEntry* entry);
+    // Garbling with no password would key nothing.
+    int RefuseNewMember(const FileNameString& path) override;
+    // A replacing member keeps the old one's host and mode.
+    void PrepareMember(HeaderFirstEntry* entry, const HeaderFirstEntry* old) override;
+    int32_t PackMember(ArchiveOpenFile* record, int64_t size, HeaderFirstEntry* entry) override;
+    // A garbled member's spool garbles what is written to it.
+    void StartPackedSpool(HeaderFirstEntry* entry) override;
 
     // arj_commit.cpp
-    int32_t BuildPlacedHeader(const HeaderFirstEntry* entry, const uint8_t* directory, int32_t directoryLength,
-                              const uint8_t* name, int32_t nameLength, uint8_t* out) const override;
-    int64_t MemberDataBytes(const HeaderFirstEntry* entry) const override;
+    int32_t BuildPlacedHeader(const HeaderFirstEntry* entry, const StoredPlace& place, uint8_t* out) const override;
     int64_t TrailerBytes() const override;
     int CommitFailureText() const override;
     int WriteCommitTrailer() override;
@@ -113,6 +113,7 @@ private:
     // arj_label.cpp
     void StoreAttributes(HeaderFirstEntry* entry, int32_t attributes) override;
 
+    // The base's header record.
     ArjHeader* header_;
     // The main header with its extended headers, as read.
     int64_t mainHeaderOffset_;

@@ -16,8 +16,6 @@ namespace {
 constexpr int kTextArjCommitFailed = 859;
 constexpr uint8_t kEndMarker[kArjEndMarkerBytes] = {kArjIdFirst, kArjIdSecond, 0, 0};
 
-int64_t DataBytes(const HeaderFirstEntry* entry) { return entry->IsDirectory() ? 0 : entry->packedSize; }
-
 uint32_t TimeStamp(const DateTime& time, uint8_t host) {
     if (ArjHostIsUnix(host)) {
         uint32_t seconds = 0;
@@ -29,31 +27,24 @@ uint32_t TimeStamp(const DateTime& time, uint8_t host) {
 
 }  // namespace
 
-int32_t ArjArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const uint8_t* directory,
-                                      int32_t directoryLength, const uint8_t* name, int32_t nameLength,
-                                      uint8_t* out) const {
+int32_t ArjArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const StoredPlace& place, uint8_t* out) const {
     const ArjEntry* entry = static_cast<const ArjEntry*>(member);
     ArjHeaderFields f = {};
     static_cast<ArjFixedFields&>(f) = entry->fields;
     f.flags = static_cast<uint8_t>(f.flags | kArjFlagSlashes);
     f.timeStamp = TimeStamp(entry->time, entry->fields.host);
-    f.packedSize = static_cast<uint32_t>(DataBytes(entry));
+    f.packedSize = static_cast<uint32_t>(MemberDataBytes(entry));
     f.unpackedSize = entry->IsDirectory() ? 0 : static_cast<uint32_t>(entry->unpackedSize);
     f.crc = entry->IsDirectory() ? 0 : entry->crc;
-    f.extra = entry->extra;
-    f.extraLength = entry->extraLength;
-    f.comment = entry->comment;
-    f.commentLength = entry->commentLength;
-    f.extended = entry->extended;
-    f.extendedLength = entry->extendedLength;
-    f.directoryPath = directory;
-    f.directoryLength = directoryLength;
-    f.name = name;
-    f.nameLength = nameLength;
+    f.extra = entry->extra.Data();
+    f.extraLength = entry->extra.Length();
+    f.comment = entry->comment.Data();
+    f.commentLength = entry->comment.Length();
+    f.extended = entry->extended.Data();
+    f.extendedLength = entry->extended.Length();
+    static_cast<StoredPlace&>(f) = place;
     return BuildArjHeader(f, out);
 }
-
-int64_t ArjArchive::MemberDataBytes(const HeaderFirstEntry* entry) const { return DataBytes(entry); }
 
 int64_t ArjArchive::TrailerBytes() const { return kArjEndMarkerBytes + TrailingBytes(); }
 

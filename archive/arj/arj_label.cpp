@@ -52,10 +52,7 @@ int ArjArchive::SetVolumeLabel(const RcString& label) {
             labelEntry_->SetRawName(bytes, raw->GetLength());
         } else {
             ArjEntry* entry = new ArjEntry(bytes, raw->GetLength());
-            entry->fields.version = kArjNewVersion;
-            entry->fields.minVersion = kArjFileMinVersion;
-            entry->fields.flags = kArjFlagSlashes;
-            entry->fields.fileType = kArjTypeLabel;
+            entry->MakeNewHeader(kArjTypeLabel, kArjFileMinVersion);
             entry->fields.fileMode = kLabelAttribute;
             entry->attributes = kLabelAttribute;
             entry->time.SetNow();

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+
+#include "archive/stored_place.h"
 // The byte-level reading and building of ARJ headers: the search for the
 // main header (a program may stand in front), local headers with their
 // extended headers, and the end marker. Free of Windows so that the native
@@ -103,15 +105,10 @@ int32_t ReadArjHeader(const uint8_t* bytes, int64_t available, ArjHeader* header
 // that fails is passed by its id only, and the CRC work is bounded.
 int64_t FindArjMainHeader(const uint8_t* prefix, int64_t available, int64_t fileSize, ArjHeader* scratch);
 
-// What a header is built from.
-struct ArjHeaderFields : ArjFixedFields {
+// What a header is built from; its place with '/' separators.
+struct ArjHeaderFields : ArjFixedFields, StoredPlace {
     const uint8_t* extra;
     int32_t extraLength;
-    // Directory part ('/' separators, ending in '/', or empty) and name.
-    const uint8_t* directoryPath;
-    int32_t directoryLength;
-    const uint8_t* name;
-    int32_t nameLength;
     const uint8_t* comment;
     int32_t commentLength;
     const uint8_t* extended; // as ArjHeader's, without the final size 0

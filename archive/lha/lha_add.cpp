@@ -16,15 +16,10 @@
 
 namespace {
 
-// Files shorter than this are stored: -lh5- cannot gain on them.
-constexpr int64_t kSmallestCompressed = 2;
-// The size fields hold 32 bits.
-constexpr int64_t kLhaMaxMemberSize = 0xFFFFFFFFll;
-
 }  // namespace
 
 // No cipher: the format has none.
-const ArchiveFormatLimits kLhaFormatLimits = {"LHA", 0, kLhaMaxMemberSize, "4 GiB - 1 byte", 1};
+const ArchiveFormatLimits kLhaFormatLimits = {"LHA", 0, kLzhLargestMember, kLzhLargestMemberText, 1};
 
 namespace {
 
@@ -48,53 +43,26 @@ void MakeNewMember(LhaEntry* entry) {
 
 }  // namespace
 
-int32_t LhaArchive::PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* entry) {
-    int32_t code = kCodecStoreInstead;
-    if (size >= kSmallestCompressed && Encoder() != nullptr) {
-        if (!BeginPackedSpool()) return kCodecWriteFailed;
-        Lh5MemberEncoder lh5(Encoder());
-        code = EncodeMember(record, size, &lh5);
-        if (code == kCodecComplete) {
-            entry->method = kLhaMethodLh5;
-            entry->crc16 = Encoder()->SourceCrc16();
-        } else {
-            DropPackedSpool();
-            if (code != kCodecStoreInstead) return code;
-            if (!RewindMemberFile(record)) return kCodecDamaged;
-        }
+int32_t LhaArchive::PackMember(ArchiveOpenFile* record, int64_t size, HeaderFirstEntry* member) {
+    LhaEntry* entry = static_cast<LhaEntry*>(member);
+    Lh5MemberEncoder lh5(Encoder());
+    MemberPacking packing = {Packs(size) ? &lh5 : nullptr, nullptr, 0, false};
+    const int32_t code = PackOrStore(entry, record, size, &packing);
+    if (code == kCodecComplete) {
+        entry->method = packing.stored ? kLhaMethodLh0 : kLhaMethodLh5;
+        entry->crc16 = packing.stored ? static_cast<int32_t>(packing.storedCrc) : Encoder()->SourceCrc16();
+        memcpy(entry->methodId, LhaMethodId(entry->method), kLhaMethodBytes);
     }
-    if (code == kCodecStoreInstead) {
-        if (!BeginPackedSpool()) return kCodecWriteFailed;
-        uint32_t crc = 0;
-        code = StoreMember(record, size, &crc);
-        if (code != kCodecComplete) {
-            DropPackedSpool();
-            return code;
-        }
-        entry->method = kLhaMethodLh0;
-        entry->crc16 = static_cast<int32_t>(crc);
-    }
-    memcpy(entry->methodId, LhaMethodId(entry->method), kLhaMethodBytes);
-    return KeepPackedData(entry);
+    entry->crc = static_cast<uint32_t>(entry->crc16);
+    return code;
 }
 
 HeaderFirstEntry* LhaArchive::NewMember(const uint8_t* raw, int32_t length) { return new LhaEntry(raw, length); }
 
-int LhaArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
-    HeaderFirstEntry* replaced = nullptr;
-    int result = kMemberDone;
-    LhaEntry* entry = static_cast<LhaEntry*>(StartMember(path, record, &replaced, &result));
-    if (entry == nullptr) return result;
-    LhaEntry* old = static_cast<LhaEntry*>(replaced);
-    if (old != nullptr) {
-        entry->information = old->information;
-        entry->CopyKeptBytes(*old);
-    }
+void LhaArchive::PrepareMember(HeaderFirstEntry* member, const HeaderFirstEntry* replaced) {
+    LhaEntry* entry = static_cast<LhaEntry*>(member);
+    const LhaEntry* old = static_cast<const LhaEntry*>(replaced);
+    if (old != nullptr) entry->information = old->information;
     MakeNewMember(entry);
     entry->crc16 = 0;
-    const int64_t size = SizeMember(entry, record, kLhaMaxMemberSize, &result);
-    if (size < 0) return result;
-    const int32_t code = PackMember(record, size, entry);
-    entry->crc = static_cast<uint32_t>(entry->crc16);
-    return FinishMember(old, entry, code);
 }

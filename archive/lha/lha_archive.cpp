@@ -39,24 +39,9 @@ LhaEntry::LhaEntry(const uint8_t* raw, int32_t length)
       levelByte(1),
       osId(kLhaOsIdNew),
       information(kLhaNoField),
-      extra(nullptr),
-      extraLength(0),
-      kept(nullptr),
-      keptLength(0),
-      nameTail(nullptr),
-      nameTailLength(0),
-      wideNameOwner(nullptr),
-      wideNameOwnerLength(0),
       timeStamp(0),
       timeKept(0) {
     memcpy(methodId, LhaMethodId(kLhaMethodLh0), kLhaMethodBytes);
-}
-
-LhaEntry::~LhaEntry() {
-    MemFree(extra);
-    MemFree(kept);
-    MemFree(nameTail);
-    MemFree(wideNameOwner);
 }
 
 void LhaEntry::TakeHeaderFields(const LhaHeader& header, const uint8_t* bytes) {
@@ -69,59 +54,33 @@ void LhaEntry::TakeHeaderFields(const LhaHeader& header, const uint8_t* bytes) {
     information = header.information;
     timeStamp = header.timeStamp;
     timeKept = 1;
-    headerLength = header.length;
-    headerDirty = 0;
-    MemFree(extra);
-    MemFree(kept);
-    MemFree(nameTail);
-    extra = CopyBytes(bytes + header.extraOffset, header.extraLength);
-    extraLength = header.extraLength;
-    kept = CopyBytes(header.kept, header.keptLength);
-    keptLength = header.keptLength;
+    extra.Assign(bytes + header.extraOffset, header.extraLength);
+    kept.Assign(header.kept, header.keptLength);
     const int32_t shown = header.directoryLength + LhaShownNameLength(header);
-    nameTailLength = header.pathLength - shown;
-    nameTail = CopyBytes(header.path + shown, nameTailLength);
-    MemFree(wideNameOwner);
-    wideNameOwner = nullptr;
-    wideNameOwnerLength = 0;
-    if (header.wideNameLength > 0) {
-        wideNameOwnerLength = shown - header.directoryLength;
-        wideNameOwner = CopyBytes(header.path + header.directoryLength, wideNameOwnerLength);
-    }
+    nameTail.Assign(header.path + shown, header.pathLength - shown);
+    const int32_t ownerLength = header.wideNameLength > 0 ? shown - header.directoryLength : 0;
+    wideNameOwner.Assign(header.path + header.directoryLength, ownerLength);
 }
 
-void LhaEntry::CopyKeptBytes(const LhaEntry& other) {
-    MemFree(extra);
-    MemFree(kept);
-    extra = CopyBytes(other.extra, other.extraLength);
-    extraLength = other.extraLength;
-    kept = CopyBytes(other.kept, other.keptLength);
-    keptLength = other.keptLength;
-    MemFree(nameTail);
-    nameTail = CopyBytes(other.nameTail, other.nameTailLength);
-    nameTailLength = other.nameTailLength;
-    MemFree(wideNameOwner);
-    wideNameOwner = CopyBytes(other.wideNameOwner, other.wideNameOwnerLength);
-    wideNameOwnerLength = other.wideNameOwnerLength;
+void LhaEntry::CopyKeptBytes(const HeaderFirstEntry& member) {
+    const LhaEntry& other = static_cast<const LhaEntry&>(member);
+    extra.Assign(other.extra);
+    kept.Assign(other.kept);
+    nameTail.Assign(other.nameTail);
+    wideNameOwner.Assign(other.wideNameOwner);
 }
 
 LhaArchive::LhaArchive(const RcString& rootPath, FileStream* stream)
-    : LzhCodecArchive(rootPath, stream, kLh5EncoderShape, kLhaBufferBytes),
-      header_(static_cast<LhaHeader*>(MemAlloc(sizeof(LhaHeader)))),
+    : LzhCodecArchive(rootPath, stream, kLh5EncoderShape, kLhaBufferBytes, sizeof(LhaHeader)),
+      header_(static_cast<LhaHeader*>(HeaderRecord())),
       crc16_(0) {
     kind_ = kFsKindLha;
     formatLimits_ = &kLhaFormatLimits;
     SetContainerOperationKind(kLhaContainerOperationKind);
 }
 
-LhaArchive::~LhaArchive() {
-    MemFree(header_);
-}
-
 FileSystem* LhaArchive::Open(const RcString& rootPath, FileStream* stream) {
-    LhaArchive* archive = new LhaArchive(rootPath, stream);
-    SetTaskError(kErrNone);
-    return KeepOpened(archive, archive->ReadArchive());
+    return OpenRead(new LhaArchive(rootPath, stream));
 }
 
 int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
@@ -130,8 +89,7 @@ int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
     const int32_t nameLength = LhaShownNameLength(header);
     LhaEntry* entry = new LhaEntry(path + header.directoryLength, nameLength);
     entry->TakeHeaderFields(header, headerBuffer_);
-    entry->headerOffset = offset;
-    entry->dataOffset = offset + header.length;
+    PlaceReadMember(entry, offset, header.length, header.directoryLength, header.confined);
     entry->packedSize = static_cast<int64_t>(header.packedSize);
     entry->unpackedSize = static_cast<int64_t>(header.unpackedSize);
     entry->attributes = header.attributes;
@@ -157,25 +115,12 @@ int LhaArchive::AddMember(const LhaHeader& header, int64_t offset) {
         display.Release();
         entry->nameChangedForSafety = changed != 0 || lossy ? 1 : 0;
     }
-    entry->rawPrefixLength = header.directoryLength;
-    entry->SetContainerList(&containerOrder_);
-    // The entry's constructor showed the name; a path confined to the
-    // target counts as changed too.
-    if (header.confined) entry->nameChangedForSafety = 1;
-    if (header.directory) {
-        if (header.packedSize != 0) return RefuseDamagedArchive();
-        AddDirectoryToCatalog(entry, path, header.directoryLength, header.directoryLength + nameLength);
-    } else {
-        AddToCatalog(entry, 0, path, header.directoryLength, header.directoryLength + nameLength, nullptr);
-    }
+    if (header.directory && header.packedSize != 0) return RefuseDamagedArchive();
+    CatalogReadMember(entry, path, header.directoryLength, header.directoryLength + nameLength, header.directory);
     return 1;
 }
 
 int LhaArchive::ReadArchive() {
-    if (window_ == nullptr || headerBuffer_ == nullptr || header_ == nullptr) {
-        SetTaskError(kErrOutOfMemory);
-        return 0;
-    }
     const int64_t size = container_->GetSize();
     SetTaskError(kErrNone);
     if (size <= 0) return RefuseOtherFormat();

@@ -26,14 +26,15 @@ extern const ArchiveFormatLimits kLhaFormatLimits;
 class LhaEntry : public HeaderFirstEntry {
 public:
     LhaEntry(const uint8_t* raw, int32_t length);
-    ~LhaEntry() override;
 
     // The header fields a member keeps from the header read from bytes
     // (extra base bytes, kept extended headers and the name's tail behind
     // a zero byte are copied).
     void TakeHeaderFields(const LhaHeader& header, const uint8_t* bytes);
     // The extra base bytes, kept headers and name tail of another member.
-    void CopyKeptBytes(const LhaEntry& other);
+    void CopyKeptBytes(const HeaderFirstEntry& other) override;
+    // A directory member (-lhd-).
+    bool HoldsNoData() const override { return method == kLhaMethodDirectory; }
 
     int32_t crc16;        // of the data, or kLhaNoField
     int32_t method;       // LhaMethod
@@ -42,18 +43,14 @@ public:
     uint8_t methodId[kLhaMethodBytes];
     int32_t osId;         // or kLhaNoField
     int32_t information;  // or kLhaNoField
-    uint8_t* extra;       // extra base bytes, owned
-    int32_t extraLength;
-    uint8_t* kept;        // kept extended headers, owned
-    int32_t keptLength;
+    KeptBytes extra;      // extra base bytes
+    KeptBytes kept;       // kept extended headers
     // What the stored name holds from a zero byte on (an Amiga comment):
-    // not shown, but stored with the name again. Owned.
-    uint8_t* nameTail;
-    int32_t nameTailLength;
+    // not shown, but stored with the name again.
+    KeptBytes nameTail;
     // The stored name a kept Unicode name header belongs to: a member
-    // stored under another name loses that header. Owned.
-    uint8_t* wideNameOwner;
-    int32_t wideNameOwnerLength;
+    // stored under another name loses that header.
+    KeptBytes wideNameOwner;
     // The time field as read (DOS or Unix form by level), while the time
     // is the one read.
     uint32_t timeStamp;
@@ -66,7 +63,6 @@ public:
     // owning the stream; or null with task error 5001 or 1, the stream still
     // the caller's.
     static FileSystem* Open(const RcString& rootPath, FileStream* stream);
-    ~LhaArchive() override;
 
     RcString GetDisplayName() override;
     RcString GetDescription() override;
@@ -78,30 +74,30 @@ public:
 
     ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;
     int ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) override;
-    int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
 
 private:
     LhaArchive(const RcString& rootPath, FileStream* stream);
 
-    int ReadArchive();
+    int ReadArchive() override;
     // Puts a header read at offset into the catalog: 1, or 0 to refuse.
     int AddMember(const LhaHeader& header, int64_t offset);
     int32_t DecodeMember(LhaEntry* entry, DecodedSink* sink);
 
     // lha_add.cpp
     HeaderFirstEntry* NewMember(const uint8_t* raw, int32_t length) override;
+    // A replacing member keeps the old one's information byte.
+    void PrepareMember(HeaderFirstEntry* entry, const HeaderFirstEntry* old) override;
     // Compresses (or stores) the record's file into a new spool for entry:
     // the codec result.
-    int32_t PackMember(ArchiveOpenFile* record, int64_t size, LhaEntry* entry);
+    int32_t PackMember(ArchiveOpenFile* record, int64_t size, HeaderFirstEntry* entry) override;
 
     // lha_commit.cpp
-    int32_t BuildPlacedHeader(const HeaderFirstEntry* entry, const uint8_t* directory, int32_t directoryLength,
-                              const uint8_t* name, int32_t nameLength, uint8_t* out) const override;
-    int64_t MemberDataBytes(const HeaderFirstEntry* entry) const override;
+    int32_t BuildPlacedHeader(const HeaderFirstEntry* entry, const StoredPlace& place, uint8_t* out) const override;
     int64_t TrailerBytes() const override;
     int CommitFailureText() const override;
     int WriteCommitTrailer() override;
 
+    // The base's header record.
     LhaHeader* header_;
     uint16_t crc16_;
 };

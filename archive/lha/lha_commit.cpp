@@ -18,10 +18,6 @@ constexpr int kTextLhaCommitFailed = 868;
 // An archive read without an end mark gets one.
 constexpr uint8_t kEndMark = 0;
 
-bool IsDirectoryMember(const LhaEntry* entry) { return entry->method == kLhaMethodDirectory; }
-
-int64_t DataBytes(const LhaEntry* entry) { return IsDirectoryMember(entry) ? 0 : entry->packedSize; }
-
 int64_t TrailerBytesFor(int64_t trailingCount) { return trailingCount > 0 ? trailingCount : 1; }
 
 uint32_t HeaderTimeStamp(const LhaEntry* entry, int32_t level) {
@@ -37,19 +33,21 @@ uint32_t HeaderTimeStamp(const LhaEntry* entry, int32_t level) {
 // Whether the member is stored under the name its kept Unicode name
 // header belongs to.
 bool KeepsWideName(const LhaEntry* entry, const uint8_t* name, int32_t nameLength) {
-    return entry->wideNameOwnerLength == nameLength &&
-           memcmp(entry->wideNameOwner, name, static_cast<size_t>(nameLength)) == 0;
+    return entry->wideNameOwner.Length() == nameLength &&
+           memcmp(entry->wideNameOwner.Data(), name, static_cast<size_t>(nameLength)) == 0;
 }
 
 // The kept extended headers (each whole: 16-bit size S, then S - 2 bytes
 // from the type on) into out without the Unicode name header: its length.
 int32_t KeptWithoutWideName(const LhaEntry* entry, uint8_t* out) {
+    const uint8_t* kept = entry->kept.Data();
+    const int32_t keptLength = entry->kept.Length();
     int32_t used = 0;
-    for (int32_t at = 0; at + 3 <= entry->keptLength;) {
-        const int32_t size = ReadLe16(entry->kept + at);
-        if (size < 3 || at + size > entry->keptLength) break;
-        if (entry->kept[at + 2] != kLhaExtUnicodeName) {
-            memcpy(out + used, entry->kept + at, static_cast<size_t>(size));
+    for (int32_t at = 0; at + 3 <= keptLength;) {
+        const int32_t size = ReadLe16(kept + at);
+        if (size < 3 || at + size > keptLength) break;
+        if (kept[at + 2] != kLhaExtUnicodeName) {
+            memcpy(out + used, kept + at, static_cast<size_t>(size));
             used += size;
         }
         at += size;
@@ -59,55 +57,44 @@ int32_t KeptWithoutWideName(const LhaEntry* entry, uint8_t* out) {
 
 }  // namespace
 
-int32_t LhaArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const uint8_t* directory,
-                                      int32_t directoryLength, const uint8_t* name, int32_t nameLength,
-                                      uint8_t* out) const {
+int32_t LhaArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const StoredPlace& place, uint8_t* out) const {
     const LhaEntry* entry = static_cast<const LhaEntry*>(member);
     LhaHeaderFields fields;
     fields.level = entry->headerLevel;
     fields.levelByte = entry->levelByte;
     memcpy(fields.method, entry->methodId, kLhaMethodBytes);
-    fields.directory = IsDirectoryMember(entry);
-    fields.packedSize = static_cast<uint64_t>(DataBytes(entry));
+    fields.directory = entry->HoldsNoData();
+    fields.packedSize = static_cast<uint64_t>(MemberDataBytes(entry));
     fields.unpackedSize = fields.directory ? 0 : static_cast<uint64_t>(entry->unpackedSize);
     fields.timeStamp = HeaderTimeStamp(entry, entry->headerLevel);
     fields.attributes = static_cast<uint8_t>(entry->attributes);
     fields.crc = entry->crc16;
     fields.osId = entry->osId;
     fields.information = entry->information;
-    fields.extra = entry->extra;
-    fields.extraLength = entry->extraLength;
-    fields.kept = entry->kept;
-    fields.keptLength = entry->keptLength;
-    fields.directoryPath = directory;
-    fields.directoryLength = directoryLength;
-    fields.name = name;
-    fields.nameLength = nameLength;
+    fields.extra = entry->extra.Data();
+    fields.extraLength = entry->extra.Length();
+    fields.kept = entry->kept.Data();
+    fields.keptLength = entry->kept.Length();
+    static_cast<StoredPlace&>(fields) = place;
     // A member stored under another name than the one its Unicode name
     // belongs to (renamed) drops that name, which would show the old one.
-    uint8_t* kept = nullptr;
-    if (entry->wideNameOwner != nullptr && !KeepsWideName(entry, name, nameLength)) {
-        kept = static_cast<uint8_t*>(MemAlloc(entry->keptLength > 0 ? entry->keptLength : 1));
-        fields.kept = kept;
-        fields.keptLength = KeptWithoutWideName(entry, kept);
+    ArchiveBytes kept;
+    if (entry->wideNameOwner.Data() != nullptr && !KeepsWideName(entry, place.name, place.nameLength)) {
+        kept.Reset(entry->kept.Length());
+        fields.kept = kept.Data();
+        fields.keptLength = KeptWithoutWideName(entry, kept.Data());
     }
     // The comment behind the name's zero byte goes with the name.
-    uint8_t* whole = nullptr;
-    if (entry->nameTailLength > 0) {
-        whole = static_cast<uint8_t*>(MemAlloc(nameLength + entry->nameTailLength));
-        memcpy(whole, name, static_cast<size_t>(nameLength));
-        memcpy(whole + nameLength, entry->nameTail, static_cast<size_t>(entry->nameTailLength));
-        fields.name = whole;
-        fields.nameLength = nameLength + entry->nameTailLength;
+    ArchiveBytes whole;
+    const int32_t tailLength = entry->nameTail.Length();
+    if (tailLength > 0) {
+        whole.Reset(place.nameLength + tailLength);
+        memcpy(whole.Data(), place.name, static_cast<size_t>(place.nameLength));
+        memcpy(whole.Data() + place.nameLength, entry->nameTail.Data(), static_cast<size_t>(tailLength));
+        fields.name = whole.Data();
+        fields.nameLength = place.nameLength + tailLength;
     }
-    const int32_t length = BuildLhaHeader(fields, out);
-    MemFree(whole);
-    MemFree(kept);
-    return length;
-}
-
-int64_t LhaArchive::MemberDataBytes(const HeaderFirstEntry* entry) const {
-    return DataBytes(static_cast<const LhaEntry*>(entry));
+    return BuildLhaHeader(fields, out);
 }
 
 int64_t LhaArchive::TrailerBytes() const { return TrailerBytesFor(TrailingBytes()); }

@@ -15,6 +15,8 @@ constexpr int32_t kLevel2CrcOffset = 21;
 constexpr int32_t kLevel2OsOffset = 23;
 constexpr int32_t kLevel1ChainLimit = 0xFFFE;
 constexpr int32_t kExtMinSize = 3;
+// The 16-bit size in front of each extended header.
+constexpr int32_t kExtSizeBytes = 2;
 constexpr int32_t kCommonShort = 5;
 constexpr int32_t kCommonLong = 6;
 constexpr int32_t kLargeSizesData = 16;
@@ -193,6 +195,20 @@ void TakeBaseUnixExtension(const uint8_t* bytes, LhaHeader* header) {
     if (header->extraLength >= kBaseUnixModeAt + kUnixModeData) header->unixMode = ReadLe16(extra + kBaseUnixModeAt);
 }
 
+// What a level-0 or level-1 base header holds behind its name of n bytes,
+// as far as its spare bytes (H - N, without a level-1 header's first
+// extended size) reach: the CRC, the OS id, extra bytes and a Unix
+// extension among them.
+void TakeBaseTail(const uint8_t* bytes, int32_t n, int32_t spare, LhaHeader* header) {
+    if (spare >= 22) header->crc = ReadLe16(bytes + kLevel0NameOffset + n);
+    if (spare >= 23) header->osId = bytes[24 + n];
+    if (spare > 23) {
+        header->extraOffset = 25 + n;
+        header->extraLength = spare - 23;
+    }
+    TakeBaseUnixExtension(bytes, header);
+}
+
 int32_t ReadLevel01(const uint8_t* bytes, int64_t available, LhaHeader* header) {
     const int32_t h = bytes[0];
     if (h < kLhaFixedBytes - 1) return kLhaHeaderEnd;
@@ -207,13 +223,8 @@ int32_t ReadLevel01(const uint8_t* bytes, int64_t available, LhaHeader* header) 
     header->attributes = bytes[19];
     if (header->levelByte == 1 && spare >= 22) {
         header->level = 1;
-        if (spare >= 24) header->crc = ReadLe16(bytes + kLevel0NameOffset + n);
-        if (spare >= 25) header->osId = bytes[24 + n];
-        if (spare > 25) {
-            header->extraOffset = 25 + n;
-            header->extraLength = spare - 25;
-        }
-        TakeBaseUnixExtension(bytes, header);
+        // The first extended header's size ends the base header.
+        TakeBaseTail(bytes, n, spare - kExtSizeBytes, header);
         ChainState state;
         state.name = bytes + kLevel0NameOffset;
         state.nameLength = n;
@@ -245,13 +256,7 @@ int32_t ReadLevel01(const uint8_t* bytes, int64_t available, LhaHeader* header) 
     }
     if (spare < 20 || spare == 21) return kLhaHeaderBad;
     header->level = 0;
-    if (spare >= 22) header->crc = ReadLe16(bytes + kLevel0NameOffset + n);
-    if (spare >= 23) header->osId = bytes[24 + n];
-    if (spare > 23) {
-        header->extraOffset = 25 + n;
-        header->extraLength = spare - 23;
-    }
-    TakeBaseUnixExtension(bytes, header);
+    TakeBaseTail(bytes, n, spare, header);
     header->length = h + 2;
     return BuildPath(nullptr, 0, bytes + kLevel0NameOffset, n, true, header) ? kLhaHeaderRead : kLhaHeaderBad;
 }

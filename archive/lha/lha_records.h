@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+
+#include "archive/stored_place.h"
 // The byte-level reading of LHA headers (levels 0, 1 and 2 with their
 // extended headers) and the search for the first header behind a program
 // in front. Free of Windows so that the native build fuzzes the same code
@@ -115,8 +117,9 @@ bool LhaMethodShapeAt(const uint8_t* bytes, int64_t available);
 // The name part of a header's path as shown: up to a zero byte.
 int32_t LhaShownNameLength(const LhaHeader& header);
 
-// What a header is built from: a member's fields and its place.
-struct LhaHeaderFields {
+// What a header is built from: a member's fields and its place ('/'
+// separators).
+struct LhaHeaderFields : StoredPlace {
     int32_t level;            // 0, 1 or 2
     uint8_t levelByte;        // written at offset 20
     uint8_t method[kLhaMethodBytes];
@@ -132,11 +135,6 @@ struct LhaHeaderFields {
     int32_t extraLength;
     const uint8_t* kept;      // kept extended headers (as LhaHeader::kept)
     int32_t keptLength;
-    // The directory part ('/' separators, ending in '/', or empty) and the name.
-    const uint8_t* directoryPath;
-    int32_t directoryLength;
-    const uint8_t* name;
-    int32_t nameLength;
 };
 
 // Lays the header out in out (kLhaMaxHeaderBytes bytes), with its sum and

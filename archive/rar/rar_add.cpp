@@ -16,28 +16,46 @@
 
 namespace {
 
+// The cipher of the member being packed, keyed from the password anew for
+// every spool (the stored copy starts from a fresh key, as its reader
+// does); none when the member is not encrypted.
+class SpoolCipher {
+public:
+    SpoolCipher(bool encrypted, const RcString& password) : encrypted_(encrypted), password_(password) {}
+    Rar15Cipher* Keyed() {
+        if (!encrypted_) return nullptr;
+        cipher_.SetKey(reinterpret_cast<const uint8_t*>(password_.CStr()), password_.GetLength());
+        return &cipher_;
+    }
+
+private:
+    bool encrypted_;
+    const RcString& password_;
+    Rar15Cipher cipher_;
+};
+
 class PackingEncoder : public MemberEncoder {
 public:
-    PackingEncoder(RarEncoder* encoder, Rar15Cipher* cipher) : encoder_(encoder), cipher_(cipher) {}
+    PackingEncoder(RarEncoder* encoder, SpoolCipher* cipher) : encoder_(encoder), cipher_(cipher) {}
     int32_t Encode(UnpackedSource* source, int64_t size, PackedSink* sink) override {
-        return encoder_->EncodeMember(source, size, sink, cipher_, false);
+        return encoder_->EncodeMember(source, size, sink, cipher_->Keyed(), false);
     }
 
 private:
     RarEncoder* encoder_;
-    Rar15Cipher* cipher_;
+    SpoolCipher* cipher_;
 };
 
 class StoringEncoder : public MemberEncoder {
 public:
-    explicit StoringEncoder(Rar15Cipher* cipher) : cipher_(cipher) {}
+    explicit StoringEncoder(SpoolCipher* cipher) : cipher_(cipher) {}
     int32_t Encode(UnpackedSource* source, int64_t size, PackedSink* sink) override {
-        return StoreRarMember(source, size, sink, cipher_, &crc);
+        return StoreRarMember(source, size, sink, cipher_->Keyed(), &crc);
     }
     uint32_t crc = 0;
 
 private:
-    Rar15Cipher* cipher_;
+    SpoolCipher* cipher_;
 };
 
 void MakeNewMember(RarEntry* entry, bool encrypted) {
@@ -65,39 +83,17 @@ void RarArchive::FreeCompressor() {
     encoder_ = nullptr;
 }
 
-int32_t RarArchive::PackMember(ArchiveOpenFile* record, int64_t size, RarEntry* entry) {
-    Rar15Cipher cipher;
-    Rar15Cipher* encryptor = (entry->flags & kRarFileEncrypted) ? &cipher : nullptr;
-    const uint8_t* password = reinterpret_cast<const uint8_t*>(Password().CStr());
-    int32_t code = kCodecStoreInstead;
-    if (size > 0 && encoder_ != nullptr) {
-        if (!BeginPackedSpool()) return kCodecWriteFailed;
-        cipher.SetKey(password, Password().GetLength());
-        PackingEncoder packing(encoder_, encryptor);
-        code = EncodeMember(record, size, &packing);
-        if (code == kCodecComplete) {
-            entry->method = kRarMethodNormal;
-            entry->crc = encoder_->SourceCrc();
-        } else {
-            DropPackedSpool();
-            if (code != kCodecStoreInstead) return code;
-            if (!RewindMemberFile(record)) return kCodecDamaged;
-        }
-    }
-    if (code == kCodecStoreInstead) {
-        if (!BeginPackedSpool()) return kCodecWriteFailed;
-        // The stored copy starts from a fresh key, as its reader does.
-        cipher.SetKey(password, Password().GetLength());
-        StoringEncoder storing(encryptor);
-        code = EncodeMember(record, size, &storing);
-        if (code != kCodecComplete) {
-            DropPackedSpool();
-            return code;
-        }
-        entry->method = kRarMethodStored;
-        entry->crc = storing.crc;
-    }
-    return KeepPackedData(entry);
+int32_t RarArchive::PackMember(ArchiveOpenFile* record, int64_t size, HeaderFirstEntry* member) {
+    RarEntry* entry = static_cast<RarEntry*>(member);
+    SpoolCipher cipher((entry->flags & kRarFileEncrypted) != 0, Password());
+    PackingEncoder packer(encoder_, &cipher);
+    StoringEncoder storer(&cipher);
+    MemberPacking packing = {size > 0 && encoder_ != nullptr ? &packer : nullptr, &storer, 0, false};
+    const int32_t code = PackOrStore(entry, record, size, &packing);
+    if (code != kCodecComplete) return code;
+    entry->method = packing.stored ? kRarMethodStored : kRarMethodNormal;
+    entry->crc = packing.stored ? storer.crc : encoder_->SourceCrc();
+    return code;
 }
 
 HeaderFirstEntry* RarArchive::NewMember(const uint8_t* raw, int32_t length) { return new RarEntry(raw, length); }
@@ -106,30 +102,21 @@ void RarArchive::TakeOverMember(HeaderFirstEntry* old, HeaderFirstEntry* entry) 
     static_cast<RarEntry*>(entry)->following.Take(&static_cast<RarEntry*>(old)->following);
 }
 
-int RarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
-    ArchiveEntry* found = FindEntry(path);
+int RarArchive::RefuseNewMember(const FileNameString& path) {
+    const ArchiveEntry* found = FindEntry(path);
     if (found != nullptr && found->IsDirectory()) return kMemberMissing;
-    // An encrypted member without a password could never be read back.
-    const bool encrypted = EncryptsNewMembers() != 0;
-    if (encrypted && Password().IsEmpty()) {
-        ReportError(kFsOpCloseFile, kFileErrPasswordRequired);
-        return kMemberWriteFailed;
-    }
-    HeaderFirstEntry* replaced = nullptr;
-    int result = kMemberDone;
-    RarEntry* entry = static_cast<RarEntry*>(StartMember(path, record, &replaced, &result));
-    if (entry == nullptr) return result;
+    return NewMembersLackPassword() ? kMemberWriteFailed : kMemberDone;
+}
+
+void RarArchive::PrepareMember(HeaderFirstEntry* member, const HeaderFirstEntry* replaced) {
+    RarEntry* entry = static_cast<RarEntry*>(member);
     const RarEntry* old = static_cast<const RarEntry*>(replaced);
     if (old != nullptr) {
         entry->storedAttributes = old->storedAttributes;
         entry->host = old->host;
         entry->flags = old->flags;
-        entry->CopyKeptBytes(*old);
     } else {
         entry->storedAttributes = FILE_ATTRIBUTE_ARCHIVE;
     }
-    MakeNewMember(entry, encrypted);
-    const int64_t size = SizeMember(entry, record, kRarMaxMemberSize, &result);
-    if (size < 0) return result;
-    return FinishMember(replaced, entry, PackMember(record, size, entry));
+    MakeNewMember(entry, EncryptsNewMembers() != 0);
 }

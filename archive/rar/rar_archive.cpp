@@ -63,55 +63,40 @@ RarKeptBlocks::~RarKeptBlocks() { Clear(); }
 
 int RarKeptBlocks::Add(int64_t offset, int64_t length) {
     if (length <= 0) return 1;
-    total += length;
-    if (count > 0 && offsets[count - 1] + lengths[count - 1] == offset) {
-        lengths[count - 1] += length;
+    if (count > 0 && ranges[count - 1].offset + ranges[count - 1].length == offset) {
+        ranges[count - 1].length += length;
+        total += length;
         return 1;
     }
-    int64_t* newOffsets = static_cast<int64_t*>(MemAlloc(static_cast<ptrdiff_t>(count + 1) * 8));
-    int64_t* newLengths = static_cast<int64_t*>(MemAlloc(static_cast<ptrdiff_t>(count + 1) * 8));
-    if (newOffsets == nullptr || newLengths == nullptr) {
-        MemFree(newOffsets);
-        MemFree(newLengths);
-        total -= length;
-        return 0;
-    }
-    if (count > 0) {
-        memcpy(newOffsets, offsets, static_cast<size_t>(count) * 8);
-        memcpy(newLengths, lengths, static_cast<size_t>(count) * 8);
-    }
-    MemFree(offsets);
-    MemFree(lengths);
-    offsets = newOffsets;
-    lengths = newLengths;
-    offsets[count] = offset;
-    lengths[count] = length;
-    ++count;
+    const size_t kept = static_cast<size_t>(count) * sizeof(RarKeptRange);
+    RarKeptRange* grown = static_cast<RarKeptRange*>(MemAlloc(static_cast<ptrdiff_t>(kept + sizeof(RarKeptRange))));
+    if (grown == nullptr) return 0;
+    if (count > 0) memcpy(grown, ranges, kept);
+    MemFree(ranges);
+    ranges = grown;
+    ranges[count++] = {offset, length};
+    total += length;
     return 1;
 }
 
 int RarKeptBlocks::Take(RarKeptBlocks* other) {
     for (int32_t i = 0; i < other->count; ++i) {
-        if (!Add(other->offsets[i], other->lengths[i])) return 0;
+        if (!Add(other->ranges[i].offset, other->ranges[i].length)) return 0;
     }
     other->Clear();
     return 1;
 }
 
 void RarKeptBlocks::Clear() {
-    MemFree(offsets);
-    MemFree(lengths);
-    offsets = nullptr;
-    lengths = nullptr;
+    MemFree(ranges);
+    ranges = nullptr;
     count = 0;
     total = 0;
 }
 
 void RarKeptBlocks::SettleAt(int64_t offset) {
     if (count == 0) return;
-    const int64_t bytes = total;
-    offsets[0] = offset;
-    lengths[0] = bytes;
+    ranges[0] = {offset, total};
     count = 1;
 }
 
@@ -123,18 +108,12 @@ RarEntry::RarEntry(const uint8_t* raw, int32_t length)
       method(kRarMethodStored),
       storedAttributes(0),
       crcForm(kRarCrcFixedFields),
-      nameTail(nullptr),
-      nameTailLength(0),
-      extra(nullptr),
-      extraLength(0),
       dosTime(0),
       timeKept(0),
       solidCache(0) {}
 
 RarEntry::~RarEntry() {
     if (solidCache < 0) FreeSpool(SpoolOfDataOffset(solidCache));
-    MemFree(nameTail);
-    MemFree(extra);
 }
 
 void RarEntry::TakeHeaderFields(const RarFileHeader& header, const uint8_t* bytes) {
@@ -146,24 +125,15 @@ void RarEntry::TakeHeaderFields(const RarFileHeader& header, const uint8_t* byte
     crcForm = header.crcForm;
     dosTime = header.dosTime;
     timeKept = 1;
-    headerLength = header.size;
-    headerDirty = 0;
-    MemFree(nameTail);
-    MemFree(extra);
     const uint8_t* name = bytes + kRarFileFixedBytes;
-    nameTailLength = header.nameLength - header.shownNameLength;
-    nameTail = CopyBytes(name + header.shownNameLength, nameTailLength);
-    extraLength = header.extraLength;
-    extra = CopyBytes(name + header.nameLength, extraLength);
+    nameTail.Assign(name + header.shownNameLength, header.nameLength - header.shownNameLength);
+    extra.Assign(name + header.nameLength, header.extraLength);
 }
 
-void RarEntry::CopyKeptBytes(const RarEntry& other) {
-    MemFree(nameTail);
-    MemFree(extra);
-    nameTail = CopyBytes(other.nameTail, other.nameTailLength);
-    nameTailLength = other.nameTailLength;
-    extra = CopyBytes(other.extra, other.extraLength);
-    extraLength = other.extraLength;
+void RarEntry::CopyKeptBytes(const HeaderFirstEntry& member) {
+    const RarEntry& other = static_cast<const RarEntry&>(member);
+    nameTail.Assign(other.nameTail);
+    extra.Assign(other.extra);
 }
 
 static const ArchiveFormatLimits kRarFormatLimits = {"RAR", 1, kRarMaxMemberSize, "4 GiB - 1 byte", 1};
@@ -203,9 +173,7 @@ RarArchive::~RarArchive() {
 }
 
 FileSystem* RarArchive::Open(const RcString& rootPath, FileStream* stream) {
-    RarArchive* archive = new RarArchive(rootPath, stream);
-    SetTaskError(kErrNone);
-    return KeepOpened(archive, archive->ReadArchive());
+    return OpenRead(new RarArchive(rootPath, stream));
 }
 
 int RarArchive::TakeMainHeader(const RarMainHeader& header, const uint8_t* bytes, int64_t markerOffset) {
@@ -245,56 +213,41 @@ int RarArchive::TakeFile(const RarFileHeader& header, const uint8_t* bytes, int6
     if (!SettleBlocks(lastRead_)) return 0;
     walkEnd_ = offset + header.size + static_cast<int64_t>(header.packedSize);
     const bool directory = RarIsDirectory(header);
-    // The stored path with '\' separators, confined to the target, plus
-    // room for a directory's final separator.
+    // The stored path with '\' separators, confined to the target.
     const int32_t shown = header.shownNameLength;
-    uint8_t* path = static_cast<uint8_t*>(MemAlloc(shown + 2));
+    ArchiveBytes stored(shown, bytes + kRarFileFixedBytes);
+    uint8_t* path = stored.Data();
     if (path == nullptr) return 0;
-    memcpy(path, bytes + kRarFileFixedBytes, static_cast<size_t>(shown));
     // Win32 names are ANSI; the catalog holds OEM names.
     if (header.host == kRarHostWin32) {
         for (int32_t i = 0; i < shown; ++i) path[i] = g_AnsiToOem[path[i]];
     }
     ReplaceBytes(path, shown, kBackslash, kSlash);
-    uint8_t* stored = CopyBytes(path, shown);
+    ArchiveBytes unconfined(shown, path);
     int32_t length = ConfineZipName(path, shown);
     if (length > 0 && path[length - 1] == kSlash) --length;
-    const bool confined = length != shown || memcmp(path, stored, static_cast<size_t>(length)) != 0;
-    MemFree(stored);
+    const bool confined = length != shown || memcmp(path, unconfined.Data(), static_cast<size_t>(length)) != 0;
     ReplaceBytes(path, length, kSlash, kBackslash);
     if (length == 0) {
         // Nothing of the name is left to show: the member is left out, and
         // its bytes with it at the next write-back.
-        MemFree(path);
         NoteMappedName();
         return 1;
     }
     const int32_t prefix = LastSeparatorEnd(path, length);
     RarEntry* entry = new RarEntry(path + prefix, length - prefix);
     entry->TakeHeaderFields(header, bytes);
-    entry->headerOffset = offset;
-    entry->dataOffset = offset + header.size;
+    PlaceReadMember(entry, offset, header.size, prefix, confined);
     entry->packedSize = static_cast<int64_t>(header.packedSize);
     entry->unpackedSize = directory ? 0 : static_cast<int64_t>(header.unpackedSize);
     entry->crc = header.dataCrc;
     entry->attributes = RarShownAttributes(header.host, header.attributes, directory);
     entry->time.SetDosStamp(header.dosTime);
-    entry->rawPrefixLength = prefix;
     // A name changed for safety gets a header built anew: the stored name
     // is not copied back as it was.
     if (confined) entry->headerDirty = 1;
-    entry->SetContainerList(&containerOrder_);
-    // The entry's constructor showed the name; a path confined to the
-    // target counts as changed too.
-    if (confined) entry->nameChangedForSafety = 1;
     if (header.flags & (kRarFileSplitBefore | kRarFileSplitAfter)) refusal_ = kFileErrMultiVolumeReadOnly;
-    if (directory) {
-        path[length] = kBackslash;
-        AddToCatalog(entry, 1, path, prefix, length + 1, nullptr);
-    } else {
-        AddToCatalog(entry, 0, path, prefix, length, nullptr);
-    }
-    MemFree(path);
+    CatalogReadMember(entry, path, prefix, length, directory);
     lastRead_ = entry;
     if (ReadingRunsOutOfMemory()) {
         // The members read so far stay readable; a write-back would drop

@@ -35,9 +35,13 @@ struct RarMemberCipher;
 // Blocks kept beside the members (comments, sub-blocks, the end block):
 // ranges of the container, or after a write-back one range of the new
 // file. The ranges are copied as they are at every write-back.
+struct RarKeptRange {
+    int64_t offset;
+    int64_t length;
+};
+
 struct RarKeptBlocks {
-    int64_t* offsets = nullptr;  // owned, count of them
-    int64_t* lengths = nullptr;
+    RarKeptRange* ranges = nullptr;  // owned, count of them
     int32_t count = 0;
     int64_t total = 0;
 
@@ -70,7 +74,7 @@ public:
     // the name are copied from bytes, the whole header).
     void TakeHeaderFields(const RarFileHeader& header, const uint8_t* bytes);
     // The name's tail and extra bytes of another member.
-    void CopyKeptBytes(const RarEntry& other);
+    void CopyKeptBytes(const HeaderFirstEntry& other) override;
 
     uint16_t flags;
     uint8_t host;
@@ -80,11 +84,9 @@ public:
     uint32_t storedAttributes;
     int32_t crcForm;
     // What followed a zero byte in the stored name, and the bytes behind
-    // the name: stored with the member again. Owned.
-    uint8_t* nameTail;
-    int32_t nameTailLength;
-    uint8_t* extra;
-    int32_t extraLength;
+    // the name: stored with the member again.
+    KeptBytes nameTail;
+    KeptBytes extra;
     // The time field as read, while the time is the one read.
     uint32_t dosTime;
     int32_t timeKept;
@@ -110,7 +112,6 @@ public:
 
     ArchiveEntry* CreateEntry(const uint8_t* raw, int32_t length) override;
     int ExtractEntry(const FileNameString& path, ArchiveOpenFile* record) override;
-    int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
     int AllocateCompressor() override;
     void FreeCompressor() override;
 
@@ -122,7 +123,7 @@ public:
 private:
     RarArchive(const RcString& rootPath, FileStream* stream);
 
-    int ReadArchive();
+    int ReadArchive() override;
     // The blocks read since the last member go to it (or before the first
     // member); from an end block on they stay the archive's end.
     int SettleBlocks(RarEntry* previous);
@@ -140,14 +141,18 @@ private:
 
     // rar_add.cpp
     HeaderFirstEntry* NewMember(const uint8_t* raw, int32_t length) override;
-    int32_t PackMember(ArchiveOpenFile* record, int64_t size, RarEntry* entry);
+    // A directory's path takes no file; an encrypted member without a
+    // password could never be read back.
+    int RefuseNewMember(const FileNameString& path) override;
+    // A replacing member keeps the old one's stored attributes, host and
+    // flags.
+    void PrepareMember(HeaderFirstEntry* entry, const HeaderFirstEntry* old) override;
+    int32_t PackMember(ArchiveOpenFile* record, int64_t size, HeaderFirstEntry* entry) override;
     // The blocks behind the old member (its sub-blocks) go with the new one.
     void TakeOverMember(HeaderFirstEntry* old, HeaderFirstEntry* entry) override;
 
     // rar_commit.cpp
-    int32_t BuildPlacedHeader(const HeaderFirstEntry* entry, const uint8_t* directory, int32_t directoryLength,
-                              const uint8_t* name, int32_t nameLength, uint8_t* out) const override;
-    int64_t MemberDataBytes(const HeaderFirstEntry* entry) const override;
+    int32_t BuildPlacedHeader(const HeaderFirstEntry* entry, const StoredPlace& place, uint8_t* out) const override;
     int64_t TrailerBytes() const override;
     int CommitFailureText() const override;
     // The program in front, the marker, the main header and the blocks

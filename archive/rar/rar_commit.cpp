@@ -18,22 +18,18 @@ namespace {
 
 constexpr int kTextRarCommitFailed = 865;
 
-int64_t DataBytes(const RarEntry* entry) { return entry->IsDirectory() ? 0 : entry->packedSize; }
-
 uint32_t HeaderTime(const RarEntry* entry) {
     return entry->timeKept ? entry->dosTime : entry->time.GetDosStamp();
 }
 
 }  // namespace
 
-int32_t RarArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const uint8_t* directory,
-                                      int32_t directoryLength, const uint8_t* name, int32_t nameLength,
-                                      uint8_t* out) const {
+int32_t RarArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const StoredPlace& place, uint8_t* out) const {
     const RarEntry* entry = static_cast<const RarEntry*>(member);
     RarFileFields fields = {};
     const bool isDirectory = entry->IsDirectory();
     fields.flags = entry->flags;
-    fields.packedSize = static_cast<uint32_t>(DataBytes(entry));
+    fields.packedSize = static_cast<uint32_t>(MemberDataBytes(entry));
     fields.unpackedSize = isDirectory ? 0 : static_cast<uint32_t>(entry->unpackedSize);
     // The catalog holds OEM names: a Win32 header built anew is a DOS one.
     fields.host = entry->host == kRarHostWin32 ? static_cast<uint8_t>(kRarHostDos) : entry->host;
@@ -43,19 +39,12 @@ int32_t RarArchive::BuildPlacedHeader(const HeaderFirstEntry* member, const uint
     fields.method = entry->method;
     fields.attributes = entry->storedAttributes;
     fields.crcForm = entry->crcForm;
-    fields.directoryPath = directory;
-    fields.directoryLength = directoryLength;
-    fields.name = name;
-    fields.nameLength = nameLength;
-    fields.nameTail = entry->nameTail;
-    fields.nameTailLength = entry->nameTailLength;
-    fields.extra = entry->extra;
-    fields.extraLength = entry->extraLength;
+    static_cast<StoredPlace&>(fields) = place;
+    fields.nameTail = entry->nameTail.Data();
+    fields.nameTailLength = entry->nameTail.Length();
+    fields.extra = entry->extra.Data();
+    fields.extraLength = entry->extra.Length();
     return BuildRarFileHeader(fields, out);
-}
-
-int64_t RarArchive::MemberDataBytes(const HeaderFirstEntry* entry) const {
-    return DataBytes(static_cast<const RarEntry*>(entry));
 }
 
 int64_t RarArchive::TrailerBytes() const { return end_.total; }
@@ -84,7 +73,7 @@ int RarArchive::WriteMemberTail(const HeaderFirstEntry* entry) {
 
 void RarArchive::SettleMemberTail(HeaderFirstEntry* member) {
     RarEntry* entry = static_cast<RarEntry*>(member);
-    entry->following.SettleAt(entry->dataOffset + DataBytes(entry));
+    entry->following.SettleAt(entry->dataOffset + MemberDataBytes(entry));
 }
 
 void RarArchive::SettleNewPlaces() {
@@ -94,7 +83,7 @@ void RarArchive::SettleNewPlaces() {
 
 int RarArchive::CopyKept(const RarKeptBlocks& blocks) {
     for (int32_t i = 0; i < blocks.count; ++i) {
-        if (!CopyContainerToNew(blocks.offsets[i], blocks.lengths[i])) return 0;
+        if (!CopyContainerToNew(blocks.ranges[i].offset, blocks.ranges[i].length)) return 0;
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "archive/codec/rar/rar_codec.h"
+#include "archive/stored_place.h"
 // The byte-level reading and building of RAR headers (format versions 1.5
 // and 2.0): the marker, the main header, the 7-byte head every later block
 // starts with, and the file header. Free of Windows so that the native
@@ -140,8 +141,10 @@ int32_t RarDictionaryBytes(const RarFileHeader& header);
 // mode read as read-only when the owner may not write (nothing else).
 int32_t RarShownAttributes(uint8_t host, uint32_t attributes, bool directory);
 
-// What a file header is built from.
-struct RarFileFields {
+// What a file header is built from: the fields, and the place ('\'
+// separators) of the stored path, then what followed its zero byte, then
+// the bytes behind the name.
+struct RarFileFields : StoredPlace {
     uint16_t flags;
     uint32_t packedSize;
     uint32_t unpackedSize;
@@ -152,12 +155,6 @@ struct RarFileFields {
     uint8_t method;
     uint32_t attributes;
     int32_t crcForm;
-    // The stored path ('\' separators), then what followed its zero byte,
-    // then the bytes behind the name.
-    const uint8_t* directoryPath;
-    int32_t directoryLength;
-    const uint8_t* name;
-    int32_t nameLength;
     const uint8_t* nameTail;
     int32_t nameTailLength;
     const uint8_t* extra;
