@@ -15,15 +15,11 @@
 #include "fs/containers/spool_store.h"
 #include "fs/file_errors.h"
 
-namespace {
-
-constexpr int32_t kLargestModifier = 255;
-
-}  // namespace
-
 const ArchiveFormatLimits kArjFormatLimits = {"ARJ", 1, kLzhLargestMember, kLzhLargestMemberText, 1};
 
 namespace {
+
+constexpr int32_t kLargestModifier = 255;
 
 // The bytes handed to the encoder pass through here for their CRC-32.
 class Crc32Source : public UnpackedSource {

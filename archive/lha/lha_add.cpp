@@ -14,10 +14,6 @@
 #include "fs/containers/spool_store.h"
 #include "fs/file_errors.h"
 
-namespace {
-
-}  // namespace
-
 // No cipher: the format has none.
 const ArchiveFormatLimits kLhaFormatLimits = {"LHA", 0, kLzhLargestMember, kLzhLargestMemberText, 1};
 

@@ -195,6 +195,24 @@ void TakeBaseUnixExtension(const uint8_t* bytes, LhaHeader* header) {
     if (header->extraLength >= kBaseUnixModeAt + kUnixModeData) header->unixMode = ReadLe16(extra + kBaseUnixModeAt);
 }
 
+// The end of a header of length bytes whose extended headers state holds:
+// the header CRC a common header carries (it is optional: the OS-9/68k and
+// Atari writers leave it out), the attributes (when the header has room
+// for their byte too) and sizes the extended headers replace, and the path.
+int32_t FinishExtended(const uint8_t* bytes, int32_t length, const ChainState& state, bool takeAttributes,
+                       LhaHeader* header) {
+    header->length = length;
+    if (state.commonAt >= 0 && !HeaderCrcMatches(bytes, length, state.commonAt)) return kLhaHeaderBad;
+    if (takeAttributes && state.attributes >= 0) header->attributes = static_cast<uint8_t>(state.attributes);
+    if (state.largeSizes) {
+        header->packedSize = state.packed;
+        header->unpackedSize = state.unpacked;
+    }
+    const bool split = state.dirLength == 0;
+    return BuildPath(state.dir, state.dirLength, state.name, state.nameLength, split, header) ? kLhaHeaderRead
+                                                                                               : kLhaHeaderBad;
+}
+
 // What a level-0 or level-1 base header holds behind its name of n bytes,
 // as far as its spare bytes (H - N, without a level-1 header's first
 // extended size) reach: the CRC, the OS id, extra bytes and a Unix
@@ -243,16 +261,7 @@ int32_t ReadLevel01(const uint8_t* bytes, int64_t available, LhaHeader* header) 
         const uint64_t chain = static_cast<uint64_t>(end - (h + 2));
         if (header->packedSize < chain) return kLhaHeaderBad;
         header->packedSize -= chain;
-        header->length = end;
-        if (state.commonAt >= 0 && !HeaderCrcMatches(bytes, end, state.commonAt)) return kLhaHeaderBad;
-        if (state.attributes >= 0 && spare >= 25) header->attributes = static_cast<uint8_t>(state.attributes);
-        if (state.largeSizes) {
-            header->packedSize = state.packed;
-            header->unpackedSize = state.unpacked;
-        }
-        const bool split = state.dirLength == 0;
-        return BuildPath(state.dir, state.dirLength, state.name, state.nameLength, split, header) ? kLhaHeaderRead
-                                                                                                   : kLhaHeaderBad;
+        return FinishExtended(bytes, end, state, spare >= 25, header);
     }
     if (spare < 20 || spare == 21) return kLhaHeaderBad;
     header->level = 0;
@@ -287,18 +296,7 @@ int32_t ReadLevel2(const uint8_t* bytes, int64_t available, LhaHeader* header) {
         sizeAt += size;
     }
     const int32_t length = sizeAt + 2 > t ? sizeAt + 2 : t;
-    // The common header with the header's CRC is optional: the OS-9/68k
-    // and Atari writers leave it out.
-    if (state.commonAt >= 0 && !HeaderCrcMatches(bytes, length, state.commonAt)) return kLhaHeaderBad;
-    header->length = length;
-    if (state.attributes >= 0) header->attributes = static_cast<uint8_t>(state.attributes);
-    if (state.largeSizes) {
-        header->packedSize = state.packed;
-        header->unpackedSize = state.unpacked;
-    }
-    const bool split = state.dirLength == 0;
-    return BuildPath(state.dir, state.dirLength, state.name, state.nameLength, split, header) ? kLhaHeaderRead
-                                                                                               : kLhaHeaderBad;
+    return FinishExtended(bytes, length, state, true, header);
 }
 
 }  // namespace
