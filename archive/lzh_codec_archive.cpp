@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "archive/codec/codec_result.h"
 #include "foundation/memory/memory_manager.h"
 #include "fs/containers/spool_store.h"
 
@@ -22,9 +23,50 @@ namespace {
 
 constexpr int64_t kSmallestPacked = 2;
 
+// The bytes handed to the block encoder pass through here for the
+// format's CRC (ArchiveFileSystem::UpdateCrc).
+class CrcSource : public UnpackedSource {
+public:
+    CrcSource(ArchiveFileSystem* archive, UnpackedSource* next) : archive_(archive), next_(next) {}
+    int32_t ReadUnpacked(uint8_t* buffer, int32_t count) override {
+        const int32_t n = next_->ReadUnpacked(buffer, count);
+        if (n > 0) archive_->UpdateCrc(buffer, n);
+        return n;
+    }
+
+private:
+    ArchiveFileSystem* archive_;
+    UnpackedSource* next_;
+};
+
+class BlockEncoder : public MemberEncoder {
+public:
+    BlockEncoder(ArchiveFileSystem* archive, Lh5Encoder* encoder) : archive_(archive), encoder_(encoder) {}
+    int32_t Encode(UnpackedSource* source, int64_t size, PackedSink* sink) override {
+        CrcSource counted(archive_, source);
+        archive_->BeginCrc();
+        const int32_t code = encoder_->EncodeLh5(&counted, size, sink);
+        crc = archive_->GetCrc();
+        return code;
+    }
+    uint32_t crc = 0;
+
+private:
+    ArchiveFileSystem* archive_;
+    Lh5Encoder* encoder_;
+};
+
 }  // namespace
 
-bool LzhCodecArchive::Packs(int64_t size) const { return size >= kSmallestPacked && encoder_ != nullptr; }
+int32_t LzhCodecArchive::PackBlocks(HeaderFirstEntry* entry, ArchiveOpenFile* record, int64_t size, bool* stored,
+                                    uint32_t* crc) {
+    BlockEncoder blocks(this, encoder_);
+    MemberPacking packing = {size >= kSmallestPacked && encoder_ != nullptr ? &blocks : nullptr, nullptr, 0, false};
+    const int32_t code = PackOrStore(entry, record, size, &packing);
+    *stored = packing.stored;
+    *crc = packing.stored ? packing.storedCrc : blocks.crc;
+    return code;
+}
 
 int LzhCodecArchive::KeepTrailingBytes(int64_t offset, int64_t count) {
     trailingCount_ = count;

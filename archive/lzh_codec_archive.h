@@ -24,9 +24,11 @@ public:
 
 protected:
     Lh5Encoder* Encoder() const { return encoder_; }
-    // A file of size bytes is packed with the encoder (else stored): LZH
-    // blocks cannot gain on files below two bytes.
-    bool Packs(int64_t size) const;
+    // Packs size bytes of the record's file for entry as LZH blocks, or
+    // stores them when that is not larger (always below two bytes, where
+    // blocks cannot gain): PackOrStore. The codec result; on kCodecComplete
+    // *stored says which, and *crc holds the format's CRC of the file.
+    int32_t PackBlocks(HeaderFirstEntry* entry, ArchiveOpenFile* record, int64_t size, bool* stored, uint32_t* crc);
     // The bytes behind the archive (count of them at offset) go into a
     // spool and are written back behind the format's trailer: 1, or 0 when
     // the spool failed.

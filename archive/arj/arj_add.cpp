@@ -7,8 +7,6 @@
 
 #include "archive/arj/arj_archive.h"
 #include "archive/codec/codec_result.h"
-#include "archive/codec/crc.h"
-#include "archive/codec/lzh/lh5_encoder.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/system/utilities.h"
 #include "foundation/tasks/task_error.h"
@@ -21,46 +19,13 @@ namespace {
 
 constexpr int32_t kLargestModifier = 255;
 
-// The bytes handed to the encoder pass through here for their CRC-32.
-class Crc32Source : public UnpackedSource {
-public:
-    explicit Crc32Source(UnpackedSource* next) : next_(next) {}
-    int32_t ReadUnpacked(uint8_t* buffer, int32_t count) override {
-        const int32_t n = next_->ReadUnpacked(buffer, count);
-        if (n > 0) crc.Update(buffer, static_cast<size_t>(n));
-        return n;
-    }
-    Crc32 crc;
-
-private:
-    UnpackedSource* next_;
-};
-
-class MethodOneEncoder : public MemberEncoder {
-public:
-    explicit MethodOneEncoder(Lh5Encoder* encoder) : encoder_(encoder) {}
-    int32_t Encode(UnpackedSource* source, int64_t size, PackedSink* sink) override {
-        Crc32Source counted(source);
-        const int32_t code = encoder_->EncodeLh5(&counted, size, sink);
-        crc = counted.crc.Get();
-        return code;
-    }
-    uint32_t crc = 0;
-
-private:
-    Lh5Encoder* encoder_;
-};
-
 }  // namespace
 
 int32_t ArjArchive::PackMember(ArchiveOpenFile* record, int64_t size, HeaderFirstEntry* member) {
     ArjEntry* entry = static_cast<ArjEntry*>(member);
-    MethodOneEncoder methodOne(Encoder());
-    MemberPacking packing = {Packs(size) ? &methodOne : nullptr, nullptr, 0, false};
-    const int32_t code = PackOrStore(entry, record, size, &packing);
-    if (code != kCodecComplete) return code;
-    entry->fields.method = packing.stored ? kArjMethodStored : kArjMethodBest;
-    entry->crc = packing.stored ? packing.storedCrc : methodOne.crc;
+    bool stored = false;
+    const int32_t code = PackBlocks(entry, record, size, &stored, &entry->crc);
+    if (code == kCodecComplete) entry->fields.method = stored ? kArjMethodStored : kArjMethodBest;
     return code;
 }
 

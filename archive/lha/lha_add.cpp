@@ -4,10 +4,8 @@
 // the old one's stored name, attributes, information byte, extra base bytes
 // and kept extended headers.
 #include <cstring>
-#include <new>
 
 #include "archive/codec/codec_result.h"
-#include "archive/codec/lzh/lh5_encoder.h"
 #include "archive/lha/lha_archive.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
@@ -18,17 +16,6 @@
 const ArchiveFormatLimits kLhaFormatLimits = {"LHA", 0, kLzhLargestMember, kLzhLargestMemberText, 1};
 
 namespace {
-
-class Lh5MemberEncoder : public MemberEncoder {
-public:
-    explicit Lh5MemberEncoder(Lh5Encoder* encoder) : encoder_(encoder) {}
-    int32_t Encode(UnpackedSource* source, int64_t size, PackedSink* sink) override {
-        return encoder_->EncodeLh5(source, size, sink);
-    }
-
-private:
-    Lh5Encoder* encoder_;
-};
 
 void MakeNewMember(LhaEntry* entry) {
     entry->headerLevel = 1;
@@ -41,12 +28,12 @@ void MakeNewMember(LhaEntry* entry) {
 
 int32_t LhaArchive::PackMember(ArchiveOpenFile* record, int64_t size, HeaderFirstEntry* member) {
     LhaEntry* entry = static_cast<LhaEntry*>(member);
-    Lh5MemberEncoder lh5(Encoder());
-    MemberPacking packing = {Packs(size) ? &lh5 : nullptr, nullptr, 0, false};
-    const int32_t code = PackOrStore(entry, record, size, &packing);
+    bool stored = false;
+    uint32_t crc = 0;
+    const int32_t code = PackBlocks(entry, record, size, &stored, &crc);
     if (code == kCodecComplete) {
-        entry->method = packing.stored ? kLhaMethodLh0 : kLhaMethodLh5;
-        entry->crc16 = packing.stored ? static_cast<int32_t>(packing.storedCrc) : Encoder()->SourceCrc16();
+        entry->method = stored ? kLhaMethodLh0 : kLhaMethodLh5;
+        entry->crc16 = static_cast<int32_t>(crc);
         memcpy(entry->methodId, LhaMethodId(entry->method), kLhaMethodBytes);
     }
     entry->crc = static_cast<uint32_t>(entry->crc16);
