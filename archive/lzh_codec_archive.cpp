@@ -68,11 +68,16 @@ int32_t LzhCodecArchive::PackBlocks(HeaderFirstEntry* entry, ArchiveOpenFile* re
     return code;
 }
 
-int LzhCodecArchive::KeepTrailingBytes(int64_t offset, int64_t count) {
-    trailingCount_ = count;
-    if (count <= 0) return 1;
-    trailingSpool_ = SpoolFromContainerAt(offset, count);
-    return trailingSpool_ != 0 ? 1 : 0;
+int LzhCodecArchive::EndReading(int64_t membersEnd, int64_t trailingOffset, int64_t size) {
+    tailOffset_ = membersEnd;
+    headersInPlace_ = 0;
+    trailingCount_ = size - trailingOffset;
+    if (trailingCount_ > 0) {
+        trailingSpool_ = SpoolFromContainerAt(trailingOffset, trailingCount_);
+        if (trailingSpool_ == 0) return RefuseDamagedArchive();
+    }
+    archiveEnd_ = size;
+    return 1;
 }
 
 int LzhCodecArchive::WriteTrailingBytes() {

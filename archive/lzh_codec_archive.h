@@ -29,10 +29,11 @@ protected:
     // blocks cannot gain): PackOrStore. The codec result; on kCodecComplete
     // *stored says which, and *crc holds the format's CRC of the file.
     int32_t PackBlocks(HeaderFirstEntry* entry, ArchiveOpenFile* record, int64_t size, bool* stored, uint32_t* crc);
-    // The bytes behind the archive (count of them at offset) go into a
-    // spool and are written back behind the format's trailer: 1, or 0 when
-    // the spool failed.
-    int KeepTrailingBytes(int64_t offset, int64_t count);
+    // The end of reading: the members end at membersEnd, and the bytes from
+    // trailingOffset to the container's end (size) go into a spool, to be
+    // written back behind the format's trailer. 1, else 0 when the spool
+    // failed (the archive refused as damaged).
+    int EndReading(int64_t membersEnd, int64_t trailingOffset, int64_t size);
     int WriteTrailingBytes();
     int64_t TrailingBytes() const { return trailingCount_; }
 

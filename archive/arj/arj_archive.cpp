@@ -148,12 +148,7 @@ int ArjArchive::ReadArchive() {
         offset += header_->length + packed;
         if (ReadingRunsOutOfMemory()) return RefuseDamagedArchive();
     }
-    tailOffset_ = offset;
-    headersInPlace_ = 0;
-    if (!KeepTrailingBytes(offset + kArjEndMarkerBytes, size - offset - kArjEndMarkerBytes)) {
-        return RefuseDamagedArchive();
-    }
-    archiveEnd_ = size;
+    if (!EndReading(offset, offset + kArjEndMarkerBytes, size)) return 0;
     if (backup) {
         AutoString text(FramePathText(kTextArjBackupHead, rootPath_, kTextArjBackupTail, kFsMessagePathWidth));
         g_ArchiveHooks.showMessage(text, kTextFsOkButton);

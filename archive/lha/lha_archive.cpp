@@ -160,10 +160,7 @@ int LhaArchive::ReadArchive() {
         offset += header_->length + packed;
         if (ReadingRunsOutOfMemory()) return RefuseDamagedArchive();
     }
-    tailOffset_ = offset;
-    headersInPlace_ = 0;
-    if (!KeepTrailingBytes(offset, size - offset)) return RefuseDamagedArchive();
-    archiveEnd_ = size;
+    if (!EndReading(offset, offset, size)) return 0;
     SetTaskError(kErrNone);
     return 1;
 }
