@@ -120,7 +120,7 @@ void HeaderFirstArchive::SettleNewPlaces() {}
 
 void HeaderFirstArchive::TakeOverMember(HeaderFirstEntry*, HeaderFirstEntry*) {}
 
-int HeaderFirstArchive::RefuseNewMember(const FileNameString&) { return kMemberDone; }
+int HeaderFirstArchive::RefuseAdding(const FileNameString&) { return kMemberDone; }
 
 void HeaderFirstArchive::StartPackedSpool(HeaderFirstEntry*) {}
 
@@ -239,7 +239,7 @@ int HeaderFirstArchive::FinishMember(HeaderFirstEntry* old, HeaderFirstEntry* en
 }
 
 int HeaderFirstArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
-    int result = RefuseNewMember(path);
+    int result = RefuseAdding(path);
     if (result != kMemberDone) return result;
     HeaderFirstEntry* old = nullptr;
     HeaderFirstEntry* entry = StartMember(path, record, &old, &result);

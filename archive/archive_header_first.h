@@ -77,7 +77,7 @@ public:
 
     int32_t SetAttributes(const FileNameString& path, int32_t attributes, int hint) override;
     // A new or replacing member: the steps every format shares, around the
-    // format's RefuseNewMember, PrepareMember and PackMember.
+    // format's RefuseAdding, PrepareMember and PackMember.
     int AddEntry(ArchiveOpenFile* record, const FileNameString& path) override;
     int CommitArchive() override;
 
@@ -92,7 +92,7 @@ protected:
     virtual int ReadArchive() = 0;
     // Adding a member: the member result that refuses it before anything
     // is written, or kMemberDone. Default: kMemberDone.
-    virtual int RefuseNewMember(const FileNameString& path);
+    virtual int RefuseAdding(const FileNameString& path);
     // The format's fields of a new entry, which replaces old (null for a
     // new file); its name, attributes, time and kept bytes are set.
     virtual void PrepareMember(HeaderFirstEntry* entry, const HeaderFirstEntry* old) = 0;

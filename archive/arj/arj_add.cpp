@@ -38,7 +38,7 @@ void ArjArchive::StartPackedSpool(HeaderFirstEntry* member) {
 
 HeaderFirstEntry* ArjArchive::NewMember(const uint8_t* raw, int32_t length) { return new ArjEntry(raw, length); }
 
-int ArjArchive::RefuseNewMember(const FileNameString&) {
+int ArjArchive::RefuseAdding(const FileNameString&) {
     return NewMembersLackPassword() ? kMemberDamaged : kMemberDone;
 }
 

@@ -97,7 +97,7 @@ private:
     // arj_add.cpp
     HeaderFirstEntry* NewMember(const uint8_t* raw, int32_t length) override;
     // Garbling with no password would key nothing.
-    int RefuseNewMember(const FileNameString& path) override;
+    int RefuseAdding(const FileNameString& path) override;
     // A replacing member keeps the old one's host and mode.
     void PrepareMember(HeaderFirstEntry* entry, const HeaderFirstEntry* old) override;
     int32_t PackMember(ArchiveOpenFile* record, int64_t size, HeaderFirstEntry* entry) override;

@@ -102,7 +102,7 @@ void RarArchive::TakeOverMember(HeaderFirstEntry* old, HeaderFirstEntry* entry) 
     static_cast<RarEntry*>(entry)->following.Take(&static_cast<RarEntry*>(old)->following);
 }
 
-int RarArchive::RefuseNewMember(const FileNameString& path) {
+int RarArchive::RefuseAdding(const FileNameString& path) {
     const ArchiveEntry* found = FindEntry(path);
     if (found != nullptr && found->IsDirectory()) return kMemberMissing;
     return NewMembersLackPassword() ? kMemberWriteFailed : kMemberDone;

@@ -143,7 +143,7 @@ private:
     HeaderFirstEntry* NewMember(const uint8_t* raw, int32_t length) override;
     // A directory's path takes no file; an encrypted member without a
     // password could never be read back.
-    int RefuseNewMember(const FileNameString& path) override;
+    int RefuseAdding(const FileNameString& path) override;
     // A replacing member keeps the old one's stored attributes, host and
     // flags.
     void PrepareMember(HeaderFirstEntry* entry, const HeaderFirstEntry* old) override;
