@@ -70,8 +70,8 @@ void ChangeWatcher::Stop() {
 DWORD WINAPI ChangeWatcher::Thread(void*) {
     // The thread's own view of what it still waits for: a notification that
     // cannot be re-armed leaves it, the shared array stays as Start built it.
-    HANDLE waiting[kMaxWatcherHandles];
-    int drives[kMaxWatcherHandles];
+    HANDLE waiting[kMaxWatcherHandles] = {};
+    int drives[kMaxWatcherHandles] = {};
     DWORD count = g_HandleCount;
     for (DWORD i = 0; i < count; ++i) {
         waiting[i] = g_Handles[i];
@@ -81,13 +81,22 @@ DWORD WINAPI ChangeWatcher::Thread(void*) {
         DWORD result = WaitForMultipleObjects(count, waiting, FALSE, INFINITE);
         if (result <= WAIT_OBJECT_0 || result >= WAIT_OBJECT_0 + count) break;
         DWORD index = result - WAIT_OBJECT_0;
-        MarkDriveChanged(drives[index]);
-        g_Upcalls.wakeMainLoop();
+        const int drive = drives[index];
+        // Re-armed before the drive is marked: a change made between the
+        // wake and the re-arm, which Wine reports to nobody, then comes
+        // before the mark, and the re-read that follows the mark sees it.
         if (!g_ChangeWatcherSeam.findNextChangeNotification(waiting[index])) {
             --count;
             waiting[index] = waiting[count];
             drives[index] = drives[count];
         }
+        MarkDriveChanged(drive);
+        g_Upcalls.wakeMainLoop();
+        // The changes of the pause set the re-armed notifications, and the
+        // wait after it takes them at once with a mark of their own: a burst
+        // of changes (each file written makes several) costs one round per
+        // pause instead of one per change. Stop may come during the pause.
+        if (WaitForSingleObject(waiting[0], kChangeBurstPauseMs) != WAIT_TIMEOUT) break;
     }
     return 0;
 }

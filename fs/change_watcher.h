@@ -25,6 +25,12 @@ void ResetChangeWatcherSeam();
 // File name, directory name, attributes, size and last write.
 constexpr DWORD kChangeWatcherFilter = 0x1F;
 
+// How long the thread waits after it marked a drive before it waits for
+// the next notification. Every change still gets a mark after it, at most
+// this much later; the background job re-reads a drive only
+// kRefreshDelayTicks after the mark.
+constexpr DWORD kChangeBurstPauseMs = 64;
+
 namespace ChangeWatcher {
 // Creates the stop semaphore and one notification on "X:\" for each drive of
 // the 26-bit mask (bit 0 = A:), then starts the thread. A drive whose
@@ -35,8 +41,9 @@ void Start(uint32_t driveMask);
 // notification handle. Nothing happens when the watcher is not running.
 void Stop();
 // The thread: waits for any handle of the array. The semaphore or a failed
-// wait ends it; a notification marks its drive, wakes the main loop and is
-// re-armed. A notification that can no longer be re-armed is not waited for
+// wait ends it; a notification is re-armed, then marks its drive and wakes
+// the main loop, and the thread pauses kChangeBurstPauseMs before it waits
+// again. A notification that can no longer be re-armed is not waited for
 // again, so a broken handle cannot keep the thread spinning.
 DWORD WINAPI Thread(void* unused);
 

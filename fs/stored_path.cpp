@@ -45,6 +45,23 @@ bool FindStoredName(const RcString& rootPath, const FileNameString& path, int32_
     return name[0] != 0;
 }
 
+// The stored name of the component at [start, end) of path (a leading
+// '\\' left out) in listing, copied to name; false when the listing lacks it.
+bool FindListedName(DirListingCache* listing, const FileNameString& path, int32_t start, int32_t end,
+                    char* name) {
+    if (path.CStr()[start] == '\\') ++start;
+    FileNameString component = GetFileNameSubstring(path, start, end - start);
+    // The reference keeps the listing while this task waits for its lock.
+    listing->AddRef();
+    listing->lock.LockRecursive();
+    const DirEntry* entry = listing->FindEntry(component);
+    const bool found = entry && entry->name.GetLength() < MAX_PATH;
+    if (found) lstrcpynA(name, entry->name.CStr(), MAX_PATH);
+    listing->ReleaseAndUnlock();
+    component.Release();
+    return found;
+}
+
 void Append(FileNameString* result, const char* text) {
     FileNameString joined = FileNameString::Join(*result, text);
     result->Release();
@@ -98,6 +115,18 @@ FileNameString FileSystem::NormalizePath(const FileNameString& path, int allowMi
     int32_t start = done;
     while (start < path.GetLength()) {
         const int32_t end = ComponentEnd(path, start);
+        // The entry right below the cached listing is spelled as the listing
+        // has it, so that opening a listed file asks the storage nothing;
+        // what the listing lacks (a new file, an alias) is asked for.
+        if (start == done && cached && !cached->IsMissing()) {
+            char listedName[MAX_PATH];
+            if (FindListedName(cached, path, start, end, listedName)) {
+                Append(&result, "\\");
+                Append(&result, listedName);
+                start = end;
+                continue;
+            }
+        }
         FileNameString prefix = GetFileNameSubstring(path, 0, end);
         SetTaskError(kErrNone);
         DirEntry* entry = GetEntry(prefix);

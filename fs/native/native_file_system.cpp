@@ -130,6 +130,7 @@ FileSystem* NewNativeFileSystem(const RcString& rootPath) { return NativeFileSys
 
 NativeFileSystem::NativeFileSystem(const RcString& rootPath)
     : FileSystem(rootPath),
+      archiveBitKept_(-1),
       volumeInfoAllowed_(1),
       cachedLabel_(nullptr),
       cachedFreeSpace_(-1),
@@ -614,7 +615,11 @@ int32_t NativeFileSystem::SetAttributes(const FileNameString& path, int32_t attr
     constexpr DWORD kSettableAttributes = kEntryAttributeMask | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
                                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     const DWORD current = GetFileAttributesA(full.CStr());
-    if (current != INVALID_FILE_ATTRIBUTES && (current & kSettableAttributes) == static_cast<DWORD>(masked)) {
+    // On a drive that keeps no cleared archive bit, a call that would only
+    // clear it changes nothing either.
+    const DWORD ignored = archiveBitKept_ == 0 ? FILE_ATTRIBUTE_ARCHIVE : 0;
+    if (current != INVALID_FILE_ATTRIBUTES &&
+        (current & kSettableAttributes & ~ignored) == (static_cast<DWORD>(masked) & ~ignored)) {
         full.Release();
         SetTaskError(kErrNone);
         return masked;
@@ -624,6 +629,12 @@ int32_t NativeFileSystem::SetAttributes(const FileNameString& path, int32_t attr
         return SetFileAttributesA(full.CStr(), AttributesForSystem(static_cast<DWORD>(masked))) != 0;
     });
     drive.Release();
+    // The first call that clears the bit of a file shows whether it stays clear.
+    if (ok && archiveBitKept_ < 0 && current != INVALID_FILE_ATTRIBUTES && (current & FILE_ATTRIBUTE_ARCHIVE) &&
+        !(current & FILE_ATTRIBUTE_DIRECTORY) && !(masked & FILE_ATTRIBUTE_ARCHIVE)) {
+        const DWORD after = GetFileAttributesA(full.CStr());
+        if (after != INVALID_FILE_ATTRIBUTES) archiveBitKept_ = (after & FILE_ATTRIBUTE_ARCHIVE) ? 0 : 1;
+    }
     full.Release();
     return ok ? masked : 255;
 }

@@ -129,6 +129,9 @@ private:
     // SetFilePointerEx in the retry loop: the new position or -1 (11007).
     int64_t MovePointer(FileHandle handle, int64_t distance, DWORD method);
 
+    // Whether the drive keeps a cleared archive bit: -1 not known yet, 0 it
+    // reports the bit whatever was set (Wine on a Unix file system), 1 yes.
+    int32_t archiveBitKept_;
     int32_t volumeInfoAllowed_;
     RcString* cachedLabel_;
     int64_t cachedFreeSpace_;

@@ -44,9 +44,13 @@ struct FakeNotifications {
 };
 FakeNotifications* g_Fake = nullptr;
 std::atomic<int> g_Wakes{0};
+std::atomic<int> g_WakesBeforeRearm{0};  // wakes that came before their notification was re-armed
 HANDLE g_WakeSeen = nullptr;  // auto-reset, set on every wake
 
+int Rearms();
+
 void CountWake() {
+    if (Rearms() < g_Wakes.load() + 1) ++g_WakesBeforeRearm;
     ++g_Wakes;
     SetEvent(g_WakeSeen);
 }
@@ -75,6 +79,8 @@ BOOL FakeFindNext(HANDLE handle) {
     SetEvent(g_Rearmed);
     return rearmed;
 }
+
+int Rearms() { return g_Fake ? g_Fake->rearms.load() : 0; }
 
 BOOL FakeFindClose(HANDLE handle) {
     g_Fake->closed.push_back(handle);
@@ -108,6 +114,7 @@ protected:
         InitDeferredReleaseQueue();
         g_Fake = &fake_;
         g_Wakes = 0;
+        g_WakesBeforeRearm = 0;
         g_WakeSeen = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         g_Rearmed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         g_Upcalls.wakeMainLoop = CountWake;
@@ -193,6 +200,17 @@ TEST_F(ChangeWatcherTest, AChangeMarksItsDriveAndWakesTheMainLoopOnce) {
     EXPECT_EQ(3, g_Wakes.load());
     EXPECT_EQ(3, fake_.rearms.load());
     EXPECT_EQ(1u << kDriveE, TakePendingDriveMask());
+}
+
+TEST_F(ChangeWatcherTest, TheNotificationIsRearmedBeforeTheMainLoopHearsOfTheChange) {
+    // A change made after the mark must signal the notification again; the
+    // system reports a change made before the re-arm to nobody.
+    ChangeWatcher::Start(1u << kDriveC);
+    ASSERT_TRUE(Change('C'));
+    ASSERT_TRUE(Change('C'));
+    ChangeWatcher::Stop();
+    EXPECT_EQ(2, g_Wakes.load());
+    EXPECT_EQ(0, g_WakesBeforeRearm.load());
 }
 
 TEST_F(ChangeWatcherTest, ANotificationThatCannotBeRearmedIsNotWaitedForAgain) {

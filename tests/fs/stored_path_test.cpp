@@ -154,6 +154,29 @@ TEST_F(StoredPathTest, CachedListingSuppliesTheLeadingPartWithoutAskingStorage) 
     EXPECT_EQ(fs_->CallCount(MemOp::GetEntry), 0);
 }
 
+TEST_F(StoredPathTest, AnEntryOfACachedListingIsSpelledFromItWithoutAskingStorage) {
+    Make("M:", 1);
+    fs_->SetListingPolicy(3);  // listings stay cached when nobody holds them
+    fs_->AddFile("\\Dir\\File.txt", "x");
+    FileNameString directory = MemPath(fs_, "\\Dir");
+    fs_->Lock();
+    DirListingCache* listing = fs_->GetListing(directory, 0);
+    ASSERT_NE(listing, nullptr);
+    fs_->ReleaseListing(listing);
+    fs_->Unlock();
+    directory.Release();
+    fs_->AddFile("\\Dir\\New.txt", "y");  // made after the reading
+    fs_->ResetCounters();
+    int32_t error = -1;
+    EXPECT_EQ(Normalize("\\DIR\\FILE.TXT", 0, 0, &error), "\\Dir\\File.txt");
+    EXPECT_EQ(error, kErrNone);
+    EXPECT_EQ(fs_->CallCount(MemOp::GetEntry), 0);
+    // A name the listing lacks is asked for: the file may be newer than it.
+    EXPECT_EQ(Normalize("\\dir\\new.TXT", 0, 0, &error), "\\Dir\\New.txt");
+    EXPECT_EQ(error, kErrNone);
+    EXPECT_EQ(fs_->CallCount(MemOp::GetEntry), 1);
+}
+
 TEST_F(StoredPathTest, CachedListingSpellingWinsOverTheTypedOne) {
     // The listing was read when the directory was spelled "Old"; storage now
     // spells it "OLD" (a case-only rename by another program): the path takes

@@ -224,6 +224,9 @@ public:
 
     // ReadVelfsDirectory from the held reading of the directory itself.
     int ReadNames(struct SortedVector* names, struct SortedVector* isDirectory);
+    // A copy of the held reading's entry of name (the caller deletes it), or
+    // null when the reading lacks it.
+    [[nodiscard]] DirEntry* CopyEntry(const RcString& name);
 
 private:
     FileSystem* fileSystem_;

@@ -138,7 +138,8 @@ int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const Di
     return result;
 }
 
-int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recursive, int depth);
+int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recursive, int depth,
+             const DirEntry* listed = nullptr);
 
 int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int depth) {
     if (depth > kVelfsMaxDepth) return VelfsFail(command, source.full.CStr(), "too many directory levels", 0);
@@ -162,10 +163,14 @@ int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int
         RcString to = JoinPath(target.full, name->CStr());
         VelfsPath child;
         VelfsPath childTarget;
+        // The entry as the fresh reading of the directory has it: the file
+        // is not looked up once more.
+        DirEntry* listed = sourceListings.CopyEntry(*name);
         if (!child.OpenCanonical(command, from) || !childTarget.OpenCanonical(command, to) ||
-            CopyItem(command, child, childTarget, 1, depth + 1) != kVelfsOk) {
+            CopyItem(command, child, childTarget, 1, depth + 1, listed) != kVelfsOk) {
             result = kVelfsFailed;
         }
+        delete listed;
         to.Release();
         from.Release();
     }
@@ -173,9 +178,15 @@ int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int
     return result;
 }
 
-int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recursive, int depth) {
-    DirEntry* entry = nullptr;
-    const int32_t kind = source.Stat(&entry);
+// listed: the source's entry when the caller has it, else null and the
+// source is looked up.
+int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recursive, int depth,
+             const DirEntry* listed) {
+    DirEntry* looked = nullptr;
+    const int32_t kind = !listed                  ? source.Stat(&looked)
+                         : listed->IsDirectory() ? kVelfsDirectory
+                                                 : kVelfsFile;
+    const DirEntry* entry = listed ? listed : looked;
     int result = kVelfsOk;
     if (kind == kVelfsMissing) {
         result = VelfsFail(command, source.full.CStr(), nullptr, kErrEntryNotFound);
@@ -199,7 +210,7 @@ int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recu
             result = CopyFile(command, source, target, *entry);
         }
     }
-    delete entry;
+    delete looked;
     return result;
 }
 

@@ -246,6 +246,18 @@ int VelfsListingHold::ReadNames(SortedVector* names, SortedVector* isDirectory) 
     return 1;
 }
 
+DirEntry* VelfsListingHold::CopyEntry(const RcString& name) {
+    if (!own_) return nullptr;
+    FileNameString key;
+    key.Init(name, fileSystem_->GetCaseMode());
+    own_->lock.Lock();
+    const DirEntry* listed = own_->FindEntry(key);
+    DirEntry* copy = listed ? DirEntry::CloneFrom(*listed) : nullptr;
+    own_->lock.Unlock();
+    key.Release();
+    return copy;
+}
+
 int VelfsForEachPath(const VelfsArgs& args, VelfsPathStep step) {
     int result = kVelfsOk;
     for (int i = 0; i < args.count; ++i) {

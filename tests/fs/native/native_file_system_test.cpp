@@ -351,6 +351,26 @@ TEST_F(NativeFileSystemTest, SizesOfASparseFiveGibFileReadRight) {
     fs->CloseFile(again, 0);
 }
 
+// Clearing the archive bit is left out once the drive showed that it keeps
+// no cleared bit (Wine); every other attribute is still set and cleared.
+TEST_F(NativeFileSystemTest, AttributesBesidesTheArchiveBitAreSetAfterTheDriveShowedItsArchiveRule) {
+    for (const char* name : {"first.txt", "second.txt"}) {
+        WriteHostFile(Host(name), "x");
+        FileNameString path = Inner(name);
+        EXPECT_EQ(fs->SetAttributes(path, 0, 0), 0) << name;
+        EXPECT_EQ(fs->SetAttributes(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, 0),
+                  FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+        const DWORD set = GetFileAttributesA(Host(name).c_str());
+        EXPECT_EQ(set & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+                  DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) << name;
+        EXPECT_EQ(fs->SetAttributes(path, 0, 0), 0);
+        EXPECT_EQ(GetFileAttributesA(Host(name).c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u)
+            << name;
+        EXPECT_EQ(TakeTaskError(1), kErrNone);
+        path.Release();
+    }
+}
+
 TEST_F(NativeFileSystemTest, OpeningAReadOnlyFileForWritingClearsReadOnlyFirst) {
     WriteHostFile(Host("locked.txt"), "old");
     ASSERT_TRUE(SetFileAttributesA(Host("locked.txt").c_str(), FILE_ATTRIBUTE_READONLY));
