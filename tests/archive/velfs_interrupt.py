@@ -95,9 +95,16 @@ def size_of(path):
     return os.path.getsize(path) if os.path.isfile(path) else None
 
 
-def temp_file_size():
-    sizes = [os.path.getsize(os.path.join(drive_c, name)) for name in temp_files()]
-    return max(sizes) if sizes else None
+def big_temp_file():
+    """1 once a temporary file has grown past what the small member needs:
+    the big member is being decoded."""
+    for name in temp_files():
+        try:
+            if os.path.getsize(os.path.join(drive_c, name)) > 65536:
+                return 1
+        except OSError:
+            pass  # a small member's file, gone again since the listing
+    return None
 
 
 def temp_file_made():
@@ -153,7 +160,7 @@ def check_extract(archive):
 
 
 def check_test(archive):
-    out = interrupt("t", ["t", win(archive)], temp_file_size)
+    out = interrupt("t", ["t", win(archive)], big_temp_file)
     if "zeros.bin" in out:
         fail("t: the interrupted member was reported as tested:\n" + out)
 
