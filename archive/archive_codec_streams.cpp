@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/cancel_request.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
 #include "fs/native/file_stream.h"
@@ -104,6 +105,9 @@ void MemberFileSink::Begin(ArchiveOpenFile* target, CopyProgressDialog* progress
 }
 
 bool MemberFileSink::WriteDecoded(const uint8_t* bytes, int32_t count) {
+    // A cancel point: the extraction ends as a failed write, whose caller
+    // removes the member written so far.
+    if (CancelRequested()) return false;
     FileSystem* fs = target_->tempFileSystem;
     fs->Lock();
     SetTaskError(kErrNone);
@@ -131,6 +135,8 @@ void MemberFileSource::Begin(ArchiveFileSystem* archive, ArchiveOpenFile* source
 int32_t MemberFileSource::ReadUnpacked(uint8_t* buffer, int32_t count) {
     const int32_t wanted = remaining_ < count ? static_cast<int32_t>(remaining_) : count;
     if (wanted <= 0) return 0;
+    // A cancel point: the member being packed fails and its spool is dropped.
+    if (CancelRequested()) return -1;
     if (progress_ != nullptr) g_ArchiveHooks.showProgress(progress_, size_ - remaining_, size_);
     FileSystem* fs = source_->tempFileSystem;
     fs->Lock();

@@ -492,6 +492,8 @@ public:
 protected:
     // Shared by OpenFile, CloseFile and ReopenFile: the message about a
     // member that could not be added back, with the kept temporary file.
+    // The file is made read-only first: it holds the user's data now, and
+    // the start-up removal of stale temporary files leaves such files alone.
     void ShowMemberKeptMessage(const ArchiveOpenFile* record);
     // Frees the record of a slot (the temporary file is no concern here).
     void FreeOpenSlot(FileHandle handle);

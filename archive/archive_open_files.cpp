@@ -133,6 +133,13 @@ int ArchiveFileSystem::HasWritingFiles() const {
 }
 
 void ArchiveFileSystem::ShowMemberKeptMessage(const ArchiveOpenFile* record) {
+    FileSystem* kept = record->tempFileSystem;
+    kept->Lock();
+    const int32_t errorBefore = TakeTaskError(0);
+    SetTaskError(kErrNone);
+    kept->SetAttributes(record->tempPath, kEntryAttrReadOnly, 0);
+    SetTaskError(errorBefore);
+    kept->Unlock();
     RcString text;
     text.InitCopy(GetText(kTextMemberNotAdded));
     AppendShortenedFullPath(text, rootPath_, record->entryPath);

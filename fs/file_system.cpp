@@ -1,6 +1,7 @@
 #include "fs/file_system.h"
 
 #include "foundation/tasks/assert.h"
+#include "foundation/tasks/cancel_request.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
 #include "foundation/tasks/user_question.h"
@@ -205,6 +206,8 @@ int32_t FileSystem::TakeDeferredReleases() {
 }
 
 void FileSystem::ReportError(int operation, int error) {
+    // A step that ended because the user asked to stop failed on purpose.
+    if (CancelRequested()) return;
     if (errorReportMode_ != kReportAll &&
         !(errorReportMode_ == kReportAllButDiskFull && error != kFileErrDiskFull)) {
         return;
@@ -217,6 +220,7 @@ void FileSystem::ReportError(int operation, int error) {
 }
 
 void FileSystem::ReportErrorReason(int operation, int reasonTextId) {
+    if (CancelRequested()) return;
     if (errorReportMode_ != kReportAll && errorReportMode_ != kReportAllButDiskFull) return;
     AutoString path(DisplayedRootPath(rootPath_));
     RcString text = BuildFsErrorHead(path, operation);

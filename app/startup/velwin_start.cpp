@@ -27,6 +27,7 @@
 #include "foundation/text/text_table.h"
 #include "fs/containers/spool_store.h"
 #include "fs/file_system_layer.h"
+#include "fs/native/temp_files.h"
 #include "ui/input/input_loop.h"
 #include "ui/startup/dialog_metrics.h"
 #include "ui/startup/end_session.h"
@@ -124,6 +125,8 @@ StartLevel StartUserInterface(const UiOutsideNames& names) {
     // The spool store with the archive classes the factory tries.
     InitArchiveEngine();
     LoadConfig();
+    // The temporary files a killed or crashed run left on the temporary drive.
+    RemoveStaleTempFiles();
     // A running instance gets the items, rebuilt: never this start's
     // configuration options.
     AutoString handOver(BuildCommandLine(CommandLineItems));

@@ -70,6 +70,37 @@ MakeResult MakeEmptyFile(FileSystem* drive, const FileNameString& name) {
     return result;
 }
 
+// A file younger than this may be one that a running instance has just
+// made and not yet opened.
+constexpr uint64_t kFreshTempFileTicks = 60ull * 10000000ull;  // FILETIME units
+
+uint64_t FileTimeValue(const FILETIME& time) {
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// "VEL_" + four letters + ".TMP", in any case: the names MakeTempFileName
+// gives. The search pattern alone also matches files by their short alias.
+bool IsTempFileName(const char* name) {
+    static const char kShape[] = "VEL_????.TMP";
+    int i = 0;
+    for (; kShape[i] != 0; ++i) {
+        const char c = name[i];
+        const char upper = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (kShape[i] == '?' ? !(upper >= 'A' && upper <= 'Z') : upper != kShape[i]) return false;
+    }
+    return name[i] == 0;
+}
+
+// Deletes the file when nobody holds it: an open that shares nothing
+// succeeds only then. 1 when it is gone.
+int DeleteUnheldFile(const char* path) {
+    HANDLE probe = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return 0;
+    CloseHandle(probe);
+    return DeleteFileA(path) ? 1 : 0;
+}
+
 int32_t WrapCounter(int32_t value) {
     value %= kTempNameCount;
     return value < 0 ? value + kTempNameCount : value;
@@ -213,4 +244,33 @@ void DeleteTempFile(FileSet* set, FileSystem* fileSystem, const FileNameString& 
     fileSystem->Unlock();
     delete set;
     SetTaskError(kErrNone);
+}
+
+int32_t RemoveStaleTempFiles() {
+    FileSystem* drive = GetTempDrive();
+    if (!drive) return 0;
+    // The temporary drive's root as the system names it ("C:").
+    const RcString& root = drive->RootPath();
+    if (root.GetLength() == 0 || root.GetLength() > MAX_PATH - 16) return 0;
+    char pattern[MAX_PATH];
+    wsprintfA(pattern, "%s\\VEL_????.TMP", root.CStr());
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t nowValue = FileTimeValue(now);
+    int32_t removed = 0;
+    do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) continue;
+        if (!IsTempFileName(found.cFileName)) continue;
+        // A time ahead of the clock counts as fresh too.
+        const uint64_t written = FileTimeValue(found.ftLastWriteTime);
+        if (written > nowValue || nowValue - written < kFreshTempFileTicks) continue;
+        char path[MAX_PATH];
+        wsprintfA(path, "%s\\%s", root.CStr(), found.cFileName);
+        removed += DeleteUnheldFile(path);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return removed;
 }

@@ -46,3 +46,11 @@ void FinishTempFile(FileSet* set, FileSystem* fileSystem, const FileNameString& 
 // Gives a temporary file up: it is deleted (no recycling, no error boxes),
 // the set is freed and the task error cleared.
 void DeleteTempFile(FileSet* set, FileSystem* fileSystem, const FileNameString& path);
+
+// Removes what earlier runs left behind when they were killed or crashed:
+// every "\VEL_AAAA.TMP" file at the root of the temporary drive that no
+// process holds open, is not read-only and was last written more than a
+// minute ago (a name just made by a running instance is free for the
+// moment between its creation and its opening). Returns the number of
+// files removed. Called at start, once the temporary drive is chosen.
+int32_t RemoveStaleTempFiles();

@@ -179,6 +179,8 @@ TEST_F(OpenFilesTest, AMemberThatCannotBeAddedBackKeepsItsTemporaryFileAndSaysWh
     const std::vector<std::string> kept = TempFiles();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(temp_->FileBytes(("\\" + kept[0]).c_str()), "precious");
+    // Read-only: the removal of stale temporary files at start leaves it.
+    EXPECT_EQ(temp_->StoredAttributes(("\\" + kept[0]).c_str()) & kEntryAttrReadOnly, uint32_t(kEntryAttrReadOnly));
     // One report of the failed add, then the message naming both paths.
     ASSERT_FALSE(messages().empty());
     const std::string& last = messages().back();

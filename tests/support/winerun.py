@@ -83,3 +83,23 @@ def run_windows_tool(args, tool, arguments=(), timeout=120, env=None):
     wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
     return subprocess.run([wine_run, args.build_dir, tool] + list(arguments),
                           capture_output=True, timeout=timeout, cwd=args.build_dir, env=_environment(env))
+
+
+WINESERVER = "/usr/lib/wine/wineserver"
+WINE64 = "/usr/lib/wine/wine64"
+
+
+def start_prefix_wine(args, env):
+    """A persistent wineserver and Wine's own system processes for the prefix
+    of `env` (a check's own WINEPREFIX), started with their output going
+    nowhere: started by a run whose output is captured, they would hold its
+    pipes open."""
+    quiet = dict(env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([WINESERVER, "-p"], **quiet)
+    subprocess.run([WINE64, "cmd.exe", "/c", "exit", "0"], cwd=args.build_dir, **quiet)
+
+
+def stop_prefix_wine(env):
+    """Ends every Wine process of the prefix of `env` and waits for them."""
+    subprocess.run([WINESERVER, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([WINESERVER, "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

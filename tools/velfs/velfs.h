@@ -62,6 +62,9 @@ int VelfsTest(const VelfsArgs& args);
 // Results of commands: the process exit codes.
 constexpr int kVelfsOk = 0;
 constexpr int kVelfsFailed = 1;
+// The run was interrupted (Ctrl+C, Ctrl+Break, the console closed): the
+// code shells give a program that SIGINT ended.
+constexpr int kVelfsCancelled = 130;
 
 // Output
 

@@ -12,6 +12,7 @@
 #include "archive/archive_file_system.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/paths/paths.h"
+#include "foundation/tasks/cancel_request.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
@@ -63,6 +64,11 @@ int ForEachChild(const char* command, VelfsPath& directory, int depth, ChildStep
     }
     int result = kVelfsOk;
     for (int32_t i = 0; i < names.Count(); ++i) {
+        // An interrupted run starts no further entry.
+        if (CancelRequested()) {
+            result = kVelfsFailed;
+            break;
+        }
         const RcString* name = static_cast<const RcString*>(names.GetAt(i));
         VelfsPath child;
         const bool isDir = reinterpret_cast<INT_PTR>(isDirectory.GetAt(i)) != 0;
@@ -155,6 +161,8 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
         if (target.Stat(nullptr) == kVelfsFile) {
             VelfsRemoveTree(run.command, target.fileSystem, target.inner, target.full, 0);
         }
+        // Stopped by an interrupt, not failed: the run's end says so once.
+        if (CancelRequested()) return kVelfsFailed;
         // A write that failed for want of room: the target's disk is full
         // (with the partial member gone, its space is free again).
         if (error == kErrWriteFailed && MeasureFreeSpace(target.fileSystem) < static_cast<uint64_t>(size)) {
@@ -245,6 +253,7 @@ int AddFile(AddRun& run, VelfsPath& source, const VelfsPath& member) {
     TakeTaskError(1);
     run.archive->Unlock();
     delete entry;
+    if (error != kErrNone && CancelRequested()) return kVelfsFailed;
     if (error == kErrWriteFailed && !opened) {
         // The archive refused the change before the source was opened: its
         // message said why; the rest would be refused alike.
@@ -339,6 +348,7 @@ int TestFile(TestRun& run, const VelfsPath& member) {
     }
     const int safe = HasSafeStoredPath(run.archive, member.inner);
     run.archive->Unlock();
+    if (handle == kInvalidFileHandle && CancelRequested()) return kVelfsFailed;
     if (handle == kInvalidFileHandle) return VelfsFail(run.command, member.full.CStr(), nullptr, error);
     // The data are good, but the member comes out under another name, as x
     // says too.
@@ -533,7 +543,7 @@ int VelfsAdd(const VelfsArgs& args) {
     root.Release();
     int result = kVelfsOk;
     if (VelfsRefusesPassword(args.command, archive)) result = kVelfsFailed;
-    for (int i = 1; i < args.count && result == kVelfsOk; ++i) {
+    for (int i = 1; i < args.count && result == kVelfsOk && !CancelRequested(); ++i) {
         VelfsPath source;
         if (!source.Open(args.command, args.operands[i]) || AddPath(run, source, archive, 0) != kVelfsOk) {
             result = kVelfsFailed;
@@ -547,7 +557,7 @@ int VelfsAdd(const VelfsArgs& args) {
 
 int VelfsTest(const VelfsArgs& args) {
     int result = kVelfsOk;
-    for (int i = 0; i < args.count; ++i) {
+    for (int i = 0; i < args.count && !CancelRequested(); ++i) {
         VelfsPath archive;
         if (!OpenVelfsArchive(args.command, args.operands[i], 0, &archive)) {
             result = kVelfsFailed;

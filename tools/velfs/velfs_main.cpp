@@ -6,10 +6,13 @@
 #include <cstring>
 
 #include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/cancel_request.h"
+#include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_layer.h"
+#include "fs/native/temp_files.h"
 #include "tools/velfs/velfs.h"
 
 int VelfsWatch(const VelfsArgs& args);  // velfs_watch.cpp
@@ -143,10 +146,41 @@ int FinishCommand(const char* name, int result) {
     if (LiveFileSystemCount() > 0) {
         result = VelfsFail(name, nullptr, "a file system was still alive after the layer's shutdown", 0);
     }
+    // Interrupted (also while the shutdown wrote archives back): the step
+    // that was running removed what it had half written, and the shutdown
+    // deleted the temporary files and wrote back only whole archives.
+    if (CancelRequested()) {
+        VelfsFail(name, nullptr, "interrupted; the member or file being written was removed", kErrCancelled);
+        return kVelfsCancelled;
+    }
     if (result != kVelfsOk && VelfsFailureCount() == 0) {
         result = VelfsFail(name, nullptr, "failed without a report of its own", 0);
     }
     return result;
+}
+
+// Set once the run has cleaned up, for a console that is being closed.
+HANDLE g_RunEnded = nullptr;
+// The system ends a process a few seconds after its console was closed;
+// the clean-up gets most of that time.
+constexpr DWORD kCloseGraceMs = 4000;
+
+// Runs on a thread of its own. An interrupt does not end the process where
+// it stands (a member cut short under its final name, temporary files left
+// on the disk): it asks the run to stop through the cancel path.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        RequestCancel();
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+        RequestCancel();
+        if (g_RunEnded) WaitForSingleObject(g_RunEnded, kCloseGraceMs);
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 }  // namespace
@@ -197,11 +231,15 @@ int main(int argc, char** argv) {
     // The order of the program's own start: tasks, then the layer (drives,
     // temporary drive, recent directories) and the archive classes;
     // questions never reach a person.
+    g_RunEnded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     StartTaskSystem();
     InstallVelfsQuestions();
     InitFileSystemLayer();
+    RemoveStaleTempFiles();
     InstallVelfsArchives();
     const int result = FinishCommand(command->name, command->run(args));
     StopTaskSystem();
+    if (g_RunEnded) SetEvent(g_RunEnded);
     return result;
 }

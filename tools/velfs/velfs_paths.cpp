@@ -5,6 +5,7 @@
 
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/paths/paths.h"
+#include "foundation/tasks/cancel_request.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
@@ -260,7 +261,7 @@ DirEntry* VelfsListingHold::CopyEntry(const RcString& name) {
 
 int VelfsForEachPath(const VelfsArgs& args, VelfsPathStep step) {
     int result = kVelfsOk;
-    for (int i = 0; i < args.count; ++i) {
+    for (int i = 0; i < args.count && !CancelRequested(); ++i) {
         VelfsPath path;
         if (!path.Open(args.command, args.operands[i]) || step(args, path) != kVelfsOk) result = kVelfsFailed;
     }

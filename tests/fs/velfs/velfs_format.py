@@ -16,8 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import velfs_tree as vt  # noqa: E402
 import host_tools  # noqa: E402
 
-WINESERVER = "/usr/lib/wine/wineserver"
-WINE64 = "/usr/lib/wine/wine64"
+WINE64 = vt.winerun.WINE64
 SIZE_360, SIZE_1200, SIZE_1440 = 368640, 1228800, 1474560
 
 # size -> (cylinders, sectors per track, data clusters, system-area sectors)
@@ -61,17 +60,11 @@ def velfs(arguments):
 
 
 def start_wine():
-    """A persistent wineserver and Wine's own system processes, started
-    with their output going nowhere: started by a run whose output is
-    captured, they would hold its pipes open."""
-    quiet = dict(env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run([WINESERVER, "-p"], **quiet)
-    subprocess.run([WINE64, "cmd.exe", "/c", "exit", "0"], cwd=args.build_dir, **quiet)
+    vt.winerun.start_prefix_wine(args, env)
 
 
 def stop_wine():
-    subprocess.run([WINESERVER, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run([WINESERVER, "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    vt.winerun.stop_prefix_wine(env)
 
 
 def prepare_prefix():
