@@ -463,7 +463,7 @@ void ArchiveBytes::Reset(int32_t length, const uint8_t* bytes) {
     MemFree(data_);
     length_ = length > 0 ? length : 0;
     data_ = static_cast<uint8_t*>(MemAlloc(length_ + 1));
-    if (bytes != nullptr && length_ > 0) memcpy(data_, bytes, static_cast<size_t>(length_));
+    if (data_ != nullptr && bytes != nullptr && length_ > 0) memcpy(data_, bytes, static_cast<size_t>(length_));
 }
 
 void ArchiveOemName::GiveTo(ArchiveEntry* entry, const FileNameString& display) const {

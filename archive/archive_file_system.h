@@ -212,8 +212,10 @@ struct ArchiveFileMove {
     explicit ArchiveFileMove(const FileNameString& newPath) : to(newPath) {}
 };
 
-// The members of a write-back in the order the new file holds them, and the
-// place each one's header gets there (ArchiveFileSystem::BuildWriteOrder).
+// The plan of a write-back: the entries in the order the new file holds
+// them, and the place each one's header gets there. The base walks the
+// members (ArchiveFileSystem::BuildWriteOrder); the format puts in what it
+// writes for each one (ArchiveFileSystem::PlanMember).
 struct ArchiveWriteOrder {
     ArchiveEntry** entries = nullptr;
     int64_t* headerOffsets = nullptr;
@@ -225,6 +227,14 @@ struct ArchiveWriteOrder {
     ArchiveWriteOrder(const ArchiveWriteOrder&) = delete;
     ArchiveWriteOrder& operator=(const ArchiveWriteOrder&) = delete;
     void Free();
+    // The next entry written; while the plan has no room yet (the walk
+    // that counts them) it is only counted.
+    void Add(ArchiveEntry* entry) {
+        if (entries != nullptr) entries[count] = entry;
+        ++count;
+    }
+    // Room for total entries, the plan empty again.
+    void Reserve(int32_t total);
 };
 
 class ArchiveFileSystem : public FileSystem {
@@ -530,8 +540,19 @@ protected:
     virtual void DeleteMember(ArchiveEntry* entry);
     // The members the next write-back writes: those in the container in
     // container order, then the new ones (implicit directories have no
-    // header) in catalog order, a directory before its members.
+    // header) in catalog order, a directory before its members, then new
+    // ones outside the tree (a label); each put into the plan by
+    // PlanMember.
     void BuildWriteOrder(ArchiveWriteOrder* order) const;
+    // The number of entries BuildWriteOrder would plan.
+    int32_t CountWriteOrder() const;
+    // Puts what the write-back writes for a member into the plan (Add).
+    // Default: the member itself. A format that writes headers of its own
+    // in front of a member adds them first, and skips them where the walk
+    // meets them on their own.
+    virtual void PlanMember(ArchiveEntry* entry, ArchiveWriteOrder* order) const;
+    // The walk of BuildWriteOrder: every written member to PlanMember.
+    void PlanWrittenMembers(ArchiveWriteOrder* order) const;
     // The catalog's files: their number and unpacked and packed bytes.
     void CountFileMembers(int64_t* files, int64_t* bytes, int64_t* packed) const;
     // An implicit directory that would vanish gets an entry of its own.

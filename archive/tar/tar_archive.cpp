@@ -149,9 +149,6 @@ TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
     : DeflateCodecArchive(rootPath, stream),
       trailingCount_(0),
       trailingSpool_(0),
-      commitWritten_(nullptr),
-      commitOffsets_(nullptr),
-      commitTotal_(0),
       gzipStream_(nullptr),
       gzipHeader_(nullptr),
       gzipHeaderLength_(0),
@@ -167,7 +164,6 @@ TarArchive::~TarArchive() {
     AbandonWrappedCommit();
     DropWrapper();
     if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
-    FreeCommitOrder();
 }
 
 FileSystem* TarArchive::Open(const RcString& rootPath, FileStream* stream) {

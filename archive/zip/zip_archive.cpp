@@ -19,10 +19,7 @@ ZipArchive::ZipArchive(const RcString& rootPath, FileStream* stream)
       trailingSpool_(0),
       labelEntry_(nullptr),
       unshrinkWork_(nullptr),
-      unreduceWork_(nullptr),
-      commitOrder_(nullptr),
-      commitOffsets_(nullptr),
-      commitCount_(0) {
+      unreduceWork_(nullptr) {
     separator_ = '/';
     kind_ = kFsKindZip;
     formatLimits_ = &kZipFormatLimits;
@@ -32,8 +29,6 @@ ZipArchive::ZipArchive(const RcString& rootPath, FileStream* stream)
 
 ZipArchive::~ZipArchive() {
     if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
-    MemFree(commitOrder_);
-    MemFree(commitOffsets_);
     delete unshrinkWork_;
     delete unreduceWork_;
 }
