@@ -315,8 +315,9 @@ public:
 
     // The end of a format's Open, after its reading gave `read`: the
     // archive, ready for use (task error clear); or null with task error
-    // 5001 (1 and out of memory pass), the archive deleted without its
-    // stream, which stays the caller's.
+    // 5001 (1, out of memory, and 5002, a damaged archive inside another
+    // format, pass), the archive deleted without its stream, which stays
+    // the caller's.
     static FileSystem* KeepOpened(ArchiveFileSystem* archive, int read);
     // While a format reads the archive: 1 when memory runs short, after the
     // message that the archive cannot be read; else 0.
@@ -459,6 +460,17 @@ public:
     // else 0. Defaults: 0.
     virtual int WriteCommitMember(int32_t index);
     virtual int WriteCommitTrailer();
+    // The rest of a write-back: WriteCommitMembers up to count, then
+    // EndCommit. -1 when it gave way to another task; 1 when the new file
+    // replaced the old one (*fileEnd its size); else 0.
+    int FinishCommit(int32_t count, int failureText, int64_t* fileEnd);
+    // A write-back that could not start: its plan is dropped, the task
+    // error is kErrWriteFailed unless one is set, and EndCommit shows
+    // failureText's message.
+    void RefuseCommitStart(ArchiveWriteOrder* order, int failureText);
+    // How a write-back ends (written: the whole new file is there, of
+    // fileEnd bytes). Default: EndNewContainer.
+    virtual int EndCommit(int written, int64_t fileEnd, int failureText);
     // After a write-back replaced the file: fileEnd bytes, the last
     // trailerBytes of them behind the last member, every header at its
     // place.
@@ -474,6 +486,9 @@ public:
     // The operation kind the container stream's file set carries (kept for
     // reopening it after a write-back).
     void SetContainerOperationKind(int32_t kind);
+    // What a format's constructor names: its file-system kind, what it can
+    // hold and the operation kind of its container stream.
+    void SetFormat(int32_t kind, const ArchiveFormatLimits* limits, int32_t containerOperationKind);
     uint8_t SeparatorByte() const { return separator_; }
 
 protected:

@@ -333,6 +333,23 @@ int ArchiveFileSystem::WriteCommitMembers(int64_t count) {
     return ok;
 }
 
+int ArchiveFileSystem::FinishCommit(int32_t count, int failureText, int64_t* fileEnd) {
+    const int ok = WriteCommitMembers(count);
+    if (ok < 0) return -1;
+    *fileEnd = ok ? NewContainer()->Tell() : 0;
+    return EndCommit(ok, *fileEnd, failureText);
+}
+
+void ArchiveFileSystem::RefuseCommitStart(ArchiveWriteOrder* order, int failureText) {
+    if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
+    order->Free();
+    EndCommit(0, 0, failureText);
+}
+
+int ArchiveFileSystem::EndCommit(int written, int64_t, int failureText) {
+    return EndNewContainer(written, failureText);
+}
+
 void ArchiveFileSystem::SettleAfterCommit(int64_t fileEnd, int64_t trailerBytes) {
     archiveEnd_ = fileEnd;
     tailOffset_ = fileEnd - trailerBytes;

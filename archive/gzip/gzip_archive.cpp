@@ -62,11 +62,7 @@ static const ArchiveFormatLimits kGzipFormatLimits = {"GZIP", 1, INT64_MAX, null
 
 GzipArchive::GzipArchive(const RcString& rootPath, FileStream* stream)
     : DeflateCodecArchive(rootPath, stream), member_(nullptr), keptTail_(0) {
-    separator_ = '/';
-    kind_ = kFsKindGzip;
-    formatLimits_ = &kGzipFormatLimits;
-    encryptNew_ = 0;
-    SetContainerOperationKind(kGzipContainerOperationKind);
+    SetFormat(kFsKindGzip, &kGzipFormatLimits, kGzipContainerOperationKind);
 }
 
 GzipArchive::~GzipArchive() = default;

@@ -118,6 +118,8 @@ private:
     int WriteMember(TarEntry* entry, int64_t* headerOffset);
     int WriteCommitMember(int32_t index) override;
     int WriteCommitTrailer() override;
+    // Inside gzip, the new TAR is packed into the new gzip file first.
+    int EndCommit(int written, int64_t fileEnd, int failureText) override;
     // After the new file replaced the old one: the entries point at their
     // data there, the spools they had are freed.
     void MoveToNewPlaces();

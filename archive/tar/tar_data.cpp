@@ -267,6 +267,10 @@ void TarArchive::MoveToNewPlaces() {
     }
 }
 
+int TarArchive::EndCommit(int written, int64_t fileEnd, int failureText) {
+    return IsGzipWrapped() ? FinishWrappedCommit(written, fileEnd, failureText) : EndNewContainer(written, failureText);
+}
+
 int TarArchive::WriteCommitMember(int32_t index) {
     return WriteMember(static_cast<TarEntry*>(commitOrder_.entries[index]), &commitOrder_.headerOffsets[index]);
 }
@@ -285,23 +289,15 @@ int TarArchive::CommitArchive() {
         BuildWriteOrder(&commitOrder_);
         SetTaskError(kErrNone);
         if (!(IsGzipWrapped() ? BeginWrappedCommit() : BeginNewContainer())) {
-            if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
-            commitOrder_.Free();
-            if (IsGzipWrapped()) {
-                FinishWrappedCommit(0, 0, kTextTarCommitFailed);
-            } else {
-                EndNewContainer(0, kTextTarCommitFailed);
-            }
+            RefuseCommitStart(&commitOrder_, kTextTarCommitFailed);
             return 1;
         }
         commitStep_ = kStepMembers;
         commitCursor_ = 0;
     }
-    const int ok = WriteCommitMembers(commitOrder_.count);
-    if (ok < 0) return 0;
-    const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
-    const int replaced = IsGzipWrapped() ? FinishWrappedCommit(ok, fileEnd, kTextTarCommitFailed)
-                                         : EndNewContainer(ok, kTextTarCommitFailed);
+    int64_t fileEnd = 0;
+    const int replaced = FinishCommit(commitOrder_.count, kTextTarCommitFailed, &fileEnd);
+    if (replaced < 0) return 0;
     if (replaced) {
         MoveToNewPlaces();
         SettleAfterCommit(fileEnd, TrailerBytes(trailingCount_));

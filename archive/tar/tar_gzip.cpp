@@ -202,11 +202,8 @@ int32_t TarArchive::BuildGzipWrapperHeader(uint8_t* out) {
     DateTime now;
     now.SetNow();
     GzipHeaderParts parts = {};
-    parts.id2 = read.id2;
-    parts.method = read.method;
-    parts.flags = read.flags;
-    parts.extraFlags = read.extraFlags;
-    parts.os = read.os;
+    // The fields as read, with the write-back's time.
+    static_cast<GzipFixedFields&>(parts) = read;
     parts.mtime = now.GetUnixTime(nullptr);
     parts.extra = gzipHeader_ + read.extraOffset;
     parts.extraLength = read.extraLength;

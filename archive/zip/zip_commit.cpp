@@ -142,19 +142,16 @@ int ZipArchive::CommitArchive() {
                  CopyContainerToNew(0, archiveStart_);
         if (!ok) {
             // Too many members or bytes for the records, or no new file.
-            if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
-            commitOrder_.Free();
-            EndNewContainer(0, tooLarge ? kTextZipCommitTooLarge : kTextZipCommitFailed);
+            RefuseCommitStart(&commitOrder_, tooLarge ? kTextZipCommitTooLarge : kTextZipCommitFailed);
             return 1;
         }
         commitStep_ = kStepMembers;
         commitCursor_ = 0;
     }
-    const int ok = WriteCommitMembers(commitOrder_.count);
+    int64_t fileEnd = 0;
+    const int replaced = FinishCommit(commitOrder_.count, kTextZipCommitFailed, &fileEnd);
     // Another task waiting for the archive goes first.
-    if (ok < 0) return 0;
-    const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
-    const int replaced = EndNewContainer(ok, kTextZipCommitFailed);
+    if (replaced < 0) return 0;
     if (replaced) {
         MoveToNewPlaces();
         archiveEnd_ = fileEnd;
