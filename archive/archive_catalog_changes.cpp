@@ -63,6 +63,13 @@ void ArchiveFileSystem::KeepImplicitDirectory(CatalogNode* node) {
     MarkHeaderChanged(node->entry);
 }
 
+CatalogNode* ArchiveFileSystem::FindNewDirectoryParent(const FileNameString& path, const ArchivePathParts& parts) {
+    if (!IsFreeForDirectory(path)) return nullptr;
+    CatalogNode* parent = FindNode(parts.directory);
+    if (parent == nullptr) Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
+    return parent;
+}
+
 void ArchiveFileSystem::FinishCatalogChange() {
     headersInPlace_ = 0;
     UpdateArchiveEnd();
@@ -81,10 +88,9 @@ int ArchiveFileSystem::DeleteFileInCatalog(const FileNameString& path) {
 }
 
 int ArchiveFileSystem::CreateDirectoryInCatalog(const FileNameString& path) {
-    if (!IsFreeForDirectory(path)) return 0;
     ArchivePathParts parts(path);
-    CatalogNode* parent = FindNode(parts.directory);
-    if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
+    CatalogNode* parent = FindNewDirectoryParent(path, parts);
+    if (parent == nullptr) return 0;
     ArchiveOemName name(parts.name);
     if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
     ArchiveEntry* entry = CreateEntry(name.Bytes(), name.Length());

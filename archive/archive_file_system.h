@@ -584,6 +584,11 @@ protected:
     // Otherwise 0: kErrDirectoryExists (unreported) for the root or a
     // directory, or a file's refusal reported with kErrCreateDirectoryFailed.
     int IsFreeForDirectory(const FileNameString& path);
+    // The first step of every format's CreateDirectory: the directory a new
+    // directory at path (with those parts) goes into, when nothing stands
+    // at path. Otherwise null, as IsFreeForDirectory says, or reported with
+    // kErrCreateDirectoryFailed when that directory is missing.
+    CatalogNode* FindNewDirectoryParent(const FileNameString& path, const ArchivePathParts& parts);
     // Gives the pending change a new serial number (a paused commit of an
     // older state starts over).
     void NoteChange() { ++changeSerial_; }

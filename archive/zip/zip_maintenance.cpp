@@ -105,10 +105,9 @@ int ZipArchive::DeleteFile(const FileNameString& path, int) {
 }
 
 int ZipArchive::CreateDirectory(const FileNameString& path) {
-    if (!IsFreeForDirectory(path)) return 0;
     ArchivePathParts parts(path);
-    CatalogNode* parent = FindNode(parts.directory);
-    if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
+    CatalogNode* parent = FindNewDirectoryParent(path, parts);
+    if (parent == nullptr) return 0;
     StoredName name(parts.name, parent);
     if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
     if (!HasRoomForEntries(1)) return Fail(kFsOpCreateDirectory, kFileErrTooLargeForFormat, kErrCreateDirectoryFailed);
