@@ -541,6 +541,11 @@ protected:
     // kErrMoveFailed.
     ArchiveEntry* FindDirectoryToRename(const FileNameString& directory, const FileNameString& oldName,
                                         const FileNameString& shownName);
+    // After a directory rename's checks: 1 when the archive is ready for it
+    // and the name is spelt anew. Otherwise 0, and the rename ends with
+    // *result: 0 when the archive refused the change (kErrMoveFailed), 1
+    // when the name is spelt as before (nothing to change).
+    int PrepareDirectoryRename(const ArchiveEntry* entry, const FileNameString& newName, int* result);
     // The raw path of a directory stored as name in parent: the parent's
     // raw path, the name and the separator.
     void BuildDirectoryRawPath(const CatalogNode* parent, const uint8_t* name, int32_t nameLength,
