@@ -63,6 +63,28 @@ void ArchiveFileSystem::KeepImplicitDirectory(CatalogNode* node) {
     MarkHeaderChanged(node->entry);
 }
 
+int ArchiveFileSystem::PrepareDirectoryRename(const ArchiveEntry* entry, const FileNameString& newName, int* result) {
+    if (!PrepareToModify(kModifyPrepare, kFsOpRenameEntry)) {
+        SetTaskError(kErrMoveFailed);
+        *result = 0;
+        return 0;
+    }
+    if (SameSpelling(entry->displayName, newName)) {
+        // Nothing to change.
+        SetTaskError(kErrNone);
+        *result = 1;
+        return 0;
+    }
+    return 1;
+}
+
+CatalogNode* ArchiveFileSystem::FindNewDirectoryParent(const FileNameString& path, const ArchivePathParts& parts) {
+    if (!IsFreeForDirectory(path)) return nullptr;
+    CatalogNode* parent = FindNode(parts.directory);
+    if (parent == nullptr) Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
+    return parent;
+}
+
 void ArchiveFileSystem::FinishCatalogChange() {
     headersInPlace_ = 0;
     UpdateArchiveEnd();
@@ -81,10 +103,9 @@ int ArchiveFileSystem::DeleteFileInCatalog(const FileNameString& path) {
 }
 
 int ArchiveFileSystem::CreateDirectoryInCatalog(const FileNameString& path) {
-    if (!IsFreeForDirectory(path)) return 0;
     ArchivePathParts parts(path);
-    CatalogNode* parent = FindNode(parts.directory);
-    if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
+    CatalogNode* parent = FindNewDirectoryParent(path, parts);
+    if (parent == nullptr) return 0;
     if (RefusesStoredName(path, kFsOpCreateDirectory, kErrCreateDirectoryFailed)) return 0;
     ArchiveOemName name(parts.name);
     if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
@@ -271,14 +292,8 @@ int ArchiveFileSystem::RenameDirectoryInCatalog(const FileNameString& directory,
     int32_t refusal = CheckStoredPlace(entry, parent->rawPath, parent->rawPathLength, name.Bytes(), name.Length(), 1);
     if (refusal == 0) refusal = CheckPlacesBelow(node, newRaw.Data(), newRaw.Length());
     if (refusal != 0) return Fail(kFsOpRenameEntry, refusal, kErrMoveFailed);
-    if (!PrepareToModify(kModifyPrepare, kFsOpRenameEntry)) {
-        SetTaskError(kErrMoveFailed);
-        return 0;
-    }
-    if (SameSpelling(entry->displayName, newName)) {
-        SetTaskError(kErrNone);
-        return 1;
-    }
+    int result = 0;
+    if (!PrepareDirectoryRename(entry, newName, &result)) return result;
     MoveNodesBelow(parent, node, newName, newRaw);
 
     DetachFromDirectory(entry);

@@ -457,13 +457,19 @@ ArchiveOemName::ArchiveOemName(const FileNameString& name) : raw(ConcatStrCStr(n
 
 ArchiveOemName::~ArchiveOemName() { display.Release(); }
 
+void ArchiveFileSystem::SetFormat(int32_t kind, const ArchiveFormatLimits* limits, int32_t containerOperationKind) {
+    kind_ = kind;
+    formatLimits_ = limits;
+    SetContainerOperationKind(containerOperationKind);
+}
+
 ArchiveBytes::~ArchiveBytes() { MemFree(data_); }
 
 void ArchiveBytes::Reset(int32_t length, const uint8_t* bytes) {
     MemFree(data_);
     length_ = length > 0 ? length : 0;
     data_ = static_cast<uint8_t*>(MemAlloc(length_ + 1));
-    if (bytes != nullptr && length_ > 0) memcpy(data_, bytes, static_cast<size_t>(length_));
+    if (data_ != nullptr && bytes != nullptr && length_ > 0) memcpy(data_, bytes, static_cast<size_t>(length_));
 }
 
 void ArchiveOemName::GiveTo(ArchiveEntry* entry, const FileNameString& display) const {
@@ -505,7 +511,9 @@ FileSystem* ArchiveFileSystem::KeepOpened(ArchiveFileSystem* archive, int read) 
         return archive;
     }
     int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory && error != kErrOpenFailed) error = kErrWrongFormat;
+    if (error != kErrOutOfMemory && error != kErrOpenFailed && error != kErrDamagedContainer) {
+        error = kErrWrongFormat;
+    }
     archive->container_ = nullptr;
     delete archive;
     SetTaskError(error);

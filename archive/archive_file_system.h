@@ -212,8 +212,10 @@ struct ArchiveFileMove {
     explicit ArchiveFileMove(const FileNameString& newPath) : to(newPath) {}
 };
 
-// The members of a write-back in the order the new file holds them, and the
-// place each one's header gets there (ArchiveFileSystem::BuildWriteOrder).
+// The plan of a write-back: the entries in the order the new file holds
+// them, and the place each one's header gets there. The base walks the
+// members (ArchiveFileSystem::BuildWriteOrder); the format puts in what it
+// writes for each one (ArchiveFileSystem::PlanMember).
 struct ArchiveWriteOrder {
     ArchiveEntry** entries = nullptr;
     int64_t* headerOffsets = nullptr;
@@ -225,6 +227,14 @@ struct ArchiveWriteOrder {
     ArchiveWriteOrder(const ArchiveWriteOrder&) = delete;
     ArchiveWriteOrder& operator=(const ArchiveWriteOrder&) = delete;
     void Free();
+    // The next entry written; while the plan has no room yet (the walk
+    // that counts them) it is only counted.
+    void Add(ArchiveEntry* entry) {
+        if (entries != nullptr) entries[count] = entry;
+        ++count;
+    }
+    // Room for total entries, the plan empty again.
+    void Reserve(int32_t total);
 };
 
 class ArchiveFileSystem : public FileSystem {
@@ -305,8 +315,9 @@ public:
 
     // The end of a format's Open, after its reading gave `read`: the
     // archive, ready for use (task error clear); or null with task error
-    // 5001 (1 and out of memory pass), the archive deleted without its
-    // stream, which stays the caller's.
+    // 5001 (1, out of memory, and 5002, a damaged archive inside another
+    // format, pass), the archive deleted without its stream, which stays
+    // the caller's.
     static FileSystem* KeepOpened(ArchiveFileSystem* archive, int read);
     // While a format reads the archive: 1 when memory runs short, after the
     // message that the archive cannot be read; else 0.
@@ -472,6 +483,17 @@ public:
     // else 0. Defaults: 0.
     virtual int WriteCommitMember(int32_t index);
     virtual int WriteCommitTrailer();
+    // The rest of a write-back: WriteCommitMembers up to count, then
+    // EndCommit. -1 when it gave way to another task; 1 when the new file
+    // replaced the old one (*fileEnd its size); else 0.
+    int FinishCommit(int32_t count, int failureText, int64_t* fileEnd);
+    // A write-back that could not start: its plan is dropped, the task
+    // error is kErrWriteFailed unless one is set, and EndCommit shows
+    // failureText's message.
+    void RefuseCommitStart(ArchiveWriteOrder* order, int failureText);
+    // How a write-back ends (written: the whole new file is there, of
+    // fileEnd bytes). Default: EndNewContainer.
+    virtual int EndCommit(int written, int64_t fileEnd, int failureText);
     // After a write-back replaced the file: fileEnd bytes, the last
     // trailerBytes of them behind the last member, every header at its
     // place.
@@ -487,6 +509,9 @@ public:
     // The operation kind the container stream's file set carries (kept for
     // reopening it after a write-back).
     void SetContainerOperationKind(int32_t kind);
+    // What a format's constructor names: its file-system kind, what it can
+    // hold and the operation kind of its container stream.
+    void SetFormat(int32_t kind, const ArchiveFormatLimits* limits, int32_t containerOperationKind);
     uint8_t SeparatorByte() const { return separator_; }
 
 protected:
@@ -545,6 +570,11 @@ protected:
     // kErrMoveFailed.
     ArchiveEntry* FindDirectoryToRename(const FileNameString& directory, const FileNameString& oldName,
                                         const FileNameString& shownName);
+    // After a directory rename's checks: 1 when the archive is ready for it
+    // and the name is spelt anew. Otherwise 0, and the rename ends with
+    // *result: 0 when the archive refused the change (kErrMoveFailed), 1
+    // when the name is spelt as before (nothing to change).
+    int PrepareDirectoryRename(const ArchiveEntry* entry, const FileNameString& newName, int* result);
     // The raw path of a directory stored as name in parent: the parent's
     // raw path, the name and the separator.
     void BuildDirectoryRawPath(const CatalogNode* parent, const uint8_t* name, int32_t nameLength,
@@ -559,8 +589,19 @@ protected:
     virtual void DeleteMember(ArchiveEntry* entry);
     // The members the next write-back writes: those in the container in
     // container order, then the new ones (implicit directories have no
-    // header) in catalog order, a directory before its members.
+    // header) in catalog order, a directory before its members, then new
+    // ones outside the tree (a label); each put into the plan by
+    // PlanMember.
     void BuildWriteOrder(ArchiveWriteOrder* order) const;
+    // The number of entries BuildWriteOrder would plan.
+    int32_t CountWriteOrder() const;
+    // Puts what the write-back writes for a member into the plan (Add).
+    // Default: the member itself. A format that writes headers of its own
+    // in front of a member adds them first, and skips them where the walk
+    // meets them on their own.
+    virtual void PlanMember(ArchiveEntry* entry, ArchiveWriteOrder* order) const;
+    // The walk of BuildWriteOrder: every written member to PlanMember.
+    void PlanWrittenMembers(ArchiveWriteOrder* order) const;
     // The catalog's files: their number and unpacked and packed bytes.
     void CountFileMembers(int64_t* files, int64_t* bytes, int64_t* packed) const;
     // An implicit directory that would vanish gets an entry of its own.
@@ -577,6 +618,11 @@ protected:
     // Otherwise 0: kErrDirectoryExists (unreported) for the root or a
     // directory, or a file's refusal reported with kErrCreateDirectoryFailed.
     int IsFreeForDirectory(const FileNameString& path);
+    // The first step of every format's CreateDirectory: the directory a new
+    // directory at path (with those parts) goes into, when nothing stands
+    // at path. Otherwise null, as IsFreeForDirectory says, or reported with
+    // kErrCreateDirectoryFailed when that directory is missing.
+    CatalogNode* FindNewDirectoryParent(const FileNameString& path, const ArchivePathParts& parts);
     // Gives the pending change a new serial number (a paused commit of an
     // older state starts over).
     void NoteChange() { ++changeSerial_; }

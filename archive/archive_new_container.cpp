@@ -343,6 +343,23 @@ int ArchiveFileSystem::WriteCommitMembers(int64_t count) {
     return ok;
 }
 
+int ArchiveFileSystem::FinishCommit(int32_t count, int failureText, int64_t* fileEnd) {
+    const int ok = WriteCommitMembers(count);
+    if (ok < 0) return -1;
+    *fileEnd = ok ? NewContainer()->Tell() : 0;
+    return EndCommit(ok, *fileEnd, failureText);
+}
+
+void ArchiveFileSystem::RefuseCommitStart(ArchiveWriteOrder* order, int failureText) {
+    if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
+    order->Free();
+    EndCommit(0, 0, failureText);
+}
+
+int ArchiveFileSystem::EndCommit(int written, int64_t, int failureText) {
+    return EndNewContainer(written, failureText);
+}
+
 void ArchiveFileSystem::SettleAfterCommit(int64_t fileEnd, int64_t trailerBytes) {
     archiveEnd_ = fileEnd;
     tailOffset_ = fileEnd - trailerBytes;
@@ -370,33 +387,55 @@ void ArchiveWriteOrder::Free() {
     count = 0;
 }
 
-void ArchiveFileSystem::BuildWriteOrder(ArchiveWriteOrder* order) const {
-    order->Free();
-    int32_t total = containerOrder_.Count();
-    for (int32_t pass = 0; pass < 2; ++pass) {
-        int32_t used = 0;
-        for (int32_t i = 0; i < containerOrder_.Count(); ++i) {
-            if (pass == 1) order->entries[used] = static_cast<ArchiveEntry*>(containerOrder_.GetAt(i));
-            ++used;
-        }
-        for (int32_t n = 0; n < catalog_.Count(); ++n) {
-            const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
-            for (int32_t i = 0; i < members.Count(); ++i) {
-                ArchiveEntry* entry = static_cast<ArchiveEntry*>(members.GetAt(i));
-                if (entry->containerList != nullptr || entry->dataOffset == kImplicitDataOffset) continue;
-                if (pass == 1) order->entries[used] = entry;
-                ++used;
-            }
-        }
-        total = used;
-        if (pass == 0) {
-            const ptrdiff_t slots = static_cast<ptrdiff_t>(total) + 1;
-            order->entries = static_cast<ArchiveEntry**>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(ArchiveEntry*))));
-            order->headerOffsets = static_cast<int64_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int64_t))));
-            order->headerLengths = static_cast<int32_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int32_t))));
+void ArchiveWriteOrder::Reserve(int32_t total) {
+    Free();
+    const ptrdiff_t slots = static_cast<ptrdiff_t>(total) + 1;
+    entries = static_cast<ArchiveEntry**>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(ArchiveEntry*))));
+    headerOffsets = static_cast<int64_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int64_t))));
+    headerLengths = static_cast<int32_t*>(MemAlloc(slots * static_cast<ptrdiff_t>(sizeof(int32_t))));
+}
+
+void ArchiveFileSystem::PlanMember(ArchiveEntry* entry, ArchiveWriteOrder* order) const { order->Add(entry); }
+
+namespace {
+
+// A member the container does not hold yet, with a header to write
+// (an implicit directory has none).
+bool IsNewWrittenMember(const ArchiveEntry* entry) {
+    return entry->containerList == nullptr && entry->dataOffset != kImplicitDataOffset;
+}
+
+}  // namespace
+
+void ArchiveFileSystem::PlanWrittenMembers(ArchiveWriteOrder* order) const {
+    for (int32_t i = 0; i < containerOrder_.Count(); ++i) {
+        PlanMember(static_cast<ArchiveEntry*>(containerOrder_.GetAt(i)), order);
+    }
+    for (int32_t n = 0; n < catalog_.Count(); ++n) {
+        const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
+        for (int32_t i = 0; i < members.Count(); ++i) {
+            ArchiveEntry* entry = static_cast<ArchiveEntry*>(members.GetAt(i));
+            if (IsNewWrittenMember(entry)) PlanMember(entry, order);
         }
     }
-    order->count = total;
+    for (int32_t i = 0; i < looseEntries_.Count(); ++i) {
+        ArchiveEntry* entry = static_cast<ArchiveEntry*>(looseEntries_.GetAt(i));
+        if (IsNewWrittenMember(entry)) PlanMember(entry, order);
+    }
+}
+
+void ArchiveFileSystem::BuildWriteOrder(ArchiveWriteOrder* order) const {
+    // One walk counts, the second fills the room the count asked for.
+    order->Free();
+    PlanWrittenMembers(order);
+    order->Reserve(order->count);
+    PlanWrittenMembers(order);
+}
+
+int32_t ArchiveFileSystem::CountWriteOrder() const {
+    ArchiveWriteOrder counted;
+    PlanWrittenMembers(&counted);
+    return counted.count;
 }
 
 void ArchiveFileSystem::CountFileMembers(int64_t* files, int64_t* bytes, int64_t* packed) const {

@@ -9,7 +9,6 @@
 #include "archive/codec/deflate/inflate.h"
 #include "archive/gzip/gzip_members.h"
 #include "archive/zip/zip_records.h"
-#include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/native/file_stream.h"
 #include "fs/file_system_factory.h"
@@ -63,11 +62,7 @@ static const ArchiveFormatLimits kGzipFormatLimits = {"GZIP", 1, INT64_MAX, null
 
 GzipArchive::GzipArchive(const RcString& rootPath, FileStream* stream)
     : DeflateCodecArchive(rootPath, stream), member_(nullptr), keptTail_(0) {
-    separator_ = '/';
-    kind_ = kFsKindGzip;
-    formatLimits_ = &kGzipFormatLimits;
-    encryptNew_ = 0;
-    SetContainerOperationKind(kGzipContainerOperationKind);
+    SetFormat(kFsKindGzip, &kGzipFormatLimits, kGzipContainerOperationKind);
 }
 
 GzipArchive::~GzipArchive() = default;
@@ -109,16 +104,17 @@ int GzipArchive::ReadArchive() {
     if (TakeTaskError(0) != kErrNone || fileSize < kGzipFixedHeaderSize + kGzipTrailerSize) return RefuseOtherFormat();
     GzipHeaderBuffer reader;
     GzipHeader header;
-    const int32_t verdict = ReadHeaderAt(0, fileSize, reader.bytes, &header);
+    const int32_t verdict = ReadHeaderAt(0, fileSize, reader.Data(), &header);
     // A file that does not even begin like a gzip file is not of this
     // format at all; one that does but fails is a damaged gzip file.
     if (verdict == kGzipHeaderNotGzip) return RefuseOtherFormat();
     if (verdict != kGzipHeaderRead || header.headerLength + kGzipTrailerSize > fileSize) return RefuseDamagedArchive();
 
     // The stored name, separators normalised and confined below the target.
-    uint8_t* name = static_cast<uint8_t*>(MemAlloc(header.nameLength + 2));
+    const ArchiveBytes nameBytes(header.nameLength + 1);
+    uint8_t* name = nameBytes.Data();
     int32_t nameLength = header.nameLength;
-    if (nameLength > 0) memcpy(name, reader.bytes + header.nameOffset, static_cast<size_t>(nameLength));
+    if (nameLength > 0) memcpy(name, reader.Data() + header.nameOffset, static_cast<size_t>(nameLength));
     NormaliseZipSeparators(name, nameLength);
     const int32_t confinedLength = ConfineZipName(name, nameLength);
     const bool confined = confinedLength != nameLength;
@@ -145,17 +141,16 @@ int GzipArchive::ReadArchive() {
     }
     entry->dataOffset = header.headerLength;
     if (header.extraLength > 0) {
-        entry->extra = SpoolFromMemory(reader.bytes + header.extraOffset, header.extraLength);
+        entry->extra = SpoolFromMemory(reader.Data() + header.extraOffset, header.extraLength);
         entry->extraLength = entry->extra != 0 ? header.extraLength : 0;
     }
     if (header.commentLength > 0) {
-        entry->comment = SpoolFromMemory(reader.bytes + header.commentOffset, header.commentLength);
+        entry->comment = SpoolFromMemory(reader.Data() + header.commentOffset, header.commentLength);
         entry->commentLength = entry->comment != 0 ? header.commentLength : 0;
     }
     if ((header.extraLength > 0 && entry->extraLength == 0) ||
         (header.commentLength > 0 && entry->commentLength == 0)) {
         delete entry;
-        MemFree(name);
         return RefuseDamagedArchive();
     }
     if (entry->unnamed) {
@@ -180,7 +175,6 @@ int GzipArchive::ReadArchive() {
     }
     member_ = entry;
     AddToCatalog(entry, 0, name, prefix, nameLength, nullptr);
-    MemFree(name);
 
     keptTail_ = fileSize - header.headerLength;
     archiveStart_ = 0;
@@ -244,9 +238,12 @@ void GzipArchive::GetStoredName(uint8_t* out) const {
 int32_t GzipArchive::BuildHeader(uint8_t* out) {
     GzipEntry* entry = member_;
     const int32_t nameLength = StoredNameLength();
-    uint8_t* name = static_cast<uint8_t*>(MemAlloc(nameLength + 1));
-    uint8_t* extra = static_cast<uint8_t*>(MemAlloc(entry->extraLength + 1));
-    uint8_t* comment = static_cast<uint8_t*>(MemAlloc(entry->commentLength + 1));
+    const ArchiveBytes nameBytes(nameLength);
+    const ArchiveBytes extraBytes(entry->extraLength);
+    const ArchiveBytes commentBytes(entry->commentLength);
+    uint8_t* name = nameBytes.Data();
+    uint8_t* extra = extraBytes.Data();
+    uint8_t* comment = commentBytes.Data();
     GetStoredName(name);
     int ok = 1;
     if (entry->extraLength > 0) ok = ReadSpoolToMemory(entry->extra, entry->extraLength, extra);
@@ -267,9 +264,6 @@ int32_t GzipArchive::BuildHeader(uint8_t* out) {
     parts.commentLength = entry->commentLength;
     int32_t length = -1;
     if (ok) length = out != nullptr ? BuildGzipHeader(parts, out) : GzipHeaderSize(parts);
-    MemFree(name);
-    MemFree(extra);
-    MemFree(comment);
     return length;
 }
 

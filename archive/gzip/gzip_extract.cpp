@@ -6,7 +6,6 @@
 #include "archive/codec/decode_machine.h"
 #include "archive/codec/deflate/inflate.h"
 #include "archive/gzip/gzip_archive.h"
-#include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/native/file_stream.h"
 #include "fs/containers/spool_store.h"
@@ -94,11 +93,9 @@ int GzipArchive::PackMember(GzipEntry* entry, ArchiveOpenFile* record, int64_t s
         return FailMember(this, kFsOpCloseFile, code == kCodecWriteFailed ? kFileErrWriteFault : kFileErrReadFault,
                           code == kCodecWriteFailed ? kMemberWriteFailed : kMemberDamaged);
     }
-    const int64_t packed = PackedBytes();
-    const int64_t spool = FinishPackedSpool();
-    if (spool == 0) return FailMember(this, kFsOpCloseFile, kFileErrWriteFault, kMemberWriteFailed);
-    entry->dataOffset = spool;
-    entry->packedSize = packed;
+    if (KeepPackedData(entry) != kCodecComplete) {
+        return FailMember(this, kFsOpCloseFile, kFileErrWriteFault, kMemberWriteFailed);
+    }
     entry->unpackedSize = size;
     entry->crc = crc;
     entry->flags = static_cast<uint8_t>(encrypt ? kGzipFlagEncrypted : 0);
@@ -173,11 +170,10 @@ int GzipArchive::CommitArchive() {
     GzipEntry* entry = member_;
     SetTaskError(kErrNone);
     const int32_t headerLength = BuildHeader(nullptr);
-    uint8_t* header = static_cast<uint8_t*>(MemAlloc(headerLength > 0 ? headerLength : 1));
+    const ArchiveBytes header(headerLength);
     const bool spooled = entry->HasSpoolData();
-    int ok = headerLength > 0 && BuildHeader(header) == headerLength && BeginNewContainer();
-    if (ok) ok = NewContainer()->Write(header, headerLength) == headerLength;
-    MemFree(header);
+    int ok = headerLength > 0 && BuildHeader(header.Data()) == headerLength && BeginNewContainer();
+    if (ok) ok = NewContainer()->Write(header.Data(), headerLength) == headerLength;
     if (ok && spooled) {
         // The new data, then their trailer.
         uint8_t trailer[kGzipTrailerSize];

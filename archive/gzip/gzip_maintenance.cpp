@@ -26,12 +26,9 @@ int GzipArchive::DeleteFile(const FileNameString& path, int) {
 }
 
 int GzipArchive::CreateDirectory(const FileNameString& path) {
-    if (!IsFreeForDirectory(path)) return 0;
     ArchivePathParts parts(path);
-    if (FindNode(parts.directory) != nullptr) {
-        return Fail(kFsOpCreateDirectory, kFileErrGzipSingleFile, kErrCreateDirectoryFailed);
-    }
-    return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
+    if (FindNewDirectoryParent(path, parts) == nullptr) return 0;
+    return Fail(kFsOpCreateDirectory, kFileErrGzipSingleFile, kErrCreateDirectoryFailed);
 }
 
 int GzipArchive::RemoveDirectory(const FileNameString& path) {

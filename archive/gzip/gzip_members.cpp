@@ -6,7 +6,6 @@
 #include "archive/codec/decode_machine.h"
 #include "archive/codec/deflate/inflate.h"
 #include "archive/deflate_codec_archive.h"
-#include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/native/file_stream.h"
 
@@ -45,11 +44,9 @@ int32_t ReadGzipHeaderAt(DeflateCodecArchive& archive, int64_t offset, int64_t f
 
 bool MayHoldFurtherGzipMember(DeflateCodecArchive& archive, int64_t from, int64_t fileSize) {
     GzipHeaderBuffer reader;
-    uint8_t* block = static_cast<uint8_t*>(MemAlloc(kMemberSearchBlock));
-    if (reader.bytes == nullptr || block == nullptr) {
-        MemFree(block);
-        return true;
-    }
+    const ArchiveBytes blockBytes(kMemberSearchBlock);
+    uint8_t* block = blockBytes.Data();
+    if (reader.Data() == nullptr || block == nullptr) return true;
     bool found = false;
     int64_t at = from;
     while (!found && fileSize - at >= kGzipMemberStartBytes) {
@@ -69,12 +66,11 @@ bool MayHoldFurtherGzipMember(DeflateCodecArchive& archive, int64_t from, int64_
             i = static_cast<int32_t>(static_cast<const uint8_t*>(hit) - block);
             GzipHeader header;
             found = MayStartGzipMember(block + i) &&
-                    WalkTakesHeaderAt(archive, at + i, fileSize, reader.bytes, &header);
+                    WalkTakesHeaderAt(archive, at + i, fileSize, reader.Data(), &header);
             ++i;
         }
         at += last + 1;
     }
-    MemFree(block);
     SetTaskError(kErrNone);
     return found;
 }
@@ -122,7 +118,7 @@ int32_t InflateGzipMembers(DeflateCodecArchive& archive, int64_t firstData, Deco
         // ignored, as gzip does.
         const int64_t next = trailerAt + kGzipTrailerSize;
         GzipHeader header;
-        if (reader.bytes == nullptr || !WalkTakesHeaderAt(archive, next, fileSize, reader.bytes, &header)) {
+        if (reader.Data() == nullptr || !WalkTakesHeaderAt(archive, next, fileSize, reader.Data(), &header)) {
             return kCodecComplete;
         }
         at = next + header.headerLength;

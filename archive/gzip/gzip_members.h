@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/archive_file_system.h"
 #include "archive/gzip/gzip_records.h"
-#include "foundation/memory/memory_manager.h"
 
 // Reading the members of a gzip file in an archive's container, shared by
 // the GZIP class and the TAR class (a TAR file inside gzip): the members
@@ -14,12 +14,8 @@ class DecodedSink;
 class DeflateCodecArchive;
 
 // The bytes of one header (the largest a header may take), freed on exit.
-struct GzipHeaderBuffer {
-    uint8_t* bytes = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
-    ~GzipHeaderBuffer() { MemFree(bytes); }
-    GzipHeaderBuffer() = default;
-    GzipHeaderBuffer(const GzipHeaderBuffer&) = delete;
-    GzipHeaderBuffer& operator=(const GzipHeaderBuffer&) = delete;
+struct GzipHeaderBuffer : ArchiveBytes {
+    GzipHeaderBuffer() : ArchiveBytes(kGzipMaxHeaderBytes) {}
 };
 
 // Parses the header at offset, reading a little first and the most a

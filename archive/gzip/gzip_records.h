@@ -30,15 +30,19 @@ constexpr int32_t kGzipTrailerSize = 8;
 // and comment that fit with it.
 constexpr int32_t kGzipMaxHeaderBytes = 0x20000;
 
-// A header as read: the fixed fields and where each optional part lies
-// within the bytes given to the parser.
-struct GzipHeader {
+// The fixed fields of a header, read or to be written.
+struct GzipFixedFields {
     uint8_t id2;
     uint8_t method;
     uint8_t flags;
     uint8_t extraFlags;
     uint8_t os;
     uint32_t mtime;
+};
+
+// A header as read: the fixed fields and where each optional part lies
+// within the bytes given to the parser.
+struct GzipHeader : GzipFixedFields {
     // The extra field including its 16-bit length (0 when absent).
     int32_t extraOffset;
     int32_t extraLength;
@@ -69,13 +73,7 @@ int32_t ParseGzipHeader(const uint8_t* bytes, int32_t count, GzipHeader* out);
 // name without, the comment with its terminating zero). The flag bits
 // kGzipFlagExtra, kGzipFlagName and kGzipFlagComment follow the parts given;
 // kGzipFlagHeaderCrc is kept from flags and the CRC computed.
-struct GzipHeaderParts {
-    uint8_t id2;
-    uint8_t method;
-    uint8_t flags;
-    uint8_t extraFlags;
-    uint8_t os;
-    uint32_t mtime;
+struct GzipHeaderParts : GzipFixedFields {
     const uint8_t* extra;
     int32_t extraLength;
     // Written when hasName is set (an empty name is then a lone zero).

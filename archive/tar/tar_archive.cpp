@@ -149,42 +149,31 @@ TarArchive::TarArchive(const RcString& rootPath, FileStream* stream)
     : DeflateCodecArchive(rootPath, stream),
       trailingCount_(0),
       trailingSpool_(0),
-      commitWritten_(nullptr),
-      commitOffsets_(nullptr),
-      commitTotal_(0),
       gzipStream_(nullptr),
       gzipHeader_(nullptr),
       gzipHeaderLength_(0),
       commitGzip_(nullptr) {
-    separator_ = '/';
-    kind_ = kFsKindTar;
-    formatLimits_ = &kTarFormatLimits;
-    encryptNew_ = 0;
-    SetContainerOperationKind(kTarContainerOperationKind);
+    SetFormat(kFsKindTar, &kTarFormatLimits, kTarContainerOperationKind);
 }
 
 TarArchive::~TarArchive() {
     AbandonWrappedCommit();
     DropWrapper();
     if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
-    FreeCommitOrder();
 }
 
 FileSystem* TarArchive::Open(const RcString& rootPath, FileStream* stream) {
     TarArchive* archive = new TarArchive(rootPath, stream);
     SetTaskError(kErrNone);
-    if (archive->ReadArchive()) {
-        archive->modifyState_ = kModifyReadable;
-        SetTaskError(kErrNone);
-        return archive;
+    const int read = archive->ReadArchive();
+    if (!read) {
+        // The gzip file's stream is the container again, to go back to the
+        // caller; the reason of the failure stays.
+        const int32_t error = TakeTaskError(0);
+        archive->DropWrapper();
+        SetTaskError(error);
     }
-    int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory && error != kErrDamagedContainer) error = kErrWrongFormat;
-    archive->DropWrapper();
-    archive->container_ = nullptr;
-    delete archive;
-    SetTaskError(error);
-    return nullptr;
+    return KeepOpened(archive, read);
 }
 
 int TarArchive::ReadArchive() {

@@ -110,21 +110,16 @@ private:
     // the container is asked for room: 1, or 0 when there is none.
     int UpdateArchiveEnd() override;
     int64_t PlannedSize() const;
-    // Entries in the order the new file holds them (extension headers not
-    // included: they go in front of their member); a new array freed with
-    // MemFree.
-    TarEntry** BuildWriteOrder(int32_t* count) const;
-    int32_t CollectWriteOrder(TarEntry** order) const;
+    // A member's extension headers go into the write order in front of it.
+    void PlanMember(ArchiveEntry* member, ArchiveWriteOrder* order) const override;
     // The stored path of an entry (directories with their final '/') into
     // out (kTarMaxPath + 1 bytes): its length.
     int32_t StoredPath(const TarEntry* entry, uint8_t* out) const;
     int WriteMember(TarEntry* entry, int64_t* headerOffset);
     int WriteCommitMember(int32_t index) override;
     int WriteCommitTrailer() override;
-    // The write-back in progress: what it writes, in order, and the new
-    // header offsets, kept while it gives way to another task.
-    void BuildCommitOrder();
-    void FreeCommitOrder();
+    // Inside gzip, the new TAR is packed into the new gzip file first.
+    int EndCommit(int written, int64_t fileEnd, int failureText) override;
     // After the new file replaced the old one: the entries point at their
     // data there, the spools they had are freed.
     void MoveToNewPlaces();
@@ -140,9 +135,9 @@ private:
 
     int64_t trailingCount_;
     int64_t trailingSpool_;
-    TarEntry** commitWritten_;
-    int64_t* commitOffsets_;
-    int32_t commitTotal_;
+    // The write-back in progress: what it writes, in order, and the new
+    // header offsets, kept while it gives way to another task.
+    ArchiveWriteOrder commitOrder_;
     // A gzip-wrapped archive: the gzip file's stream while the inflated
     // TAR serves as the container, the TAR's temporary file, the gzip
     // header as read; during its write-back the new TAR and the new gzip

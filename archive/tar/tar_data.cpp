@@ -7,7 +7,6 @@
 #include "archive/codec/codec_result.h"
 #include "archive/tar/tar_archive.h"
 #include "archive/tar/tar_walk.h"
-#include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/native/file_stream.h"
 #include "fs/containers/spool_store.h"
@@ -21,7 +20,6 @@ constexpr int32_t kStepMembers = 1;
 // GNU tar warns about an archive that ends with one zero block only.
 constexpr int64_t kTarEndBlocksBytes = 2 * kTarBlockSize;
 
-bool ShouldBeWritten(const ArchiveEntry* entry) { return entry->dataOffset != kImplicitDataOffset; }
 
 // Deletes an entry that no directory holds, with the spool its data are in.
 void DeleteWithSpool(TarEntry* entry) {
@@ -197,47 +195,23 @@ int TarArchive::AddEntry(ArchiveOpenFile* record, const FileNameString& path) {
     return kMemberDone;
 }
 
-int32_t TarArchive::CollectWriteOrder(TarEntry** order) const {
-    int32_t used = 0;
-    // Members whose data are in the container keep their order; new ones
-    // follow in catalog order (a directory before its members).
-    for (int32_t i = 0; i < containerOrder_.Count(); ++i) {
-        TarEntry* entry = static_cast<TarEntry*>(containerOrder_.GetAt(i));
-        if (entry->owner != nullptr) continue;
-        if (order != nullptr) order[used] = entry;
-        ++used;
+void TarArchive::PlanMember(ArchiveEntry* member, ArchiveWriteOrder* order) const {
+    const TarEntry* entry = static_cast<const TarEntry*>(member);
+    // An extension header goes in front of the member it describes.
+    if (entry->owner != nullptr) return;
+    for (TarEntry* extension = entry->firstExtension; extension != nullptr; extension = extension->nextExtension) {
+        order->Add(extension);
     }
-    for (int32_t n = 0; n < catalog_.Count(); ++n) {
-        const SortedVector& members = static_cast<CatalogNode*>(catalog_.GetAt(n))->entries;
-        for (int32_t i = 0; i < members.Count(); ++i) {
-            TarEntry* entry = static_cast<TarEntry*>(members.GetAt(i));
-            if (entry->containerList != nullptr || entry->owner != nullptr || !ShouldBeWritten(entry)) continue;
-            if (order != nullptr) order[used] = entry;
-            ++used;
-        }
-    }
-    return used;
-}
-
-TarEntry** TarArchive::BuildWriteOrder(int32_t* count) const {
-    const int32_t total = CollectWriteOrder(nullptr);
-    TarEntry** order = static_cast<TarEntry**>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(TarEntry*)));
-    *count = CollectWriteOrder(order);
-    return order;
+    order->Add(member);
 }
 
 int64_t TarArchive::PlannedSize() const {
-    int32_t count = 0;
-    TarEntry** order = BuildWriteOrder(&count);
+    ArchiveWriteOrder order;
+    BuildWriteOrder(&order);
     int64_t size = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        for (const TarEntry* extension = order[i]->firstExtension; extension != nullptr;
-             extension = extension->nextExtension) {
-            size += kTarBlockSize + extension->DataBlocks();
-        }
-        size += kTarBlockSize + order[i]->DataBlocks();
+    for (int32_t i = 0; i < order.count; ++i) {
+        size += kTarBlockSize + static_cast<const TarEntry*>(order.entries[i])->DataBlocks();
     }
-    MemFree(order);
     return size + TrailerBytes(trailingCount_);
 }
 
@@ -281,48 +255,24 @@ int TarArchive::WriteCommitTrailer() {
     return TakeTaskError(0) == kErrNone ? 1 : 0;
 }
 
-void TarArchive::FreeCommitOrder() {
-    MemFree(commitWritten_);
-    MemFree(commitOffsets_);
-    commitWritten_ = nullptr;
-    commitOffsets_ = nullptr;
-    commitTotal_ = 0;
-}
-
-void TarArchive::BuildCommitOrder() {
-    FreeCommitOrder();
-    int32_t count = 0;
-    TarEntry** order = BuildWriteOrder(&count);
-    int32_t total = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        for (TarEntry* e = order[i]->firstExtension; e != nullptr; e = e->nextExtension) ++total;
-        ++total;
-    }
-    commitWritten_ = static_cast<TarEntry**>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(TarEntry*)));
-    commitOffsets_ = static_cast<int64_t*>(MemAlloc(static_cast<ptrdiff_t>(total + 1) * sizeof(int64_t)));
-    for (int32_t i = 0; i < count; ++i) {
-        for (TarEntry* e = order[i]->firstExtension; e != nullptr; e = e->nextExtension) {
-            commitWritten_[commitTotal_++] = e;
-        }
-        commitWritten_[commitTotal_++] = order[i];
-    }
-    MemFree(order);
-}
-
 void TarArchive::MoveToNewPlaces() {
-    for (int32_t i = 0; i < commitTotal_; ++i) commitWritten_[i]->SetContainerList(nullptr);
-    for (int32_t i = 0; i < commitTotal_; ++i) {
-        TarEntry* entry = commitWritten_[i];
+    for (int32_t i = 0; i < commitOrder_.count; ++i) commitOrder_.entries[i]->SetContainerList(nullptr);
+    for (int32_t i = 0; i < commitOrder_.count; ++i) {
+        TarEntry* entry = static_cast<TarEntry*>(commitOrder_.entries[i]);
         if (entry->dataOffset < 0) FreeSpool(SpoolOfDataOffset(entry->dataOffset));
-        entry->dataOffset = commitOffsets_[i] + kTarBlockSize;
+        entry->dataOffset = commitOrder_.headerOffsets[i] + kTarBlockSize;
         entry->packedSize = entry->IsDirectory() ? 0 : entry->unpackedSize;
         entry->headerDirty = 0;
         entry->SetContainerList(&containerOrder_);
     }
 }
 
+int TarArchive::EndCommit(int written, int64_t fileEnd, int failureText) {
+    return IsGzipWrapped() ? FinishWrappedCommit(written, fileEnd, failureText) : EndNewContainer(written, failureText);
+}
+
 int TarArchive::WriteCommitMember(int32_t index) {
-    return WriteMember(commitWritten_[index], &commitOffsets_[index]);
+    return WriteMember(static_cast<TarEntry*>(commitOrder_.entries[index]), &commitOrder_.headerOffsets[index]);
 }
 
 int TarArchive::CommitArchive() {
@@ -336,30 +286,22 @@ int TarArchive::CommitArchive() {
         AbandonWrappedCommit();
         // The entries as written (each member's extension headers in front
         // of it), taken anew at every start.
-        BuildCommitOrder();
+        BuildWriteOrder(&commitOrder_);
         SetTaskError(kErrNone);
         if (!(IsGzipWrapped() ? BeginWrappedCommit() : BeginNewContainer())) {
-            if (TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
-            FreeCommitOrder();
-            if (IsGzipWrapped()) {
-                FinishWrappedCommit(0, 0, kTextTarCommitFailed);
-            } else {
-                EndNewContainer(0, kTextTarCommitFailed);
-            }
+            RefuseCommitStart(&commitOrder_, kTextTarCommitFailed);
             return 1;
         }
         commitStep_ = kStepMembers;
         commitCursor_ = 0;
     }
-    const int ok = WriteCommitMembers(commitTotal_);
-    if (ok < 0) return 0;
-    const int64_t fileEnd = ok ? NewContainer()->Tell() : 0;
-    const int replaced = IsGzipWrapped() ? FinishWrappedCommit(ok, fileEnd, kTextTarCommitFailed)
-                                         : EndNewContainer(ok, kTextTarCommitFailed);
+    int64_t fileEnd = 0;
+    const int replaced = FinishCommit(commitOrder_.count, kTextTarCommitFailed, &fileEnd);
+    if (replaced < 0) return 0;
     if (replaced) {
         MoveToNewPlaces();
         SettleAfterCommit(fileEnd, TrailerBytes(trailingCount_));
     }
-    FreeCommitOrder();
+    commitOrder_.Free();
     return 1;
 }

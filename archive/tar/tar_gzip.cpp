@@ -142,7 +142,8 @@ int TarArchive::InflateToTemp() {
     if (ReadContainerAt(0, id, 2) != 2 || id[0] != kGzipId1 || (id[1] != kGzipId2 && id[1] != kGzipId2Old)) {
         return 0;
     }
-    uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(kGzipMaxHeaderBytes));
+    const GzipHeaderBuffer reader;
+    uint8_t* buffer = reader.Data();
     if (buffer == nullptr) return 0;
     GzipHeader header;
     int wrapped = ReadGzipHeaderAt(*this, 0, fileSize, buffer, &header) == kGzipHeaderRead &&
@@ -171,7 +172,6 @@ int TarArchive::InflateToTemp() {
             temp.fileSystem->ReportError(kFsOpWriteFile, kFileErrDiskFull);
         }
     }
-    MemFree(buffer);
     if (!wrapped) {
         MemFree(gzipHeader_);
         gzipHeader_ = nullptr;
@@ -202,11 +202,8 @@ int32_t TarArchive::BuildGzipWrapperHeader(uint8_t* out) {
     DateTime now;
     now.SetNow();
     GzipHeaderParts parts = {};
-    parts.id2 = read.id2;
-    parts.method = read.method;
-    parts.flags = read.flags;
-    parts.extraFlags = read.extraFlags;
-    parts.os = read.os;
+    // The fields as read, with the write-back's time.
+    static_cast<GzipFixedFields&>(parts) = read;
     parts.mtime = now.GetUnixTime(nullptr);
     parts.extra = gzipHeader_ + read.extraOffset;
     parts.extraLength = read.extraLength;
@@ -222,11 +219,10 @@ int TarArchive::DeflateFromTemp(FileStream* tar, int64_t size) {
     FileStream* out = NewContainer();
     const int32_t headerLength = BuildGzipWrapperHeader(nullptr);
     if (out == nullptr || headerLength <= 0) return 0;
-    uint8_t* header = static_cast<uint8_t*>(MemAlloc(headerLength));
-    int ok = header != nullptr && BuildGzipWrapperHeader(header) == headerLength;
+    const ArchiveBytes header(headerLength);
+    int ok = header.Data() != nullptr && BuildGzipWrapperHeader(header.Data()) == headerLength;
     SetTaskError(kErrNone);
-    if (ok) ok = out->Write(header, headerLength) == headerLength;
-    MemFree(header);
+    if (ok) ok = out->Write(header.Data(), headerLength) == headerLength;
     if (ok && !HoldsCompressor()) ok = AllocateCompressor();
     SetTaskError(kErrNone);
     if (ok) ok = tar->Seek(0, FileStream::kSeekFromStart) == 0;

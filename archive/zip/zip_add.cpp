@@ -12,16 +12,6 @@
 
 namespace {
 
-int RewindSource(ArchiveOpenFile* record) {
-    FileSystem* fileSystem = record->tempFileSystem;
-    fileSystem->Lock();
-    SetTaskError(kErrNone);
-    fileSystem->SetFilePosition(record->handle, 0);
-    int ok = TakeTaskError(0) == kErrNone ? 1 : 0;
-    fileSystem->Unlock();
-    return ok;
-}
-
 // 1 when another member of the directory stores exactly these bytes.
 int StoredNameTaken(const CatalogNode* node, const RcString& raw) {
     for (int32_t i = 0; i < node->entries.Count(); ++i) {
@@ -138,7 +128,7 @@ int ZipArchive::PackMember(ZipEntry* entry, ArchiveOpenFile* record, int64_t siz
     uint32_t crc = 0;
     int spoolBegun = 0;
     for (;;) {
-        if (!RewindSource(record)) {
+        if (!RewindMemberFile(record)) {
             code = kCodecDamaged;
             break;
         }
@@ -162,23 +152,15 @@ int ZipArchive::PackMember(ZipEntry* entry, ArchiveOpenFile* record, int64_t siz
         ReportError(kFsOpCloseFile, code == kCodecWriteFailed ? kFileErrWriteFault : kFileErrReadFault);
         return code == kCodecWriteFailed ? kMemberWriteFailed : kMemberDamaged;
     }
-    const int64_t packed = PackedBytes();
-    int64_t spool = FinishPackedSpool();
-    if (spool == 0) {
+    if (KeepPackedData(entry) != kCodecComplete) {
         ReportError(kFsOpCloseFile, kFileErrWriteFault);
         return kMemberWriteFailed;
     }
-    if (packed > kZipMaxValue32) {
-        FreeSpool(SpoolOfDataOffset(spool));
+    if (entry->packedSize > kZipMaxValue32) {
+        FreeSpool(SpoolOfDataOffset(entry->dataOffset));
         ReportError(kFsOpCloseFile, kFileErrTooLargeForFormat);
         return kMemberWriteFailed;
     }
-    if (packed == 0) {
-        FreeSpool(SpoolOfDataOffset(spool));
-        spool = kStoredNoPlaceDataOffset;
-    }
-    entry->dataOffset = spool;
-    entry->packedSize = packed;
     entry->unpackedSize = size;
     entry->crc = crc;
     entry->flags = static_cast<uint16_t>((entry->flags & kZipFlagUtf8) | (encrypt ? kZipFlagEncrypted : 0));

@@ -19,21 +19,12 @@ ZipArchive::ZipArchive(const RcString& rootPath, FileStream* stream)
       trailingSpool_(0),
       labelEntry_(nullptr),
       unshrinkWork_(nullptr),
-      unreduceWork_(nullptr),
-      commitOrder_(nullptr),
-      commitOffsets_(nullptr),
-      commitCount_(0) {
-    separator_ = '/';
-    kind_ = kFsKindZip;
-    formatLimits_ = &kZipFormatLimits;
-    encryptNew_ = 0;
-    SetContainerOperationKind(kZipContainerOperationKind);
+      unreduceWork_(nullptr) {
+    SetFormat(kFsKindZip, &kZipFormatLimits, kZipContainerOperationKind);
 }
 
 ZipArchive::~ZipArchive() {
     if (trailingSpool_ < 0) FreeSpool(SpoolOfDataOffset(trailingSpool_));
-    MemFree(commitOrder_);
-    MemFree(commitOffsets_);
     delete unshrinkWork_;
     delete unreduceWork_;
 }
@@ -41,18 +32,7 @@ ZipArchive::~ZipArchive() {
 FileSystem* ZipArchive::Open(const RcString& rootPath, FileStream* stream) {
     ZipArchive* archive = new ZipArchive(rootPath, stream);
     SetTaskError(kErrNone);
-    if (archive->ReadArchive()) {
-        archive->modifyState_ = kModifyReadable;
-        SetTaskError(kErrNone);
-        return archive;
-    }
-    int32_t error = TakeTaskError(0);
-    if (error != kErrOutOfMemory) error = kErrWrongFormat;
-    // The stream goes back to the caller, who tries the next class.
-    archive->container_ = nullptr;
-    delete archive;
-    SetTaskError(error);
-    return nullptr;
+    return KeepOpened(archive, archive->ReadArchive());
 }
 
 int ZipArchive::IsPlainArchive() { return archiveStart_ == 0 ? 1 : 0; }

@@ -130,17 +130,15 @@ private:
     void TakeOverReplaced(ZipEntry* entry, ZipEntry* old);
 
     // zip_commit.cpp
-    // The entries in the order the new file holds them; a new array (count
-    // in *count) that the caller frees with MemFree.
-    ZipEntry** BuildWriteOrder(int32_t* count);
-    // The entries written, in that order, into order (when not null); their
-    // number.
-    int32_t CollectWriteOrder(ZipEntry** order) const;
     int WriteMember(ZipEntry* entry, int64_t* localOffset);
-    int WriteCentralDirectory(ZipEntry** order, int32_t count, const int64_t* localOffsets);
+    int WriteCommitMember(int32_t index) override;
+    // The central directory, the end record and the bytes behind it.
+    int WriteCommitTrailer() override;
     int WriteSpoolBytes(int64_t spool, int32_t length);
-    int64_t PlannedCentralStart(ZipEntry** order, int32_t count) const;
-    void MoveToNewPlaces(ZipEntry** order, int32_t count, const int64_t* localOffsets);
+    int64_t PlannedCentralStart(const ArchiveWriteOrder& order) const;
+    // After the new file replaced the old one: the entries point at their
+    // data there, the spools they had are freed.
+    void MoveToNewPlaces();
 
     // Bytes after the end record (its comment and anything behind it).
     int64_t trailingCount_;
@@ -154,10 +152,8 @@ private:
     UnreduceWork* unreduceWork_;
     // The write-back in progress: the write order and the new local header
     // offsets, kept while it pauses for another task.
-    ZipEntry** commitOrder_;
-    int64_t* commitOffsets_;
-    int32_t commitCount_;
-    // The entries the next write-back writes (CollectWriteOrder's count),
+    ArchiveWriteOrder commitOrder_;
+    // The entries the next write-back writes (CountWriteOrder),
     // counted on first need and then kept while members and directories
     // are added or stored, so that adding many files takes linear time;
     // deleting, a label and the write-back forget it (-1). The write-back

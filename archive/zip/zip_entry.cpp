@@ -124,16 +124,10 @@ void ZipEntry::BuildLocalHeader(int32_t nameLength, ZipLocalHeader* out) const {
 void ZipEntry::BuildCentralHeader(int32_t nameLength, int64_t localOffset, ZipCentralHeader* out) const {
     ZipLocalHeader local;
     BuildLocalHeader(nameLength, &local);
+    // The fields both headers share are the local header's, but for the
+    // extra field: the central one has its own.
+    static_cast<ZipSharedFields&>(*out) = local;
     out->versionMadeBy = versionMadeBy;
-    out->versionNeeded = local.versionNeeded;
-    out->flags = local.flags;
-    out->method = local.method;
-    out->time = local.time;
-    out->date = local.date;
-    out->crc = local.crc;
-    out->packedSize = local.packedSize;
-    out->size = local.size;
-    out->nameLength = local.nameLength;
     out->extraLength = centralExtraLength;
     out->commentLength = commentLength;
     out->diskStart = 0;

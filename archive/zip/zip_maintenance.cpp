@@ -105,10 +105,9 @@ int ZipArchive::DeleteFile(const FileNameString& path, int) {
 }
 
 int ZipArchive::CreateDirectory(const FileNameString& path) {
-    if (!IsFreeForDirectory(path)) return 0;
     ArchivePathParts parts(path);
-    CatalogNode* parent = FindNode(parts.directory);
-    if (parent == nullptr) return Fail(kFsOpCreateDirectory, kFileErrPathNotFound, kErrCreateDirectoryFailed);
+    CatalogNode* parent = FindNewDirectoryParent(path, parts);
+    if (parent == nullptr) return 0;
     StoredName name(parts.name, parent);
     if (!name.storable) return Fail(kFsOpCreateDirectory, kFileErrCannotMake, kErrCreateDirectoryFailed);
     if (!HasRoomForEntries(1)) return Fail(kFsOpCreateDirectory, kFileErrTooLargeForFormat, kErrCreateDirectoryFailed);
@@ -217,14 +216,8 @@ int ZipArchive::RenameEntry(const FileNameString& directory, const FileNameStrin
     const bool entryUtf8 = (entry->flags & kZipFlagUtf8) != 0;
     StoredName name(newName, parent, entryUtf8);
     if (!name.storable || (name.utf8 && !entryUtf8)) return Fail(kFsOpRenameEntry, kFileErrCannotMake, kErrMoveFailed);
-    if (!PrepareToModify(kModifyPrepare, kFsOpRenameEntry)) {
-        SetTaskError(kErrMoveFailed);
-        return 0;
-    }
-    if (SameSpelling(entry->displayName, newName)) {
-        SetTaskError(kErrNone);
-        return 1;
-    }
+    int result = 0;
+    if (!PrepareDirectoryRename(entry, newName, &result)) return result;
 
     // The old raw path stays needed for the loose entries below it.
     const ArchiveBytes oldRaw(node->rawPathLength, node->rawPath);

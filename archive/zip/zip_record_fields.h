@@ -31,7 +31,9 @@ constexpr uint32_t kZipExtensionMarker = 0xFFFFFFFFu;
 constexpr uint16_t kZipExtensionExtraId = 0x0001;
 constexpr int32_t kZipExtraBlockHeaderSize = 4;
 
-struct ZipLocalHeader {
+// The fields both headers hold, in the same order: behind the local
+// header's signature and behind the central header's version made by.
+struct ZipSharedFields {
     uint16_t versionNeeded;
     uint16_t flags;
     uint16_t method;
@@ -43,19 +45,18 @@ struct ZipLocalHeader {
     uint16_t nameLength;
     uint16_t extraLength;
 };
+// Where that run starts in each header.
+constexpr int32_t kZipLocalSharedOffset = 4;
+constexpr int32_t kZipCentralSharedOffset = 6;
 
-struct ZipCentralHeader {
+struct ZipLocalHeader : ZipSharedFields {};
+
+// The field the central header holds in front of the shared run.
+struct ZipCentralLead {
     uint16_t versionMadeBy;
-    uint16_t versionNeeded;
-    uint16_t flags;
-    uint16_t method;
-    uint16_t time;
-    uint16_t date;
-    uint32_t crc;
-    uint32_t packedSize;
-    uint32_t size;
-    uint16_t nameLength;
-    uint16_t extraLength;
+};
+
+struct ZipCentralHeader : ZipCentralLead, ZipSharedFields {
     uint16_t commentLength;
     uint16_t diskStart;
     uint16_t internalAttributes;
@@ -69,35 +70,31 @@ struct ZipDescriptor {
     uint32_t size;
 };
 
+// The shared run; b points at its first byte.
+inline void ReadZipSharedFields(const uint8_t* b, ZipSharedFields* out) {
+    out->versionNeeded = ReadLe16(b);
+    out->flags = ReadLe16(b + 2);
+    out->method = ReadLe16(b + 4);
+    out->time = ReadLe16(b + 6);
+    out->date = ReadLe16(b + 8);
+    out->crc = ReadLe32(b + 10);
+    out->packedSize = ReadLe32(b + 14);
+    out->size = ReadLe32(b + 18);
+    out->nameLength = ReadLe16(b + 22);
+    out->extraLength = ReadLe16(b + 24);
+}
+
 // The fields of a local header; b holds its kZipLocalHeaderSize bytes,
 // signature first.
 inline void ReadZipLocalFields(const uint8_t* b, ZipLocalHeader* out) {
-    out->versionNeeded = ReadLe16(b + 4);
-    out->flags = ReadLe16(b + 6);
-    out->method = ReadLe16(b + 8);
-    out->time = ReadLe16(b + 10);
-    out->date = ReadLe16(b + 12);
-    out->crc = ReadLe32(b + 14);
-    out->packedSize = ReadLe32(b + 18);
-    out->size = ReadLe32(b + 22);
-    out->nameLength = ReadLe16(b + 26);
-    out->extraLength = ReadLe16(b + 28);
+    ReadZipSharedFields(b + kZipLocalSharedOffset, out);
 }
 
 // The fields of a central header; b holds its kZipCentralHeaderSize bytes,
 // signature first.
 inline void ReadZipCentralFields(const uint8_t* b, ZipCentralHeader* out) {
     out->versionMadeBy = ReadLe16(b + 4);
-    out->versionNeeded = ReadLe16(b + 6);
-    out->flags = ReadLe16(b + 8);
-    out->method = ReadLe16(b + 10);
-    out->time = ReadLe16(b + 12);
-    out->date = ReadLe16(b + 14);
-    out->crc = ReadLe32(b + 16);
-    out->packedSize = ReadLe32(b + 20);
-    out->size = ReadLe32(b + 24);
-    out->nameLength = ReadLe16(b + 28);
-    out->extraLength = ReadLe16(b + 30);
+    ReadZipSharedFields(b + kZipCentralSharedOffset, out);
     out->commentLength = ReadLe16(b + 32);
     out->diskStart = ReadLe16(b + 34);
     out->internalAttributes = ReadLe16(b + 36);

@@ -28,33 +28,33 @@ bool ParseZipEndRecord(const uint8_t* b, int32_t count, ZipEndRecord* out) {
     return true;
 }
 
+namespace {
+
+// The shared run of both headers, from out on.
+void BuildZipSharedFields(const ZipSharedFields& h, uint8_t* out) {
+    WriteLe16(out, h.versionNeeded);
+    WriteLe16(out + 2, h.flags);
+    WriteLe16(out + 4, h.method);
+    WriteLe16(out + 6, h.time);
+    WriteLe16(out + 8, h.date);
+    WriteLe32(out + 10, h.crc);
+    WriteLe32(out + 14, h.packedSize);
+    WriteLe32(out + 18, h.size);
+    WriteLe16(out + 22, h.nameLength);
+    WriteLe16(out + 24, h.extraLength);
+}
+
+}  // namespace
+
 void BuildZipLocalHeader(const ZipLocalHeader& h, uint8_t out[kZipLocalHeaderSize]) {
     WriteLe32(out, kZipLocalSignature);
-    WriteLe16(out + 4, h.versionNeeded);
-    WriteLe16(out + 6, h.flags);
-    WriteLe16(out + 8, h.method);
-    WriteLe16(out + 10, h.time);
-    WriteLe16(out + 12, h.date);
-    WriteLe32(out + 14, h.crc);
-    WriteLe32(out + 18, h.packedSize);
-    WriteLe32(out + 22, h.size);
-    WriteLe16(out + 26, h.nameLength);
-    WriteLe16(out + 28, h.extraLength);
+    BuildZipSharedFields(h, out + kZipLocalSharedOffset);
 }
 
 void BuildZipCentralHeader(const ZipCentralHeader& h, uint8_t out[kZipCentralHeaderSize]) {
     WriteLe32(out, kZipCentralSignature);
     WriteLe16(out + 4, h.versionMadeBy);
-    WriteLe16(out + 6, h.versionNeeded);
-    WriteLe16(out + 8, h.flags);
-    WriteLe16(out + 10, h.method);
-    WriteLe16(out + 12, h.time);
-    WriteLe16(out + 14, h.date);
-    WriteLe32(out + 16, h.crc);
-    WriteLe32(out + 20, h.packedSize);
-    WriteLe32(out + 24, h.size);
-    WriteLe16(out + 28, h.nameLength);
-    WriteLe16(out + 30, h.extraLength);
+    BuildZipSharedFields(h, out + kZipCentralSharedOffset);
     WriteLe16(out + 32, h.commentLength);
     WriteLe16(out + 34, h.diskStart);
     WriteLe16(out + 36, h.internalAttributes);
