@@ -40,5 +40,33 @@ fi
 # started by the first test instead, they would inherit that test's output
 # pipe and CTest would wait for it until the time-out.
 "$WINE64" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+# The same holds for the process of Wine's default desktop, which the first
+# program that asks for the desktop window starts and which ends once no
+# program uses the desktop: it keeps the standard error of the program that
+# started it, lives on that program's display and mirrors the clipboard to
+# that display only. Started by a check, it would hold the check's output
+# for as long as any other test uses the desktop, and a check with a display
+# of its own would take the clipboard away from the run's display. The
+# desktop keeper starts it here on the run's display and keeps it until this
+# script ends and closes the keeper's input.
+keeper="$VEL_BUILD_DIR/tests/desktop_keeper.exe"
+if [ ! -f "$keeper" ]; then
+    echo "run-tests: $keeper is not built" >&2
+    exit 1
+fi
+keeper_input="$VEL_BUILD_DIR/desktop-keeper.fifo"
+keeper_output="$VEL_BUILD_DIR/desktop-keeper.txt"
+rm -f "$keeper_input"
+mkfifo "$keeper_input"
+: >"$keeper_output"
+"$WINE64" "$(vel_windows_path "$keeper")" <"$keeper_input" >"$keeper_output" 2>/dev/null &
+exec 8>"$keeper_input"
+rm -f "$keeper_input"
+i=0
+while ! grep -q '^desktop ready' "$keeper_output" && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
+if ! grep -q '^desktop ready' "$keeper_output"; then
+    echo "run-tests: the default desktop did not start: $(cat "$keeper_output")" >&2
+    exit 1
+fi
 ctest --test-dir "$VEL_BUILD_DIR" --output-on-failure --output-junit "$VEL_BUILD_DIR/ctest-junit.xml" \
-    -j "$(nproc)" "$@"
+    -j "$(nproc)" "$@" 8>&-

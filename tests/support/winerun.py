@@ -9,6 +9,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 
 def parse_args(extra=None):
@@ -48,6 +49,21 @@ def built_program(args, program):
     return exe
 
 
+def _run_to_files(command, input_bytes, timeout, env, cwd=None):
+    """Runs a command of Wine with its output going to unnamed files instead
+    of pipes, and returns the CompletedProcess (stdout and stderr as bytes)
+    once the program has ended. A Wine process that the program starts (the
+    default desktop, a service) keeps the program's standard error and may
+    outlive it by minutes: a pipe would stay open that long and hold the
+    check until its time-out, while the program's end is what it waits for."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        result = subprocess.run(command, input=input_bytes, stdout=out, stderr=err, timeout=timeout,
+                                env=_environment(env), cwd=cwd)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(result.args, result.returncode, out.read(), err.read())
+
+
 def _environment(env):
     """The check's environment with the entries of `env` (e.g. the DISPLAY
     of a private display) put over it."""
@@ -66,8 +82,7 @@ def run_windows(args, program, arguments=(), input_bytes=None, timeout=120, chec
     command = [exe]
     if desktop:
         command = ["explorer", "/desktop=" + desktop, windows_path(args.build_dir, exe)]
-    result = subprocess.run([wine_run, args.build_dir] + command + list(arguments),
-                            input=input_bytes, capture_output=True, timeout=timeout, env=_environment(env))
+    result = _run_to_files([wine_run, args.build_dir] + command + list(arguments), input_bytes, timeout, env)
     if check and result.returncode != 0:
         sys.stderr.write(result.stdout.decode("latin-1") + result.stderr.decode("latin-1"))
         raise SystemExit("%s %s failed with exit code %d" % (program, " ".join(arguments), result.returncode))
@@ -81,8 +96,7 @@ def run_windows_tool(args, tool, arguments=(), timeout=120, env=None):
     caller's to judge. It starts in the build folder (W:), a folder Wine can
     reach."""
     wine_run = os.path.join(args.source_dir, "scripts", "wine-run")
-    return subprocess.run([wine_run, args.build_dir, tool] + list(arguments),
-                          capture_output=True, timeout=timeout, cwd=args.build_dir, env=_environment(env))
+    return _run_to_files([wine_run, args.build_dir, tool] + list(arguments), None, timeout, env, cwd=args.build_dir)
 
 
 WINESERVER = "/usr/lib/wine/wineserver"

@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import check_uidemo as demo  # noqa: E402
 import winerun  # noqa: E402
+import x_clipboard as xc  # noqa: E402
 
 PLAIN, PATH, COMBO = 1, 2, 3
 CHANGED, KEY_CODE = 2, 0x1000
@@ -52,15 +53,11 @@ def xdotool(*steps):
 
 
 def clipboard():
-    """The X clipboard's text, or None when its owner did not answer: Wine
-    serves the selection from its own thread, which a loaded machine can
-    hold up past xclip's patience; the caller looks again."""
-    try:
-        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True,
-                                timeout=15)
-    except subprocess.TimeoutExpired:
-        return None
-    return result.stdout if result.returncode == 0 else None
+    """The X clipboard's text, or None when its owner did not answer in
+    time (Wine serves the selection from its own thread, which a loaded
+    machine can hold up); the caller looks again."""
+    data = xc.read_x()
+    return data.decode("utf-8", "replace") if data is not None else None
 
 
 def wait_for_clipboard(text):
@@ -68,10 +65,15 @@ def wait_for_clipboard(text):
     return demo.settled(clipboard, lambda value: value == text) == text
 
 
-def set_clipboard(text):
-    # xclip stays to serve the selection: it must not hold the check's pipes.
-    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(), check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def set_clipboard(args, failures, text):
+    """Puts text on the X clipboard and waits until Wine's programs read it
+    there: a paste that follows must not meet the clipboard's earlier text."""
+    data = text.encode()
+    if not xc.put_x(data):
+        failures.append("xclip -i %r: xclip -o never gave it back" % text)
+    got = xc.wine_holds(args, [data])
+    if got != [data]:
+        failures.append("xclip -i %r: a Wine program read %r from the clipboard" % (text, got))
 
 
 def region(image, x, y, width, height):
@@ -172,7 +174,7 @@ def main():
             failures.append("Ctrl+C after Shift+Left put %r on the X clipboard, expected 'there'" % clipboard())
         act("Ctrl+X cuts the selection", ["key", "ctrl+x"], "hello world ", PLAIN)
 
-        set_clipboard("D:\\NEW")
+        set_clipboard(args, failures, "D:\\NEW")
         act("Ctrl+V over the whole path", ["mousemove", *inside(PATH, 20), "click", 1, "key", "Home", "shift+End",
                                            "ctrl+v"], "D:\\NEW", PATH)
         got = [e for e in events(log.lines()) if e[0] == PATH]
@@ -189,7 +191,7 @@ def main():
         posted = [e for e in events(log.lines())[before:] if e[0] == PLAIN]
         if posted:
             failures.append("a double click changed the field: %s" % posted)
-        set_clipboard("D:\\NEW")
+        set_clipboard(args, failures, "D:\\NEW")
         # The menu opens down and right of the click and changes that part
         # of the screen (more than the caret could): 'p' is typed once it
         # shows.

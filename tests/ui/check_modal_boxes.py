@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import check_uidemo as demo  # noqa: E402
 import winerun  # noqa: E402
+import x_clipboard as xc  # noqa: E402
 
 BOX_TITLE = "^Velmora$"
 PLAIN = 1
@@ -101,8 +102,12 @@ def paste_boxes(args, folder, failures):
         # A picture and no text on the clipboard.
         picture = subprocess.run(["convert", "-size", "2x2", "xc:red", "png:-"], capture_output=True,
                                  check=True).stdout
-        subprocess.run(["xclip", "-i", "-selection", "clipboard", "-t", "image/png"], input=picture, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not xc.put_x(picture, "image/png"):
+            failures.append("xclip -i of a picture: xclip -o never gave it back")
+        # Ctrl+V must meet the picture, not the text an earlier check left.
+        text = xc.wine_holds(args, None)
+        if text is not None:
+            failures.append("a picture on the X clipboard: a Wine program still reads the text %r" % text)
         pid = program_pid(program)
 
         def answer_with(shot, box):
