@@ -493,6 +493,11 @@ def tar_seeds():
                                                       ("/root.txt", b"y", tarfile.REGTYPE),
                                                       ("c:\\drive.txt", b"z", tarfile.REGTYPE)],
                                                      tarfile.GNU_FORMAT), MADE_HERE))
+    # A ':' that is no drive stays a name byte, in a short name and in a GNU
+    # long name alike.
+    seeds.append(("tarfile-colon-names", made_tar([("1:" + "9" * 120, b"x", tarfile.REGTYPE),
+                                                   ("1:short.txt", b"y", tarfile.REGTYPE)],
+                                                  tarfile.GNU_FORMAT), MADE_HERE))
     return seeds
 
 

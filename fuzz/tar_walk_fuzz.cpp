@@ -51,7 +51,10 @@ public:
             const uint8_t* path = member.path;
             const int32_t length = member.pathLength;
             Check(length > 0 && path[0] != '/' && path[length - 1] != '/');
-            Check(!(length >= 2 && path[1] == ':'));
+            // A drive in front would leave the target; any other ':' is a
+            // name byte that the name rule mends when the file is made.
+            const bool letter = ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z');
+            Check(!(letter && length >= 2 && path[1] == ':'));
             int32_t start = 0;
             for (int32_t i = 0; i <= length; ++i) {
                 if (i < length && path[i] != '/') {
