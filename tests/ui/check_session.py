@@ -6,6 +6,10 @@ leave every handle open; Wine's own `wineboot --end-session` is refused
 (exit code 1) while an operation runs, and otherwise answered only after the
 configuration file is written.
 
+The check runs in a Wine prefix of its own: the session's end it asks for
+reaches every program of the prefix, and in the run's shared prefix it could end
+the programs of checks running beside it.
+
 Logs stay in the build folder (test-scratch/session/)."""
 
 import os
@@ -32,7 +36,7 @@ class Instance:
         self.process = subprocess.Popen(
             [wine_run, args.build_dir, winerun.built_program(args, PROBE),
              winerun.windows_path(args.build_dir, self.log)] + list(extra),
-            stdout=self.output, stderr=subprocess.STDOUT)
+            stdout=self.output, stderr=subprocess.STDOUT, env=args.env)
 
     def lines(self):
         try:
@@ -63,7 +67,7 @@ class Instance:
 
 
 def end_session(args):
-    return winerun.run_windows_tool(args, "wineboot", ["--end-session"], timeout=120).returncode
+    return winerun.run_windows_tool(args, "wineboot", ["--end-session"], timeout=120, env=args.env).returncode
 
 
 def check_hand_over(args, folder, failures):
@@ -90,7 +94,8 @@ def check_hand_over(args, folder, failures):
 
         out = os.path.join(folder, "bad-blocks.txt")
         result = winerun.run_windows(args, PROBE, ["--post-bad-blocks", winerun.windows_path(args.build_dir, running.log),
-                                                  winerun.windows_path(args.build_dir, out)], check=False)
+                                                  winerun.windows_path(args.build_dir, out)], check=False,
+                                 env=args.env)
         report = open(out).read().split("\n") if os.path.exists(out) else []
         wanted = ["refused 5", "event open", "short-section open", "huge-length open", "no-nul open", ""]
         if result.returncode != 0 or report != wanted:
@@ -166,17 +171,30 @@ def check_end_refused_while_busy(args, folder, failures):
         busy.stop()
 
 
+def start_own_prefix(args, folder):
+    """A fresh prefix for the check, with its wineserver running; args.env
+    points every Wine run of the check to it."""
+    args.env = dict(os.environ, WINEPREFIX=os.path.join(folder, "prefix"))
+    subprocess.run(["sh", os.path.join(args.source_dir, "scripts", "wine-prepare.sh"), args.build_dir], env=args.env,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    winerun.start_prefix_wine(args, args.env)
+
+
 def main():
     args = winerun.parse_args()
     folder = winerun.scratch_dir(args.build_dir, "session")
     failures = []
-    running = check_hand_over(args, folder, failures)
+    start_own_prefix(args, folder)
     try:
-        check_end_accepted(args, running, failures, "idle")
+        running = check_hand_over(args, folder, failures)
+        try:
+            check_end_accepted(args, running, failures, "idle")
+        finally:
+            running.stop()
+        check_started_together(args, folder, failures)
+        check_end_refused_while_busy(args, folder, failures)
     finally:
-        running.stop()
-    check_started_together(args, folder, failures)
-    check_end_refused_while_busy(args, folder, failures)
+        winerun.stop_prefix_wine(args.env)
     for failure in failures:
         print("FAIL " + failure)
     return 1 if failures else 0
