@@ -67,6 +67,22 @@ def wait_window(title):
     raise SystemExit("no window '%s' showed on the display" % title)
 
 
+def wait_keyboard(xid, title):
+    """Waits until the window holds the X input focus, which Wine gives it
+    when it activates the window: keys sent before then go elsewhere. A click
+    to activate it instead would land on its caption, where a press starts
+    Wine's own moving loop, which swallows every key but Return and Esc until
+    it sees the release."""
+    deadline = time.time() + demo.SETTLE_SECONDS
+    focus = None
+    while time.time() < deadline:
+        focus = demo.run(None, ["xdotool", "getwindowfocus"], check=False).strip()
+        if focus == xid:
+            return
+        time.sleep(0.1)
+    raise SystemExit("the window '%s' never took the keyboard (the X input focus is on %s)" % (title, focus))
+
+
 class BoxSteps:
     def __init__(self, folder, log, failures):
         self.folder, self.log, self.failures = folder, log, failures
@@ -88,11 +104,8 @@ class BoxSteps:
         return buttons
 
     def focus(self, n):
-        """A click on the box's text activates it without choosing anything."""
-        xid = wait_window(BOX_TITLE)
-        g = demo.geometry(xid)
-        demo.xdotool("mousemove", g["x"] + 20, g["y"] + 12, "click", 1)
-        time.sleep(0.3)
+        """Waits until box n takes the keys."""
+        wait_keyboard(wait_window(BOX_TITLE), BOX_TITLE)
 
     def answer(self, word, n, expected, how):
         lines = self.log.wait_for(lambda ls: logged(ls, word, n) is not None, "the answer of box %d" % n)
@@ -213,10 +226,7 @@ def font_setting(lines, n):
 
 def pick_size(steps, points, key, shot):
     """Types a size into the shown font dialog and leaves it with key."""
-    xid = wait_window(FONT_DIALOG_TITLE)
-    time.sleep(1.0)
-    g = demo.geometry(xid)
-    demo.xdotool("mousemove", g["x"] + g["w"] // 2, g["y"] + 8, "click", 1)
+    wait_keyboard(wait_window(FONT_DIALOG_TITLE), FONT_DIALOG_TITLE)
     demo.xdotool("key", "alt+s", "sleep", 0.3, "key", "ctrl+a", "type", str(points))
     time.sleep(0.5)
     demo.screenshot(steps.folder, shot)
