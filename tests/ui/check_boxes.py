@@ -11,6 +11,7 @@ the window font's setting on OK and leaves it alone on Cancel.
 Screenshots stay in the build folder (test-scratch/boxes/)."""
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -23,6 +24,9 @@ import winerun  # noqa: E402
 BOX_TITLE = "Velmora"
 FONT_DIALOG_TITLE = "Font"
 POINTS_PER_INCH = 72
+# A point this far inside a window's lower right corner lies on its body,
+# clear of the caption and of the buttons and fields of the boxes and dialog.
+CORNER_OFFSET = 4
 
 
 def fields(line):
@@ -67,6 +71,33 @@ def wait_window(title):
     raise SystemExit("no window '%s' showed on the display" % title)
 
 
+def root_window():
+    out = demo.run(None, ["xwininfo", "-root"])
+    return str(int(re.search(r"Window id: (0x[0-9a-fA-F]+)", out).group(1), 16))
+
+
+def wait_keyboard(xid, title):
+    """Puts the pointer on the window's body, below its caption, and waits
+    until keys go to the window: it holds the X input focus, or the focus is
+    left on the root window, which hands keys to the window under the
+    pointer. Wine asks for the focus when it activates a window, but the
+    request does not always take (seen with the font dialog of a fresh
+    thread), and without a window manager a click gives no focus. A click on
+    the caption would also start Wine's moving loop, which swallows every
+    key but Return and Esc until it sees the release."""
+    g = demo.geometry(xid)
+    demo.xdotool("mousemove", g["x"] + g["w"] - CORNER_OFFSET, g["y"] + g["h"] - CORNER_OFFSET)
+    takers = (xid, root_window())
+    deadline = time.time() + demo.SETTLE_SECONDS
+    focus = None
+    while time.time() < deadline:
+        focus = demo.run(None, ["xdotool", "getwindowfocus"], check=False).strip()
+        if focus in takers:
+            return
+        time.sleep(0.1)
+    raise SystemExit("keys never could reach the window '%s' (the X input focus is on %s)" % (title, focus))
+
+
 class BoxSteps:
     def __init__(self, folder, log, failures):
         self.folder, self.log, self.failures = folder, log, failures
@@ -88,11 +119,8 @@ class BoxSteps:
         return buttons
 
     def focus(self, n):
-        """A click on the box's text activates it without choosing anything."""
-        xid = wait_window(BOX_TITLE)
-        g = demo.geometry(xid)
-        demo.xdotool("mousemove", g["x"] + 20, g["y"] + 12, "click", 1)
-        time.sleep(0.3)
+        """Waits until box n takes the keys."""
+        wait_keyboard(wait_window(BOX_TITLE), BOX_TITLE)
 
     def answer(self, word, n, expected, how):
         lines = self.log.wait_for(lambda ls: logged(ls, word, n) is not None, "the answer of box %d" % n)
@@ -213,10 +241,7 @@ def font_setting(lines, n):
 
 def pick_size(steps, points, key, shot):
     """Types a size into the shown font dialog and leaves it with key."""
-    xid = wait_window(FONT_DIALOG_TITLE)
-    time.sleep(1.0)
-    g = demo.geometry(xid)
-    demo.xdotool("mousemove", g["x"] + g["w"] // 2, g["y"] + 8, "click", 1)
+    wait_keyboard(wait_window(FONT_DIALOG_TITLE), FONT_DIALOG_TITLE)
     demo.xdotool("key", "alt+s", "sleep", 0.3, "key", "ctrl+a", "type", str(points))
     time.sleep(0.5)
     demo.screenshot(steps.folder, shot)
@@ -254,6 +279,10 @@ def main():
     folder = demo.prepare_window_check(args, demo.TOOLS, "boxes")
     log = demo.DemoLog(os.path.join(folder, "log.txt"))
     quit_file = os.path.join(folder, "quit")
+    # A box opens at the pointer, which the check before may have left in a
+    # corner: the first one opens in the middle, with room for the drag.
+    width, height = (int(v) for v in demo.run(None, ["xdotool", "getdisplaygeometry"]).split())
+    demo.xdotool("mousemove", width // 2, height // 2)
     program = demo.start_uidemo(args, folder, log, quit_file, "--boxes")
     failures = []
     steps = BoxSteps(folder, log, failures)
