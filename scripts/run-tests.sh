@@ -60,6 +60,7 @@ rm -f "$keeper_input"
 mkfifo "$keeper_input"
 : >"$keeper_output"
 "$WINE64" "$(vel_windows_path "$keeper")" <"$keeper_input" >"$keeper_output" 2>/dev/null &
+keeper_pid=$!
 exec 8>"$keeper_input"
 rm -f "$keeper_input"
 i=0
@@ -68,5 +69,14 @@ if ! grep -q '^desktop ready' "$keeper_output"; then
     echo "run-tests: the default desktop did not start: $(cat "$keeper_output")" >&2
     exit 1
 fi
+status=0
 ctest --test-dir "$VEL_BUILD_DIR" --output-on-failure --output-junit "$VEL_BUILD_DIR/ctest-junit.xml" \
-    -j "$(nproc)" "$@" 8>&-
+    -j "$(nproc)" "$@" 8>&- || status=$?
+# The keeper ends only when this script closes its input: gone before, the
+# prefix's Wine was ended under the running checks (its wineserver killed or
+# restarted), which fails whatever Wine program was running then.
+if ! kill -0 "$keeper_pid" 2>/dev/null; then
+    echo "run-tests: the desktop keeper ended during the run: the prefix's Wine processes were ended" >&2
+    status=1
+fi
+exit "$status"

@@ -120,6 +120,22 @@ def _act_on_note(log, note, action, stop):
         time.sleep(0.05)
 
 
+def _host_report(host, started):
+    """How the windrive run under Wine ended: its exit code, time and output
+    (Wine's own complaints included), for a run that left no usable log."""
+    return "windrive exit code %s after %.1f s\nstdout:\n%s\nstderr:\n%s" % (
+        host.returncode, time.monotonic() - started, host.stdout.decode("latin-1"), host.stderr.decode("latin-1"))
+
+
+def _log_text(path):
+    """What windrive wrote to its log; None when it wrote none."""
+    try:
+        with open(path, "r", encoding="latin-1") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
 def run_stub(args, display, exe, lines, work_dir, hold=False, name="run", during=None):
     """Runs exe under windrive with the script lines; the Run. during:
     (note, action): action runs on the host once the script's
@@ -138,15 +154,23 @@ def run_stub(args, display, exe, lines, work_dir, hold=False, name="run", during
     if during is not None:
         watcher = threading.Thread(target=_act_on_note, args=(log, during[0], during[1], stop))
         watcher.start()
+    started = time.monotonic()
     try:
-        winerun.run_windows(args, os.path.join("tests", "windrive.exe"), arguments, timeout=RUN_SECONDS + 60,
-                            check=False, env={"DISPLAY": display})
+        host = winerun.run_windows(args, os.path.join("tests", "windrive.exe"), arguments,
+                                   timeout=RUN_SECONDS + 60, check=False, env={"DISPLAY": display})
+    except subprocess.TimeoutExpired as expired:
+        host = subprocess.CompletedProcess(expired.cmd, "killed at its time-out", expired.output or b"",
+                                           expired.stderr or b"")
+        written = _log_text(log)
+        raise SystemExit("windrive did not end\n%s\nlog:\n%s" % (
+            _host_report(host, started), "(none written)" if written is None else written))
     finally:
         stop.set()
         if watcher is not None:
             watcher.join()
-    with open(log, "r", encoding="latin-1") as f:
-        text = f.read()
+    text = _log_text(log)
+    if text is None:
+        raise SystemExit("windrive wrote no log %s\n%s" % (log, _host_report(host, started)))
     boxes, reads, exit_code = [], [], None
     for line in text.splitlines():
         fields = line.split("\t")
@@ -157,7 +181,7 @@ def run_stub(args, display, exe, lines, work_dir, hold=False, name="run", during
         elif fields[0] == "exit":
             exit_code = int(fields[1])
     if exit_code is None:
-        raise SystemExit("windrive left no exit line:\n" + text)
+        raise SystemExit("windrive left no exit line:\n%s\n%s" % (text, _host_report(host, started)))
     return Run(exit_code, boxes, text, reads)
 
 

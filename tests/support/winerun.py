@@ -57,8 +57,14 @@ def _run_to_files(command, input_bytes, timeout, env, cwd=None):
     outlive it by minutes: a pipe would stay open that long and hold the
     check until its time-out, while the program's end is what it waits for."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        result = subprocess.run(command, input=input_bytes, stdout=out, stderr=err, timeout=timeout,
-                                env=_environment(env), cwd=cwd)
+        try:
+            result = subprocess.run(command, input=input_bytes, stdout=out, stderr=err, timeout=timeout,
+                                    env=_environment(env), cwd=cwd)
+        except subprocess.TimeoutExpired as expired:
+            # What the program wrote before it was ended tells where it hung.
+            out.seek(0)
+            err.seek(0)
+            raise subprocess.TimeoutExpired(expired.cmd, expired.timeout, out.read(), err.read()) from None
         out.seek(0)
         err.seek(0)
         return subprocess.CompletedProcess(result.args, result.returncode, out.read(), err.read())

@@ -369,7 +369,10 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     FILE* log = std::fopen(argv[first + 1], "wb");
-    if (log == nullptr) return kExitUsage;
+    if (log == nullptr) {
+        std::fprintf(stderr, "windrive: cannot write the log %s: error %lu\n", argv[first + 1], GetLastError());
+        return kExitUsage;
+    }
     HANDLE held = INVALID_HANDLE_VALUE;
     if (hold) {
         held = CreateFileA(argv[first + 2], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
