@@ -229,7 +229,9 @@ TEST_F(OpenFilesTest, MembersStillOpenWhenTheArchiveGoesLeaveNoTemporaryFileBehi
         archive_->Lock();
         const FileHandle handle = archive_->OpenFile(path, c.mode);
         ASSERT_NE(handle, kInvalidFileHandle);
-        if (c.kept) EXPECT_EQ(archive_->WriteFile(handle, c.data, 7), 7);
+        if (c.kept) {
+            EXPECT_EQ(archive_->WriteFile(handle, c.data, 7), 7);
+        }
         archive_->Unlock();
         messages().clear();
         CloseArchive();

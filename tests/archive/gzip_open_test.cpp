@@ -170,7 +170,9 @@ TEST_F(GzipOpenTest, SeveralMembersAreDecodedWhenOpenedAndCancelLeavesTheTrailer
         cancelAfter() = c.cancelAfter;
         EXPECT_EQ(c.size, ListedSize("\\two.txt")) << c.what;
         EXPECT_GT(progressCalls(), 0) << c.what;
-        if (c.cancelAfter > 0) EXPECT_EQ(c.cancelAfter, progressCalls()) << c.what;
+        if (c.cancelAfter > 0) {
+            EXPECT_EQ(c.cancelAfter, progressCalls()) << c.what;
+        }
     }
 }
 
