@@ -9,7 +9,7 @@
 # When the heap then covers 0x7ffe0000, where Wine maps its shared user
 # data page, the program ends before its first instruction with exit code
 # 1 ("failed to map the shared user data", shown only when Wine's err
-# channel is on): about one start in a few thousand. Without randomization
+# channel is on): about one start in 7,000. Without randomization
 # the heap starts right above the loader, 46 MB below that page, and Wine
 # reserves the page before the heap can grow that far.
 
