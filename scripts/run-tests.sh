@@ -4,6 +4,7 @@
 # CTest writes each test's result and time to BUILD_DIR/ctest-junit.xml.
 # Usage: run-tests.sh BUILD_DIR [extra ctest arguments]
 set -eu
+. "$(dirname "$0")/wine-layout.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 VEL_BUILD_DIR=$(cd "$1" && pwd)
 shift

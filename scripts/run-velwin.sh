@@ -5,6 +5,7 @@
 # VEL_RUN_DIR names another folder that holds Velwin.exe and its
 # configuration (a check runs a copy there); the default is BUILD_DIR/app.
 set -eu
+. "$(dirname "$0")/wine-layout.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 VEL_BUILD_DIR=$(cd "$1" && pwd)
 shift

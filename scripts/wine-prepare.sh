@@ -5,6 +5,7 @@
 # persistent wineserver for the whole run.
 # Usage: wine-prepare.sh BUILD_DIR
 set -eu
+. "$(dirname "$0")/wine-layout.sh"
 VEL_BUILD_DIR=$(cd "$1" && pwd)
 . "$(dirname "$0")/wine-env.sh"
 
