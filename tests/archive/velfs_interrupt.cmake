@@ -1,4 +1,4 @@
-# Ctrl+C during velfs x, t and a: the run stops through the cancel path and
-# leaves no partial member and no temporary file; stale temporary files of
+# Ctrl+C during velfs x, t and a and while a .tgz opens: the run stops
+# through the cancel path and leaves no partial member and no temporary file; stale temporary files of
 # killed runs are removed at start, held ones never.
 vel_add_host_check(archive_velfs_interrupt SCRIPT velfs_interrupt.py TIMEOUT 900)

@@ -2,7 +2,9 @@
 cancel path: the exit code is the documented 130 with one "interrupted"
 line, the member being written is gone (no partial file under its final
 name), and no temporary or spool file VEL_*.TMP stays at the root of the
-temporary drive. Wine delivers Ctrl+C to a console program as SIGINT to its
+temporary drive. Opening a .tgz, which inflates its TAR into such a spool
+file, stops there too: the spool never reaches the TAR's size and nothing
+further is made. Wine delivers Ctrl+C to a console program as SIGINT to its
 process, so the check sends that once the run's output has begun to grow.
 
 At start velfs removes the VEL_*.TMP files that earlier runs left behind
@@ -16,9 +18,11 @@ drive) sees no temporary file of any other check."""
 import glob
 import os
 import signal
+import tarfile
 import subprocess
 import sys
 import time
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import host_tools  # noqa: E402
@@ -111,7 +115,21 @@ def temp_file_made():
     return 1 if temp_files() else None
 
 
-def interrupt(label, arguments, growing):
+def wait_for_end(process, label, watch):
+    """Waits for velfs to end after the interrupt, calling watch() (when
+    given) as it goes; its output is small enough for the pipes."""
+    deadline = time.monotonic() + EVENT_TIMEOUT
+    while watch is not None and process.poll() is None and time.monotonic() < deadline:
+        watch()
+        time.sleep(0.01)
+    try:
+        return process.communicate(timeout=max(1, deadline - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        process.kill()
+        fail("%s: velfs did not end after the interrupt" % label)
+
+
+def interrupt(label, arguments, growing, watch=None):
     """Starts velfs, interrupts it once growing() says it writes, and checks
     the exit code, the single failure line and the temporary drive."""
     before = temp_files()
@@ -120,11 +138,7 @@ def interrupt(label, arguments, growing):
     process = start_velfs(arguments)
     wait_for_growth(process, label, growing)
     process.send_signal(signal.SIGINT)
-    try:
-        out, err = process.communicate(timeout=EVENT_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        fail("%s: velfs did not end after the interrupt" % label)
+    out, err = wait_for_end(process, label, watch)
     err = err.decode("latin-1")
     lines = [line for line in err.splitlines() if line.startswith("velfs:")]
     if process.returncode != CANCELLED or lines != ["velfs: %s: %s" % (arguments[0], INTERRUPTED)]:
@@ -171,6 +185,49 @@ def check_add(big):
     # The run made the archive and stored nothing in it: it is removed.
     if os.path.exists(archive):
         fail("a: the new archive %s stayed after the interrupt" % archive)
+
+
+def make_big_tgz():
+    """A .tgz of one member of BIG_SIZE zero bytes, deflated as it is made
+    (the TAR itself is never on the disk)."""
+    archive = os.path.join(base, "big.tgz")
+    info = tarfile.TarInfo("zeros.bin")
+    info.size = BIG_SIZE
+    info.mtime = 946684800
+    tar_end = 2 * tarfile.BLOCKSIZE + (-BIG_SIZE % tarfile.RECORDSIZE)
+    chunk = bytes(1 << 20)
+    packer = zlib.compressobj(1, zlib.DEFLATED, 31)
+    with open(archive, "wb") as out:
+        out.write(packer.compress(info.tobuf(format=tarfile.USTAR_FORMAT)))
+        for _ in range(BIG_SIZE // len(chunk)):
+            out.write(packer.compress(chunk))
+        out.write(packer.compress(bytes(tar_end)))
+        out.write(packer.flush())
+    with tarfile.open(archive, "r:gz") as check:
+        first = check.next()
+        if first is None or first.name != "zeros.bin" or first.size != BIG_SIZE:
+            fail("the .tgz made holds %r" % first)
+    return archive
+
+
+def check_opening_tgz(archive):
+    """Ctrl+C while the opening inflates the TAR into its spool file."""
+    target = os.path.join(base, "tgz-target")
+    largest = [0]
+
+    def watch_spool():
+        for name in temp_files():
+            try:
+                largest[0] = max(largest[0], os.path.getsize(os.path.join(drive_c, name)))
+            except OSError:
+                pass  # deleted since the listing
+
+    interrupt("x of a .tgz", ["x", win(archive), win(target)], big_temp_file, watch_spool)
+    if largest[0] >= BIG_SIZE:
+        fail("x of a .tgz: the spool grew to %d bytes after the interrupt: the inflation went on" % largest[0])
+    # The opening failed: the target directory was never made.
+    if os.path.exists(target):
+        fail("x of a .tgz: the run went on after the interrupt and made %s" % target)
 
 
 def old_file(name, data=b"left behind by a killed run\n", age=3600):
@@ -233,6 +290,7 @@ def main():
         check_extract(archive)
         check_test(archive)
         check_add(big)
+        check_opening_tgz(make_big_tgz())
         check_stale_removal()
     finally:
         winerun.stop_prefix_wine(env)
