@@ -4,7 +4,8 @@ line, the member being written is gone (no partial file under its final
 name), and no temporary or spool file VEL_*.TMP stays at the root of the
 temporary drive. Opening a .tgz, which inflates its TAR into such a spool
 file, stops there too: the spool never reaches the TAR's size and nothing
-further is made. Wine delivers Ctrl+C to a console program as SIGINT to its
+further is made. A cp or mv of one big file between folders stops inside
+the file: the partial target is removed, and mv keeps its source. Wine delivers Ctrl+C to a console program as SIGINT to its
 process, so the check sends that once the run's output has begun to grow.
 
 At start velfs removes the VEL_*.TMP files that earlier runs left behind
@@ -37,6 +38,11 @@ EVENT_TIMEOUT = 300
 # Large enough that a run is still busy with it when the interrupt lands
 # (about ten seconds of decoding): zeros, so the archive stays small.
 BIG_SIZE = 2 * 1024 * 1024 * 1024
+# A file that cp copies for some fifteen seconds: sparse on the host, with
+# one byte set every MARK_STRIDE so that the copy (which leaves runs of
+# zeros as holes) writes its target as it goes.
+COPY_SIZE = 8 * 1024 * 1024 * 1024
+MARK_STRIDE = 64 * 1024 * 1024
 
 args = winerun.parse_args()
 host_tools.require("velfs_interrupt", "zip", "unzip")
@@ -230,6 +236,31 @@ def check_opening_tgz(archive):
         fail("x of a .tgz: the run went on after the interrupt and made %s" % target)
 
 
+def make_marked_file():
+    path = os.path.join(base, "marked.bin")
+    with open(path, "wb") as f:
+        f.truncate(COPY_SIZE)
+        for offset in range(0, COPY_SIZE, MARK_STRIDE):
+            f.seek(offset)
+            f.write(b"\x01")
+    return path
+
+
+def check_copy_and_move(source):
+    """cp to another folder of the drive, mv to another drive (a copy and
+    a removal): (command, target on the host, its Windows path)."""
+    copied = os.path.join(base, "copied", "marked.bin")
+    moved = os.path.join(drive_c, "moved.bin")
+    cases = [("cp", copied, win(copied)), ("mv", moved, "C:\\moved.bin")]
+    for command, target, target_path in cases:
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        interrupt(command, [command, win(source), target_path], lambda: size_of(target))
+        if os.path.exists(target):
+            fail("%s: the partial target %s stayed (%d bytes)" % (command, target, os.path.getsize(target)))
+        if size_of(source) != COPY_SIZE:
+            fail("%s: the source is gone or changed" % command)
+
+
 def old_file(name, data=b"left behind by a killed run\n", age=3600):
     path = os.path.join(drive_c, name)
     with open(path, "wb") as f:
@@ -291,6 +322,7 @@ def main():
         check_test(archive)
         check_add(big)
         check_opening_tgz(make_big_tgz())
+        check_copy_and_move(make_marked_file())
         check_stale_removal()
     finally:
         winerun.stop_prefix_wine(env)

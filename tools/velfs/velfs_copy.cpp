@@ -14,6 +14,7 @@
 #include "foundation/dates/date_time.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/paths/paths.h"
+#include "foundation/tasks/cancel_request.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/paths/wildcards.h"
 #include "fs/listing/dir_entry.h"
@@ -94,6 +95,12 @@ int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const Di
     int64_t copied = 0;
     int64_t written = 0;  // end of the bytes actually written
     for (;;) {
+        // A cancel point: the partial target is removed below; the run's
+        // end reports the interrupt.
+        if (CancelRequested()) {
+            result = kVelfsFailed;
+            break;
+        }
         const int32_t count = in.Read(buffer, kCopyBlock);
         const int32_t readError = TakeTaskError(1);
         if (count > 0) {
@@ -158,6 +165,10 @@ int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int
     VelfsListingHold targetListings(target);
     int result = kVelfsOk;
     for (int32_t i = 0; i < names.Count(); ++i) {
+        if (CancelRequested()) {
+            result = kVelfsFailed;
+            break;
+        }
         const RcString* name = static_cast<const RcString*>(names.GetAt(i));
         RcString from = JoinPath(source.full, name->CStr());
         RcString to = JoinPath(target.full, name->CStr());
@@ -450,7 +461,8 @@ int CopyOrMove(const VelfsArgs& args, int move) {
         if (!ExpandSource(args.command, args.operands[i], &sources)) result = kVelfsFailed;
     }
     const int sourceCount = args.count - 1 > 1 ? args.count - 1 : sources.Count();
-    for (int32_t i = 0; i < sources.Count(); ++i) {
+    // An interrupted run starts no further operand.
+    for (int32_t i = 0; i < sources.Count() && !CancelRequested(); ++i) {
         VelfsPath source;
         VelfsPath destination;
         const RcString* sourcePath = static_cast<const RcString*>(sources.GetAt(i));
