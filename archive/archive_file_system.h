@@ -395,6 +395,10 @@ public:
     // so callers report the count.
     void NoteMappedName() { ++mappedNames_; }
     int32_t MappedNameCount() const { return mappedNames_; }
+    // 1 when the last member added or closed was refused because the disk
+    // of the archive has no room for the new file beside the old one: no
+    // further member fits either.
+    int32_t RefusedForRoom() const { return roomRefused_; }
     int32_t EncryptsNewMembers() const { return encryptNew_; }
 
     // What the format can hold (set by each format's constructor).

@@ -167,6 +167,9 @@ void SetVelfsPassword(const char* password);
 // The archive file system of a resolved path, or null when its file system
 // is no archive.
 class ArchiveFileSystem* VelfsArchiveOf(const VelfsPath& path);
+// The path of an archive's file, as failure lines name it (its root
+// without the trailing colon).
+RcString VelfsArchiveFile(class ArchiveFileSystem* archive);
 // Gives the archive of the path (if it is one) the -p password.
 void ApplyVelfsPassword(const VelfsPath& path);
 

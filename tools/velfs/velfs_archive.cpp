@@ -439,6 +439,15 @@ ArchiveFileSystem* VelfsArchiveOf(const VelfsPath& path) {
     return static_cast<ArchiveFileSystem*>(path.fileSystem);
 }
 
+RcString VelfsArchiveFile(ArchiveFileSystem* archive) {
+    RcString root = archive->GetRootPath();
+    const int32_t length = root.GetLength();
+    if (length == 0 || root.CStr()[length - 1] != ':') return root;
+    RcString file = root.Mid(0, length - 1);
+    root.Release();
+    return file;
+}
+
 void ApplyVelfsPassword(const VelfsPath& path) {
     ArchiveFileSystem* archive = VelfsArchiveOf(path);
     if (!archive || !g_Password) return;
@@ -504,9 +513,7 @@ static int ReportChangedNames(const char* command, const VelfsPath& archive) {
     snprintf(text, sizeof text, "%d member name%s changed to stay inside the target", static_cast<int>(changed),
              changed == 1 ? " was" : "s were");
     // It is said of the archive file.
-    AutoString file(fileSystem->GetRootPath());
-    const int32_t length = file->GetLength();
-    if (length > 0 && file->CStr()[length - 1] == ':') file.Reset(file->Mid(0, length - 1));
+    AutoString file(VelfsArchiveFile(fileSystem));
     return VelfsFail(command, file->CStr(), text, 0);
 }
 

@@ -17,6 +17,7 @@
 #include "foundation/tasks/cancel_request.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/paths/wildcards.h"
+#include "archive/archive_file_system.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/file_set.h"
 #include "fs/native/file_stream.h"
@@ -66,9 +67,16 @@ int AskReplace(const RcString& target) {
     return VelfsConfirm(question);
 }
 
+// Set when an archive refused a copied file because its disk has no room
+// for the new archive beside the old: no further file would fit, so the
+// run copies nothing more.
+bool g_TargetFull = false;
+
 // The incomplete target of a failed copy goes: a shorter file under the
-// right name would pass for the copy.
+// right name would pass for the copy. (A member its archive refused is
+// not there.)
 void RemovePartialTarget(VelfsPath& target) {
+    if (target.Stat(nullptr) != kVelfsFile) return;
     target.fileSystem->Lock();
     SetTaskError(kErrNone);
     target.fileSystem->DeleteFileUpdateTree(target.inner, 0);
@@ -137,7 +145,17 @@ int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const Di
     out.SetCloseAttributes(sourceEntry.attributes);
     TakeTaskError(1);
     if (!out.Close() && result == kVelfsOk) {
-        result = VelfsFail(command, target.full.CStr(), nullptr, kErrCloseFailed);
+        ArchiveFileSystem* archive = VelfsArchiveOf(target);
+        if (archive != nullptr && archive->RefusedForRoom()) {
+            // The archive's message said so; the line names the archive.
+            g_TargetFull = true;
+            AutoString file(VelfsArchiveFile(archive));
+            char reason[120];
+            snprintf(reason, sizeof reason, "%s; nothing more is copied", VelfsErrorText(kErrDiskFull));
+            result = VelfsFail(command, file->CStr(), reason, kErrDiskFull);
+        } else {
+            result = VelfsFail(command, target.full.CStr(), nullptr, kErrCloseFailed);
+        }
     }
     in.Close();
     TakeTaskError(1);
@@ -165,7 +183,7 @@ int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int
     VelfsListingHold targetListings(target);
     int result = kVelfsOk;
     for (int32_t i = 0; i < names.Count(); ++i) {
-        if (CancelRequested()) {
+        if (CancelRequested() || g_TargetFull) {
             result = kVelfsFailed;
             break;
         }
@@ -462,7 +480,8 @@ int CopyOrMove(const VelfsArgs& args, int move) {
     }
     const int sourceCount = args.count - 1 > 1 ? args.count - 1 : sources.Count();
     // An interrupted run starts no further operand.
-    for (int32_t i = 0; i < sources.Count() && !CancelRequested(); ++i) {
+    g_TargetFull = false;
+    for (int32_t i = 0; i < sources.Count() && !CancelRequested() && !g_TargetFull; ++i) {
         VelfsPath source;
         VelfsPath destination;
         const RcString* sourcePath = static_cast<const RcString*>(sources.GetAt(i));
