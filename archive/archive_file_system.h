@@ -95,6 +95,12 @@ struct ArchiveHooks {
     // archive then opens with what it knows without it). Default: 1, and
     // nothing is shown.
     int (*openProgress)(const RcString& rootPath, int64_t done);
+    // A write-back that failed, after its message: the archive's file, the
+    // task error that stopped it (kErrDiskFull, kErrWriteFailed, ...,
+    // kErrMoveFailed when the new file could not replace the old one) and
+    // the system's cause as a FileError (-1 when none is known). The old
+    // archive is as it was. Default: nothing.
+    void (*writeBackFailed)(const RcString& archiveFile, int32_t error, int32_t fileError);
 };
 extern ArchiveHooks g_ArchiveHooks;
 void ResetArchiveHooks();
@@ -134,6 +140,11 @@ int RefuseOtherFormat();
 // The free bytes of a file system as it reports them, asked under its lock
 // with nothing reported; ~0 when it cannot tell. The task error is cleared.
 uint64_t MeasureFreeSpace(FileSystem* fileSystem);
+
+// Why the system refused to write or replace the archive's file, as a
+// FileError: access denied, write protected, a sharing violation, else
+// "drive is not ready".
+int32_t RefusedWriteCause(uint32_t systemError);
 
 // A codec result (archive/codec/codec_result.h) as a member result: 1 for
 // a complete output, kMemberWriteFailed, or kMemberDamaged for the rest.
@@ -648,6 +659,8 @@ protected:
     // Puts the closed new container in the old one's place and reopens the
     // container stream; 1 when replaced.
     int ReplaceContainerFile();
+    // The system's error of the last failed replacing rename (0: none known).
+    uint32_t replaceSystemError_ = 0;
     // Without a replacing rename (file systems inside containers): the old
     // file steps aside under a free name, the new one takes its name, then
     // the old one is deleted; a failed step puts the old one back. Runs

@@ -232,6 +232,7 @@ int ArchiveFileSystem::ReplaceContainerFile() {
         // after the rename never finds a file without its bytes.
         replaced = MoveFileExA(newTarget.CStr(), oldTarget.CStr(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (!replaced) replaceSystemError_ = GetLastError();
     } else {
         replaced = ReplaceByRenames(directory, name, newLeaf, &keepNew);
     }
@@ -287,6 +288,7 @@ void ArchiveFileSystem::ReturnContainerToReading() {
 
 int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
     int replaced = 0;
+    replaceSystemError_ = 0;
     // Why the new file was not finished: the disk filling up is named.
     int32_t cause = TakeTaskError(0);
     if (newContainer_ != nullptr && written && cause == kErrNone) {
@@ -296,9 +298,13 @@ int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
         if (!closed && cause == kErrNone) cause = TakeTaskError(0);
         delete newContainer_;
         newContainer_ = nullptr;
-        if (closed && durable) replaced = ReplaceContainerFile();
+        if (closed && durable) {
+            replaced = ReplaceContainerFile();
+            if (!replaced) cause = kErrMoveFailed;
+        }
     }
     if (!replaced) {
+        if (cause == kErrNone) cause = kErrWriteFailed;
         DiscardNewContainer();
         ReturnContainerToReading();
         const int32_t length = rootPath_.GetLength();
@@ -310,6 +316,10 @@ int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
             AppendStr(text, GetText(kTextFsSentenceEnd));
         }
         g_ArchiveHooks.showMessage(text, kTextFsOkButton);
+        const int32_t fileError = cause == kErrDiskFull  ? kFileErrDiskFull
+                                  : replaceSystemError_ ? RefusedWriteCause(replaceSystemError_)
+                                                        : -1;
+        if (g_ArchiveHooks.writeBackFailed != nullptr) g_ArchiveHooks.writeBackFailed(path, cause, fileError);
         text.Release();
         path.Release();
     }

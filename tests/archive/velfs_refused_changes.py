@@ -5,7 +5,8 @@ real cause while the archive keeps its bytes:
   256 KB tmpfs mounted in the scratch folder; its drive W: reports the free
   space of the build disk, so the room check lets the change through):
   one message that the changes could not be written and that the data
-  carrier is full, exit code 1, the old archive byte for byte as it was
+  carrier is full, one failure line that names the archive and the cause,
+  exit code 1, the old archive byte for byte as it was
   and nothing else left on the disk (ZIP, LHA, TAR);
 - adding a tree (a) or copying one (cp -r) to an archive on a 360 KB disk
   image whose free space the room check knows: the first file without
@@ -87,8 +88,12 @@ try:
         with open(archive, "rb") as f:
             before = f.read()
         result = check.velfs(["--yes", "a", check.win(archive), check.win(second)], code=1)
-        one_message("a write-back onto a full disk (%s)" % suffix, result.text,
-                    ["could not be written", check.win(archive), FULL])
+        failure = one_message("a write-back onto a full disk (%s)" % suffix, result.text,
+                              ["could not be written", check.win(archive), FULL])
+        expected = ("velfs: a: %s: a changed archive could not be written back: the data carrier is full "
+                    "(error 11006)" % check.win(archive))
+        if failure != expected:
+            vz.fail("a write-back onto a full disk (%s): the failure line is\n%s" % (suffix, failure))
         with open(archive, "rb") as f:
             if f.read() != before:
                 vz.fail("%s: the archive changed although its write-back failed" % suffix)

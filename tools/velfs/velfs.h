@@ -158,6 +158,9 @@ void StopVelfsArchives();
 // could not be stored, a write-back that failed, an archive too big for
 // the memory).
 int32_t VelfsArchiveFailures();
+// Writes a failure line for each write-back that failed since the last
+// call, naming the archive and the cause; their count.
+int32_t ReportVelfsWriteBackFailures(const char* command);
 
 // The password given with -p: every archive that a path opens gets it,
 // for its encrypted members and to encrypt the members added to it. Null:

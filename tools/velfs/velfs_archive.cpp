@@ -10,12 +10,14 @@
 
 #include "archive/archive_engine.h"
 #include "archive/archive_file_system.h"
+#include "foundation/containers/container_cleanup.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/cancel_request.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
+#include "fs/file_errors.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
 #include "fs/containers/new_container.h"
@@ -38,6 +40,31 @@ void (*g_ShowArchiveMessage)(const RcString& text, int buttonTextId) = nullptr;
 void CountArchiveMessage(const RcString& text, int buttonTextId) {
     ++g_ArchiveFailures;
     g_ShowArchiveMessage(text, buttonTextId);
+}
+
+// The write-backs that failed, each as "ARCHIVE: reason (error N)", for
+// the run's end.
+SortedVector g_WriteBackFailures;
+
+// Why a write-back failed, in the words of a failure line: the system's
+// refusal when it named one, else the step that failed.
+const char* WriteBackCause(int32_t error, int32_t fileError) {
+    switch (fileError) {
+    case kFileErrAccessDenied: return "access denied";
+    case kFileErrWriteProtected: return "the data carrier is write protected";
+    case kFileErrSharingViolation: return "another program holds the file";
+    default: return VelfsErrorText(error);
+    }
+}
+
+void NoteWriteBackFailure(const RcString& archiveFile, int32_t error, int32_t fileError) {
+    char line[MAX_PATH + 200];
+    snprintf(line, sizeof line, "%s: a changed archive could not be written back: %s (error %d)",
+             archiveFile.CStr(), WriteBackCause(error, fileError), static_cast<int>(error));
+    RcString text;
+    text.InitCStr(line);
+    g_WriteBackFailures.Append(NewStringCopy(text));
+    text.Release();
 }
 
 // The child of a resolved path, resolved; 0 after a report.
@@ -422,6 +449,17 @@ void InstallVelfsArchives() {
         g_ShowArchiveMessage = g_ArchiveHooks.showMessage;
         g_ArchiveHooks.showMessage = CountArchiveMessage;
     }
+    g_WriteBackFailures.Init(0);
+    g_ArchiveHooks.writeBackFailed = NoteWriteBackFailure;
+}
+
+int32_t ReportVelfsWriteBackFailures(const char* command) {
+    const int32_t count = g_WriteBackFailures.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        VelfsFail(command, nullptr, static_cast<const RcString*>(g_WriteBackFailures.GetAt(i))->CStr(), 0);
+    }
+    ClearStringVector(&g_WriteBackFailures);
+    return count;
 }
 
 void StopVelfsArchives() {
