@@ -55,16 +55,7 @@ FileNameString FreeLeafIn(FileSystem* fileSystem, const FileNameString& director
 
 // Re-reads the parent's cached listing of the container's directory, so
 // that the temporary name vanishes and the container shows its new size.
-void RefreshDirectory(FileSystem* parent, const FileNameString& directory) {
-    parent->Lock();
-    SetTaskError(kErrNone);
-    if (parent->IsListingCached(directory)) {
-        DirListingCache* listing = parent->GetListing(directory, 1);
-        if (listing != nullptr) parent->ReleaseListing(listing);
-    }
-    SetTaskError(kErrNone);
-    parent->Unlock();
-}
+void RefreshDirectory(FileSystem* parent, const FileNameString& directory) { parent->RereadCachedListing(directory); }
 
 }  // namespace
 

@@ -5,7 +5,8 @@ name), and no temporary or spool file VEL_*.TMP stays at the root of the
 temporary drive. Opening a .tgz, which inflates its TAR into such a spool
 file, stops there too: the spool never reaches the TAR's size and nothing
 further is made. A cp or mv of one big file between folders stops inside
-the file: the partial target is removed, and mv keeps its source. Wine delivers Ctrl+C to a console program as SIGINT to its
+the file: the partial target is removed, and mv keeps its source. An x
+that replaces an existing file leaves the old file as it was. Wine delivers Ctrl+C to a console program as SIGINT to its
 process, so the check sends that once the run's output has begun to grow.
 
 At start velfs removes the VEL_*.TMP files that earlier runs left behind
@@ -135,18 +136,19 @@ def wait_for_end(process, label, watch):
         fail("%s: velfs did not end after the interrupt" % label)
 
 
-def interrupt(label, arguments, growing, watch=None):
+def interrupt(label, arguments, growing, watch=None, options=()):
     """Starts velfs, interrupts it once growing() says it writes, and checks
     the exit code, the single failure line and the temporary drive."""
     before = temp_files()
     if before:
         fail("%s: temporary files before the run: %r" % (label, before))
-    process = start_velfs(arguments)
+    process = start_velfs(list(options) + arguments)
     wait_for_growth(process, label, growing)
     process.send_signal(signal.SIGINT)
     out, err = wait_for_end(process, label, watch)
     err = err.decode("latin-1")
-    lines = [line for line in err.splitlines() if line.startswith("velfs:")]
+    # Failure lines; a question answered by --yes is none.
+    lines = [line for line in err.splitlines() if line.startswith("velfs:") and not line.startswith("velfs: question:")]
     if process.returncode != CANCELLED or lines != ["velfs: %s: %s" % (arguments[0], INTERRUPTED)]:
         fail("%s: exit %d, expected %d with one interrupted line\n%s" % (label, process.returncode, CANCELLED, err))
     left = temp_files()
@@ -177,6 +179,34 @@ def check_extract(archive):
     # The member written before stays whole; the one cut short is gone.
     if sorted(os.listdir(target)) != ["small.txt"]:
         fail("x: the target holds %r, expected small.txt alone" % sorted(os.listdir(target)))
+
+
+def check_extract_over_existing(archive):
+    """x replaces an existing file only with a complete member: interrupted
+    while the member is written, the old file stays as it was and the
+    temporary file beside it is gone."""
+    target = os.path.join(base, "x-over")
+    os.makedirs(target)
+    old = os.path.join(target, "zeros.bin")
+    old_bytes = b"the file that was there before the extraction\n" * 100
+    with open(old, "wb") as f:
+        f.write(old_bytes)
+
+    def member_growing():
+        for name in os.listdir(target):
+            size = size_of(os.path.join(target, name))
+            if name == "zeros.bin" and size != len(old_bytes):
+                return 1
+            if name.upper().startswith("VEL_") and size and size > 65536:
+                return 1
+        return None
+
+    interrupt("x over a file", ["x", win(archive), win(target)], member_growing, options=["--yes"])
+    if sorted(os.listdir(target)) != ["small.txt", "zeros.bin"]:
+        fail("x over a file: the target holds %r, expected small.txt and zeros.bin" % sorted(os.listdir(target)))
+    with open(old, "rb") as f:
+        if f.read() != old_bytes:
+            fail("x over a file: the old zeros.bin changed although its replacement was interrupted")
 
 
 def check_test(archive):
@@ -248,17 +278,46 @@ def make_marked_file():
 
 def check_copy_and_move(source):
     """cp to another folder of the drive, mv to another drive (a copy and
-    a removal): (command, target on the host, its Windows path)."""
+    a removal), cp over an existing file (which stays as it was):
+    (command, target on the host, its Windows path, the old file's bytes
+    or None)."""
     copied = os.path.join(base, "copied", "marked.bin")
     moved = os.path.join(drive_c, "moved.bin")
-    cases = [("cp", copied, win(copied)), ("mv", moved, "C:\\moved.bin")]
-    for command, target, target_path in cases:
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        interrupt(command, [command, win(source), target_path], lambda: size_of(target))
-        if os.path.exists(target):
-            fail("%s: the partial target %s stayed (%d bytes)" % (command, target, os.path.getsize(target)))
+    replaced = os.path.join(base, "replaced", "marked.bin")
+    old_bytes = b"the file that was there before the copy\n" * 100
+    cases = [("cp", copied, win(copied), None), ("mv", moved, "C:\\moved.bin", None),
+             ("cp", replaced, win(replaced), old_bytes)]
+    for command, target, target_path, old in cases:
+        folder = os.path.dirname(target)
+        os.makedirs(folder, exist_ok=True)
+        if old is not None:
+            with open(target, "wb") as f:
+                f.write(old)
+
+        def growing():
+            """The target's size (a new file), or 1 once the copy over the
+            old file writes, beside it or into it."""
+            if old is None:
+                return size_of(target)
+            if size_of(target) != len(old):
+                return 1
+            beside = [os.path.join(folder, name) for name in os.listdir(folder) if name.upper().startswith("VEL_")]
+            return 1 if any(size_of(path) for path in beside) else None
+
+        label = command if old is None else command + " over a file"
+        interrupt(label, [command, win(source), target_path], growing, options=["--yes"])
+        if old is None and os.path.exists(target):
+            fail("%s: the partial target %s stayed (%d bytes)" % (label, target, os.path.getsize(target)))
+        if old is not None:
+            if not os.path.isfile(target):
+                fail("%s: the old file is gone although its replacement was interrupted" % label)
+            with open(target, "rb") as f:
+                if f.read() != old:
+                    fail("%s: the old file changed although its replacement was interrupted" % label)
+            if os.listdir(folder) != ["marked.bin"]:
+                fail("%s: the folder holds %r" % (label, os.listdir(folder)))
         if size_of(source) != COPY_SIZE:
-            fail("%s: the source is gone or changed" % command)
+            fail("%s: the source is gone or changed" % label)
 
 
 def old_file(name, data=b"left behind by a killed run\n", age=3600):
@@ -319,6 +378,7 @@ def main():
     try:
         archive, big = make_big_zip()
         check_extract(archive)
+        check_extract_over_existing(archive)
         check_test(archive)
         check_add(big)
         check_opening_tgz(make_big_tgz())

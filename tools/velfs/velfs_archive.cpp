@@ -46,21 +46,10 @@ void CountArchiveMessage(const RcString& text, int buttonTextId) {
 // the run's end.
 SortedVector g_WriteBackFailures;
 
-// Why a write-back failed, in the words of a failure line: the system's
-// refusal when it named one, else the step that failed.
-const char* WriteBackCause(int32_t error, int32_t fileError) {
-    switch (fileError) {
-    case kFileErrAccessDenied: return "access denied";
-    case kFileErrWriteProtected: return "the data carrier is write protected";
-    case kFileErrSharingViolation: return "another program holds the file";
-    default: return VelfsErrorText(error);
-    }
-}
-
 void NoteWriteBackFailure(const RcString& archiveFile, int32_t error, int32_t fileError) {
     char line[MAX_PATH + 200];
     snprintf(line, sizeof line, "%s: a changed archive could not be written back: %s (error %d)",
-             archiveFile.CStr(), WriteBackCause(error, fileError), static_cast<int>(error));
+             archiveFile.CStr(), VelfsRefusalText(error, fileError), static_cast<int>(error));
     RcString text;
     text.InitCStr(line);
     g_WriteBackFailures.Append(NewStringCopy(text));
@@ -175,19 +164,21 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
         snprintf(question, sizeof question, "%s\nexists already. Replace it?", target.full.CStr());
         if (!VelfsConfirm(question)) return VelfsFail(run.command, target.full.CStr(), "not replaced", 0);
     }
+    // An existing file is replaced only by a complete member.
+    VelfsReplacement replacement;
+    replacement.Begin(run.command, target);
+    const VelfsPath& written = replacement.Written();
     int found = 1;
     run.archive->Lock();
     SetTaskError(kErrNone);
-    const int32_t error = run.archive->ExtractTo(source.inner, attributes, target.fileSystem, target.inner, nullptr,
+    const int32_t error = run.archive->ExtractTo(source.inner, attributes, written.fileSystem, written.inner, nullptr,
                                                  0, &found);
     const int safe = HasSafeStoredPath(run.archive, source.inner);
     TakeTaskError(1);
     run.archive->Unlock();
     if (error != kErrNone) {
         // A member that failed leaves no partial file behind.
-        if (target.Stat(nullptr) == kVelfsFile) {
-            VelfsRemoveTree(run.command, target.fileSystem, target.inner, target.full, 0);
-        }
+        replacement.Drop();
         // Stopped by an interrupt, not failed: the run's end says so once.
         if (CancelRequested()) return kVelfsFailed;
         // A write that failed for want of room: the target's disk is full
@@ -200,6 +191,7 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
         }
         return VelfsFail(run.command, source.full.CStr(), nullptr, error);
     }
+    if (replacement.Finish(run.command) != kVelfsOk) return kVelfsFailed;
     if (!safe) return VelfsFail(run.command, source.full.CStr(), MendedNameReason("extracted"), 0);
     return kVelfsOk;
 }
@@ -475,6 +467,15 @@ void SetVelfsPassword(const char* password) { g_Password = password; }
 ArchiveFileSystem* VelfsArchiveOf(const VelfsPath& path) {
     if (!path.fileSystem || !(path.fileSystem->GetKind() & kArchiveKinds)) return nullptr;
     return static_cast<ArchiveFileSystem*>(path.fileSystem);
+}
+
+const char* VelfsRefusalText(int32_t error, int32_t fileError) {
+    switch (fileError) {
+    case kFileErrAccessDenied: return "access denied";
+    case kFileErrWriteProtected: return "the data carrier is write protected";
+    case kFileErrSharingViolation: return "another program holds the file";
+    default: return VelfsErrorText(error);
+    }
 }
 
 RcString VelfsArchiveFile(ArchiveFileSystem* archive) {

@@ -72,26 +72,19 @@ int AskReplace(const RcString& target) {
 // run copies nothing more.
 bool g_TargetFull = false;
 
-// The incomplete target of a failed copy goes: a shorter file under the
-// right name would pass for the copy. (A member its archive refused is
-// not there.)
-void RemovePartialTarget(VelfsPath& target) {
-    if (target.Stat(nullptr) != kVelfsFile) return;
-    target.fileSystem->Lock();
-    SetTaskError(kErrNone);
-    target.fileSystem->DeleteFileUpdateTree(target.inner, 0);
-    TakeTaskError(1);
-    target.fileSystem->Unlock();
-}
-
-// Copies one file; the target is created or replaced.
+// Copies one file; the target is created or replaced (an existing file of
+// a drive only once the copy is complete). The incomplete file of a failed
+// copy goes: a shorter file under the right name would pass for the copy.
 int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const DirEntry& sourceEntry) {
     FileStream in;
     if (!in.Open(source.fileSystem, source.inner, FileStream::kModeRead, kOpCopyMove)) {
         return VelfsFail(command, source.full.CStr(), nullptr, VelfsStreamOpenError());
     }
+    VelfsReplacement replacement;
+    replacement.Begin(command, target);
+    const VelfsPath& outPath = replacement.Written();
     FileStream out;
-    if (!out.Open(target.fileSystem, target.inner, FileStream::kModeWrite, kOpCopyMove)) {
+    if (!out.Open(outPath.fileSystem, outPath.inner, FileStream::kModeWrite, kOpCopyMove)) {
         const int32_t error = VelfsStreamOpenError();
         in.Close();
         return VelfsFail(command, target.full.CStr(), nullptr, error);
@@ -159,8 +152,11 @@ int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const Di
     }
     in.Close();
     TakeTaskError(1);
-    if (result != kVelfsOk) RemovePartialTarget(target);
-    return result;
+    if (result != kVelfsOk) {
+        replacement.Drop();
+        return result;
+    }
+    return replacement.Finish(command);
 }
 
 int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recursive, int depth,
