@@ -659,8 +659,6 @@ protected:
     // Puts the closed new container in the old one's place and reopens the
     // container stream; 1 when replaced.
     int ReplaceContainerFile();
-    // The system's error of the last failed replacing rename (0: none known).
-    uint32_t replaceSystemError_ = 0;
     // Without a replacing rename (file systems inside containers): the old
     // file steps aside under a free name, the new one takes its name, then
     // the old one is deleted; a failed step puts the old one back. Runs
@@ -687,6 +685,7 @@ protected:
     const ArchiveFormatLimits* formatLimits_;
     int32_t refusal_;                  // a FileError forbidding changes, 0 none
     int32_t roomRefused_ = 0;          // set when TruncateContainer found no room
+    uint32_t replaceSystemError_ = 0;  // of the last failed replacing rename (0: none known)
     int32_t mappedNames_ = 0;          // see NoteMappedName
     FileStream* container_;
     int32_t containerOperationKind_;

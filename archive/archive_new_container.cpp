@@ -53,10 +53,6 @@ FileNameString FreeLeafIn(FileSystem* fileSystem, const FileNameString& director
     return none;
 }
 
-// Re-reads the parent's cached listing of the container's directory, so
-// that the temporary name vanishes and the container shows its new size.
-void RefreshDirectory(FileSystem* parent, const FileNameString& directory) { parent->RereadCachedListing(directory); }
-
 }  // namespace
 
 int ArchiveFileSystem::BeginNewContainer() {
@@ -164,7 +160,8 @@ void ArchiveFileSystem::DiscardNewContainer() {
         FileNameString directory;
         FileNameString name;
         SplitPath(newContainerPath_, &directory, &name);
-        RefreshDirectory(parent_, directory);
+        // The temporary name vanishes from the parent's listing.
+        parent_->RereadCachedListing(directory);
         directory.Release();
         name.Release();
     }
@@ -234,7 +231,8 @@ int ArchiveFileSystem::ReplaceContainerFile() {
         newContainerPath_.Release();
         newContainerPath_.InitCStr("", kCaseUndecided);
     }
-    RefreshDirectory(parent_, directory);
+    // The temporary name vanishes and the container shows its new size.
+    parent_->RereadCachedListing(directory);
     if (!container_->Open(parent_, containerPath_, FileStream::kModeRead, containerOperationKind_)) {
         SetTaskError(kErrNone);
     }

@@ -5,9 +5,10 @@ name), and no temporary or spool file VEL_*.TMP stays at the root of the
 temporary drive. Opening a .tgz, which inflates its TAR into such a spool
 file, stops there too: the spool never reaches the TAR's size and nothing
 further is made. A cp or mv of one big file between folders stops inside
-the file: the partial target is removed, and mv keeps its source. An x
-that replaces an existing file leaves the old file as it was. Wine delivers Ctrl+C to a console program as SIGINT to its
-process, so the check sends that once the run's output has begun to grow.
+the file: the partial target is removed, and mv keeps its source. An x or
+cp that replaces an existing file leaves the old file as it was. Wine
+delivers Ctrl+C to a console program as SIGINT to its process, so the
+check sends that once the run's output has begun to grow.
 
 At start velfs removes the VEL_*.TMP files that earlier runs left behind
 there, except those another process holds open, fresh ones (a running
@@ -20,9 +21,9 @@ drive) sees no temporary file of any other check."""
 import glob
 import os
 import signal
-import tarfile
 import subprocess
 import sys
+import tarfile
 import time
 import zlib
 
