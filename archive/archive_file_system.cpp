@@ -22,6 +22,7 @@ constexpr int kTextCannotBeReadTail = 715;
 void NoProgress(CopyProgressDialog*, int64_t, int64_t) {}
 void DefaultShowMessage(const RcString& text, int buttonTextId) { g_ShowFsErrorText(text, buttonTextId); }
 int GoOnOpening(const RcString&, int64_t) { return 1; }
+void NoWriteBackReport(const RcString&, int32_t, int32_t) {}
 
 int FlushFileToDisk(FileHandle file) {
     if (FlushFileBuffers(reinterpret_cast<HANDLE>(file))) return 1;
@@ -32,13 +33,14 @@ int FlushFileToDisk(FileHandle file) {
 
 }  // namespace
 
-ArchiveHooks g_ArchiveHooks = {NoProgress, DefaultShowMessage, FlushFileToDisk, GoOnOpening};
+ArchiveHooks g_ArchiveHooks = {NoProgress, DefaultShowMessage, FlushFileToDisk, GoOnOpening, NoWriteBackReport};
 
 void ResetArchiveHooks() {
     g_ArchiveHooks.showProgress = NoProgress;
     g_ArchiveHooks.showMessage = DefaultShowMessage;
     g_ArchiveHooks.flushToDisk = FlushFileToDisk;
     g_ArchiveHooks.openProgress = GoOnOpening;
+    g_ArchiveHooks.writeBackFailed = NoWriteBackReport;
 }
 
 ArchiveOpenFile::ArchiveOpenFile()

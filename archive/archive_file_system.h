@@ -95,6 +95,12 @@ struct ArchiveHooks {
     // archive then opens with what it knows without it). Default: 1, and
     // nothing is shown.
     int (*openProgress)(const RcString& rootPath, int64_t done);
+    // A write-back that failed, after its message: the archive's file, the
+    // task error that stopped it (kErrDiskFull, kErrWriteFailed, ...,
+    // kErrMoveFailed when the new file could not replace the old one) and
+    // the system's cause as a FileError (-1 when none is known). The old
+    // archive is as it was. Default: nothing.
+    void (*writeBackFailed)(const RcString& archiveFile, int32_t error, int32_t fileError);
 };
 extern ArchiveHooks g_ArchiveHooks;
 void ResetArchiveHooks();
@@ -134,6 +140,11 @@ int RefuseOtherFormat();
 // The free bytes of a file system as it reports them, asked under its lock
 // with nothing reported; ~0 when it cannot tell. The task error is cleared.
 uint64_t MeasureFreeSpace(FileSystem* fileSystem);
+
+// Why the system refused to write or replace the archive's file, as a
+// FileError: access denied, write protected, a sharing violation, else
+// "drive is not ready".
+int32_t RefusedWriteCause(uint32_t systemError);
 
 // A codec result (archive/codec/codec_result.h) as a member result: 1 for
 // a complete output, kMemberWriteFailed, or kMemberDamaged for the rest.
@@ -395,6 +406,10 @@ public:
     // so callers report the count.
     void NoteMappedName() { ++mappedNames_; }
     int32_t MappedNameCount() const { return mappedNames_; }
+    // 1 when the last member added or closed was refused because the disk
+    // of the archive has no room for the new file beside the old one: no
+    // further member fits either.
+    int32_t RefusedForRoom() const { return roomRefused_; }
     int32_t EncryptsNewMembers() const { return encryptNew_; }
 
     // What the format can hold (set by each format's constructor).
@@ -670,6 +685,7 @@ protected:
     const ArchiveFormatLimits* formatLimits_;
     int32_t refusal_;                  // a FileError forbidding changes, 0 none
     int32_t roomRefused_ = 0;          // set when TruncateContainer found no room
+    uint32_t replaceSystemError_ = 0;  // of the last failed replacing rename (0: none known)
     int32_t mappedNames_ = 0;          // see NoteMappedName
     FileStream* container_;
     int32_t containerOperationKind_;

@@ -15,11 +15,9 @@ int ArchiveFileSystem::AllocateCompressor() { return 1; }
 
 void ArchiveFileSystem::FreeCompressor() {}
 
-// Why the archive's file could not be opened for writing, as a FileError:
-// the system's refusal of the reopening when it names one, else "drive is
-// not ready" (also for a file that the program itself still reads
-// elsewhere).
-static int32_t RefusedWriteCause(DWORD systemError) {
+// "Drive is not ready" stands also for a file that the program itself
+// still reads elsewhere.
+int32_t RefusedWriteCause(uint32_t systemError) {
     switch (systemError) {
     case ERROR_ACCESS_DENIED:
         return kFileErrAccessDenied;

@@ -53,19 +53,6 @@ FileNameString FreeLeafIn(FileSystem* fileSystem, const FileNameString& director
     return none;
 }
 
-// Re-reads the parent's cached listing of the container's directory, so
-// that the temporary name vanishes and the container shows its new size.
-void RefreshDirectory(FileSystem* parent, const FileNameString& directory) {
-    parent->Lock();
-    SetTaskError(kErrNone);
-    if (parent->IsListingCached(directory)) {
-        DirListingCache* listing = parent->GetListing(directory, 1);
-        if (listing != nullptr) parent->ReleaseListing(listing);
-    }
-    SetTaskError(kErrNone);
-    parent->Unlock();
-}
-
 }  // namespace
 
 int ArchiveFileSystem::BeginNewContainer() {
@@ -173,7 +160,8 @@ void ArchiveFileSystem::DiscardNewContainer() {
         FileNameString directory;
         FileNameString name;
         SplitPath(newContainerPath_, &directory, &name);
-        RefreshDirectory(parent_, directory);
+        // The temporary name vanishes from the parent's listing.
+        parent_->RereadCachedListing(directory);
         directory.Release();
         name.Release();
     }
@@ -232,6 +220,7 @@ int ArchiveFileSystem::ReplaceContainerFile() {
         // after the rename never finds a file without its bytes.
         replaced = MoveFileExA(newTarget.CStr(), oldTarget.CStr(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (!replaced) replaceSystemError_ = GetLastError();
     } else {
         replaced = ReplaceByRenames(directory, name, newLeaf, &keepNew);
     }
@@ -242,7 +231,8 @@ int ArchiveFileSystem::ReplaceContainerFile() {
         newContainerPath_.Release();
         newContainerPath_.InitCStr("", kCaseUndecided);
     }
-    RefreshDirectory(parent_, directory);
+    // The temporary name vanishes and the container shows its new size.
+    parent_->RereadCachedListing(directory);
     if (!container_->Open(parent_, containerPath_, FileStream::kModeRead, containerOperationKind_)) {
         SetTaskError(kErrNone);
     }
@@ -287,6 +277,7 @@ void ArchiveFileSystem::ReturnContainerToReading() {
 
 int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
     int replaced = 0;
+    replaceSystemError_ = 0;
     // Why the new file was not finished: the disk filling up is named.
     int32_t cause = TakeTaskError(0);
     if (newContainer_ != nullptr && written && cause == kErrNone) {
@@ -296,9 +287,13 @@ int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
         if (!closed && cause == kErrNone) cause = TakeTaskError(0);
         delete newContainer_;
         newContainer_ = nullptr;
-        if (closed && durable) replaced = ReplaceContainerFile();
+        if (closed && durable) {
+            replaced = ReplaceContainerFile();
+            if (!replaced) cause = kErrMoveFailed;
+        }
     }
     if (!replaced) {
+        if (cause == kErrNone) cause = kErrWriteFailed;
         DiscardNewContainer();
         ReturnContainerToReading();
         const int32_t length = rootPath_.GetLength();
@@ -310,6 +305,10 @@ int ArchiveFileSystem::EndNewContainer(int written, int failureText) {
             AppendStr(text, GetText(kTextFsSentenceEnd));
         }
         g_ArchiveHooks.showMessage(text, kTextFsOkButton);
+        const int32_t fileError = cause == kErrDiskFull  ? kFileErrDiskFull
+                                  : replaceSystemError_ ? RefusedWriteCause(replaceSystemError_)
+                                                        : -1;
+        if (g_ArchiveHooks.writeBackFailed != nullptr) g_ArchiveHooks.writeBackFailed(path, cause, fileError);
         text.Release();
         path.Release();
     }

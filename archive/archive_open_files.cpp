@@ -226,6 +226,7 @@ int ArchiveFileSystem::CloseFile(FileHandle handle, int reportFlag) {
     if (record->changed) {
         const int existed = FindEntry(record->entryPath) != nullptr;
         progress_ = nullptr;
+        roomRefused_ = 0;
         if (RefusesNewMember(record->entryPath, MemberFileSize(record), kFsOpCloseFile) ||
             AddEntry(record, record->entryPath) != kMemberDone) {
             failed = 1;

@@ -205,6 +205,17 @@ int32_t FileSystem::TakeDeferredReleases() {
     return pending;
 }
 
+void FileSystem::RereadCachedListing(const FileNameString& directory) {
+    Lock();
+    SetTaskError(kErrNone);
+    if (IsListingCached(directory)) {
+        DirListingCache* listing = GetListing(directory, 1);
+        if (listing != nullptr) ReleaseListing(listing);
+    }
+    SetTaskError(kErrNone);
+    Unlock();
+}
+
 void FileSystem::ReportError(int operation, int error) {
     // A step that ended because the user asked to stop failed on purpose.
     if (CancelRequested()) return;

@@ -233,6 +233,10 @@ public:
     // the path no longer names an entry of the same type, the old entry with
     // its packed size set to -1 (error cleared).
     DirEntry* ReloadEntry(const FileNameString& path, DirEntry* oldEntry);
+    // After a change made past the file system (a replacing rename by the
+    // system): the directory's cached listing, if any, is read again. Takes
+    // the lock itself; the task error is cleared.
+    void RereadCachedListing(const FileNameString& directory);
 
     // The cached listings, sorted by path (CompareCachesByPath: a
     // directory's listing comes right before those below it). Callers hold

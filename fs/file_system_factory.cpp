@@ -3,6 +3,7 @@
 #include "foundation/containers/comparators.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/paths/paths.h"
+#include "foundation/tasks/cancel_request.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_metrics.h"
@@ -183,6 +184,11 @@ FileSystem* TryContainerClasses(const RcString& root, FileStream* stream) {
             return fileSystem;
         }
         const int32_t error = TakeTaskError(0);
+        // An opening stopped by the user is no reason to try another class.
+        if (CancelRequested()) {
+            SetTaskError(kErrCancelled);
+            return nullptr;
+        }
         if (error == kErrDamagedContainer) {
             SetTaskError(kErrWrongFormat);
             return nullptr;
@@ -238,7 +244,7 @@ FileSystem* OpenContainer(FileSystem* parent, const RcString& root, const FileNa
     const int32_t error = TakeTaskError(0);
     delete stream;
     SetTaskError(error);
-    if (createValue != kCreateNever) {
+    if (createValue != kCreateNever && error != kErrCancelled) {
         RcString path = root.Mid(0, root.length - 1);
         if (error == kErrOpenFailed) {
             ShowPathMessage(kTextNoMemoryBefore, path, kTextNoMemoryAfter, true);

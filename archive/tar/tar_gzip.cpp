@@ -14,6 +14,7 @@
 #include "archive/tar/tar_records.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/cancel_request.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/file_errors.h"
 #include "fs/native/file_stream.h"
@@ -29,6 +30,8 @@ public:
     explicit TarTempSink(TarTempFile* temp) : temp_(temp) {}
 
     bool WriteDecoded(const uint8_t* bytes, int32_t count) override {
+        // A cancel point: the opening fails and the temporary file goes.
+        if (CancelRequested()) return false;
         if (!temp_->Open()) return false;
         if (room_ < 0) {
             const uint64_t freeBytes = MeasureFreeSpace(temp_->fileSystem);

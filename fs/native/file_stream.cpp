@@ -845,11 +845,16 @@ int FileStream::Close() {
         step();
     }
     fileSystem->CloseFile(handle_, 0);
-    step();
+    const bool closed = TakeTaskError(1) == kErrNone;
+    if (!closed) result = 0;
     handle_ = kInvalidFileHandle;
     if (wrote) {
-        fileSystem->SetAttributes(path_, closeAttributes_, 0);
-        step();
+        // A file whose close failed (a member its archive refused) is not
+        // there to take attributes: asking would only add a second message.
+        if (closed) {
+            fileSystem->SetAttributes(path_, closeAttributes_, 0);
+            step();
+        }
         fileSystem->InvalidateVolumeInfo();
         step();
     }

@@ -463,4 +463,38 @@ TEST_F(NativeWriteBackTest, AFailedWriteLeavesTheOldFileByteIdentical) {
     EXPECT_EQ(bytes, "old data");
 }
 
+struct WriteBackFailure {
+    std::string file;
+    int32_t error = 0;
+    int32_t fileError = 0;
+    int calls = 0;
+};
+WriteBackFailure g_failure;
+
+void RecordWriteBackFailure(const RcString& archiveFile, int32_t error, int32_t fileError) {
+    g_failure.file = archiveFile.CStr();
+    g_failure.error = error;
+    g_failure.fileError = fileError;
+    ++g_failure.calls;
+}
+
+TEST_F(NativeWriteBackTest, AWriteBackOntoAFullDiskTellsTheArchiveAndTheCause) {
+    ASSERT_NE(nullptr, OpenNative({{kFakeTypeFile, "old", "old data"}}));
+    const std::string before = HostBytes();
+    ASSERT_TRUE(WriteMember("\\fresh", std::string(30000, 'f')));
+    g_failure = WriteBackFailure();
+    g_ArchiveHooks.writeBackFailed = RecordWriteBackFailure;
+    g_NativeFileCalls.writeFile = RefusingWrite;
+    RunWriteBacks();
+    ResetNativeFileCalls();
+    ResetArchiveHooks();
+    g_ArchiveHooks.showMessage = Record;
+
+    EXPECT_EQ(HostBytes(), before);
+    ASSERT_EQ(g_failure.calls, 1);
+    EXPECT_EQ(g_failure.file, scratch_.Host("\\A.VAR"));
+    EXPECT_EQ(g_failure.error, kErrDiskFull);
+    EXPECT_EQ(g_failure.fileError, kFileErrDiskFull);
+}
+
 }  // namespace

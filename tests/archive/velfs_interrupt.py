@@ -2,8 +2,13 @@
 cancel path: the exit code is the documented 130 with one "interrupted"
 line, the member being written is gone (no partial file under its final
 name), and no temporary or spool file VEL_*.TMP stays at the root of the
-temporary drive. Wine delivers Ctrl+C to a console program as SIGINT to its
-process, so the check sends that once the run's output has begun to grow.
+temporary drive. Opening a .tgz, which inflates its TAR into such a spool
+file, stops there too: the spool never reaches the TAR's size and nothing
+further is made. A cp or mv of one big file between folders stops inside
+the file: the partial target is removed, and mv keeps its source. An x or
+cp that replaces an existing file leaves the old file as it was. Wine
+delivers Ctrl+C to a console program as SIGINT to its process, so the
+check sends that once the run's output has begun to grow.
 
 At start velfs removes the VEL_*.TMP files that earlier runs left behind
 there, except those another process holds open, fresh ones (a running
@@ -18,7 +23,9 @@ import os
 import signal
 import subprocess
 import sys
+import tarfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import host_tools  # noqa: E402
@@ -33,6 +40,11 @@ EVENT_TIMEOUT = 300
 # Large enough that a run is still busy with it when the interrupt lands
 # (about ten seconds of decoding): zeros, so the archive stays small.
 BIG_SIZE = 2 * 1024 * 1024 * 1024
+# A file that cp copies for some fifteen seconds: sparse on the host, with
+# one byte set every MARK_STRIDE so that the copy (which leaves runs of
+# zeros as holes) writes its target as it goes.
+COPY_SIZE = 8 * 1024 * 1024 * 1024
+MARK_STRIDE = 64 * 1024 * 1024
 
 args = winerun.parse_args()
 host_tools.require("velfs_interrupt", "zip", "unzip")
@@ -111,22 +123,33 @@ def temp_file_made():
     return 1 if temp_files() else None
 
 
-def interrupt(label, arguments, growing):
+def wait_for_end(process, label, watch):
+    """Waits for velfs to end after the interrupt, calling watch() (when
+    given) as it goes; its output is small enough for the pipes."""
+    deadline = time.monotonic() + EVENT_TIMEOUT
+    while watch is not None and process.poll() is None and time.monotonic() < deadline:
+        watch()
+        time.sleep(0.01)
+    try:
+        return process.communicate(timeout=max(1, deadline - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        process.kill()
+        fail("%s: velfs did not end after the interrupt" % label)
+
+
+def interrupt(label, arguments, growing, watch=None, options=()):
     """Starts velfs, interrupts it once growing() says it writes, and checks
     the exit code, the single failure line and the temporary drive."""
     before = temp_files()
     if before:
         fail("%s: temporary files before the run: %r" % (label, before))
-    process = start_velfs(arguments)
+    process = start_velfs(list(options) + arguments)
     wait_for_growth(process, label, growing)
     process.send_signal(signal.SIGINT)
-    try:
-        out, err = process.communicate(timeout=EVENT_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        fail("%s: velfs did not end after the interrupt" % label)
+    out, err = wait_for_end(process, label, watch)
     err = err.decode("latin-1")
-    lines = [line for line in err.splitlines() if line.startswith("velfs:")]
+    # Failure lines; a question answered by --yes is none.
+    lines = [line for line in err.splitlines() if line.startswith("velfs:") and not line.startswith("velfs: question:")]
     if process.returncode != CANCELLED or lines != ["velfs: %s: %s" % (arguments[0], INTERRUPTED)]:
         fail("%s: exit %d, expected %d with one interrupted line\n%s" % (label, process.returncode, CANCELLED, err))
     left = temp_files()
@@ -159,6 +182,34 @@ def check_extract(archive):
         fail("x: the target holds %r, expected small.txt alone" % sorted(os.listdir(target)))
 
 
+def check_extract_over_existing(archive):
+    """x replaces an existing file only with a complete member: interrupted
+    while the member is written, the old file stays as it was and the
+    temporary file beside it is gone."""
+    target = os.path.join(base, "x-over")
+    os.makedirs(target)
+    old = os.path.join(target, "zeros.bin")
+    old_bytes = b"the file that was there before the extraction\n" * 100
+    with open(old, "wb") as f:
+        f.write(old_bytes)
+
+    def member_growing():
+        for name in os.listdir(target):
+            size = size_of(os.path.join(target, name))
+            if name == "zeros.bin" and size != len(old_bytes):
+                return 1
+            if name.upper().startswith("VEL_") and size and size > 65536:
+                return 1
+        return None
+
+    interrupt("x over a file", ["x", win(archive), win(target)], member_growing, options=["--yes"])
+    if sorted(os.listdir(target)) != ["small.txt", "zeros.bin"]:
+        fail("x over a file: the target holds %r, expected small.txt and zeros.bin" % sorted(os.listdir(target)))
+    with open(old, "rb") as f:
+        if f.read() != old_bytes:
+            fail("x over a file: the old zeros.bin changed although its replacement was interrupted")
+
+
 def check_test(archive):
     out = interrupt("t", ["t", win(archive)], big_temp_file)
     if "zeros.bin" in out:
@@ -171,6 +222,103 @@ def check_add(big):
     # The run made the archive and stored nothing in it: it is removed.
     if os.path.exists(archive):
         fail("a: the new archive %s stayed after the interrupt" % archive)
+
+
+def make_big_tgz():
+    """A .tgz of one member of BIG_SIZE zero bytes, deflated as it is made
+    (the TAR itself is never on the disk)."""
+    archive = os.path.join(base, "big.tgz")
+    info = tarfile.TarInfo("zeros.bin")
+    info.size = BIG_SIZE
+    info.mtime = 946684800
+    tar_end = 2 * tarfile.BLOCKSIZE + (-BIG_SIZE % tarfile.RECORDSIZE)
+    chunk = bytes(1 << 20)
+    packer = zlib.compressobj(1, zlib.DEFLATED, 31)
+    with open(archive, "wb") as out:
+        out.write(packer.compress(info.tobuf(format=tarfile.USTAR_FORMAT)))
+        for _ in range(BIG_SIZE // len(chunk)):
+            out.write(packer.compress(chunk))
+        out.write(packer.compress(bytes(tar_end)))
+        out.write(packer.flush())
+    with tarfile.open(archive, "r:gz") as check:
+        first = check.next()
+        if first is None or first.name != "zeros.bin" or first.size != BIG_SIZE:
+            fail("the .tgz made holds %r" % first)
+    return archive
+
+
+def check_opening_tgz(archive):
+    """Ctrl+C while the opening inflates the TAR into its spool file."""
+    target = os.path.join(base, "tgz-target")
+    largest = [0]
+
+    def watch_spool():
+        for name in temp_files():
+            try:
+                largest[0] = max(largest[0], os.path.getsize(os.path.join(drive_c, name)))
+            except OSError:
+                pass  # deleted since the listing
+
+    interrupt("x of a .tgz", ["x", win(archive), win(target)], big_temp_file, watch_spool)
+    if largest[0] >= BIG_SIZE:
+        fail("x of a .tgz: the spool grew to %d bytes after the interrupt: the inflation went on" % largest[0])
+    # The opening failed: the target directory was never made.
+    if os.path.exists(target):
+        fail("x of a .tgz: the run went on after the interrupt and made %s" % target)
+
+
+def make_marked_file():
+    path = os.path.join(base, "marked.bin")
+    with open(path, "wb") as f:
+        f.truncate(COPY_SIZE)
+        for offset in range(0, COPY_SIZE, MARK_STRIDE):
+            f.seek(offset)
+            f.write(b"\x01")
+    return path
+
+
+def check_copy_and_move(source):
+    """cp to another folder of the drive, mv to another drive (a copy and
+    a removal), cp over an existing file (which stays as it was):
+    (command, target on the host, its Windows path, the old file's bytes
+    or None)."""
+    copied = os.path.join(base, "copied", "marked.bin")
+    moved = os.path.join(drive_c, "moved.bin")
+    replaced = os.path.join(base, "replaced", "marked.bin")
+    old_bytes = b"the file that was there before the copy\n" * 100
+    cases = [("cp", copied, win(copied), None), ("mv", moved, "C:\\moved.bin", None),
+             ("cp", replaced, win(replaced), old_bytes)]
+    for command, target, target_path, old in cases:
+        folder = os.path.dirname(target)
+        os.makedirs(folder, exist_ok=True)
+        if old is not None:
+            with open(target, "wb") as f:
+                f.write(old)
+
+        def growing():
+            """The target's size (a new file), or 1 once the copy over the
+            old file writes, beside it or into it."""
+            if old is None:
+                return size_of(target)
+            if size_of(target) != len(old):
+                return 1
+            beside = [os.path.join(folder, name) for name in os.listdir(folder) if name.upper().startswith("VEL_")]
+            return 1 if any(size_of(path) for path in beside) else None
+
+        label = command if old is None else command + " over a file"
+        interrupt(label, [command, win(source), target_path], growing, options=["--yes"])
+        if old is None and os.path.exists(target):
+            fail("%s: the partial target %s stayed (%d bytes)" % (label, target, os.path.getsize(target)))
+        if old is not None:
+            if not os.path.isfile(target):
+                fail("%s: the old file is gone although its replacement was interrupted" % label)
+            with open(target, "rb") as f:
+                if f.read() != old:
+                    fail("%s: the old file changed although its replacement was interrupted" % label)
+            if os.listdir(folder) != ["marked.bin"]:
+                fail("%s: the folder holds %r" % (label, os.listdir(folder)))
+        if size_of(source) != COPY_SIZE:
+            fail("%s: the source is gone or changed" % label)
 
 
 def old_file(name, data=b"left behind by a killed run\n", age=3600):
@@ -231,8 +379,11 @@ def main():
     try:
         archive, big = make_big_zip()
         check_extract(archive)
+        check_extract_over_existing(archive)
         check_test(archive)
         check_add(big)
+        check_opening_tgz(make_big_tgz())
+        check_copy_and_move(make_marked_file())
         check_stale_removal()
     finally:
         winerun.stop_prefix_wine(env)

@@ -5,12 +5,13 @@ real cause while the archive keeps its bytes:
   256 KB tmpfs mounted in the scratch folder; its drive W: reports the free
   space of the build disk, so the room check lets the change through):
   one message that the changes could not be written and that the data
-  carrier is full, exit code 1, the old archive byte for byte as it was
+  carrier is full, one failure line that names the archive and the cause,
+  exit code 1, the old archive byte for byte as it was
   and nothing else left on the disk (ZIP, LHA, TAR);
-- adding a tree to an archive on a 360 KB disk image whose free space the
-  room check knows: the first file without room is reported as a full
-  disk, once, and nothing further is tried; what went in before is whole
-  (ZIP, LHA, TAR);
+- adding a tree (a) or copying one (cp -r) to an archive on a 360 KB disk
+  image whose free space the room check knows: the first file without
+  room is reported as a full disk, once, and nothing further is tried;
+  what went in before is whole (ZIP, LHA, TAR);
 - an archive file marked read-only (no write permission on the host) and a
   RAR archive locked by its maker: a, rm (d) and mv (rename) each give one
   message naming the archive and the cause, one failure line, and leave
@@ -87,8 +88,12 @@ try:
         with open(archive, "rb") as f:
             before = f.read()
         result = check.velfs(["--yes", "a", check.win(archive), check.win(second)], code=1)
-        one_message("a write-back onto a full disk (%s)" % suffix, result.text,
-                    ["could not be written", check.win(archive), FULL])
+        failure = one_message("a write-back onto a full disk (%s)" % suffix, result.text,
+                              ["could not be written", check.win(archive), FULL])
+        expected = ("velfs: a: %s: a changed archive could not be written back: the data carrier is full "
+                    "(error 11006)" % check.win(archive))
+        if failure != expected:
+            vz.fail("a write-back onto a full disk (%s): the failure line is\n%s" % (suffix, failure))
         with open(archive, "rb") as f:
             if f.read() != before:
                 vz.fail("%s: the archive changed although its write-back failed" % suffix)
@@ -104,23 +109,30 @@ tree = check.path("tree")
 os.makedirs(tree)
 for index in range(6):
     noise("f%d.bin" % index, 100000, tree)
+# (command, the word of its failure line, its arguments for an archive)
+FILLING = [("a", "added", lambda archive: ["a", archive, check.win(tree)]),
+           ("cp", "copied", lambda archive: ["cp", "-r", check.win(tree), archive + ":\\tree"])]
 for suffix in ("zip", "lzh", "tar"):
-    image = check.path("image-%s.img" % suffix)
-    check.velfs(["mkimg", check.win(image), "360K"])
-    archive = check.win(image) + ":\\old." + suffix
-    check.velfs(["--yes", "a", archive, check.win(first)])
-    result = check.velfs(["--yes", "a", archive, check.win(tree)], code=1)
-    failure = one_message("adding a tree onto a full disk (%s)" % suffix, result.text, [FULL, archive])
-    if failure != "velfs: a: %s: the data carrier is full; nothing more is added (error 11006)" % archive:
-        vz.fail("adding a tree onto a full disk (%s): the failure line is\n%s" % (suffix, failure))
-    copy = check.path("copied-out." + suffix)
-    check.host(["mcopy", "-o", "-i", image, "::/old." + suffix, copy])
-    peer_passes(copy, suffix)
-    listed = check.velfs(["ls", "-r", archive + ":"]).stdout.decode("cp1252").splitlines()
-    added = [line for line in listed if line.split()[-1].startswith("tree\\f")]
-    if not 0 < len(added) < 6:
-        vz.fail("adding a tree onto a full disk (%s): %d of the 6 files went in" % (suffix, len(added)))
-    check.host(["fsck.fat", "-n", image])
+    for command, done, arguments in FILLING:
+        what = "%s of a tree onto a full disk (%s)" % (command, suffix)
+        image = check.path("image-%s-%s.img" % (command, suffix))
+        check.velfs(["mkimg", check.win(image), "360K"])
+        archive = check.win(image) + ":\\old." + suffix
+        check.velfs(["--yes", "a", archive, check.win(first)])
+        result = check.velfs(["--yes"] + arguments(archive), code=1)
+        failure = one_message(what, result.text, [FULL, archive])
+        expected = "velfs: %s: %s: the data carrier is full; nothing more is %s (error 11006)" % (command, archive,
+                                                                                                  done)
+        if failure != expected:
+            vz.fail("%s: the failure line is\n%s" % (what, failure))
+        copy = check.path("copied-out-%s.%s" % (command, suffix))
+        check.host(["mcopy", "-o", "-i", image, "::/old." + suffix, copy])
+        peer_passes(copy, suffix)
+        listed = check.velfs(["ls", "-r", archive + ":"]).stdout.decode("cp1252").splitlines()
+        added = [line for line in listed if line.split()[-1].startswith("tree\\f")]
+        if not 0 < len(added) < 6:
+            vz.fail("%s: %d of the 6 files went in" % (what, len(added)))
+        check.host(["fsck.fat", "-n", image])
 
 # Archives that must not change: a file marked read-only, a locked RAR.
 member = check.path("member.bin")

@@ -1,7 +1,7 @@
 """velfs x and t on archives the host's zip wrote: stored and deflated at
 every level, with directory entries, with data descriptors (written to a
 pipe), behind a self-extractor stub (zip -A), encrypted (zip -P, right
-and wrong password), and the legacy-method fixtures (shrink, reduce,
+and wrong password), over files that exist, and the legacy-method fixtures (shrink, reduce,
 implode) against their expected contents."""
 
 import os
@@ -39,6 +39,20 @@ def extract_and_compare(archive, label, extra=()):
 # once, so that directories come only from the members' paths.
 for level in range(10):
     extract_and_compare(zip_tree("level%d.zip" % level, ["-%d" % level]), "level%d" % level)
+# Over files that exist (--yes replaces them): each member is written
+# beside its old file first and takes its place once complete; the tree is
+# the archive's, and no temporary file is left.
+target = check.path("out-over")
+check.velfs(["x", check.win(check.path("level6.zip")), check.win(target)])
+for name in vz.files_below(target):
+    with open(os.path.join(target, name), "wb") as f:
+        f.write(b"an older file of that name")
+over = check.velfs(["--yes", "x", check.win(check.path("level6.zip")), check.win(target)], code=None)
+failures = [line for line in over.text.splitlines() if not line.startswith("velfs: question: ")]
+if over.returncode != 0 or failures:
+    vz.fail("x over existing files: exit %d\n%s" % (over.returncode, over.text))
+vz.compare_trees(tree, target)
+shutil.rmtree(target)
 archive = zip_tree("no-dirs.zip", ["-D"])
 target = check.path("out-no-dirs")
 check.velfs(["x", check.win(archive), check.win(target)])

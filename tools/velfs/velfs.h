@@ -148,6 +148,34 @@ struct VelfsPath {
     [[nodiscard]] RcString Name() const;
 };
 
+// Where x and cp write a file: over an existing file of a drive, a
+// temporary file beside it that takes its place once complete (so that an
+// interrupt or a failure midway leaves the old file as it was); else the
+// target itself.
+class VelfsReplacement {
+public:
+    VelfsReplacement() = default;
+    VelfsReplacement(const VelfsReplacement&) = delete;
+    VelfsReplacement& operator=(const VelfsReplacement&) = delete;
+
+    // Chooses where the data for target (which must outlive this) go.
+    void Begin(const char* command, VelfsPath& target);
+    // The path to write.
+    VelfsPath& Written() { return beside_ ? temp_ : *target_; }
+    // After a complete write: the new file takes the old one's place.
+    // kVelfsOk, else after a failure line (the old file stays, the new one
+    // is deleted).
+    int Finish(const char* command);
+    // After a failed or interrupted write: the written file is deleted.
+    void Drop();
+
+private:
+    VelfsPath* target_ = nullptr;
+    VelfsPath temp_;
+    AutoString storedPath_;  // the target as its drive stores the name
+    bool beside_ = false;
+};
+
 // The archive classes (ZIP) registered with the factory, their codec
 // tables built, the spool store for new members started, and their
 // messages counted as failures. Stopped after the layer's shutdown, which
@@ -158,6 +186,9 @@ void StopVelfsArchives();
 // could not be stored, a write-back that failed, an archive too big for
 // the memory).
 int32_t VelfsArchiveFailures();
+// Writes a failure line for each write-back that failed since the last
+// call, naming the archive and the cause; their count.
+int32_t ReportVelfsWriteBackFailures(const char* command);
 
 // The password given with -p: every archive that a path opens gets it,
 // for its encrypted members and to encrypt the members added to it. Null:
@@ -167,6 +198,14 @@ void SetVelfsPassword(const char* password);
 // The archive file system of a resolved path, or null when its file system
 // is no archive.
 class ArchiveFileSystem* VelfsArchiveOf(const VelfsPath& path);
+// The path of an archive's file, as failure lines name it (its root
+// without the trailing colon).
+RcString VelfsArchiveFile(class ArchiveFileSystem* archive);
+// Why a file could not be written or replaced, in the words of a failure
+// line: the system's refusal when it named one (fileError, a FileError:
+// access denied, write protected, another program holds the file), else
+// the text of the task error.
+const char* VelfsRefusalText(int32_t error, int32_t fileError);
 // Gives the archive of the path (if it is one) the -p password.
 void ApplyVelfsPassword(const VelfsPath& path);
 

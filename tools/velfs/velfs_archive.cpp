@@ -10,12 +10,14 @@
 
 #include "archive/archive_engine.h"
 #include "archive/archive_file_system.h"
+#include "foundation/containers/container_cleanup.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/cancel_request.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/entry_name_check.h"
+#include "fs/file_errors.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
 #include "fs/containers/new_container.h"
@@ -38,6 +40,20 @@ void (*g_ShowArchiveMessage)(const RcString& text, int buttonTextId) = nullptr;
 void CountArchiveMessage(const RcString& text, int buttonTextId) {
     ++g_ArchiveFailures;
     g_ShowArchiveMessage(text, buttonTextId);
+}
+
+// The write-backs that failed, each as "ARCHIVE: reason (error N)", for
+// the run's end.
+SortedVector g_WriteBackFailures;
+
+void NoteWriteBackFailure(const RcString& archiveFile, int32_t error, int32_t fileError) {
+    char line[MAX_PATH + 200];
+    snprintf(line, sizeof line, "%s: a changed archive could not be written back: %s (error %d)",
+             archiveFile.CStr(), VelfsRefusalText(error, fileError), static_cast<int>(error));
+    RcString text;
+    text.InitCStr(line);
+    g_WriteBackFailures.Append(NewStringCopy(text));
+    text.Release();
 }
 
 // The child of a resolved path, resolved; 0 after a report.
@@ -148,19 +164,21 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
         snprintf(question, sizeof question, "%s\nexists already. Replace it?", target.full.CStr());
         if (!VelfsConfirm(question)) return VelfsFail(run.command, target.full.CStr(), "not replaced", 0);
     }
+    // An existing file is replaced only by a complete member.
+    VelfsReplacement replacement;
+    replacement.Begin(run.command, target);
+    const VelfsPath& written = replacement.Written();
     int found = 1;
     run.archive->Lock();
     SetTaskError(kErrNone);
-    const int32_t error = run.archive->ExtractTo(source.inner, attributes, target.fileSystem, target.inner, nullptr,
+    const int32_t error = run.archive->ExtractTo(source.inner, attributes, written.fileSystem, written.inner, nullptr,
                                                  0, &found);
     const int safe = HasSafeStoredPath(run.archive, source.inner);
     TakeTaskError(1);
     run.archive->Unlock();
     if (error != kErrNone) {
         // A member that failed leaves no partial file behind.
-        if (target.Stat(nullptr) == kVelfsFile) {
-            VelfsRemoveTree(run.command, target.fileSystem, target.inner, target.full, 0);
-        }
+        replacement.Drop();
         // Stopped by an interrupt, not failed: the run's end says so once.
         if (CancelRequested()) return kVelfsFailed;
         // A write that failed for want of room: the target's disk is full
@@ -173,6 +191,7 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
         }
         return VelfsFail(run.command, source.full.CStr(), nullptr, error);
     }
+    if (replacement.Finish(run.command) != kVelfsOk) return kVelfsFailed;
     if (!safe) return VelfsFail(run.command, source.full.CStr(), MendedNameReason("extracted"), 0);
     return kVelfsOk;
 }
@@ -422,6 +441,17 @@ void InstallVelfsArchives() {
         g_ShowArchiveMessage = g_ArchiveHooks.showMessage;
         g_ArchiveHooks.showMessage = CountArchiveMessage;
     }
+    g_WriteBackFailures.Init(0);
+    g_ArchiveHooks.writeBackFailed = NoteWriteBackFailure;
+}
+
+int32_t ReportVelfsWriteBackFailures(const char* command) {
+    const int32_t count = g_WriteBackFailures.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        VelfsFail(command, nullptr, static_cast<const RcString*>(g_WriteBackFailures.GetAt(i))->CStr(), 0);
+    }
+    ClearStringVector(&g_WriteBackFailures);
+    return count;
 }
 
 void StopVelfsArchives() {
@@ -437,6 +467,24 @@ void SetVelfsPassword(const char* password) { g_Password = password; }
 ArchiveFileSystem* VelfsArchiveOf(const VelfsPath& path) {
     if (!path.fileSystem || !(path.fileSystem->GetKind() & kArchiveKinds)) return nullptr;
     return static_cast<ArchiveFileSystem*>(path.fileSystem);
+}
+
+const char* VelfsRefusalText(int32_t error, int32_t fileError) {
+    switch (fileError) {
+    case kFileErrAccessDenied: return "access denied";
+    case kFileErrWriteProtected: return "the data carrier is write protected";
+    case kFileErrSharingViolation: return "another program holds the file";
+    default: return VelfsErrorText(error);
+    }
+}
+
+RcString VelfsArchiveFile(ArchiveFileSystem* archive) {
+    RcString root = archive->GetRootPath();
+    const int32_t length = root.GetLength();
+    if (length == 0 || root.CStr()[length - 1] != ':') return root;
+    RcString file = root.Mid(0, length - 1);
+    root.Release();
+    return file;
 }
 
 void ApplyVelfsPassword(const VelfsPath& path) {
@@ -504,9 +552,7 @@ static int ReportChangedNames(const char* command, const VelfsPath& archive) {
     snprintf(text, sizeof text, "%d member name%s changed to stay inside the target", static_cast<int>(changed),
              changed == 1 ? " was" : "s were");
     // It is said of the archive file.
-    AutoString file(fileSystem->GetRootPath());
-    const int32_t length = file->GetLength();
-    if (length > 0 && file->CStr()[length - 1] == ':') file.Reset(file->Mid(0, length - 1));
+    AutoString file(VelfsArchiveFile(fileSystem));
     return VelfsFail(command, file->CStr(), text, 0);
 }
 

@@ -14,8 +14,10 @@
 #include "foundation/dates/date_time.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/paths/paths.h"
+#include "foundation/tasks/cancel_request.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/paths/wildcards.h"
+#include "archive/archive_file_system.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/file_set.h"
 #include "fs/native/file_stream.h"
@@ -65,24 +67,24 @@ int AskReplace(const RcString& target) {
     return VelfsConfirm(question);
 }
 
-// The incomplete target of a failed copy goes: a shorter file under the
-// right name would pass for the copy.
-void RemovePartialTarget(VelfsPath& target) {
-    target.fileSystem->Lock();
-    SetTaskError(kErrNone);
-    target.fileSystem->DeleteFileUpdateTree(target.inner, 0);
-    TakeTaskError(1);
-    target.fileSystem->Unlock();
-}
+// Set when an archive refused a copied file because its disk has no room
+// for the new archive beside the old: no further file would fit, so the
+// run copies nothing more.
+bool g_TargetFull = false;
 
-// Copies one file; the target is created or replaced.
+// Copies one file; the target is created or replaced (an existing file of
+// a drive only once the copy is complete). The incomplete file of a failed
+// copy goes: a shorter file under the right name would pass for the copy.
 int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const DirEntry& sourceEntry) {
     FileStream in;
     if (!in.Open(source.fileSystem, source.inner, FileStream::kModeRead, kOpCopyMove)) {
         return VelfsFail(command, source.full.CStr(), nullptr, VelfsStreamOpenError());
     }
+    VelfsReplacement replacement;
+    replacement.Begin(command, target);
+    const VelfsPath& outPath = replacement.Written();
     FileStream out;
-    if (!out.Open(target.fileSystem, target.inner, FileStream::kModeWrite, kOpCopyMove)) {
+    if (!out.Open(outPath.fileSystem, outPath.inner, FileStream::kModeWrite, kOpCopyMove)) {
         const int32_t error = VelfsStreamOpenError();
         in.Close();
         return VelfsFail(command, target.full.CStr(), nullptr, error);
@@ -94,6 +96,12 @@ int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const Di
     int64_t copied = 0;
     int64_t written = 0;  // end of the bytes actually written
     for (;;) {
+        // A cancel point: the partial target is removed below; the run's
+        // end reports the interrupt.
+        if (CancelRequested()) {
+            result = kVelfsFailed;
+            break;
+        }
         const int32_t count = in.Read(buffer, kCopyBlock);
         const int32_t readError = TakeTaskError(1);
         if (count > 0) {
@@ -130,12 +138,25 @@ int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const Di
     out.SetCloseAttributes(sourceEntry.attributes);
     TakeTaskError(1);
     if (!out.Close() && result == kVelfsOk) {
-        result = VelfsFail(command, target.full.CStr(), nullptr, kErrCloseFailed);
+        ArchiveFileSystem* archive = VelfsArchiveOf(target);
+        if (archive != nullptr && archive->RefusedForRoom()) {
+            // The archive's message said so; the line names the archive.
+            g_TargetFull = true;
+            AutoString file(VelfsArchiveFile(archive));
+            char reason[120];
+            snprintf(reason, sizeof reason, "%s; nothing more is copied", VelfsErrorText(kErrDiskFull));
+            result = VelfsFail(command, file->CStr(), reason, kErrDiskFull);
+        } else {
+            result = VelfsFail(command, target.full.CStr(), nullptr, kErrCloseFailed);
+        }
     }
     in.Close();
     TakeTaskError(1);
-    if (result != kVelfsOk) RemovePartialTarget(target);
-    return result;
+    if (result != kVelfsOk) {
+        replacement.Drop();
+        return result;
+    }
+    return replacement.Finish(command);
 }
 
 int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recursive, int depth,
@@ -158,6 +179,10 @@ int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int
     VelfsListingHold targetListings(target);
     int result = kVelfsOk;
     for (int32_t i = 0; i < names.Count(); ++i) {
+        if (CancelRequested() || g_TargetFull) {
+            result = kVelfsFailed;
+            break;
+        }
         const RcString* name = static_cast<const RcString*>(names.GetAt(i));
         RcString from = JoinPath(source.full, name->CStr());
         RcString to = JoinPath(target.full, name->CStr());
@@ -450,7 +475,9 @@ int CopyOrMove(const VelfsArgs& args, int move) {
         if (!ExpandSource(args.command, args.operands[i], &sources)) result = kVelfsFailed;
     }
     const int sourceCount = args.count - 1 > 1 ? args.count - 1 : sources.Count();
-    for (int32_t i = 0; i < sources.Count(); ++i) {
+    // An interrupted run starts no further operand.
+    g_TargetFull = false;
+    for (int32_t i = 0; i < sources.Count() && !CancelRequested() && !g_TargetFull; ++i) {
         VelfsPath source;
         VelfsPath destination;
         const RcString* sourcePath = static_cast<const RcString*>(sources.GetAt(i));

@@ -134,7 +134,9 @@ int FinishCommand(const char* name, int result) {
     const int32_t failuresBefore = VelfsArchiveFailures();
     ShutdownFileSystemLayer();
     StopVelfsArchives();
-    if (VelfsArchiveFailures() > failuresBefore) {
+    if (ReportVelfsWriteBackFailures(name) > 0) {
+        result = kVelfsFailed;
+    } else if (VelfsArchiveFailures() > failuresBefore) {
         result = VelfsFail(name, nullptr, "a changed archive could not be written back", 0);
     } else if (failuresBefore > 0 && result == kVelfsOk) {
         // The archive's message went out as an answered question, not as a

@@ -89,7 +89,9 @@ int VelfsPath::OpenCanonical(const char* command, const RcString& canonical, int
     int result = 0;
     if (!fileSystem) {
         const char* refusal = TakeVelfsCreationRefusal();
-        if (refusal != nullptr) {
+        if (error == kErrCancelled) {
+            // Stopped by an interrupt while it opened: the run's end says so.
+        } else if (refusal != nullptr) {
             AutoString file(root.Mid(0, root.GetLength() - 1));
             VelfsFail(command, file.CStr(), refusal, 0);
         } else if (ContainerFileMissing(root)) {

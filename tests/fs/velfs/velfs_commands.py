@@ -106,9 +106,16 @@ if not any(line.startswith("velfs: question: ") and line.endswith("Replace it? -
 if not any(line.startswith("velfs: cp: W:\\") and line.endswith("old.txt: not replaced") for line in lines):
     vt.fail("the failure was not reported: %r" % lines)
 velfs("--no", "cp", W + "\\new.txt", W + "\\old.txt", code=1)
+os.utime(host("new.txt"), (946684800, 946684800))
 velfs("--yes", "cp", W + "\\new.txt", W + "\\old.txt")
 if read(host("old.txt")) != b"new":
     vt.fail("cp --yes did not replace")
+# The new file was written beside the old one first: that temporary file
+# took the old one's place, with the source's time.
+if [name for name in os.listdir(base) if name.upper().startswith("VEL_")]:
+    vt.fail("the replacement left a temporary file: %r" % os.listdir(base))
+if int(os.path.getmtime(host("old.txt"))) != 946684800:
+    vt.fail("the replaced file lost the source's time")
 write(host("new.txt"), b"newer")
 write(host("answers.txt"), b"no\r\n\r\nYES\n")
 velfs("--answers", W + "\\answers.txt", "cp", W + "\\new.txt", W + "\\old.txt", code=1)
