@@ -69,7 +69,8 @@ FileStream::FileStream()
       dirty_(0),
       borrowedSet_(0),
       commitPending_(0),
-      lastLineTooLong_(0) {
+      lastLineTooLong_(0),
+      createdFile_(0) {
     path_.InitCStr("", kCaseUndecided);
     creationTime_.InitNull();
     lastWriteTime_.InitNull();
@@ -175,18 +176,38 @@ int FileStream::OpenWithSet(int quietOpen) {
 
     fileSystem->Lock();
     const int32_t reportMode = fileSystem->GetErrorReportMode();
-    fileSystem->SetErrorReportMode(kReportNothing);
-    SetTaskError(kErrNone);
-    int32_t attributes = fileSystem->GetAttributes(path_);
-    closeAttributes_ = (TookError() || attributes < 0) ? 0 : (attributes & kCloseAttributeMask);
-    if (writes) closeAttributes_ |= kArchiveAttribute;
-    if (!quietOpen) fileSystem->SetErrorReportMode(reportMode);
+    // The file's attributes, -1 when it has none (it is missing); a written
+    // file keeps them with the archive bit at close.
+    auto takeAttributes = [&] {
+        const int32_t modeBefore = fileSystem->GetErrorReportMode();
+        fileSystem->SetErrorReportMode(kReportNothing);
+        SetTaskError(kErrNone);
+        int32_t found = fileSystem->GetAttributes(path_);
+        if (TookError()) found = -1;
+        fileSystem->SetErrorReportMode(modeBefore);
+        closeAttributes_ = found < 0 ? 0 : (found & kCloseAttributeMask);
+        if (writes) closeAttributes_ |= kArchiveAttribute;
+        return found;
+    };
+    const int32_t attributes = takeAttributes();
+    if (quietOpen) fileSystem->SetErrorReportMode(kReportNothing);
     int openMode = static_cast<int>(mode_);
     if (mode_ == kModeCreateNew) {
         openMode = fileSystem->GetKind() >= kFsKindFirstContainer ? kFileOpenCreate : kFileOpenCreateNew;
         mode_ = kModeWrite;
     }
-    FileHandle handle = fileSystem->OpenFile(path_, openMode);
+    // A file that is not there yet is made as a new one on a drive: the open
+    // need not look for the name once more, and the file is known to be
+    // stored under the stream's name. One that appeared meanwhile is opened
+    // as asked.
+    const bool onDrive = fileSystem->GetKind() == kFsKindNative;
+    const bool tryNew = openMode == kFileOpenCreateNew || (openMode == kFileOpenCreate && attributes < 0 && onDrive);
+    FileHandle handle = fileSystem->OpenFile(path_, tryNew ? kFileOpenCreateNew : openMode);
+    createdFile_ = handle != kInvalidFileHandle && tryNew ? 1 : 0;
+    if (handle == kInvalidFileHandle && tryNew && openMode == kFileOpenCreate && TakeTaskError(0) == kErrNameExists) {
+        takeAttributes();
+        handle = fileSystem->OpenFile(path_, openMode);
+    }
     if (quietOpen) fileSystem->SetErrorReportMode(reportMode);
 
     if (handle != kInvalidFileHandle) {
@@ -229,6 +250,7 @@ void FileStream::FreeOwnResources() {
     bufferStart_ = 0;
     position_ = valid_ = dirty_ = 0;
     commitPending_ = 0;
+    createdFile_ = 0;
 }
 
 // Buffer
@@ -614,8 +636,8 @@ int FileStream::FindOwnEntry(FileSetGroup** group, DirEntry** entry) {
 
 // The file's stored entry, or null (a directory there counts as none). The
 // caller holds the file system's lock; the look-up's error is cleared.
-DirEntry* FileStream::FetchEntry() {
-    DirEntry* entry = fileSystem_->GetEntry(path_);
+DirEntry* FileStream::FetchEntry(bool createdHere) {
+    DirEntry* entry = createdHere ? fileSystem_->GetEntryOfCreatedFile(path_) : fileSystem_->GetEntry(path_);
     SetTaskError(kErrNone);
     if (entry && entry->IsDirectory()) {
         delete entry;
@@ -865,7 +887,7 @@ int FileStream::Close() {
         FileSetGroup* group = nullptr;
         DirEntry* held = nullptr;
         FindOwnEntry(&group, &held);
-        DirEntry* fresh = FetchEntry();
+        DirEntry* fresh = FetchEntry(createdFile_ != 0);
         if (fresh && held) {
             fresh->stateFlags = held->stateFlags;
             fresh->owner = held->owner;

@@ -184,7 +184,8 @@ private:
     void DropBuffer();
     int PeekByte();
     int FindOwnEntry(FileSetGroup** group, DirEntry** entry);
-    DirEntry* FetchEntry();
+    // The file's entry as stored; createdHere: the stream's open created it.
+    DirEntry* FetchEntry(bool createdHere = false);
     DirEntry* DescribeWrittenFile(const DirEntry& heldEntry, int64_t size);
     void ReplaceListedEntry(FileSetGroup* group, DirEntry* oldEntry, DirEntry* newEntry, int inSet);
     DirEntry* MatchLetterCase(DirEntry* entry);
@@ -203,6 +204,7 @@ private:
     int32_t borrowedSet_;
     int32_t commitPending_;
     int32_t lastLineTooLong_;
+    int32_t createdFile_;  // the open made the file under path_
     DateTime creationTime_;
     DateTime lastWriteTime_;
     DateTime lastAccessTime_;
