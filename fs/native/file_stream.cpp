@@ -176,9 +176,9 @@ int FileStream::OpenWithSet(int quietOpen) {
 
     fileSystem->Lock();
     const int32_t reportMode = fileSystem->GetErrorReportMode();
-    // The file's attributes, -1 when it has none (it is missing); a written
-    // file keeps them with the archive bit at close.
-    auto takeAttributes = [&] {
+    // Keeps the file's attributes (none when it is missing) for the close,
+    // with the archive bit for a written file.
+    auto takeAttributes = [&]() {
         const int32_t modeBefore = fileSystem->GetErrorReportMode();
         fileSystem->SetErrorReportMode(kReportNothing);
         SetTaskError(kErrNone);
@@ -187,21 +187,24 @@ int FileStream::OpenWithSet(int quietOpen) {
         fileSystem->SetErrorReportMode(modeBefore);
         closeAttributes_ = found < 0 ? 0 : (found & kCloseAttributeMask);
         if (writes) closeAttributes_ |= kArchiveAttribute;
-        return found;
     };
-    const int32_t attributes = takeAttributes();
     if (quietOpen) fileSystem->SetErrorReportMode(kReportNothing);
     int openMode = static_cast<int>(mode_);
     if (mode_ == kModeCreateNew) {
         openMode = fileSystem->GetKind() >= kFsKindFirstContainer ? kFileOpenCreate : kFileOpenCreateNew;
         mode_ = kModeWrite;
     }
-    // A file that is not there yet is made as a new one on a drive: the open
-    // need not look for the name once more, and the file is known to be
-    // stored under the stream's name. One that appeared meanwhile is opened
-    // as asked.
-    const bool onDrive = fileSystem->GetKind() == kFsKindNative;
-    const bool tryNew = openMode == kFileOpenCreateNew || (openMode == kFileOpenCreate && attributes < 0 && onDrive);
+    // Writing a whole file on a drive first makes it as a new one: a name
+    // nothing answers to needs no look-up before the open, and the file is
+    // known to be stored under the stream's name. A taken name is then
+    // opened as asked, and the file keeps its attributes.
+    const bool tryNew =
+        openMode == kFileOpenCreateNew || (openMode == kFileOpenCreate && fileSystem->GetKind() == kFsKindNative);
+    if (tryNew) {
+        closeAttributes_ = kArchiveAttribute;
+    } else {
+        takeAttributes();
+    }
     FileHandle handle = fileSystem->OpenFile(path_, tryNew ? kFileOpenCreateNew : openMode);
     createdFile_ = handle != kInvalidFileHandle && tryNew ? 1 : 0;
     if (handle == kInvalidFileHandle && tryNew && openMode == kFileOpenCreate && TakeTaskError(0) == kErrNameExists) {
