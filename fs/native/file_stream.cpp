@@ -18,26 +18,41 @@ int32_t Min32(int64_t a, int64_t b) { return static_cast<int32_t>(a < b ? a : b)
 // Takes the task error out; true when one was set.
 bool TookError() { return TakeTaskError(1) != kErrNone; }
 
-// Puts the file position of handle at offset unless it is there already.
-bool PositionFileAt(FileSystem* fileSystem, FileHandle handle, int64_t offset) {
-    if (fileSystem->GetFilePosition(handle) == offset) return true;
-    return fileSystem->SetFilePosition(handle, offset) == offset;
+constexpr int64_t kPositionUnknown = -1;
+
+// Puts the file position of handle at offset unless *at, where the stream
+// last left it (-1: not known), is there already; *at follows.
+bool PositionFileAt(FileSystem* fileSystem, FileHandle handle, int64_t offset, int64_t* at) {
+    if (*at == offset) return true;
+    *at = fileSystem->SetFilePosition(handle, offset);
+    if (*at == offset) return true;
+    *at = kPositionUnknown;
+    return false;
+}
+
+// After a transfer of count bytes at offset that moved done of them.
+void NoteTransfer(int64_t offset, int32_t count, int32_t done, int64_t* at) {
+    *at = done == count ? offset + done : kPositionUnknown;
 }
 
 // Reads count bytes at offset; the caller holds the file system's lock. The
-// count read, 0 when the positioning failed.
-int32_t ReadAt(FileSystem* fileSystem, FileHandle handle, int64_t offset, void* bytes, int32_t count) {
-    if (!PositionFileAt(fileSystem, handle, offset)) return 0;
+// count read, 0 when the positioning failed. *at as for PositionFileAt.
+int32_t ReadAt(FileSystem* fileSystem, FileHandle handle, int64_t offset, void* bytes, int32_t count,
+               int64_t* at) {
+    if (!PositionFileAt(fileSystem, handle, offset, at)) return 0;
     int32_t done = fileSystem->ReadFile(handle, bytes, count);
+    NoteTransfer(offset, count, done, at);
     return done < 0 ? 0 : done > count ? count : done;
 }
 
 // Writes count bytes at offset; the caller holds the file system's lock.
-// The count written, 0 when the positioning failed.
-int32_t WriteAt(FileSystem* fileSystem, FileHandle handle, int64_t offset, const void* bytes,
-                int32_t count) {
-    if (!PositionFileAt(fileSystem, handle, offset)) return 0;
+// The count written, 0 when the positioning failed. *at as for
+// PositionFileAt.
+int32_t WriteAt(FileSystem* fileSystem, FileHandle handle, int64_t offset, const void* bytes, int32_t count,
+                int64_t* at) {
+    if (!PositionFileAt(fileSystem, handle, offset, at)) return 0;
     int32_t done = fileSystem->WriteFile(handle, bytes, count);
+    NoteTransfer(offset, count, done, at);
     return done < 0 ? 0 : done > count ? count : done;
 }
 
@@ -70,7 +85,8 @@ FileStream::FileStream()
       borrowedSet_(0),
       commitPending_(0),
       lastLineTooLong_(0),
-      createdFile_(0) {
+      createdFile_(0),
+      handleAt_(kPositionUnknown) {
     path_.InitCStr("", kCaseUndecided);
     creationTime_.InitNull();
     lastWriteTime_.InitNull();
@@ -215,6 +231,7 @@ int FileStream::OpenWithSet(int quietOpen) {
 
     if (handle != kInvalidFileHandle) {
         handle_ = handle;
+        handleAt_ = kPositionUnknown;
         SetTaskError(kErrNone);
         fileSystem->GetFileTimes(handle, &creationTime_, &lastWriteTime_, &lastAccessTime_);
         if (TookError()) {
@@ -254,6 +271,7 @@ void FileStream::FreeOwnResources() {
     position_ = valid_ = dirty_ = 0;
     commitPending_ = 0;
     createdFile_ = 0;
+    handleAt_ = kPositionUnknown;
 }
 
 // Buffer
@@ -279,7 +297,7 @@ bool FileStream::FlushBuffer() {
     dirty_ = 0;
     if (valid_ == 0) return true;
     fileSystem_->Lock();
-    bool written = WriteAt(fileSystem_, handle_, bufferStart_, buffer_, valid_) == valid_;
+    bool written = WriteAt(fileSystem_, handle_, bufferStart_, buffer_, valid_, &handleAt_) == valid_;
     fileSystem_->Unlock();
     if (!written && TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
     return written;
@@ -322,7 +340,7 @@ int32_t FileStream::Fill(void* destination, int32_t count) {
         // keeping the last bytes as look-back.
         bufferStart_ += valid_;
         fileSystem_->Lock();
-        const int32_t got = ReadAt(fileSystem_, handle_, bufferStart_, out + copied, rest);
+        const int32_t got = ReadAt(fileSystem_, handle_, bufferStart_, out + copied, rest, &handleAt_);
         fileSystem_->Unlock();
         KeepLookBack(out + copied, got);
         copied += got;
@@ -331,7 +349,7 @@ int32_t FileStream::Fill(void* destination, int32_t count) {
         if (valid_ > keep) memmove(buffer_, buffer_ + valid_ - keep, size_t(keep));
         fileSystem_->Lock();
         const int32_t got =
-            ReadAt(fileSystem_, handle_, bufferStart_ + keep, buffer_ + keep, kBufferBytes - keep);
+            ReadAt(fileSystem_, handle_, bufferStart_ + keep, buffer_ + keep, kBufferBytes - keep, &handleAt_);
         fileSystem_->Unlock();
         valid_ = keep + got;
         const int32_t take = rest < got ? rest : got;
@@ -364,6 +382,18 @@ int32_t FileStream::Put(const void* source, int32_t count) {
         dirty_ = 1;
         return count;
     }
+    if (!dirty_) {
+        // Nothing waits to be written: the bytes go straight from the
+        // caller's memory, in one write, instead of topping up the buffer
+        // and writing its clean look-back once more.
+        bufferStart_ += position_;
+        fileSystem_->Lock();
+        const int32_t written = WriteAt(fileSystem_, handle_, bufferStart_, in, count, &handleAt_);
+        fileSystem_->Unlock();
+        KeepLookBack(in, written);
+        if (written == count) SetTaskError(kErrNone);
+        return written;
+    }
     int32_t taken = kBufferBytes - position_;
     memcpy(buffer_ + position_, in, size_t(taken));
     position_ = valid_ = kBufferBytes;
@@ -375,7 +405,7 @@ int32_t FileStream::Put(const void* source, int32_t count) {
     if (rest > kBufferBytes) {
         // Straight from the caller's memory behind the flushed buffer.
         fileSystem_->Lock();
-        const int32_t written = WriteAt(fileSystem_, handle_, bufferStart_, in + taken, rest);
+        const int32_t written = WriteAt(fileSystem_, handle_, bufferStart_, in + taken, rest, &handleAt_);
         fileSystem_->Unlock();
         KeepLookBack(in + taken, written);
         taken += written;
@@ -512,7 +542,7 @@ int32_t FileStream::WriteDirect(const void* buffer, int32_t count, int diskFullQ
     fileSystem_->Lock();
     const int32_t reportMode = fileSystem_->GetErrorReportMode();
     if (diskFullQuiet) fileSystem_->SetErrorReportMode(kReportAllButDiskFull);
-    const int32_t written = WriteAt(fileSystem_, handle_, at, buffer, count);
+    const int32_t written = WriteAt(fileSystem_, handle_, at, buffer, count, &handleAt_);
     fileSystem_->SetErrorReportMode(reportMode);
     fileSystem_->Unlock();
     bufferStart_ = at + written;
@@ -553,6 +583,8 @@ int64_t FileStream::GetSize() {
     fileSystem_->Lock();
     int64_t size = fileSystem_->GetFileSize(handle_);
     fileSystem_->Unlock();
+    // A file system may move the position to tell the size.
+    handleAt_ = kPositionUnknown;
     return size;
 }
 
@@ -571,6 +603,7 @@ int64_t FileStream::Truncate(int64_t offset) {
     fileSystem_->Lock();
     int64_t size = fileSystem_->SetEndOfFile(handle_, offset);
     fileSystem_->Unlock();
+    handleAt_ = kPositionUnknown;
     return size;
 }
 
@@ -591,8 +624,8 @@ int64_t FileStream::MoveData(int64_t target, int64_t source, int64_t count) {
         const int32_t chunk = Min32(count - moved, kBufferBytes);
         const int64_t offset = forward ? moved : count - moved - chunk;
         fileSystem_->Lock();
-        bool ok = ReadAt(fileSystem_, handle_, source + offset, buffer_, chunk) == chunk &&
-                  WriteAt(fileSystem_, handle_, target + offset, buffer_, chunk) == chunk;
+        bool ok = ReadAt(fileSystem_, handle_, source + offset, buffer_, chunk, &handleAt_) == chunk &&
+                  WriteAt(fileSystem_, handle_, target + offset, buffer_, chunk, &handleAt_) == chunk;
         fileSystem_->Unlock();
         if (!ok) {
             SetTaskError(kErrMoveDataFailed);
@@ -611,6 +644,8 @@ FileHandle FileStream::DetachBuffer() {
     if (dirty_ && !FlushBuffer()) return kInvalidFileHandle;
     bufferStart_ = 0;
     position_ = valid_ = 0;
+    // Whoever takes the handle may move it.
+    handleAt_ = kPositionUnknown;
     return handle_;
 }
 
@@ -717,6 +752,7 @@ int FileStream::ReopenForWriting() {
     const bool reopened = handle != kInvalidFileHandle && TakeTaskError(0) == kErrNone;
     if (reopened) {
         handle_ = handle;
+        handleAt_ = kPositionUnknown;
         DropBuffer();
         mode_ = kModeReadWrite;
         commitPending_ = 1;
@@ -733,6 +769,7 @@ int FileStream::ReopenForWriting() {
     listing->EndUpdate(nullptr);
     if (handle == kInvalidFileHandle) return CloseLostFile();
     handle_ = handle;
+    handleAt_ = kPositionUnknown;
     DropBuffer();
     SetTaskError(kErrWrongStreamMode);
     return 0;
@@ -752,6 +789,7 @@ int FileStream::Commit() {
         failed = TakeTaskError(0) != kErrNone;
     }
     const int64_t size = failed ? -1 : fileSystem_->GetFileSize(handle_);
+    handleAt_ = kPositionUnknown;
     if (size < 0) failed = true;
 
     if (!failed) {
@@ -766,6 +804,7 @@ int FileStream::Commit() {
             failed = true;
         } else {
             handle_ = handle;
+            handleAt_ = kPositionUnknown;
             mode_ = kModeRead;
             DropBuffer();
             commitPending_ = 0;

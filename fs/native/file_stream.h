@@ -205,6 +205,10 @@ private:
     int32_t commitPending_;
     int32_t lastLineTooLong_;
     int32_t createdFile_;  // the open made the file under path_
+    // Where the stream's last transfer left the handle's position, so that
+    // the next one at that offset needs no positioning; kPositionUnknown
+    // after anything else that uses the handle.
+    int64_t handleAt_;
     DateTime creationTime_;
     DateTime lastWriteTime_;
     DateTime lastAccessTime_;
