@@ -19,6 +19,8 @@ int32_t Min32(int64_t a, int64_t b) { return static_cast<int32_t>(a < b ? a : b)
 bool TookError() { return TakeTaskError(1) != kErrNone; }
 
 constexpr int64_t kPositionUnknown = -1;
+// closeAttributes_ of a stream opened for reading: not asked for yet.
+constexpr int32_t kAttributesNotRead = -1;
 
 // Puts the file position of handle at offset unless *at, where the stream
 // last left it (-1: not known), is there already; *at follows.
@@ -192,17 +194,11 @@ int FileStream::OpenWithSet(int quietOpen) {
 
     fileSystem->Lock();
     const int32_t reportMode = fileSystem->GetErrorReportMode();
-    // Keeps the file's attributes (none when it is missing) for the close,
-    // with the archive bit for a written file.
+    // Keeps the file's attributes for the close, with the archive bit for a
+    // written file. A file only read is closed without them: they are read
+    // when the stream switches to writing.
     auto takeAttributes = [&]() {
-        const int32_t modeBefore = fileSystem->GetErrorReportMode();
-        fileSystem->SetErrorReportMode(kReportNothing);
-        SetTaskError(kErrNone);
-        int32_t found = fileSystem->GetAttributes(path_);
-        if (TookError()) found = -1;
-        fileSystem->SetErrorReportMode(modeBefore);
-        closeAttributes_ = found < 0 ? 0 : (found & kCloseAttributeMask);
-        if (writes) closeAttributes_ |= kArchiveAttribute;
+        closeAttributes_ = writes ? StoredAttributes() | kArchiveAttribute : kAttributesNotRead;
     };
     if (quietOpen) fileSystem->SetErrorReportMode(kReportNothing);
     int openMode = static_cast<int>(mode_);
@@ -272,6 +268,18 @@ void FileStream::FreeOwnResources() {
     commitPending_ = 0;
     createdFile_ = 0;
     handleAt_ = kPositionUnknown;
+}
+
+// The attributes kept at the close of the file as stored (0 when it is
+// missing), asked without a report; the caller holds the file system's lock.
+int32_t FileStream::StoredAttributes() {
+    const int32_t modeBefore = fileSystem_->GetErrorReportMode();
+    fileSystem_->SetErrorReportMode(kReportNothing);
+    SetTaskError(kErrNone);
+    int32_t found = fileSystem_->GetAttributes(path_);
+    if (TookError()) found = -1;
+    fileSystem_->SetErrorReportMode(modeBefore);
+    return found < 0 ? 0 : (found & kCloseAttributeMask);
 }
 
 // Buffer
@@ -747,6 +755,8 @@ int FileStream::ReopenForWriting() {
     listing->EndUpdate(nullptr);
 
     fileSystem_->Lock();
+    // Before the reopen, which may clear protecting attributes to write.
+    if (closeAttributes_ == kAttributesNotRead) closeAttributes_ = StoredAttributes();
     SetTaskError(kErrNone);
     FileHandle handle = fileSystem_->ReopenFile(handle_, path_, static_cast<int>(kModeReadWrite), -1);
     const bool reopened = handle != kInvalidFileHandle && TakeTaskError(0) == kErrNone;

@@ -189,6 +189,7 @@ private:
     DirEntry* DescribeWrittenFile(const DirEntry& heldEntry, int64_t size);
     void ReplaceListedEntry(FileSetGroup* group, DirEntry* oldEntry, DirEntry* newEntry, int inSet);
     DirEntry* MatchLetterCase(DirEntry* entry);
+    int32_t StoredAttributes();
 
     FileSystem* fileSystem_;
     FileSet* fileSet_;

@@ -1025,6 +1025,32 @@ TEST_F(NativeFileStreamTest, CloseGivesTheStoredFileTheStreamsLetterCase) {
     EXPECT_EQ(std::vector<std::string>{"DATA.BIN"}, names);
 }
 
+TEST_F(NativeFileStreamTest, AReaderThatSwitchesToWritingKeepsTheFilesAttributes) {
+    HANDLE file = CreateFileA(Host("\\KEPT.BIN").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    ASSERT_TRUE(SetFileAttributesA(Host("\\KEPT.BIN").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    // Wine keeps the archive bit that SetFileAttributesA clears.
+    const DWORD stored = GetFileAttributesA(Host("\\KEPT.BIN").c_str());
+    ASSERT_EQ(DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), stored & ~DWORD(FILE_ATTRIBUTE_ARCHIVE));
+    {
+        FileStream reader;
+        ASSERT_EQ(1, Open(reader, "\\KEPT.BIN", FileStream::kModeRead));
+        EXPECT_EQ(1, reader.Close());
+    }
+    EXPECT_EQ(stored, GetFileAttributesA(Host("\\KEPT.BIN").c_str())) << "a file only read keeps its attributes";
+    {
+        FileStream stream;
+        ASSERT_EQ(1, Open(stream, "\\KEPT.BIN", FileStream::kModeRead));
+        ASSERT_EQ(1, stream.ReopenForWriting());
+        ASSERT_EQ(3, stream.Write("new", 3));
+        EXPECT_EQ(1, stream.Close());
+    }
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE),
+              GetFileAttributesA(Host("\\KEPT.BIN").c_str()));
+    SetFileAttributesA(Host("\\KEPT.BIN").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(NativeFileStreamTest, ALongNamedNewFileIsListedByItsNameAndFoundByTheSystemsAlias) {
     // The stream creates the file and takes its entry from the attribute
     // query, without a search; the listing must hold what a search holds,
