@@ -81,8 +81,8 @@ int32_t DeflateCodecArchive::InflateMember(int64_t size, ArchiveOpenFile* target
     return Inflate(*machine_, size, MemberSink(target));
 }
 
-int32_t DeflateCodecArchive::CopyStoredMember(int64_t size, ArchiveOpenFile* target) {
-    machine_->CopyStored(size, MemberSink(target));
+int32_t DeflateCodecArchive::CopyStoredMember(int64_t size, ArchiveOpenFile* target, bool checksum) {
+    machine_->CopyStored(size, MemberSink(target), checksum);
     return machine_->Result();
 }
 

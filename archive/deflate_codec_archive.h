@@ -55,8 +55,9 @@ public:
     // The sink writing into target's file with the archive's progress.
     DecodedSink* MemberSink(ArchiveOpenFile* target);
     // Inflate / stored copy of size bytes into target: the codec result.
+    // The stored copy skips the CRC without checksum (DecodeMachine::CopyStored).
     int32_t InflateMember(int64_t size, ArchiveOpenFile* target);
-    int32_t CopyStoredMember(int64_t size, ArchiveOpenFile* target);
+    int32_t CopyStoredMember(int64_t size, ArchiveOpenFile* target, bool checksum = true);
 
     // Encoding (the archive is prepared: PrepareToModify(kModifyPrepare))
     // A new spool for the packed data: 1, else 0 (task error 2).

@@ -124,6 +124,8 @@ OperationRegistry* FileSystem::GetOperationRegistry() { return registry_; }
 
 int FileSystem::IsPlainArchive() { return 0; }
 
+DirEntry* FileSystem::GetEntryOfCreatedFile(const FileNameString& path) { return GetEntry(path); }
+
 FileNameString FileSystem::MapToStoragePath(const FileNameString& path) {
     FileNameString result;
     result.InitCopy(path);

@@ -202,6 +202,9 @@ public:
     virtual uint64_t GetSpace(int which) = 0;
     // New DirEntry owned by the caller, or null (12001, 12004).
     virtual DirEntry* GetEntry(const FileNameString& path) = 0;
+    // GetEntry of a file that was just created under the name the path
+    // gives and closed; a file system may answer it more cheaply.
+    virtual DirEntry* GetEntryOfCreatedFile(const FileNameString& path);
     virtual int HasSubdirsUncached(const FileNameString& path) = 0;
     virtual int WantsSubdirState() = 0;
     // 1 when the directory holds a subdirectory or container file, from the

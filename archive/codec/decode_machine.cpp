@@ -201,6 +201,7 @@ void DecodeMachine::BeginOutputChecked(int64_t size, bool finish, bool check, in
     complete_ = false;
     flushed_ = 0;
     progressTotal_ = -1;
+    checksum_ = true;
     crc.Begin();
     if (!Running()) return;
     if (window_ == nullptr) {
@@ -242,7 +243,7 @@ bool DecodeMachine::FlushPart() {
     int32_t count = partEnd_ - partStart_;
     if (count > 0) {
         flushed_ += count;
-        crc.Update(window_ + partStart_, static_cast<size_t>(count));
+        if (checksum_) crc.Update(window_ + partStart_, static_cast<size_t>(count));
         if (sink_ != nullptr && !sink_->WriteDecoded(window_ + partStart_, count)) {
             End(kCodecWriteFailed);
             return false;
@@ -316,10 +317,11 @@ void DecodeMachine::CopyMatchSlow(uint32_t distance, uint32_t length) {
     }
 }
 
-void DecodeMachine::CopyStored(int64_t size, DecodedSink* sink) {
+void DecodeMachine::CopyStored(int64_t size, DecodedSink* sink, bool checksum) {
     // A stored member must end exactly with its data: a whole byte left over
     // is damage, wherever the block boundaries fall.
     BeginOutputChecked(size, true, true, 0, sink, 8);
+    checksum_ = checksum;
     while (Running()) {
         if (CopyBufferedBytes(kPartBytes) > 0) continue;
         uint32_t byte = GetBits(8);

@@ -85,8 +85,10 @@ public:
     void CopyMatch(uint32_t distance, uint32_t length);
     // BeginOutput(size, finish, check, 0) and copies the packed bytes
     // unchanged (stored members). The packed data must end exactly with the
-    // output: a whole byte more or less ends with kCodecDamaged.
-    void CopyStored(int64_t size, DecodedSink* sink);
+    // output: a whole byte more or less ends with kCodecDamaged. Without
+    // checksum the bytes stay out of the CRC register, which keeps its
+    // start value: for formats whose members carry no CRC.
+    void CopyStored(int64_t size, DecodedSink* sink, bool checksum = true);
     // An output whose size only the stream itself tells (a gzip member,
     // whose trailer holds the size modulo 2^32 only): no end is expected;
     // sizeHint (or -1) serves the progress alone. FlushOpenOutput hands the
@@ -169,6 +171,7 @@ private:
     bool finish_ = false;
     bool check_ = false;
     bool complete_ = false;
+    bool checksum_ = true;  // the output goes into the CRC register
     int32_t checkBits_ = 9;
     int64_t progressTotal_ = -1; // an open output's size hint, -1 none
     DecodedSink* sink_ = nullptr;

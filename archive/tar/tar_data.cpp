@@ -89,7 +89,8 @@ int TarArchive::ExtractEntry(const FileNameString& path, ArchiveOpenFile* record
         ReportError(kFsOpOpenFile, kFileErrReadFault);
         return kMemberDamaged;
     }
-    const int32_t code = CopyStoredMember(found->unpackedSize, record);
+    // TAR members carry no CRC: the copy computes none.
+    const int32_t code = CopyStoredMember(found->unpackedSize, record, false);
     EndEntryInput();
     if (code == kCodecComplete) return kMemberDone;
     if (code == kCodecWriteFailed) {

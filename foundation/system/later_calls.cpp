@@ -11,6 +11,7 @@ typedef DWORD(WINAPI* QueryDosDeviceCall)(const char*, char*, DWORD);
 typedef BOOL(WINAPI* TimeZoneCall)(void*, const SYSTEMTIME*, SYSTEMTIME*);
 typedef BOOL(WINAPI* SpecialFolderCall)(HWND, char*, int, BOOL);
 typedef BOOL(WINAPI* DiskFreeSpaceExCall)(const char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
+typedef BOOL(WINAPI* AttributesExCall)(const char*, GET_FILEEX_INFO_LEVELS, void*);
 
 struct LaterCalls {
     GetFileSizeExCall getFileSizeEx;
@@ -21,6 +22,7 @@ struct LaterCalls {
     TimeZoneCall tzSpecificLocalTimeToSystemTime;
     NtQueryObjectCall ntQueryObject;
     DiskFreeSpaceExCall getDiskFreeSpaceEx;
+    AttributesExCall getFileAttributesEx;
 };
 
 template <typename Call>
@@ -42,6 +44,7 @@ LaterCalls BindLaterCalls() {
     Bind(kernel, "TzSpecificLocalTimeToSystemTime", &calls.tzSpecificLocalTimeToSystemTime);
     Bind(ntdll, "NtQueryObject", &calls.ntQueryObject);
     Bind(kernel, "GetDiskFreeSpaceExA", &calls.getDiskFreeSpaceEx);
+    Bind(kernel, "GetFileAttributesExA", &calls.getFileAttributesEx);
     return calls;
 }
 
@@ -159,6 +162,10 @@ bool SpecialFolderPath(char* path, int folder) {
 
 NtQueryObjectCall NtQueryObjectOrNull() { return Later().ntQueryObject; }
 
+
+bool QueryAttributeData(const char* path, WIN32_FILE_ATTRIBUTE_DATA* data) {
+    return Later().getFileAttributesEx && Later().getFileAttributesEx(path, GetFileExInfoStandard, data);
+}
 
 bool QueryDriveSpace(const char* root, bool allowLaterCall, uint64_t* available, uint64_t* total) {
     if (allowLaterCall && Later().getDiskFreeSpaceEx) {

@@ -19,6 +19,12 @@ bool MoveFilePointer(HANDLE file, int64_t distance, DWORD method, uint64_t* reac
 // checks each entry's directory attribute.
 HANDLE FindFirstPreferringDirectories(const char* pattern, WIN32_FIND_DATAA* found);
 
+// The attributes, times and size of the entry at path through
+// GetFileAttributesExA, one query where a search by the name costs several;
+// false where the system lacks the call (Windows 95) or it fails, and the
+// caller then searches.
+bool QueryAttributeData(const char* path, WIN32_FILE_ATTRIBUTE_DATA* data);
+
 // Puts the complete file newPath in place of target (which may be missing)
 // with MoveFileExA (replace, write through). Windows 95 exports MoveFileExA
 // only as a stub that fails: there target is renamed aside, newPath renamed

@@ -18,26 +18,43 @@ int32_t Min32(int64_t a, int64_t b) { return static_cast<int32_t>(a < b ? a : b)
 // Takes the task error out; true when one was set.
 bool TookError() { return TakeTaskError(1) != kErrNone; }
 
-// Puts the file position of handle at offset unless it is there already.
-bool PositionFileAt(FileSystem* fileSystem, FileHandle handle, int64_t offset) {
-    if (fileSystem->GetFilePosition(handle) == offset) return true;
-    return fileSystem->SetFilePosition(handle, offset) == offset;
+constexpr int64_t kPositionUnknown = -1;
+// closeAttributes_ of a stream opened for reading: not asked for yet.
+constexpr int32_t kAttributesNotRead = -1;
+
+// Puts the file position of handle at offset unless *at, where the stream
+// last left it (-1: not known), is there already; *at follows.
+bool PositionFileAt(FileSystem* fileSystem, FileHandle handle, int64_t offset, int64_t* at) {
+    if (*at == offset) return true;
+    *at = fileSystem->SetFilePosition(handle, offset);
+    if (*at == offset) return true;
+    *at = kPositionUnknown;
+    return false;
+}
+
+// After a transfer of count bytes at offset that moved done of them.
+void NoteTransfer(int64_t offset, int32_t count, int32_t done, int64_t* at) {
+    *at = done == count ? offset + done : kPositionUnknown;
 }
 
 // Reads count bytes at offset; the caller holds the file system's lock. The
-// count read, 0 when the positioning failed.
-int32_t ReadAt(FileSystem* fileSystem, FileHandle handle, int64_t offset, void* bytes, int32_t count) {
-    if (!PositionFileAt(fileSystem, handle, offset)) return 0;
+// count read, 0 when the positioning failed. *at as for PositionFileAt.
+int32_t ReadAt(FileSystem* fileSystem, FileHandle handle, int64_t offset, void* bytes, int32_t count,
+               int64_t* at) {
+    if (!PositionFileAt(fileSystem, handle, offset, at)) return 0;
     int32_t done = fileSystem->ReadFile(handle, bytes, count);
+    NoteTransfer(offset, count, done, at);
     return done < 0 ? 0 : done > count ? count : done;
 }
 
 // Writes count bytes at offset; the caller holds the file system's lock.
-// The count written, 0 when the positioning failed.
-int32_t WriteAt(FileSystem* fileSystem, FileHandle handle, int64_t offset, const void* bytes,
-                int32_t count) {
-    if (!PositionFileAt(fileSystem, handle, offset)) return 0;
+// The count written, 0 when the positioning failed. *at as for
+// PositionFileAt.
+int32_t WriteAt(FileSystem* fileSystem, FileHandle handle, int64_t offset, const void* bytes, int32_t count,
+                int64_t* at) {
+    if (!PositionFileAt(fileSystem, handle, offset, at)) return 0;
     int32_t done = fileSystem->WriteFile(handle, bytes, count);
+    NoteTransfer(offset, count, done, at);
     return done < 0 ? 0 : done > count ? count : done;
 }
 
@@ -69,7 +86,9 @@ FileStream::FileStream()
       dirty_(0),
       borrowedSet_(0),
       commitPending_(0),
-      lastLineTooLong_(0) {
+      lastLineTooLong_(0),
+      createdFile_(0),
+      handleAt_(kPositionUnknown) {
     path_.InitCStr("", kCaseUndecided);
     creationTime_.InitNull();
     lastWriteTime_.InitNull();
@@ -175,22 +194,40 @@ int FileStream::OpenWithSet(int quietOpen) {
 
     fileSystem->Lock();
     const int32_t reportMode = fileSystem->GetErrorReportMode();
-    fileSystem->SetErrorReportMode(kReportNothing);
-    SetTaskError(kErrNone);
-    int32_t attributes = fileSystem->GetAttributes(path_);
-    closeAttributes_ = (TookError() || attributes < 0) ? 0 : (attributes & kCloseAttributeMask);
-    if (writes) closeAttributes_ |= kArchiveAttribute;
-    if (!quietOpen) fileSystem->SetErrorReportMode(reportMode);
+    // Keeps the file's attributes for the close, with the archive bit for a
+    // written file. A file only read is closed without them: they are read
+    // when the stream switches to writing.
+    auto takeAttributes = [&]() {
+        closeAttributes_ = writes ? StoredAttributes() | kArchiveAttribute : kAttributesNotRead;
+    };
+    if (quietOpen) fileSystem->SetErrorReportMode(kReportNothing);
     int openMode = static_cast<int>(mode_);
     if (mode_ == kModeCreateNew) {
         openMode = fileSystem->GetKind() >= kFsKindFirstContainer ? kFileOpenCreate : kFileOpenCreateNew;
         mode_ = kModeWrite;
     }
-    FileHandle handle = fileSystem->OpenFile(path_, openMode);
+    // Writing a whole file on a drive first makes it as a new one: a name
+    // nothing answers to needs no look-up before the open, and the file is
+    // known to be stored under the stream's name. A taken name is then
+    // opened as asked, and the file keeps its attributes.
+    const bool tryNew =
+        openMode == kFileOpenCreateNew || (openMode == kFileOpenCreate && fileSystem->GetKind() == kFsKindNative);
+    if (tryNew) {
+        closeAttributes_ = kArchiveAttribute;
+    } else {
+        takeAttributes();
+    }
+    FileHandle handle = fileSystem->OpenFile(path_, tryNew ? kFileOpenCreateNew : openMode);
+    createdFile_ = handle != kInvalidFileHandle && tryNew ? 1 : 0;
+    if (handle == kInvalidFileHandle && tryNew && openMode == kFileOpenCreate && TakeTaskError(0) == kErrNameExists) {
+        takeAttributes();
+        handle = fileSystem->OpenFile(path_, openMode);
+    }
     if (quietOpen) fileSystem->SetErrorReportMode(reportMode);
 
     if (handle != kInvalidFileHandle) {
         handle_ = handle;
+        handleAt_ = kPositionUnknown;
         SetTaskError(kErrNone);
         fileSystem->GetFileTimes(handle, &creationTime_, &lastWriteTime_, &lastAccessTime_);
         if (TookError()) {
@@ -229,6 +266,20 @@ void FileStream::FreeOwnResources() {
     bufferStart_ = 0;
     position_ = valid_ = dirty_ = 0;
     commitPending_ = 0;
+    createdFile_ = 0;
+    handleAt_ = kPositionUnknown;
+}
+
+// The attributes kept at the close of the file as stored (0 when it is
+// missing), asked without a report; the caller holds the file system's lock.
+int32_t FileStream::StoredAttributes() {
+    const int32_t modeBefore = fileSystem_->GetErrorReportMode();
+    fileSystem_->SetErrorReportMode(kReportNothing);
+    SetTaskError(kErrNone);
+    int32_t found = fileSystem_->GetAttributes(path_);
+    if (TookError()) found = -1;
+    fileSystem_->SetErrorReportMode(modeBefore);
+    return found < 0 ? 0 : (found & kCloseAttributeMask);
 }
 
 // Buffer
@@ -254,7 +305,7 @@ bool FileStream::FlushBuffer() {
     dirty_ = 0;
     if (valid_ == 0) return true;
     fileSystem_->Lock();
-    bool written = WriteAt(fileSystem_, handle_, bufferStart_, buffer_, valid_) == valid_;
+    bool written = WriteAt(fileSystem_, handle_, bufferStart_, buffer_, valid_, &handleAt_) == valid_;
     fileSystem_->Unlock();
     if (!written && TakeTaskError(0) == kErrNone) SetTaskError(kErrWriteFailed);
     return written;
@@ -297,7 +348,7 @@ int32_t FileStream::Fill(void* destination, int32_t count) {
         // keeping the last bytes as look-back.
         bufferStart_ += valid_;
         fileSystem_->Lock();
-        const int32_t got = ReadAt(fileSystem_, handle_, bufferStart_, out + copied, rest);
+        const int32_t got = ReadAt(fileSystem_, handle_, bufferStart_, out + copied, rest, &handleAt_);
         fileSystem_->Unlock();
         KeepLookBack(out + copied, got);
         copied += got;
@@ -306,7 +357,7 @@ int32_t FileStream::Fill(void* destination, int32_t count) {
         if (valid_ > keep) memmove(buffer_, buffer_ + valid_ - keep, size_t(keep));
         fileSystem_->Lock();
         const int32_t got =
-            ReadAt(fileSystem_, handle_, bufferStart_ + keep, buffer_ + keep, kBufferBytes - keep);
+            ReadAt(fileSystem_, handle_, bufferStart_ + keep, buffer_ + keep, kBufferBytes - keep, &handleAt_);
         fileSystem_->Unlock();
         valid_ = keep + got;
         const int32_t take = rest < got ? rest : got;
@@ -339,6 +390,18 @@ int32_t FileStream::Put(const void* source, int32_t count) {
         dirty_ = 1;
         return count;
     }
+    if (!dirty_) {
+        // Nothing waits to be written: the bytes go straight from the
+        // caller's memory, in one write, instead of topping up the buffer
+        // and writing its clean look-back once more.
+        bufferStart_ += position_;
+        fileSystem_->Lock();
+        const int32_t written = WriteAt(fileSystem_, handle_, bufferStart_, in, count, &handleAt_);
+        fileSystem_->Unlock();
+        KeepLookBack(in, written);
+        if (written == count) SetTaskError(kErrNone);
+        return written;
+    }
     int32_t taken = kBufferBytes - position_;
     memcpy(buffer_ + position_, in, size_t(taken));
     position_ = valid_ = kBufferBytes;
@@ -350,7 +413,7 @@ int32_t FileStream::Put(const void* source, int32_t count) {
     if (rest > kBufferBytes) {
         // Straight from the caller's memory behind the flushed buffer.
         fileSystem_->Lock();
-        const int32_t written = WriteAt(fileSystem_, handle_, bufferStart_, in + taken, rest);
+        const int32_t written = WriteAt(fileSystem_, handle_, bufferStart_, in + taken, rest, &handleAt_);
         fileSystem_->Unlock();
         KeepLookBack(in + taken, written);
         taken += written;
@@ -487,7 +550,7 @@ int32_t FileStream::WriteDirect(const void* buffer, int32_t count, int diskFullQ
     fileSystem_->Lock();
     const int32_t reportMode = fileSystem_->GetErrorReportMode();
     if (diskFullQuiet) fileSystem_->SetErrorReportMode(kReportAllButDiskFull);
-    const int32_t written = WriteAt(fileSystem_, handle_, at, buffer, count);
+    const int32_t written = WriteAt(fileSystem_, handle_, at, buffer, count, &handleAt_);
     fileSystem_->SetErrorReportMode(reportMode);
     fileSystem_->Unlock();
     bufferStart_ = at + written;
@@ -528,6 +591,8 @@ int64_t FileStream::GetSize() {
     fileSystem_->Lock();
     int64_t size = fileSystem_->GetFileSize(handle_);
     fileSystem_->Unlock();
+    // A file system may move the position to tell the size.
+    handleAt_ = kPositionUnknown;
     return size;
 }
 
@@ -546,6 +611,7 @@ int64_t FileStream::Truncate(int64_t offset) {
     fileSystem_->Lock();
     int64_t size = fileSystem_->SetEndOfFile(handle_, offset);
     fileSystem_->Unlock();
+    handleAt_ = kPositionUnknown;
     return size;
 }
 
@@ -566,8 +632,8 @@ int64_t FileStream::MoveData(int64_t target, int64_t source, int64_t count) {
         const int32_t chunk = Min32(count - moved, kBufferBytes);
         const int64_t offset = forward ? moved : count - moved - chunk;
         fileSystem_->Lock();
-        bool ok = ReadAt(fileSystem_, handle_, source + offset, buffer_, chunk) == chunk &&
-                  WriteAt(fileSystem_, handle_, target + offset, buffer_, chunk) == chunk;
+        bool ok = ReadAt(fileSystem_, handle_, source + offset, buffer_, chunk, &handleAt_) == chunk &&
+                  WriteAt(fileSystem_, handle_, target + offset, buffer_, chunk, &handleAt_) == chunk;
         fileSystem_->Unlock();
         if (!ok) {
             SetTaskError(kErrMoveDataFailed);
@@ -586,6 +652,8 @@ FileHandle FileStream::DetachBuffer() {
     if (dirty_ && !FlushBuffer()) return kInvalidFileHandle;
     bufferStart_ = 0;
     position_ = valid_ = 0;
+    // Whoever takes the handle may move it.
+    handleAt_ = kPositionUnknown;
     return handle_;
 }
 
@@ -614,8 +682,8 @@ int FileStream::FindOwnEntry(FileSetGroup** group, DirEntry** entry) {
 
 // The file's stored entry, or null (a directory there counts as none). The
 // caller holds the file system's lock; the look-up's error is cleared.
-DirEntry* FileStream::FetchEntry() {
-    DirEntry* entry = fileSystem_->GetEntry(path_);
+DirEntry* FileStream::FetchEntry(bool createdHere) {
+    DirEntry* entry = createdHere ? fileSystem_->GetEntryOfCreatedFile(path_) : fileSystem_->GetEntry(path_);
     SetTaskError(kErrNone);
     if (entry && entry->IsDirectory()) {
         delete entry;
@@ -687,11 +755,14 @@ int FileStream::ReopenForWriting() {
     listing->EndUpdate(nullptr);
 
     fileSystem_->Lock();
+    // Before the reopen, which may clear protecting attributes to write.
+    if (closeAttributes_ == kAttributesNotRead) closeAttributes_ = StoredAttributes();
     SetTaskError(kErrNone);
     FileHandle handle = fileSystem_->ReopenFile(handle_, path_, static_cast<int>(kModeReadWrite), -1);
     const bool reopened = handle != kInvalidFileHandle && TakeTaskError(0) == kErrNone;
     if (reopened) {
         handle_ = handle;
+        handleAt_ = kPositionUnknown;
         DropBuffer();
         mode_ = kModeReadWrite;
         commitPending_ = 1;
@@ -708,6 +779,7 @@ int FileStream::ReopenForWriting() {
     listing->EndUpdate(nullptr);
     if (handle == kInvalidFileHandle) return CloseLostFile();
     handle_ = handle;
+    handleAt_ = kPositionUnknown;
     DropBuffer();
     SetTaskError(kErrWrongStreamMode);
     return 0;
@@ -727,6 +799,7 @@ int FileStream::Commit() {
         failed = TakeTaskError(0) != kErrNone;
     }
     const int64_t size = failed ? -1 : fileSystem_->GetFileSize(handle_);
+    handleAt_ = kPositionUnknown;
     if (size < 0) failed = true;
 
     if (!failed) {
@@ -741,6 +814,7 @@ int FileStream::Commit() {
             failed = true;
         } else {
             handle_ = handle;
+            handleAt_ = kPositionUnknown;
             mode_ = kModeRead;
             DropBuffer();
             commitPending_ = 0;
@@ -865,7 +939,7 @@ int FileStream::Close() {
         FileSetGroup* group = nullptr;
         DirEntry* held = nullptr;
         FindOwnEntry(&group, &held);
-        DirEntry* fresh = FetchEntry();
+        DirEntry* fresh = FetchEntry(createdFile_ != 0);
         if (fresh && held) {
             fresh->stateFlags = held->stateFlags;
             fresh->owner = held->owner;

@@ -184,10 +184,12 @@ private:
     void DropBuffer();
     int PeekByte();
     int FindOwnEntry(FileSetGroup** group, DirEntry** entry);
-    DirEntry* FetchEntry();
+    // The file's entry as stored; createdHere: the stream's open created it.
+    DirEntry* FetchEntry(bool createdHere = false);
     DirEntry* DescribeWrittenFile(const DirEntry& heldEntry, int64_t size);
     void ReplaceListedEntry(FileSetGroup* group, DirEntry* oldEntry, DirEntry* newEntry, int inSet);
     DirEntry* MatchLetterCase(DirEntry* entry);
+    int32_t StoredAttributes();
 
     FileSystem* fileSystem_;
     FileSet* fileSet_;
@@ -203,6 +205,11 @@ private:
     int32_t borrowedSet_;
     int32_t commitPending_;
     int32_t lastLineTooLong_;
+    int32_t createdFile_;  // the open made the file under path_
+    // Where the stream's last transfer left the handle's position, so that
+    // the next one at that offset needs no positioning; kPositionUnknown
+    // after anything else that uses the handle.
+    int64_t handleAt_;
     DateTime creationTime_;
     DateTime lastWriteTime_;
     DateTime lastAccessTime_;

@@ -68,6 +68,25 @@ HANDLE NativeFileSystem::CreateNewFile(const FileNameString& full, const RcStrin
     return file;
 }
 
+HANDLE NativeFileSystem::CreateIfAbsent(const FileNameString& full) {
+    const HANDLE file = g_NativeFileCalls.createFile(full.CStr(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                                     CREATE_NEW, FILE_FLAG_RANDOM_ACCESS | FILE_ATTRIBUTE_NORMAL,
+                                                     nullptr);
+    // Whatever stood in the way is met again by the open that follows.
+    SetLastError(ERROR_SUCCESS);
+    return file;
+}
+
+void NativeFileSystem::NoteCreatedFile(const FileNameString& path) {
+    FileNameString name = GetNamePartOfFileName(path);
+    if (IsContainerNameEntry(name)) {
+        FileNameString directory = GetDirPartOfFileName(path);
+        SetSubdirState(directory, kSubdirsPresent);
+        directory.Release();
+    }
+    name.Release();
+}
+
 FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
     FileNameString full = FullPath(path);
     RcString drive = DrivePath();
@@ -90,6 +109,10 @@ FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
         }
     } else if (mode == kFileOpenCreateNew) {
         file = CreateNewFile(full, drive, &ok);
+        if (ok) NoteCreatedFile(path);
+    } else if (mode == kFileOpenCreate && (file = CreateIfAbsent(full)) != INVALID_HANDLE_VALUE) {
+        ok = true;
+        NoteCreatedFile(path);
     } else {
         bool absent = false;
         DWORD oldAttributes = QueryAttributes(full.CStr(), &absent);
@@ -130,15 +153,7 @@ FileHandle NativeFileSystem::OpenFile(const FileNameString& path, int mode) {
         }
         // A file that could not be opened keeps its read-only protection.
         if (!ok && clearedReadOnly) SetFileAttributesA(full.CStr(), AttributesForSystem(oldAttributes));
-        if (ok && created) {
-            FileNameString name = GetNamePartOfFileName(path);
-            if (IsContainerNameEntry(name)) {
-                FileNameString directory = GetDirPartOfFileName(path);
-                SetSubdirState(directory, kSubdirsPresent);
-                directory.Release();
-            }
-            name.Release();
-        }
+        if (ok && created) NoteCreatedFile(path);
     }
     drive.Release();
     full.Release();

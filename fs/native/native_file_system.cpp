@@ -272,6 +272,40 @@ DirEntry* NativeFileSystem::NewEntryFromFind(const WIN32_FIND_DATAA& found, cons
     return entry;
 }
 
+// A file created under the name it is asked by is stored under that
+// spelling on a volume that keeps the case of names, so its attribute data
+// completes the entry without a search for the name. Elsewhere (names stored
+// in capitals or cut to 8.3, trailing dots and blanks that the system drops,
+// Windows 95 without the attribute query) the search tells the stored name.
+DirEntry* NativeFileSystem::GetEntryOfCreatedFile(const FileNameString& path) {
+    FileNameString name = GetNamePartOfFileName(path);
+    const int32_t length = name.GetLength();
+    const char last = length > 0 ? name.CStr()[length - 1] : '.';
+    const bool storedAsNamed = caseMode_ != kCaseInsensitive && length < MAX_PATH && last != '.' && last != ' ';
+    WIN32_FIND_DATAA found = {};
+    if (storedAsNamed) memcpy(found.cFileName, name.CStr(), static_cast<size_t>(length) + 1);
+    name.Release();
+    if (!storedAsNamed || ShowBusyText()) return GetEntry(path);
+    FileNameString full = FullPath(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!QueryAttributeData(full.CStr(), &data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        full.Release();
+        return GetEntry(path);
+    }
+    found.dwFileAttributes = data.dwFileAttributes;
+    found.ftCreationTime = data.ftCreationTime;
+    found.ftLastAccessTime = data.ftLastAccessTime;
+    found.ftLastWriteTime = data.ftLastWriteTime;
+    found.nFileSizeHigh = data.nFileSizeHigh;
+    found.nFileSizeLow = data.nFileSizeLow;
+    FileNameString directory = GetDirPartOfFileName(full);
+    DirEntry* entry = NewEntryFromFind(found, directory, WantsSubdirState() ? kSubdirsUnknown : kSubdirsNone);
+    directory.Release();
+    full.Release();
+    SetTaskError(kErrNone);
+    return entry;
+}
+
 SortedVector* NativeFileSystem::ReadDirectory(const FileNameString& path) {
     if (ShowBusyText()) {
         SetTaskError(kErrDirectoryUnreadable);

@@ -85,6 +85,7 @@ public:
     int MoveEntry(const FileNameString& oldPath, const FileNameString& newPath) override;
     uint64_t GetSpace(int which) override;
     DirEntry* GetEntry(const FileNameString& path) override;
+    DirEntry* GetEntryOfCreatedFile(const FileNameString& path) override;
     int HasSubdirsUncached(const FileNameString& path) override;
     int WantsSubdirState() override;
     RcString GetDescription() override;
@@ -116,6 +117,14 @@ private:
     // OpenFile's kFileOpenCreateNew on the Win32 path full: the handle with
     // *ok set, or *ok clear (11018 when the name is taken).
     HANDLE CreateNewFile(const FileNameString& full, const RcString& drive, bool* ok);
+    // OpenFile's kFileOpenCreate on a name nothing answers to yet: the file
+    // is created at once, without looking for the name first. The handle,
+    // or INVALID_HANDLE_VALUE when the name is taken or the creation failed
+    // for any other cause (the full open then runs and reports it).
+    static HANDLE CreateIfAbsent(const FileNameString& full);
+    // A file was created under path: a container file makes its directory
+    // one with subdirectories.
+    void NoteCreatedFile(const FileNameString& path);
     // A new entry from a search result in the directory (full path).
     DirEntry* NewEntryFromFind(const WIN32_FIND_DATAA& found, const FileNameString& directory,
                                int32_t subdirState);

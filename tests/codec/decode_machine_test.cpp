@@ -345,6 +345,24 @@ TEST(DecodeMachine, StoredEntryEndsExactlyWithItsData) {
     }
 }
 
+TEST(DecodeMachine, StoredCopyWithoutChecksumGivesTheBytesAndLeavesTheCrcAtItsStart) {
+    const Bytes data = RandomBytes(200000, 9);
+    Fixture f;
+    MemorySource source(data);
+    f.m->BeginInput(&source, static_cast<int64_t>(data.size()));
+    f.m->CopyStored(static_cast<int64_t>(data.size()), &f.sink, false);
+    EXPECT_EQ(f.m->Result(), kCodecComplete);
+    EXPECT_EQ(f.sink.out, data);
+    Crc32 begun;
+    begun.Begin();
+    EXPECT_EQ(f.m->crc.Get(), begun.Get());
+    // The next output is checksummed again.
+    MemorySource again(data);
+    f.m->BeginInput(&again, static_cast<int64_t>(data.size()));
+    f.m->CopyStored(static_cast<int64_t>(data.size()), &f.sink);
+    EXPECT_EQ(f.m->crc.Get(), BitwiseCrc32(data));
+}
+
 TEST(DecodeMachine, EmptyOutputEndsAtOnce) {
     struct Case {
         bool finish;

@@ -6,6 +6,12 @@ leave every handle open; Wine's own `wineboot --end-session` is refused
 (exit code 1) while an operation runs, and otherwise answered only after the
 configuration file is written.
 
+Once every window of a program has answered the session's end, wineboot
+sends the end itself and terminates the program if it is still running
+then, as Windows may: a program that answered has nothing left to do but
+return. An instance ended that way passes only when wineboot reports that it
+terminated this very process and the instance had logged its last step.
+
 The check runs in a Wine prefix of its own: the session's end it asks for
 reaches every program of the prefix, and in the run's shared prefix it could end
 the programs of checks running beside it.
@@ -13,6 +19,7 @@ the programs of checks running beside it.
 Logs stay in the build folder (test-scratch/session/)."""
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -66,8 +73,24 @@ class Instance:
         self.output.close()
 
 
+# wineboot's own trace names each process it terminates after the end.
+TERMINATED = re.compile(r"terminating process ([0-9a-f]+)")
+
+
 def end_session(args):
-    return winerun.run_windows_tool(args, "wineboot", ["--end-session"], timeout=120, env=args.env).returncode
+    """wineboot --end-session: its exit code and the ids of the processes it
+    terminated once they had answered."""
+    result = winerun.run_windows_tool(args, "wineboot", ["--end-session"], timeout=120,
+                                      env=dict(args.env, WINEDEBUG="trace+wineboot"))
+    terminated = {int(match, 16) for match in TERMINATED.findall(result.stderr.decode("latin-1"))}
+    return result.returncode, terminated
+
+
+def process_id(instance):
+    for line in instance.lines():
+        if line.startswith("process "):
+            return int(line.split()[1])
+    return None
 
 
 def check_hand_over(args, folder, failures):
@@ -116,14 +139,19 @@ def check_hand_over(args, folder, failures):
 
 def check_end_accepted(args, running, failures, name):
     config = running.log + ".ini"
-    code = end_session(args)
+    code, terminated = end_session(args)
     # The answer came only after the program ended: the file is there now.
     if code != 0 or not os.path.exists(config):
         failures.append("%s: wineboot --end-session %d, configuration written %s, log %s"
                         % (name, code, os.path.exists(config), running.lines()))
     exit_code = running.exit_code()
-    if exit_code != 0 or "ended, save 1" not in running.lines():
-        failures.append("%s: the instance ended with %s, log %s" % (name, exit_code, running.lines()))
+    lines = running.lines()
+    # A process wineboot terminated dies by a signal (a negative code here).
+    ended_by_wineboot = (exit_code is not None and exit_code < 0 and process_id(running) in terminated
+                         and lines[-1:] == ["exit"])
+    if (exit_code != 0 and not ended_by_wineboot) or "ended, save 1" not in lines:
+        failures.append("%s: the instance ended with %s, log %s, wineboot terminated %s"
+                        % (name, exit_code, lines, sorted(terminated)))
 
 
 def check_started_together(args, folder, failures):
@@ -159,7 +187,7 @@ def check_end_refused_while_busy(args, folder, failures):
         if not busy.wait_for("ready"):
             failures.append("the busy instance never became ready")
             return
-        code = end_session(args)
+        code, _ = end_session(args)
         if code != 1 or "asked 1940" not in busy.lines() or busy.process.poll() is not None:
             failures.append("while busy: wineboot --end-session %d, log %s, running %s"
                             % (code, busy.lines(), busy.process.poll() is None))

@@ -131,6 +131,8 @@ int RunInstance(const char* logPath, int argc, char** argv) {
     if (!StartEndSessionThread(kNames)) LogLine("no end-session window");
     InitInputLoop();
     if (g_StopFile) CreateTask(BusyOperation, nullptr, kTaskOrdinary);
+    // The check matches it with the process the session's end may terminate.
+    LogLine("process %s%d", "", static_cast<int>(GetCurrentProcessId()));
     LogLine("ready");
     MainInputLoop();
     LogLine("ended, save %s%d", "", SaveConfigChosen);

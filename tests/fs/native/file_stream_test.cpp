@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/file_errors.h"
 #include "fs/listing/dir_entry.h"
@@ -1022,6 +1023,88 @@ TEST_F(NativeFileStreamTest, CloseGivesTheStoredFileTheStreamsLetterCase) {
     } while (FindNextFileA(search, &found));
     FindClose(search);
     EXPECT_EQ(std::vector<std::string>{"DATA.BIN"}, names);
+}
+
+TEST_F(NativeFileStreamTest, AReaderThatSwitchesToWritingKeepsTheFilesAttributes) {
+    HANDLE file = CreateFileA(Host("\\KEPT.BIN").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    ASSERT_TRUE(SetFileAttributesA(Host("\\KEPT.BIN").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    // Wine keeps the archive bit that SetFileAttributesA clears.
+    const DWORD stored = GetFileAttributesA(Host("\\KEPT.BIN").c_str());
+    ASSERT_EQ(DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), stored & ~DWORD(FILE_ATTRIBUTE_ARCHIVE));
+    {
+        FileStream reader;
+        ASSERT_EQ(1, Open(reader, "\\KEPT.BIN", FileStream::kModeRead));
+        EXPECT_EQ(1, reader.Close());
+    }
+    EXPECT_EQ(stored, GetFileAttributesA(Host("\\KEPT.BIN").c_str())) << "a file only read keeps its attributes";
+    {
+        FileStream stream;
+        ASSERT_EQ(1, Open(stream, "\\KEPT.BIN", FileStream::kModeRead));
+        ASSERT_EQ(1, stream.ReopenForWriting());
+        ASSERT_EQ(3, stream.Write("new", 3));
+        EXPECT_EQ(1, stream.Close());
+    }
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE),
+              GetFileAttributesA(Host("\\KEPT.BIN").c_str()));
+    SetFileAttributesA(Host("\\KEPT.BIN").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(NativeFileStreamTest, ALongNamedNewFileIsListedByItsNameAndFoundByTheSystemsAlias) {
+    // The stream creates the file and takes its entry from the attribute
+    // query, without a search; the listing must hold what a search holds,
+    // and the 8.3 alias the system gave the file must lead to it.
+    const char* const kName = "A long stream name.text";
+    const std::string path = Inner((std::string("\\") + kName).c_str());
+    FsPath folder(fs_, Inner("").c_str());
+    fs_->Lock();
+    DirListingCache* listing = fs_->GetListing(folder, 0);
+    fs_->Unlock();
+    ASSERT_NE(nullptr, listing);
+    {
+        FileStream stream;
+        created_.push_back(std::string("\\") + kName);
+        FsPath inner(fs_, path.c_str());
+        ASSERT_EQ(1, stream.Open(fs_, inner, FileStream::kModeWrite, kOpDataFile));
+        ASSERT_EQ(5, stream.Write("alias", 5));
+        EXPECT_EQ(1, stream.Close());
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(Host((std::string("\\") + kName).c_str()).c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    FindClose(search);
+    const std::string alias = found.cAlternateFileName;
+    ASSERT_FALSE(alias.empty()) << "Wine gives long-named files an alias";
+
+    FsPath inner(fs_, path.c_str());
+    FsPath key(fs_, kName);
+    FsPath byAlias(fs_, Inner(("\\" + alias).c_str()).c_str());
+    fs_->Lock();
+    DirEntry* searched = fs_->GetEntry(inner);
+    const DirEntry* listed = listing->FindEntry(key);
+    const std::string listedName = listed ? Str(listed->name) : "(not listed)";
+    const int sameAsSearched = listed && searched ? listed->SameAs(*searched) : 0;
+    delete searched;
+    SetTaskError(kErrNone);
+    FileNameString stored = fs_->NormalizePath(byAlias, 0, 0);
+    const int32_t normalizeError = TakeTaskError(1);
+    const std::string storedPath = Str(stored);
+    stored.Release();
+    fs_->ReleaseListing(listing);
+    fs_->Unlock();
+    EXPECT_EQ(std::string(found.cFileName), listedName);
+    EXPECT_EQ(1, sameAsSearched);
+    EXPECT_EQ(kErrNone, normalizeError);
+    EXPECT_EQ(path, storedPath);
+
+    RcString shortPath;
+    shortPath.InitCStr(Host((std::string("\\") + kName).c_str()).c_str());
+    ASSERT_TRUE(ToShortPath(&shortPath, false));
+    const std::string shortened = Str(shortPath);
+    shortPath.Release();
+    ASSERT_GE(shortened.size(), alias.size());
+    EXPECT_EQ(alias, shortened.substr(shortened.size() - alias.size()));
 }
 
 TEST_F(NativeFileStreamTest, SparseFileBeyondFourGibibytes) {

@@ -807,6 +807,42 @@ TEST_F(NativeFileSystemTest, SpaceOfTheDriveIsSixtyFourBit) {
     EXPECT_LE(available, total);
 }
 
+TEST_F(NativeFileSystemTest, EntryOfACreatedFileEqualsTheSearchedEntry) {
+    // Names the drive keeps as spelled, and one whose trailing dot the
+    // system drops (that one is found through the search only).
+    const char* const names[] = {"Mixed Name.Txt", "lower.txt", "pack.zip", "NoExtension", "dropped."};
+    DateTime written;
+    written.SetDosDateTime(MakeDosTime(9, 15, 20), MakeDosDate(1998, 7, 4));
+    for (const char* name : names) {
+        FileHandle file = Open(name, kFileOpenCreate);
+        ASSERT_NE(file, kInvalidFileHandle) << name;
+        ASSERT_EQ(fs->WriteFile(file, "twelve bytes", 12), 12) << name;
+        EXPECT_EQ(fs->SetFileTimes(file, nullptr, &written, nullptr), 1) << name;
+        fs->CloseFile(file, 0);
+        FileNameString path = Inner(name);
+        fs->SetAttributes(path, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE, 0);
+        SetTaskError(kErrNone);
+        DirEntry* searched = fs->GetEntry(path);
+        const int32_t searchError = TakeTaskError(1);
+        DirEntry* created = fs->GetEntryOfCreatedFile(path);
+        EXPECT_EQ(TakeTaskError(1), searchError) << name;
+        path.Release();
+        ASSERT_EQ(created != nullptr, searched != nullptr) << name;
+        if (searched) {
+            EXPECT_STREQ(created->name.CStr(), searched->name.CStr()) << name;
+            EXPECT_EQ(created->size, 12) << name;
+            EXPECT_EQ(created->size, searched->size) << name;
+            EXPECT_EQ(created->attributes, searched->attributes) << name;
+            EXPECT_EQ(created->isDirectory, searched->isDirectory) << name;
+            EXPECT_EQ(created->lastWriteTime.Value(), written.Value()) << name;
+            EXPECT_EQ(created->creationTime.Value(), searched->creationTime.Value()) << name;
+            EXPECT_EQ(created->lastAccessTime.Value(), searched->lastAccessTime.Value()) << name;
+        }
+        delete searched;
+        delete created;
+    }
+}
+
 TEST_F(NativeFileSystemTest, FileTimesRoundTripAndUnsetTimesStay) {
     FileHandle file = Open("times.txt", 1);
     ASSERT_NE(file, kInvalidFileHandle);
