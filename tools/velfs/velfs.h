@@ -158,8 +158,10 @@ public:
     VelfsReplacement(const VelfsReplacement&) = delete;
     VelfsReplacement& operator=(const VelfsReplacement&) = delete;
 
-    // Chooses where the data for target (which must outlive this) go.
-    void Begin(const char* command, VelfsPath& target);
+    // Chooses where the data for target (which must outlive this) go;
+    // targetKind is what the caller's look at the target found, so that a
+    // new file costs no second lookup.
+    void Begin(const char* command, VelfsPath& target, int32_t targetKind);
     // The path to write.
     VelfsPath& Written() { return beside_ ? temp_ : *target_; }
     // After a complete write: the new file takes the old one's place.

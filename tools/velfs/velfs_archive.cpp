@@ -166,7 +166,7 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
     }
     // An existing file is replaced only by a complete member.
     VelfsReplacement replacement;
-    replacement.Begin(run.command, target);
+    replacement.Begin(run.command, target, existing);
     const VelfsPath& written = replacement.Written();
     int found = 1;
     run.archive->Lock();

@@ -75,13 +75,14 @@ bool g_TargetFull = false;
 // Copies one file; the target is created or replaced (an existing file of
 // a drive only once the copy is complete). The incomplete file of a failed
 // copy goes: a shorter file under the right name would pass for the copy.
-int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, const DirEntry& sourceEntry) {
+int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, int32_t targetKind,
+             const DirEntry& sourceEntry) {
     FileStream in;
     if (!in.Open(source.fileSystem, source.inner, FileStream::kModeRead, kOpCopyMove)) {
         return VelfsFail(command, source.full.CStr(), nullptr, VelfsStreamOpenError());
     }
     VelfsReplacement replacement;
-    replacement.Begin(command, target);
+    replacement.Begin(command, target, targetKind);
     const VelfsPath& outPath = replacement.Written();
     FileStream out;
     if (!out.Open(outPath.fileSystem, outPath.inner, FileStream::kModeWrite, kOpCopyMove)) {
@@ -232,7 +233,7 @@ int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recu
         } else if (targetKind == kVelfsFile && !AskReplace(target.full)) {
             result = VelfsFail(command, target.full.CStr(), "not replaced", 0);
         } else {
-            result = CopyFile(command, source, target, *entry);
+            result = CopyFile(command, source, target, targetKind, *entry);
         }
     }
     delete looked;

@@ -54,10 +54,10 @@ void DeleteQuietly(VelfsPath& path) {
 
 }  // namespace
 
-void VelfsReplacement::Begin(const char* command, VelfsPath& target) {
+void VelfsReplacement::Begin(const char* command, VelfsPath& target, int32_t targetKind) {
     target_ = &target;
     beside_ = false;
-    if (target.fileSystem->GetKind() >= kFsKindFirstContainer) return;
+    if (targetKind != kVelfsFile || target.fileSystem->GetKind() >= kFsKindFirstContainer) return;
     DirEntry* entry = nullptr;
     // A read-only file is written in place, which the system refuses: not
     // every system's replacing rename refuses it.
