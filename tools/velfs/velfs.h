@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "foundation/containers/sorted_vector.h"
 #include "foundation/text/file_name_string.h"
 #include "foundation/text/rc_string.h"
 // velfs: the file-system layer from the command line. Every command reaches
@@ -146,6 +147,25 @@ struct VelfsPath {
     int32_t Stat(DirEntry** entry);
     // The last component (empty for a root).
     [[nodiscard]] RcString Name() const;
+};
+
+// What x and cp -r ask of the entries of a target directory: a directory
+// the run created holds only what the run put there, so a name new to it
+// is missing without a look-up; elsewhere every name is looked up.
+class VelfsFreshDirectory {
+public:
+    explicit VelfsFreshDirectory(bool createdByRun);
+    ~VelfsFreshDirectory();
+    VelfsFreshDirectory(const VelfsFreshDirectory&) = delete;
+    VelfsFreshDirectory& operator=(const VelfsFreshDirectory&) = delete;
+
+    // What the entry name of the directory, resolved as target, is (a
+    // VelfsKind); the name counts as used from now on.
+    int32_t KindOf(const char* name, VelfsPath& target);
+
+private:
+    bool created_;
+    SortedVector names_;  // the names used so far, upper-cased
 };
 
 // Where x and cp write a file: over an existing file of a drive, a

@@ -146,7 +146,8 @@ struct ExtractRun {
     int targetFull;  // a member found no room: the rest would not either
 };
 
-int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targetDirectory, const char* name) {
+int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targetDirectory, const char* name,
+                VelfsFreshDirectory& entries) {
     DirEntry* entry = nullptr;
     if (VelfsKindOf(source.fileSystem, source.inner, &entry) != kVelfsFile) {
         delete entry;
@@ -157,7 +158,7 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
     delete entry;
     VelfsPath target;
     if (!OpenChild(run.command, targetDirectory, name, &target)) return kVelfsFailed;
-    const int32_t existing = target.Stat(nullptr);
+    const int32_t existing = entries.KindOf(name, target);
     if (existing == kVelfsDirectory) return VelfsFail(run.command, target.full.CStr(), "a directory is in the way", 0);
     if (existing == kVelfsFile) {
         char question[600];
@@ -200,27 +201,29 @@ int ExtractFile(ExtractRun& run, const VelfsPath& source, const VelfsPath& targe
 struct ExtractLevel {
     ExtractRun* run;
     VelfsPath* target;
+    VelfsFreshDirectory* entries;
 };
 
-int ExtractTree(ExtractRun& run, VelfsPath& source, VelfsPath& target, int depth);
+int ExtractTree(ExtractRun& run, VelfsPath& source, VelfsPath& target, bool created, int depth);
 
 int ExtractChild(void* context, VelfsPath& source, const RcString& name, bool isDirectory, int depth) {
     ExtractLevel& level = *static_cast<ExtractLevel*>(context);
     ExtractRun& run = *level.run;
     if (run.targetFull) return kVelfsFailed;
-    if (!isDirectory) return ExtractFile(run, source, *level.target, name.CStr());
+    if (!isDirectory) return ExtractFile(run, source, *level.target, name.CStr(), *level.entries);
     VelfsPath target;
     if (!OpenChild(run.command, *level.target, name.CStr(), &target)) return kVelfsFailed;
-    const int32_t existing = target.Stat(nullptr);
+    const int32_t existing = level.entries->KindOf(name.CStr(), target);
     if (existing == kVelfsFile) return VelfsFail(run.command, target.full.CStr(), "a file is in the way", 0);
     if (existing == kVelfsMissing && VelfsCreateDirectory(run.command, target) != kVelfsOk) return kVelfsFailed;
-    return ExtractTree(run, source, target, depth + 1);
+    return ExtractTree(run, source, target, existing == kVelfsMissing, depth + 1);
 }
 
 // Extracts the contents of the archive directory source into the existing
-// directory target, level by level.
-int ExtractTree(ExtractRun& run, VelfsPath& source, VelfsPath& target, int depth) {
-    ExtractLevel level = {&run, &target};
+// directory target (created: by this run), level by level.
+int ExtractTree(ExtractRun& run, VelfsPath& source, VelfsPath& target, bool created, int depth) {
+    VelfsFreshDirectory entries(created);
+    ExtractLevel level = {&run, &target, &entries};
     return ForEachChild(run.command, source, depth, ExtractChild, &level);
 }
 
@@ -565,13 +568,15 @@ int VelfsExtract(const VelfsArgs& args) {
     if (targetKind == kVelfsFile) return VelfsFail(args.command, target.full.CStr(), "not a directory", 0);
     if (targetKind == kVelfsMissing && VelfsCreateDirectory(args.command, target) != kVelfsOk) return kVelfsFailed;
     ExtractRun run = {args.command, VelfsArchiveOf(source), 0};
+    const bool created = targetKind == kVelfsMissing;
     int result;
     if (source.Stat(nullptr) == kVelfsFile) {
         RcString name = source.Name();
-        result = ExtractFile(run, source, target, name.CStr());
+        VelfsFreshDirectory entries(created);
+        result = ExtractFile(run, source, target, name.CStr(), entries);
         name.Release();
     } else {
-        result = ExtractTree(run, source, target, 0);
+        result = ExtractTree(run, source, target, created, 0);
     }
     if (ReportChangedNames(args.command, source) != kVelfsOk) result = kVelfsFailed;
     return result;

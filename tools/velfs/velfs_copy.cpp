@@ -161,11 +161,22 @@ int CopyFile(const char* command, VelfsPath& source, VelfsPath& target, int32_t 
 }
 
 int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recursive, int depth,
-             const DirEntry* listed = nullptr);
+             const DirEntry* listed = nullptr, VelfsFreshDirectory* targetEntries = nullptr);
 
-int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int depth) {
+// What target is; through targetEntries, the entries of its directory,
+// when the caller keeps them.
+int32_t TargetKind(VelfsPath& target, VelfsFreshDirectory* targetEntries) {
+    if (!targetEntries) return target.Stat(nullptr);
+    RcString name = target.Name();
+    const int32_t kind = targetEntries->KindOf(name.CStr(), target);
+    name.Release();
+    return kind;
+}
+
+int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int depth,
+                  VelfsFreshDirectory* targetEntries) {
     if (depth > kVelfsMaxDepth) return VelfsFail(command, source.full.CStr(), "too many directory levels", 0);
-    const int32_t targetKind = target.Stat(nullptr);
+    const int32_t targetKind = TargetKind(target, targetEntries);
     if (targetKind == kVelfsFile) return VelfsFail(command, target.full.CStr(), "is a file", 0);
     if (targetKind == kVelfsMissing && VelfsCreateDirectory(command, target) != kVelfsOk) return kVelfsFailed;
     // Both directories and those above them stay listed while their
@@ -178,6 +189,7 @@ int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int
         return VelfsFail(command, source.full.CStr(), nullptr, TakeTaskError(1));
     }
     VelfsListingHold targetListings(target);
+    VelfsFreshDirectory entries(targetKind == kVelfsMissing);
     int result = kVelfsOk;
     for (int32_t i = 0; i < names.Count(); ++i) {
         if (CancelRequested() || g_TargetFull) {
@@ -193,7 +205,7 @@ int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int
         // is not looked up once more.
         DirEntry* listed = sourceListings.CopyEntry(*name);
         if (!child.OpenCanonical(command, from) || !childTarget.OpenCanonical(command, to) ||
-            CopyItem(command, child, childTarget, 1, depth + 1, listed) != kVelfsOk) {
+            CopyItem(command, child, childTarget, 1, depth + 1, listed, &entries) != kVelfsOk) {
             result = kVelfsFailed;
         }
         delete listed;
@@ -205,9 +217,9 @@ int CopyDirectory(const char* command, VelfsPath& source, VelfsPath& target, int
 }
 
 // listed: the source's entry when the caller has it, else null and the
-// source is looked up.
+// source is looked up; targetEntries: as for TargetKind.
 int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recursive, int depth,
-             const DirEntry* listed) {
+             const DirEntry* listed, VelfsFreshDirectory* targetEntries) {
     DirEntry* looked = nullptr;
     const int32_t kind = !listed                  ? source.Stat(&looked)
                          : listed->IsDirectory() ? kVelfsDirectory
@@ -222,10 +234,10 @@ int CopyItem(const char* command, VelfsPath& source, VelfsPath& target, int recu
         } else if (source.fileSystem == target.fileSystem && IsSameOrBelow(source.inner, target.inner)) {
             result = VelfsFail(command, target.full.CStr(), "cannot copy a directory into itself", 0);
         } else {
-            result = CopyDirectory(command, source, target, depth);
+            result = CopyDirectory(command, source, target, depth, targetEntries);
         }
     } else {
-        const int32_t targetKind = target.Stat(nullptr);
+        const int32_t targetKind = TargetKind(target, targetEntries);
         if (targetKind == kVelfsDirectory) {
             result = VelfsFail(command, target.full.CStr(), "is a directory", 0);
         } else if (source.fileSystem == target.fileSystem && IsSameOrBelow(source.inner, target.inner)) {

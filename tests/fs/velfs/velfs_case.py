@@ -10,7 +10,11 @@ fsck.fat passes); a move onto the very same spelling is still refused.
 Paths typed in another case inside containers (an archive made by zip, a
 disk image filled by mcopy) name the entries under their stored case: ls
 shows it, cp and x make files of the stored names, and failure reports
-show the stored part of the path."""
+show the stored part of the path.
+
+Two names that differ only in case in a folder of the host meet in a
+target directory that cp -r creates: the second asks whether to replace
+the first's file, exactly as in a directory that existed before."""
 
 import os
 import shutil
@@ -204,5 +208,38 @@ for kind, typed_name, stored in CONTAINERS:
     if "velfs: cat: %s\\sub\\MISSING.TXT: no such file or directory" % S not in missing:
         vt.fail("%s: the failure of a missing member reads %r" % (kind, missing))
 
+# Names that differ only in case (a folder of the host may hold both) meet
+# in a target directory that cp -r creates: the later one finds the
+# earlier one's file there, and the question about replacing it is asked
+# as in a directory that existed before. (An archive gives such twins
+# names of their own: x never makes them meet.)
+
+twins = os.path.join(base, "twins")
+TWINS = {"Same.txt": b"upper first\r\n", "same.txt": b"lower second, longer\r\n", "Sub/a.txt": b"a"}
+for rel, data in TWINS.items():
+    write(os.path.join(twins, rel), data)
+kept = {}
+for answer in ("no", "yes"):
+    out = os.path.join(base, "twins-" + answer)
+    command = ["cp", "-r", win(twins), win(out)]
+    result = vt.run_velfs(args, ["--" + answer] + command, check=False)
+    result.text = result.stderr.decode("cp1252")
+    if result.returncode != (1 if answer == "no" else 0):
+        vt.fail("velfs --%s %s: exit %d\n%s" % (answer, " ".join(command), result.returncode, result.text))
+    root = out
+    names = {name.lower() for name in names_below(root)}
+    if names != {"same.txt", "sub/", "sub/a.txt"} or len(names_below(root)) != 3:
+        vt.fail("cp -r (%s) into a new directory made %r" % (answer, sorted(names_below(root))))
+    stored = [name for name in os.listdir(root) if name.lower() == "same.txt"][0]
+    asked = [line for line in result.text.splitlines() if "exists already" in line]
+    prefix = "velfs: question: %s\\" % win(root)
+    suffix = " / exists already. Replace it? -> " + answer
+    if (len(asked) != 1 or not asked[0].startswith(prefix) or not asked[0].endswith(suffix) or
+            asked[0][len(prefix):-len(suffix)].lower() != "same.txt"):
+        vt.fail("cp -r (%s): the questions asked were %r" % (answer, asked))
+    kept[answer] = read(os.path.join(root, stored))
+if {kept["no"], kept["yes"]} != {TWINS["Same.txt"], TWINS["same.txt"]}:
+    vt.fail("cp -r: answered no the file holds %r, answered yes %r" % (kept["no"], kept["yes"]))
+
 shutil.rmtree(base, ignore_errors=True)
-print("velfs: case-only renames on a drive and in a ZIP; typed case inside a ZIP and an image takes the stored case")
+print("velfs: case-only renames on a drive and in a ZIP; stored case inside containers; case twins in new folders")

@@ -1,0 +1,41 @@
+// A directory that x or cp -r created in this run holds nothing but what
+// the run put into it, so a name the run has not used there is missing
+// without asking the disk. That matters under Wine, where looking up a
+// missing name reads the whole directory in search of another case of it.
+#include <cstring>
+
+#include "foundation/containers/comparators.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/text/file_name_string.h"
+#include "tools/velfs/velfs.h"
+
+namespace {
+
+// 1 when the system may take name for another spelling of an entry (its
+// short-name form has a '~', trailing dots and blanks are dropped): such a
+// name is looked up even in a fresh directory.
+int MayNameOtherEntry(const char* name) {
+    const size_t length = strlen(name);
+    if (length == 0) return 1;
+    const char last = name[length - 1];
+    return last == '.' || last == ' ' || strchr(name, '~') != nullptr;
+}
+
+}  // namespace
+
+VelfsFreshDirectory::VelfsFreshDirectory(bool createdByRun) : created_(createdByRun) {
+    names_.Init(0, CompareStrings, kStringsAscending);
+}
+
+VelfsFreshDirectory::~VelfsFreshDirectory() { ClearStringVector(&names_); }
+
+int32_t VelfsFreshDirectory::KindOf(const char* name, VelfsPath& target) {
+    if (!created_ || MayNameOtherEntry(name)) return target.Stat(nullptr);
+    // Names compare as the system compares them: without regard to case.
+    FileNameString key;
+    key.InitCStr(name, kCaseInsensitive);
+    const bool used = names_.FindEqual(&key) != nullptr;
+    if (!used) names_.Insert(NewStringCopy(key));
+    key.Release();
+    return used ? target.Stat(nullptr) : kVelfsMissing;
+}
