@@ -1,0 +1,1 @@
+# Host build of the entry counts and status texts: included by native/CMakeLists.txt.
