@@ -30,6 +30,14 @@ const ColumnMetrics kWideMetrics = {
     8, 16, 20, 3, {0, 30, 50, 25, 55, 40, 30, 62, 63, 64, 65, 28}, {7, 30, 8, 7}, 5, 100, 20, 70,
 };
 
+ColumnGeometry Compute(const ColumnMetrics& metrics, uint32_t firstWord, uint32_t secondWord, int32_t positionCount) {
+    ColumnLayout layout;
+    DecodeColumnLayout(firstWord, secondWord, positionCount, &layout);
+    ColumnGeometry geometry;
+    ComputeColumns(metrics, layout, &geometry);
+    return geometry;
+}
+
 struct GeometryCase {
     const char* name;
     const ColumnMetrics* metrics;
@@ -75,6 +83,11 @@ const GeometryCase kCases[] = {
      {H, 0, 107, H, H, H, H, H, H, H, H, H},
      {0, 107, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0},
      "000000000000", 40, 60, false, true, 160, {106, 109}, {159, 162}},
+    // A visible column between them does.
+    {"visible column between name and extension", &kMetrics, 0x76540231, 0x07F80A98, 11,
+     {H, 0, 184, 107, H, H, H, H, H, H, H, H},
+     {0, 107, 60, 77, 0, 0, 0, 0, 0, 0, 0, 0},
+     "000000000000", 40, 60, false, false, 237, {106, 109}, {236, 239}},
     // Three digits wider than the extension header, attribute cells of the
     // widest letter, dates and times as wide as their digits.
     {"contents wider than headers", &kWideMetrics, 0x53087421, 0x0FE0BA96, 12,
@@ -91,10 +104,7 @@ const GeometryCase kCases[] = {
 TEST(ComputeColumns, PlacesEveryVisibleColumnByItsWidthRule) {
     for (const GeometryCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        ColumnLayout layout;
-        DecodeColumnLayout(c.firstWord, c.secondWord, c.positionCount, &layout);
-        ColumnGeometry geometry;
-        ComputeColumns(*c.metrics, layout, &geometry);
+        const ColumnGeometry geometry = Compute(*c.metrics, c.firstWord, c.secondWord, c.positionCount);
         for (int32_t code = 0; code < kColumnCodeCount; ++code) {
             EXPECT_EQ(c.x[code], geometry.x[code]) << ColumnName(code) << " x";
             EXPECT_EQ(c.width[code], geometry.width[code]) << ColumnName(code) << " width";
@@ -113,41 +123,49 @@ TEST(ComputeColumns, PlacesEveryVisibleColumnByItsWidthRule) {
 }
 
 TEST(ComputeColumns, RowsOfTheNameAloneAreAsWideAsTheNameColumn) {
-    for (int32_t nameWidth : {1, 33, 100, 400}) {
+    // The column holds the name's text and its gap, at least its minimum
+    // (outer pad 10 + header 30); the row ends where the text ends.
+    const struct {
+        int32_t nameWidth;
+        int32_t columnWidth, total;
+    } cases[] = {
+        {1, 40, 33},
+        {33, 40, 33},
+        {34, 41, 34},
+        {100, 107, 100},
+        {400, 407, 400},
+    };
+    for (const auto& c : cases) {
         ColumnMetrics metrics = kMetrics;
-        metrics.nameWidth = nameWidth;
-        ColumnLayout layout;
-        DecodeColumnLayout(0x58743210, 0x07FD0A96, kDirectoryLayoutPositions, &layout);
-        ColumnGeometry geometry;
-        ComputeColumns(metrics, layout, &geometry);
-        // The column holds the name's text and its gap; the row ends after the text.
-        EXPECT_EQ(0, geometry.x[kColumnName]) << nameWidth;
-        EXPECT_EQ(std::max(geometry.nameMinimumWidth, nameWidth + kMetrics.gap), geometry.width[kColumnName]);
-        EXPECT_EQ(geometry.width[kColumnName] - kMetrics.gap, geometry.totalWidth) << nameWidth;
+        metrics.nameWidth = c.nameWidth;
+        const ColumnGeometry geometry = Compute(metrics, 0x58743210, 0x07FD0A96, kDirectoryLayoutPositions);
+        EXPECT_EQ(0, geometry.x[kColumnName]) << c.nameWidth;
+        EXPECT_EQ(c.columnWidth, geometry.width[kColumnName]) << c.nameWidth;
+        EXPECT_EQ(c.total, geometry.totalWidth) << c.nameWidth;
+        EXPECT_EQ(c.total - 1, geometry.nameGrip.left) << "the grip stands on the row's end";
     }
 }
 
 TEST(ComputeColumns, AttributeCellsAreAsWideAsTheWidestLetterOrTheAbsentText) {
+    // Between other columns the header needs pad 6 + 55 = 61; four cells
+    // and the gap of 7 pass it from cells of 14 on.
     const struct {
         int32_t letters[kAttributeLetters];
         int32_t absent;
-        int32_t cell;
+        int32_t cell, columnWidth;
     } cases[] = {
-        {{7, 6, 8, 7}, 5, 8},
-        {{7, 6, 8, 9}, 5, 9},
-        {{7, 6, 8, 7}, 12, 12},
-        {{20, 6, 8, 7}, 5, 20},
+        {{7, 6, 8, 7}, 5, 8, 61},
+        {{7, 6, 8, 13}, 5, 13, 61},
+        {{7, 6, 8, 7}, 14, 14, 63},
+        {{20, 6, 8, 7}, 5, 20, 87},
     };
     for (const auto& c : cases) {
         ColumnMetrics metrics = kMetrics;
         std::copy(c.letters, c.letters + kAttributeLetters, metrics.attributeLetterWidths);
         metrics.absentAttributeWidth = c.absent;
-        ColumnLayout layout;
-        DecodeColumnLayout(0x58743210, 0x00000A96, kDirectoryLayoutPositions, &layout);
-        ColumnGeometry geometry;
-        ComputeColumns(metrics, layout, &geometry);
+        const ColumnGeometry geometry = Compute(metrics, 0x58743210, 0x00000A96, kDirectoryLayoutPositions);
         EXPECT_EQ(c.cell, geometry.attributeCellWidth) << c.cell;
-        EXPECT_EQ(std::max(6 + 55, kMetrics.gap + 4 * c.cell), geometry.width[kColumnAttributes]) << c.cell;
+        EXPECT_EQ(c.columnWidth, geometry.width[kColumnAttributes]) << c.cell;
     }
 }
 
