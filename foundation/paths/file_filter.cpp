@@ -3,6 +3,7 @@
 #include "foundation/config/config_values.h"
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
 
 namespace {
@@ -275,11 +276,27 @@ bool FileFilter::MatchEntry(const FilterEntryInfo& entry) const {
 }
 
 void FileFilter::RemoveRejected(SortedVector* entries, DescribeEntry describe) const {
-    for (int32_t i = entries->LastIndex(); i >= 0; --i) {
+    // One pass that moves every kept element down over the rejected ones, so
+    // that a list with many hidden entries costs one walk, not one move of
+    // the rest per removal. No other task may see the list half moved.
+    EnterNoSwitch();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < entries->count; ++i) {
+        void* element = entries->items[i];
         FilterEntryInfo info;
-        describe(entries->GetAt(i), &info);
-        if (!info.isDirectory && !MatchEntry(info)) entries->RemoveAt(i);
+        describe(element, &info);
+        if (info.isDirectory || MatchEntry(info)) entries->items[kept++] = element;
     }
+    const bool removedAny = kept < entries->count;
+    entries->count = kept;
+    // Give back the slots no longer used, step by step as single removals
+    // would; the loop ends when a step changes nothing.
+    while (removedAny) {
+        const int32_t before = entries->capacity;
+        entries->Resize();
+        if (entries->capacity >= before) break;
+    }
+    LeaveNoSwitch();
 }
 
 void FileFilter::CopyLayout(const FileFilter& other) {

@@ -97,8 +97,8 @@ struct FileFilter {
     void Save(const RcString& section) const;
 
     bool MatchEntry(const FilterEntryInfo& entry) const;
-    // Removes (without freeing), from the last to the first, every file
-    // element that MatchEntry rejects; directories stay.
+    // Removes (without freeing) every file element that MatchEntry rejects,
+    // keeping the order of the rest; directories stay.
     void RemoveRejected(SortedVector* entries, DescribeEntry describe) const;
 
     // Every field.

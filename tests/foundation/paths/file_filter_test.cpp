@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -546,6 +547,87 @@ TEST_F(FileFilterTest, RemoveRejectedKeepsDirectories) {
     EXPECT_EQ(&a, entries.GetAt(0));
     EXPECT_EQ(&dir, entries.GetAt(1));
     EXPECT_EQ(&c, entries.GetAt(2));
+    entries.FreeArray();
+}
+
+// Entries written as words: "NAME" a file, "NAME:h" a hidden file, "NAME:d"
+// a directory, "NAME:dh" a hidden directory.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+TEST_F(FileFilterTest, RemoveRejectedSweepsTheList) {
+    struct Case {
+        const char* entries;
+        const char* kept;
+    } const kCases[] = {
+        {"A B:h C D:h E", "A C E"},
+        {"A:h B:h C:h", ""},
+        {"A B C", "A B C"},
+        {"", ""},
+        {"A:h D1:d B:h D2:dh C:h", "D1 D2"},
+        {"Z:h Y X:h W V:d U", "Y W V U"},
+        {"A B C D:h", "A B C"},
+        {"A:h B C D", "B C D"},
+    };
+    for (const Case& c : kCases) {
+        Filter filter;
+        // Hidden files fail; directories are never even tested.
+        filter.f.attributeCondition = 1u << kFilterHiddenShift;
+        filter.f.directoryMode = kFilterNoDirs;
+        std::vector<std::unique_ptr<Entry>> owned;
+        SortedVector entries;
+        entries.Init(kVectorNotOwning);
+        for (const std::string& word : Words(c.entries)) {
+            const size_t colon = word.find(':');
+            const std::string flags = colon == std::string::npos ? "" : word.substr(colon + 1);
+            owned.emplace_back(new Entry(word.substr(0, colon).c_str(), 100,
+                                         flags.find('h') != std::string::npos ? kEntryHidden : 0));
+            owned.back()->info.isDirectory = flags.find('d') != std::string::npos;
+            entries.Append(owned.back().get());
+        }
+        filter.f.RemoveRejected(&entries, DescribeTestEntry);
+        std::string kept;
+        for (int32_t i = 0; i < entries.Count(); ++i) {
+            if (i > 0) kept += ' ';
+            kept += Str(*static_cast<const Entry*>(entries.GetAt(i))->info.name);
+        }
+        EXPECT_EQ(c.kept, kept) << c.entries;
+        EXPECT_GE(entries.capacity, entries.count) << c.entries;
+        entries.FreeArray();
+    }
+}
+
+// A long list, every other file hidden: the kept half in its order, the
+// removed entries left alive for their owner, the array shrunk with the list.
+TEST_F(FileFilterTest, RemoveRejectedHalvesALongList) {
+    constexpr int32_t kEntryCount = 20000;
+    Filter filter;
+    filter.f.attributeCondition = 1u << kFilterHiddenShift;
+    std::vector<std::unique_ptr<Entry>> owned;
+    SortedVector entries;
+    entries.Init(kVectorNotOwning);
+    for (int32_t i = 0; i < kEntryCount; ++i) {
+        owned.emplace_back(new Entry(("F" + std::to_string(i)).c_str(), 100, i % 2 ? kEntryHidden : 0));
+        entries.Append(owned.back().get());
+    }
+    const int32_t fullCapacity = entries.capacity;
+    filter.f.RemoveRejected(&entries, DescribeTestEntry);
+    ASSERT_EQ(kEntryCount / 2, entries.Count());
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        ASSERT_EQ(owned[size_t(2 * i)].get(), entries.GetAt(i)) << i;
+    }
+    EXPECT_LT(entries.capacity, fullCapacity);
+    EXPECT_GE(entries.capacity, entries.count + 1);
+    for (const auto& entry : owned) EXPECT_EQ(100u, entry->info.size);
     entries.FreeArray();
 }
 
