@@ -299,6 +299,19 @@ TEST_F(WindowDescriptionTest, SaveAndLoadKeepEveryStoredField) {
     }
 }
 
+TEST_F(WindowDescriptionTest, ADetachedSetComesBackDetached) {
+    Description saved(kDirectoryWindow);
+    saved.setName.AssignCStr("A");
+    saved.DetachSettingsSet();
+    CreateConfigSection(Text(kSection));
+    saved.Save(Text(kSection));
+    Description loaded(kDirectoryWindow);
+    ASSERT_EQ(1, loaded.Load(Text(kSection)));
+    EXPECT_EQ(0, TakeTaskError(1));
+    EXPECT_TRUE(loaded.setName.IsEmpty());
+    EXPECT_EQ("A", Str(loaded.baseSetName));
+}
+
 TEST_F(WindowDescriptionTest, SavingToASetSectionStoresThatSetsName) {
     AutoString section(NamedSetSection(kSearchResultWindow, Text("Found")));
     Description d(kSearchResultWindow);
