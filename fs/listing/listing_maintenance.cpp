@@ -304,31 +304,30 @@ int FileSystem::CreateDirectoryAndNotify(const FileNameString& path, uint32_t at
     }
     FileNameString directory = GetDirPartOfFileName(path);
     FileNameString name = GetNamePartOfFileName(path);
-    DirEntry* entry = GetEntry(path);
-    TakeTaskError(1);
-    if (entry && !entry->IsDirectory()) {
-        delete entry;
-        entry = nullptr;
-    }
-    if (!entry) {
-        entry = new DirEntry(name);
-        DateTime now;
-        now.SetNow();
-        entry->creationTime = entry->lastWriteTime = entry->lastAccessTime = now;
-        entry->size = 0;
-        entry->attributes = static_cast<int32_t>(attributes) | kEntryAttrDirectory;
-        entry->isDirectory = 1;
-    }
-    entry->subdirState = kSubdirsNone;
-    DirListingCache* parent = FindCachedListing(directory);
-    if (parent) {
+    // The new entry is read only for a listing of the parent that is kept:
+    // nobody else would see it, and reading it costs a directory search.
+    if (DirListingCache* parent = FindCachedListing(directory)) {
+        DirEntry* entry = GetEntry(path);
+        TakeTaskError(1);
+        if (entry && !entry->IsDirectory()) {
+            delete entry;
+            entry = nullptr;
+        }
+        if (!entry) {
+            entry = new DirEntry(name);
+            DateTime now;
+            now.SetNow();
+            entry->creationTime = entry->lastWriteTime = entry->lastAccessTime = now;
+            entry->size = 0;
+            entry->attributes = static_cast<int32_t>(attributes) | kEntryAttrDirectory;
+            entry->isDirectory = 1;
+        }
+        entry->subdirState = kSubdirsNone;
         entry->owner = parent;
         parent->BeginUpdate(nullptr);
         DirEntry* existing = parent->FindAnyEntry(name);
         ApplyInUpdate(parent, existing ? kEventChanged : kEventAdded, existing, entry);
         parent->EndUpdate(nullptr);
-    } else {
-        delete entry;
     }
     SetSubdirState(directory, kSubdirsPresent);
     directory.Release();
