@@ -1,0 +1,63 @@
+#include "windows/holder/directory_holder.h"
+
+#include "app/commands/command.h"
+#include "app/commands/command_runner.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/text/rc_string.h"
+#include "fs/drives/drive_table.h"
+#include "fs/file_system.h"
+#include "windows/holder/drive_keys.h"
+
+namespace {
+
+// Settings word 7 names the drives that get tabs; word 8 hides all bars.
+constexpr int kBarDrivesWord = 7;
+constexpr int kDriveBarOptionsWord = 8;
+constexpr uint32_t kHideDriveBarsBit = 0x40;
+constexpr uint32_t kAllDrives = (uint32_t(1) << kDriveLetterCount) - 1;
+
+}  // namespace
+
+DirectoryHolder::DirectoryHolder(WindowBase* ownerWindow, PathNavigator* ownerNavigator)
+    : owner(ownerWindow), navigator(ownerNavigator) {
+    showBar = (uint32_t(g_NumericSettings[kDriveBarOptionsWord]) & kHideDriveBarsBit) == 0;
+    barDriveMask = uint32_t(g_NumericSettings[kBarDrivesWord]) & kAllDrives;
+}
+
+DirectoryHolder::~DirectoryHolder() {
+    if (!fileSystem) return;
+    if (listing) {
+        listing->lock.Lock();
+        FileNameString path;
+        path.InitCopy(listing->GetPath());
+        if (listing->HasListener(&listener)) listing->RemoveListener(&listener);
+        listing->lock.Unlock();
+        fileSystem->Lock();
+        // The window's reference goes with it; the cache keeps the listing
+        // only while somebody else still uses it.
+        fileSystem->ReleaseListing(listing);
+        fileSystem->DropListing(path);
+        path.Release();
+    } else {
+        fileSystem->Lock();
+    }
+    listing = nullptr;
+    fileSystem->Release(1);
+    fileSystem = nullptr;
+}
+
+void DirectoryHolder::GoToPath(const RcString& path) {
+    // A removable, CD-ROM or network drive root is updated as the bare
+    // drive, which reads the drive afresh.
+    if (IsUnwatchedDriveRoot(path)) {
+        AutoString drive(path.Mid(0, 2));
+        RunNewCommand(kCommandUpdateDirectory, drive, kNoMode, SharedEmptyText());
+        return;
+    }
+    RunNewCommand(kCommandUpdateDirectory, path, kNoMode, SharedEmptyText());
+}
+
+bool DirectoryHolder::IsPresentDriveKey(int32_t key) const {
+    const int32_t drive = DriveOfDriveKey(key);
+    return drive >= 0 && (presentDriveMask & (uint32_t(1) << drive)) != 0;
+}
