@@ -1,0 +1,545 @@
+// Directory windows on real listings: what the factory answers for good and
+// bad paths, the rows of a host folder, a ZIP archive and a FAT12 image, the
+// listing events and mark batches the windows follow, the instance numbers
+// in their titles and where a kept entry shows after a reload.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/commands/command_runner.h"
+#include "app/startup/saved_windows.h"
+#include "archive/archive_engine.h"
+#include "foundation/config/config_store.h"
+#include "foundation/config/config_values.h"
+#include "foundation/text/text_table.h"
+#include "fs/file_system.h"
+#include "fs/file_system_factory.h"
+#include "fs/file_system_layer.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
+#include "tests/fs/support/host_files.h"
+#include "tests/support/question_script.h"
+#include "tests/support/string_helpers.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/boxes/info_window.h"
+#include "ui/controls/key_control.h"
+#include "ui/lists/list_box.h"
+#include "ui/startup/dialog_metrics.h"
+#include "windows/filewindow/file_window.h"
+#include "windows/filewindow/file_window_factory.h"
+#include "windows/filewindow/file_window_hooks.h"
+#include "windows/filewindow/file_window_list.h"
+#include "windows/filewindow/kept_entry.h"
+#include "windows/titles/window_titles.h"
+
+namespace {
+
+constexpr int kTextPathNotOpened = 533;
+constexpr int kTextOptionsUnreadable = 564;
+constexpr int kTextFsError = 773;
+// The containers the fixture step made with zip, mkfs.fat and mcopy.
+const char kFixtureFolder[] = "W:\\tests\\windows\\file-window-fixtures\\";
+// What the tests leave for the checks by real tools after them.
+const char kOutputFolder[] = "W:\\tests\\windows\\file-window-output\\";
+
+void NoWatcher(uint32_t) {}
+void NoWatcherToStop() {}
+
+std::string Scratch() {
+    return "W:\\fwtest-" + std::to_string(GetCurrentProcessId());
+}
+
+// The names of a window's rows, in order.
+std::vector<std::string> Rows(const FileWindow& window) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < window.GetEntryCount(); ++i) names.push_back(Str(window.GetEntryAt(i)->name));
+    return names;
+}
+
+FileWindow* NewestWindow() { return FindFileWindowBySerial(g_NewestFileWindow); }
+
+std::string Title(const FileWindow& window) { return Str(window.GetTitle()); }
+
+class FileWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        BuildTextTable();
+        CreateConfigStore();
+        ComputeDialogMetrics();
+        g_FileSystemLayerHooks.startWatcher = NoWatcher;
+        g_FileSystemLayerHooks.stopWatcher = NoWatcherToStop;
+        InitFileSystemLayer();
+        InitArchiveEngine();
+        InstallFileWindows();
+        CreateFileWindowList();
+        scratch = Scratch();
+        RemoveHostTree(scratch);
+        ASSERT_TRUE(CreateDirectoryA(scratch.c_str(), nullptr));
+        CreateDirectoryA(kOutputFolder, nullptr);
+    }
+    void TearDown() override {
+        CloseAllWindows();
+        ShutdownFileSystemLayer();
+        DestroyFileWindowList();
+        ResetFileSystemLayerHooks();
+        FreeConfigStore();
+        RemoveHostTree(scratch);
+        WindowTest::TearDown();
+    }
+
+    void CloseAllWindows() {
+        Settle();
+        while (FileWindowCount() > 0) FileWindowAt(0)->Delete(1);
+        Settle();
+    }
+
+    // Copies a fixture container into the scratch folder.
+    std::string CopyFixture(const char* name) {
+        const std::string from = std::string(kFixtureFolder) + name;
+        const std::string to = scratch + "\\" + name;
+        EXPECT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE)) << "fixture missing: " << from;
+        return to;
+    }
+
+    // The containers the tests open, in the scratch folder before any
+    // window reads it (the tests run without the change watcher).
+    void CopyContainers() {
+        for (const char* name : {"A.ZIP", "F.VEL"}) CopyFixture(name);
+    }
+
+    // A window event as the input loop hands it over: with the window
+    // locked, which a handler that deleted the window no longer is.
+    static void Send(FileWindow* window, const ControlEvent& event) {
+        const WindowSerialId id = window->GetId();
+        ASSERT_EQ(window, LockWindowBySerial(id));
+        window->OnEvent(event);
+        if (FindWindowBySerial(id) == window) UnlockWindowBySerial(id);
+    }
+    static void SendKey(FileWindow* window, int32_t key) {
+        Send(window, ControlEvent{0, 0, kEntryListId, kKeyEventCode + key});
+    }
+
+    // Opens through the factory; the result it reported.
+    int32_t Open(const std::string& path, int32_t report, int32_t create, int32_t source = kSettingsTypeDefault,
+                 const char* currentName = "") {
+        auto* description = new WindowDescription(kDirectoryWindow, Text(path), kNoWindowPosition,
+                                                  kNoWindowPosition, report);
+        description->settingsSource = source;
+        description->currentName.Assign(Text(currentName));
+        int32_t result = 0;
+        description->doneFlag = &result;
+        OpenFileWindow(description, create);
+        Settle();
+        return result;
+    }
+
+    // The first window (by serial) showing the path, or null.
+    static FileWindow* WindowOn(const std::string& path) {
+        for (int32_t i = 0; i < FileWindowCount(); ++i) {
+            FileWindow* window = FileWindowAt(i);
+            if (Str(AutoString(window->GetFullPath())) == path) return window;
+        }
+        return nullptr;
+    }
+
+    // Waits for a condition the tasks bring about; a generous limit only
+    // catches a hang.
+    template <typename Condition>
+    static bool WaitFor(Condition condition) {
+        const DWORD start = GetTickCount();
+        while (!condition()) {
+            if (GetTickCount() - start > 20000) return false;
+            Settle();
+        }
+        return true;
+    }
+
+    std::string scratch;
+};
+
+// Every road to a failure leaves no window and result 2; the user hears of
+// a path that cannot be opened once, and only when the opener asked.
+TEST_F(FileWindowTest, FactoryAnswersFailuresWithResultTwoAndNoWindow) {
+    // The file-system layer's own report comes first: a message for a
+    // drive that is not there, the retry question (cancelled) for a
+    // directory that cannot be read.
+    enum FsReport { kNoReport, kMissingDrive, kUnreadable };
+    struct Case {
+        const char* label;
+        std::string path;
+        int32_t report;
+        FsReport fsReport;
+        int expected533;
+    };
+    const Case cases[] = {
+        {"invalid path", "W:\\bad|name", 1, kNoReport, 0},
+        {"missing drive, reported", "K:\\DIR", 1, kMissingDrive, 1},
+        {"missing drive, quiet", "K:\\DIR", 0, kMissingDrive, 0},
+        {"failed listing, reported", scratch + "\\MISSING", 1, kUnreadable, 1},
+        {"missing archive, quiet", scratch + "\\OLD.ZIP:", 0, kNoReport, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Questions().Reset();
+        if (c.fsReport == kMissingDrive) Questions().Expect(QuestionKind::Message, -1, 1);
+        if (c.fsReport == kUnreadable) Questions().Expect(QuestionKind::Retry, kTextFsError, IDCANCEL);
+        for (int i = 0; i < c.expected533; ++i) Questions().Expect(QuestionKind::Message, kTextPathNotOpened, 1);
+        EXPECT_EQ(kWindowOpenFailed, Open(c.path, c.report, kCreateNever));
+        EXPECT_EQ(0, FileWindowCount());
+        int seen533 = 0;
+        for (const RecordedQuestion& q : Questions().Recorded()) seen533 += q.textId == kTextPathNotOpened;
+        EXPECT_EQ(c.expected533, seen533);
+        EXPECT_TRUE(Questions().Unconsumed().empty());
+    }
+    EXPECT_FALSE(HostFileExists(scratch + "\\OLD.ZIP")) << "a restore made a container";
+}
+
+// A saved window whose archive has gone comes back as nothing, and makes
+// no empty archive in its place.
+TEST_F(FileWindowTest, RestoreOnAMissingArchiveFailsWithoutMakingIt) {
+    const std::string section = "Saved1";
+    CreateConfigSection(Text(section));
+    WindowDescription(kDirectoryWindow, Text(scratch), kNoWindowPosition, kNoWindowPosition, 0)
+        .Save(Text(section));
+    int32_t outcome = 0;
+    auto* saved = new SavedFileWindow;
+    saved->type = kDirectoryWindow;
+    saved->path.Assign(Text(scratch + "\\OLD.ZIP:"));
+    saved->section.Assign(Text(section));
+    saved->placement = {kNoSavedPosition, kNoSavedPosition, false, kCurrentDesktop};
+    saved->outcome = &outcome;
+    g_SavedWindowOpeners.openFileWindow(saved);
+    EXPECT_EQ(kSavedWindowFailed, outcome);
+    EXPECT_EQ(0, FileWindowCount());
+    EXPECT_FALSE(HostFileExists(scratch + "\\OLD.ZIP"));
+}
+
+// Show Directory on a new archive name makes the archive the user asked
+// for (checked with unzip after this program) and shows it empty.
+TEST_F(FileWindowTest, ShowDirectoryOnANewArchiveNameMakesIt) {
+    const std::string archive = std::string(kOutputFolder) + "NEW.ZIP";
+    DeleteFileA(archive.c_str());
+    int32_t done = 0;
+    Text path(archive + ":");
+    const FileWindowRequest request = {kDirectoryWindow, path, SharedEmptyText(), kSettingsOfWindowType,
+                                       SharedEmptyText(), reinterpret_cast<intptr_t>(&done), nullptr};
+    g_CommandTargets.openFileWindow(request);
+    Settle();
+    EXPECT_EQ(1, done);
+    FileWindow* window = WindowOn(archive + ":");
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(0, window->GetEntryCount());
+    CloseAllWindows();
+    EXPECT_TRUE(HostFileExists(archive));
+}
+
+// A section that cannot be read is reported and the defaults are used; a
+// missing default section gives the built-in defaults and set name text 41.
+TEST_F(FileWindowTest, OptionsFallBackToTheDefaults) {
+    const std::string section = "Broken options";
+    CreateConfigSection(Text(section));
+    WriteConfigString(Text(section), Text("Width"), Text("not a number"));
+    Questions().Expect(QuestionKind::Message, kTextOptionsUnreadable, 1);
+    auto* description = new WindowDescription(kDirectoryWindow, Text(scratch), kNoWindowPosition,
+                                              kNoWindowPosition, 1);
+    description->settingsSource = kSettingsFromSection;
+    description->settingsSection.Assign(Text(section));
+    int32_t result = 0;
+    description->doneFlag = &result;
+    OpenFileWindow(description, kCreateNever);
+    EXPECT_EQ(1, result);
+    EXPECT_FALSE(ConfigSectionExists(Text(section))) << "a named section is used once";
+
+    EXPECT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(Str(GetText(41)), Str(window->GetDescription().setName));
+}
+
+// The rows are the entries of the container, as the tools wrote them.
+TEST_F(FileWindowTest, WindowsShowHostFoldersArchivesAndImages) {
+    WriteHostFile(scratch + "\\README.TXT", "read me");
+    WriteHostFile(scratch + "\\STORED.BIN", "stored");
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    const std::string zip = CopyFixture("A.ZIP");
+    const std::string image = CopyFixture("F.VEL");
+    // Directories first, then the files by extension.
+    const std::vector<std::string> expected = {"SUB", "STORED.BIN", "README.TXT"};
+    struct Case {
+        std::string path;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {scratch, {"SUB", "STORED.BIN", "README.TXT", "F.VEL", "A.ZIP"}},
+        {zip + ":", expected},
+        {image + ":", expected},
+        {zip + ":\\SUB", {"INNER.TXT"}},
+        {image + ":\\SUB", {"INNER.TXT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(1, Open(c.path, 1, kCreateNever));
+        FileWindow* window = WindowOn(c.path);
+        ASSERT_NE(nullptr, window);
+        EXPECT_EQ(c.rows, Rows(*window));
+        EXPECT_EQ(int32_t(c.rows.size()), window->GetEntryList()->GetCount());
+        CloseAllWindows();
+    }
+}
+
+struct ContainerCase {
+    const char* label;
+    const char* fixture;  // null: the scratch folder itself
+};
+const ContainerCase kContainers[] = {{"host folder", nullptr}, {"ZIP", "A.ZIP"}, {"FAT12 image", "F.VEL"}};
+
+// A listing event as the file-system layer sends it.
+void Apply(DirListingCache* listing, int32_t code, DirEntry* oldEntry, DirEntry* newEntry) {
+    listing->BeginUpdate(nullptr);
+    ListingEvent event = {code, oldEntry, newEntry, listing};
+    listing->ApplyEvent(&event, nullptr);
+    listing->EndUpdate(nullptr);
+}
+
+DirEntry* NewFileEntry(const DirListingCache* listing, const char* name, int64_t size) {
+    FileNameString entryName;
+    entryName.InitCStr(name, listing->path.caseMode);
+    auto* entry = new DirEntry(entryName);
+    entryName.Release();
+    entry->size = size;
+    entry->attributes = kEntryAttrArchive;
+    return entry;
+}
+
+// A file the display filter keeps out only moves the hidden count; when a
+// change gives it a name the filter lets through it joins the rows.
+TEST_F(FileWindowTest, FilteredEntriesMoveOnlyTheHiddenCountUntilTheyMatch) {
+    WriteHostFile(scratch + "\\README.TXT", "read me");
+    CopyContainers();
+    for (const ContainerCase& c : kContainers) {
+        SCOPED_TRACE(c.label);
+        const std::string path = c.fixture ? scratch + "\\" + c.fixture + ":" : scratch;
+        auto* description = new WindowDescription(kDirectoryWindow, Text(path), kNoWindowPosition,
+                                                  kNoWindowPosition, 1);
+        description->settingsSource = kSettingsAlreadyLoaded;
+        description->filter.nameLists.exclude.Insert(NewStringFromCStr("*.TMP"));
+        int32_t result = 0;
+        description->doneFlag = &result;
+        OpenFileWindow(description, kCreateNever);
+        ASSERT_EQ(1, result);
+        FileWindow* window = WindowOn(path);
+        ASSERT_NE(nullptr, window);
+        DirListingCache* listing = window->GetListing();
+        const std::vector<std::string> before = Rows(*window);
+        const int32_t files = window->GetCounters().files;
+        const int32_t hidden = window->GetHiddenCount();
+
+        DirEntry* hiddenEntry = NewFileEntry(listing, "NEW.TMP", 10);
+        Apply(listing, kEventAdded, nullptr, hiddenEntry);
+        EXPECT_EQ(hidden + 1, window->GetHiddenCount());
+        EXPECT_EQ(before, Rows(*window));
+
+        Apply(listing, kEventRemoved, hiddenEntry, nullptr);
+        EXPECT_EQ(hidden, window->GetHiddenCount());
+        EXPECT_EQ(before, Rows(*window));
+        EXPECT_EQ(files, window->GetCounters().files);
+
+        hiddenEntry = NewFileEntry(listing, "LATE.TMP", 10);
+        Apply(listing, kEventAdded, nullptr, hiddenEntry);
+        DirEntry* renamed = NewFileEntry(listing, "LATE.DAT", 10);
+        Apply(listing, kEventChanged, hiddenEntry, renamed);
+        EXPECT_EQ(hidden, window->GetHiddenCount());
+        EXPECT_EQ(files + 1, window->GetCounters().files);
+        const std::vector<std::string> after = Rows(*window);
+        EXPECT_NE(after.end(), std::find(after.begin(), after.end(), "LATE.DAT"));
+        EXPECT_EQ(int32_t(after.size()), window->GetEntryList()->GetCount());
+        Apply(listing, kEventRemoved, renamed, nullptr);
+        CloseAllWindows();
+    }
+}
+
+// Marks made in one window are one batch on the listing: a second window
+// on it follows them, and the window that marked counts them once.
+TEST_F(FileWindowTest, MarksReachTheOtherWindowAndAreCountedOnceBySender) {
+    WriteHostFile(scratch + "\\README.TXT", "read me");
+    WriteHostFile(scratch + "\\STORED.BIN", "stored");
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    CopyContainers();
+    for (const ContainerCase& c : kContainers) {
+        SCOPED_TRACE(c.label);
+        const std::string path = c.fixture ? scratch + "\\" + c.fixture + ":" : scratch;
+        ASSERT_EQ(1, Open(path, 1, kCreateNever));
+        FileWindow* first = NewestWindow();
+        ASSERT_EQ(1, Open(path, 1, kCreateNever));
+        FileWindow* second = NewestWindow();
+        ASSERT_NE(first, second);
+        ASSERT_EQ(first->GetListing(), second->GetListing());
+        const EntryCounters all = first->GetCounters();
+        ASSERT_GT(all.files, 0);
+
+        first->MarkAll(1);
+        for (FileWindow* window : {first, second}) {
+            EXPECT_EQ(all.files, window->GetCounters().markedFiles);
+            EXPECT_EQ(all.directories, window->GetCounters().markedDirectories);
+            EXPECT_EQ(all.size, window->GetCounters().markedSize);
+            EXPECT_EQ(Str(AutoString(first->StatusText(false))), Str(AutoString(window->StatusText(true))));
+        }
+        first->MarkAll(kInvertMarks);
+        for (FileWindow* window : {first, second}) {
+            EXPECT_EQ(0, window->GetCounters().markedFiles);
+            EXPECT_EQ(0, window->GetCounters().markedDirectories);
+        }
+        // A drag range: pending marks count and are seen at once.
+        second->MarkRange(0, 1, 1);
+        EXPECT_EQ(2, first->GetCounters().markedFiles + first->GetCounters().markedDirectories);
+        EXPECT_EQ(2, second->GetCounters().markedFiles + second->GetCounters().markedDirectories);
+        second->MarkRange(0, 1, 1);
+        EXPECT_EQ(0, first->GetCounters().markedFiles + first->GetCounters().markedDirectories);
+        CloseAllWindows();
+    }
+}
+
+// A directory that vanishes takes its window with it and opens its parent;
+// while a dialog of the window is open the window stays, empty, until the
+// dialog ends.
+TEST_F(FileWindowTest, AVanishedDirectoryOpensItsParentAndClosesTheWindow) {
+    for (bool withDialog : {false, true}) {
+        SCOPED_TRACE(withDialog ? "with a modal child" : "without a modal child");
+        const std::string gone = scratch + "\\GONE";
+        ASSERT_TRUE(CreateDirectoryA(gone.c_str(), nullptr));
+        ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+        ASSERT_EQ(1, Open(gone, 1, kCreateNever));
+        FileWindow* window = WindowOn(gone);
+        ASSERT_NE(nullptr, window);
+        const WindowSerialId id = window->GetId();
+        InfoWindow* dialog = nullptr;
+        if (withDialog) {
+            ASSERT_EQ(window, LockWindowBySerial(id));
+            dialog = new InfoWindow(Text("busy"), window, false);
+        }
+        FileSystem* fileSystem = window->GetFileSystem();
+        FileNameString inner;
+        inner.InitCStr(Str(window->GetDescription().innerPath).c_str(), fileSystem->GetCaseMode());
+        fileSystem->Lock();
+        EXPECT_EQ(1, fileSystem->RemoveDirectoryAndNotify(inner, nullptr));
+        fileSystem->Unlock();
+        inner.Release();
+        // The parent opens as a second window on the scratch folder.
+        ASSERT_TRUE(WaitFor([&] {
+            int onParent = 0;
+            for (int32_t i = 0; i < FileWindowCount(); ++i)
+                onParent += Str(AutoString(FileWindowAt(i)->GetFullPath())) == scratch;
+            return onParent == 2;
+        }));
+        if (withDialog) {
+            ASSERT_EQ(window, FindFileWindowBySerial(id));
+            EXPECT_TRUE(window->IsViewClosed());
+            EXPECT_EQ(0, window->GetEntryCount());
+            dialog->Delete(1);
+            EXPECT_EQ(1, window->AfterNestedDialog(0));
+        }
+        EXPECT_EQ(nullptr, FindFileWindowBySerial(id));
+        CloseAllWindows();
+    }
+}
+
+// Two windows on one path are 1 and 2; closing 2 leaves the other
+// unnumbered; of three, closing 1 gives 1 to the third.
+TEST_F(FileWindowTest, InstanceNumbersTellWindowsOnOnePathApart) {
+    std::vector<WindowSerialId> ids;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+        ids.push_back(g_NewestFileWindow);
+    }
+    auto title = [](WindowSerialId id) { return Title(*FindFileWindowBySerial(id)); };
+    auto numbered = [&](int n) {
+        return Str(GetText(kTitleNumberOpenText)) + std::to_string(n) + Str(GetText(kTitleNumberCloseText)) + scratch;
+    };
+    Settle();
+    EXPECT_EQ(numbered(1), title(ids[0]));
+    EXPECT_EQ(numbered(2), title(ids[1]));
+    EXPECT_EQ(numbered(3), title(ids[2]));
+    Send(FindFileWindowBySerial(ids[0]), ControlEvent{0, 0, kEventCloseRequest, 0});
+    Settle();
+    EXPECT_EQ(numbered(2), title(ids[1]));
+    EXPECT_EQ(numbered(1), title(ids[2]));
+    Send(FindFileWindowBySerial(ids[1]), ControlEvent{0, 0, kEventCloseRequest, 0});
+    Settle();
+    EXPECT_EQ(scratch, title(ids[2]));
+}
+
+// The entry kept across a reload stays where it is when it shows; lower
+// down it becomes the third row from the bottom.
+TEST_F(FileWindowTest, TheKeptEntryShowsAboveTheLastTwoRows) {
+    for (int i = 0; i < 40; ++i) {
+        char name[16];
+        wsprintfA(name, "\\F%02d.TXT", i);
+        WriteHostFile(scratch + name, "x");
+    }
+    struct Case {
+        const char* name;
+        int32_t index;
+    };
+    for (const Case& c : {Case{"F01.TXT", 1}, Case{"F30.TXT", 30}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, Open(scratch, 1, kCreateNever, kSettingsTypeDefault, c.name));
+        FileWindow* window = NewestWindow();
+        ListBox* list = window->GetEntryList();
+        const int32_t rows = list->GetVisibleRows();
+        ASSERT_GT(rows, 4);
+        ASSERT_LT(rows, 28);
+        EXPECT_EQ(c.index, list->GetCurrent());
+        if (c.index < rows - 2) {
+            EXPECT_EQ(0, list->GetTopItem());
+        } else {
+            EXPECT_EQ(rows - 3, c.index - list->GetTopItem());
+        }
+        CloseAllWindows();
+    }
+    EXPECT_EQ(0, KeptEntryTop(1, 20, 0));
+    EXPECT_EQ(13, KeptEntryTop(30, 20, 0));
+    EXPECT_EQ(1, KeptEntryTop(18, 20, 0));
+}
+
+// Going up keeps the directory one came from current; Backspace on a bare
+// drive does nothing; Enter on an archive opens it in place.
+TEST_F(FileWindowTest, NavigationKeepsWhereTheUserCameFrom) {
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    WriteHostFile(scratch + "\\SUB\\IN.TXT", "in");
+    CopyFixture("A.ZIP");
+    ASSERT_EQ(1, Open(scratch + "\\SUB", 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    const WindowSerialId id = window->GetId();
+    SendKey(window, 8);
+    ASSERT_EQ(window, FindFileWindowBySerial(id)) << "a directory window navigates in place";
+    EXPECT_EQ(scratch, Str(AutoString(window->GetFullPath())));
+    ASSERT_GE(window->GetCurrentIndex(), 0);
+    EXPECT_EQ("SUB", Str(window->GetEntryAt(window->GetCurrentIndex())->name));
+
+    // Enter on A.ZIP opens it here; Backspace returns with A.ZIP current.
+    int32_t zipRow = -1;
+    for (int32_t i = 0; i < window->GetEntryCount(); ++i)
+        if (Str(window->GetEntryAt(i)->name) == "A.ZIP") zipRow = i;
+    ASSERT_GE(zipRow, 0);
+    window->GetEntryList()->SetCurrentNoScroll(zipRow);
+    SendKey(window, 13);
+    EXPECT_EQ(scratch + "\\A.ZIP:", Str(AutoString(window->GetFullPath())));
+    EXPECT_EQ(3, window->GetEntryCount());
+    SendKey(window, 8);
+    EXPECT_EQ(scratch, Str(AutoString(window->GetFullPath())));
+    EXPECT_EQ("A.ZIP", Str(window->GetEntryAt(window->GetCurrentIndex())->name));
+
+    // '\' goes to the drive root, where Backspace does nothing.
+    SendKey(window, '\\');
+    Settle();
+    EXPECT_EQ("W:", Str(AutoString(window->GetFullPath())));
+    SendKey(window, 8);
+    Settle();
+    EXPECT_EQ("W:", Str(AutoString(window->GetFullPath())));
+    EXPECT_EQ(1, FileWindowCount());
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/containers/sorted_vector.h"
+#include "foundation/paths/file_filter.h"
+#include "foundation/text/rc_string.h"
+#include "ui/window/window_base.h"
+#include "windows/columns/column_geometry.h"
+#include "windows/description/window_description.h"
+#include "windows/holder/directory_holder.h"
+#include "windows/status/entry_counters.h"
+// The base of every window that lists directory entries. It owns the
+// window's description, its rows (the listing's own entries, in display
+// order), the counters of its status lines and its instance number among
+// the windows showing one path; it navigates (here, in a new window, to the
+// parent when the shown directory goes) and answers the window events and
+// keys its list hands on. Derived windows fill the rows from their
+// listings and keep the marks.
+
+class ListBox;
+struct DirEntry;
+struct CountedList;
+
+// OpenPath modes.
+enum OpenPathMode : int32_t {
+    kOpenHere = 0,         // in this window (a directory window navigates in place)
+    kOpenInNewWindow = 1,  // a new window, cascaded from this one
+    kOpenQuietly = 2,      // a new window over this one; failures are not reported
+};
+
+// GetEntryPaths flags.
+constexpr uint32_t kPathsNamesOnly = 1;     // file names only: directories skipped, no path
+constexpr uint32_t kPathsDirsWithSlash = 2;  // directories end in "\"
+constexpr uint32_t kPathsAllEntries = 4;    // every row, not only the marked ones
+
+// MarkAll's state that flips every mark.
+constexpr int32_t kInvertMarks = -1;
+
+// The status lines' x positions (set by the layout).
+enum StatusPosition : int32_t {
+    kStatusDirectoriesX = 0,
+    kStatusFilesX = 1,
+    kStatusSizeX = 2,
+    kStatusRatioX = 3,
+    kStatusRightX = 4,
+    kStatusPositionCount = 5,
+};
+
+// The list and the two status-line controls.
+constexpr int32_t kEntryListId = 1;
+constexpr int32_t kStatusLineId = 2;
+constexpr int32_t kMarkedStatusLineId = 3;
+
+class FileWindow : public WindowBase, public PathNavigator {
+public:
+    // Called by a derived constructor inside the factory's no-switch region;
+    // leaves it and the one WindowBase's constructor opened once the window
+    // is in the file-window list, so no task sees it half inserted.
+    FileWindow(const WindowDescription& description, int32_t paneInset, int32_t x, int32_t y, uint32_t style,
+               int32_t iconId, int32_t helpContext);
+    ~FileWindow() override;
+
+    // The own operations of every file window.
+    virtual void MarkMatching(uint8_t state) = 0;
+    virtual void Reload(const RcString& keepName) = 0;
+    virtual void MarkRange(int32_t first, int32_t last, int32_t mode) = 0;
+    virtual void MarkAll(int32_t state) = 0;
+    // 1 when the window stays (empty), 0 after it deleted itself.
+    virtual int CloseView() = 0;
+    virtual void OpenPath(const RcString& path, int32_t mode, const RcString& currentName);
+    virtual void OnPathGone(const RcString& path);
+    virtual void BrowseDirectory();
+    // New list of strings in row order; see the kPaths flags.
+    [[nodiscard]] virtual CountedList* GetEntryPaths(uint32_t flags) = 0;
+    // New vector by name of the rows with mark bit 0 set.
+    [[nodiscard]] virtual SortedVector* GetMarkedEntries() = 0;
+
+    // WindowBase.
+    void GetPreferredSize(int32_t* width, int32_t* height) override;
+    void GetMinimumSize(int32_t* width, int32_t* height) override;
+    void BeforeLayout() override;
+    void Layout(int32_t width, int32_t height) override;
+    int LoadOptions(const RcString& section, int configLocked) override;
+    void SaveOptions(const RcString& section) override;
+    int SaveState(const RcString& section) override;
+    int AfterNestedDialog(intptr_t configLocked) override;
+    int OnEvent(const ControlEvent& event) override;
+
+    // PathNavigator.
+    void RebuildMenus() override;
+    void GoToPath(const RcString& path) override;
+
+    void UpdateTitle();
+    // Takes a new shown path: instance numbers, recent directories, title.
+    void SetPath(const RcString& fullPath);
+
+    // The status lines.
+    void DrawStatus(uint32_t fields);
+    void ClearStatus();
+    // Keep counters, rows and list in step with one entry of the listing.
+    void OnEntryRemoved(DirEntry* oldEntry);
+    void OnEntryAdded(DirEntry* newEntry);
+    void OnEntryChanged(DirEntry* oldEntry, DirEntry* newEntry);
+    void OnEntryMarkChanged(DirEntry* entry);
+    void RedrawEntry(DirEntry* entry);
+
+    // Read access for the list, the file sets, the probes and the tests.
+    [[nodiscard]] RcString GetInnerPath() const;
+    [[nodiscard]] RcString GetFullPath() const;
+    FileSystem* GetFileSystem() const { return holder_.fileSystem; }
+    DirListingCache* GetListing() const { return holder_.listing; }
+    ListingListener* GetListingListener() { return &holder_.listener; }
+    DirectoryHolder& GetHolder() { return holder_; }
+    int32_t GetType() const { return description_.type; }
+    bool IsViewClosed() const { return viewClosed_; }
+    bool IsListShown() const { return listShown_; }
+    int32_t GetInstanceNumber() const { return instance_; }
+    void SetInstanceNumber(int32_t instance) { instance_ = instance; }
+    const WindowDescription& GetDescription() const { return description_; }
+    const SortedVector* GetEntries() const { return entries_; }
+    int32_t GetEntryCount() const { return entries_ ? entries_->Count() : 0; }
+    DirEntry* GetEntryAt(int32_t index) const;
+    const EntryCounters& GetCounters() const { return counters_; }
+    int32_t GetHiddenCount() const { return counters_.hidden; }
+    const ColumnGeometry& GetColumns() const { return columns_; }
+    uint32_t GetDisplayFlags() const;
+    int32_t GetPaneInset() const { return paneInset_; }
+    int32_t GetPathPixelWidth() const { return pathPixelWidth_; }
+    int32_t GetRootPathLength() const { return rootPathLength_; }
+    ListBox* GetEntryList() const { return entryList_; }
+    // The list's current row, -1 when none.
+    int32_t GetCurrentIndex() const;
+    const int32_t* GetStatusPositions() const { return statusX_; }
+    // The texts the status lines show now (tests and the probe).
+    [[nodiscard]] RcString StatusText(bool markedLine) const;
+
+    // Computes the column geometry from the description (after a change of
+    // the filter's column words or of the name and extension widths).
+    void ComputeColumns();
+
+protected:
+    // The list control; the one place that makes it.
+    virtual ListBox* CreateEntryList(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The drive bar of a window of its own; insets stay 0 until it is built.
+    void LayOutDriveBar(int32_t paneWidth);
+    bool HandleDriveKey(int32_t key);
+    // Open the current entry (Enter, double clicks, Alt+F11).
+    enum class OpenHow { kEnter, kRightDoubleClick, kAltF11 };
+    void OpenCurrentEntry(OpenHow how);
+    int OnListEvent(const ControlEvent& event);
+    int OnListKey(int32_t key);
+    // Makes a row the current one without scrolling; false below the last.
+    bool TakeRowUnderMouse(int32_t row);
+    // Sorted insertion into the rows.
+    int32_t InsertEntry(DirEntry* entry);
+    int32_t IndexOfEntry(const DirEntry* entry) const;
+    bool ListsSeveralDirectories() const;
+    int32_t ItemWidthOf(int32_t index) const;
+    // Drops the listener and the listing and gives the file system back
+    // when idle: the window shows nothing any more.
+    void ReleaseListing();
+    // Mode 0 of a directory window: the window itself shows the path.
+    void NavigateInPlace(const RcString& path, const RcString& currentName);
+    // SetPath with the file system's root and the listing's path.
+    void ShowListingPath();
+    void ReleaseFileSystem();
+    // Takes a new file system and listing (one reference each, the file
+    // system locked by the caller) and listens to it.
+    void TakeListing(FileSystem* fileSystem, DirListingCache* listing);
+    void NoteListingPath();
+
+    WindowDescription description_;
+    DirectoryHolder holder_;
+    SortedVector* entries_ = nullptr;
+    bool viewClosed_ = false;
+    bool listShown_ = false;
+    int32_t savedCurrent_ = 0, savedTop_ = 0, savedOffset_ = 0;
+    int32_t rootPathLength_ = 0;
+    int32_t pathTextWidth_ = 0;
+    int32_t pathPixelWidth_ = 0;
+    int32_t paneInset_ = 0;
+    EntryCounters counters_ = {};
+    FileFilter selectionFilter_;
+    int32_t instance_ = 0;
+    ColumnGeometry columns_ = {};
+    int32_t statusX_[kStatusPositionCount] = {};
+    int32_t statusLabels_[2] = {};
+    int32_t statusLineY_[2] = {};
+    ListBox* entryList_ = nullptr;
+};
+
+// Whether a mark byte shows as marked: bit 0 or 2 set and bit 1 clear.
+bool IsShownMarked(uint8_t markState);
+// The facts of an entry the counters need.
+CountedEntry CountedOf(const DirEntry& entry);
+// Whether the display filter lets the entry into the rows.
+bool PassesDisplayFilter(const FileFilter& filter, const DirEntry& entry);
+// The inner path as a name of the file system (upper-cased while its case
+// rule is undecided).
+[[nodiscard]] FileNameString InnerPathFor(FileSystem* fileSystem, const RcString& inner);
+// A container root without its final ':' (a drive root stays).
+[[nodiscard]] RcString StripContainerColon(const RcString& path);

@@ -1,0 +1,160 @@
+#include "windows/filewindow/file_window_factory.h"
+
+#include "foundation/config/config_store.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
+#include "fs/file_system.h"
+#include "fs/file_system_factory.h"
+#include "ui/boxes/error_box.h"
+#include "ui/boxes/info_window.h"
+#include "ui/window/window_list.h"
+#include "windows/description/window_description.h"
+#include "windows/filewindow/directory_window.h"
+#include "windows/filewindow/file_window.h"
+#include "windows/filewindow/file_window_list.h"
+
+namespace {
+
+constexpr int kTextPathNotOpened = 533;
+constexpr int kTextOptionsUnreadable = 564;
+constexpr int kTextDefaultSetName = 41;
+constexpr int kTextOk = 1;
+
+bool HasTypeName(int32_t type) { return !WindowSectionPrefix(type).IsEmpty(); }
+
+// The section the description's options come from; empty for none.
+RcString OptionsSection(const WindowDescription& description) {
+    switch (description.settingsSource) {
+    case kSettingsTypeDefault: return DefaultWindowSection(description.type);
+    case kSettingsOfNamedSet: return NamedSetSection(description.type, description.setName);
+    case kSettingsFromSection: {
+        RcString copy;
+        copy.InitCopy(description.settingsSection);
+        return copy;
+    }
+    default: {
+        RcString none;
+        none.InitCopy(SharedEmptyText());
+        return none;
+    }
+    }
+}
+
+// Step two: the options of the section, or the built-in ones.
+void LoadOptionsOf(WindowDescription* description) {
+    AutoString section(OptionsSection(*description));
+    description->settingsSource = kSettingsAlreadyLoaded;
+    if (section->IsEmpty()) return;
+    const WindowSize given = {description->width, description->height};
+    LockConfig();
+    AutoString defaultSection(DefaultWindowSection(description->type));
+    if (section->Equals(defaultSection) && !ConfigSectionExists(section)) {
+        description->Load(SharedEmptyText());
+        description->setName.Assign(GetText(kTextDefaultSetName));
+    } else if (!description->Load(section)) {
+        SetTaskError(0);
+        UnlockConfig();
+        ShowErrorBox1(kTextOptionsUnreadable, kTextOk);
+        LockConfig();
+        description->Load(SharedEmptyText());
+    }
+    UnlockConfig();
+    SetTaskError(0);
+    if (description->keepGivenSize) {
+        const WindowSize least = MinimumWindowSize(CurrentDescriptionMetrics(), description->type);
+        description->width = given.width > least.width ? given.width : least.width;
+        description->height = given.height > least.height ? given.height : least.height;
+        description->keepGivenSize = 0;
+    }
+}
+
+void DeleteNamedSection(const WindowDescription& description) {
+    LockConfig();
+    const int32_t tracking = g_ConfigTrackChanges;
+    g_ConfigTrackChanges = 0;
+    DeleteConfigSection(description.settingsSection);
+    g_ConfigTrackChanges = tracking;
+    UnlockConfig();
+    SetTaskError(0);
+}
+
+void Report(WindowDescription* description, int32_t result) {
+    if (description->doneFlag) *description->doneFlag = result;
+}
+
+// Builds the window of the type inside one no-switch region; 1 when it
+// stands.
+int32_t BuildWindow(WindowDescription* description) {
+    if (description->type != kDirectoryWindow) return kWindowOpenFailed;
+    int32_t localResult = 0;
+    if (!description->doneFlag) description->doneFlag = &localResult;
+    EnterNoSwitch();
+    SetTaskError(0);
+    DirectoryWindow* window = new DirectoryWindow(*description);
+    if (TakeTaskError(1) != 0) {
+        // The window went with its own close when it deleted itself.
+        if (FindFileWindowBySerial(window->GetId()) == window) window->Delete(1);
+        Report(description, kWindowOpenFailed);
+    }
+    const int32_t result = *description->doneFlag;
+    if (description->doneFlag == &localResult) description->doneFlag = nullptr;
+    return result;
+}
+
+}  // namespace
+
+void OpenFileWindow(WindowDescription* description, int32_t createValue) {
+    const int32_t sourceBefore = description->settingsSource;
+    AutoString composite(ConcatStr(description->rootPart, description->innerPath));
+    if (!IsValidCompositePath(composite)) {
+        Report(description, kWindowOpenFailed);
+        delete description;
+        return;
+    }
+    if (HasTypeName(description->type)) LoadOptionsOf(description);
+    if (description->x == kNoWindowPosition || description->y == kNoWindowPosition) {
+        description->x = kCentredPosition;
+        description->y = kCentredPosition;
+    }
+    FileSystem* fileSystem = OpenFileSystem(description->rootPart, createValue);
+    if (!fileSystem) {
+        SetTaskError(0);
+        Report(description, kWindowOpenFailed);
+        if (description->reportMissing) ShowErrorBox1(kTextPathNotOpened, kTextOk);
+    } else {
+        fileSystem->Lock();
+        description->rootPart.Assign(fileSystem->RootPath());
+        FileNameString inner = InnerPathFor(fileSystem, description->innerPath);
+        FileNameString normalized = fileSystem->NormalizePath(inner, 1, 0);
+        inner.Release();
+        if (TakeTaskError(1) == 0) description->innerPath.Assign(normalized);
+        normalized.Release();
+        fileSystem->Unlock();
+        const int32_t result = BuildWindow(description);
+        if (result != 1) Report(description, kWindowOpenFailed);
+        fileSystem->Lock();
+        fileSystem->Release(1);
+    }
+    if (sourceBefore == kSettingsFromSection) DeleteNamedSection(*description);
+    SetTaskError(0);
+    delete description;
+}
+
+void OpenFileWindowTask(void* description) {
+    OpenFileWindow(static_cast<WindowDescription*>(description), kCreateNever);
+}
+
+void OpenFileWindowAndWait(WindowDescription* description, WindowSerialId caller) {
+    int32_t result = 0;
+    description->doneFlag = &result;
+    WindowBase* callerWindow = FindWindowBySerial(caller);
+    InfoWindow* info = callerWindow ? new InfoWindow(SharedEmptyText(), callerWindow, false) : nullptr;
+    CreateTask(OpenFileWindowTask, description, kTaskOrdinary);
+    while (result == 0) YieldWaiting();
+    if (info) info->Delete(1);
+    FileWindow* window = FindFileWindowBySerial(caller);
+    if (!window || window->AfterNestedDialog(0) || result != 1) return;
+    window->OnEvent(ControlEvent{0, 0, kEventCloseRequest, 0});
+}
