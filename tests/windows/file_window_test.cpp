@@ -22,7 +22,7 @@
 #include "tests/fs/support/host_files.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/ui/scripted_input.h"
 #include "ui/boxes/info_window.h"
 #include "ui/controls/key_control.h"
 #include "ui/lists/list_box.h"
@@ -62,10 +62,15 @@ FileWindow* NewestWindow() { return FindFileWindowBySerial(g_NewestFileWindow); 
 
 std::string Title(const FileWindow& window) { return Str(window.GetTitle()); }
 
-class FileWindowTest : public WindowTest {
+// The program as far as file windows need it: texts, configuration, the
+// file-system layer without its change watcher, the archive classes and the
+// file windows' entries; a scratch folder on the build drive W:. Keys go
+// through the input loop in the fixture over the scripted loop.
+template <class Base>
+class FileWindowFixture : public Base {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        Base::SetUp();
         BuildTextTable();
         CreateConfigStore();
         ComputeDialogMetrics();
@@ -82,18 +87,20 @@ protected:
     }
     void TearDown() override {
         CloseAllWindows();
+        // The layer's waits count on a clock that moves.
+        SetTickSourceForTesting(nullptr);
         ShutdownFileSystemLayer();
         DestroyFileWindowList();
         ResetFileSystemLayerHooks();
         FreeConfigStore();
         RemoveHostTree(scratch);
-        WindowTest::TearDown();
+        Base::TearDown();
     }
 
     void CloseAllWindows() {
-        Settle();
+        Base::Settle();
         while (FileWindowCount() > 0) FileWindowAt(0)->Delete(1);
-        Settle();
+        Base::Settle();
     }
 
     // Copies a fixture container into the scratch folder.
@@ -132,7 +139,7 @@ protected:
         int32_t result = 0;
         description->doneFlag = &result;
         OpenFileWindow(description, create);
-        Settle();
+        Base::Settle();
         return result;
     }
 
@@ -152,13 +159,16 @@ protected:
         const DWORD start = GetTickCount();
         while (!condition()) {
             if (GetTickCount() - start > 20000) return false;
-            Settle();
+            Base::Settle();
         }
         return true;
     }
 
     std::string scratch;
 };
+
+using FileWindowTest = FileWindowFixture<WindowTest>;
+using FileWindowKeysTest = FileWindowFixture<ScriptedLoopTest>;
 
 // Every road to a failure leaves no window and result 2; the user hears of
 // a path that cannot be opened once, and only when the opener asked.
@@ -504,42 +514,74 @@ TEST_F(FileWindowTest, TheKeptEntryShowsAboveTheLastTwoRows) {
     EXPECT_EQ(1, KeptEntryTop(18, 20, 0));
 }
 
-// Going up keeps the directory one came from current; Backspace on a bare
-// drive does nothing; Enter on an archive opens it in place.
-TEST_F(FileWindowTest, NavigationKeepsWhereTheUserCameFrom) {
+// Every key of the list reaches the window through the input loop, which
+// it releases exactly once. Going up keeps the directory one came from
+// current; Enter and Alt+F11 open containers in place; '\\' and
+// Alt+Backspace go to the drive root, where Backspace does nothing; Esc
+// closes the window.
+TEST_F(FileWindowKeysTest, NavigationKeysKeepWhereTheUserCameFrom) {
     ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
     WriteHostFile(scratch + "\\SUB\\IN.TXT", "in");
-    CopyFixture("A.ZIP");
+    CopyContainers();
     ASSERT_EQ(1, Open(scratch + "\\SUB", 1, kCreateNever));
     FileWindow* window = NewestWindow();
+    ASSERT_NE(nullptr, window);
     const WindowSerialId id = window->GetId();
-    SendKey(window, 8);
-    ASSERT_EQ(window, FindFileWindowBySerial(id)) << "a directory window navigates in place";
-    EXPECT_EQ(scratch, Str(AutoString(window->GetFullPath())));
-    ASSERT_GE(window->GetCurrentIndex(), 0);
-    EXPECT_EQ("SUB", Str(window->GetEntryAt(window->GetCurrentIndex())->name));
-
-    // Enter on A.ZIP opens it here; Backspace returns with A.ZIP current.
-    int32_t zipRow = -1;
-    for (int32_t i = 0; i < window->GetEntryCount(); ++i)
-        if (Str(window->GetEntryAt(i)->name) == "A.ZIP") zipRow = i;
-    ASSERT_GE(zipRow, 0);
-    window->GetEntryList()->SetCurrentNoScroll(zipRow);
-    SendKey(window, 13);
-    EXPECT_EQ(scratch + "\\A.ZIP:", Str(AutoString(window->GetFullPath())));
-    EXPECT_EQ(3, window->GetEntryCount());
-    SendKey(window, 8);
-    EXPECT_EQ(scratch, Str(AutoString(window->GetFullPath())));
-    EXPECT_EQ("A.ZIP", Str(window->GetEntryAt(window->GetCurrentIndex())->name));
-
-    // '\' goes to the drive root, where Backspace does nothing.
-    SendKey(window, '\\');
-    Settle();
-    EXPECT_EQ("W:", Str(AutoString(window->GetFullPath())));
-    SendKey(window, 8);
-    Settle();
-    EXPECT_EQ("W:", Str(AutoString(window->GetFullPath())));
-    EXPECT_EQ(1, FileWindowCount());
+    UseWindow(window);
+    constexpr int32_t kBackspace = 8, kEnter = 13, kEsc = 27, kAltBackspace = 260, kAltF11 = 510;
+    struct Step {
+        const char* label;
+        const char* makeCurrent;  // the row to make current first, or null
+        int32_t key;
+        std::string path;         // shown afterwards
+        const char* current;      // the current row afterwards, or null
+    };
+    const Step steps[] = {
+        {"up from SUB", nullptr, kBackspace, scratch, "SUB"},
+        {"into SUB", "SUB", kEnter, scratch + "\\SUB", "IN.TXT"},
+        {"up again", nullptr, kBackspace, scratch, "SUB"},
+        {"Enter on an archive", "A.ZIP", kEnter, scratch + "\\A.ZIP:", nullptr},
+        {"up from the archive", nullptr, kBackspace, scratch, "A.ZIP"},
+        {"Alt+F11 on an image", "F.VEL", kAltF11, scratch + "\\F.VEL:", nullptr},
+        {"up from the image", nullptr, kBackspace, scratch, "F.VEL"},
+        {"backslash", nullptr, '\\', "W:", nullptr},
+        {"Backspace on a bare drive", nullptr, kBackspace, "W:", nullptr},
+        {"back into the folder", nullptr, 0, scratch, nullptr},
+        {"Alt+Backspace", nullptr, kAltBackspace, "W:", nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        ASSERT_EQ(window, FindFileWindowBySerial(id)) << "a directory window navigates in place";
+        if (step.key == 0) {
+            ASSERT_EQ(window, LockWindowBySerial(id));
+            window->OpenPath(Text(step.path), kOpenHere, SharedEmptyText());
+            UnlockWindowBySerial(id);
+            continue;
+        }
+        if (step.makeCurrent) {
+            int32_t row = -1;
+            for (int32_t i = 0; i < window->GetEntryCount(); ++i)
+                if (Str(window->GetEntryAt(i)->name) == step.makeCurrent) row = i;
+            ASSERT_GE(row, 0);
+            window->GetEntryList()->SetCurrentNoScroll(row);
+        }
+        g_InputTaskFaults = 0;
+        PressKeyIn(window, step.key);
+        ASSERT_TRUE(WaitFor([&] { return Str(AutoString(window->GetFullPath())) == step.path; }))
+            << Str(AutoString(window->GetFullPath()));
+        EXPECT_EQ(0, g_InputTaskFaults);
+        EXPECT_EQ(0, g_InputLoopLock.count);
+        if (step.current) {
+            ASSERT_GE(window->GetCurrentIndex(), 0);
+            EXPECT_EQ(step.current, Str(window->GetEntryAt(window->GetCurrentIndex())->name));
+        }
+        EXPECT_EQ(1, FileWindowCount());
+    }
+    g_InputTaskFaults = 0;
+    PressKeyIn(window, kEsc);
+    EXPECT_TRUE(WaitFor([&] { return FindFileWindowBySerial(id) == nullptr; }));
+    EXPECT_EQ(0, g_InputTaskFaults);
+    EXPECT_EQ(0, g_InputLoopLock.count);
 }
 
 }  // namespace

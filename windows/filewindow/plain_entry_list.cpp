@@ -1,6 +1,7 @@
 #include "windows/filewindow/plain_entry_list.h"
 
 #include "fs/listing/dir_entry.h"
+#include "ui/input/key_routing.h"
 #include "windows/filewindow/file_window.h"
 
 PlainEntryList::PlainEntryList(FileWindow* window, int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -22,6 +23,10 @@ void PlainEntryList::GetItem(int32_t item, ListItem* out) {
 bool PlainEntryList::IsMarked(int32_t item) {
     const DirEntry* entry = window_->GetEntryAt(item);
     return entry && IsShownMarked(entry->stateFlags);
+}
+
+bool PlainEntryList::WantsKey(int32_t key) {
+    return key == kKeyEnter || key == kKeyEscape || MultiSelectListBox::WantsKey(key);
 }
 
 void PlainEntryList::SetMarks(int32_t first, int32_t last, bool state) {

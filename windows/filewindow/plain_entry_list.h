@@ -14,6 +14,9 @@ public:
 
     void GetItem(int32_t item, ListItem* out) override;
     bool IsMarked(int32_t item) override;
+    // Enter opens the current entry and Esc closes the window: both reach
+    // the window through the list, not the dialog buttons.
+    bool WantsKey(int32_t key) override;
     // A range drag's pending marks go to the window (which tells the other
     // windows on the listing); the final state is written directly.
     void SetMarks(int32_t first, int32_t last, bool state) override;
