@@ -19,6 +19,8 @@
 #include "fs/file_system_layer.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
+#include "fs/listing/file_set.h"
+#include "fs/listing/in_use_marking.h"
 #include "tests/fs/support/host_files.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
@@ -512,6 +514,94 @@ TEST_F(FileWindowTest, TheKeptEntryShowsAboveTheLastTwoRows) {
     EXPECT_EQ(0, KeptEntryTop(1, 20, 0));
     EXPECT_EQ(13, KeptEntryTop(30, 20, 0));
     EXPECT_EQ(1, KeptEntryTop(18, 20, 0));
+}
+
+// A window the file-system layer saves and closes (before a disk
+// operation) comes back from its section where it was, and the section goes.
+TEST_F(FileWindowTest, ASavedAndClosedWindowComesBackFromItsSection) {
+    CopyContainers();
+    const std::string path = scratch + "\\A.ZIP:\\SUB";
+    ASSERT_EQ(1, Open(path, 1, kCreateNever));
+    const WindowSerialId id = g_NewestFileWindow;
+    Text section("Saved7");
+    EXPECT_EQ(-1, g_ListingHooks.saveAndCloseWindow(id + 100, section));
+    EXPECT_EQ(1, g_ListingHooks.saveAndCloseWindow(id, section));
+    Settle();
+    EXPECT_EQ(nullptr, FindFileWindowBySerial(id));
+    EXPECT_EQ(kDirectoryWindow, ReadConfigInt(section, GetText(76), 0, 10));
+    RestoreSavedWindow(section, false);
+    Settle();
+    FileWindow* restored = WindowOn(path);
+    ASSERT_NE(nullptr, restored);
+    EXPECT_EQ(std::vector<std::string>{"INNER.TXT"}, Rows(*restored));
+    EXPECT_FALSE(ConfigSectionExists(section));
+}
+
+// When a container is taken away, its windows let go: a window inside it
+// opens the directory holding the container and closes; others stay.
+TEST_F(FileWindowTest, ReleasingAContainerClosesItsWindowsAndOpensTheirParent) {
+    CopyContainers();
+    const std::string archive = scratch + "\\A.ZIP";
+    ASSERT_EQ(1, Open(archive + ":\\SUB", 1, kCreateNever));
+    const WindowSerialId inside = g_NewestFileWindow;
+    ASSERT_EQ(1, Open(scratch + "\\F.VEL:", 1, kCreateNever));
+    const WindowSerialId other = g_NewestFileWindow;
+    g_ContainerReleaseHooks.releasePathInFileWindows(Text(archive + ":"));
+    EXPECT_EQ(nullptr, FindFileWindowBySerial(inside));
+    EXPECT_NE(nullptr, FindFileWindowBySerial(other));
+    EXPECT_TRUE(WaitFor([&] { return WindowOn(scratch) != nullptr; }));
+    EXPECT_EQ(2, FileWindowCount());
+}
+
+// The file sets find their window: the one asked for when it shows the
+// path, else the topmost window on the path with marks; the window is
+// described under its lock and hands out its marked entries.
+TEST_F(FileWindowTest, FileSetsFindTheWindowAndItsMarkedEntries) {
+    WriteHostFile(scratch + "\\README.TXT", "read me");
+    WriteHostFile(scratch + "\\STORED.BIN", "stored");
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* first = NewestWindow();
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* second = NewestWindow();
+    Text path(scratch);
+    int32_t serial = -1;
+    EXPECT_EQ(0, g_FileSetWindowHooks.findSelectionWindow(nullptr, kNoWindow, path, &serial))
+        << "no window on the path has marks";
+    first->MarkAll(1);
+    EXPECT_EQ(1, g_FileSetWindowHooks.findSelectionWindow(nullptr, first->GetId(), path, &serial));
+    EXPECT_EQ(first->GetId(), serial);
+    EXPECT_EQ(1, g_FileSetWindowHooks.findSelectionWindow(nullptr, kNoWindow, path, &serial));
+    const int order = g_ListingHooks.compareWindowsByZOrder(first->GetId(), second->GetId());
+    EXPECT_EQ(order < 0 ? first->GetId() : second->GetId(), serial) << "the topmost window";
+    EXPECT_EQ(0, g_FileSetWindowHooks.findSelectionWindow(nullptr, kNoWindow, Text(scratch + "\\ELSEWHERE"),
+                                                          &serial));
+
+    SelectionWindowView view;
+    view.innerPath.InitCStr("");
+    ASSERT_EQ(1, g_FileSetWindowHooks.lockWindow(second->GetId(), &view));
+    EXPECT_EQ(second->GetFileSystem(), view.fileSystem);
+    EXPECT_EQ(Str(second->GetDescription().innerPath), Str(view.innerPath));
+    EXPECT_EQ(second->GetListingListener(), view.listener);
+    g_FileSetWindowHooks.unlockWindow(second->GetId());
+    view.innerPath.Release();
+    EXPECT_EQ(0, second->Lock().count);
+
+    SortedVector* marked = g_FileSetWindowHooks.markedEntries(second->GetId(), second->GetListing());
+    ASSERT_NE(nullptr, marked);
+    EXPECT_EQ(first->GetEntryCount(), marked->Count());
+    marked->FreeArray();
+    delete marked;
+}
+
+// A settings set that changed the settings reaches the windows whose menus
+// were built under the old generation.
+TEST_F(FileWindowTest, ChangedSettingsRebuildTheWindowsMenus) {
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    EXPECT_EQ(g_SettingsGeneration, window->GetHolder().settingsGeneration);
+    ++g_SettingsGeneration;
+    RefreshChangedFileWindows();
+    EXPECT_EQ(g_SettingsGeneration, window->GetHolder().settingsGeneration);
 }
 
 // Every key of the list reaches the window through the input loop, which

@@ -4,6 +4,7 @@
 #include "app/startup/saved_windows.h"
 #include "app/startup/start_entries.h"
 #include "foundation/containers/sorted_vector.h"
+#include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
@@ -123,6 +124,8 @@ int SaveAndCloseWindow(int32_t serial, const RcString& key) {
     const int saved = window->SaveState(key);
     window->OnEvent(ControlEvent{0, 0, kEventCloseRequest, 0});
     if (FindFileWindowBySerial(serial) == window) UnlockWindowBySerial(serial);
+    // The close ends the window's handling (3000); the caller goes on.
+    SetTaskError(0);
     return saved ? 1 : 0;
 }
 
