@@ -34,6 +34,7 @@
 #include "windows/filewindow/file_window_hooks.h"
 #include "windows/filewindow/file_window_list.h"
 #include "windows/filewindow/kept_entry.h"
+#include "windows/status/status_labels.h"
 #include "windows/titles/window_titles.h"
 
 namespace {
@@ -61,6 +62,12 @@ std::vector<std::string> Rows(const FileWindow& window) {
 }
 
 FileWindow* NewestWindow() { return FindFileWindowBySerial(g_NewestFileWindow); }
+
+uint64_t GetFileSizeOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
 
 std::string Title(const FileWindow& window) { return Str(window.GetTitle()); }
 
@@ -602,6 +609,64 @@ TEST_F(FileWindowTest, ChangedSettingsRebuildTheWindowsMenus) {
     ++g_SettingsGeneration;
     RefreshChangedFileWindows();
     EXPECT_EQ(g_SettingsGeneration, window->GetHolder().settingsGeneration);
+}
+
+// The texts a status line shows, left to right, without its labels.
+std::vector<std::string> StatusFields(FileWindow& window, bool markedLine) {
+    const int32_t top = window.GetStatusLineTop(markedLine);
+    std::vector<std::pair<int32_t, std::string>> found;
+    DisplayList& list = window.GetDisplayList();
+    for (DisplayRecord* r = list.First(); r != list.End(); r = r->next) {
+        if (r->pane != kPaneWindow || r->kind != kDisplayText || r->top != top) continue;
+        const std::string text = Str(*r->Text());
+        if (text.empty()) continue;
+        bool label = false;
+        for (int id : {kTextStatusDirectoriesWide, kTextStatusFilesWide, kTextStatusDirectoriesShort,
+                       kTextStatusFilesShort})
+            label = label || text == Str(GetText(id));
+        if (!label) found.push_back({r->left, text});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> texts;
+    for (const auto& f : found) texts.push_back(f.second);
+    return texts;
+}
+
+// The status lines count and add up the rows, and the marked ones below;
+// packed entries show how much packing saved, plain files never.
+TEST_F(FileWindowTest, StatusLinesCountTheRowsAndTheMarkedOnes) {
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    WriteHostFile(scratch + "\\A.BIN", std::string(1536, 'a'));
+    WriteHostFile(scratch + "\\B.BIN", std::string(3 << 20, 'b'));
+    CopyContainers();
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    // A.ZIP and F.VEL are files of the folder too.
+    const int64_t containers = int64_t(GetFileSizeOf(scratch + "\\A.ZIP")) + GetFileSizeOf(scratch + "\\F.VEL");
+    const int64_t total = 1536 + (3 << 20) + containers;
+    // Over 1000 KB and below 10 MB: whole kilobytes.
+    ASSERT_GT(total, 1024000);
+    ASSERT_LT(total, 0xA00000);
+    EXPECT_EQ((std::vector<std::string>{"1", "4", "KB " + std::to_string(total >> 10)}),
+              StatusFields(*window, false));
+    EXPECT_EQ((std::vector<std::string>{"0", "0", "KB 0"}), StatusFields(*window, true));
+    for (int32_t i = 0; i < window->GetEntryCount(); ++i)
+        if (Str(window->GetEntryAt(i)->name) == "A.BIN") window->MarkRange(i, i, 1);
+    EXPECT_EQ((std::vector<std::string>{"0", "1", "KB 1.5"}), StatusFields(*window, true));
+    CloseAllWindows();
+
+    ASSERT_EQ(1, Open(scratch + "\\A.ZIP:", 1, kCreateNever));
+    window = NewestWindow();
+    const std::vector<std::string> packed = StatusFields(*window, false);
+    ASSERT_EQ(4u, packed.size());
+    EXPECT_EQ("1", packed[0]);
+    EXPECT_EQ("2", packed[1]);
+    EXPECT_EQ("KB 2.5", packed[2]);
+    // 1600 deflated bytes shrink to a few dozen beside 1024 stored ones.
+    ASSERT_EQ('%', packed[3].back());
+    const int percent = std::stoi(packed[3]);
+    EXPECT_GE(percent, 55);
+    EXPECT_LE(percent, 61);
 }
 
 // Every key of the list reaches the window through the input loop, which

@@ -131,6 +131,8 @@ public:
     // The list's current row, -1 when none.
     int32_t GetCurrentIndex() const;
     const int32_t* GetStatusPositions() const { return statusX_; }
+    // The top of the first (all entries) or second (marked) status line.
+    int32_t GetStatusLineTop(bool markedLine) const { return statusLineY_[markedLine ? 1 : 0]; }
     // The texts the status lines show now (tests and the probe).
     [[nodiscard]] RcString StatusText(bool markedLine) const;
 
