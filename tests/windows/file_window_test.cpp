@@ -669,6 +669,67 @@ TEST_F(FileWindowTest, StatusLinesCountTheRowsAndTheMarkedOnes) {
     EXPECT_LE(percent, 61);
 }
 
+// Without the report flag a path whose last levels do not exist shows its
+// nearest existing ancestor; window types that are not built yet open
+// nothing.
+TEST_F(FileWindowTest, QuietOpensFallBackToTheNearestExistingDirectory) {
+    ASSERT_EQ(1, Open(scratch + "\\NO\\SUCH", 0, kCreateNever));
+    EXPECT_NE(nullptr, WindowOn(scratch));
+    for (int32_t type = kMultiDirectoryWindow; type <= kSearchResultWindow; ++type) {
+        SCOPED_TRACE(type);
+        auto* description = new WindowDescription(type, Text(scratch), kNoWindowPosition, kNoWindowPosition, 1);
+        int32_t result = 0;
+        description->doneFlag = &result;
+        OpenFileWindow(description, kCreateNever);
+        EXPECT_EQ(kWindowOpenFailed, result);
+        EXPECT_EQ(1, FileWindowCount());
+    }
+}
+
+// A shown directory renamed through the file-system layer keeps its window,
+// which shows and is titled by the new name.
+TEST_F(FileWindowTest, ARenamedDirectoryKeepsItsWindowUnderTheNewName) {
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\OLDNAME").c_str(), nullptr));
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* parent = NewestWindow();
+    ASSERT_EQ(1, Open(scratch + "\\OLDNAME", 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    FileSystem* fileSystem = window->GetFileSystem();
+    const int32_t mode = fileSystem->GetCaseMode();
+    FileNameString directory, oldName, newName;
+    directory.InitCStr(Str(parent->GetDescription().innerPath).c_str(), mode);
+    oldName.InitCStr("OLDNAME", mode);
+    newName.InitCStr("NEWNAME", mode);
+    EXPECT_EQ(1, fileSystem->RenameEntryAndNotify(directory, oldName, newName, 0, nullptr));
+    directory.Release();
+    oldName.Release();
+    newName.Release();
+    Settle();
+    EXPECT_EQ(scratch + "\\NEWNAME", Str(AutoString(window->GetFullPath())));
+    EXPECT_EQ(scratch + "\\NEWNAME", Title(*window));
+    EXPECT_EQ(scratch, Str(AutoString(parent->GetFullPath())));
+    EXPECT_EQ(std::vector<std::string>{"NEWNAME"}, Rows(*parent));
+}
+
+// A double click opens the directory under the mouse: the left button in
+// the window, the right one in a new window; below the last row nothing.
+TEST_F(FileWindowTest, DoubleClicksOpenTheDirectoryUnderTheMouse) {
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    WriteHostFile(scratch + "\\SUB\\IN.TXT", "in");
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    constexpr int32_t kLeftDouble = 2, kRightDouble = 16;
+    Send(window, ControlEvent{5, 3, kEntryListId, kLeftDouble});
+    EXPECT_EQ(scratch, Str(AutoString(window->GetFullPath()))) << "below the last row";
+    Send(window, ControlEvent{5, 0, kEntryListId, kRightDouble});
+    EXPECT_TRUE(WaitFor([&] { return WindowOn(scratch + "\\SUB") != nullptr; }));
+    EXPECT_EQ(scratch, Str(AutoString(window->GetFullPath())));
+    EXPECT_EQ(2, FileWindowCount());
+    Send(window, ControlEvent{5, 0, kEntryListId, kLeftDouble});
+    EXPECT_EQ(scratch + "\\SUB", Str(AutoString(window->GetFullPath())));
+    EXPECT_EQ(2, FileWindowCount());
+}
+
 // Every key of the list reaches the window through the input loop, which
 // it releases exactly once. Going up keeps the directory one came from
 // current; Enter and Alt+F11 open containers in place; '\\' and
