@@ -20,6 +20,7 @@ namespace {
 constexpr int kTextPathNotOpened = 533;
 constexpr int kTextOptionsUnreadable = 564;
 constexpr int kTextDefaultSetName = 41;
+constexpr int kTextReadingDirectory = 565;
 constexpr int kTextOk = 1;
 
 bool HasTypeName(int32_t type) { return !WindowSectionPrefix(type).IsEmpty(); }
@@ -118,7 +119,18 @@ void OpenFileWindow(WindowDescription* description, int32_t createValue) {
         description->x = kCentredPosition;
         description->y = kCentredPosition;
     }
+    // A window that brings its own options opens at once: a notice shows
+    // meanwhile where it will stand.
+    InfoWindow* notice = nullptr;
+    if (sourceBefore == kSettingsAlreadyLoaded) {
+        const RcString& text = GetText(kTextReadingDirectory);
+        notice = description->x == kCentredPosition
+                     ? new InfoWindow(text, nullptr, false)
+                     : InfoWindow::NewInRect(text, description->x, description->y, description->width,
+                                             description->height);
+    }
     FileSystem* fileSystem = OpenFileSystem(description->rootPart, createValue);
+    if (notice) notice->Delete(1);
     if (!fileSystem) {
         SetTaskError(0);
         Report(description, kWindowOpenFailed);
