@@ -1,10 +1,26 @@
 #include <windows.h>
 
+#include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
+#include "ui/window/desktops.h"
+#include "ui/window/window_list.h"
 #include "windows/filewindow/file_window_hooks.h"
+
+namespace {
+
+// Until the main menu window exists nothing else shows the program at the
+// end of the start: the windows restored so far come out, and the ones
+// made from now on show at once.
+void ShowProgramWithoutMainMenu() {
+    ShowAllDesktopWindows(false);
+    g_ProgramShown = true;
+}
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileWindows();
+    g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;
     RunVelwin(kProductOutsideNames, commandLine);
     return 0;
 }

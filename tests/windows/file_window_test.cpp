@@ -26,6 +26,7 @@
 #include "tests/support/string_helpers.h"
 #include "tests/ui/scripted_input.h"
 #include "ui/boxes/info_window.h"
+#include "ui/drawing/shared_brushes.h"
 #include "ui/controls/key_control.h"
 #include "ui/lists/list_box.h"
 #include "ui/startup/dialog_metrics.h"
@@ -624,7 +625,9 @@ std::vector<std::string> StatusFields(FileWindow& window, bool markedLine) {
         for (int id : {kTextStatusDirectoriesWide, kTextStatusFilesWide, kTextStatusDirectoriesShort,
                        kTextStatusFilesShort})
             label = label || text == Str(GetText(id));
-        if (!label) found.push_back({r->left, text});
+        if (label) continue;
+        found.push_back({r->left, text});
+        EXPECT_EQ(kColourWindowText, r->value1) << text << ": status texts are drawn in the window's text colour";
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> texts;

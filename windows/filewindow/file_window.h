@@ -146,6 +146,8 @@ protected:
     // The drive bar of a window of its own; insets stay 0 until it is built.
     void LayOutDriveBar(int32_t paneWidth);
     bool HandleDriveKey(int32_t key);
+    // The status lines' colours and font in the window's pane.
+    void UseStatusColours();
     // Open the current entry (Enter, double clicks, Alt+F11).
     enum class OpenHow { kEnter, kRightDoubleClick, kAltF11 };
     void OpenCurrentEntry(OpenHow how);

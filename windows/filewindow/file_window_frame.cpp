@@ -4,6 +4,7 @@
 
 #include "foundation/text/text_table.h"
 #include "ui/controls/cell_area.h"
+#include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/lists/list_box.h"
@@ -122,6 +123,7 @@ void FileWindow::Layout(int32_t width, int32_t height) {
     statusX_[kStatusRightX] = paneRight - kStatusInset;
     statusLineY_[0] = height - 2 * line - 9 - holder_.bottomInset;
     statusLineY_[1] = height - line - 5 - holder_.bottomInset;
+    UseStatusColours();
     for (int i = 0; i < 2; ++i) {
         DrawText(x0, statusLineY_[i], GetText(labels.directoriesText), -1, kPaneWindow);
         DrawText(filesLabelX, statusLineY_[i], GetText(labels.filesText), -1, kPaneWindow);
@@ -161,6 +163,8 @@ void FileWindow::Layout(int32_t width, int32_t height) {
 
 void FileWindow::DrawStatus(uint32_t fields) {
     if (!listShown_ || fields == kStatusNone) return;
+    // The controls draw in the window's pane too and leave their colours.
+    UseStatusColours();
     const int32_t line = TextLineHeight();
     const int32_t digit = g_FontMetrics.widestDigit;
     for (int marked = 0; marked < 2; ++marked) {
@@ -188,6 +192,11 @@ void FileWindow::DrawStatus(uint32_t fields) {
             DrawText(statusX_[kStatusRatioX], y, AutoString(RatioField(size, packed)), -1, kPaneWindow);
         }
     }
+}
+
+void FileWindow::UseStatusColours() {
+    SetColors(kColourButtonFace, kColourWindowText, kPaneWindow);
+    SelectFont(kFontWindow, kPaneWindow);
 }
 
 void FileWindow::ClearStatus() {
