@@ -29,6 +29,7 @@
 #include "ui/drawing/shared_brushes.h"
 #include "ui/controls/key_control.h"
 #include "ui/lists/list_box.h"
+#include "ui/ui_upcalls.h"
 #include "ui/startup/dialog_metrics.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_factory.h"
@@ -102,6 +103,7 @@ protected:
         ShutdownFileSystemLayer();
         DestroyFileWindowList();
         ResetFileSystemLayerHooks();
+        ResetCommandTargets();
         FreeConfigStore();
         RemoveHostTree(scratch);
         Base::TearDown();
@@ -731,6 +733,41 @@ TEST_F(FileWindowTest, DoubleClicksOpenTheDirectoryUnderTheMouse) {
     Send(window, ControlEvent{5, 0, kEntryListId, kLeftDouble});
     EXPECT_EQ(scratch + "\\SUB", Str(AutoString(window->GetFullPath())));
     EXPECT_EQ(2, FileWindowCount());
+}
+
+// What a file is opened with is another part's business: Enter hands a
+// plain file to the file-type menu with the window free meanwhile, a right
+// double click on a file that is no container views it.
+std::vector<std::string> g_ContextMenus;
+std::vector<std::string> g_Viewed;
+WindowSerialId g_MenuWindow = kNoWindow;
+bool g_WindowFreeDuringMenu = false;
+
+void RecordContextMenu(const RcString& path, int isDirectory, int mode, int show, int32_t) {
+    g_ContextMenus.push_back(Str(path) + " " + std::to_string(isDirectory) + " " + std::to_string(mode) + " " +
+                             std::to_string(show));
+    FileWindow* window = FindFileWindowBySerial(g_MenuWindow);
+    g_WindowFreeDuringMenu = window && window->Lock().count == 0;
+}
+
+void RecordViewed(const CommandOperands& operands) { g_Viewed.push_back(Str(operands.path)); }
+
+TEST_F(FileWindowTest, PlainFilesGoToTheFileTypeMenuOrTheViewer) {
+    WriteHostFile(scratch + "\\NOTE.TXT", "note");
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    g_MenuWindow = window->GetId();
+    g_ContextMenus.clear();
+    g_Viewed.clear();
+    g_UiUpcalls.showFileContextMenu = RecordContextMenu;
+    g_CommandTargets.viewFile = RecordViewed;
+    SendKey(window, 13);
+    EXPECT_EQ(std::vector<std::string>{scratch + "\\NOTE.TXT 0 -3 0"}, g_ContextMenus);
+    EXPECT_TRUE(g_WindowFreeDuringMenu);
+    Send(window, ControlEvent{5, 0, kEntryListId, 16});
+    EXPECT_TRUE(WaitFor([&] { return !g_Viewed.empty(); }));
+    EXPECT_EQ(std::vector<std::string>{scratch + "\\NOTE.TXT"}, g_Viewed);
+    EXPECT_EQ(1, FileWindowCount());
 }
 
 // Every key of the list reaches the window through the input loop, which

@@ -1,4 +1,6 @@
 // The window events, and the keys and mouse actions of the entry list.
+#include "app/commands/command.h"
+#include "app/commands/command_runner.h"
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
@@ -8,6 +10,8 @@
 #include "ui/controls/key_control.h"
 #include "ui/input/input_loop.h"
 #include "ui/lists/list_box.h"
+#include "ui/ui_upcalls.h"
+#include "ui/window/window_list.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_list.h"
 
@@ -19,6 +23,9 @@ constexpr int32_t kKeyEscape = 27;
 constexpr int32_t kKeyBackslash = '\\';
 constexpr int32_t kKeyAltBackspace = 260;
 constexpr int32_t kKeyAltF11 = 510;
+
+// The item mode of a file (directories are -1).
+constexpr int32_t kFileItemMode = -3;
 
 constexpr int32_t kLeftDoubleClick = 2;
 constexpr int32_t kRightDoubleClick = 16;
@@ -121,16 +128,31 @@ void FileWindow::OpenCurrentEntry(OpenHow how) {
         return;
     }
     AutoString container(ConcatStrCStr(path, ":"));
+    const WindowSerialId id = GetId();
     if (how == OpenHow::kEnter) {
-        // Other files go to the file-type menu, which comes with the item
-        // commands.
-        if (IsContainerNameEntry(entry->name)) OpenPath(container, kOpenHere, SharedEmptyText());
+        if (IsContainerNameEntry(entry->name)) {
+            OpenPath(container, kOpenHere, SharedEmptyText());
+            return;
+        }
+        // What a file runs is the file-type menu's business; the window is
+        // free meanwhile.
+        const int32_t caseMode = holder_.fileSystem ? holder_.fileSystem->GetCaseMode() : kCaseUndecided;
+        Lock().Unlock();
+        g_UiUpcalls.showFileContextMenu(path, 0, kFileItemMode, 0, caseMode);
+        LockWindowBySerial(id);
         return;
     }
+    // A right double click and Alt+F11 try the file as a container first.
     FileSystem* probed = OpenFileSystem(container, kCreateNever);
     SetTaskError(0);
-    if (!probed) return;
-    probed->ReleaseWhenIdle();
-    if (AfterNestedDialog(0)) return;
-    OpenPath(container, how == OpenHow::kRightDoubleClick ? kOpenInNewWindow : kOpenHere, SharedEmptyText());
+    if (probed) {
+        probed->ReleaseWhenIdle();
+        if (AfterNestedDialog(0)) return;
+        OpenPath(container, how == OpenHow::kRightDoubleClick ? kOpenInNewWindow : kOpenHere, SharedEmptyText());
+        return;
+    }
+    // Files of a registered type get their type's command once the file
+    // types come; until then every other file is viewed.
+    RunNewCommand(kCommandViewFile, path, kFileItemMode, SharedEmptyText());
+    AfterNestedDialog(0);
 }

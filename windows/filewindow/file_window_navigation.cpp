@@ -114,6 +114,9 @@ void FileWindow::NavigateInPlace(const RcString& path, const RcString& currentNa
     TakeListing(fileSystem, listing);
     ShowListingPath();
     RebuildMenus();
+    // The new directory's list starts at its top.
+    savedCurrent_ = savedTop_ = savedOffset_ = 0;
+    entryList_ = nullptr;
     Relayout();
     FileNameString keep = InnerPathFor(fileSystem, currentName);
     Reload(keep);
