@@ -493,6 +493,44 @@ TEST_F(FileWindowTest, InstanceNumbersTellWindowsOnOnePathApart) {
     EXPECT_EQ(scratch, title(ids[2]));
 }
 
+// The windows on one path are listed by their numbers, with the place of
+// the one asked about; windows elsewhere are not.
+TEST_F(FileWindowTest, WindowsOnAPathAreListedByTheirNumbers) {
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    ASSERT_EQ(1, Open(scratch + "\\SUB", 1, kCreateNever));
+    std::vector<WindowSerialId> ids;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+        ids.push_back(g_NewestFileWindow);
+    }
+    Send(FindFileWindowBySerial(ids[0]), ControlEvent{0, 0, kEventCloseRequest, 0});
+    Settle();
+    // Left: number 2 (ids[1]) and number 1 (ids[2], which took the closed one's).
+    WindowsOnPath list = ListFileWindowsOnPath(Text(scratch), ids[1]);
+    ASSERT_EQ(2, list.count);
+    EXPECT_EQ(2, list.position);
+    EXPECT_EQ(ids[2], list.ids[0]);
+    EXPECT_EQ(ids[1], list.ids[1]);
+    EXPECT_EQ(kDirectoryWindow, list.types[0]);
+    FreeWindowsOnPath(&list);
+    list = ListFileWindowsOnPath(Text(scratch + "\\SUB"), ids[1]);
+    EXPECT_EQ(1, list.count);
+    EXPECT_EQ(0, list.position);
+    FreeWindowsOnPath(&list);
+    list = ListFileWindowsOnPath(Text(scratch + "\\ELSEWHERE"), ids[1]);
+    EXPECT_EQ(0, list.count);
+    FreeWindowsOnPath(&list);
+
+    SortedVector windows, panes;
+    windows.Init(kVectorNotOwning);
+    panes.Init(kVectorNotOwning);
+    CollectFileWindowIds(&windows, &panes);
+    EXPECT_EQ(3, windows.Count());
+    EXPECT_EQ(0, panes.Count());
+    windows.FreeArray();
+    panes.FreeArray();
+}
+
 // The entry kept across a reload stays where it is when it shows; lower
 // down it becomes the third row from the bottom.
 TEST_F(FileWindowTest, TheKeptEntryShowsAboveTheLastTwoRows) {

@@ -60,8 +60,7 @@ void FinishFileWindows() { DestroyFileWindowList(); }
 FileWindow* WindowShowing(int32_t serial, const RcString& path) {
     FileWindow* window = FindFileWindowBySerial(serial);
     if (!window || window->IsViewClosed()) return nullptr;
-    AutoString shown(window->GetFullPath());
-    return CompareNamesNoCase(shown.CStr(), path.CStr(), false) == 0 ? window : nullptr;
+    return FileWindowShowsPath(*window, path) ? window : nullptr;
 }
 
 bool HasMarkedEntries(const FileWindow& window) {

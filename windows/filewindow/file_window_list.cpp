@@ -181,6 +181,53 @@ void MoveFileWindow(FileWindow* window, const RcString& rootPart, const RcString
     LeaveNoSwitch();
 }
 
+void CollectFileWindowIds(SortedVector* windows, SortedVector* panes) {
+    EnterNoSwitch();
+    for (int32_t i = 0; i < FileWindowCount(); ++i) {
+        const FileWindow* window = FileWindowAt(i);
+        SortedVector* target = window->GetPaneInset() != 0 ? panes : windows;
+        if (target) target->Append(reinterpret_cast<void*>(intptr_t(window->GetId())));
+    }
+    LeaveNoSwitch();
+}
+
+bool FileWindowShowsPath(const FileWindow& window, const RcString& path) {
+    AutoString shown(window.GetFullPath());
+    return CompareNamesNoCase(shown.CStr(), path.CStr(), false) == 0;
+}
+
+WindowsOnPath ListFileWindowsOnPath(const RcString& path, WindowSerialId id) {
+    WindowsOnPath list = {0, 0, nullptr, nullptr};
+    EnterNoSwitch();
+    // Numbers run from 1 without gaps among the windows of one path; a
+    // lone window has 0.
+    for (int32_t i = 0; i < FileWindowCount(); ++i) {
+        if (FileWindowShowsPath(*FileWindowAt(i), path)) ++list.count;
+    }
+    if (list.count > 0) {
+        list.types = new int32_t[list.count]();
+        list.ids = new WindowSerialId[list.count];
+        for (int32_t i = 0; i < list.count; ++i) list.ids[i] = kNoWindow;
+    }
+    for (int32_t i = 0; i < FileWindowCount() && list.count > 0; ++i) {
+        const FileWindow* window = FileWindowAt(i);
+        if (!FileWindowShowsPath(*window, path)) continue;
+        const int32_t index = window->GetInstanceNumber() > 0 ? window->GetInstanceNumber() - 1 : 0;
+        if (index >= list.count) continue;
+        list.types[index] = window->GetPaneInset() != 0 ? int32_t(kTreeDirectoryWindow) : window->GetType();
+        list.ids[index] = window->GetId();
+        if (window->GetId() == id) list.position = index + 1;
+    }
+    LeaveNoSwitch();
+    return list;
+}
+
+void FreeWindowsOnPath(WindowsOnPath* list) {
+    delete[] list->types;
+    delete[] list->ids;
+    *list = WindowsOnPath{0, 0, nullptr, nullptr};
+}
+
 void RetitleFileWindowTask(void* serial) {
     const WindowSerialId id = static_cast<WindowSerialId>(reinterpret_cast<intptr_t>(serial));
     FileWindow* window = LockFileWindowBySerial(id);

@@ -42,6 +42,26 @@ void RemoveFileWindow(FileWindow* window);
 // on the old and the new path follow.
 void MoveFileWindow(FileWindow* window, const RcString& rootPart, const RcString& innerPath);
 
+// Appends (as pointers) the serial ids of every window of its own (types 1,
+// 2 and 6) to windows and of every embedded directory pane to panes;
+// either may be null.
+void CollectFileWindowIds(SortedVector* windows, SortedVector* panes);
+
+// Whether the window shows the path (its full path, compared without case).
+bool FileWindowShowsPath(const FileWindow& window, const RcString& path);
+
+// The windows that show a path (container part and inner path as one
+// path), by instance number: index n - 1 holds number n, the one
+// unnumbered window index 0. Type 5 stands for an embedded pane.
+struct WindowsOnPath {
+    int32_t count;
+    int32_t position;  // of the asked-for id among them, from 1; 0 when absent
+    int32_t* types;    // new arrays of count elements, null when count is 0
+    WindowSerialId* ids;
+};
+[[nodiscard]] WindowsOnPath ListFileWindowsOnPath(const RcString& path, WindowSerialId id);
+void FreeWindowsOnPath(WindowsOnPath* list);
+
 // Rebuilds the title of the window with this id when it still exists (a
 // task of its own).
 void RetitleFileWindowTask(void* serial);

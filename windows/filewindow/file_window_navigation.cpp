@@ -13,6 +13,7 @@
 #include "ui/lists/list_box.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_factory.h"
+#include "windows/filewindow/file_window_list.h"
 
 namespace {
 
@@ -150,8 +151,7 @@ void FileWindow::BrowseDirectory() {
 }
 
 void FileWindow::GoToPath(const RcString& path) {
-    AutoString shown(GetFullPath());
-    if (CompareNamesNoCase(shown.CStr(), path.CStr(), false) == 0) {
+    if (FileWindowShowsPath(*this, path)) {
         holder_.GoToPath(path);
         return;
     }
