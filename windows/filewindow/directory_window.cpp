@@ -100,7 +100,7 @@ DirListingCache* DirectoryWindow::ReadListing(FileSystem* fileSystem, bool* fell
     FileNameString path = InnerPathFor(fileSystem, description_.innerPath);
     const bool report = description_.reportMissing != 0;
     const int32_t reportMode = fileSystem->GetErrorReportMode();
-    if (!report) fileSystem->SetErrorReportMode(0);
+    if (!report) fileSystem->SetErrorReportMode(kReportNothing);
     DirListingCache* listing = fileSystem->GetListing(path, 0);
     while (!listing && !report && !viewClosed_ && !path.IsEmpty()) {
         SetTaskError(0);
