@@ -493,6 +493,38 @@ TEST_F(FileWindowTest, InstanceNumbersTellWindowsOnOnePathApart) {
     EXPECT_EQ(scratch, title(ids[2]));
 }
 
+// A window that replaces itself by a new one goes only once the new one
+// stands; when the new one fails the window stays.
+TEST_F(FileWindowTest, AReplacedWindowGoesOnlyWhenTheNewOneOpened) {
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    struct Case {
+        const char* label;
+        std::string path;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"new window opens", scratch + "\\SUB", true},
+        {"new window fails", scratch + "\\GONE.ZIP:", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+        const WindowSerialId caller = g_NewestFileWindow;
+        auto* description = new WindowDescription(kDirectoryWindow, Text(c.path), kNoWindowPosition,
+                                                  kNoWindowPosition, 0);
+        description->settingsSource = kSettingsAlreadyLoaded;
+        ASSERT_NE(nullptr, LockWindowBySerial(caller));
+        OpenFileWindowAndWait(description, caller);
+        if (FindWindowBySerial(caller)) UnlockWindowBySerial(caller);
+        Settle();
+        EXPECT_EQ(c.replaced, WindowOn(c.path) != nullptr);
+        EXPECT_EQ(c.replaced, FindFileWindowBySerial(caller) == nullptr);
+        EXPECT_EQ(1, FileWindowCount());
+        CloseAllWindows();
+    }
+    EXPECT_FALSE(HostFileExists(scratch + "\\GONE.ZIP"));
+}
+
 // The windows on one path are listed by their numbers, with the place of
 // the one asked about; windows elsewhere are not.
 TEST_F(FileWindowTest, WindowsOnAPathAreListedByTheirNumbers) {
