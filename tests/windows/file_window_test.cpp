@@ -493,6 +493,31 @@ TEST_F(FileWindowTest, InstanceNumbersTellWindowsOnOnePathApart) {
     EXPECT_EQ(scratch, title(ids[2]));
 }
 
+// Options loaded into a shown window take effect at once: its filter
+// hides rows and its size becomes the window's.
+TEST_F(FileWindowTest, LoadedOptionsFilterTheRowsAndSizeTheWindow) {
+    WriteHostFile(scratch + "\\KEEP.DAT", "k");
+    WriteHostFile(scratch + "\\DROP.TMP", "d");
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    ASSERT_EQ(2, window->GetEntryCount());
+    WindowDescription options(window->GetDescription());
+    options.filter.nameLists.exclude.Insert(NewStringFromCStr("*.TMP"));
+    options.width += 40;
+    options.height += 30;
+    Text section("Other options");
+    CreateConfigSection(section);
+    options.Save(section);
+    ASSERT_EQ(window, LockWindowBySerial(window->GetId()));
+    window->LoadOptionsFromSection(section);
+    UnlockWindowBySerial(window->GetId());
+    EXPECT_EQ(std::vector<std::string>{"KEEP.DAT"}, Rows(*window));
+    EXPECT_EQ(1, window->GetHiddenCount());
+    EXPECT_EQ(options.width, window->GetClientWidth());
+    EXPECT_EQ(options.height, window->GetClientHeight());
+    EXPECT_FALSE(IsConfigLocked());
+}
+
 // A window that replaces itself by a new one goes only once the new one
 // stands; when the new one fails the window stays.
 TEST_F(FileWindowTest, AReplacedWindowGoesOnlyWhenTheNewOneOpened) {
