@@ -656,6 +656,12 @@ TEST_F(FileWindowTest, ReleasingAContainerClosesItsWindowsAndOpensTheirParent) {
     EXPECT_NE(nullptr, FindFileWindowBySerial(other));
     EXPECT_TRUE(WaitFor([&] { return WindowOn(scratch) != nullptr; }));
     EXPECT_EQ(2, FileWindowCount());
+
+    // A drive that goes takes every window on it, inside its containers
+    // too, and opens nothing in their place.
+    g_ContainerReleaseHooks.releasePathInFileWindows(Text("W:"));
+    Settle();
+    EXPECT_EQ(0, FileWindowCount());
 }
 
 // The file sets find their window: the one asked for when it shows the
