@@ -686,6 +686,11 @@ TEST_F(FileWindowTest, FileSetsFindTheWindowAndItsMarkedEntries) {
     EXPECT_EQ(order < 0 ? first->GetId() : second->GetId(), serial) << "the topmost window";
     EXPECT_EQ(0, g_FileSetWindowHooks.findSelectionWindow(nullptr, kNoWindow, Text(scratch + "\\ELSEWHERE"),
                                                           &serial));
+    // The window asked for shows another path: the user hears so, and no
+    // window on that path has marks.
+    Questions().Expect(QuestionKind::Message, 566, 1);
+    EXPECT_EQ(0, g_FileSetWindowHooks.findSelectionWindow(nullptr, first->GetId(), Text(scratch + "\\ELSEWHERE"),
+                                                          &serial));
 
     SelectionWindowView view;
     view.innerPath.InitCStr("");

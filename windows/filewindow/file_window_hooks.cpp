@@ -10,6 +10,7 @@
 #include "fs/file_system_factory.h"
 #include "fs/listing/file_set.h"
 #include "fs/listing/in_use_marking.h"
+#include "ui/boxes/error_box.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
 #include "windows/description/window_description.h"
@@ -22,6 +23,8 @@ namespace {
 
 // The slot of the file windows among the program's modules.
 constexpr int kFileWindowsModule = 7;
+constexpr int kTextWindowMovedOn = 566;
+constexpr int kTextOk = 1;
 
 // Show Directory: an open the user asked for, so a container named anew
 // is made.
@@ -67,12 +70,17 @@ bool HasMarkedEntries(const FileWindow& window) {
     return window.GetCounters().markedDirectories + window.GetCounters().markedFiles > 0;
 }
 
-// Until the window-list dialog lets the user choose: the topmost window on
-// the path that has marked entries.
+// The window asked for when it still shows the path. Otherwise, until the
+// window-list dialog lets the user choose, the topmost window on the path
+// that has marked entries; the user first hears that the one asked for
+// moved on.
 int FindSelectionWindow(WindowBase*, int32_t wantedId, const RcString& path, int32_t* serial) {
-    if (wantedId != kNoWindow && WindowShowing(wantedId, path)) {
-        *serial = wantedId;
-        return 1;
+    if (wantedId != kNoWindow) {
+        if (WindowShowing(wantedId, path)) {
+            *serial = wantedId;
+            return 1;
+        }
+        ShowErrorBox1(kTextWindowMovedOn, kTextOk);
     }
     FileWindow* chosen = nullptr;
     EnterNoSwitch();
