@@ -424,6 +424,50 @@ TEST_F(FileWindowTest, MarksReachTheOtherWindowAndAreCountedOnceBySender) {
     }
 }
 
+// What a third listener of the listing hears of a mark batch.
+std::vector<int32_t> g_HeardCodes;
+int HearListingEvent(uintptr_t, ListingEvent* event) {
+    g_HeardCodes.push_back(event->code);
+    return 0;
+}
+
+// A batch goes out whole even when it changes nothing: inverting the marks
+// of an empty window still ends with the batch-end event, and a batch over
+// three entries (a directory and two files) sends one mark event for each.
+TEST_F(FileWindowTest, MarkBatchesAlwaysEndForTheOtherListeners) {
+    const std::string empty = scratch + "\\EMPTY";
+    ASSERT_TRUE(CreateDirectoryA(empty.c_str(), nullptr));
+    WriteHostFile(scratch + "\\ONE.TXT", "1");
+    WriteHostFile(scratch + "\\TWO.TXT", "2");
+    struct Case {
+        std::string path;
+        std::vector<int32_t> heard;
+    };
+    const Case cases[] = {
+        {empty, {kEventMayUpdate, kEventUpdateBegun, kEventMarksRunEnded, kEventUpdateEnded}},
+        {scratch,
+         {kEventMayUpdate, kEventUpdateBegun, kEventMarksChanged, kEventMarksChanged, kEventMarksChanged,
+          kEventMarksRunEnded, kEventUpdateEnded}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(1, Open(c.path, 1, kCreateNever));
+        FileWindow* window = WindowOn(c.path);
+        DirListingCache* listing = window->GetListing();
+        ListingListener listener = {HearListingEvent, 1};
+        listing->lock.Lock();
+        listing->AddListener(&listener);
+        listing->lock.Unlock();
+        g_HeardCodes.clear();
+        window->MarkAll(kInvertMarks);
+        listing->lock.Lock();
+        listing->RemoveListener(&listener);
+        listing->lock.Unlock();
+        EXPECT_EQ(c.heard, g_HeardCodes);
+        CloseAllWindows();
+    }
+}
+
 // A directory that vanishes takes its window with it and opens its parent;
 // while a dialog of the window is open the window stays, empty, until the
 // dialog ends.
