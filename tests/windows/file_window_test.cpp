@@ -12,6 +12,7 @@
 #include "app/startup/saved_windows.h"
 #include "archive/archive_engine.h"
 #include "foundation/config/config_store.h"
+#include "foundation/containers/counted_list.h"
 #include "foundation/config/config_values.h"
 #include "foundation/text/text_table.h"
 #include "fs/file_system.h"
@@ -421,6 +422,42 @@ TEST_F(FileWindowTest, MarksReachTheOtherWindowAndAreCountedOnceBySender) {
         second->MarkRange(0, 1, 1);
         EXPECT_EQ(0, first->GetCounters().markedFiles + first->GetCounters().markedDirectories);
         CloseAllWindows();
+    }
+}
+
+// The paths of the marked rows (or of all), in row order, as operations
+// and drags take them.
+TEST_F(FileWindowTest, EntryPathsFollowTheFlags) {
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    WriteHostFile(scratch + "\\B.TXT", "b");
+    WriteHostFile(scratch + "\\A.TXT", "a");
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    ASSERT_EQ((std::vector<std::string>{"SUB", "A.TXT", "B.TXT"}), Rows(*window));
+    window->MarkRange(0, 1, 1);
+    window->MarkRange(0, 1, 1);
+    ASSERT_EQ(0, window->GetCounters().markedFiles) << "a drag that went back leaves nothing marked";
+    window->MarkAll(1);
+    window->GetEntryAt(2)->stateFlags = 0;  // B.TXT unmarked
+    const std::string dir = scratch + "\\";
+    struct Case {
+        uint32_t flags;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {0, {dir + "SUB", dir + "A.TXT"}},
+        {kPathsDirsWithSlash, {dir + "SUB\\", dir + "A.TXT"}},
+        {kPathsNamesOnly, {"A.TXT"}},
+        {kPathsAllEntries, {dir + "SUB", dir + "A.TXT", dir + "B.TXT"}},
+        {kPathsAllEntries | kPathsNamesOnly, {"A.TXT", "B.TXT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        CountedList* list = window->GetEntryPaths(c.flags);
+        std::vector<std::string> paths;
+        for (int32_t i = 0; i < list->Count(); ++i) paths.push_back(Str(*static_cast<RcString*>(list->GetAt(i))));
+        DeleteListWith(list, [](void* element) { DeleteString(static_cast<RcString*>(element)); });
+        EXPECT_EQ(c.paths, paths);
     }
 }
 
