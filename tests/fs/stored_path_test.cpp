@@ -177,6 +177,52 @@ TEST_F(StoredPathTest, AnEntryOfACachedListingIsSpelledFromItWithoutAskingStorag
     EXPECT_EQ(fs_->CallCount(MemOp::GetEntry), 1);
 }
 
+// A file about to be created under a listed directory: a watched drive's
+// listing holds every entry, so a plain new name is kept as typed without
+// asking storage; names the system may take for another entry (an 8.3
+// alias, trailing dots and blanks), and every name on a drive whose
+// listings may lag behind, are still asked for.
+struct NewNameCase {
+    int32_t listingPolicy;
+    const char* path;
+    const char* expected;
+    int lookups;
+};
+const NewNameCase kNewNameCases[] = {
+    {3, "\\dir\\New.txt", "\\Dir\\New.txt", 0},
+    {2, "\\dir\\New.txt", "\\Dir\\New.txt", 0},
+    {3, "\\dir\\LONGNA~1.TXT", "\\Dir\\LONGNA~1.TXT", 1},
+    {3, "\\dir\\New.txt.", "\\Dir\\New.txt.", 1},
+    {3, "\\dir\\New.txt ", "\\Dir\\New.txt ", 1},
+    {1, "\\dir\\New.txt", "\\Dir\\New.txt", 1},
+    {0, "\\dir\\New.txt", "\\Dir\\New.txt", 1},
+    // The listed name keeps its stored spelling either way.
+    {3, "\\dir\\FILE.TXT", "\\Dir\\File.txt", 0},
+};
+
+TEST_F(StoredPathTest, NewNameUnderAWatchedListingIsNotAskedFor) {
+    for (const NewNameCase& c : kNewNameCases) {
+        Make("M:", 1);
+        fs_->SetListingPolicy(3);
+        fs_->AddFile("\\Dir\\File.txt", "x");
+        FileNameString directory = MemPath(fs_, "\\Dir");
+        fs_->Lock();
+        DirListingCache* listing = fs_->GetListing(directory, 0);
+        ASSERT_NE(listing, nullptr);
+        fs_->ReleaseListing(listing);
+        fs_->Unlock();
+        directory.Release();
+        fs_->SetListingPolicy(c.listingPolicy);
+        fs_->ResetCounters();
+        int32_t error = -1;
+        EXPECT_EQ(Normalize(c.path, 1, 0, &error), c.expected) << c.path << " policy " << c.listingPolicy;
+        EXPECT_EQ(error, kErrNone) << c.path;
+        EXPECT_EQ(fs_->CallCount(MemOp::GetEntry), c.lookups) << c.path << " policy " << c.listingPolicy;
+        fs_->Release(0);
+        fs_ = nullptr;
+    }
+}
+
 TEST_F(StoredPathTest, CachedListingSpellingWinsOverTheTypedOne) {
     // The listing was read when the directory was spelled "Old"; storage now
     // spells it "OLD" (a case-only rename by another program): the path takes
