@@ -97,6 +97,18 @@ protected:
         return result;
     }
 
+    // Reads the directory's listing into the cache and gives it back; under
+    // a policy that keeps listings it stays cached.
+    void ReadListing(const char* path) {
+        FileNameString directory = MemPath(fs_, path);
+        fs_->Lock();
+        DirListingCache* listing = fs_->GetListing(directory, 0);
+        EXPECT_NE(listing, nullptr) << path;
+        if (listing) fs_->ReleaseListing(listing);
+        fs_->Unlock();
+        directory.Release();
+    }
+
     AliasFileSystem* fs_ = nullptr;
 };
 
@@ -158,13 +170,7 @@ TEST_F(StoredPathTest, AnEntryOfACachedListingIsSpelledFromItWithoutAskingStorag
     Make("M:", 1);
     fs_->SetListingPolicy(3);  // listings stay cached when nobody holds them
     fs_->AddFile("\\Dir\\File.txt", "x");
-    FileNameString directory = MemPath(fs_, "\\Dir");
-    fs_->Lock();
-    DirListingCache* listing = fs_->GetListing(directory, 0);
-    ASSERT_NE(listing, nullptr);
-    fs_->ReleaseListing(listing);
-    fs_->Unlock();
-    directory.Release();
+    ReadListing("\\Dir");
     fs_->AddFile("\\Dir\\New.txt", "y");  // made after the reading
     fs_->ResetCounters();
     int32_t error = -1;
@@ -205,13 +211,7 @@ TEST_F(StoredPathTest, NewNameUnderAWatchedListingIsNotAskedFor) {
         Make("M:", 1);
         fs_->SetListingPolicy(3);
         fs_->AddFile("\\Dir\\File.txt", "x");
-        FileNameString directory = MemPath(fs_, "\\Dir");
-        fs_->Lock();
-        DirListingCache* listing = fs_->GetListing(directory, 0);
-        ASSERT_NE(listing, nullptr);
-        fs_->ReleaseListing(listing);
-        fs_->Unlock();
-        directory.Release();
+        ReadListing("\\Dir");
         fs_->SetListingPolicy(c.listingPolicy);
         fs_->ResetCounters();
         int32_t error = -1;
