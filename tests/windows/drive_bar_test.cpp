@@ -189,11 +189,12 @@ TEST_F(DriveBarTest, ANarrowWindowPutsTheLastDrivesBehindTheOverflowTab) {
     const struct Case {
         const char* name;
         int32_t width;
+        bool overflow;
     } cases[] = {
-        {"every tab fits", allFit},
-        {"one pixel short", allFit - 1},
-        {"a medium window", 420},
-        {"a narrow window", 200},
+        {"every tab fits", allFit, false},
+        {"one pixel short", allFit - 1, true},
+        {"a medium window", 420, true},
+        {"a narrow window", 200, true},
     };
     for (const Case& c : cases) {
         Open(c.width, kC);
@@ -202,7 +203,8 @@ TEST_F(DriveBarTest, ANarrowWindowPutsTheLastDrivesBehindTheOverflowTab) {
         const uint32_t shown = window->holder.shownDriveMask;
         const int32_t count = int32_t(Letters(shown).size());
         EXPECT_EQ(Letters(shown), std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ").substr(0, count)) << c.name;
-        EXPECT_EQ(window->holder.overflow, count < 26) << c.name;
+        EXPECT_EQ(window->holder.overflow, c.overflow) << c.name;
+        EXPECT_EQ(count < 26, c.overflow) << c.name;
         EXPECT_EQ(Bar()->GetTabCount(), count + (count < 26 ? 1 : 0)) << c.name;
         if (count == 26) {
             delete window;
