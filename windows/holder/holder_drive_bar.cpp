@@ -98,7 +98,8 @@ void DirectoryHolder::CreateDriveBar(int32_t paneWidth, int32_t currentDrive, in
     topInset = insets.top;
     bottomInset = insets.bottom;
 
-    const DriveTabPlan plan = PlanDriveTabs(presentDriveMask, barDriveMask, currentDrive, MeasureDriveTabs(), paneWidth);
+    const DriveTabPlan plan =
+        PlanDriveTabs(presentDriveMask, barDriveMask, currentDrive, MeasureDriveTabs(), paneWidth);
     shownDriveMask = plan.shownMask;
     overflow = plan.overflow;
     AutoString names(DriveTabNames(plan));
@@ -107,7 +108,8 @@ void DirectoryHolder::CreateDriveBar(int32_t paneWidth, int32_t currentDrive, in
     auto* bar = new DriveBar(paneLeft + kDriveBarX, kDriveBarY, pageRight, pageBottom, owner, names,
                              SelectedDriveTab(plan), this);
     const int32_t tabs = DriveTabCount(plan);
-    for (int32_t tab = 0; tab < tabs; ++tab) AddDriveTabToolTip(owner, *bar, tab, DriveOfTab(shownDriveMask, overflow, tab));
+    for (int32_t tab = 0; tab < tabs; ++tab)
+        AddDriveTabToolTip(owner, *bar, tab, DriveOfTab(shownDriveMask, overflow, tab));
     owner->AddControlDropArea(kDriveBarControlId, kDriveBarDropKinds, kDriveBarControlId);
 }
 
