@@ -4,7 +4,8 @@ is drive T: (linked before the prefix's wineserver starts, so the drive is
 watched). The folder holds files of several sizes (one sparse 5 GB file), a
 subdirectory, A.ZIP made by Info-ZIP zip (deflated, stored and encrypted
 members, directories) and F.VEL, a FAT12 disk image made by mkfs.fat and
-mcopy; B.ZIP and G.VEL are their copies that are only browsed. The
+mcopy; B.ZIP and G.VEL are their copies that are only browsed, C.ZIP one
+that is deleted while open. The
 configuration restores directory windows on the drive and the containers.
 
 - The probe's window records are well formed, and they list exactly the
@@ -52,7 +53,7 @@ TAKEN_NAME_ERROR = r"error 11018"
 
 # The saved windows the start restores: the drive, the containers changed
 # and the ones only browsed.
-RESTORED_PATHS = ["T:\\", "T:\\A.ZIP:", "T:\\F.VEL:", "T:\\B.ZIP:", "T:\\G.VEL:"]
+RESTORED_PATHS = ["T:", "T:\\A.ZIP:", "T:\\F.VEL:", "T:\\B.ZIP:", "T:\\G.VEL:"]
 
 # (change, path, argument, answer pattern)
 CHANGES = [
@@ -74,6 +75,9 @@ CHANGES = [
     ("rename", "T:\\F.VEL:\\DIR", "FOLDER", "ok"),
     ("delete", "T:\\B.ZIP:\\MISSING.TXT", "", MISSING_ENTRY_ERROR),
     ("delete", "T:\\G.VEL:\\MISSING.TXT", "", MISSING_ENTRY_ERROR),
+    # An archive whose file system is open goes: the open archive lets go.
+    ("delete", "T:\\C.ZIP:\\MISSING.TXT", "", MISSING_ENTRY_ERROR),
+    ("delete", "T:\\C.ZIP", "", "ok"),
 ]
 
 # What the host sees on T: once the changes are made.
@@ -123,6 +127,7 @@ def make_drive(folder):
     host(["zip", "-q", "-0", archive, "STORED.BIN"], cwd=sources)
     host(["zip", "-q", "-P", PASSWORD, archive, "SECRET.TXT"], cwd=sources)
     shutil.copy(archive, os.path.join(drive, "B.ZIP"))
+    shutil.copy(archive, os.path.join(drive, "C.ZIP"))
 
     image = os.path.join(drive, "F.VEL")
     host(["mkfs.fat", "-C", image, "1440"])
@@ -235,6 +240,14 @@ def outside_windows(rec):
     return sorted(tuple(line.split("\t")) for line in out.split("\n") if line)
 
 
+def check_restored(rec, failures):
+    """The configuration's saved windows reached the file-window opener."""
+    handed = [line.split(" ")[2] for line in rec.lines() if line.startswith("window 1 path=")]
+    wanted = ["path=" + path for path in RESTORED_PATHS]
+    if sorted(handed) != sorted(wanted):
+        failures.append("the saved windows handed on were %s, not %s" % (handed, wanted))
+
+
 def check_windows(rec, failures):
     windows = rec.window_records()
     if windows is None:
@@ -317,6 +330,7 @@ def main():
             if not rec.wait_for("ready"):
                 failures.append("velwin_rec never became ready: %s" % rec.lines())
             else:
+                check_restored(rec, failures)
                 check_windows(rec, failures)
                 check_changes(rec, drive, failures)
                 if not rec.end():
