@@ -26,7 +26,8 @@
 //       they are in FILE
 //   app_window_probe fs-change mkdir|write|rename|delete PATH [ARG]
 //       asks velwin_rec to make the change through its file-system layer
-//       (tests/app/probe_changes.h); prints the answer, exit 0 for "ok"
+//       (tests/app/probe_changes.h); prints the answer (probe_channel.h),
+//       exit 0 when it begins with "ok"
 #include <windows.h>
 
 #include <cstdio>
@@ -253,15 +254,15 @@ int AskForChange(int argc, char** argv) {
     const std::string fields = std::string(argv[2]) + kProbeFieldSeparator + argv[3] + kProbeFieldSeparator +
                                (argc == 5 ? argv[4] : "");
     if (AskVelwinRec(kProbeFsChange, fields, answerFile.c_str(), kFsChangeSeconds) != 0) return 1;
-    char answer[256] = {};
     FILE* in = fopen(answerFile.c_str(), "rb");
     if (!in) return 1;
-    const size_t read = fread(answer, 1, sizeof(answer) - 1, in);
+    std::string answer;
+    char block[4096];
+    for (size_t read; (read = fread(block, 1, sizeof(block), in)) > 0;) answer.append(block, read);
     fclose(in);
     DeleteFileA(answerFile.c_str());
-    answer[read] = 0;
-    printf("%s", answer);
-    return strcmp(answer, "ok\n") == 0 ? 0 : 1;
+    printf("%s", answer.c_str());
+    return answer.compare(0, 3, "ok\n") == 0 ? 0 : 1;
 }
 
 }  // namespace

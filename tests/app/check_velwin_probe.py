@@ -13,7 +13,10 @@ configuration restores directory windows on the drive and the containers.
   and rectangles.
 - Changes made through the file-system layer inside the program (make a
   directory, write, rename, delete) answer "ok", or the error of a change
-  that cannot be made; on T: they show on the host at once; after the
+  that cannot be made; the listing of the changed directory, watched as a
+  window watches it, hears of each change made (and of none refused) and
+  lists the directory as it is then; on T: the host sees each change at
+  once; after the
   program ends `unzip -t` passes on A.ZIP and `unzip -Z1` lists exactly
   what the changes leave, the written member holds the text written and
   the encrypted one still opens with its password; `fsck.fat -n` finds
@@ -80,6 +83,11 @@ CHANGES = [
     ("delete", "T:\\C.ZIP", "", "ok"),
 ]
 
+# The top level of each container before the changes.
+ZIP_BEFORE = ["DEFLATE.TXT", "DOCS", "SECRET.TXT", "STORED.BIN"]
+IMAGE_BEFORE = ["DIR", "DISK.TXT", "EMPTYDIR"]
+CONTAINERS_BEFORE = {"T:\\A.ZIP:": ZIP_BEFORE, "T:\\B.ZIP:": ZIP_BEFORE, "T:\\C.ZIP:": ZIP_BEFORE,
+                     "T:\\F.VEL:": IMAGE_BEFORE, "T:\\G.VEL:": IMAGE_BEFORE}
 # What the host sees on T: once the changes are made.
 DRIVE_AFTER = ["A.ZIP", "B.ZIP", "BIG.BIN", "F.VEL", "G.VEL", "MADEDIR", "PROBE.TXT", "README.TXT", "RENAMED.BIN",
                "SUB"]
@@ -261,12 +269,62 @@ def check_windows(rec, failures):
         failures.append("the records list the windows %s, the system shows %s" % (inside, outside))
 
 
+def parse_change_answer(text):
+    """The outcome, the events and the names listed afterwards."""
+    lines = text.replace("\r\n", "\n").split("\n")
+    events = [line.split("\t", 1)[1] for line in lines if line.startswith("event\t")]
+    listed = [line.split("\t")[1:] for line in lines if line.split("\t")[0] == "listed"]
+    return lines[0], events, listed[0] if len(listed) == 1 else None
+
+
+def announced(change, name, argument, events):
+    """Whether the listing's events tell a window of the change: a rename
+    of a file as the old entry going and the new one coming, of a
+    directory as one rename event."""
+    if change in ("mkdir", "write"):
+        return "added " + name in events
+    if change == "delete":
+        return "removed " + name in events
+    return ("removed " + name in events and "added " + argument in events) or any(
+        e.startswith("renamed ") and e.endswith("\\" + argument) for e in events)
+
+
+def apply_to_model(model, change, name, argument):
+    if change in ("mkdir", "write"):
+        model.add(name)
+    elif change == "delete":
+        model.discard(name)
+    else:
+        model.discard(name)
+        model.add(argument)
+
+
 def check_changes(rec, drive, failures):
+    """Each change answers as wanted; the listing of its directory hears of
+    a change that was made, and of nothing else, and lists what the
+    directory holds then (on T: what the host sees)."""
+    models = {directory: set(names) for directory, names in CONTAINERS_BEFORE.items()}
+    models["T:"] = set(os.listdir(drive))
     for change, path, argument, wanted in CHANGES:
         code, answer = rec.probe("fs-change", change, path, *([argument] if argument else []))
-        print("fs-change", change, path, "->", answer)
-        if not re.fullmatch(wanted, answer) or (code == 0) != (wanted == "ok"):
-            failures.append("%s %s answered %r (exit %d), not %s" % (change, path, answer, code, wanted))
+        outcome, events, listed = parse_change_answer(answer)
+        print("fs-change", change, path, "->", outcome, events, listed)
+        if not re.fullmatch(wanted, outcome) or (code == 0) != (wanted == "ok"):
+            failures.append("%s %s answered %r (exit %d), not %s" % (change, path, outcome, code, wanted))
+            continue
+        directory, name = path.rsplit("\\", 1)
+        if outcome != "ok":
+            if events:
+                failures.append("%s %s failed, yet the listing heard %s" % (change, path, events))
+            continue
+        if not announced(change, name, argument, events):
+            failures.append("%s %s: the listing heard %s" % (change, path, events))
+        apply_to_model(models[directory], change, name, argument)
+        if directory == "T:" and sorted(models["T:"]) != sorted(os.listdir(drive)):
+            failures.append("after %s %s the host sees %s" % (change, path, sorted(os.listdir(drive))))
+        if listed is None or sorted(listed) != sorted(models[directory]):
+            failures.append("after %s %s the listing holds %s, not %s" % (change, path, listed,
+                                                                          sorted(models[directory])))
     listed = sorted(os.listdir(drive))
     if listed != DRIVE_AFTER:
         failures.append("T: holds %s after the changes, not %s" % (listed, DRIVE_AFTER))

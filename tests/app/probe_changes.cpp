@@ -8,6 +8,7 @@
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
 #include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/listing/file_set.h"
 #include "fs/listing/in_use_marking.h"
 #include "fs/native/file_stream.h"
@@ -70,6 +71,62 @@ private:
     FileSystem* fileSystem_;
     AutoFileName inner_;
     int32_t reportMode_ = kReportAll;
+};
+
+// The listing of a directory, watched while in scope as a window watches
+// it.
+class ListingWatch {
+public:
+    ListingWatch(FileSystem* fileSystem, const FileNameString& directory, std::vector<std::string>* events)
+        : fileSystem_(fileSystem), listener_{Hear, reinterpret_cast<uintptr_t>(events)} {
+        fileSystem_->Lock();
+        listing_ = fileSystem_->GetListing(directory, 0);
+        if (listing_) listing_->AddListener(&listener_);
+        TakeTaskError(1);
+        fileSystem_->Unlock();
+    }
+    ~ListingWatch() {
+        if (!listing_) return;
+        fileSystem_->Lock();
+        listing_->RemoveListener(&listener_);
+        fileSystem_->ReleaseListing(listing_);
+        fileSystem_->Unlock();
+    }
+    ListingWatch(const ListingWatch&) = delete;
+    ListingWatch& operator=(const ListingWatch&) = delete;
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        if (!listing_) return names;
+        listing_->lock.Lock();
+        SortedVector* entries = listing_->GetEntries();
+        for (int32_t i = 0; i < entries->Count(); ++i)
+            names.push_back(static_cast<const DirEntry*>(entries->GetAt(i))->name.CStr());
+        delete entries;
+        listing_->lock.Unlock();
+        return names;
+    }
+
+private:
+    static std::string NameOf(const DirEntry* entry) { return entry ? entry->name.CStr() : "?"; }
+
+    static int Hear(uintptr_t context, ListingEvent* event) {
+        auto* events = reinterpret_cast<std::vector<std::string>*>(context);
+        switch (event->code) {
+        case kEventAdded: events->push_back("added " + NameOf(event->newEntry)); break;
+        case kEventRemoved: events->push_back("removed " + NameOf(event->oldEntry)); break;
+        case kEventChanged: events->push_back("changed " + NameOf(event->newEntry)); break;
+        case kEventRenamed:
+            events->push_back("renamed " + NameOf(event->oldEntry) + " " + NameOf(event->newEntry));
+            break;
+        default: break;
+        }
+        return 0;
+    }
+
+    FileSystem* fileSystem_;
+    ListingListener listener_;
+    DirListingCache* listing_;
 };
 
 enum class EntryKind { kMissing, kFile, kDirectory };
@@ -178,23 +235,34 @@ int32_t Delete(const OpenedPath& path) {
     return error;
 }
 
-}  // namespace
-
-int32_t ApplyProbeChange(const std::string& change, const std::string& path, const std::string& argument) {
-    AutoString typed(Text(path));
-    // The new last name keeps the case it was given.
-    AutoString full(NormalizePath(typed, kNormalizeThroughContainers | kNormalizeKeepLastCase, nullptr));
-    TakeTaskError(1);
-    if (!IsValidCompositePath(full)) return kProbeChangeRefused;
-    OpenedPath opened(full);
-    if (!opened.fileSystem()) {
-        const int32_t error = TakeTaskError(1);
-        return error ? error : kProbeChangeRefused;
-    }
-    SetTaskError(kErrNone);
+int32_t MakeChange(const OpenedPath& opened, const std::string& change, const std::string& argument) {
     if (change == "mkdir") return MakeDirectory(opened);
     if (change == "write") return WriteFile(opened, argument);
     if (change == "rename") return Rename(opened, argument);
     if (change == "delete") return Delete(opened);
     return kProbeChangeRefused;
+}
+
+}  // namespace
+
+ProbeChangeResult ApplyProbeChange(const std::string& change, const std::string& path, const std::string& argument) {
+    ProbeChangeResult result;
+    AutoString typed(Text(path));
+    // The new last name keeps the case it was given.
+    AutoString full(NormalizePath(typed, kNormalizeThroughContainers | kNormalizeKeepLastCase, nullptr));
+    TakeTaskError(1);
+    result.error = kProbeChangeRefused;
+    if (!IsValidCompositePath(full)) return result;
+    OpenedPath opened(full);
+    if (!opened.fileSystem()) {
+        const int32_t error = TakeTaskError(1);
+        result.error = error ? error : kProbeChangeRefused;
+        return result;
+    }
+    AutoFileName directory(GetDirPartOfFileName(opened.inner()));
+    ListingWatch watch(opened.fileSystem(), directory, &result.events);
+    SetTaskError(kErrNone);
+    result.error = MakeChange(opened, change, argument);
+    result.listed = watch.Names();
+    return result;
 }

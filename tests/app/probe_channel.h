@@ -19,7 +19,10 @@ enum ProbeRequestKind {
     kProbeWindows = 1,
     // Fields: answer file, change (mkdir, write, rename, delete), path,
     // argument (write: the text written, rename: the new name). Answer:
-    // "ok", or "error CODE" with the task error the change left.
+    // "ok", or "error CODE" with the task error the change left; then a
+    // line "event<TAB>EVENT" for each event the directory's listing heard
+    // (tests/app/probe_changes.h), and the line "listed" followed by the
+    // names it lists afterwards, each after a tab.
     kProbeFsChange = 2,
 };
 

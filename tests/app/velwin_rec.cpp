@@ -177,9 +177,13 @@ void AnswerProbe(void* argument) {
         Record("probe", "windows");
         WriteAnswer(fields[0], DescribeProgramWindows());
     } else {
-        const int32_t error = ApplyProbeChange(fields[1], fields[2], fields[3]);
-        const std::string answer = error == 0 ? "ok" : "error " + std::to_string(error);
-        Record("probe", (fields[1] + " " + fields[2] + " " + answer).c_str());
+        const ProbeChangeResult result = ApplyProbeChange(fields[1], fields[2], fields[3]);
+        const std::string outcome = result.error == 0 ? "ok" : "error " + std::to_string(result.error);
+        Record("probe", (fields[1] + " " + fields[2] + " " + outcome).c_str());
+        std::string answer = outcome + "\n";
+        for (const std::string& event : result.events) answer += "event\t" + event + "\n";
+        answer += "listed";
+        for (const std::string& name : result.listed) answer += "\t" + name;
         WriteAnswer(fields[0], answer + "\n");
     }
     delete request;
