@@ -20,7 +20,8 @@
 //   app_window_probe menu SECONDS              waits for a visible popup
 //       menu and prints its rectangle
 //   app_window_probe list CLASS                prints every top-level window
-//       of the class, shown or not: title, then GetWindowRect, tab-separated
+//       of the class, shown or not: title, GetWindowRect, and 1 when it
+//       shows, else 0, tab-separated
 //   app_window_probe windows FILE SECONDS      asks velwin_rec for the
 //       records of its windows (tests/app/window_probe.h); exit 0 once
 //       they are in FILE
@@ -201,7 +202,8 @@ BOOL CALLBACK PrintOfClass(HWND window, LPARAM lParam) {
     GetWindowTextA(window, title, sizeof(title));
     RECT rect = {};
     GetWindowRect(window, &rect);
-    printf("%s\t%ld\t%ld\t%ld\t%ld\n", title, rect.left, rect.top, rect.right, rect.bottom);
+    printf("%s\t%ld\t%ld\t%ld\t%ld\t%d\n", title, rect.left, rect.top, rect.right, rect.bottom,
+           IsWindowVisible(window) ? 1 : 0);
     return TRUE;
 }
 

@@ -5,12 +5,12 @@ watched). The folder holds files of several sizes (one sparse 5 GB file), a
 subdirectory, A.ZIP made by Info-ZIP zip (deflated, stored and encrypted
 members, directories) and F.VEL, a FAT12 disk image made by mkfs.fat and
 mcopy; B.ZIP and G.VEL are their copies that are only browsed, C.ZIP one
-that is deleted while open. The
-configuration restores directory windows on the drive and the containers.
+that is deleted while open. The configuration restores directory windows
+on the drive and the containers.
 
 - The probe's window records are well formed, and they list exactly the
-  program windows that the system shows from outside, with their titles
-  and rectangles.
+  program windows that the system lists from outside, with their titles,
+  rectangles and whether they show.
 - Changes made through the file-system layer inside the program (make a
   directory, write, rename, delete) answer "ok", or the error of a change
   that cannot be made; the listing of the changed directory, watched as a
@@ -241,7 +241,8 @@ def record_faults(windows):
 
 
 def outside_windows(rec):
-    """The program's windows as the system lists them: (title, rectangle)."""
+    """The program's windows as the system lists them: (title, rectangle,
+    shown)."""
     code, out = rec.probe("list", PROGRAM_WINDOW_CLASS)
     if code != 0:
         raise SystemExit("check_velwin_probe: the probe could not list the windows: %s" % out)
@@ -262,7 +263,8 @@ def check_windows(rec, failures):
         failures.append("the probe gave no well-formed window records")
         return
     failures.extend(record_faults(windows))
-    inside = sorted((w["title"][0],) + tuple(w["rect"]) for w in windows if "title" in w and "rect" in w)
+    inside = sorted((w["title"][0],) + tuple(w["rect"]) + tuple(w["shown"]) for w in windows
+                    if "title" in w and "rect" in w and "shown" in w)
     outside = outside_windows(rec)
     print("windows:", inside)
     if inside != outside:

@@ -109,6 +109,7 @@ std::string DescribeWindow(WindowBase& window) {
     AddLine(&out, {"type", fileWindow ? Number(facts.type) : "-"});
     AddLine(&out, {"title", Field(window.GetTitle().CStr())});
     AddLine(&out, {"rect", Number(rect.left), Number(rect.top), Number(rect.right), Number(rect.bottom)});
+    AddLine(&out, {"shown", IsWindowVisible(window.GetHandle()) ? "1" : "0"});
     AddTextRecords(window.GetDisplayList(), &out);
     if (fileWindow) AddFileWindowFacts(window, facts, &out);
     AddLine(&out, {"end", serial});

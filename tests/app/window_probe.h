@@ -13,6 +13,7 @@ class WindowBase;
 //   type    FILE-WINDOW-TYPE, or "-" for other windows
 //   title   TEXT
 //   rect    LEFT TOP RIGHT BOTTOM          (GetWindowRect)
+//   shown   1 when the system shows it, else 0 (IsWindowVisible)
 //   text    PANE LEFT TOP RIGHT BOTTOM COLOUR BACKGROUND FONT TEXT
 //                                          (each text record of the display
 //                                          list, in drawing order)

@@ -1,5 +1,6 @@
 // The window probe's records of real windows: every window of the list,
-// newest first, with serial id, title and the system's rectangle; every
+// newest first, with serial id, title, the system's rectangle and whether
+// it shows; every
 // text record of the display list; and for a window the file-window entry
 // claims, its list pane's texts as rows (left to right, a transparent text
 // showing the fill under it) and the entry's fields.
@@ -79,7 +80,7 @@ protected:
     }
 };
 
-TEST_F(WindowProbeTest, EachWindowIsListedNewestFirstWithTitleAndTheSystemsRectangle) {
+TEST_F(WindowProbeTest, EachWindowIsListedNewestFirstWithTitleRectangleAndWhetherItShows) {
     ProbeWindow* first = Open("First", 40);
     ProbeWindow* second = Open("Second", 300);
     const std::string records = DescribeProgramWindows();
@@ -96,6 +97,10 @@ TEST_F(WindowProbeTest, EachWindowIsListedNewestFirstWithTitleAndTheSystemsRecta
                         std::to_string(rect.right) + "\t" + std::to_string(rect.bottom));
     }
     EXPECT_EQ(LinesOf(records, "rect"), rects);
+    EXPECT_EQ(LinesOf(records, "shown"), (std::vector<std::string>{"1", "1"}));
+    first->Minimize(1);
+    Settle();
+    EXPECT_EQ(LinesOf(DescribeProgramWindows(), "shown"), (std::vector<std::string>{"1", "0"}));
     // Other windows give no file-window fields.
     EXPECT_TRUE(LinesOf(records, "instance").empty());
     EXPECT_TRUE(LinesOf(records, "row").empty());
