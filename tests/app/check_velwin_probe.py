@@ -395,6 +395,8 @@ def main():
                 check_changes(rec, drive, failures)
                 if not rec.end():
                     failures.append("velwin_rec did not end on Close: %s" % rec.lines()[-3:])
+                failures.extend("velwin_rec could not answer: " + line for line in rec.lines()
+                                if line.startswith("probe-failure"))
         finally:
             shell.close()
             os.unlink(link)
