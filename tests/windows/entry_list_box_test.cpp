@@ -52,7 +52,6 @@ public:
         AutoString widestExtension(RcString{});
         widestExtension->InitCStr("DATA");
         extensionWidth = TextWidth(widestExtension) + kListItemMargin;
-        DecodeColumnLayout(kFirstColumnWord, kSecondColumnWord, kDirectoryLayoutPositions, &layout_);
         FinishConstruction();
     }
 
@@ -77,11 +76,11 @@ public:
     const ColumnGeometry& ListColumns() override { return geometry_; }
     const ColumnLayout& ListLayout() override { return layout_; }
     EntryListDisplay ListDisplay() override { return display; }
-    int32_t ListWindowType() override { return kDirectoryWindowType; }
+    int32_t ListWindowType() override { return windowType; }
     bool IsEmbeddedPane() override { return embedded; }
-    int32_t WidestRowWidth() override { return geometry_.totalWidth; }
-    int32_t PathPixelWidth() override { return 0; }
-    int32_t RootPathLength() override { return 0; }
+    int32_t WidestRowWidth() override { return geometry_.totalWidth + pathColumnWidth; }
+    int32_t PathPixelWidth() override { return pathPixelWidth; }
+    int32_t RootPathLength() override { return rootLength; }
     FileSystem* ListFileSystem() override { return fileSystem_; }
     uint32_t PresentDriveMask() override { return presentDrives; }
     void MarkRange(int32_t first, int32_t last, int32_t mode) override {
@@ -116,9 +115,16 @@ public:
     uint32_t presentDrives = 0;
     bool embedded = false;
     EntryListDisplay display = {false, true, false, 1};
+    uint32_t columnWords[2] = {kFirstColumnWord, kSecondColumnWord};
+    int32_t positions = kDirectoryLayoutPositions;
+    int32_t windowType = kDirectoryWindowType;
+    int32_t rootLength = 0;
+    int32_t pathPixelWidth = 0;
+    int32_t pathColumnWidth = 0;  // the widest relative path the window measured
 
 private:
     void Recompute() {
+        DecodeColumnLayout(columnWords[0], columnWords[1], positions, &layout_);
         ColumnMetrics metrics = {};
         metrics.gap = g_FontMetrics.blankWidth;
         metrics.smallIconWidth = g_SmallIconWidth;
@@ -190,8 +196,9 @@ protected:
         CloseHandle(file);
     }
 
-    void Open(int32_t width = 620) {
-        owner = new OwnerWindow(width, rows_, scratch_.FileSystemOf());
+    void Open(int32_t width = 620, SortedVector* rows = nullptr, void (*configure)(OwnerWindow*) = nullptr) {
+        owner = new OwnerWindow(width, rows ? rows : rows_, scratch_.FileSystemOf());
+        if (configure) configure(owner);
         owner->Layout(owner->GetClientWidth(), owner->GetClientHeight());
         UseWindow(owner);
         Settle();
@@ -204,6 +211,18 @@ protected:
         return 0;
     }
     DirEntry* Entry(int32_t row) const { return static_cast<DirEntry*>(rows_->GetAt(row)); }
+    // The scratch folder's listing, or a folder's below it, as a listing
+    // that owns its entries.
+    DirListingCache* ListFolder(const char* below) {
+        FileNameString path = MemPath(scratch_.FileSystemOf(), scratch_.Inner(below).c_str());
+        SortedVector* read = scratch_.FileSystemOf()->ReadDirectory(path);
+        EXPECT_NE(read, nullptr) << below;
+        auto* listing = new DirListingCache(read, path, nullptr, 0);
+        path.Release();
+        return listing;
+    }
+    std::string ScratchHost(const char* name) const { return scratch_.Host(name); }
+    int32_t ScratchInnerLength() const { return int32_t(scratch_.Inner("").size()); }
 
     // The texts drawn in a row of the list pane, from the left.
     std::vector<DrawnText> RowTexts(int32_t row) {
@@ -295,6 +314,74 @@ TEST_F(EntryListTest, TheRatioSwitchShowsPackedEntriesCompactWithTheirSaving) {
         EXPECT_NE(words.end(), std::find(words.begin(), words.end(), c.size)) << c.name << " packed " << c.packed;
         Entry(row)->packedSize = -1;
     }
+}
+
+TEST_F(EntryListTest, ThePathColumnShowsEachEntrysDirectoryAndShiftsTheColumnsAfterIt) {
+    WriteHostFile(ScratchHost("\\SUB\\INNER.TXT"), "inner");
+    DirListingCache* top = ListFolder("");
+    DirListingCache* below = ListFolder("\\SUB");
+    SortedVector rows;
+    rows.Init(kVectorNotOwning);
+    for (DirListingCache* listing : {top, below})
+        for (int32_t i = 0; i < listing->entries.Count(); ++i) rows.Append(listing->entries.GetAt(i));
+    static int32_t rootLength, subWidth;
+    rootLength = ScratchInnerLength();
+    AutoString sub(RcString{});
+    sub->InitCStr("SUB");
+    subWidth = TextWidth(sub);
+    // A search-result window of the scratch folder: icon, name, extension,
+    // path, size and attributes.
+    Open(620, &rows, [](OwnerWindow* window) {
+        window->columnWords[0] = 0x8743B210;
+        window->columnWords[1] = 0xA965 | (0x3Fu << (kColumnHiddenShift + 6));
+        window->positions = kMaxColumnPositions;
+        window->windowType = 6;
+        window->display.directoryMode = 2;
+        window->rootLength = rootLength;
+        window->pathColumnWidth = subWidth + 2 * g_FontMetrics.blankWidth;
+    });
+    const ColumnGeometry& g = owner->Geometry();
+    ASSERT_TRUE(g.pathShown);
+    ASSERT_TRUE(g.rightOfPath[kColumnSize]);
+    const int32_t shift = owner->pathColumnWidth;
+    for (int32_t row = 0; row < rows.Count(); ++row) {
+        const DirEntry* entry = static_cast<const DirEntry*>(rows.GetAt(row));
+        const std::string name = entry->name.CStr();
+        const bool inSub = entry->owner == below;
+        const std::vector<DrawnText> texts = RowTexts(row);
+        bool pathShown = false;
+        for (const DrawnText& t : texts) {
+            if (t.left == g.x[kColumnPath] + kListItemMargin) {
+                pathShown = t.text == "SUB";
+                continue;
+            }
+            if (entry->IsDirectory() || t.left < g.x[kColumnSize] + shift) continue;
+            // The first text right of the path is the size, moved by the path's width.
+            AutoString size(RcString{});
+            size->InitCStr(t.text.c_str());
+            EXPECT_EQ(g.x[kColumnSize] + shift + g.width[kColumnSize] - g_FontMetrics.blankWidth,
+                      t.left + TextWidth(size))
+                << name;
+            break;
+        }
+        EXPECT_EQ(inSub, pathShown) << name;
+    }
+    const Control* size = owner->FindControlById(kFirstHeaderButtonId + kColumnSize);
+    const Control* path = owner->FindControlById(kFirstHeaderButtonId + kColumnPath);
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(path, nullptr);
+    const int32_t rowsX = owner->GetSubWindow(owner->list->GetPane())->x;
+    EXPECT_EQ(rowsX + g.extensionGrip.right, path->GetLeft()) << "the path's button starts after the grip before it";
+    EXPECT_EQ(rowsX + g.x[kColumnSize] + shift, size->GetLeft()) << "the header moves with the rows";
+
+    owner->Delete(1);
+    owner = nullptr;
+    Settle();
+    rows.FreeArray();
+    delete top;
+    delete below;
+    RemoveHostTree(ScratchHost("\\SUB"));
+    ASSERT_TRUE(CreateDirectoryA(ScratchHost("\\SUB").c_str(), nullptr));
 }
 
 TEST_F(EntryListTest, ALongNameEndsInTheEllipsisUntilAGripDoubleClickFitsTheColumn) {
