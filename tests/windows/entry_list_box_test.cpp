@@ -384,6 +384,31 @@ TEST_F(EntryListTest, ThePathColumnShowsEachEntrysDirectoryAndShiftsTheColumnsAf
     ASSERT_TRUE(CreateDirectoryA(ScratchHost("\\SUB").c_str(), nullptr));
 }
 
+TEST_F(EntryListTest, AWholeNameMayUseTheExtensionColumnThatFollows) {
+    static int32_t baseNameWidth;
+    AutoString base(RcString{});
+    base->InitCStr("README");
+    baseNameWidth = TextWidth(base) + kListItemMargin;
+    const struct Case {
+        bool namesWhole;
+        std::vector<std::string> leading;
+    } cases[] = {
+        {false, {"README", "TXT"}},
+        {true, {"README.TXT", "1,234"}},
+    };
+    for (const Case& c : cases) {
+        Open(620, nullptr, [](OwnerWindow* window) { window->nameWidth = baseNameWidth; });
+        owner->display.namesWhole = c.namesWhole;
+        Redraw();
+        const std::vector<std::string> words = RowWords(RowOf("README.TXT"));
+        ASSERT_GE(words.size(), 2u);
+        EXPECT_EQ(c.leading, std::vector<std::string>(words.begin(), words.begin() + 2)) << c.namesWhole;
+        owner->Delete(1);
+        owner = nullptr;
+        Settle();
+    }
+}
+
 TEST_F(EntryListTest, ALongNameEndsInTheEllipsisUntilAGripDoubleClickFitsTheColumn) {
     Open();
     const int32_t row = RowOf((std::string(kLongName) + ".DATA").c_str());
@@ -600,6 +625,28 @@ TEST_F(EntryListTest, TabCyclesTheFileWindowsUnlessTheListIsAnEmbeddedPane) {
             EXPECT_FALSE(owner->cycles[0].loopHeld) << c.name << ": the input loop is released first";
         }
         EXPECT_EQ(0, g_InputLoopLock.count) << c.name;
+        owner->Delete(1);
+        owner = nullptr;
+        Settle();
+    }
+}
+
+TEST_F(EntryListTest, TypingTheStartOfANameMakesItsEntryCurrent) {
+    const struct Case {
+        const char* typed;
+        const char* current;
+    } cases[] = {
+        {"rea", "README.TXT"},
+        {"n", "NOTES"},
+        {"su", "SUB"},
+        {"bi", "BIG.BIN"},
+    };
+    for (const Case& c : cases) {
+        Open();
+        owner->FocusControlById(kEntryListId);
+        for (const char* key = c.typed; *key; ++key) PressKeyIn(owner, *key);
+        EXPECT_EQ(RowOf(c.current), owner->list->GetCurrent()) << c.typed;
+        EXPECT_EQ(0, g_InputLoopLock.count) << c.typed;
         owner->Delete(1);
         owner = nullptr;
         Settle();
