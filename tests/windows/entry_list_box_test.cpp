@@ -204,6 +204,12 @@ protected:
         Settle();
     }
 
+    void CloseWindow() {
+        owner->Delete(1);
+        owner = nullptr;
+        Settle();
+    }
+
     int32_t RowOf(const char* name) const {
         for (int32_t i = 0; i < rows_->Count(); ++i)
             if (std::string(Entry(i)->name.CStr()) == name) return i;
@@ -374,9 +380,7 @@ TEST_F(EntryListTest, ThePathColumnShowsEachEntrysDirectoryAndShiftsTheColumnsAf
     EXPECT_EQ(rowsX + g.extensionGrip.right, path->GetLeft()) << "the path's button starts after the grip before it";
     EXPECT_EQ(rowsX + g.x[kColumnSize] + shift, size->GetLeft()) << "the header moves with the rows";
 
-    owner->Delete(1);
-    owner = nullptr;
-    Settle();
+    CloseWindow();
     rows.FreeArray();
     delete top;
     delete below;
@@ -403,9 +407,7 @@ TEST_F(EntryListTest, AWholeNameMayUseTheExtensionColumnThatFollows) {
         const std::vector<std::string> words = RowWords(RowOf("README.TXT"));
         ASSERT_GE(words.size(), 2u);
         EXPECT_EQ(c.leading, std::vector<std::string>(words.begin(), words.begin() + 2)) << c.namesWhole;
-        owner->Delete(1);
-        owner = nullptr;
-        Settle();
+        CloseWindow();
     }
 }
 
@@ -464,9 +466,7 @@ TEST_F(EntryListTest, DraggingAGripMovesTheColumnEdgeButNotBelowItsMinimum) {
         EXPECT_EQ(lineAtGrip + expected - before.width[kColumnName], owner->lineXs.back())
             << c.name << ": the line shows where the edge goes";
         EXPECT_EQ(owner->GetFocusFrame().left, -1) << c.name << ": the drag's line is gone";
-        owner->Delete(1);
-        owner = nullptr;
-        Settle();
+        CloseWindow();
     }
 }
 
@@ -541,9 +541,7 @@ TEST_F(EntryListTest, HeaderButtonsStandOverTheVisibleColumnsOnly) {
         EXPECT_EQ(rows->x + owner->Geometry().x[kColumnName], name->GetLeft()) << c.name;
         EXPECT_EQ(rows->x + owner->Geometry().nameGrip.left - 1, name->GetRight()) << c.name;
         ASSERT_NE(owner->DropAreas().FindById(kEntryListDropArea), nullptr) << c.name;
-        owner->Delete(1);
-        owner = nullptr;
-        Settle();
+        CloseWindow();
     }
 }
 
@@ -625,9 +623,7 @@ TEST_F(EntryListTest, TabCyclesTheFileWindowsUnlessTheListIsAnEmbeddedPane) {
             EXPECT_FALSE(owner->cycles[0].loopHeld) << c.name << ": the input loop is released first";
         }
         EXPECT_EQ(0, g_InputLoopLock.count) << c.name;
-        owner->Delete(1);
-        owner = nullptr;
-        Settle();
+        CloseWindow();
     }
 }
 
@@ -647,9 +643,7 @@ TEST_F(EntryListTest, TypingTheStartOfANameMakesItsEntryCurrent) {
         for (const char* key = c.typed; *key; ++key) PressKeyIn(owner, *key);
         EXPECT_EQ(RowOf(c.current), owner->list->GetCurrent()) << c.typed;
         EXPECT_EQ(0, g_InputLoopLock.count) << c.typed;
-        owner->Delete(1);
-        owner = nullptr;
-        Settle();
+        CloseWindow();
     }
 }
 

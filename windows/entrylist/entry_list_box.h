@@ -12,7 +12,12 @@
 // Header buttons reach the window as events of ids kFirstHeaderButtonId +
 // ColumnCode (a click, or a right click for the column popup); the grips'
 // events (ids kNameGripId, kExtensionGripId) the window hands back to
-// OnGripEvent.
+// OnGripEvent. After the window lays its columns out again it calls
+// OnLayoutChanged (the header band) and SetItemCount (the rows).
+//
+// A column's text starts kListItemMargin pixels into it and ends before the
+// gap that closes it; the gap is the window font's blank width, which the
+// window's ColumnMetrics must use too.
 
 struct DirEntry;
 
