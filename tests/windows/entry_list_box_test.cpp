@@ -556,6 +556,35 @@ TEST_F(EntryListTest, AHeaderClickReachesTheWindowAsItsColumnsButton) {
     EXPECT_EQ(int32_t(kActionClick), owner->events.back().code);
 }
 
+TEST_F(EntryListTest, APressedHeaderButtonShiftsItsLabelByOnePixel) {
+    Open();
+    auto* size = static_cast<ColumnHeaderButton*>(owner->FindControlById(kFirstHeaderButtonId + kColumnSize));
+    ASSERT_NE(size, nullptr);
+    const auto labelAt = [&]() {
+        POINT at = {-1, -1};
+        DisplayList& records = owner->GetDisplayList();
+        for (DisplayRecord* r = records.First(); r != records.End(); r = r->next) {
+            if (r->pane == owner->list->GetHeaderPane() && r->kind == kDisplayText && size->Label().Equals(*r->Text()))
+                at = {r->left, r->top};
+        }
+        return at;
+    };
+    const SubWindow* band = owner->GetSubWindow(owner->list->GetHeaderPane());
+    ASSERT_NE(band, nullptr);
+    const POINT up = labelAt();
+    EXPECT_EQ(size->LabelX() - band->x, up.x);
+    EXPECT_EQ(size->GetRight() - kHeaderLabelRightInset + 1, size->LabelX() + TextWidth(size->Label()))
+        << "the size label is right-aligned";
+    size->DrawState(kControlDrawnPressed, 0);
+    EXPECT_TRUE(size->IsPressed());
+    const POINT pressed = labelAt();
+    EXPECT_EQ(up.x + 1, pressed.x);
+    EXPECT_EQ(up.y + 1, pressed.y);
+    size->DrawState(kControlDrawnUp, 0);
+    EXPECT_FALSE(size->IsPressed());
+    EXPECT_EQ(up.x, labelAt().x);
+}
+
 TEST_F(EntryListTest, RowsShowMarkedByTheirMarkByte) {
     Open();
     const int32_t row = RowOf("NOTES");
