@@ -62,6 +62,13 @@ bool FindListedName(DirListingCache* listing, const FileNameString& path, int32_
     return found;
 }
 
+// Whether the component at [start, end) (a leading '\\' left out) can name
+// only an entry spelled like it.
+bool IsNewListedName(const FileNameString& path, int32_t start, int32_t end) {
+    if (path.CStr()[start] == '\\') ++start;
+    return !HasWildcard(path.CStr() + start, end - start) && !MayNameOtherEntry(path.CStr() + start, end - start);
+}
+
 void Append(FileNameString* result, const char* text) {
     FileNameString joined = FileNameString::Join(*result, text);
     result->Release();
@@ -126,6 +133,12 @@ FileNameString FileSystem::NormalizePath(const FileNameString& path, int allowMi
                 start = end;
                 continue;
             }
+            // A new name for the last component: a watched drive's listing
+            // holds every entry of its directory, so a name it lacks that
+            // cannot be another spelling of a stored one is missing, and is
+            // kept as given without asking the storage (which under Wine
+            // reads the whole directory in search of another case of it).
+            if (allowMissing && end == path.GetLength() && IsWatched() && IsNewListedName(path, start, end)) break;
         }
         FileNameString prefix = GetFileNameSubstring(path, 0, end);
         SetTaskError(kErrNone);

@@ -104,6 +104,12 @@ bool IsValidLongName(const char* text, int32_t length) {
 
 bool IsValidNameString(const RcString& name) { return IsValidLongName(name.text, name.length); }
 
+bool MayNameOtherEntry(const char* text, int32_t length) {
+    if (length <= 0) return true;
+    const char last = text[length - 1];
+    return last == '.' || last == ' ' || memchr(text, '~', size_t(length)) != nullptr;
+}
+
 bool IsValidShortName(const char* text, int32_t length) {
     if (length < 1) return false;
     const int32_t dot = LastIndexOf(text, length, '.');

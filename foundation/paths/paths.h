@@ -28,6 +28,11 @@ bool IsValidNameString(const RcString& name);
 // characters, all IsShortNameChar, one '.' at most, no blank at the start,
 // at the end or just before the '.'.
 bool IsValidShortName(const char* text, int32_t length);
+// Whether the system may take the name for another spelling of a stored
+// entry: its short-name form has a '~', and trailing dots and blanks are
+// dropped. A name without either names only an entry of that very name
+// (in any case).
+bool MayNameOtherEntry(const char* text, int32_t length);
 // Empty, or '\' + valid long name, repeated ('\' alone is not valid).
 bool IsValidRootedPath(const char* text, int32_t length);
 // A non-empty rooted path: the form of each container part.

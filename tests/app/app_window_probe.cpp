@@ -19,11 +19,24 @@
 //   app_window_probe tip-gone SECONDS          exit 0 once no tool tip shows
 //   app_window_probe menu SECONDS              waits for a visible popup
 //       menu and prints its rectangle
+//   app_window_probe list CLASS                prints every top-level window
+//       of the class, shown or not: title, GetWindowRect, and 1 when it
+//       shows, else 0, tab-separated
+//   app_window_probe windows FILE SECONDS      asks velwin_rec for the
+//       records of its windows (tests/app/window_probe.h); exit 0 once
+//       they are in FILE
+//   app_window_probe fs-change mkdir|write|rename|delete PATH [ARG]
+//       asks velwin_rec to make the change through its file-system layer
+//       (tests/app/probe_changes.h); prints the answer (probe_channel.h),
+//       exit 0 when it begins with "ok"
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "tests/app/probe_channel.h"
 
 namespace {
 
@@ -179,6 +192,81 @@ int PressWithCtrlAlt(BYTE key) {
     return SendInput(6, inputs, sizeof(INPUT)) == 6 ? 0 : 1;
 }
 
+constexpr int kFsChangeSeconds = 60;
+
+BOOL CALLBACK PrintOfClass(HWND window, LPARAM lParam) {
+    char name[64];
+    if (!GetClassNameA(window, name, sizeof(name)) || lstrcmpiA(name, reinterpret_cast<const char*>(lParam)) != 0)
+        return TRUE;
+    char title[512] = {};
+    GetWindowTextA(window, title, sizeof(title));
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    printf("%s\t%ld\t%ld\t%ld\t%ld\t%d\n", title, rect.left, rect.top, rect.right, rect.bottom,
+           IsWindowVisible(window) ? 1 : 0);
+    return TRUE;
+}
+
+bool WaitForFile(const char* path, int seconds) {
+    const DWORD start = GetTickCount();
+    while (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount() - start > static_cast<DWORD>(seconds) * 1000u) return false;
+        Sleep(kPollMs);
+    }
+    return true;
+}
+
+// Hands a request to velwin_rec's receiver and waits for its answer file.
+// 0 once the answer is there.
+int AskVelwinRec(WPARAM kind, const std::string& fields, const char* answerFile, int seconds) {
+    if (!WaitFor(kProbeReceiverClass, nullptr, true, seconds)) {
+        fprintf(stderr, "app_window_probe: velwin_rec's probe receiver never came\n");
+        return 1;
+    }
+    // A stale answer would pass for this one.
+    DeleteFileA(answerFile);
+    const std::string text = fields.empty() ? answerFile : answerFile + std::string(1, kProbeFieldSeparator) + fields;
+    const ATOM atom = GlobalAddAtomA(text.c_str());
+    if (!atom) {
+        fprintf(stderr, "app_window_probe: the request does not fit an atom: %s\n", text.c_str());
+        return 1;
+    }
+    DWORD_PTR taken = 0;
+    const bool sent = SendMessageTimeoutA(FindWindowA(kProbeReceiverClass, nullptr),
+                                          RegisterWindowMessageA(kProbeMessageName), kind, atom, SMTO_NORMAL,
+                                          static_cast<UINT>(seconds) * 1000u, &taken) != 0;
+    GlobalDeleteAtom(atom);
+    if (!sent || taken != static_cast<DWORD_PTR>(kProbeRequestTaken)) {
+        fprintf(stderr, "app_window_probe: velwin_rec did not take the request %s\n", text.c_str());
+        return 1;
+    }
+    if (!WaitForFile(answerFile, seconds)) {
+        fprintf(stderr, "app_window_probe: no answer in %s\n", answerFile);
+        return 1;
+    }
+    return 0;
+}
+
+int AskForChange(int argc, char** argv) {
+    char folder[MAX_PATH];
+    const DWORD length = GetTempPathA(sizeof(folder), folder);
+    if (length == 0 || length >= sizeof(folder)) return 2;
+    const std::string answerFile = std::string(folder) + "velwin-probe-" + std::to_string(GetCurrentProcessId()) +
+                                   ".txt";
+    const std::string fields = std::string(argv[2]) + kProbeFieldSeparator + argv[3] + kProbeFieldSeparator +
+                               (argc == 5 ? argv[4] : "");
+    if (AskVelwinRec(kProbeFsChange, fields, answerFile.c_str(), kFsChangeSeconds) != 0) return 1;
+    FILE* in = fopen(answerFile.c_str(), "rb");
+    if (!in) return 1;
+    std::string answer;
+    char block[4096];
+    for (size_t read; (read = fread(block, 1, sizeof(block), in)) > 0;) answer.append(block, read);
+    fclose(in);
+    DeleteFileA(answerFile.c_str());
+    printf("%s", answer.c_str());
+    return answer.compare(0, 3, "ok\n") == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,6 +286,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "tip") == 0) return PrintTip(atoi(argv[2]));
     if (argc == 3 && strcmp(argv[1], "tip-gone") == 0) return WaitTipGone(atoi(argv[2]));
     if (argc == 3 && strcmp(argv[1], "menu") == 0) return PrintMenu(atoi(argv[2]));
+    if (argc == 3 && strcmp(argv[1], "list") == 0) return EnumWindows(PrintOfClass, reinterpret_cast<LPARAM>(argv[2])) ? 0 : 1;
+    if (argc == 4 && strcmp(argv[1], "windows") == 0) return AskVelwinRec(kProbeWindows, "", argv[2], atoi(argv[3]));
+    if ((argc == 4 || argc == 5) && strcmp(argv[1], "fs-change") == 0) return AskForChange(argc, argv);
     if (argc == 3 && strcmp(argv[1], "ctrl-alt-key") == 0) return PressWithCtrlAlt(static_cast<BYTE>(strtoul(argv[2], nullptr, 0)));
     if ((argc == 6 || argc == 7) && strcmp(argv[1], "post") == 0) {
         HWND window = FindWindowA(argv[2], argv[3]);
@@ -206,6 +297,6 @@ int main(int argc, char** argv) {
         const WPARAM first = argc == 7 ? static_cast<WPARAM>(strtoul(argv[6], nullptr, 0)) : 0;
         return PostMessageA(window, message, first, static_cast<LPARAM>(strtol(argv[5], nullptr, 0))) ? 0 : 1;
     }
-    fprintf(stderr, "usage: app_window_probe wait|gone|post|taskbar|answer-box|run-line|tip|menu ...\n");
+    fprintf(stderr, "usage: app_window_probe wait|gone|post|taskbar|answer-box|run-line|tip|menu|windows|fs-change ...\n");
     return 2;
 }

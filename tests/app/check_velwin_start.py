@@ -70,6 +70,13 @@ class Shell:
     def probe(self, *arguments):
         return self.run(winerun.built_program(self.args, PROBE), arguments)
 
+    def probe_output(self, *arguments, timeout=SETTLE_SECONDS):
+        """The probe's exit code and what it printed."""
+        process = subprocess.run([self.wine_run, self.args.build_dir, winerun.built_program(self.args, PROBE)] +
+                                 list(arguments), stdin=subprocess.DEVNULL, capture_output=True, env=self.env,
+                                 timeout=timeout)
+        return process.returncode, process.stdout.decode("latin-1").strip()
+
     def taskbar(self):
         out = os.path.join(self.folder, "taskbar.txt")
         process = subprocess.run([self.wine_run, self.args.build_dir, winerun.built_program(self.args, PROBE),
@@ -119,6 +126,34 @@ def read(path):
             return f.read()
     except FileNotFoundError:
         return ""
+
+
+def transcript_lines(path):
+    """A velwin_rec transcript's lines without their process ids."""
+    rows = [line.rstrip().split(" ", 1) for line in read(path).splitlines()]
+    return [r[1] for r in rows if len(r) == 2]
+
+
+def wait_for_transcript_word(path, process, word, seconds=SETTLE_SECONDS):
+    """Whether a line starting with the word comes before the time is up
+    or the process ends."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if any(line.split(" ")[0] == word for line in transcript_lines(path)):
+            return True
+        if process.poll() is not None:
+            return False
+        time.sleep(0.2)
+    return False
+
+
+def report(check, failures, passed):
+    """Prints the failures, or what passed; the check's exit code."""
+    for failure in failures:
+        print("FAIL:", failure)
+    if not failures:
+        print("%s: %s" % (check, passed))
+    return 1 if failures else 0
 
 
 def with_save_at_exit(text):

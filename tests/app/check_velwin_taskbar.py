@@ -81,18 +81,10 @@ class Tray:
         self.shots = 0
 
     def lines(self):
-        rows = [line.rstrip().split(" ", 1) for line in start.read(self.transcript).splitlines()]
-        return [r[1] for r in rows if len(r) == 2]
+        return start.transcript_lines(self.transcript)
 
     def wait_for(self, word, seconds=start.SETTLE_SECONDS):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            if any(line.split(" ")[0] == word for line in self.lines()):
-                return True
-            if self.process.poll() is not None:
-                return False
-            time.sleep(0.2)
-        return False
+        return start.wait_for_transcript_word(self.transcript, self.process, word, seconds)
 
     def cells(self):
         return [tuple(int(v) for v in line.split()[1:]) for line in self.lines() if line.startswith("cell ")]
@@ -114,11 +106,7 @@ class Tray:
         return tuple(int(n) for n in numbers[:3])
 
     def probe_output(self, *arguments):
-        process = subprocess.run([self.shell.wine_run, self.args.build_dir,
-                                  winerun.built_program(self.args, start.PROBE)] + list(arguments),
-                                 stdin=subprocess.DEVNULL, capture_output=True, env=self.shell.env,
-                                 timeout=start.SETTLE_SECONDS)
-        return process.returncode, process.stdout.decode("latin-1").strip()
+        return self.shell.probe_output(*arguments)
 
     def after(self, action, count=1):
         """The transcript lines an action adds, once there are at least
@@ -312,11 +300,8 @@ def main():
             run_windows_key(shell, args, folder, display, failures)
         finally:
             shell.close()
-    for failure in failures:
-        print("FAIL:", failure)
-    if not failures:
-        print("check_velwin_taskbar: the icons sit in their order, show their tips and answer clicks and hotkeys")
-    return 1 if failures else 0
+    return start.report("check_velwin_taskbar", failures,
+                        "the icons sit in their order, show their tips and answer clicks and hotkeys")
 
 
 if __name__ == "__main__":

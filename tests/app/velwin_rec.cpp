@@ -3,13 +3,17 @@
 // program hands them: one line per call, with the process id first, appended to the transcript the
 // environment variable VELWIN_REC_TRANSCRIPT names. The command line is the
 // program's. With VELWIN_REC_CELLS set it also records, once its taskbar
-// icons are up, the cells of the real taskbar that hold them.
+// icons are up, the cells of the real taskbar that hold them. Once ready
+// it answers the requests of app_window_probe (tests/app/probe_channel.h):
+// the records of its windows, and small changes through its file-system
+// layer.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
@@ -20,7 +24,12 @@
 #include "app/tray/hotkey_actions.h"
 #include "app/tray/taskbar_actions.h"
 #include "foundation/config/config_store.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/tasks/upcalls.h"
+#include "tests/app/probe_changes.h"
+#include "tests/app/probe_channel.h"
 #include "tests/app/taskbar_cells.h"
+#include "tests/app/window_probe.h"
 
 namespace {
 
@@ -124,7 +133,100 @@ void RecordError(const RcString& message) {
     g_Defaults.showCommandLineError(message);
 }
 
-void RecordReady() { Record("ready", ""); }
+// A request of app_window_probe: its kind and fields, the answer file first.
+struct ProbeRequest {
+    WPARAM kind;
+    std::vector<std::string> fields;
+};
+
+UINT g_ProbeMessage;
+
+std::vector<std::string> SplitFields(const char* text) {
+    std::vector<std::string> fields(1);
+    for (const char* c = text; *c; ++c) {
+        if (*c == kProbeFieldSeparator)
+            fields.emplace_back();
+        else
+            fields.back() += *c;
+    }
+    return fields;
+}
+
+bool IsWellFormed(const ProbeRequest& request) {
+    const size_t wanted = request.kind == kProbeWindows ? 1 : request.kind == kProbeFsChange ? 4 : 0;
+    return wanted != 0 && request.fields.size() == wanted && !request.fields[0].empty();
+}
+
+// Written beside the answer file and renamed into place once complete.
+void WriteAnswer(const std::string& file, const std::string& answer) {
+    const std::string part = file + kProbeAnswerPartSuffix;
+    FILE* out = fopen(part.c_str(), "wb");
+    if (!out) {
+        Record("probe-failure", part.c_str());
+        return;
+    }
+    const bool written = fwrite(answer.data(), 1, answer.size(), out) == answer.size();
+    if (fclose(out) != 0 || !written || !MoveFileExA(part.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING))
+        Record("probe-failure", file.c_str());
+}
+
+void AnswerProbe(void* argument) {
+    auto* request = static_cast<ProbeRequest*>(argument);
+    const std::vector<std::string>& fields = request->fields;
+    if (request->kind == kProbeWindows) {
+        Record("probe", "windows");
+        WriteAnswer(fields[0], DescribeProgramWindows());
+    } else {
+        const ProbeChangeResult result = ApplyProbeChange(fields[1], fields[2], fields[3]);
+        const std::string outcome = result.error == 0 ? "ok" : "error " + std::to_string(result.error);
+        Record("probe", (fields[1] + " " + fields[2] + " " + outcome).c_str());
+        std::string answer = outcome + "\n";
+        for (const std::string& event : result.events) answer += "event\t" + event + "\n";
+        answer += "listed";
+        for (const std::string& name : result.listed) answer += "\t" + name;
+        WriteAnswer(fields[0], answer + "\n");
+    }
+    delete request;
+}
+
+// The request's text travels in a global atom; it is copied before the
+// message returns, since the sender deletes the atom then.
+LRESULT TakeProbeRequest(WPARAM kind, LPARAM atom) {
+    char text[256];
+    if (!GlobalGetAtomNameA(static_cast<ATOM>(atom), text, sizeof(text))) return 0;
+    auto* request = new ProbeRequest{kind, SplitFields(text)};
+    if (!IsWellFormed(*request)) {
+        delete request;
+        return 0;
+    }
+    CreateTask(AnswerProbe, request, kTaskOrdinary);
+    // The input loop may be about to wait for input: the task must run.
+    g_Upcalls.wakeMainLoop();
+    return kProbeRequestTaken;
+}
+
+LRESULT CALLBACK ProbeReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == g_ProbeMessage && g_ProbeMessage != 0) return TakeProbeRequest(wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void CreateProbeReceiver() {
+    g_ProbeMessage = RegisterWindowMessageA(kProbeMessageName);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = ProbeReceiverProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kProbeReceiverClass;
+    if (!g_ProbeMessage || !RegisterClassA(&windowClass) ||
+        !CreateWindowExA(0, kProbeReceiverClass, kProbeReceiverClass, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                         windowClass.hInstance, nullptr))
+        Record("probe-failure", "no receiver window");
+}
+
+// Everything is up: the probe's requests can be answered from now on.
+void RecordReady() {
+    CreateProbeReceiver();
+    Record("ready", "");
+}
 
 void RecordFailure(const char* text) { Record("failure", text); }
 

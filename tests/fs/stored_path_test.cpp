@@ -97,6 +97,18 @@ protected:
         return result;
     }
 
+    // Reads the directory's listing into the cache and gives it back; under
+    // a policy that keeps listings it stays cached.
+    void ReadListing(const char* path) {
+        FileNameString directory = MemPath(fs_, path);
+        fs_->Lock();
+        DirListingCache* listing = fs_->GetListing(directory, 0);
+        EXPECT_NE(listing, nullptr) << path;
+        if (listing) fs_->ReleaseListing(listing);
+        fs_->Unlock();
+        directory.Release();
+    }
+
     AliasFileSystem* fs_ = nullptr;
 };
 
@@ -158,13 +170,7 @@ TEST_F(StoredPathTest, AnEntryOfACachedListingIsSpelledFromItWithoutAskingStorag
     Make("M:", 1);
     fs_->SetListingPolicy(3);  // listings stay cached when nobody holds them
     fs_->AddFile("\\Dir\\File.txt", "x");
-    FileNameString directory = MemPath(fs_, "\\Dir");
-    fs_->Lock();
-    DirListingCache* listing = fs_->GetListing(directory, 0);
-    ASSERT_NE(listing, nullptr);
-    fs_->ReleaseListing(listing);
-    fs_->Unlock();
-    directory.Release();
+    ReadListing("\\Dir");
     fs_->AddFile("\\Dir\\New.txt", "y");  // made after the reading
     fs_->ResetCounters();
     int32_t error = -1;
@@ -175,6 +181,46 @@ TEST_F(StoredPathTest, AnEntryOfACachedListingIsSpelledFromItWithoutAskingStorag
     EXPECT_EQ(Normalize("\\dir\\new.TXT", 0, 0, &error), "\\Dir\\New.txt");
     EXPECT_EQ(error, kErrNone);
     EXPECT_EQ(fs_->CallCount(MemOp::GetEntry), 1);
+}
+
+// A file about to be created under a listed directory: a watched drive's
+// listing holds every entry, so a plain new name is kept as typed without
+// asking storage; names the system may take for another entry (an 8.3
+// alias, trailing dots and blanks), and every name on a drive whose
+// listings may lag behind, are still asked for.
+struct NewNameCase {
+    int32_t listingPolicy;
+    const char* path;
+    const char* expected;
+    int lookups;
+};
+const NewNameCase kNewNameCases[] = {
+    {3, "\\dir\\New.txt", "\\Dir\\New.txt", 0},
+    {2, "\\dir\\New.txt", "\\Dir\\New.txt", 0},
+    {3, "\\dir\\LONGNA~1.TXT", "\\Dir\\LONGNA~1.TXT", 1},
+    {3, "\\dir\\New.txt.", "\\Dir\\New.txt.", 1},
+    {3, "\\dir\\New.txt ", "\\Dir\\New.txt ", 1},
+    {1, "\\dir\\New.txt", "\\Dir\\New.txt", 1},
+    {0, "\\dir\\New.txt", "\\Dir\\New.txt", 1},
+    // The listed name keeps its stored spelling either way.
+    {3, "\\dir\\FILE.TXT", "\\Dir\\File.txt", 0},
+};
+
+TEST_F(StoredPathTest, NewNameUnderAWatchedListingIsNotAskedFor) {
+    for (const NewNameCase& c : kNewNameCases) {
+        Make("M:", 1);
+        fs_->SetListingPolicy(3);
+        fs_->AddFile("\\Dir\\File.txt", "x");
+        ReadListing("\\Dir");
+        fs_->SetListingPolicy(c.listingPolicy);
+        fs_->ResetCounters();
+        int32_t error = -1;
+        EXPECT_EQ(Normalize(c.path, 1, 0, &error), c.expected) << c.path << " policy " << c.listingPolicy;
+        EXPECT_EQ(error, kErrNone) << c.path;
+        EXPECT_EQ(fs_->CallCount(MemOp::GetEntry), c.lookups) << c.path << " policy " << c.listingPolicy;
+        fs_->Release(0);
+        fs_ = nullptr;
+    }
 }
 
 TEST_F(StoredPathTest, CachedListingSpellingWinsOverTheTypedOne) {

@@ -6,22 +6,9 @@
 
 #include "foundation/containers/comparators.h"
 #include "foundation/containers/container_cleanup.h"
+#include "foundation/paths/paths.h"
 #include "foundation/text/file_name_string.h"
 #include "tools/velfs/velfs.h"
-
-namespace {
-
-// 1 when the system may take name for another spelling of an entry (its
-// short-name form has a '~', trailing dots and blanks are dropped): such a
-// name is looked up even in a fresh directory.
-int MayNameOtherEntry(const char* name) {
-    const size_t length = strlen(name);
-    if (length == 0) return 1;
-    const char last = name[length - 1];
-    return last == '.' || last == ' ' || strchr(name, '~') != nullptr;
-}
-
-}  // namespace
 
 VelfsFreshDirectory::VelfsFreshDirectory(bool createdByRun) : created_(createdByRun) {
     names_.Init(0, CompareStrings, kStringsAscending);
@@ -30,7 +17,7 @@ VelfsFreshDirectory::VelfsFreshDirectory(bool createdByRun) : created_(createdBy
 VelfsFreshDirectory::~VelfsFreshDirectory() { ClearStringVector(&names_); }
 
 int32_t VelfsFreshDirectory::KindOf(const char* name, VelfsPath& target) {
-    if (!created_ || MayNameOtherEntry(name)) return target.Stat(nullptr);
+    if (!created_ || MayNameOtherEntry(name, int32_t(strlen(name)))) return target.Stat(nullptr);
     // Names compare as the system compares them: without regard to case.
     FileNameString key;
     key.InitCStr(name, kCaseInsensitive);

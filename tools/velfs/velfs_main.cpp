@@ -237,6 +237,11 @@ int main(int argc, char** argv) {
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     StartTaskSystem();
     InstallVelfsQuestions();
+    // Only watch follows changes made by others. Every other command makes
+    // the changes itself and keeps its listings current as it goes; a
+    // watcher would have the layer read each changed directory again
+    // behind it.
+    if (command->run != VelfsWatch) g_FileSystemLayerHooks.startWatcher = [](uint32_t) {};
     InitFileSystemLayer();
     RemoveStaleTempFiles();
     InstallVelfsArchives();

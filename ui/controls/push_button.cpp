@@ -37,6 +37,10 @@ PushButton::PushButton(int32_t x, int32_t y, int32_t width, int32_t height, Wind
 }
 
 PushButton::PushButton(int32_t x, int32_t y, int32_t width, int32_t height, WindowBase* owner, int32_t id,
+                       uint32_t flags, int32_t helpContext)
+    : PushButton(x, y, width, height, owner, id, flags, helpContext, false, kLookInvisible) {}
+
+PushButton::PushButton(int32_t x, int32_t y, int32_t width, int32_t height, WindowBase* owner, int32_t id,
                        const RcString& label, uint32_t flags, int32_t helpContext)
     : PushButton(x, y, width, height, owner, id, flags, helpContext, (flags & kButtonTakesFocus) != 0, kLookText) {
     DrawFace(3);

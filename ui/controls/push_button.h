@@ -43,6 +43,12 @@ public:
     bool IsEnabled() const { return enabled_; }
     uint32_t GetFlags() const { return flags_; }
 
+protected:
+    // A button that takes no focus and whose DrawState the derived class
+    // gives: the base draws nothing of it.
+    PushButton(int32_t x, int32_t y, int32_t width, int32_t height, WindowBase* owner, int32_t id, uint32_t flags,
+               int32_t helpContext);
+
 private:
     enum Look : int32_t { kLookText, kLookBitmap, kLookInvisible };
 

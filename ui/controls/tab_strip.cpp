@@ -48,8 +48,6 @@ int32_t TabWidthOf(const RcString& name) {
     return std::max(TextWidth(name), narrowest) + 2 * g_FontMetrics.blankWidth + kTabPadding + 2 * kOverhang;
 }
 
-int32_t PageTopOf(int32_t y) { return y + g_FontMetrics.lineHeight + kPageTopBelowLine; }
-
 // The strip's help context becomes the window's before the control is made.
 int32_t AdoptedHelpContext(WindowBase* owner, int32_t helpContext) {
     if (helpContext != kNoHelpContext) owner->SetHelpContext(helpContext);
@@ -57,6 +55,8 @@ int32_t AdoptedHelpContext(WindowBase* owner, int32_t helpContext) {
 }
 
 }  // namespace
+
+int32_t TabPageTop(int32_t y) { return y + g_FontMetrics.lineHeight + kPageTopBelowLine; }
 
 int32_t TabWidthTotal(const RcString& names) {
     int32_t total = kStripWidthExtra;
@@ -91,7 +91,7 @@ TabStrip::TabStrip(int32_t x, int32_t y, int32_t pageRight, int32_t pageBottom, 
       count_(LineCountOf(names)),
       widths_(nullptr),
       stripX_(x),
-      pageTop_(PageTopOf(y)),
+      pageTop_(TabPageTop(y)),
       focusFrame_{0, 0, -1, -1} {
     names_.InitCopy(names);
     owner->SetTabStrip(this);

@@ -17,6 +17,9 @@ class PushButton;
 // The strip's width for window layouts: 6 + the sum of the tab widths.
 int32_t TabWidthTotal(const RcString& names);
 
+// The top edge of the page frame below a strip placed at y.
+int32_t TabPageTop(int32_t y);
+
 // The tab under an x offset from the strip's left edge, from the tab widths
 // as they are drawn: the selected tab reaches 2 pixels over each neighbour.
 // The last tab when the offset lies beyond every tab.

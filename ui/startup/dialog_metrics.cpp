@@ -6,6 +6,7 @@
 
 #include "ui/boxes/box_layout.h"
 #include "ui/boxes/message_box.h"
+#include "ui/controls/tab_strip.h"
 #include "ui/drawing/ui_fonts.h"
 #include "ui/startup/screen_metrics.h"
 
@@ -21,4 +22,10 @@ void ComputeDialogMetrics() {
     const BoxMetrics box = CurrentBoxMetrics();
     g_ConfirmBoxMinWidth = box.confirmMinWidth;
     g_ConfirmBoxExtraHeight = box.confirmExtraHeight;
+}
+
+DriveBarInsets GetDriveBarInsets() {
+    // The list keeps a pixel clear of the frame's two-pixel edges on each
+    // side, and starts below the page's top edge.
+    return DriveBarInsets{kDriveBarPageEdge, TabPageTop(kDriveBarY), kDriveBarPageEdge};
 }

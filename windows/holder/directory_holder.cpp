@@ -6,6 +6,8 @@
 #include "foundation/text/rc_string.h"
 #include "fs/drives/drive_table.h"
 #include "fs/file_system.h"
+#include "ui/startup/dialog_metrics.h"
+#include "windows/holder/drive_bar.h"
 #include "windows/holder/drive_keys.h"
 
 namespace {
@@ -18,13 +20,24 @@ constexpr uint32_t kAllDrives = (uint32_t(1) << kDriveLetterCount) - 1;
 
 }  // namespace
 
+bool SettingsHideDriveBars() { return (uint32_t(g_NumericSettings[kDriveBarOptionsWord]) & kHideDriveBarsBit) != 0; }
+
 DirectoryHolder::DirectoryHolder(WindowBase* ownerWindow, PathNavigator* ownerNavigator)
     : owner(ownerWindow), navigator(ownerNavigator) {
-    showBar = (uint32_t(g_NumericSettings[kDriveBarOptionsWord]) & kHideDriveBarsBit) == 0;
+    showBar = !SettingsHideDriveBars();
+    if (showBar) {
+        const DriveBarInsets insets = GetDriveBarInsets();
+        leftInset = insets.left;
+        topInset = insets.top;
+        bottomInset = insets.bottom;
+    }
     barDriveMask = uint32_t(g_NumericSettings[kBarDrivesWord]) & kAllDrives;
 }
 
 DirectoryHolder::~DirectoryHolder() {
+    // The owner window deletes its controls after its members are gone.
+    if (driveBar) driveBar->ForgetHolder();
+    driveBar = nullptr;
     if (!fileSystem) return;
     if (listing) {
         listing->lock.Lock();

@@ -11,6 +11,7 @@ class FileSystem;
 class WindowBase;
 class DriveBar;
 class RcString;
+struct DragItem;
 
 // Navigation as the drive bar and the drive keys ask for it; the owner
 // implements it.
@@ -23,6 +24,9 @@ public:
 protected:
     ~PathNavigator() = default;
 };
+
+// Whether the settings hide the drive bars of windows that do not insist.
+bool SettingsHideDriveBars();
 
 // No settings generation noted yet.
 constexpr int32_t kNoSettingsGeneration = -1;
@@ -44,13 +48,20 @@ public:
     DirectoryHolder& operator=(const DirectoryHolder&) = delete;
 
     // Lays the drive bar out in the owner's pane (pane width and the drive
-    // 0-25 of the shown path); sets the insets, or clears them when no bar
-    // is shown.
-    void CreateDriveBar(int32_t paneWidth, int32_t currentDrive);
+    // 0-25 of the shown path; the pane's left edge in the window when it
+    // does not start there); sets the insets, or clears them when no bar
+    // is shown. The pane reaches down to the window's bottom less paneTop.
+    void CreateDriveBar(int32_t paneWidth, int32_t currentDrive, int32_t paneLeft = 0);
     // Alt+letter and Alt+Shift+letter of a present drive; true when used.
     bool HandleDriveKey(int32_t key);
     // A chosen tab: its index, plus kDriveTabRightClick or kDriveTabDrag.
     void OnDriveTab(int32_t tab);
+    // Something dropped on the drive bar's drop area (kDriveBarControlId):
+    // the owner's OnDrop hands it on. Nothing when the bar is gone.
+    void OnDriveBarDrop(DragItem* item);
+    // Something dropped on a tab of the bar: commands run on the drive,
+    // files and directories are copied there.
+    void DropOnDriveTab(int32_t tab, DragItem* item);
     // Runs an Update Directory command on the path (on "X:" for the root of
     // a removable, CD-ROM or network drive) as a task.
     void GoToPath(const RcString& path) override;

@@ -1,0 +1,30 @@
+#pragma once
+// How app_window_probe asks velwin_rec: the registered message, sent to
+// velwin_rec's hidden receiver window, names the request kind in wParam and
+// a global atom in lParam whose text holds the request's fields joined by
+// '|' (a character no Windows path holds): first the file the answer goes
+// to, then the request's own fields. velwin_rec copies the text before the
+// message returns and answers in a task, writing the answer beside the
+// file and renaming it into place once complete, so a reader that sees the
+// file sees all of it.
+
+constexpr const char kProbeMessageName[] = "VEL_REC_PROBE";
+constexpr const char kProbeReceiverClass[] = "VEL_PROBE_rec";
+constexpr char kProbeFieldSeparator = '|';
+// Written first; renamed to the answer file when complete.
+constexpr const char kProbeAnswerPartSuffix[] = ".part";
+
+enum ProbeRequestKind {
+    // Fields: answer file. Answer: the window records (window_probe.h).
+    kProbeWindows = 1,
+    // Fields: answer file, change (mkdir, write, rename, delete), path,
+    // argument (write: the text written, rename: the new name). Answer:
+    // "ok", or "error CODE" with the task error the change left; then a
+    // line "event<TAB>EVENT" for each event the directory's listing heard
+    // (tests/app/probe_changes.h), and the line "listed" followed by the
+    // names it lists afterwards, each after a tab.
+    kProbeFsChange = 2,
+};
+
+// The message returns this once the request is taken.
+constexpr long kProbeRequestTaken = 1;

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class WindowBase;
+// What the host checks learn about the program's windows from inside the
+// program, where a Wine shell desktop keeps titles and geometry from X: a
+// text record of every window of the framework's window list, one field a
+// line, the fields tab-separated.
+//
+//   window  SERIAL
+//   type    FILE-WINDOW-TYPE, or "-" for other windows
+//   title   TEXT
+//   rect    LEFT TOP RIGHT BOTTOM          (GetWindowRect)
+//   shown   1 when the system shows it, else 0 (IsWindowVisible)
+//   text    PANE LEFT TOP RIGHT BOTTOM COLOUR BACKGROUND FONT TEXT
+//                                          (each text record of the display
+//                                          list, in drawing order)
+//   and for file windows:
+//   instance NUMBER
+//   row     TOP {LEFT COLOUR BACKGROUND TEXT}...
+//                                          (the list pane's texts of one
+//                                          line, left to right; a
+//                                          transparent text has the colour
+//                                          of the fill drawn under it)
+//   current ROW                            (-1: none)
+//   marks   ROW...
+//   counters C1 ... C8
+//   hidden  COUNT
+//   status  LINE TEXT                      (one line each, from 1)
+//   end     SERIAL
+//
+// Control characters in texts become '?', so that every record stays one
+// line of fields.
+
+constexpr int kFileWindowCounterCount = 8;
+
+// The fields only a file window has.
+struct FileWindowFacts {
+    int32_t type = 0;
+    int32_t instance = 0;
+    // The pane the entry list draws in: its texts are the rows.
+    int32_t listPane = -1;
+    int32_t currentRow = -1;
+    std::vector<int32_t> markedRows;
+    int64_t counters[kFileWindowCounterCount] = {};
+    int32_t hiddenCount = 0;
+    std::vector<std::string> statusTexts;
+};
+
+// The replaceable entry through which the file windows describe
+// themselves. Called inside a no-switch region while the window list is
+// walked. Default: no window is a file window.
+struct FileWindowProbe {
+    // True when the window is a file window; fills facts.
+    bool (*describe)(WindowBase& window, FileWindowFacts* facts);
+};
+extern FileWindowProbe g_FileWindowProbe;
+void ResetFileWindowProbe();
+
+// The records of every window of the window list, newest first.
+std::string DescribeProgramWindows();
+// The record of one window.
+std::string DescribeWindow(WindowBase& window);
