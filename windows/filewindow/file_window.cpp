@@ -106,10 +106,13 @@ void FileWindow::ComputeColumns() {
     ColumnMetrics metrics;
     FillColumnMetrics(description_, &metrics);
     const LayoutChoice choice = ChooseLayout(description_.filter.directoryMode);
-    ColumnLayout layout;
     DecodeColumnLayout(description_.filter.columnWords[choice.columnWordIndex],
-                       description_.filter.columnWords[choice.columnWordIndex + 1], choice.positionCount, &layout);
-    ::ComputeColumns(metrics, layout, &columns_);
+                       description_.filter.columnWords[choice.columnWordIndex + 1], choice.positionCount, &layout_);
+    ::ComputeColumns(metrics, layout_, &columns_);
+    if (auto* list = static_cast<EntryListBox*>(entryList_)) {
+        list->OnLayoutChanged();
+        list->SetItemCount(listShown_ ? GetEntryCount() : 0);
+    }
 }
 
 void FileWindow::UpdateTitle() {

@@ -7,6 +7,7 @@
 #include "ui/window/window_base.h"
 #include "windows/columns/column_geometry.h"
 #include "windows/description/window_description.h"
+#include "windows/entrylist/entry_list_box.h"
 #include "windows/holder/directory_holder.h"
 #include "windows/status/entry_counters.h"
 // The base of every window that lists directory entries. It owns the
@@ -46,12 +47,11 @@ enum StatusPosition : int32_t {
     kStatusPositionCount = 5,
 };
 
-// The list and the two status-line controls.
-constexpr int32_t kEntryListId = 1;
+// The two status-line controls (the list is kEntryListId).
 constexpr int32_t kStatusLineId = 2;
 constexpr int32_t kMarkedStatusLineId = 3;
 
-class FileWindow : public WindowBase, public PathNavigator {
+class FileWindow : public WindowBase, public PathNavigator, public EntryListOwner {
 public:
     // Called by a derived constructor inside the factory's no-switch region;
     // leaves it and the one WindowBase's constructor opened once the window
@@ -139,6 +139,27 @@ public:
     // Computes the column geometry from the description (after a change of
     // the filter's column words or of the name and extension widths).
     void ComputeColumns();
+    // Sorts the rows by a criterion (SortCriterion): the first key of it
+    // becomes primary, or turns round when it is already; the current
+    // entry stays current.
+    void SortByColumn(int32_t criterion);
+
+    // What the entry list asks of its window.
+    WindowBase* ListWindow() override { return this; }
+    const SortedVector& ListEntries() override;
+    const ColumnGeometry& ListColumns() override { return columns_; }
+    const ColumnLayout& ListLayout() override { return layout_; }
+    EntryListDisplay ListDisplay() override;
+    int32_t ListWindowType() override { return description_.type; }
+    bool IsEmbeddedPane() override { return paneInset_ != 0; }
+    int32_t WidestRowWidth() override { return columns_.totalWidth; }
+    int32_t PathPixelWidth() override { return pathPixelWidth_; }
+    int32_t RootPathLength() override { return rootPathLength_; }
+    FileSystem* ListFileSystem() override { return holder_.fileSystem; }
+    uint32_t PresentDriveMask() override { return holder_.presentDriveMask; }
+    void NoteMarksSet(int32_t first, int32_t last) override;
+    void CycleFileWindows(bool backward) override;
+    void StoreColumnWidth(int32_t code, int32_t width) override;
 
 protected:
     // The list control; the one place that makes it.
@@ -187,6 +208,7 @@ protected:
     FileFilter selectionFilter_;
     int32_t instance_ = 0;
     ColumnGeometry columns_ = {};
+    ColumnLayout layout_ = {};
     int32_t statusX_[kStatusPositionCount] = {};
     int32_t statusLabels_[2] = {};
     int32_t statusLineY_[2] = {};
