@@ -177,7 +177,14 @@ protected:
         return true;
     }
 
+    void Play(const std::vector<Placed>& events, uint32_t steps) { this->PlayTo(window_, events, steps); }
+    void UseWindow(FileWindow* window) {
+        window_ = window;
+        Base::UseWindow(window);
+    }
+
     std::string scratch;
+    FileWindow* window_ = nullptr;
 };
 
 using FileWindowTest = FileWindowFixture<WindowTest>;
@@ -1023,6 +1030,28 @@ TEST_F(FileWindowKeysTest, NavigationKeysKeepWhereTheUserCameFrom) {
     g_InputTaskFaults = 0;
     PressKeyIn(window, kEsc);
     EXPECT_TRUE(WaitFor([&] { return FindFileWindowBySerial(id) == nullptr; }));
+    EXPECT_EQ(0, g_InputTaskFaults);
+    EXPECT_EQ(0, g_InputLoopLock.count);
+}
+
+// Double clicks played to the input loop: the left one enters the
+// directory under the mouse here, the right one opens it in a new window;
+// each releases the loop once.
+TEST_F(FileWindowKeysTest, PlayedDoubleClicksOpenTheDirectoryUnderTheMouse) {
+    for (const char* name : {"SUB", "TWO"}) ASSERT_TRUE(CreateDirectoryA((scratch + "\\" + name).c_str(), nullptr));
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    UseWindow(window);
+    ListBox* list = window->GetEntryList();
+    const int32_t x = list->GetLeft() + 30;
+    auto rowY = [&](int32_t row) { return list->GetTop() + row * list->GetPitch() + list->GetPitch() / 2; };
+    ASSERT_EQ((std::vector<std::string>{"SUB", "TWO"}), Rows(*window));
+    g_InputTaskFaults = 0;
+    Play({{0, kRP, x, rowY(1)}, {1, kRR, x, rowY(1)}, {2, kRP, x, rowY(1)}, {3, kRR, x, rowY(1)}}, 10);
+    EXPECT_TRUE(WaitFor([&] { return WindowOn(scratch + "\\TWO") != nullptr; }));
+    EXPECT_EQ(scratch, Str(AutoString(window->GetFullPath())));
+    Play({{0, kLP, x, rowY(0)}, {1, kLR, x, rowY(0)}, {2, kLP, x, rowY(0)}, {3, kLR, x, rowY(0)}}, 10);
+    EXPECT_TRUE(WaitFor([&] { return Str(AutoString(window->GetFullPath())) == scratch + "\\SUB"; }));
     EXPECT_EQ(0, g_InputTaskFaults);
     EXPECT_EQ(0, g_InputLoopLock.count);
 }
