@@ -32,6 +32,7 @@
 #include "ui/lists/list_box.h"
 #include "ui/ui_upcalls.h"
 #include "ui/startup/dialog_metrics.h"
+#include "ui/drawing/bitmap_strip.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_factory.h"
 #include "windows/filewindow/file_window_hooks.h"
@@ -86,6 +87,8 @@ protected:
         BuildTextTable();
         CreateConfigStore();
         ComputeDialogMetrics();
+        // The rows' heights come with the bitmap strip, as at Velwin's start.
+        ASSERT_TRUE(LoadBitmapStrip(GetModuleHandleA(nullptr), nullptr)) << "the bitmap strip resource is missing";
         g_FileSystemLayerHooks.startWatcher = NoWatcher;
         g_FileSystemLayerHooks.stopWatcher = NoWatcherToStop;
         InitFileSystemLayer();
@@ -106,6 +109,7 @@ protected:
         ResetFileSystemLayerHooks();
         ResetCommandTargets();
         FreeConfigStore();
+        FreeBitmapStrip();
         RemoveHostTree(scratch);
         Base::TearDown();
     }

@@ -16,17 +16,17 @@ uint64_t LowNibblesMask(int32_t count) { return (uint64_t(1) << (count * kNibble
 
 int32_t SortCriterionOfColumn(int32_t columnCode) {
     switch (columnCode) {
-    case kColumnName: return kSortByName;
-    case kColumnExtension: return kSortByExtension;
-    case kColumnSize: return kSortBySize;
-    case kColumnAttributes: return kSortByAttributes;
+    case kColumnName: return kSortColumnByName;
+    case kColumnExtension: return kSortColumnByExtension;
+    case kColumnSize: return kSortColumnBySize;
+    case kColumnAttributes: return kSortColumnByAttributes;
     case kColumnCreationDate:
-    case kColumnCreationTime: return kSortByCreation;
+    case kColumnCreationTime: return kSortColumnByCreation;
     case kColumnModificationDate:
-    case kColumnModificationTime: return kSortByModification;
+    case kColumnModificationTime: return kSortColumnByModification;
     case kColumnAccessDate:
-    case kColumnAccessTime: return kSortByAccess;
-    case kColumnPath: return kSortByPath;
+    case kColumnAccessTime: return kSortColumnByAccess;
+    case kColumnPath: return kSortColumnByPath;
     default: return kNoSortCriterion;
     }
 }

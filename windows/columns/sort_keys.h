@@ -6,14 +6,14 @@
 
 // Sort criteria, bits 0 to 2 of a key nibble; bit 3 sorts descending.
 enum SortCriterion : int32_t {
-    kSortByName = 0,
-    kSortByExtension = 1,
-    kSortBySize = 2,
-    kSortByCreation = 3,
-    kSortByModification = 4,
-    kSortByAccess = 5,
-    kSortByPath = 6,
-    kSortByAttributes = 7,
+    kSortColumnByName = 0,
+    kSortColumnByExtension = 1,
+    kSortColumnBySize = 2,
+    kSortColumnByCreation = 3,
+    kSortColumnByModification = 4,
+    kSortColumnByAccess = 5,
+    kSortColumnByPath = 6,
+    kSortColumnByAttributes = 7,
 };
 constexpr uint32_t kSortCriterionMask = 0x7;
 constexpr uint32_t kSortDescending = 0x8;

@@ -71,6 +71,9 @@ void EntryListBox::OnKey(int32_t key) {
 bool EntryListBox::WantsKey(int32_t key) {
     const int32_t drive = DriveOfDriveKey(key);
     if (drive >= 0) return (owner_->PresentDriveMask() & (uint32_t(1) << drive)) != 0;
+    // Enter opens the current entry and Esc closes the window: both reach
+    // the window through the list, not the dialog buttons.
+    if (key == kKeyEnter || key == kKeyEscape) return true;
     return ListBox::WantsKey(key);
 }
 

@@ -32,8 +32,6 @@ TitleKind KindOfType(int32_t type) {
 
 }  // namespace
 
-bool IsShownMarked(uint8_t markState) { return (markState & 5) != 0 && (markState & 2) == 0; }
-
 CountedEntry CountedOf(const DirEntry& entry) {
     return CountedEntry{entry.IsDirectory(), entry.size, entry.packedSize, IsMarkedState(entry.stateFlags)};
 }

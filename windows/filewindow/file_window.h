@@ -8,6 +8,7 @@
 #include "windows/columns/column_geometry.h"
 #include "windows/description/window_description.h"
 #include "windows/entrylist/entry_list_box.h"
+#include "windows/entrylist/entry_row_texts.h"
 #include "windows/holder/directory_holder.h"
 #include "windows/status/entry_counters.h"
 // The base of every window that lists directory entries. It owns the
@@ -85,6 +86,7 @@ public:
     int SaveState(const RcString& section) override;
     int AfterNestedDialog(intptr_t configLocked) override;
     int OnEvent(const ControlEvent& event) override;
+    void OnDrop(DragItem* item) override;
 
     // PathNavigator.
     void RebuildMenus() override;
@@ -173,6 +175,7 @@ protected:
     enum class OpenHow { kEnter, kRightDoubleClick, kAltF11 };
     void OpenCurrentEntry(OpenHow how);
     int OnListEvent(const ControlEvent& event);
+    int OnHeaderEvent(const ControlEvent& event);
     int OnListKey(int32_t key);
     // Makes a row the current one without scrolling; false below the last.
     bool TakeRowUnderMouse(int32_t row);
@@ -215,8 +218,6 @@ protected:
     ListBox* entryList_ = nullptr;
 };
 
-// Whether a mark byte shows as marked: bit 0 or 2 set and bit 1 clear.
-bool IsShownMarked(uint8_t markState);
 // The facts of an entry the counters need.
 CountedEntry CountedOf(const DirEntry& entry);
 // Whether the display filter lets the entry into the rows.

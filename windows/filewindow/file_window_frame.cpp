@@ -10,7 +10,8 @@
 #include "ui/lists/list_box.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_metrics.h"
-#include "windows/filewindow/plain_entry_list.h"
+#include "fs/drives/drive_table.h"
+#include "windows/holder/drive_bar.h"
 #include "windows/status/status_labels.h"
 #include "windows/status/status_texts.h"
 
@@ -20,11 +21,9 @@ constexpr int32_t kCountDigitsDirectories = 4;
 constexpr int32_t kCountDigitsFiles = 5;
 constexpr int32_t kSizeDigits = 5;
 constexpr int32_t kStatusInset = 4;
-constexpr int32_t kRowGap = 2;
 // The mouse actions of the status-line controls: double clicks, the right
 // click and the right hold.
 constexpr uint32_t kStatusLineActions = 0xEBA;
-constexpr uint32_t kListMouseActions = 0x3F;
 constexpr int kTextStatusToolTip = 571;
 constexpr int kTextMarkedStatusToolTip = 572;
 
@@ -54,22 +53,13 @@ RcString RatioField(int64_t total, int64_t packed) {
 
 }  // namespace
 
-ListBox* FileWindow::CreateEntryList(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    auto* list = new PlainEntryList(this, left, top, right, bottom, kEntryListId, GetHelpContext());
-    list->SetExplorerMarking(true);
-    return list;
-}
-
 void FileWindow::LayOutDriveBar(int32_t paneWidth) {
-    // The drive bar comes with the directory holder's bar; until then the
-    // list takes the whole pane and the insets stay 0.
-    (void)paneWidth;
+    AutoString path(GetFullPath());
+    const int32_t drive = DriveIndexOfRoot(path);
+    holder_.CreateDriveBar(paneWidth, drive, paneInset_);
 }
 
-bool FileWindow::HandleDriveKey(int32_t key) {
-    (void)key;
-    return false;
-}
+bool FileWindow::HandleDriveKey(int32_t key) { return holder_.HandleDriveKey(key); }
 
 void FileWindow::GetMinimumSize(int32_t* width, int32_t* height) {
     const WindowSize least = MinimumWindowSize(CurrentDescriptionMetrics(), description_.type);
@@ -139,10 +129,10 @@ void FileWindow::Layout(int32_t width, int32_t height) {
     const int32_t listRight = width + paneInset_ - holder_.leftInset - 3;
     const int32_t listBottom = height - 2 * line - holder_.bottomInset - 15;
     entryList_ = CreateEntryList(listLeft, listTop, listRight, listBottom);
-    entryList_->Configure(ListSetup{line, kRowGap, listShown_ ? GetEntryCount() : 0, false, kListMouseActions,
-                                    savedCurrent_, savedTop_, savedOffset_});
-    AddControlDropArea(4, 0x33, kEntryListId);
-    if (!GetFocusControl()) SetFocusControl(entryList_);
+    // The list takes the keys, also when the drive bar, laid out first,
+    // took the focus.
+    Control* focus = GetFocusControl();
+    if (!focus || focus == static_cast<Control*>(holder_.driveBar)) SetFocusControl(entryList_);
 
     // The status-line controls.
     const int32_t controlLeft = paneLeft + 3;

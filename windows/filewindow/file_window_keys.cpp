@@ -9,7 +9,10 @@
 #include "fs/listing/dir_entry.h"
 #include "ui/controls/key_control.h"
 #include "ui/input/input_loop.h"
+#include "ui/input/click_interpreter.h"
+#include "ui/input/drag_item.h"
 #include "ui/lists/list_box.h"
+#include "windows/columns/sort_keys.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
 #include "windows/filewindow/file_window.h"
@@ -51,8 +54,29 @@ int FileWindow::OnEvent(const ControlEvent& event) {
         if (entryList_) entryList_->SetCurrentHighlight(true);
         return 0;
     case kEntryListId: return OnListEvent(event);
-    default: return 0;
+    case kNameGripId:
+    case kExtensionGripId:
+        if (entryList_) static_cast<EntryListBox*>(entryList_)->OnGripEvent(event);
+        return 0;
+    default:
+        if (event.id >= kFirstHeaderButtonId && event.id < kFirstHeaderButtonId + kColumnCodeCount)
+            return OnHeaderEvent(event);
+        return 0;
     }
+}
+
+int FileWindow::OnHeaderEvent(const ControlEvent& event) {
+    // A click on a header sorts by its column (the icon column's header
+    // chooses a file mask, which comes with the mask list).
+    if (uint32_t(event.code) != kActionClick) return 0;
+    SortByColumn(SortCriterionOfColumn(event.id - kFirstHeaderButtonId));
+    return 0;
+}
+
+void FileWindow::OnDrop(DragItem* item) {
+    // Only the drive bar takes drops yet; files dropped on the list come
+    // with the operations.
+    if (item->target == kDriveBarControlId) holder_.OnDriveBarDrop(item);
 }
 
 int FileWindow::OnListEvent(const ControlEvent& event) {
