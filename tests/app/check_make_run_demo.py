@@ -8,7 +8,8 @@ under names of its own, recording what it hands on), maps the folder as a
 drive of the shell prefix; the configuration it gives the first run
 restores directory windows on the drive's root, its image and its archive,
 each at a place of its own; the drive has its pair of taskbar icons, and a
-click on its letter icon asks for another directory window on the drive.
+click on its letter icon asks for another directory window on the drive;
+the layer watches the drive, so a file the host writes there shows.
 
 Logs, the transcript and a root screenshot stay in the build folder
 (test-scratch/make-run-demo/)."""
@@ -35,6 +36,9 @@ DEMO_LETTER = "D"
 DRIVE_ICON = 2 * (ord(DEMO_LETTER) - ord("A"))
 DRIVE_LETTER_ICON = DRIVE_ICON + 1
 DIRECTORY_WINDOW = 1
+# What the host writes into the demo folder while velfs watches the drive
+# (removed again at once).
+WATCHED_FILE = "WATCHED.TXT"
 # Settings word 0, bits 24-25: the code of the default window type.
 WINDOW_TYPE_SHIFT = 24
 WINDOW_TYPE_OF_CODE = {0: 5, 1: 2, 2: DIRECTORY_WINDOW, 3: 3}
@@ -49,6 +53,8 @@ DEMO_TREES = [
                      ("f", "LETTERS\\SECOND.TXT"), ("f", "TABLE.TXT")]),
     ("FLOPPY.VEL:", [("f", "DISK.TXT"), ("d", "TOOLS"), ("f", "TOOLS\\LIST.TXT")]),
 ]
+
+SECTOR, FORMATTED_FILL = 512, b"\xF6"
 
 # The saved windows of the first run's configuration, in the order they are
 # restored: section, path on the demo drive (empty: its root).
@@ -95,6 +101,12 @@ def check_demo_folder(args, demo, failures):
     want_zip = sorted(path.replace("\\", "/") + ("/" if kind == "d" else "") for kind, path in DEMO_TREES[1][1])
     if zip_names != want_zip:
         failures.append("unzip -Z1 lists %s in SAMPLE.ZIP, not %s" % (zip_names, want_zip))
+    # Formatted in drive A: after velfs mkimg made it: sectors no file took
+    # keep the fill byte of formatted tracks.
+    with open(image, "rb") as f:
+        last_sector = f.read()[-SECTOR:]
+    if last_sector != FORMATTED_FILL * SECTOR:
+        failures.append("FLOPPY.VEL was not formatted in drive A: (its last sector begins %r)" % last_sector[:8])
     checked = host_tool(failures, ["fsck.fat", "-n", image])
     print(checked.strip())
     image_names = sorted(line[len("::/"):] for line in
@@ -209,6 +221,31 @@ def check_drive_icon(recording, failures):
             DEMO_LETTER, commands))
 
 
+def check_drive_watched(args, shell, folder, demo, failures):
+    """The drive was there when the prefix's server started: the layer
+    watches it, and a file written into the folder by the host shows in a
+    re-read of its listing."""
+    output_path = os.path.join(folder, "watch-output.txt")
+    with open(output_path, "wb") as output:
+        watch = subprocess.Popen([shell.wine_run, args.build_dir, winerun.built_program(args, VELFS), "watch", "-n",
+                                  "1", DEMO_LETTER + ":", str(start.SETTLE_SECONDS)],
+                                 stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT, env=shell.env)
+    written = os.path.join(demo, WATCHED_FILE)
+    try:
+        deadline = time.time() + start.SETTLE_SECONDS
+        while "watching" not in start.read(output_path) and watch.poll() is None and time.time() < deadline:
+            time.sleep(0.2)
+        with open(written, "wb") as f:
+            f.write(b"written by the host\r\n")
+        start.wait_exit(watch, 2 * start.SETTLE_SECONDS)
+    finally:
+        if os.path.exists(written):
+            os.remove(written)
+    lines = start.read(output_path).splitlines()
+    if lines != ["watching %s:" % DEMO_LETTER, "+ " + WATCHED_FILE, "reread"]:
+        failures.append("velfs watch %s: in the shell prefix saw %s, not the host's new file" % (DEMO_LETTER, lines))
+
+
 def check_first_run(args, folder, demo, failures):
     with private_display.start() as display:
         recording = Recording(args, folder, display)
@@ -228,6 +265,7 @@ def check_first_run(args, folder, demo, failures):
             shell.end_session()
             if start.wait_exit(recording.run) is None:
                 failures.append("run-velwin.sh did not end with the session")
+            check_drive_watched(args, shell, folder, demo, failures)
         finally:
             recording.close()
             shell.close()
