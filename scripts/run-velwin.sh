@@ -16,6 +16,16 @@ export WINEPREFIX="$VEL_SHELL_PREFIX"
 if [ ! -d "$WINEPREFIX/dosdevices" ]; then
     WINEPREFIX="$VEL_BUILD_DIR/wineprefix" "$here/wine-prepare.sh" "$VEL_BUILD_DIR"
 fi
+# The demo folder that the build fills (scripts/make-demo-drive.sh) is a
+# drive of the prefix. It is linked before Velwin starts the prefix's
+# wineserver, so the drive is present at start and the change watcher
+# follows it; the link stays in the prefix for later runs.
+demo="$VEL_BUILD_DIR/demo"
+if [ ! -f "$demo/README.TXT" ]; then
+    echo "run-velwin: the demo folder $demo is missing (the build fills it)" >&2
+    exit 1
+fi
+ln -sfn "$demo" "$WINEPREFIX/dosdevices/$VEL_DEMO_DRIVE:"
 xvfb_pid=""
 if [ -z "${DISPLAY:-}" ]; then
     echo "run-velwin: DISPLAY is not set; starting a virtual display :95"
@@ -35,12 +45,15 @@ fi
 # A configuration of its own beside the program on the first run: the
 # product's defaults with the main taskbar icon turned on (bit 20 of the
 # first settings word), since Velwin has no other window to be ended from
-# yet, and the default commands, so the first start finds none missing.
-# The user's later changes are kept.
+# yet, directory windows as the default window type (bits 24-25), the
+# default commands, so the first start finds none missing, and three saved
+# directory windows that the start opens again: the demo drive's root, its
+# floppy image and its archive. The user's later changes are kept.
 config="$run_dir/VELWIN.INI"
 if [ ! -f "$config" ]; then
     sed 's/$/\r/' "$here/run-velwin.ini" >"$config"
 fi
+echo "run-velwin: the demo folder $demo is drive $(echo "$VEL_DEMO_DRIVE" | tr a-z A-Z):"
 echo "run-velwin: Velwin runs in a Wine shell desktop; end it from its main icon's menu (Close) or with"
 echo "            WINEPREFIX=$WINEPREFIX $WINE64 wineboot --end-session"
 status=0

@@ -18,6 +18,10 @@ export TZ=Europe/Berlin
 # The drive letter under which the build folder is visible inside Wine.
 VEL_BUILD_DRIVE=w
 
+# The drive letter of the demo folder that the build fills
+# (scripts/make-demo-drive.sh) and `make run` maps.
+VEL_DEMO_DRIVE=d
+
 # The files made by other programs that the tests read (the repository's
 # tests/fixtures), visible as drive V: for reading.
 VEL_FIXTURES_DRIVE=v

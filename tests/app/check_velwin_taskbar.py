@@ -72,6 +72,9 @@ class Tray:
             config = f.read()
         config = re.sub(r"^(Flags=(?:\s*-?\d+){8}\s+)0\b", lambda m: m.group(1) + str(flags_word8), config,
                         flags=re.M)
+        # Without make run's saved windows: they are on its demo drive, which
+        # this prefix need not have.
+        config = re.sub(r"^\[Window \d+\]\n(?:.+\n)*\n", "", config.replace("\r\n", "\n"), flags=re.M)
         with open(os.path.join(home, "VELWIN.INI"), "w", encoding="latin-1", newline="") as f:
             f.write(config.replace("\r\n", "\n").replace("\n", "\r\n"))
         self.transcript = os.path.join(folder, name + "-transcript.txt")
