@@ -5,9 +5,9 @@ containers are what real tools accept (unzip -t, fsck.fat -n) and list as
 velfs does (unzip -Z1, mdir). scripts/run-velwin.sh, started as `make run`
 starts it but with velwin_rec.exe in Velwin.exe's place (Velwin's start-up
 under names of its own, recording what it hands on), maps the folder as a
-drive of the shell prefix; the configuration it gives the first run
-restores directory windows on the drive's root, its image and its archive,
-each at a place of its own; the drive has its pair of taskbar icons, and a
+drive of the shell prefix; the configuration it gives the first run makes
+the directory window the default window type; the drive has its pair of
+taskbar icons, and a
 click on its letter icon asks for another directory window on the drive;
 the layer watches the drive, so a file the host writes there shows.
 
@@ -42,8 +42,6 @@ WATCHED_FILE = "WATCHED.TXT"
 # Settings word 0, bits 24-25: the code of the default window type.
 WINDOW_TYPE_SHIFT = 24
 WINDOW_TYPE_OF_CODE = {0: 5, 1: 2, 2: DIRECTORY_WINDOW, 3: 3}
-# The work area of the shell desktop (1024x768 less the taskbar).
-WORK_WIDTH, WORK_HEIGHT = 1024, 748
 
 # What `velfs ls -r` lists in each place of the demo drive (type, path).
 DEMO_TREES = [
@@ -56,18 +54,9 @@ DEMO_TREES = [
 
 SECTOR, FORMATTED_FILL = 512, b"\xF6"
 
-# The saved windows of the first run's configuration, in the order they are
-# restored: section, path on the demo drive (empty: its root).
-RESTORES = [("Window 1", ""), ("Window 2", "FLOPPY.VEL:"), ("Window 3", "SAMPLE.ZIP:")]
-RESTORE_LINE = re.compile(r"(\d+) path=(\S*) second= options=(Window \d+) list=none result= "
-                          r"at=(-?\d+),(-?\d+) min=0 desktop=(-?\d+)")
 # The click on the drive's letter icon: Show Directory (kind 1) on the
 # drive's latest directory as a directory window, the drive as arguments.
 SHOW_DEMO_DRIVE = re.compile(r"command 1 %s:[^|]*\|%d\|%s:\|.*" % (DEMO_LETTER, DIRECTORY_WINDOW, DEMO_LETTER))
-
-
-def drive_path(inner):
-    return "%s:\\%s" % (DEMO_LETTER, inner) if inner else DEMO_LETTER + ":"
 
 
 def velfs_tree(args, failures, demo, inner, wanted):
@@ -180,29 +169,6 @@ def check_drive_link(args, demo, failures):
             DEMO_LETTER, os.readlink(link) if os.path.islink(link) else "no link"))
 
 
-def check_restores(recording, demo, failures):
-    restored = [RESTORE_LINE.fullmatch(line[len("window "):]) for line in recording.lines()
-                if line.startswith("window ")]
-    if None in restored or len(restored) != len(RESTORES):
-        failures.append("the first run restored %s, not %d directory windows" % (
-            [line for line in recording.lines() if line.startswith("window ")], len(RESTORES)))
-        return
-    places = []
-    for match, (section, inner) in zip(restored, RESTORES):
-        kind, path, options, left, top, desktop = match.groups()
-        print("restored", match.group(0))
-        if (int(kind), path, options) != (DIRECTORY_WINDOW, drive_path(inner), section):
-            failures.append("%s restored type %s on %s, not a directory window on %s" % (
-                section, kind, path, drive_path(inner)))
-        if inner and not os.path.isfile(os.path.join(demo, inner.rstrip(":"))):
-            failures.append("%s names %s, which the demo folder lacks" % (section, path))
-        places.append((int(left), int(top)))
-    # Windows of one type open in one size: at places of their own none
-    # covers another wholly.
-    if len(set(places)) != len(places) or not all(0 <= x < WORK_WIDTH and 0 <= y < WORK_HEIGHT for x, y in places):
-        failures.append("the restored windows do not each stand at a place of their own on the screen: %s" % places)
-
-
 def check_drive_icon(recording, failures):
     cells = recording.cells()
     if DRIVE_ICON not in cells or DRIVE_LETTER_ICON not in cells:
@@ -260,7 +226,6 @@ def check_first_run(args, folder, demo, failures):
             recording.screenshot("ready")
             check_drive_link(args, demo, failures)
             check_default_window_type(recording, failures)
-            check_restores(recording, demo, failures)
             check_drive_icon(recording, failures)
             shell.end_session()
             if start.wait_exit(recording.run) is None:
@@ -285,7 +250,7 @@ def main():
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
-        print("check_make_run_demo: make run maps the demo drive and restores its three directory windows")
+        print("check_make_run_demo: make run maps the demo drive and gives it its taskbar icons")
     return 1 if failures else 0
 
 
