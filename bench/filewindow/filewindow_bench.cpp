@@ -57,6 +57,10 @@ namespace {
 constexpr int32_t kAddedEntries = 10000;
 constexpr int32_t kScrolledRows = 1000;
 constexpr int32_t kScrolledPages = 100;
+// Steps that leave the window as they found it (or as the same step found
+// it) run this often in a row, the best time counting: on a shared machine
+// one run alone may wait for a processor.
+constexpr int kStepRepeats = 3;
 // The files the filter hides: every odd-numbered one.
 const char kHiddenPattern[] = "*.TMP";
 
@@ -138,6 +142,19 @@ public:
 
 private:
     void Note(const std::string& step, double ms) { run_->steps.push_back({step, ms}); }
+    // The best time of kStepRepeats runs of the step, each until drawn.
+    template <typename Step>
+    static double BestOf(Step step) {
+        double best = 0;
+        for (int i = 0; i < kStepRepeats; ++i) {
+            Stopwatch watch;
+            step();
+            Settle();
+            const double ms = watch.Milliseconds();
+            if (i == 0 || ms < best) best = ms;
+        }
+        return best;
+    }
     void Fail(const std::string& why) {
         fprintf(stderr, "filewindow_bench: %s: %s\n", run_->folder.c_str(), why.c_str());
         run_->failed = true;
@@ -198,10 +215,8 @@ private:
         for (int32_t code = 0; code < kColumnCodeCount; ++code) {
             if (columns.x[code] == kColumnHidden) continue;
             if (!HeaderSorts(code)) continue;
-            Stopwatch watch;
-            SortBy(code);
-            Settle();
-            Note(std::string("sort by ") + ColumnName(code), watch.Milliseconds());
+            // Clicks on one header sort up and down in turn.
+            Note(std::string("sort by ") + ColumnName(code), BestOf([&] { SortBy(code); }));
         }
         Options().filter.sortWords[0] = before;
         Window()->Reload(SharedEmptyText());
@@ -232,11 +247,10 @@ private:
         Note("100 pages up (wheel)", pages.Milliseconds());
     }
 
+    // An odd number of inversions: every row ends marked.
     void InvertMarks() {
-        Stopwatch watch;
-        Window()->MarkAll(kInvertMarks);
-        Settle();
-        Note("invert marks", watch.Milliseconds());
+        static_assert(kStepRepeats % 2 == 1, "the rows end marked");
+        Note("invert marks", BestOf([&] { Window()->MarkAll(kInvertMarks); }));
         if (Window()->GetCounters().markedFiles != Window()->GetCounters().files) Fail("not every row was marked");
         Window()->MarkAll(0);
         Settle();
@@ -245,10 +259,7 @@ private:
     void ReloadThroughFilter() {
         NameLists& names = Options().filter.nameLists;
         names.exclude.Insert(NewStringFromCStr(kHiddenPattern));
-        Stopwatch watch;
-        Window()->Reload(SharedEmptyText());
-        Settle();
-        Note("reload, filter hiding half", watch.Milliseconds());
+        Note("reload, filter hiding half", BestOf([&] { Window()->Reload(SharedEmptyText()); }));
         if (Window()->GetHiddenCount() != run_->files / 2) Fail("the filter did not hide half the files");
         ResetNameLists(&names);
         Window()->Reload(SharedEmptyText());
@@ -256,8 +267,11 @@ private:
     }
 
     // New .DAT files spread evenly among the folder's own: each follows
-    // the folder's file of its number.
+    // the folder's file of its number. The window shows its last rows, so
+    // every addition lands above them and moves them down, whatever the
+    // size of the folder.
     void AddEntriesAsEvents() {
+        Keys(kKeyEnd, 1);
         DirListingCache* listing = Window()->GetListing();
         std::vector<DirEntry*> added;
         for (int32_t i = 0; i < kAddedEntries; ++i) {
@@ -275,7 +289,7 @@ private:
         Stopwatch watch;
         ApplyToEach(listing, kEventAdded, added);
         Settle();
-        Note("10,000 additions as events", watch.Milliseconds());
+        Note("10,000 additions above the view", watch.Milliseconds());
         if (Window()->GetEntryCount() != rowsBefore + kAddedEntries || List()->GetCount() != rowsBefore + kAddedEntries)
             Fail("the rows do not hold the additions");
         // The listing owns them now; its directory never held them.
@@ -343,14 +357,34 @@ bool BenchFolder(FolderRun* best, int runs) {
     return true;
 }
 
+// "25k" for 25,000 files.
+std::string Thousands(int32_t files) { return std::to_string((files + 500) / 1000) + "k"; }
+
+// How much a time grows per doubling of the files from one folder to
+// another; 0 when either was not measured.
+double GrowthPerDoubling(const FolderRun& from, const FolderRun& to, const std::string& step) {
+    const StepTime* before = FindStep(from, step);
+    const StepTime* after = FindStep(to, step);
+    if (!before || !after || before->ms <= 0 || to.files <= from.files) return 0;
+    const double doublings = std::log2(double(to.files) / double(from.files));
+    return std::pow(after->ms / before->ms, 1.0 / doublings);
+}
+
+// The times by step and folder, the growth per doubling from each folder to
+// the next and over all of them, and the open against velfs ls.
 void PrintTable(const std::vector<FolderRun>& runs) {
     if (runs.empty()) return;
+    constexpr int kRatioWidth = 9;
     printf("\n%-34s", "step (ms)");
     for (const FolderRun& run : runs) printf(" %9d", run.files);
-    for (size_t i = 1; i < runs.size(); ++i) printf("  x%d/%d", runs[i].files, runs[i - 1].files);
+    if (runs.size() > 1) {
+        for (size_t i = 1; i < runs.size(); ++i)
+            printf(" %*s", kRatioWidth, (Thousands(runs[i - 1].files) + "->" + Thousands(runs[i].files)).c_str());
+        if (runs.size() > 2) printf(" %*s", kRatioWidth, "overall");
+    }
     printf("\n");
-    double worst = 0;
-    std::string worstStep;
+    double steepest = 0;
+    std::string steepestStep;
     for (const StepTime& first : runs[0].steps) {
         printf("%-34s", first.step.c_str());
         for (const FolderRun& run : runs) {
@@ -360,27 +394,22 @@ void PrintTable(const std::vector<FolderRun>& runs) {
             else
                 printf(" %9s", "-");
         }
-        for (size_t i = 1; i < runs.size(); ++i) {
-            const StepTime* before = FindStep(runs[i - 1], first.step);
-            const StepTime* after = FindStep(runs[i], first.step);
-            const int width = int(std::to_string(runs[i].files).size() + std::to_string(runs[i - 1].files).size() + 3);
-            if (!before || !after || before->ms <= 0) {
-                printf(" %*s", width, "-");
-                continue;
-            }
-            // Growth per doubling of the files.
-            const double doublings = std::log2(double(runs[i].files) / double(runs[i - 1].files));
-            const double perDoubling = std::pow(after->ms / before->ms, 1.0 / (doublings > 0 ? doublings : 1.0));
-            printf(" %*.2f", width, perDoubling);
-            if (perDoubling > worst) {
-                worst = perDoubling;
-                worstStep = first.step;
-            }
+        std::vector<double> growths;
+        for (size_t i = 1; i < runs.size(); ++i) growths.push_back(GrowthPerDoubling(runs[i - 1], runs[i], first.step));
+        if (runs.size() > 2) growths.push_back(GrowthPerDoubling(runs.front(), runs.back(), first.step));
+        for (double growth : growths) printf(" %*.2f", kRatioWidth, growth);
+        if (!growths.empty() && growths.back() > steepest) {
+            steepest = growths.back();
+            steepestStep = first.step;
         }
         printf("\n");
     }
-    printf("(ratios: growth per doubling of the files; goal at most about 2.2)\n");
-    if (runs.size() > 1) printf("steepest growth: %.2f per doubling, %s\n", worst, worstStep.c_str());
+    if (runs.size() > 1) {
+        printf("(growth per doubling of the files from folder to folder%s; goal at most about 2.2)\n",
+               runs.size() > 2 ? " and from the first to the last" : "");
+        printf("steepest growth from the first folder to the last: %.2f per doubling, %s\n", steepest,
+               steepestStep.c_str());
+    }
     for (const FolderRun& run : runs) {
         const StepTime* open = FindStep(run, "open until shown");
         if (!open || run.velfsLsSeconds <= 0) continue;
