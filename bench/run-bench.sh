@@ -2,6 +2,7 @@
 # Every benchmark, or the parts named:
 #
 #   bash bench/run-bench.sh [codec] [open] [extract] [list] [zipadd] [lists] [sfx] [perfile]
+#                           [filewindow]
 #
 # codec    our inflate and deflate against gzip and libdeflate, our -lh5-
 #          against lhasa, jlha and gzip, our ARJ method 1 against arj and gzip,
@@ -21,12 +22,18 @@
 #          velfs cp -r of it, and a 72 MiB .gz, against tar, lhasa, arj,
 #          gzip, cp and a floor program that writes the same files with bare
 #          CreateFileA/WriteFile/CloseHandle (bench/perfile-bench.sh, same build)
+# filewindow
+#          directory windows on folders of 25,000, 50,000 and 100,000 files:
+#          opening, sorting by each header, scrolling, inverting marks, a
+#          filtered reload and 10,000 additions as listing events, their
+#          growth per doubling and the open against velfs ls
+#          (bench/filewindow-bench.sh, same build)
 #
 # Not a test: nothing here fails the build.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 PARTS="$*"
-[ -n "$PARTS" ] || PARTS="codec open extract list zipadd lists sfx perfile"
+[ -n "$PARTS" ] || PARTS="codec open extract list zipadd lists sfx perfile filewindow"
 status=0
 velfs_parts=""
 for part in $PARTS; do
@@ -36,7 +43,9 @@ for part in $PARTS; do
         lists) bash "$HERE/lists-bench.sh" || status=1 ;;
         sfx) bash "$HERE/sfx-bench.sh" || status=1 ;;
         perfile) bash "$HERE/perfile-bench.sh" || status=1 ;;
-        *) echo "unknown part: $part (codec, open, extract, list, zipadd, lists, sfx, perfile)" >&2; exit 2 ;;
+        filewindow) bash "$HERE/filewindow-bench.sh" || status=1 ;;
+        *) echo "unknown part: $part (codec, open, extract, list, zipadd, lists, sfx, perfile, filewindow)" >&2
+           exit 2 ;;
     esac
 done
 if [ -n "$velfs_parts" ]; then
