@@ -23,7 +23,8 @@
 #include <vector>
 
 #include "archive/archive_engine.h"
-#include "bench/filewindow/header_sort.h"
+#include "ui/drawing/bitmap_strip.h"
+#include "windows/columns/sort_keys.h"
 #include "foundation/config/config_store.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/paths/name_lists.h"
@@ -187,34 +188,15 @@ private:
         return true;
     }
 
-    // What a click on a header does: the sort word takes the column's key
-    // first (or turns it round when it is first already) and the rows are
-    // read again in that order, the current entry kept.
-    void SortBy(int32_t columnCode) {
-        WindowDescription& options = Options();
-        const LayoutChoice choice = ChooseLayout(options.filter.directoryMode);
-        uint32_t& word = options.filter.sortWords[choice.sortWordIndex];
-        word = SortWordAfterHeaderClick(word, choice.sortKeyCount, columnCode);
-        AutoString current(CurrentName());
-        Window()->Reload(current);
-    }
-
-    RcString CurrentName() const {
-        RcString name;
-        const int32_t index = Window()->GetCurrentIndex();
-        if (index >= 0)
-            name.InitCopy(Window()->GetEntryAt(index)->name);
-        else
-            name.InitCStr("");
-        return name;
-    }
+    // What a click on a header does: the window sorts by the column.
+    void SortBy(int32_t columnCode) { Window()->SortByColumn(SortCriterionOfColumn(columnCode)); }
 
     void SortByEachHeader() {
         const uint32_t before = Options().filter.sortWords[0];
         const ColumnGeometry& columns = Window()->GetColumns();
         for (int32_t code = 0; code < kColumnCodeCount; ++code) {
             if (columns.x[code] == kColumnHidden) continue;
-            if (!HeaderSorts(code)) continue;
+            if (SortCriterionOfColumn(code) == kNoSortCriterion) continue;
             // Clicks on one header sort up and down in turn.
             Note(std::string("sort by ") + ColumnName(code), BestOf([&] { SortBy(code); }));
         }
@@ -452,6 +434,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_ProgramShown = true;
+    // The rows' heights come with the bitmap strip, as at Velwin's start.
+    if (!LoadBitmapStrip(GetModuleHandleA(nullptr), nullptr)) {
+        fprintf(stderr, "filewindow_bench: the bitmap strip resource is missing\n");
+        return 1;
+    }
     BuildTextTable();
     CreateConfigStore();
     ComputeDialogMetrics();
