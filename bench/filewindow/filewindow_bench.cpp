@@ -400,6 +400,18 @@ void PrintTable(const std::vector<FolderRun>& runs) {
     }
 }
 
+// A time in seconds as the script prints it ("0.290"), read with the
+// calls every period system has: whole seconds, then up to six decimals.
+double ParseSeconds(const char* text) {
+    char* end = nullptr;
+    double seconds = double(strtol(text, &end, 10));
+    if (*end != '.') return seconds;
+    double unit = 0.1;
+    for (const char* digit = end + 1; *digit >= '0' && *digit <= '9' && unit > 1e-7; ++digit, unit /= 10)
+        seconds += (*digit - '0') * unit;
+    return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -414,7 +426,7 @@ int main(int argc, char** argv) {
         FolderRun run;
         run.folder = argv[i];
         if (i + 1 < argc && (argv[i + 1][0] == '-' || (argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9'))) {
-            if (strcmp(argv[i + 1], "-") != 0) run.velfsLsSeconds = atof(argv[i + 1]);
+            if (strcmp(argv[i + 1], "-") != 0) run.velfsLsSeconds = ParseSeconds(argv[i + 1]);
             ++i;
         }
         runs.push_back(run);
