@@ -170,7 +170,7 @@ int DirectoryWindow::CloseView() {
         return 0;
     }
     if (viewClosed_) return 1;
-    ReleaseListing();
+    holder_.ReleaseListing();
     ReleaseFileSystem();
     if (entries_) {
         entries_->FreeArray();

@@ -218,24 +218,6 @@ void FileWindow::NoteListingPath() {
     pathPixelWidth_ = holder_.listing->GetPathWidth();
 }
 
-void FileWindow::ReleaseListing() {
-    DirListingCache* listing = holder_.listing;
-    if (!listing) return;
-    listing->lock.Lock();
-    FileNameString path;
-    path.InitCopy(listing->GetPath());
-    if (listing->HasListener(&holder_.listener)) listing->RemoveListener(&holder_.listener);
-    listing->lock.Unlock();
-    holder_.listing = nullptr;
-    FileSystem* fileSystem = holder_.fileSystem;
-    fileSystem->Lock();
-    // The cache keeps the listing only while somebody else still uses it.
-    fileSystem->ReleaseListing(listing);
-    fileSystem->DropListing(path);
-    fileSystem->Unlock();
-    path.Release();
-}
-
 void FileWindow::ReleaseFileSystem() {
     FileSystem* fileSystem = holder_.fileSystem;
     if (!fileSystem) return;

@@ -184,9 +184,6 @@ protected:
     int32_t IndexOfEntry(const DirEntry* entry) const;
     bool ListsSeveralDirectories() const;
     int32_t ItemWidthOf(int32_t index) const;
-    // Drops the listener and the listing and gives the file system back
-    // when idle: the window shows nothing any more.
-    void ReleaseListing();
     // Mode 0 of a directory window: the window itself shows the path.
     void NavigateInPlace(const RcString& path, const RcString& currentName);
     // SetPath with the file system's root and the listing's path.

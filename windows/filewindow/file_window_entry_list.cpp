@@ -44,10 +44,8 @@ void FileWindow::NoteMarksSet(int32_t first, int32_t last) {
     counters_.markedDirectories = counters_.markedFiles = 0;
     counters_.markedSize = counters_.markedPackedSize = 0;
     for (int32_t i = 0; i < GetEntryCount(); ++i) {
-        CountedEntry counted = CountedOf(*GetEntryAt(i));
-        if (!counted.marked) continue;
-        counted.marked = false;
-        CountMarkChanged(&counters_, CountedEntry{counted.isDirectory, counted.size, counted.packedSize, true});
+        const CountedEntry counted = CountedOf(*GetEntryAt(i));
+        if (counted.marked) CountMarkChanged(&counters_, counted);
     }
     DrawStatus(kStatusMarkedDirectories | kStatusMarkedFiles | kStatusMarkedSize);
 }

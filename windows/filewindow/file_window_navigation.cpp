@@ -104,7 +104,7 @@ void FileWindow::NavigateInPlace(const RcString& path, const RcString& currentNa
         return;
     }
     viewClosed_ = false;
-    ReleaseListing();
+    holder_.ReleaseListing();
     ReleaseFileSystem();
     if (entries_) {
         entries_->FreeArray();

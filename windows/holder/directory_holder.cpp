@@ -39,24 +39,28 @@ DirectoryHolder::~DirectoryHolder() {
     if (driveBar) driveBar->ForgetHolder();
     driveBar = nullptr;
     if (!fileSystem) return;
-    if (listing) {
-        listing->lock.Lock();
-        FileNameString path;
-        path.InitCopy(listing->GetPath());
-        if (listing->HasListener(&listener)) listing->RemoveListener(&listener);
-        listing->lock.Unlock();
-        fileSystem->Lock();
-        // The window's reference goes with it; the cache keeps the listing
-        // only while somebody else still uses it.
-        fileSystem->ReleaseListing(listing);
-        fileSystem->DropListing(path);
-        path.Release();
-    } else {
-        fileSystem->Lock();
-    }
-    listing = nullptr;
+    ReleaseListing();
+    fileSystem->Lock();
     fileSystem->Release(1);
     fileSystem = nullptr;
+}
+
+void DirectoryHolder::ReleaseListing() {
+    if (!listing) return;
+    listing->lock.Lock();
+    FileNameString path;
+    path.InitCopy(listing->GetPath());
+    if (listing->HasListener(&listener)) listing->RemoveListener(&listener);
+    listing->lock.Unlock();
+    DirListingCache* released = listing;
+    listing = nullptr;
+    fileSystem->Lock();
+    // The holder's reference goes; the cache keeps the listing only while
+    // somebody else still uses it.
+    fileSystem->ReleaseListing(released);
+    fileSystem->DropListing(path);
+    fileSystem->Unlock();
+    path.Release();
 }
 
 void DirectoryHolder::GoToPath(const RcString& path) {

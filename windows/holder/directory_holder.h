@@ -65,6 +65,10 @@ public:
     // Runs an Update Directory command on the path (on "X:" for the root of
     // a removable, CD-ROM or network drive) as a task.
     void GoToPath(const RcString& path) override;
+    // Leaves the listing: the listener goes, the reference is given back and
+    // the cache drops the listing when nobody else uses it. The file system
+    // stays held.
+    void ReleaseListing();
 
     // Whether the present-drive mask has the letter of an Alt+letter or
     // Alt+Shift+letter key.
