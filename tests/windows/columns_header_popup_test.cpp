@@ -2,6 +2,8 @@
 // a display switch or sets a placement, and which answers change nothing.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "windows/columns/header_popup.h"
 
 namespace {
@@ -70,6 +72,77 @@ TEST(ApplyHeaderPopupAnswer, TwoAnswersOfAPositionRestoreTheLayout) {
         ApplyHeaderPopupAnswer(position, 12, &state);
         EXPECT_EQ(kMulti.secondColumnWord, state.secondColumnWord) << position;
     }
+}
+
+// The lines of the popup: a position is checked while visible, a switch
+// while on, a placement while current; a 12-position layout has no
+// placement lines.
+TEST(ListHeaderPopupLines, ListsPositionsSwitchesAndPlacements) {
+    const struct Case {
+        const char* name;
+        uint32_t firstWord;
+        HeaderPopupState state;
+        int32_t positions;
+        std::vector<bool> positionChecks;
+        std::vector<bool> switchChecks;
+        int32_t directoryPlacement;  // checked child, -1 for no placement lines
+        int32_t containerPlacement;
+    } cases[] = {
+        {"directory defaults", 0x58743210, kDirectory, 11,
+         {true, true, true, true, true, true, false, false, false, false, false}, {true, true, false}, 1, 0},
+        {"directories last, containers like directories, all switches off", 0x58743210,
+         {0x00000A96, {0, 0, 0}, 0x77534201}, 11,
+         {true, true, true, true, true, true, true, true, true, true, true}, {false, false, false}, 3, 1},
+        {"twelve positions", 0x58743210, kMulti, 12,
+         {true, true, true, true, true, true, false, false, false, false, false, true}, {true, true, false}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColumnLayout layout;
+        DecodeColumnLayout(c.firstWord, c.state.secondColumnWord, c.positions, &layout);
+        HeaderPopupLine lines[kMaxHeaderPopupLines];
+        const int32_t count = ListHeaderPopupLines(layout, c.state, lines);
+        const int32_t placements =
+            c.directoryPlacement < 0 ? 0 : 1 + kDirectoryPlacementCount + kContainerPlacementCount;
+        ASSERT_EQ(c.positions + kDisplaySwitchCount + placements, count);
+        for (int32_t p = 0; p < c.positions; ++p) {
+            EXPECT_TRUE(lines[p].isPosition) << p;
+            EXPECT_EQ(layout.codes[p], lines[p].columnCode) << p;
+            EXPECT_EQ(c.positionChecks[p], lines[p].checked) << p;
+        }
+        const HeaderPopupLine* rest = lines + c.positions;
+        for (int32_t i = 0; i < kDisplaySwitchCount; ++i) {
+            EXPECT_FALSE(rest[i].isPosition);
+            EXPECT_EQ(kDisplaySwitchTexts[i], rest[i].textId) << i;
+            EXPECT_EQ(c.switchChecks[i], rest[i].checked) << i;
+        }
+        if (!placements) continue;
+        rest += kDisplaySwitchCount;
+        EXPECT_EQ(kDirectoryPlacementHeadText, rest[0].textId);
+        EXPECT_FALSE(rest[0].checked);
+        for (int32_t i = 0; i < kDirectoryPlacementCount; ++i) {
+            EXPECT_EQ(kDirectoryPlacementTexts[i], rest[1 + i].textId) << i;
+            EXPECT_EQ(i == c.directoryPlacement, rest[1 + i].checked) << i;
+        }
+        rest += 1 + kDirectoryPlacementCount;
+        for (int32_t i = 0; i < kContainerPlacementCount; ++i) {
+            EXPECT_EQ(kContainerPlacementTexts[i], rest[i].textId) << i;
+            EXPECT_EQ(i == c.containerPlacement, rest[i].checked) << i;
+        }
+    }
+}
+
+// A position whose nibble names no column keeps its line, so the answers
+// of the later lines keep their numbers.
+TEST(ListHeaderPopupLines, APositionWithoutAColumnKeepsItsLine) {
+    ColumnLayout layout;
+    DecodeColumnLayout(0x587432F0, 0x07C00A96, 11, &layout);
+    HeaderPopupLine lines[kMaxHeaderPopupLines];
+    ASSERT_EQ(11 + kDisplaySwitchCount + 7, ListHeaderPopupLines(layout, kDirectory, lines));
+    EXPECT_EQ(kNoColumn, lines[1].columnCode);
+    EXPECT_FALSE(lines[1].checked);
+    EXPECT_EQ(kColumnIcon, lines[0].columnCode);
+    EXPECT_EQ(kColumnExtension, lines[2].columnCode);
 }
 
 }  // namespace

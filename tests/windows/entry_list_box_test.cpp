@@ -545,15 +545,31 @@ TEST_F(EntryListTest, HeaderButtonsStandOverTheVisibleColumnsOnly) {
     }
 }
 
+// A click sorts and a right click opens the column popup: both reach the
+// window as the column's button with the action.
 TEST_F(EntryListTest, AHeaderClickReachesTheWindowAsItsColumnsButton) {
-    Open();
-    const Control* size = owner->FindControlById(kFirstHeaderButtonId + kColumnSize);
-    ASSERT_NE(size, nullptr);
-    const int32_t x = (size->GetLeft() + size->GetRight()) / 2, y = (size->GetTop() + size->GetBottom()) / 2;
-    PlayTo(owner, {{0, kLP, x, y}, {1, kLR, x, y}}, 14);
-    ASSERT_FALSE(owner->events.empty());
-    EXPECT_EQ(kFirstHeaderButtonId + kColumnSize, owner->events.back().id);
-    EXPECT_EQ(int32_t(kActionClick), owner->events.back().code);
+    const struct Case {
+        const char* name;
+        int32_t column;
+        uint32_t press, release;
+        int32_t code;
+    } cases[] = {
+        {"click on size", kColumnSize, kLP, kLR, int32_t(kActionClick)},
+        {"right click on size", kColumnSize, kRP, kRR, int32_t(kActionClick << kRightActionShift)},
+        {"right click on the icon", kColumnIcon, kRP, kRR, int32_t(kActionClick << kRightActionShift)},
+    };
+    for (const Case& c : cases) {
+        Open();
+        const Control* button = owner->FindControlById(kFirstHeaderButtonId + c.column);
+        ASSERT_NE(button, nullptr) << c.name;
+        const int32_t x = (button->GetLeft() + button->GetRight()) / 2;
+        const int32_t y = (button->GetTop() + button->GetBottom()) / 2;
+        PlayTo(owner, {{0, c.press, x, y}, {1, c.release, x, y}}, 14);
+        ASSERT_FALSE(owner->events.empty()) << c.name;
+        EXPECT_EQ(kFirstHeaderButtonId + c.column, owner->events.back().id) << c.name;
+        EXPECT_EQ(c.code, owner->events.back().code) << c.name;
+        CloseWindow();
+    }
 }
 
 TEST_F(EntryListTest, APressedHeaderButtonShiftsItsLabelByOnePixel) {

@@ -12,6 +12,7 @@
 #include "app/startup/saved_windows.h"
 #include "archive/archive_engine.h"
 #include "foundation/config/config_store.h"
+#include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/counted_list.h"
 #include "foundation/config/config_values.h"
 #include "foundation/text/text_table.h"
@@ -29,7 +30,10 @@
 #include "ui/boxes/info_window.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/controls/key_control.h"
+#include "ui/input/click_interpreter.h"
 #include "ui/lists/list_box.h"
+#include "ui/menus/menu_build.h"
+#include "ui/menus/menu_text.h"
 #include "ui/ui_upcalls.h"
 #include "ui/startup/dialog_metrics.h"
 #include "ui/drawing/bitmap_strip.h"
@@ -810,6 +814,262 @@ TEST_F(FileWindowTest, ChangedSettingsRebuildTheWindowsMenus) {
     ++g_SettingsGeneration;
     RefreshChangedFileWindows();
     EXPECT_EQ(g_SettingsGeneration, window->GetHolder().settingsGeneration);
+}
+
+// The column popup as the tests answer it: the lines it was shown with and
+// the answer given.
+struct PopupScript {
+    int32_t answer = -1;
+    int32_t shown = 0;
+    std::string lines;
+};
+PopupScript g_Popup;
+
+int32_t AnswerPopup(const RcString& lines, bool) {
+    ++g_Popup.shown;
+    g_Popup.lines = Str(lines);
+    return g_Popup.answer;
+}
+
+// The menu the popup's lines make, parsed as the popup parses them (its
+// root line and end around the lines).
+struct ParsedPopup {
+    MenuTextItem tree;
+    int32_t status;
+    explicit ParsedPopup(const std::string& lines) {
+        const std::string text = Str(GetText(1452)) + lines + Str(GetText(98));
+        status = tree.Parse(text.c_str(), int32_t(text.size()), MenuTextEnv{nullptr, nullptr, nullptr});
+    }
+    ~ParsedPopup() { tree.Free(); }
+    const MenuTextItem& At(int32_t i) const { return *tree.children[i]; }
+    bool Checked(int32_t i) const { return (At(i).flags & kMenuItemChecked) != 0; }
+};
+
+// The texts the list pane draws, in drawing order.
+std::vector<std::string> ListTexts(FileWindow& window) {
+    std::vector<std::string> texts;
+    ListBox* list = window.GetEntryList();
+    if (!list) return texts;
+    DisplayList& records = window.GetDisplayList();
+    for (DisplayRecord* r = records.First(); r != records.End(); r = r->next)
+        if (r->pane == list->GetPane() && r->kind == kDisplayText) texts.push_back(Str(*r->Text()));
+    return texts;
+}
+
+bool Shows(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+constexpr int32_t kHeaderRightClick = int32_t(kActionClick << kRightActionShift);
+
+// A right click on a header shows the column popup: the positions in order,
+// checked while visible, the display switches and the two placement
+// submenus of a directory window; each answer changes what the Part of the
+// filter it names shows, and detaches the window from its settings set.
+TEST_F(FileWindowTest, TheColumnPopupsAnswersChangeTheColumnsAndTheOrder) {
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    WriteHostFile(scratch + "\\A.BIN", std::string(1536, 'a'));
+    WriteHostFile(scratch + "\\B.TXT", "b");
+    SetHeaderMenuFunctionForTesting(AnswerPopup);
+    const struct Case {
+        const char* name;
+        int32_t answer;
+        bool changed;
+        std::vector<std::string> rows;
+        bool sizeShown, creationShown, grouped;
+    } cases[] = {
+        {"cancelled", -1, false, {"SUB", "A.BIN", "B.TXT"}, true, false, true},
+        {"hides the size", 3, true, {"SUB", "A.BIN", "B.TXT"}, false, false, true},
+        {"shows the creation date", 7, true, {"SUB", "A.BIN", "B.TXT"}, true, true, true},
+        {"digit grouping off", 12, true, {"SUB", "A.BIN", "B.TXT"}, true, false, false},
+        {"directories last", 414, true, {"A.BIN", "B.TXT", "SUB"}, true, false, true},
+        {"directories left out", 114, true, {"A.BIN", "B.TXT"}, true, false, true},
+        {"directories first already", 214, false, {"SUB", "A.BIN", "B.TXT"}, true, false, true},
+        {"the placement submenu itself", 14, false, {"SUB", "A.BIN", "B.TXT"}, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+        FileWindow* window = NewestWindow();
+        ASSERT_NE(nullptr, window->FindControlById(kFirstHeaderButtonId + kColumnSize));
+        ASSERT_TRUE(Shows(ListTexts(*window), "1,536"));
+        const std::string setName = Str(window->GetDescription().setName);
+        ASSERT_FALSE(setName.empty());
+        g_Popup = PopupScript{c.answer};
+        Send(window, ControlEvent{0, 0, kFirstHeaderButtonId + kColumnName, kHeaderRightClick});
+        Settle();
+        ASSERT_EQ(1, g_Popup.shown);
+
+        const ParsedPopup popup(g_Popup.lines);
+        EXPECT_EQ(kMenuTextWellFormed, popup.status);
+        // Eleven positions, three switches, two placement submenus.
+        ASSERT_EQ(16, popup.tree.childCount);
+        const int32_t codes[11] = {0, 1, 2, 3, 4, 7, 8, 5, 6, 9, 10};
+        for (int32_t p = 0; p < 11; ++p) {
+            EXPECT_STREQ(ColumnName(codes[p]), popup.At(p).text) << p;
+            EXPECT_EQ(p <= 5, popup.Checked(p)) << "only the first six positions are visible: " << p;
+            EXPECT_FALSE(popup.At(p).HasChildren()) << p;
+        }
+        EXPECT_TRUE(popup.Checked(11)) << "sizes with ratio";
+        EXPECT_TRUE(popup.Checked(12)) << "digit grouping";
+        EXPECT_FALSE(popup.Checked(13)) << "names split";
+        ASSERT_EQ(kDirectoryPlacementCount, popup.At(14).childCount);
+        for (int32_t i = 0; i < kDirectoryPlacementCount; ++i)
+            EXPECT_EQ(i == 1, (popup.At(14).children[i]->flags & kMenuItemChecked) != 0) << "directories first " << i;
+        ASSERT_EQ(kContainerPlacementCount, popup.At(15).childCount);
+        for (int32_t i = 0; i < kContainerPlacementCount; ++i)
+            EXPECT_EQ(i == 0, (popup.At(15).children[i]->flags & kMenuItemChecked) != 0) << "like files " << i;
+
+        EXPECT_EQ(c.rows, Rows(*window));
+        const std::vector<std::string> texts = ListTexts(*window);
+        EXPECT_EQ(c.sizeShown, window->FindControlById(kFirstHeaderButtonId + kColumnSize) != nullptr);
+        EXPECT_EQ(c.sizeShown, window->GetColumns().x[kColumnSize] != kColumnHidden);
+        EXPECT_EQ(c.creationShown, window->GetColumns().x[kColumnCreationDate] != kColumnHidden);
+        EXPECT_EQ(c.sizeShown && c.grouped, Shows(texts, "1,536"));
+        EXPECT_EQ(c.sizeShown && !c.grouped, Shows(texts, "1536"));
+        const WindowDescription& description = window->GetDescription();
+        EXPECT_EQ(c.changed ? "" : setName, Str(description.setName));
+        if (c.changed) EXPECT_EQ(setName, Str(description.baseSetName));
+        CloseAllWindows();
+    }
+    SetHeaderMenuFunctionForTesting(nullptr);
+}
+
+// A multi-directory layout (twelve positions, the path last) has no
+// placement submenus; the path's line is checked while it shows.
+TEST_F(FileWindowTest, TheColumnPopupOfTwelvePositionsHasNoPlacements) {
+    ColumnLayout layout;
+    DecodeColumnLayout(kDefaultColumnWords[2], kDefaultColumnWords[3], kMaxColumnPositions, &layout);
+    const HeaderPopupState state = {kDefaultColumnWords[3], {0, 1, 1}, kDefaultSortWords[1]};
+    AutoString lines(HeaderPopupText(layout, state));
+    const ParsedPopup popup(Str(lines));
+    EXPECT_EQ(kMenuTextWellFormed, popup.status);
+    ASSERT_EQ(kMaxColumnPositions + kDisplaySwitchCount, popup.tree.childCount);
+    EXPECT_STREQ(ColumnName(kColumnPath), popup.At(11).text);
+    EXPECT_TRUE(popup.Checked(11));
+    EXPECT_FALSE(popup.Checked(10));
+    EXPECT_FALSE(popup.Checked(12));
+    EXPECT_TRUE(popup.Checked(13));
+    EXPECT_TRUE(popup.Checked(14));
+    for (int32_t i = 0; i < popup.tree.childCount; ++i) EXPECT_FALSE(popup.At(i).HasChildren()) << i;
+}
+
+// The icon column's header chooses a file mask: the first chosen mask
+// becomes the only selection and the rows follow; nothing chosen (the
+// default chooser) changes nothing.
+struct MaskScript {
+    int calls = 0;
+    std::vector<std::string> masks;
+};
+MaskScript g_Masks;
+
+int ChooseScriptedMasks(WindowBase*, const RcString&, bool multiple, CountedList** masks) {
+    ++g_Masks.calls;
+    EXPECT_FALSE(multiple) << "a window's mask is a single choice";
+    if (g_Masks.masks.empty()) return 0;
+    *masks = NewCountedList();
+    for (const std::string& mask : g_Masks.masks)
+        (*masks)->InsertAt(NewStringFromCStr(mask.c_str()), (*masks)->Count());
+    return 1;
+}
+
+TEST_F(FileWindowTest, TheIconHeaderChoosesAFileMask) {
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    WriteHostFile(scratch + "\\A.BIN", "a");
+    WriteHostFile(scratch + "\\B.TXT", "b");
+    WriteHostFile(scratch + "\\C.TXT", "c");
+    const auto savedChooser = g_UiUpcalls.chooseFileMasks;
+    const struct Case {
+        const char* name;
+        bool scripted;  // else the default chooser, which chooses nothing
+        std::vector<std::string> masks;
+        std::vector<std::string> rows;
+        int32_t hidden;
+    } cases[] = {
+        {"the default chooser", false, {}, {"SUB", "A.BIN", "B.TXT", "C.TXT"}, 0},
+        {"cancelled", true, {}, {"SUB", "A.BIN", "B.TXT", "C.TXT"}, 0},
+        {"one mask", true, {"*.TXT"}, {"SUB", "B.TXT", "C.TXT"}, 1},
+        {"the first of two", true, {"A.*", "*.TXT"}, {"SUB", "A.BIN"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_UiUpcalls.chooseFileMasks = c.scripted ? ChooseScriptedMasks : savedChooser;
+        g_Masks = MaskScript{0, c.masks};
+        ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+        FileWindow* window = NewestWindow();
+        const std::string setName = Str(window->GetDescription().setName);
+        Send(window, ControlEvent{0, 0, kFirstHeaderButtonId + kColumnIcon, int32_t(kActionClick)});
+        Settle();
+        EXPECT_EQ(c.scripted ? 1 : 0, g_Masks.calls);
+        EXPECT_EQ(c.rows, Rows(*window));
+        EXPECT_EQ(c.hidden, window->GetHiddenCount());
+        const FileFilter& filter = window->GetDescription().filter;
+        if (c.masks.empty()) {
+            EXPECT_EQ(0, filter.nameLists.include.Count());
+            EXPECT_EQ(setName, Str(window->GetDescription().setName));
+        } else {
+            ASSERT_EQ(1, filter.nameLists.include.Count());
+            EXPECT_EQ(c.masks[0], Str(*static_cast<const RcString*>(filter.nameLists.include.GetAt(0))));
+            EXPECT_EQ("", Str(filter.selectionText));
+            EXPECT_EQ("", Str(window->GetDescription().setName));
+        }
+        CloseAllWindows();
+    }
+    g_UiUpcalls.chooseFileMasks = savedChooser;
+}
+
+// A click on a column's header sorts by it, a second click turns the order
+// round; the window's layout and settings set no longer go by their names.
+TEST_F(FileWindowTest, AHeaderClickSortsAndDetachesTheSettingsSet) {
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    WriteHostFile(scratch + "\\A.BIN", "aaa");
+    WriteHostFile(scratch + "\\B.TXT", "b");
+    WriteHostFile(scratch + "\\C.TXT", "cc");
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    const std::string setName = Str(window->GetDescription().setName);
+    ASSERT_FALSE(setName.empty());
+    ASSERT_EQ((std::vector<std::string>{"SUB", "A.BIN", "B.TXT", "C.TXT"}), Rows(*window));
+    const ControlEvent sizeClick = {0, 0, kFirstHeaderButtonId + kColumnSize, int32_t(kActionClick)};
+    Send(window, sizeClick);
+    EXPECT_EQ((std::vector<std::string>{"SUB", "B.TXT", "C.TXT", "A.BIN"}), Rows(*window));
+    Send(window, sizeClick);
+    EXPECT_EQ((std::vector<std::string>{"SUB", "A.BIN", "C.TXT", "B.TXT"}), Rows(*window));
+    const WindowDescription& description = window->GetDescription();
+    EXPECT_EQ("", Str(description.setName));
+    EXPECT_EQ(setName, Str(description.baseSetName));
+    EXPECT_EQ("", Str(description.filter.layoutText));
+}
+
+// No file window is narrower than its menu bar: the measures give each
+// window type the width of its bar, and a directory window sized narrower
+// keeps that width.
+TEST_F(FileWindowTest, NoWindowIsNarrowerThanItsMenuBar) {
+    const int32_t directoryBar = MeasureMenuBarWidth(GetText(1962));
+    const int32_t treeBar = MeasureMenuBarWidth(GetText(1965));
+    ASSERT_GT(directoryBar, 0);
+    ASSERT_GT(treeBar, 0);
+    const DescriptionMetrics metrics = CurrentDescriptionMetrics();
+    const struct {
+        int32_t type;
+        int32_t bar;
+    } types[] = {{kDirectoryWindow, directoryBar}, {kMultiDirectoryWindow, directoryBar},
+                 {kTreeWindow, treeBar}, {kTreeDirectoryWindow, directoryBar}, {kSearchResultWindow, directoryBar}};
+    for (const auto& t : types) EXPECT_LE(t.bar, MinimumWindowSize(metrics, t.type).width) << "type " << t.type;
+
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    int32_t least = 0, leastHeight = 0;
+    window->GetMinimumSize(&least, &leastHeight);
+    EXPECT_LE(directoryBar, least);
+    RECT frame;
+    ASSERT_TRUE(GetWindowRect(window->GetHandle(), &frame));
+    SetWindowPos(window->GetHandle(), nullptr, 0, 0, 40, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+    Settle();
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window->GetHandle(), &client));
+    EXPECT_LE(directoryBar, client.right) << "a window sized to 40 pixels";
+    EXPECT_EQ(least, client.right);
 }
 
 // The texts a status line shows, left to right, without its labels.

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+
+#include "windows/columns/column_layout.h"
 // The column header's popup menu: what the user's answer changes in the
 // display filter's layout. Free of windows; the window builds the menu and
 // reacts to the change.
@@ -45,3 +47,29 @@ enum HeaderPopupEffect : int32_t {
 // state. A cancelled menu (a negative answer), an answer that is no entry,
 // and a placement that is already the current one change nothing.
 HeaderPopupEffect ApplyHeaderPopupAnswer(int32_t answer, int32_t positionCount, HeaderPopupState* state);
+
+// The popup's lines, in menu order: one per position, the three display
+// switches, and in 11-position layouts the two placement submenus with
+// their children. The window words them from the text table.
+struct HeaderPopupLine {
+    int32_t columnCode;  // a position's line: its ColumnCode, or kNoColumn
+    int32_t textId;      // every other line: its wording; 0 on position lines
+    bool isPosition;
+    bool checked;        // a visible position, a switch that is on, the current placement
+};
+
+// The wording of the lines past the positions. A switch's and a placement's
+// text ends its own line; the directory placement's head opens its submenu,
+// the last directory placement closes it and opens the container one, and
+// the last container placement closes that.
+constexpr int kDisplaySwitchTexts[kDisplaySwitchCount] = {537, 538, 539};
+constexpr int kDirectoryPlacementHeadText = 540;
+constexpr int kDirectoryPlacementTexts[kDirectoryPlacementCount] = {541, 542, 543, 544};
+constexpr int kContainerPlacementTexts[kContainerPlacementCount] = {545, 546};
+
+constexpr int32_t kMaxHeaderPopupLines =
+    kMaxColumnPositions + kDisplaySwitchCount + 1 + kDirectoryPlacementCount + kContainerPlacementCount;
+
+// Fills lines (room for kMaxHeaderPopupLines) for the layout's positions
+// and the state's switches and placements; returns how many.
+int32_t ListHeaderPopupLines(const ColumnLayout& layout, const HeaderPopupState& state, HeaderPopupLine* lines);

@@ -6,6 +6,7 @@
 #include "foundation/text/rc_string.h"
 #include "ui/window/window_base.h"
 #include "windows/columns/column_geometry.h"
+#include "windows/columns/header_popup.h"
 #include "windows/description/window_description.h"
 #include "windows/entrylist/entry_list_box.h"
 #include "windows/entrylist/entry_row_texts.h"
@@ -143,8 +144,15 @@ public:
     void ComputeColumns();
     // Sorts the rows by a criterion (SortCriterion): the first key of it
     // becomes primary, or turns round when it is already; the current
-    // entry stays current.
+    // entry stays current. The layout and the settings set no longer go
+    // by their names.
     void SortByColumn(int32_t criterion);
+    // The icon column's header: a file mask chosen from the mask list
+    // becomes the display filter's only selection.
+    void ChooseMask();
+    // The column header's popup: columns shown or hidden, the display
+    // switches and the placements of directories and containers.
+    void ShowHeaderPopup();
 
     // What the entry list asks of its window.
     WindowBase* ListWindow() override { return this; }
@@ -193,6 +201,10 @@ protected:
     // system locked by the caller) and listens to it.
     void TakeListing(FileSystem* fileSystem, DirListingCache* listing);
     void NoteListingPath();
+    // After the user changed the display filter: the settings set no
+    // longer goes by its name, the menus and columns follow, and with
+    // reload the rows are listed again.
+    void TakeFilterChange(bool reload);
 
     WindowDescription description_;
     DirectoryHolder holder_;
@@ -214,6 +226,16 @@ protected:
     int32_t statusLineY_[2] = {};
     ListBox* entryList_ = nullptr;
 };
+
+// Shows a popup menu of menu-definition lines and answers its item code
+// (TrackTextPopupMenu's numbering), -1 when nothing was chosen.
+typedef int32_t (*HeaderMenuFunction)(const RcString& lines, bool bringForward);
+// Tests answer the column header's popup themselves; null restores the
+// real menu.
+void SetHeaderMenuFunctionForTesting(HeaderMenuFunction track);
+// The column popup's menu-definition lines for a layout and the state of
+// its switches and placements, worded from the text table. New string.
+[[nodiscard]] RcString HeaderPopupText(const ColumnLayout& layout, const HeaderPopupState& state);
 
 // The facts of an entry the counters need.
 CountedEntry CountedOf(const DirEntry& entry);

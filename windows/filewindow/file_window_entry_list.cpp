@@ -1,14 +1,29 @@
 // What the entry list asks of its file window: the rows, the columns and
-// the display switches, the marks it set, the width grips and Tab; and the
-// sorting a header click asks for.
+// the display switches, the marks it set, the width grips and Tab; and what
+// the header's buttons ask for: sorting, a file mask, the column popup.
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/containers/counted_list.h"
 #include "foundation/containers/sorted_vector.h"
+#include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
+#include "ui/boxes/text_popup_menu.h"
+#include "ui/input/click_interpreter.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
+#include "windows/columns/header_popup.h"
 #include "windows/columns/sort_keys.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_list.h"
 
 namespace {
+
+// Line prefixes of the popup: a check mark, and a line that cannot be
+// chosen (a position whose word names no column).
+constexpr int kTextCheckPrefix = 483;
+constexpr int kTextGreyedPrefix = 527;
+constexpr uint32_t kHeaderRightClick = uint32_t(kActionClick) << kRightActionShift;
+
+HeaderMenuFunction g_HeaderMenu = TrackTextPopupMenu;
 
 // The display switches of a window's filter, in their order.
 constexpr int kSwitchSizesWithRatio = 0;
@@ -21,6 +36,25 @@ const SortedVector& NoRows() {
 }
 
 }  // namespace
+
+RcString HeaderPopupText(const ColumnLayout& layout, const HeaderPopupState& state) {
+    HeaderPopupLine lines[kMaxHeaderPopupLines];
+    const int32_t count = ListHeaderPopupLines(layout, state, lines);
+    RcString text;
+    text.InitCStr("");
+    for (int32_t i = 0; i < count; ++i) {
+        const HeaderPopupLine& line = lines[i];
+        if (line.checked) AppendStr(text, GetText(kTextCheckPrefix));
+        if (!line.isPosition) {
+            AppendStr(text, GetText(line.textId));
+            continue;
+        }
+        if (line.columnCode == kNoColumn) AppendStr(text, GetText(kTextGreyedPrefix));
+        AppendCStr(text, ColumnName(line.columnCode));
+        AppendStr(text, GetText(kTextEntryEnd));
+    }
+    return text;
+}
 
 ListBox* FileWindow::CreateEntryList(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     auto* list = new EntryListBox(this, EntryListPlace{left, top, right, bottom, savedCurrent_, savedTop_, savedOffset_});
@@ -77,14 +111,75 @@ void FileWindow::StoreColumnWidth(int32_t code, int32_t width) {
     ComputeColumns();
 }
 
+void SetHeaderMenuFunctionForTesting(HeaderMenuFunction track) { g_HeaderMenu = track ? track : TrackTextPopupMenu; }
+
+int FileWindow::OnHeaderEvent(const ControlEvent& event) {
+    const int32_t code = event.id - kFirstHeaderButtonId;
+    const uint32_t action = uint32_t(event.code);
+    if (action == kHeaderRightClick) {
+        ShowHeaderPopup();
+    } else if (action == kActionClick && code == kColumnIcon) {
+        ChooseMask();
+    } else if (action == kActionClick) {
+        SortByColumn(SortCriterionOfColumn(code));
+    }
+    return 0;
+}
+
+void FileWindow::TakeFilterChange(bool reload) {
+    description_.DetachSettingsSet();
+    RebuildMenus();
+    // Lays the header out again and sets the item count anew, which
+    // measures and draws the rows with the new columns and switches.
+    ComputeColumns();
+    if (reload) Reload(SharedEmptyText());
+}
+
+void FileWindow::ShowHeaderPopup() {
+    const LayoutChoice choice = ChooseLayout(description_.filter.directoryMode);
+    FileFilter& filter = description_.filter;
+    HeaderPopupState state = {filter.columnWords[choice.columnWordIndex + 1],
+                              {filter.switches[0], filter.switches[1], filter.switches[2]},
+                              filter.sortWords[choice.sortWordIndex]};
+    AutoString lines(HeaderPopupText(layout_, state));
+    const int32_t answer = g_HeaderMenu(lines, false);
+    const HeaderPopupEffect effect = ApplyHeaderPopupAnswer(answer, choice.positionCount, &state);
+    if (effect == kPopupNoChange) return;
+    filter.columnWords[choice.columnWordIndex + 1] = state.secondColumnWord;
+    for (int32_t i = 0; i < kDisplaySwitchCount; ++i) filter.switches[i] = state.switches[i];
+    filter.sortWords[choice.sortWordIndex] = state.sortWord;
+    filter.layoutText.Assign(SharedEmptyText());
+    TakeFilterChange(effect == kPopupSortChanged);
+}
+
+void FileWindow::ChooseMask() {
+    CountedList* masks = nullptr;
+    const int chosen = g_UiUpcalls.chooseFileMasks(this, SharedEmptyText(), false, &masks);
+    // A window closed while the mask list was open goes now.
+    if (AfterNestedDialog(0)) {
+        DeleteLineListIfAny(masks);
+        return;
+    }
+    if (chosen && masks && masks->Count() > 0) {
+        FileFilter& filter = description_.filter;
+        filter.ResetSelection();
+        filter.selectionText.Assign(SharedEmptyText());
+        filter.nameLists.include.Insert(NewStringCopy(*static_cast<const RcString*>(masks->GetAt(0))));
+        TakeFilterChange(true);
+    }
+    DeleteLineListIfAny(masks);
+}
+
 void FileWindow::SortByColumn(int32_t criterion) {
     if (criterion == kNoSortCriterion || !entries_) return;
-    const LayoutChoice choice = ChooseLayout(description_.filter.directoryMode);
-    uint32_t& word = description_.filter.sortWords[choice.sortWordIndex];
-    word = SortWordByCriterion(word, choice.sortKeyCount, criterion);
     const int32_t current = GetCurrentIndex();
     const DirEntry* entry = current >= 0 ? GetEntryAt(current) : nullptr;
     AutoString keep(RcString{});
     keep->InitCopy(entry ? static_cast<const RcString&>(entry->name) : SharedEmptyText());
+    const LayoutChoice choice = ChooseLayout(description_.filter.directoryMode);
+    uint32_t& word = description_.filter.sortWords[choice.sortWordIndex];
+    word = SortWordByCriterion(word, choice.sortKeyCount, criterion);
+    description_.filter.layoutText.Assign(SharedEmptyText());
+    TakeFilterChange(false);
     Reload(keep);
 }

@@ -12,7 +12,6 @@
 #include "ui/input/click_interpreter.h"
 #include "ui/input/drag_item.h"
 #include "ui/lists/list_box.h"
-#include "windows/columns/sort_keys.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
 #include "windows/filewindow/file_window.h"
@@ -63,14 +62,6 @@ int FileWindow::OnEvent(const ControlEvent& event) {
             return OnHeaderEvent(event);
         return 0;
     }
-}
-
-int FileWindow::OnHeaderEvent(const ControlEvent& event) {
-    // A click on a header sorts by its column (the icon column's header
-    // chooses a file mask, which comes with the mask list).
-    if (uint32_t(event.code) != kActionClick) return 0;
-    SortByColumn(SortCriterionOfColumn(event.id - kFirstHeaderButtonId));
-    return 0;
 }
 
 void FileWindow::OnDrop(DragItem* item) {

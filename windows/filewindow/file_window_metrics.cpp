@@ -2,6 +2,7 @@
 
 #include "foundation/text/text_table.h"
 #include "ui/drawing/ui_fonts.h"
+#include "ui/menus/menu_build.h"
 #include "ui/startup/dialog_metrics.h"
 #include "ui/window/window_base.h"
 #include "windows/columns/column_layout.h"
@@ -18,6 +19,10 @@ constexpr int32_t kSizeDigits = 10;
 constexpr int32_t kLargerUnitDigits = 7;
 constexpr int32_t kDateCharacters = 8;
 constexpr int32_t kTimeCharacters = 5;
+// The menu bars of the directory and tree windows, as definitions whose
+// top items are measured: no window is narrower than its menu bar.
+constexpr int kDirectoryMenuBarText = 1962;
+constexpr int kTreeMenuBarText = 1965;
 
 int32_t WidthOf(const char* text) {
     AutoString measured(RcString{});
@@ -34,6 +39,8 @@ void FillFileWindowDescriptionMetrics(DescriptionMetrics* m) {
     *m = DescriptionMetrics{};
     m->charWidth = f.widestDigit;
     m->frameWidth = kFrameWidth;
+    m->directoryMenuBarWidth = MeasureMenuBarWidth(GetText(kDirectoryMenuBarText));
+    m->treeMenuBarWidth = MeasureMenuBarWidth(GetText(kTreeMenuBarText));
     m->minimumListWidth = g_MinListWidth;
     m->minimumTreeWidth = g_MinListWidth;
     m->minimumExtensionWidth = WidthOf(ColumnName(kColumnExtension));
