@@ -3,10 +3,11 @@
 options) is restored at start with the built-in options after a notice the
 user sees and answers: Velwin started in the shell-desktop prefix (on a
 private display, from a folder of its own with `make run`'s configuration
-plus such a section, saving at exit turned on, and another folder on its
-command line) shows the error box (class VEL_ERRORBOX, title "Velmora")
-while the program itself is not shown yet; Enter typed with xdotool answers
-it, and then the restored window and the command line's window come. At the
+less its saved windows plus such a section, saving at exit turned on, and
+another folder on its command line) shows the error box (class
+VEL_ERRORBOX, title "Velmora") while the program itself is not shown yet;
+Enter typed with xdotool answers it, and then the restored window and the
+command line's window come. At the
 session's end both windows are saved with the same options: the restored
 one took the same built-in options as the one that found no options of its
 type. The root screenshots stay in the build folder
@@ -17,11 +18,11 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "app"))
+import check_make_run_demo as make_run_demo  # noqa: E402
 import check_velwin_start as start  # noqa: E402
 import check_velwin_file_windows as file_windows  # noqa: E402
 import host_tools  # noqa: E402
@@ -39,20 +40,8 @@ def bare_section(path):
     return "[Window 1]\r\nPath=%s\r\nType=1\r\n\r\n" % path
 
 
-def shown_boxes(shell):
-    """The error boxes that show (the probe's list: title, rectangle, shown)."""
-    code, listed = shell.probe_output("list", BOX_CLASS)
-    rows = [line.split("\t") for line in listed.splitlines()] if code == 0 else []
-    return [row for row in rows if len(row) >= 3 and row[0] == BOX_TITLE and row[-1] == "1"]
-
-
-def wait_for_shown_box(shell, process):
-    deadline = time.time() + start.SETTLE_SECONDS
-    while time.time() < deadline and process.poll() is None:
-        if shown_boxes(shell):
-            return True
-        time.sleep(0.2)
-    return False
+def box_shown(shown):
+    return BOX_TITLE.upper() in shown
 
 
 def options_of(keys):
@@ -90,7 +79,10 @@ def run(args, folder, failures):
     restored, opened = places["RESTORED"], places["OPENED"]
     config = os.path.join(home, "VELWIN.INI")
     with open(os.path.join(args.source_dir, "scripts", "run-velwin.ini"), encoding="latin-1", newline="") as f:
-        text = f.read().replace("\r\n", "\n").replace("\n", "\r\n")
+        text = f.read().replace("\r\n", "\n")
+    # Without make run's saved windows, which are on its demo drive: the one
+    # section without options is the start's only restore.
+    text = re.sub(r"^\[Window \d+\]\n(?:.+\n)*\n", "", text, flags=re.M).replace("\n", "\r\n")
     with open(config, "w", encoding="latin-1", newline="") as f:
         f.write(start.with_sections(start.with_save_at_exit(text), bare_section(restored)))
 
@@ -103,7 +95,7 @@ def run(args, folder, failures):
         if shell.probe("wait", start.MAIN_CLASS, start.MAIN_TITLE, str(start.SETTLE_SECONDS)) != 0:
             failures.append("Velwin's main window never came")
             return
-        if not wait_for_shown_box(shell, velwin):
+        if not box_shown(make_run_demo.wait_for_shown(shell, BOX_CLASS, box_shown)):
             start.screenshot(args, folder, "no-box")
             code, listed = shell.probe_output("list", BOX_CLASS)
             failures.append("no error box showed for the section without options (boxes: %r)" % listed)
