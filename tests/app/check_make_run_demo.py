@@ -66,6 +66,8 @@ SECTOR, FORMATTED_FILL = 512, b"\xF6"
 RESTORES = [("Window 10000", ""), ("Window 10001", "FLOPPY.VEL:"), ("Window 10002", "SAMPLE.ZIP:")]
 RESTORE_LINE = re.compile(r"(\d+) path=(\S*) second= options=(Window \d+) list=none result= "
                           r"at=(-?\d+),(-?\d+) min=0 desktop=(-?\d+)")
+# The title of a window on the drive's root while another shows it too.
+NUMBERED_ON_DEMO_DRIVE = re.compile(r"\[([12])\] ?%s:" % DEMO_LETTER)
 # The click on the drive's letter icon: Show Directory (kind 1) on the
 # drive's latest directory as a directory window, the drive as arguments.
 SHOW_DEMO_DRIVE = re.compile(r"command 1 %s:[^|]*\|%d\|%s:\|.*" % (DEMO_LETTER, DIRECTORY_WINDOW, DEMO_LETTER))
@@ -281,6 +283,12 @@ def wait_for_shown(shell, window_class, wanted):
     return shown
 
 
+def two_on_demo_drive(shown):
+    """Two windows on the drive: their titles begin with their instance
+    numbers in brackets."""
+    return sorted(m.group(1) for m in map(NUMBERED_ON_DEMO_DRIVE.fullmatch, shown) if m) == ["1", "2"]
+
+
 def check_velwin_windows(args, folder, places, cells, failures):
     """Velwin.exe itself under make run: the restored windows show where
     their sections place them, no notice came before them, and the drive's
@@ -293,15 +301,17 @@ def check_velwin_windows(args, folder, places, cells, failures):
             if shell.probe("wait", start.MAIN_CLASS, start.MAIN_TITLE, str(start.SETTLE_SECONDS)) != 0:
                 failures.append("Velwin.exe started by run-velwin.sh showed no main window")
                 return
-            for path in places:
-                if shell.probe("wait", CHILD_CLASS, path, str(start.SETTLE_SECONDS)) != 0:
-                    failures.append("Velwin.exe restored no window titled %s" % path)
+            shown = wait_for_shown(shell, CHILD_CLASS, lambda shown: all(path.upper() in shown for path in places))
             velwin.screenshot("velwin-restored")
-            shown = shown_windows(shell, CHILD_CLASS)
+            missing = [path for path in places if path.upper() not in shown]
+            if missing:
+                failures.append("Velwin.exe shows no window titled %s (error boxes: %s; windows: %s)" % (
+                    missing, sorted(shown_windows(shell, BOX_CLASS)), sorted(shown)))
+                return
             for path, place in places.items():
-                if shown.get(path.upper()) != place:
+                if shown[path.upper()] != place:
                     failures.append("the window on %s stands at %s, not at %s as saved" % (
-                        path, shown.get(path.upper()), place))
+                        path, shown[path.upper()], place))
             # Every restore is over once the windows stand: a notice about
             # their options would have come before them.
             boxes = shown_windows(shell, BOX_CLASS)
@@ -310,14 +320,9 @@ def check_velwin_windows(args, folder, places, cells, failures):
             if DRIVE_LETTER_ICON in cells:
                 subprocess.run(["xdotool", "mousemove", *map(str, cells[DRIVE_LETTER_ICON]), "click", "1"],
                                check=True, env=dict(os.environ, DISPLAY=display))
-                # Two windows on the drive: their titles begin with their
-                # instance numbers in brackets.
-                numbered = re.compile(r"\[([12])\] ?%s:" % DEMO_LETTER)
-                def both_numbered(shown):
-                    return sorted(m.group(1) for m in map(numbered.fullmatch, shown) if m) == ["1", "2"]
-                shown = wait_for_shown(shell, CHILD_CLASS, both_numbered)
+                shown = wait_for_shown(shell, CHILD_CLASS, two_on_demo_drive)
                 velwin.screenshot("velwin-second-window")
-                if not both_numbered(shown):
+                if not two_on_demo_drive(shown):
                     failures.append("after a click on drive %s:'s letter icon the windows are %s, not two on the "
                                     "drive numbered 1 and 2" % (DEMO_LETTER, sorted(shown)))
             shell.end_session()
