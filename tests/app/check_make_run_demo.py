@@ -5,11 +5,14 @@ containers are what real tools accept (unzip -t, fsck.fat -n) and list as
 velfs does (unzip -Z1, mdir). scripts/run-velwin.sh, started as `make run`
 starts it but with velwin_rec.exe in Velwin.exe's place (Velwin's start-up
 under names of its own, recording what it hands on), maps the folder as a
-drive of the shell prefix; the configuration it gives the first run makes
-the directory window the default window type; the drive has its pair of
-taskbar icons, and a
+drive of the shell prefix; the configuration it gives the first run
+restores directory windows on the drive's root, its image and its archive,
+each at a place of its own; the drive has its pair of taskbar icons, and a
 click on its letter icon asks for another directory window on the drive;
-the layer watches the drive, so a file the host writes there shows.
+the layer watches the drive, so a file the host writes there shows. Started
+the same way, Velwin.exe itself shows the three windows, titled with their
+paths, where their sections place them and with no notice before them, and
+the click on the drive's letter icon opens a second window on the drive.
 
 Logs, the transcript and a root screenshot stay in the build folder
 (test-scratch/make-run-demo/)."""
@@ -36,12 +39,16 @@ DEMO_LETTER = "D"
 DRIVE_ICON = 2 * (ord(DEMO_LETTER) - ord("A"))
 DRIVE_LETTER_ICON = DRIVE_ICON + 1
 DIRECTORY_WINDOW = 1
+# The window classes of a file window and of the error box.
+CHILD_CLASS, BOX_CLASS = "VEL_CHILD", "VEL_ERRORBOX"
 # What the host writes into the demo folder while velfs watches the drive
 # (removed again at once).
 WATCHED_FILE = "WATCHED.TXT"
 # Settings word 0, bits 24-25: the code of the default window type.
 WINDOW_TYPE_SHIFT = 24
 WINDOW_TYPE_OF_CODE = {0: 5, 1: 2, 2: DIRECTORY_WINDOW, 3: 3}
+# The work area of the shell desktop (1024x768 less the taskbar).
+WORK_WIDTH, WORK_HEIGHT = 1024, 748
 
 # What `velfs ls -r` lists in each place of the demo drive (type, path).
 DEMO_TREES = [
@@ -54,9 +61,20 @@ DEMO_TREES = [
 
 SECTOR, FORMATTED_FILL = 512, b"\xF6"
 
+# The saved windows of the first run's configuration, in the order they are
+# restored: section, path on the demo drive (empty: its root).
+RESTORES = [("Window 10000", ""), ("Window 10001", "FLOPPY.VEL:"), ("Window 10002", "SAMPLE.ZIP:")]
+RESTORE_LINE = re.compile(r"(\d+) path=(\S*) second= options=(Window \d+) list=none result= "
+                          r"at=(-?\d+),(-?\d+) min=0 desktop=(-?\d+)")
+# The title of a window on the drive's root while another shows it too.
+NUMBERED_ON_DEMO_DRIVE = re.compile(r"\[([12])\] ?%s:" % DEMO_LETTER)
 # The click on the drive's letter icon: Show Directory (kind 1) on the
 # drive's latest directory as a directory window, the drive as arguments.
 SHOW_DEMO_DRIVE = re.compile(r"command 1 %s:[^|]*\|%d\|%s:\|.*" % (DEMO_LETTER, DIRECTORY_WINDOW, DEMO_LETTER))
+
+
+def drive_path(inner):
+    return "%s:\\%s" % (DEMO_LETTER, inner) if inner else DEMO_LETTER + ":"
 
 
 def velfs_tree(args, failures, demo, inner, wanted):
@@ -105,21 +123,40 @@ def check_demo_folder(args, demo, failures):
         failures.append("mdir lists %s on FLOPPY.VEL, not %s" % (image_names, want_image))
 
 
-class Recording:
+class MakeRun:
+    """scripts/run-velwin.sh started as `make run` starts it, with a copy of
+    a built program as Velwin.exe in a folder of its own that holds no
+    configuration yet."""
+
+    def __init__(self, args, folder, display, program, name, env=None):
+        self.args, self.folder, self.display = args, folder, display
+        self.run_dir = os.path.join(folder, name)
+        os.makedirs(self.run_dir)
+        shutil.copy(winerun.built_program(args, program), os.path.join(self.run_dir, "Velwin.exe"))
+        self.output = open(os.path.join(folder, name + "-run-velwin-output.txt"), "wb")
+        env = dict(os.environ, DISPLAY=display, VEL_RUN_DIR=self.run_dir, **(env or {}))
+        self.run = subprocess.Popen(["sh", os.path.join(args.source_dir, "scripts", "run-velwin.sh"), args.build_dir],
+                                    stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT, env=env)
+
+    def screenshot(self, name):
+        subprocess.run(["import", "-window", "root", os.path.join(self.folder, name + ".png")], check=False,
+                       env=dict(os.environ, DISPLAY=self.display))
+
+    def close(self):
+        if self.run.poll() is None:
+            self.run.kill()
+            self.run.wait()
+        self.output.close()
+
+
+class Recording(MakeRun):
     """velwin_rec.exe started by run-velwin.sh as Velwin.exe, and its
     transcript (lines "PID WHAT TEXT")."""
 
     def __init__(self, args, folder, display):
-        self.args, self.folder, self.display = args, folder, display
-        self.run_dir = os.path.join(folder, "Velwin")
-        os.makedirs(self.run_dir)
-        shutil.copy(winerun.built_program(args, start.REC), os.path.join(self.run_dir, "Velwin.exe"))
         self.transcript = os.path.join(folder, "transcript.txt")
-        self.output = open(os.path.join(folder, "run-velwin-output.txt"), "wb")
-        env = dict(os.environ, DISPLAY=display, VEL_RUN_DIR=self.run_dir, VELWIN_REC_CELLS="1",
-                   VELWIN_REC_TRANSCRIPT=winerun.windows_path(args.build_dir, self.transcript))
-        self.run = subprocess.Popen(["sh", os.path.join(args.source_dir, "scripts", "run-velwin.sh"), args.build_dir],
-                                    stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT, env=env)
+        super().__init__(args, folder, display, start.REC, "Velwin", {
+            "VELWIN_REC_CELLS": "1", "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, self.transcript)})
 
     def lines(self):
         rows = [line.rstrip().split(" ", 1) for line in start.read(self.transcript).splitlines()]
@@ -141,16 +178,6 @@ class Recording:
         return {int(line.split()[1]): (int(line.split()[2]), int(line.split()[3]))
                 for line in self.lines() if line.startswith("cell ")}
 
-    def screenshot(self, name):
-        subprocess.run(["import", "-window", "root", os.path.join(self.folder, name + ".png")], check=False,
-                       env=dict(os.environ, DISPLAY=self.display))
-
-    def close(self):
-        if self.run.poll() is None:
-            self.run.kill()
-            self.run.wait()
-        self.output.close()
-
 
 def check_default_window_type(recording, failures):
     """Bits 24-25 of settings word 0 in the configuration run-velwin.sh
@@ -167,6 +194,31 @@ def check_drive_link(args, demo, failures):
     if not os.path.islink(link) or os.path.realpath(link) != os.path.realpath(demo):
         failures.append("the shell prefix's drive %s: is not the demo folder: %s" % (
             DEMO_LETTER, os.readlink(link) if os.path.islink(link) else "no link"))
+
+
+def check_restores(recording, demo, failures):
+    """The saved windows handed on at start; where each is placed, by path."""
+    restored = [RESTORE_LINE.fullmatch(line[len("window "):]) for line in recording.lines()
+                if line.startswith("window ")]
+    if None in restored or len(restored) != len(RESTORES):
+        failures.append("the first run restored %s, not %d directory windows" % (
+            [line for line in recording.lines() if line.startswith("window ")], len(RESTORES)))
+        return {}
+    places = []
+    for match, (section, inner) in zip(restored, RESTORES):
+        kind, path, options, left, top, desktop = match.groups()
+        print("restored", match.group(0))
+        if (int(kind), path, options) != (DIRECTORY_WINDOW, drive_path(inner), section):
+            failures.append("%s restored type %s on %s, not a directory window on %s" % (
+                section, kind, path, drive_path(inner)))
+        if inner and not os.path.isfile(os.path.join(demo, inner.rstrip(":"))):
+            failures.append("%s names %s, which the demo folder lacks" % (section, path))
+        places.append((int(left), int(top)))
+    # Windows of one type open in one size: at places of their own none
+    # covers another wholly.
+    if len(set(places)) != len(places) or not all(0 <= x < WORK_WIDTH and 0 <= y < WORK_HEIGHT for x, y in places):
+        failures.append("the restored windows do not each stand at a place of their own on the screen: %s" % places)
+    return {drive_path(inner): place for (_, inner), place in zip(RESTORES, places)}
 
 
 def check_drive_icon(recording, failures):
@@ -212,7 +264,79 @@ def check_drive_watched(args, shell, folder, demo, failures):
         failures.append("velfs watch %s: in the shell prefix saw %s, not the host's new file" % (DEMO_LETTER, lines))
 
 
+def shown_windows(shell, window_class):
+    """The windows of the class that show, by upper-cased title: their
+    left and top."""
+    code, listed = shell.probe_output("list", window_class)
+    rows = [line.split("\t") for line in listed.splitlines()] if code == 0 else []
+    return {row[0].upper(): (int(row[1]), int(row[2])) for row in rows if len(row) == 6 and row[5] == "1"}
+
+
+def wait_for_shown(shell, window_class, wanted):
+    """The shown windows of the class once `wanted` holds for them, or as
+    they are at the time-out."""
+    deadline = time.time() + start.SETTLE_SECONDS
+    shown = shown_windows(shell, window_class)
+    while not wanted(shown) and time.time() < deadline:
+        time.sleep(0.2)
+        shown = shown_windows(shell, window_class)
+    return shown
+
+
+def two_on_demo_drive(shown):
+    """Two windows on the drive: their titles begin with their instance
+    numbers in brackets."""
+    return sorted(m.group(1) for m in map(NUMBERED_ON_DEMO_DRIVE.fullmatch, shown) if m) == ["1", "2"]
+
+
+def check_velwin_windows(args, folder, places, cells, failures):
+    """Velwin.exe itself under make run: the restored windows show where
+    their sections place them, no notice came before them, and the drive's
+    letter icon opens a second window on the drive."""
+    with private_display.start() as display:
+        velwin = MakeRun(args, folder, display, "app/Velwin.exe", "Velwin-exe")
+        shell = start.Shell(args, folder)
+        shell.env["DISPLAY"] = display
+        try:
+            if shell.probe("wait", start.MAIN_CLASS, start.MAIN_TITLE, str(start.SETTLE_SECONDS)) != 0:
+                failures.append("Velwin.exe started by run-velwin.sh showed no main window")
+                return
+            shown = wait_for_shown(shell, CHILD_CLASS, lambda shown: all(path.upper() in shown for path in places))
+            velwin.screenshot("velwin-restored")
+            missing = [path for path in places if path.upper() not in shown]
+            if missing:
+                failures.append("Velwin.exe shows no window titled %s (error boxes: %s; windows: %s)" % (
+                    missing, sorted(shown_windows(shell, BOX_CLASS)), sorted(shown)))
+                return
+            for path, place in places.items():
+                if shown[path.upper()] != place:
+                    failures.append("the window on %s stands at %s, not at %s as saved" % (
+                        path, shown[path.upper()], place))
+            # Every restore is over once the windows stand: a notice about
+            # their options would have come before them.
+            boxes = shown_windows(shell, BOX_CLASS)
+            if boxes:
+                failures.append("the start showed an error box: %s" % boxes)
+            if DRIVE_LETTER_ICON in cells:
+                subprocess.run(["xdotool", "mousemove", *map(str, cells[DRIVE_LETTER_ICON]), "click", "1"],
+                               check=True, env=dict(os.environ, DISPLAY=display))
+                shown = wait_for_shown(shell, CHILD_CLASS, two_on_demo_drive)
+                velwin.screenshot("velwin-second-window")
+                if not two_on_demo_drive(shown):
+                    failures.append("after a click on drive %s:'s letter icon the windows are %s, not two on the "
+                                    "drive numbered 1 and 2" % (DEMO_LETTER, sorted(shown)))
+            shell.end_session()
+            if start.wait_exit(velwin.run) is None:
+                failures.append("run-velwin.sh with Velwin.exe did not end with the session")
+        finally:
+            velwin.close()
+            shell.close()
+
+
 def check_first_run(args, folder, demo, failures):
+    """What the first run hands on: the saved windows' places by path and
+    the taskbar cells of the icons."""
+    places, cells = {}, {}
     with private_display.start() as display:
         recording = Recording(args, folder, display)
         shell = start.Shell(args, folder)
@@ -222,10 +346,12 @@ def check_first_run(args, folder, demo, failures):
                     not recording.wait_for(lambda line: line == "ready"):
                 recording.screenshot("not-ready")
                 failures.append("velwin_rec started by run-velwin.sh never became ready: %s" % recording.lines())
-                return
+                return places, cells
             recording.screenshot("ready")
             check_drive_link(args, demo, failures)
             check_default_window_type(recording, failures)
+            places = check_restores(recording, demo, failures)
+            cells = recording.cells()
             check_drive_icon(recording, failures)
             shell.end_session()
             if start.wait_exit(recording.run) is None:
@@ -234,6 +360,7 @@ def check_first_run(args, folder, demo, failures):
         finally:
             recording.close()
             shell.close()
+    return places, cells
 
 
 def main():
@@ -246,11 +373,14 @@ def main():
     demo = os.path.join(args.build_dir, "demo")
     failures = []
     check_demo_folder(args, demo, failures)
-    check_first_run(args, folder, demo, failures)
+    places, cells = check_first_run(args, folder, demo, failures)
+    if places:
+        check_velwin_windows(args, folder, places, cells, failures)
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
-        print("check_make_run_demo: make run maps the demo drive and gives it its taskbar icons")
+        print("check_make_run_demo: make run maps the demo drive and restores its three directory windows, "
+              "and the drive's icon opens another")
     return 1 if failures else 0
 
 

@@ -9,6 +9,7 @@
 #include "foundation/text/text_table.h"
 #include "foundation/tasks/user_question.h"
 #include "ui/boxes/error_box.h"
+#include "ui/boxes/question_boxes.h"
 #include "ui/window/window_messages.h"
 
 namespace {
@@ -319,6 +320,38 @@ TEST_F(ErrorBoxTest, AfterStartUpQuestionsAreAnsweredByTheErrorBox) {
         EXPECT_EQ(answer, c.expected);
         EXPECT_EQ(responder.seen.labels, c.labels);
     }
+    SetUserQuestionHandler(nullptr, nullptr);
+}
+
+struct AskedByTask {
+    UserQuestion question;
+    int answer = 0;
+    bool done = false;
+};
+
+void AskingTask(void* argument) {
+    auto* asked = static_cast<AskedByTask*>(argument);
+    asked->answer = AskUser(asked->question);
+    asked->done = true;
+}
+
+// A window restored at start asks from a task before the start shows the
+// program: the framework's boxes would still be hidden, the error box shows.
+TEST_F(ErrorBoxTest, ATasksQuestionBeforeTheProgramShowsIsAnsweredByTheShownErrorBox) {
+    UseProgramBoxesForQuestions();
+    g_ProgramShown = false;
+    Responder responder = {kErrorBoxClassName, 2, OwnButtonIds(2), Answer::ClickButton, 2, 0, false, {}};
+    HANDLE thread = StartResponder(responder);
+    AskedByTask asked;
+    asked.question = {QuestionKind::Confirm, -1, "Velwin", "Use the default options?", MB_YESNO};
+    CreateTask(AskingTask, &asked, kTaskOrdinary);
+    Settle();
+    Join(thread);
+    g_ProgramShown = true;
+    EXPECT_TRUE(responder.seen.found) << "no error box showed";
+    EXPECT_TRUE(asked.done);
+    EXPECT_EQ(asked.answer, IDNO);
+    EXPECT_EQ(responder.seen.labels, (std::vector<std::string>{"&Yes", "&No"}));
     SetUserQuestionHandler(nullptr, nullptr);
 }
 

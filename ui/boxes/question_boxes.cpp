@@ -4,14 +4,19 @@
 #include "foundation/text/text_table.h"
 #include "ui/boxes/error_box.h"
 #include "ui/boxes/message_box.h"
+#include "ui/window/window_list.h"
 
 namespace {
 
 // Only a task other than the main task may wait for a box of the
 // framework; the last words of the program need no framework at all.
+// Until the start shows the program, the framework makes its windows
+// hidden: a task asking then (a window restored at start) would wait for a
+// box nobody sees while the start waits for the task. The error box shows
+// itself at once.
 bool MayWaitForBox(const UserQuestion& question) {
     if (question.kind == QuestionKind::Fatal || question.kind == QuestionKind::Assertion) return false;
-    return TaskSystemRunning() && CurrentTask() != MainTask();
+    return g_ProgramShown && TaskSystemRunning() && CurrentTask() != MainTask();
 }
 
 }  // namespace
