@@ -147,8 +147,13 @@ def make_drive(folder):
     return drive
 
 
+def saved_window(path, **keys):
+    """A saved directory window's section keys."""
+    return dict(start.SAVED_OPTIONS, Type="1", Path=path, **keys)
+
+
 def restored_sections():
-    return "".join(start.section("Window %d" % (n + 1), {"Type": "1", "Path": path})
+    return "".join(start.section("Window %d" % (n + 1), saved_window(path))
                    for n, path in enumerate(RESTORED_PATHS))
 
 
@@ -246,7 +251,7 @@ def outside_windows(rec):
     code, out = rec.probe("list", PROGRAM_WINDOW_CLASS)
     if code != 0:
         raise SystemExit("check_velwin_probe: the probe could not list the windows: %s" % out)
-    return sorted(tuple(line.split("\t")) for line in out.split("\n") if line)
+    return sorted(tuple(line.split("\t")) for line in out.splitlines() if line)
 
 
 def check_restored(rec, failures):
