@@ -93,6 +93,7 @@ class Window:
 
     def __init__(self, record):
         self.title = record["title"][0]
+        self.instance = int(record["instance"][0])
         self.panes = {p[0]: tuple(int(v) for v in p[1:]) for p in record.get("pane", [])}
         self.texts = [(t[0], int(t[1]), int(t[2]), int(t[3]), int(t[4]), int(t[5]), int(t[6]), t[8])
                       for t in record["text"]]
@@ -490,9 +491,10 @@ def check_instance_titles(session, source_dir):
     number_open, number_close = title_texts(source_dir)
     numbered = sorted("%s%d%sT:" % (number_open, n, number_close) for n in (1, 2))
     session.click(session.cells()[T_LETTER_ICON])
-    session.wait_until(" and ".join(numbered), lambda windows: sorted(w.title for w in windows) == numbered)
+    session.wait_until(" and ".join(numbered), lambda windows: sorted((w.title, w.instance) for w in windows) ==
+                       list(zip(numbered, (1, 2))))
     session.xdo("key", "alt+F4")
-    session.wait_until("T: alone", lambda windows: [w.title for w in windows] == ["T:"])
+    session.wait_until("T: alone", lambda windows: [(w.title, w.instance) for w in windows] == [("T:", 0)])
 
 
 def make_second_drive(folder):
