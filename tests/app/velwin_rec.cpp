@@ -1,7 +1,8 @@
 // Velwin's own start-up and end under names of its own, with its file
 // windows put in as Velwin's main puts them, and replaceable entries
 // replaced by ones that record what the program hands them (and then hand
-// it on where the program has more than a default that does nothing): one line per call, with the process id first, appended to the transcript the
+// it on where the program has more than a default that does nothing): one
+// line per call, with the process id first, appended to the transcript the
 // environment variable VELWIN_REC_TRANSCRIPT names. The command line is the
 // program's. With VELWIN_REC_CELLS set it also records, once its taskbar
 // icons are up, the cells of the real taskbar that hold them. Once ready
