@@ -147,28 +147,34 @@ def make_drive(folder):
     return drive
 
 
+def saved_window(path, **keys):
+    """A saved directory window's section keys."""
+    return dict(start.SAVED_OPTIONS, Type="1", Path=path, **keys)
+
+
 def restored_sections():
-    return "".join(start.section("Window %d" % (n + 1), {"Type": "1", "Path": path})
+    return "".join(start.section("Window %d" % (n + 1), saved_window(path))
                    for n, path in enumerate(RESTORED_PATHS))
 
 
 class Rec:
     """velwin_rec in a folder of its own on the shell desktop, its
-    transcript and the probe."""
+    transcript and the probe. The configuration is make run's with the
+    sections added (by default the saved windows to restore)."""
 
-    def __init__(self, shell, args, folder):
+    def __init__(self, shell, args, folder, sections=None, env=None):
         self.shell, self.args, self.folder = shell, args, folder
         home = os.path.join(folder, "rec")
         os.makedirs(home)
         self.program = os.path.join(home, "velwin_rec.exe")
         shutil.copy(winerun.built_program(args, start.REC), self.program)
-        with open(os.path.join(args.source_dir, "scripts", "run-velwin.ini"), encoding="latin-1") as f:
-            config = f.read().replace("\r\n", "\n").replace("\n", "\r\n")
+        config = start.run_config_without_saved_windows(args.source_dir)
+        self.config = start.with_sections(config, restored_sections() if sections is None else sections)
         with open(os.path.join(home, "VELWIN.INI"), "w", encoding="latin-1", newline="") as f:
-            f.write(start.with_sections(config, restored_sections()))
+            f.write(self.config)
         self.transcript = os.path.join(folder, "transcript.txt")
-        self.process = shell.start(self.program, name="rec", env={
-            "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, self.transcript)})
+        self.process = shell.start(self.program, name="rec", env=dict(
+            env or {}, VELWIN_REC_TRANSCRIPT=winerun.windows_path(args.build_dir, self.transcript)))
         self.answers = 0
 
     def lines(self):
@@ -200,7 +206,8 @@ class Rec:
 
 def parse_records(text):
     """Window records: a dict per window of its lines' fields by key (keys
-    that repeat, like text and row, hold a list); None when malformed."""
+    that repeat, like pane, text and row, hold a list); None when
+    malformed."""
     windows, current = [], None
     for line in text.split("\n")[:-1]:
         fields = line.split("\t")
@@ -208,7 +215,7 @@ def parse_records(text):
         if key == "window":
             if current is not None:
                 return None
-            current = {"window": values, "text": [], "row": [], "status": []}
+            current = {"window": values, "pane": [], "text": [], "row": [], "status": []}
         elif current is None:
             return None
         elif key == "end":
@@ -216,7 +223,7 @@ def parse_records(text):
                 return None
             windows.append(current)
             current = None
-        elif key in ("text", "row", "status"):
+        elif key in ("pane", "text", "row", "status"):
             current[key].append(values)
         else:
             current[key] = values
@@ -246,7 +253,7 @@ def outside_windows(rec):
     code, out = rec.probe("list", PROGRAM_WINDOW_CLASS)
     if code != 0:
         raise SystemExit("check_velwin_probe: the probe could not list the windows: %s" % out)
-    return sorted(tuple(line.split("\t")) for line in out.split("\n") if line)
+    return sorted(tuple(line.split("\t")) for line in out.splitlines() if line)
 
 
 def check_restored(rec, failures):
@@ -362,12 +369,12 @@ def check_image(drive, failures):
         failures.append("F.VEL:\\PROBE.TXT holds %r" % text)
 
 
-def link_drive(shell, drive):
-    """T: links to the folder before the prefix's wineserver starts: only a
-    drive there at its start is watched."""
+def link_drive(shell, drive, letter=LETTER):
+    """The drive (T:) links to the folder before the prefix's wineserver
+    starts: only a drive there at its start is watched."""
     subprocess.run([winerun.WINESERVER, "-k"], env=shell.env, stderr=subprocess.DEVNULL, check=False)
     subprocess.run([winerun.WINESERVER, "-w"], env=shell.env, check=False)
-    link = os.path.join(shell.prefix, "dosdevices", LETTER + ":")
+    link = os.path.join(shell.prefix, "dosdevices", letter + ":")
     if os.path.lexists(link):
         os.unlink(link)
     os.symlink(drive, link)

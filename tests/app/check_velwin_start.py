@@ -162,6 +162,14 @@ def with_save_at_exit(text):
     return re.sub(r"Flags=(-?\d+)", turn_on, text, count=1)
 
 
+def run_config_without_saved_windows(source_dir):
+    """make run's configuration (CRLF lines) without its saved windows,
+    which are on its demo drive that a check's prefix need not have."""
+    with open(os.path.join(source_dir, "scripts", "run-velwin.ini"), encoding="latin-1", newline="") as f:
+        text = f.read().replace("\r\n", "\n")
+    return re.sub(r"^\[Window \d+\]\n(?:.+\n)*\n", "", text, flags=re.M).replace("\n", "\r\n")
+
+
 def with_sections(text, added):
     """The configuration with sections added; the reader wants every
     section in name order."""
@@ -246,19 +254,32 @@ def section(name, keys):
     return "[%s]\r\n%s\r\n" % (name, "".join("%s=%s\r\n" % kv for kv in sorted(keys.items())))
 
 
+# A file window's options as the end of a session saves them in its
+# section beside type and path (the file windows stop at an error box on a
+# section they cannot read).
+SAVED_OPTIONS = {
+    "Attributes": "0", "Columns1": "1484010000", "Columns2": "130026134", "Columns3": "1484010000",
+    "Columns4": "130071190", "Dates": " ".join(["0"] * 12), "ExcludeCount": "0", "ExtWidth": "18",
+    "Height": "330", "IncludeCount": "0", "MaxSize": "-1", "MinSize": "0", "Name": "Default", "NameWidth": "48",
+    "SortWord1": "391332353", "SortWord2": "1985167873", "Switch1": "Yes", "Switch2": "Yes", "Switch3": "No",
+    "TreeWidth": "120", "Width": "313"}
+
+# The directory a second process asks the first to show.
+OPENED_DIRECTORY = "C:\\Program Files\\A & B"
+
 # Saved windows of every type the recorder is handed at start, each with
 # what it records for the window: positions are relative to the work area,
 # whose origin is 0,0 in the shell desktop; a desktop index beyond the four
 # desktops is the current one's (-1); a list id names no list of this run.
 RESTORED = [
-    (1, {"Type": "1", "Path": "C:\\windows", "X": "12", "Y": "34", "Desktop": "7", "Icon": "Yes"},
+    (1, dict(SAVED_OPTIONS, Type="1", Path="C:\\windows", X="12", Y="34", Desktop="7", Icon="Yes"),
      "1 path=C:\\windows second= options=Window 1 list=none result= at=12,34 min=1 desktop=-1"),
     (10, {"Type": "10", "Dialog": "77"}, "10 dialog=77"),
-    (2, {"Type": "5", "Path": "C:", "SecondPath": "C:\\windows", "Desktop": "1", "Icon": "No"},
+    (2, dict(SAVED_OPTIONS, Type="5", Path="C:", SecondPath="C:\\windows", Desktop="1", Icon="No"),
      "5 path=C: second=C:\\windows options=Window 2 list=none result= at=none min=0 desktop=1"),
     (3, {"Type": "9", "File": "C:\\README.TXT", "TextMode": "No", "Number": "5", "Desktop": "3"},
      "9 path=C:\\README.TXT text=0 options=Window 3 number=5 at=none min=0 desktop=3"),
-    (4, {"Type": "6", "Path": "C:\\windows", "List": "0000BEEF", "Result": "2"},
+    (4, dict(SAVED_OPTIONS, Type="6", Path="C:\\windows", List="0000BEEF", Result="2"),
      "6 path=C:\\windows second= options=Window 4 list=none result=2 at=none min=0 desktop=-1"),
     (5, {"Type": "7"}, None),
     (6, {"Type": "8", "X": "-5", "Y": "6", "Number": "9"}, "8 options=Window 6 number=9 at=-5,6 min=0 desktop=-1"),
@@ -313,8 +334,17 @@ class Recorder:
         return False
 
 
+def saved_window_sections(config):
+    """The keys of each saved-window section of a configuration."""
+    return [dict(line.split("=", 1) for line in match.group(1).splitlines() if "=" in line)
+            for match in re.finditer(r"^\[Window \d+\]\r?\n((?:[^\[\r\n][^\r\n]*\r?\n?)*)", config, re.M)]
+
+
 def check_second_process(shell, args, folder, config_source, failures):
     rec = Recorder(shell, args, folder, config_source)
+    # The directory the second process's first option names: the runner
+    # opens a directory window on it.
+    os.makedirs(os.path.join(shell.prefix, "drive_c", "Program Files", "A & B"), exist_ok=True)
     first = rec.start()
     pid = None
     deadline = time.time() + SETTLE_SECONDS
@@ -395,8 +425,12 @@ def check_second_process(shell, args, folder, config_source, failures):
         failures.append("velwin_rec did not end with the session (end-session gave %s)" % code)
     if os.path.exists(other_config):
         failures.append("the second process's configuration option reached the first")
-    if re.search(r"\[Window \d+\]", read(rec.config)):
-        failures.append("velwin_rec left saved-window sections behind")
+    # The restored sections went at start; the end saved the directory
+    # windows open then (the restored one and the one the first option
+    # opened), and nothing else.
+    left = sorted((keys.get("Type"), keys.get("Path")) for keys in saved_window_sections(read(rec.config)))
+    if left != sorted([("1", "C:\\windows"), ("1", OPENED_DIRECTORY)]):
+        failures.append("velwin_rec left the saved-window sections %s" % left)
 
 
 WIN95_KEY = "HKCU\\Software\\Wine\\AppDefaults\\Velwin.exe"

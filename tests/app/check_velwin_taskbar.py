@@ -68,15 +68,11 @@ class Tray:
         os.makedirs(home)
         self.program = os.path.join(home, "velwin_rec.exe")
         shutil.copy(winerun.built_program(args, start.REC), self.program)
-        with open(os.path.join(args.source_dir, "scripts", "run-velwin.ini"), encoding="latin-1") as f:
-            config = f.read()
+        config = start.run_config_without_saved_windows(args.source_dir)
         config = re.sub(r"^(Flags=(?:\s*-?\d+){8}\s+)0\b", lambda m: m.group(1) + str(flags_word8), config,
                         flags=re.M)
-        # Without make run's saved windows: they are on its demo drive, which
-        # this prefix need not have.
-        config = re.sub(r"^\[Window \d+\]\n(?:.+\n)*\n", "", config.replace("\r\n", "\n"), flags=re.M)
         with open(os.path.join(home, "VELWIN.INI"), "w", encoding="latin-1", newline="") as f:
-            f.write(config.replace("\r\n", "\n").replace("\n", "\r\n"))
+            f.write(config)
         self.transcript = os.path.join(folder, name + "-transcript.txt")
         self.process = shell.start(self.program, name=name, env={
             "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, self.transcript),

@@ -1,6 +1,8 @@
-// Velwin's own start-up and end under names of its own, with replaceable
-// entries (whose defaults do nothing) replaced by ones that record what the
-// program hands them: one line per call, with the process id first, appended to the transcript the
+// Velwin's own start-up and end under names of its own, with its file
+// windows put in as Velwin's main puts them, and replaceable entries
+// replaced by ones that record what the program hands them (and then hand
+// it on where the program has more than a default that does nothing): one
+// line per call, with the process id first, appended to the transcript the
 // environment variable VELWIN_REC_TRANSCRIPT names. The command line is the
 // program's. With VELWIN_REC_CELLS set it also records, once its taskbar
 // icons are up, the cells of the real taskbar that hold them. Once ready
@@ -26,10 +28,14 @@
 #include "foundation/config/config_store.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
+#include "tests/app/file_window_probe.h"
 #include "tests/app/probe_changes.h"
 #include "tests/app/probe_channel.h"
 #include "tests/app/taskbar_cells.h"
 #include "tests/app/window_probe.h"
+#include "ui/window/desktops.h"
+#include "ui/window/window_list.h"
+#include "windows/filewindow/file_window_hooks.h"
 
 namespace {
 
@@ -252,7 +258,15 @@ void RecordSideWindow(int32_t side) { RecordNumber("side-window", side); }
 void RecordCdDoor() { Record("cd-door", ""); }
 void RecordMove(HWND, int32_t desktop) { RecordNumber("move-to-desktop", desktop); }
 
+// Without a main menu window nothing else shows the program at the end of
+// the start: the windows restored so far come out, later ones at once.
+void ShowProgramWithoutMainMenu() {
+    ShowAllDesktopWindows(false);
+    g_ProgramShown = true;
+}
+
 void InstallRecordingEntries() {
+    g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;
     g_Defaults = g_AppStartEntries;
     g_AppStartEntries.runCommandLineItem = RecordItem;
     g_CommandTargets.accepted = RecordCommand;
@@ -280,6 +294,9 @@ void InstallRecordingEntries() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     Record("start", commandLine);
+    // The file windows first, so that the recording entries hand on to them.
+    InstallFileWindows();
+    InstallFileWindowProbe();
     InstallRecordingEntries();
     const int32_t code = RunVelwin(kRecNames, commandLine);
     char ended[16];

@@ -9,6 +9,7 @@
 #include "ui/drawing/display_record.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
+#include "ui/window/window_types.h"
 
 namespace {
 
@@ -47,6 +48,23 @@ intptr_t ShownBackground(DisplayList& list, const DisplayRecord& text) {
         if (r->kind == kDisplayFill && r->pane == text.pane && r->Meets(text.left, text.top, text.left, text.top))
             shown = r->value1;
     return shown;
+}
+
+void AddRect(std::string* out, int32_t pane, const RECT& rect) {
+    AddLine(out, {"pane", Number(pane), Number(rect.left), Number(rect.top), Number(rect.right), Number(rect.bottom)});
+}
+
+// Where the client area and the sub windows lie on the screen.
+void AddPaneRecords(WindowBase& window, std::string* out) {
+    RECT client = {};
+    GetClientRect(window.GetHandle(), &client);
+    MapWindowPoints(window.GetHandle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    AddRect(out, kPaneWindow, client);
+    for (int32_t index = 0; index < kSubWindowSlots; ++index) {
+        const SubWindow* sub = window.GetSubWindow(index);
+        RECT rect = {};
+        if (sub && sub->handle && GetWindowRect(sub->handle, &rect)) AddRect(out, index, rect);
+    }
 }
 
 void AddTextRecords(DisplayList& list, std::string* out) {
@@ -110,6 +128,7 @@ std::string DescribeWindow(WindowBase& window) {
     AddLine(&out, {"title", Field(window.GetTitle().CStr())});
     AddLine(&out, {"rect", Number(rect.left), Number(rect.top), Number(rect.right), Number(rect.bottom)});
     AddLine(&out, {"shown", IsWindowVisible(window.GetHandle()) ? "1" : "0"});
+    AddPaneRecords(window, &out);
     AddTextRecords(window.GetDisplayList(), &out);
     if (fileWindow) AddFileWindowFacts(window, facts, &out);
     AddLine(&out, {"end", serial});

@@ -14,6 +14,11 @@ class WindowBase;
 //   title   TEXT
 //   rect    LEFT TOP RIGHT BOTTOM          (GetWindowRect)
 //   shown   1 when the system shows it, else 0 (IsWindowVisible)
+//   pane    PANE LEFT TOP RIGHT BOTTOM     (the client area, pane -1, and
+//                                          each sub window, in screen
+//                                          coordinates: a text record's
+//                                          place on the screen is its
+//                                          pane's left and top plus its own)
 //   text    PANE LEFT TOP RIGHT BOTTOM COLOUR BACKGROUND FONT TEXT
 //                                          (each text record of the display
 //                                          list, in drawing order)

@@ -106,6 +106,23 @@ TEST_F(WindowProbeTest, EachWindowIsListedNewestFirstWithTitleRectangleAndWhethe
     EXPECT_TRUE(LinesOf(records, "row").empty());
 }
 
+TEST_F(WindowProbeTest, PanesAreGivenWhereTheyLieOnTheScreen) {
+    ProbeWindow* window = Open("Panes", 40);
+    constexpr int32_t kPaneX = 7, kPaneY = 9, kPaneWidth = 50, kPaneHeight = 30;
+    ASSERT_NE(window->CreateSubWindow(kListPane, kPaneX, kPaneY, kPaneWidth, kPaneHeight, 0), nullptr);
+    POINT origin = {0, 0};
+    ASSERT_TRUE(ClientToScreen(window->GetHandle(), &origin));
+    RECT client = {};
+    ASSERT_TRUE(GetClientRect(window->GetHandle(), &client));
+    auto rect = [](int32_t left, int32_t top, int32_t width, int32_t height) {
+        return std::to_string(left) + "\t" + std::to_string(top) + "\t" + std::to_string(left + width) + "\t" +
+               std::to_string(top + height);
+    };
+    EXPECT_EQ(LinesOf(DescribeWindow(*window), "pane"),
+              (std::vector<std::string>{"-1\t" + rect(origin.x, origin.y, client.right, client.bottom),
+                                        "1\t" + rect(origin.x + kPaneX, origin.y + kPaneY, kPaneWidth, kPaneHeight)}));
+}
+
 TEST_F(WindowProbeTest, TextRecordsOfEveryPaneComeInDrawingOrderWithTheirColours) {
     ProbeWindow* window = Open("Texts", 40);
     AddRecord(window, kDisplayText, kPaneWindow, 10, 4, 7, 8, "Header");

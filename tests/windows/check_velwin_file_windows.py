@@ -61,8 +61,7 @@ def main():
     shutil.copy(fixture, os.path.join(folder, ARCHIVE))
     root = winerun.windows_path(args.build_dir, os.path.join(folder, ARCHIVE)) + ":"
     config = os.path.join(home, "VELWIN.INI")
-    with open(os.path.join(args.source_dir, "scripts", "run-velwin.ini"), encoding="latin-1", newline="") as f:
-        text = f.read()
+    text = start.run_config_without_saved_windows(args.source_dir)
     with open(config, "w", encoding="latin-1", newline="") as f:
         f.write(start.with_save_at_exit(text))
     failures = []

@@ -14,7 +14,6 @@ type. The root screenshots stay in the build folder
 (velwin-restore-notice/)."""
 
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -78,11 +77,8 @@ def run(args, folder, failures):
         places[name] = winerun.windows_path(args.build_dir, os.path.join(folder, name))
     restored, opened = places["RESTORED"], places["OPENED"]
     config = os.path.join(home, "VELWIN.INI")
-    with open(os.path.join(args.source_dir, "scripts", "run-velwin.ini"), encoding="latin-1", newline="") as f:
-        text = f.read().replace("\r\n", "\n")
-    # Without make run's saved windows, which are on its demo drive: the one
-    # section without options is the start's only restore.
-    text = re.sub(r"^\[Window \d+\]\n(?:.+\n)*\n", "", text, flags=re.M).replace("\n", "\r\n")
+    # The one section without options is the start's only restore.
+    text = start.run_config_without_saved_windows(args.source_dir)
     with open(config, "w", encoding="latin-1", newline="") as f:
         f.write(start.with_sections(start.with_save_at_exit(text), bare_section(restored)))
 
