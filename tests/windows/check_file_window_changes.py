@@ -18,12 +18,14 @@ T:\\B.ZIP:, T:\\G.VEL:):
   B.ZIP and G.VEL, only browsed, keep their sha256.
 
 Second run (a saved window on T:\\GONE.ZIP:, which does not exist, then
-windows on T:, T:\\A.ZIP:, T:\\F.VEL:\\NEWDIR and T:\\F.VEL:\\FOLDER):
+windows on T:, T:\\A.ZIP:, T:\\F.VEL:\\NEWDIR, T:\\F.VEL:\\FOLDER and
+T:\\F.VEL:\\FOLDER\\DEEP):
 - The window on the archive that has gone restores to nothing and no
   file is made: no window on it once the windows saved after it show, and
   no T:\\GONE.ZIP when the program has ended.
-- The program renames T:\\F.VEL:\\FOLDER while a window shows it: in the
-  next records the window shows the new path with the same entries.
+- The program renames T:\\F.VEL:\\FOLDER while a window shows it and
+  another its subdirectory: in the next records both windows show the new
+  paths with the same entries.
 - The program deletes T:\\A.ZIP while its window shows. Before the file
   goes every file window on it is told: a directory window on the archive
   opens the parent directory in a new window without a failure message
@@ -31,8 +33,9 @@ windows on T:, T:\\A.ZIP:, T:\\F.VEL:\\NEWDIR and T:\\F.VEL:\\FOLDER):
   (instance numbers 1 and 2, in the titles too), the archive's window is
   gone, and both T: windows list what the host holds.
 - The program removes T:\\F.VEL:\\NEWDIR while a window shows it: the
-  directory's listing tells its windows that it vanished, and the window
-  does the same (a window on T:\\F.VEL: comes, the one on NEWDIR goes);
+  directory's listing tells the window that it vanished, and as for the
+  archive a window on the parent T:\\F.VEL: comes and the one on NEWDIR
+  goes;
   after the end `fsck.fat -n` finds F.VEL clean and `mdir` lists the
   new name and no NEWDIR.
 
@@ -102,9 +105,12 @@ BROWSED = ["B.ZIP", "G.VEL"]
 GONE = "T:\\GONE.ZIP:"
 # The directory the second run renames while a window shows it.
 MOVED = ("T:\\F.VEL:\\FOLDER", "MOVED")
+# A directory in it (the image's DIR before the first run renames it), and
+# the empty directory in that.
+DEEP = "DEEP"
 # The section of the gone archive comes first: once the windows of the
 # sections after it show, its restore has ended.
-SECOND_RUN = [GONE, "T:", "T:\\A.ZIP:", "T:\\F.VEL:\\NEWDIR", MOVED[0]]
+SECOND_RUN = [GONE, "T:", "T:\\A.ZIP:", "T:\\F.VEL:\\NEWDIR", MOVED[0], MOVED[0] + "\\" + DEEP]
 # Saved windows stand apart, each at a place of its own.
 PLACE_STEP = 60
 # Wide enough for every name of the check unshortened (in pixels).
@@ -442,8 +448,9 @@ def check_vanishing(rec, drive, models, failures):
 
 
 def check_directory_moved(rec, models, failures):
-    """A directory shown in a window gets a new name: the window shows it
-    under that name at once, with the same entries."""
+    """A directory shown in a window, and below it the directory another
+    window shows, get a new path: in the next records both windows show
+    the new paths with the same entries."""
     path, name = MOVED
     code, answer = rec.probe("fs-change", "rename", path, name)
     print("fs-change rename", path, name, "->", probe.parse_change_answer(answer)[:2])
@@ -451,15 +458,20 @@ def check_directory_moved(rec, models, failures):
         failures.append("renaming %s answered %r" % (path, answer))
         return
     parent, old = path.rsplit("\\", 1)
-    moved = parent + "\\" + name
     models[parent][name] = models[parent].pop(old)
-    models[moved] = models.pop(path)
+    shown = [path, path + "\\" + DEEP]
+    for before in shown:
+        models[parent + "\\" + name + before[len(path):]] = models.pop(before)
     windows = rec.window_records()
     rec.screenshot("directory-moved")
-    fault = "no window records came" if windows is None else (
-        windows_on(windows, path) and "a window still shows " + path or listing_fault(windows, moved, models[moved]))
-    if fault:
-        failures.append("right after the rename of %s: %s" % (path, fault))
+    for before in shown:
+        after = parent + "\\" + name + before[len(path):]
+        fault = "no window records came" if windows is None else (
+            windows_on(windows, before) and "a window still shows " + before or
+            listing_fault(windows, after, models[after]))
+        if fault:
+            failures.append("right after the rename of %s: %s" % (path, fault))
+            return
 
 
 def instance_of_title(window):
@@ -478,7 +490,8 @@ def second_run(shell, args, folder, drive, failures):
     models = {"T:": host_model(drive),
               "T:\\A.ZIP:": model_after_first_run("T:\\A.ZIP:", source_model(drive, ZIP_BEFORE)),
               "T:\\F.VEL:": model_after_first_run("T:\\F.VEL:", source_model(drive, IMAGE_BEFORE)),
-              "T:\\F.VEL:\\NEWDIR": {}, MOVED[0]: source_model(drive, {"INNER.TXT": INNER_SOURCE})}
+              "T:\\F.VEL:\\NEWDIR": {}, MOVED[0]: source_model(drive, {"INNER.TXT": INNER_SOURCE, DEEP: None}),
+              MOVED[0] + "\\" + DEEP: {}}
 
     def restored_fault(windows):
         for path in SECOND_RUN[1:]:
@@ -512,6 +525,7 @@ def main():
     drive = probe.make_drive(folder)
     # No open archive is deleted in this check.
     os.remove(os.path.join(drive, "C.ZIP"))
+    probe.host(["mmd", "-i", os.path.join(drive, "F.VEL"), "::DIR/" + DEEP])
     browsed = {name: probe.sha256(os.path.join(drive, name)) for name in BROWSED}
     failures = []
     with private_display.start() as display:
