@@ -8,8 +8,9 @@ directory windows restored on T:, its archives and its disk images.
 First run (windows on T:, T:\\A.ZIP:, T:\\F.VEL: and the only browsed
 T:\\B.ZIP:, T:\\G.VEL:):
 - A file a host program writes into the folder appears in the T: window's
-  rows at its sorted place; its deletion and a rename follow; each time the
-  counters and the status line count what the host holds.
+  rows at its sorted place; its deletion, a rename, a file that grows and a
+  directory made and removed follow; each time the counters and the status
+  line count what the host holds.
 - Changes the program makes through its file-system layer in A.ZIP and
   F.VEL show in those windows' rows, counters and status line in the very
   next window records after the change's answer. After the program ends
@@ -75,6 +76,9 @@ PROBE_SIZE = len(PROBE_TEXT.encode("latin-1"))
 HOST_FILE = "MANGO.TXT"
 HOST_TEXT = b"written by the host\r\n" * 3
 HOST_RENAME = ("README.TXT", "ZEBRA.DAT")
+# The empty file the host fills, and the directory it makes and removes.
+HOST_GROWN = "EMPTY.DAT"
+HOST_DIRECTORY = "ADDED"
 
 # The directories and files of the containers' top levels; the files are
 # the sources their tools were given.
@@ -282,11 +286,15 @@ def source_model(drive, sources):
 
 def check_host_changes(rec, drive, failures):
     """Changes a host program makes on the watched drive reach the T:
-    window through the system's change notifications."""
+    window through the system's change notifications: new, changed, renamed
+    and removed files and directories."""
     steps = [
         ("host-write", lambda: probe.write(os.path.join(drive, HOST_FILE), HOST_TEXT)),
         ("host-delete", lambda: os.remove(os.path.join(drive, HOST_FILE))),
         ("host-rename", lambda: os.rename(*(os.path.join(drive, n) for n in HOST_RENAME))),
+        ("host-grow", lambda: probe.write(os.path.join(drive, HOST_GROWN), HOST_TEXT)),
+        ("host-mkdir", lambda: os.mkdir(os.path.join(drive, HOST_DIRECTORY))),
+        ("host-rmdir", lambda: os.rmdir(os.path.join(drive, HOST_DIRECTORY))),
     ]
     for step, change in steps:
         change()
