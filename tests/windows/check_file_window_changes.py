@@ -10,7 +10,9 @@ T:\\B.ZIP:, T:\\G.VEL:):
 - A file a host program writes into the folder appears in the T: window's
   rows at its sorted place; its deletion, a rename, a file that grows and a
   directory made and removed follow; each time the counters and the status
-  line count what the host holds.
+  line count what the host holds. The window's filter hides *.TMP files: a
+  new one only raises the hidden count, renamed to another name it shows,
+  renamed back it hides again.
 - Changes the program makes through its file-system layer in A.ZIP and
   F.VEL show in those windows' rows, counters and status line in the very
   next window records after the change's answer. After the program ends
@@ -45,6 +47,7 @@ time-out only catches a hang). Transcripts, window records and a root
 screenshot of every step stay in the build folder
 (test-scratch/file-window-changes/)."""
 
+import fnmatch
 import os
 import re
 import subprocess
@@ -79,6 +82,12 @@ HOST_RENAME = ("README.TXT", "ZEBRA.DAT")
 # The empty file the host fills, and the directory it makes and removes.
 HOST_GROWN = "EMPTY.DAT"
 HOST_DIRECTORY = "ADDED"
+# The first run's T: window hides the files of a pattern; a file of it,
+# and the name it shows under.
+HIDDEN_PATTERN = "*.TMP"
+HIDING_OPTIONS = {"ExcludeCount": "1", "Exclude0": HIDDEN_PATTERN}
+HOST_HIDDEN = "HIDE.TMP"
+HOST_SHOWN = "SHOWN.TXT"
 
 # The directories and files of the containers' top levels; the files are
 # the sources their tools were given.
@@ -121,16 +130,18 @@ PLACE_STEP = 60
 NAME_WIDTH = "100"
 
 
-def sections(paths):
+def sections(paths, options):
+    """Saved windows on the paths, with the options of a path when it has
+    any."""
     return "".join(start.section("Window %d" % (n + 1), probe.saved_window(
-        path, NameWidth=NAME_WIDTH, X=str(8 + n * PLACE_STEP), Y=str(8 + n * PLACE_STEP // 2)))
-        for n, path in enumerate(paths))
+        path, NameWidth=NAME_WIDTH, X=str(8 + n * PLACE_STEP), Y=str(8 + n * PLACE_STEP // 2),
+        **options.get(path, {}))) for n, path in enumerate(paths))
 
 
 class Rec(probe.Rec):
     """velwin_rec in a folder of its own with the given saved windows."""
 
-    def __init__(self, shell, args, folder, paths):
+    def __init__(self, shell, args, folder, paths, options):
         self.shell, self.args, self.folder = shell, args, folder
         home = os.path.join(folder, "rec")
         os.makedirs(home)
@@ -140,7 +151,7 @@ class Rec(probe.Rec):
         with open(os.path.join(args.source_dir, "scripts", "run-velwin.ini"), encoding="latin-1") as f:
             config = f.read().replace("\r\n", "\n").replace("\n", "\r\n")
         with open(os.path.join(home, "VELWIN.INI"), "w", encoding="latin-1", newline="") as f:
-            f.write(start.with_sections(config, sections(paths)))
+            f.write(start.with_sections(config, sections(paths, options)))
         self.transcript = os.path.join(folder, "transcript.txt")
         self.process = shell.start(self.program, name="rec", env={
             "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, self.transcript)})
@@ -231,7 +242,7 @@ def size_text(total):
     return "%s %d" % (unit, whole) if whole <= 99999 else unit + " #####"
 
 
-def counts_fault(window, model, packed_unknown):
+def counts_fault(window, model, packed_unknown, hidden):
     """Counters: directories, files, size; the status line the same."""
     directories = sum(1 for size in model.values() if size is None)
     files = len(model) - directories
@@ -239,7 +250,7 @@ def counts_fault(window, model, packed_unknown):
     counters = [int(c) for c in window.get("counters", [])]
     if len(counters) != 8 or counters[:3] != [directories, files, total]:
         return "counters %s, not %d directories, %d files, %d bytes" % (counters, directories, files, total)
-    if counters[4:7] != [0, 0, 0] or window.get("hidden") != ["0"]:
+    if counters[4:7] != [0, 0, 0] or window.get("hidden") != [str(hidden)]:
         return "marked counters %s, hidden %s" % (counters[4:], window.get("hidden"))
     status = [text for _, text in window["status"]]
     wanted = ["%d %d %s" % (directories, files, size_text(total)), "0 0 " + size_text(0)]
@@ -250,9 +261,10 @@ def counts_fault(window, model, packed_unknown):
     return None
 
 
-def listing_fault(windows, path, model, packed_unknown=False, count=1):
+def listing_fault(windows, path, model, packed_unknown=False, count=1, hidden=0):
     """None when exactly `count` windows show the path, each listing the
-    model's entries in sorted order with its counts."""
+    model's entries in sorted order with its counts, and the number of
+    entries its filter hides."""
     shown = windows_on(windows, path)
     if len(shown) != count:
         return "%d windows on %s, not %d: %s" % (len(shown), path, count, [w["title"] for w in file_windows(windows)])
@@ -260,10 +272,20 @@ def listing_fault(windows, path, model, packed_unknown=False, count=1):
         names = row_names(window)
         if names != sorted_names(model):
             return "the window on %s lists %s, not %s" % (path, names, sorted_names(model))
-        fault = counts_fault(window, model, packed_unknown)
+        fault = counts_fault(window, model, packed_unknown, hidden)
         if fault:
             return "the window on %s: %s" % (path, fault)
     return None
+
+
+def filtered_host_fault(windows, drive):
+    """listing_fault of the first run's T: window, whose filter hides the
+    files of HIDDEN_PATTERN."""
+    model = host_model(drive)
+    hidden = [name for name, size in model.items() if size is not None and fnmatch.fnmatch(name, HIDDEN_PATTERN)]
+    for name in hidden:
+        del model[name]
+    return listing_fault(windows, "T:", model, hidden=len(hidden))
 
 
 def host_model(drive):
@@ -295,12 +317,17 @@ def check_host_changes(rec, drive, failures):
         ("host-grow", lambda: probe.write(os.path.join(drive, HOST_GROWN), HOST_TEXT)),
         ("host-mkdir", lambda: os.mkdir(os.path.join(drive, HOST_DIRECTORY))),
         ("host-rmdir", lambda: os.rmdir(os.path.join(drive, HOST_DIRECTORY))),
+        # The window's filter hides the file, then it comes and goes with
+        # its name; each time the hidden count tells that it was heard.
+        ("host-hidden-write", lambda: probe.write(os.path.join(drive, HOST_HIDDEN), HOST_TEXT)),
+        ("host-rename-shown", lambda: os.rename(os.path.join(drive, HOST_HIDDEN), os.path.join(drive, HOST_SHOWN))),
+        ("host-rename-hidden", lambda: os.rename(os.path.join(drive, HOST_SHOWN), os.path.join(drive, HOST_HIDDEN))),
+        ("host-hidden-delete", lambda: os.remove(os.path.join(drive, HOST_HIDDEN))),
     ]
     for step, change in steps:
         change()
         began = time.time()
-        model = host_model(drive)
-        _, fault = rec.wait_for_state(lambda w: listing_fault(w, "T:", model), "the T: window after " + step)
+        _, fault = rec.wait_for_state(lambda w: filtered_host_fault(w, drive), "the T: window after " + step)
         print("%s: shown after %.1f s (goal %d s)" % (step, time.time() - began, HOST_CHANGE_GOAL_SECONDS))
         rec.screenshot(step)
         if fault:
@@ -341,20 +368,19 @@ def check_container_changes(rec, drive, failures):
 
 
 def first_run(shell, args, folder, drive, failures):
-    rec = Rec(shell, args, folder, FIRST_RUN)
+    rec = Rec(shell, args, folder, FIRST_RUN, {"T:": HIDING_OPTIONS})
     if not rec.wait_for("ready"):
         failures.append("velwin_rec never became ready: %s" % rec.lines())
         return
     archive, image = source_model(drive, ZIP_BEFORE), source_model(drive, IMAGE_BEFORE)
-    befores = {"T:": host_model(drive), "T:\\A.ZIP:": archive, "T:\\F.VEL:": image, "T:\\B.ZIP:": archive,
-               "T:\\G.VEL:": image}
+    befores = {"T:\\A.ZIP:": archive, "T:\\F.VEL:": image, "T:\\B.ZIP:": archive, "T:\\G.VEL:": image}
 
     def restored_fault(windows):
         for path, model in befores.items():
             fault = listing_fault(windows, path, model, packed_unknown=path.endswith(".ZIP:"))
             if fault:
                 return fault
-        return None
+        return filtered_host_fault(windows, drive)
     _, fault = rec.wait_for_state(restored_fault, "the restored windows")
     rec.screenshot("restored")
     if fault:
@@ -488,7 +514,7 @@ def instance_of_title(window):
 
 
 def second_run(shell, args, folder, drive, failures):
-    rec = Rec(shell, args, folder, SECOND_RUN)
+    rec = Rec(shell, args, folder, SECOND_RUN, {})
     if not rec.wait_for("ready"):
         failures.append("velwin_rec never became ready: %s" % rec.lines())
         return
