@@ -122,7 +122,11 @@ MOVED = ("T:\\F.VEL:\\FOLDER", "MOVED")
 # the empty directory in that.
 DEEP = "DEEP"
 # The section of the gone archive comes first: once the windows of the
-# sections after it show, its restore has ended.
+# sections after it show, its restore has ended. One window shows NEWDIR:
+# the probe removes it without the subtree release a delete operation
+# makes first (which saves and closes the windows below the directory),
+# and the removal waits until at most one user holds the directory's
+# listing.
 SECOND_RUN = [GONE, "T:", "T:\\A.ZIP:", "T:\\F.VEL:\\NEWDIR", MOVED[0], MOVED[0] + "\\" + DEEP]
 # Saved windows stand apart, each at a place of its own.
 PLACE_STEP = 60
@@ -164,7 +168,8 @@ class Rec(probe.Rec):
 
     def wait_for_state(self, fault_of, what, seconds=WAIT_SECONDS):
         """Polls the window records until fault_of finds nothing wrong in
-        them; the records, or None with the last fault in failures."""
+        them: (the records, None), or (None, the last fault) when the time
+        is up or velwin_rec ended."""
         deadline = time.time() + seconds
         fault = "no window records came"
         while time.time() < deadline:
@@ -454,7 +459,8 @@ def check_vanishing(rec, drive, models, failures):
         if windows is None:
             failures.append("no window records came before " + step)
             return
-        parents = len(windows_on(windows, parent)) + 1
+        # Each window on the path opens a window on the parent.
+        parents = len(windows_on(windows, parent)) + len(windows_on(windows, gone))
         fault = change()
         if fault:
             failures.append(fault)
