@@ -159,9 +159,10 @@ def restored_sections():
 
 class Rec:
     """velwin_rec in a folder of its own on the shell desktop, its
-    transcript and the probe."""
+    transcript and the probe. The configuration is make run's with the
+    sections added (by default the saved windows to restore)."""
 
-    def __init__(self, shell, args, folder):
+    def __init__(self, shell, args, folder, sections=None, env=None):
         self.shell, self.args, self.folder = shell, args, folder
         home = os.path.join(folder, "rec")
         os.makedirs(home)
@@ -169,11 +170,12 @@ class Rec:
         shutil.copy(winerun.built_program(args, start.REC), self.program)
         with open(os.path.join(args.source_dir, "scripts", "run-velwin.ini"), encoding="latin-1") as f:
             config = f.read().replace("\r\n", "\n").replace("\n", "\r\n")
+        self.config = start.with_sections(config, restored_sections() if sections is None else sections)
         with open(os.path.join(home, "VELWIN.INI"), "w", encoding="latin-1", newline="") as f:
-            f.write(start.with_sections(config, restored_sections()))
+            f.write(self.config)
         self.transcript = os.path.join(folder, "transcript.txt")
-        self.process = shell.start(self.program, name="rec", env={
-            "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, self.transcript)})
+        self.process = shell.start(self.program, name="rec", env=dict(
+            env or {}, VELWIN_REC_TRANSCRIPT=winerun.windows_path(args.build_dir, self.transcript)))
         self.answers = 0
 
     def lines(self):
@@ -205,7 +207,8 @@ class Rec:
 
 def parse_records(text):
     """Window records: a dict per window of its lines' fields by key (keys
-    that repeat, like text and row, hold a list); None when malformed."""
+    that repeat, like pane, text and row, hold a list); None when
+    malformed."""
     windows, current = [], None
     for line in text.split("\n")[:-1]:
         fields = line.split("\t")
@@ -213,7 +216,7 @@ def parse_records(text):
         if key == "window":
             if current is not None:
                 return None
-            current = {"window": values, "text": [], "row": [], "status": []}
+            current = {"window": values, "pane": [], "text": [], "row": [], "status": []}
         elif current is None:
             return None
         elif key == "end":
@@ -221,7 +224,7 @@ def parse_records(text):
                 return None
             windows.append(current)
             current = None
-        elif key in ("text", "row", "status"):
+        elif key in ("pane", "text", "row", "status"):
             current[key].append(values)
         else:
             current[key] = values
@@ -367,12 +370,12 @@ def check_image(drive, failures):
         failures.append("F.VEL:\\PROBE.TXT holds %r" % text)
 
 
-def link_drive(shell, drive):
-    """T: links to the folder before the prefix's wineserver starts: only a
-    drive there at its start is watched."""
+def link_drive(shell, drive, letter=LETTER):
+    """The drive (T:) links to the folder before the prefix's wineserver
+    starts: only a drive there at its start is watched."""
     subprocess.run([winerun.WINESERVER, "-k"], env=shell.env, stderr=subprocess.DEVNULL, check=False)
     subprocess.run([winerun.WINESERVER, "-w"], env=shell.env, check=False)
-    link = os.path.join(shell.prefix, "dosdevices", LETTER + ":")
+    link = os.path.join(shell.prefix, "dosdevices", letter + ":")
     if os.path.lexists(link):
         os.unlink(link)
     os.symlink(drive, link)
