@@ -146,20 +146,7 @@ class Rec(probe.Rec):
     """velwin_rec in a folder of its own with the given saved windows."""
 
     def __init__(self, shell, args, folder, paths, options):
-        self.shell, self.args, self.folder = shell, args, folder
-        home = os.path.join(folder, "rec")
-        os.makedirs(home)
-        self.program = os.path.join(home, "velwin_rec.exe")
-        with open(winerun.built_program(args, start.REC), "rb") as source, open(self.program, "wb") as copy:
-            copy.write(source.read())
-        with open(os.path.join(args.source_dir, "scripts", "run-velwin.ini"), encoding="latin-1") as f:
-            config = f.read().replace("\r\n", "\n").replace("\n", "\r\n")
-        with open(os.path.join(home, "VELWIN.INI"), "w", encoding="latin-1", newline="") as f:
-            f.write(start.with_sections(config, sections(paths, options)))
-        self.transcript = os.path.join(folder, "transcript.txt")
-        self.process = shell.start(self.program, name="rec", env={
-            "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, self.transcript)})
-        self.answers = 0
+        super().__init__(shell, args, folder, sections(paths, options))
         self.steps = 0
 
     def screenshot(self, step):
