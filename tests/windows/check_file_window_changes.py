@@ -10,7 +10,8 @@ T:\\B.ZIP:, T:\\G.VEL:):
 - A file a host program writes into the folder appears in the T: window's
   rows at its sorted place; its deletion, a rename, a file that grows and a
   directory made and removed follow; each time the counters and the status
-  line count what the host holds. The window's filter hides *.TMP files: a
+  line count what the host holds (the time each took is printed beside
+  the goal of 10 s). The window's filter hides *.TMP files: a
   new one only raises the hidden count, renamed to another name it shows,
   renamed back it hides again.
 - Changes the program makes through its file-system layer in A.ZIP and
@@ -38,8 +39,7 @@ T:\\F.VEL:\\FOLDER\\DEEP):
 - The program removes T:\\F.VEL:\\NEWDIR while a window shows it: the
   directory's listing tells the window that it vanished, and as for the
   archive a window on the parent T:\\F.VEL: comes and the one on NEWDIR
-  goes;
-  after the end `fsck.fat -n` finds F.VEL clean and `mdir` lists the
+  goes; after the end `fsck.fat -n` finds F.VEL clean and `mdir` lists the
   new name and no NEWDIR.
 
 Every wait is for the window records showing the state wanted (a generous
