@@ -33,6 +33,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
@@ -342,6 +343,32 @@ def check_changes(rec, drive, failures):
         failures.append("T:\\PROBE.TXT does not hold the text written")
 
 
+def archive_names(drive):
+    """What unzip lists in A.ZIP, or None when it cannot read it."""
+    listed = subprocess.run(["unzip", "-Z1", os.path.join(drive, "A.ZIP")], capture_output=True, text=True)
+    return sorted(listed.stdout.split()) if listed.returncode == 0 else None
+
+
+def image_names(drive):
+    """What mdir lists in the root of F.VEL, or None when it cannot read
+    it."""
+    listed = subprocess.run(["mdir", "-b", "-i", os.path.join(drive, "F.VEL"), "::"], capture_output=True, text=True)
+    return sorted(name.rstrip("/").split("/")[-1] for name in listed.stdout.split()) if listed.returncode == 0 else None
+
+
+def wait_for_write_back(drive, wanted, failures, seconds):
+    """Waits until the host reads the changes in the containers: the
+    program writes a changed container back a moment after the change,
+    and an end asked for while a write-back runs may be refused until it
+    is done."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if all(names(drive) == listed for names, listed in wanted):
+            return
+        time.sleep(0.2)
+    failures.append("the containers were not written back: %s" % [names(drive) for names, _ in wanted])
+
+
 def check_archive(drive, failures):
     archive = os.path.join(drive, "A.ZIP")
     test = subprocess.run(["unzip", "-t", "-P", PASSWORD, archive], capture_output=True, text=True)
@@ -400,6 +427,8 @@ def main():
                 check_restored(rec, failures)
                 check_windows(rec, failures)
                 check_changes(rec, drive, failures)
+                wait_for_write_back(drive, [(archive_names, ZIP_AFTER), (image_names, IMAGE_AFTER)], failures,
+                                    start.SETTLE_SECONDS)
                 if not rec.end():
                     failures.append("velwin_rec did not end on Close: %s" % rec.lines()[-3:])
                 failures.extend("velwin_rec could not answer: " + line for line in rec.lines()

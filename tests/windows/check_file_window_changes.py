@@ -380,7 +380,8 @@ def first_run(shell, args, folder, drive, failures):
     else:
         check_host_changes(rec, drive, failures)
         check_container_changes(rec, drive, failures)
-        wait_for_write_back(drive, [(archive_names, ZIP_AFTER), (image_names, IMAGE_AFTER)], failures)
+        probe.wait_for_write_back(drive, [(probe.archive_names, ZIP_AFTER), (probe.image_names, IMAGE_AFTER)],
+                                  failures, WAIT_SECONDS)
     end(rec, failures)
 
 
@@ -397,7 +398,7 @@ def check_containers_after(drive, browsed, failures):
     test = subprocess.run(["unzip", "-t", "-P", probe.PASSWORD, archive], capture_output=True, text=True)
     if test.returncode != 0:
         failures.append("unzip -t finds A.ZIP damaged: %s" % test.stdout)
-    names = archive_names(drive)
+    names = probe.archive_names(drive)
     if names != ZIP_AFTER:
         failures.append("A.ZIP lists %s, not %s" % (names, ZIP_AFTER))
     check_image(drive, IMAGE_AFTER, failures)
@@ -406,38 +407,12 @@ def check_containers_after(drive, browsed, failures):
             failures.append("%s was only browsed, yet it changed" % name)
 
 
-def archive_names(drive):
-    """What unzip lists in A.ZIP, or None when it cannot read it."""
-    listed = subprocess.run(["unzip", "-Z1", os.path.join(drive, "A.ZIP")], capture_output=True, text=True)
-    return sorted(listed.stdout.split()) if listed.returncode == 0 else None
-
-
-def image_names(drive):
-    """What mdir lists in the root of F.VEL, or None when it cannot read
-    it."""
-    listed = subprocess.run(["mdir", "-b", "-i", os.path.join(drive, "F.VEL"), "::"], capture_output=True, text=True)
-    return sorted(name.rstrip("/").split("/")[-1] for name in listed.stdout.split()) if listed.returncode == 0 else None
-
-
-def wait_for_write_back(drive, wanted, failures):
-    """Waits until the host reads the changes in the containers: the
-    program writes a changed container back a moment after the change,
-    and an end asked for while a write-back runs may be refused until it
-    is done."""
-    deadline = time.time() + WAIT_SECONDS
-    while time.time() < deadline:
-        if all(names(drive) == listed for names, listed in wanted):
-            return
-        time.sleep(0.2)
-    failures.append("the containers were not written back: %s" % [names(drive) for names, _ in wanted])
-
-
 def check_image(drive, wanted, failures):
     image = os.path.join(drive, "F.VEL")
     fsck = subprocess.run(["fsck.fat", "-n", image], capture_output=True, text=True)
     if fsck.returncode != 0:
         failures.append("fsck.fat -n finds F.VEL faulty: %s" % fsck.stdout)
-    names = image_names(drive)
+    names = probe.image_names(drive)
     if names != wanted:
         failures.append("F.VEL lists %s, not %s" % (names, wanted))
 
@@ -567,7 +542,7 @@ def second_run(shell, args, folder, drive, failures):
     if not failures:
         check_vanishing(rec, drive, models, failures)
     if not failures:
-        wait_for_write_back(drive, [(image_names, IMAGE_AFTER_SECOND_RUN)], failures)
+        probe.wait_for_write_back(drive, [(probe.image_names, IMAGE_AFTER_SECOND_RUN)], failures, WAIT_SECONDS)
     end(rec, failures)
     if os.path.exists(os.path.join(drive, "GONE.ZIP")):
         failures.append("a file GONE.ZIP was made")
