@@ -4,6 +4,7 @@
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/config/file_types.h"
 #include "foundation/paths/paths.h"
+#include "foundation/text/char_tables.h"
 #include "foundation/text/text_table.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/file_system.h"
@@ -21,6 +22,38 @@ int32_t LastDot(const FileNameString& name) {
         if (name.text[i] == '.') return i;
     }
     return -1;
+}
+
+// The characters of a name from start up to end, compared where they lie:
+// sorting compares names this way many times, and a substring each time
+// would be an allocation each time.
+struct NamePart {
+    const FileNameString& name;
+    int32_t start, end;
+
+    // The byte at an offset into the part; 0 past its end, like the NUL of
+    // a substring.
+    uint8_t At(int32_t offset) const {
+        return start + offset < end ? static_cast<uint8_t>(name.text[start + offset]) : 0;
+    }
+};
+
+// As FileNameString::Compare of the two parts as names of their own:
+// case-insensitive through g_UpperCase up to the first NUL or end, the exact
+// bytes breaking a tie only when both names are case-sensitive.
+int CompareNameParts(const NamePart& a, const NamePart& b) {
+    int32_t offset = 0;
+    for (;; ++offset) {
+        const uint8_t x = a.At(offset), y = b.At(offset);
+        if (g_UpperCase[x] != g_UpperCase[y]) return g_UpperCase[x] < g_UpperCase[y] ? -1 : 1;
+        if (x == 0 || y == 0) break;
+    }
+    if (a.name.caseMode != kCaseSensitive || b.name.caseMode != kCaseSensitive) return 0;
+    for (offset = 0;; ++offset) {
+        const uint8_t x = a.At(offset), y = b.At(offset);
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
 }
 
 // The empty path (the shared empty text: nothing to release).
@@ -266,23 +299,14 @@ int CompareEntriesByExtension(const DirEntry& a, const DirEntry& b) {
     int32_t dotA = LastDot(a.name);
     int32_t dotB = LastDot(b.name);
     if (dotA < 0 || dotB < 0) return dotA < 0 ? (dotB < 0 ? 0 : -1) : 1;
-    FileNameString extA = GetFileNameSubstring(a.name, dotA, a.name.GetLength() - dotA);
-    FileNameString extB = GetFileNameSubstring(b.name, dotB, b.name.GetLength() - dotB);
-    int result = FileNameString::Compare(extA, extB);
-    extA.Release();
-    extB.Release();
-    return result;
+    return CompareNameParts(NamePart{a.name, dotA, a.name.GetLength()}, NamePart{b.name, dotB, b.name.GetLength()});
 }
 
 int CompareEntriesByBaseName(const DirEntry& a, const DirEntry& b) {
     int32_t dotA = LastDot(a.name);
     int32_t dotB = LastDot(b.name);
-    FileNameString baseA = GetFileNameSubstring(a.name, 0, dotA < 0 ? a.name.GetLength() : dotA);
-    FileNameString baseB = GetFileNameSubstring(b.name, 0, dotB < 0 ? b.name.GetLength() : dotB);
-    int result = FileNameString::Compare(baseA, baseB);
-    baseA.Release();
-    baseB.Release();
-    return result;
+    return CompareNameParts(NamePart{a.name, 0, dotA < 0 ? a.name.GetLength() : dotA},
+                            NamePart{b.name, 0, dotB < 0 ? b.name.GetLength() : dotB});
 }
 
 int CompareEntriesByDirectory(const DirEntry& a, const DirEntry& b) {

@@ -514,8 +514,9 @@ TEST_F(ListBoxTest, NotificationsMoveTheCurrentItemAndRedrawOnlyWhatChanged) {
         int32_t newCurrent;
         std::vector<int32_t> drawn;
     } cases[] = {
-        {"insert above the current item", 10, 3, 0, 'i', 1, 50, 4, {1, 2, 3, 4, 5}},
-        {"insert above the view", 30, 12, 10, 'i', 2, 50, 13, {10, 11, 12, 13, 14, 15}},
+        // The rows below move down by pixels: only the new row is drawn.
+        {"insert above the current item", 10, 3, 0, 'i', 1, 50, 4, {1}},
+        {"insert above the view", 30, 12, 10, 'i', 2, 50, 13, {10}},
         {"a wider item redraws from its row", 10, 3, 0, 'i', 4, 60, 3, {4, 5}},
         {"a wider item with force redraws every row", 10, 3, 0, 'I', 4, 60, 3, {0, 1, 2, 3, 4, 5}},
         {"force counts only when the widest changes", 10, 3, 0, 'I', 4, 40, 3, {4, 5}},
@@ -532,6 +533,45 @@ TEST_F(ListBoxTest, NotificationsMoveTheCurrentItemAndRedrawOnlyWhatChanged) {
         if (c.op == 'c') l->Change(c.position, c.width);
         EXPECT_EQ(l->GetCurrent(), c.newCurrent) << c.name;
         EXPECT_EQ(l->drawn, c.drawn) << c.name;
+        window->Relayout();
+    }
+}
+
+TEST_F(ListBoxTest, AnInsertionLeavesEveryRowAsAFullRedrawWouldDrawIt) {
+    // 30 items, top 10, current 12: rows 0 to 4 whole, row 5 partly visible.
+    const struct Case {
+        const char* name;
+        int32_t position;
+    } cases[] = {
+        {"above the view", 2},           {"on the top row", 10},        {"above the current item", 11},
+        {"below the current item", 13}, {"on the last whole row", 14}, {"on the partial row", 15},
+        {"below the view", 16},
+    };
+    constexpr int32_t kTop = 10, kCurrent = 12, kSampleX = 150;
+    for (const Case& c : cases) {
+        VectorList* list = MakeList(Numbered(30), kCurrent, kTop, 100, std::vector<int32_t>(30, 50));
+        const int32_t pane = list->GetPane();
+        HDC dc = window->GetSubWindow(pane)->dc;
+        const COLORREF plain = GetPixel(dc, kSampleX, (kCurrent - kTop + 1) * kPitch + kRow / 2);
+        list->Insert(c.position, "New", 50);
+        ASSERT_EQ(list->GetTopItem(), kTop) << c.name;
+        const int32_t currentRow = list->GetCurrent() - kTop;
+        for (int32_t row = 0; row <= list->GetVisibleRows(); ++row) {
+            const int32_t y = row * kPitch;
+            std::vector<std::string> texts;
+            DisplayList& records = window->GetDisplayList();
+            for (DisplayRecord* r = records.First(); r != records.End(); r = r->next)
+                if (r->pane == pane && r->kind == kDisplayText && r->Meets(0, y, 300, y + kRow - 1))
+                    texts.push_back(r->Text()->CStr());
+            EXPECT_EQ(texts, std::vector<std::string>{list->items[kTop + row]}) << c.name << ": row " << row;
+            EXPECT_EQ(CountRecords(pane, 0, y, 10, y + kRow - 1, kDisplayFill, kColourCurrentBackground),
+                      row == currentRow ? 1 : 0)
+                << c.name << ": highlight records in row " << row;
+            if (row == list->GetVisibleRows()) continue;  // partly outside the pane
+            COLORREF expected = plain;
+            if (row == currentRow) GetColourOfIndex(kColourCurrentBackground, &expected);
+            EXPECT_EQ(GetPixel(dc, kSampleX, y + kRow / 2), expected) << c.name << ": pixels of row " << row;
+        }
         window->Relayout();
     }
 }

@@ -1132,6 +1132,30 @@ TEST_F(FileWindowTest, StatusLinesCountTheRowsAndTheMarkedOnes) {
     EXPECT_LE(percent, 61);
 }
 
+// The rows follow each event of a listing's update, the status lines the
+// whole update once, at its end.
+TEST_F(FileWindowTest, AnUpdateDrawsTheStatusLinesOnceAtItsEnd) {
+    WriteHostFile(scratch + "\\A.BIN", std::string(1536, 'a'));
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    const std::vector<std::string> before = {"0", "1", "KB 1.5"};
+    ASSERT_EQ(before, StatusFields(*window, false));
+    DirListingCache* listing = window->GetListing();
+    DirEntry* added[2] = {NewFileEntry(listing, "B.BIN", 1024), NewFileEntry(listing, "C.BIN", 1024)};
+    listing->BeginUpdate(nullptr);
+    for (DirEntry* entry : added) {
+        ListingEvent event = {kEventAdded, nullptr, entry, listing};
+        listing->ApplyEvent(&event, nullptr);
+    }
+    EXPECT_EQ(3, window->GetEntryList()->GetCount());
+    EXPECT_EQ(before, StatusFields(*window, false)) << "drawn before the update ended";
+    listing->EndUpdate(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"0", "3", "KB 3.5"}), StatusFields(*window, false));
+    Apply(listing, kEventRemoved, added[0], nullptr);
+    EXPECT_EQ((std::vector<std::string>{"0", "2", "KB 2.5"}), StatusFields(*window, false));
+    Apply(listing, kEventRemoved, added[1], nullptr);
+}
+
 // Without the report flag a path whose last levels do not exist shows its
 // nearest existing ancestor; window types that are not built yet open
 // nothing.

@@ -10,8 +10,8 @@
 // class answers the item operations and reports its changes (ItemInserted,
 // ItemDeleted, ItemMoved, ItemChanged). The list keeps a current item with a
 // highlight, scrolls by rows and horizontally by pixels, finds items by
-// typing, and redraws only the rows it must: a one-row scroll moves pixels
-// and records and draws the uncovered rows.
+// typing, and redraws only the rows it must: a one-row scroll and an
+// insertion move pixels and records and draw the uncovered rows.
 //
 // Row events reach the window as {x in the list, row from the top item,
 // id, action}: the row, not the item. Keys the list does not take reach it
@@ -159,6 +159,10 @@ private:
     // An item of this width left the list; true when the widest changed.
     bool DropWidth(int32_t width);
     void SetOffset(int32_t offset);
+    // After an insertion at item without a change of layout: the rows from
+    // the item's row (the top row for an item above the view) move down by
+    // pixels and records, and only the uncovered row is drawn.
+    void ShiftRowsDownFrom(int32_t item);
     void SetBarPositions();
     bool DragPoint(int32_t x, int32_t y, ControlEvent* event) override;
     bool DragOutside(const ControlEvent& event) const override;

@@ -1,5 +1,6 @@
 #include "foundation/system/utilities.h"
 #include "ui/lists/list_box.h"
+#include "ui/window/window_base.h"
 
 // The widest width is kept with the number of items that have it, so that
 // deleting or narrowing one of many widest items measures nothing: only the
@@ -47,6 +48,23 @@ void ListBox::RedrawFrom(int32_t item, bool all) {
     OnRowsRedrawn();
 }
 
+void ListBox::ShiftRowsDownFrom(int32_t item) {
+    // An item above the view moves every row's item down, as one on the top
+    // row does.
+    const int32_t row = MaxInt(item - top_, 0), rows = visibleRows_;
+    if (row + 1 < rows && pane_ >= 0) {
+        // The rows from the item's down move a row down in pixels and
+        // records, the last whole one onto the partial row; only the
+        // uncovered row is drawn.
+        const int32_t p = GetPitch();
+        GetOwner()->ScrollArea(0, row * p, PaneWidth(), (rows + 1) * p - 1, p, pane_);
+        DrawRows(row, row);
+    } else if (row <= rows) {
+        DrawRows(row, rows);
+    }
+    OnRowsRedrawn();
+}
+
 void ListBox::ItemInserted(int32_t position, bool force) {
     const bool wasEmpty = count_ == 0;
     if (wasEmpty) {
@@ -58,7 +76,11 @@ void ListBox::ItemInserted(int32_t position, bool force) {
     AddWidth(ItemWidth(position));
     const bool widestChanged = widest_ != widestBefore;
     const bool moved = SetCountAndWidth(widest_, count_ + 1) != 0;
-    RedrawFrom(position, (widestChanged && force) || moved);
+    if ((widestChanged && force) || moved) {
+        RedrawFrom(position, true);
+    } else {
+        ShiftRowsDownFrom(position);
+    }
     if (wasEmpty) OnCurrentChanged();
 }
 

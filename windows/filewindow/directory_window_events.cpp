@@ -20,8 +20,15 @@ int DirectoryWindow::HandleListingEvent(ListingEvent* event) {
     case kEventRedraw:
         if (entryList_ && listShown_) entryList_->DrawRows(0, entryList_->GetVisibleRows());
         break;
-    case kEventUpdateBegun: Lock().LockRecursive(); break;
-    case kEventUpdateEnded: Lock().Unlock(); break;
+    // An update's status changes are drawn once at its end.
+    case kEventUpdateBegun:
+        Lock().LockRecursive();
+        HoldStatus();
+        break;
+    case kEventUpdateEnded:
+        ReleaseStatus();
+        Lock().Unlock();
+        break;
     case kEventMayUpdate: return Lock().IsHeldByOther() ? 1 : 0;
     case kEventDirectoryGone: OnDirectoryGone(); break;
     case kEventMarksChanged: OnEntryMarkChanged(event->newEntry); break;
@@ -40,7 +47,9 @@ void DirectoryWindow::OnDirectoryGone() {
         AutoString parent(GetDirPart(AutoString(StripContainerColon(shown))));
         if (!parent->IsEmpty()) OpenPath(parent, kOpenQuietly, SharedEmptyText());
     }
-    // The listing goes with its directory: the window forgets it.
+    // The listing goes with its directory: the window forgets it, and the
+    // end of its update will not come.
+    DropStatusHolds();
     DirListingCache* listing = holder_.listing;
     if (listing && listing->HasListener(&holder_.listener)) listing->RemoveListener(&holder_.listener);
     holder_.listing = nullptr;

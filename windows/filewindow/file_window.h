@@ -100,6 +100,12 @@ public:
     // The status lines.
     void DrawStatus(uint32_t fields);
     void ClearStatus();
+    // While a listing's update holds the status lines, DrawStatus notes its
+    // fields; releasing the last hold draws them once. Dropping the holds
+    // forgets them (an update whose end will not reach the window).
+    void HoldStatus() { ++statusHolds_; }
+    void ReleaseStatus();
+    void DropStatusHolds();
     // Keep counters, rows and list in step with one entry of the listing.
     void OnEntryRemoved(DirEntry* oldEntry);
     void OnEntryAdded(DirEntry* newEntry);
@@ -224,6 +230,8 @@ protected:
     int32_t statusX_[kStatusPositionCount] = {};
     int32_t statusLabels_[2] = {};
     int32_t statusLineY_[2] = {};
+    int32_t statusHolds_ = 0;
+    uint32_t heldStatusFields_ = kStatusNone;
     ListBox* entryList_ = nullptr;
 };
 

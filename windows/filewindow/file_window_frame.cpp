@@ -153,6 +153,10 @@ void FileWindow::Layout(int32_t width, int32_t height) {
 
 void FileWindow::DrawStatus(uint32_t fields) {
     if (!listShown_ || fields == kStatusNone) return;
+    if (statusHolds_ > 0) {
+        heldStatusFields_ |= fields;
+        return;
+    }
     // The controls draw in the window's pane too and leave their colours.
     UseStatusColours();
     const int32_t line = TextLineHeight();
@@ -182,6 +186,18 @@ void FileWindow::DrawStatus(uint32_t fields) {
             DrawText(statusX_[kStatusRatioX], y, AutoString(RatioField(size, packed)), -1, kPaneWindow);
         }
     }
+}
+
+void FileWindow::ReleaseStatus() {
+    if (statusHolds_ == 0 || --statusHolds_ > 0) return;
+    const uint32_t fields = heldStatusFields_;
+    heldStatusFields_ = kStatusNone;
+    DrawStatus(fields);
+}
+
+void FileWindow::DropStatusHolds() {
+    statusHolds_ = 0;
+    heldStatusFields_ = kStatusNone;
 }
 
 void FileWindow::UseStatusColours() {

@@ -151,6 +151,11 @@ TEST_F(DirEntryTest, ExtensionOrder) {
         {"a.b.c", "z.c", 1, 0},        // after the last '.'
         {"a.doc", "b.txt", 1, -1},
         {"archive.tar", "archive.", 1, 1},  // "." alone is an extension
+        {"a.tx", "b.txt", 1, -1},           // a shorter extension first
+        {"b.TXT", "a.txt", 2, -1},          // case-sensitive: upper case first
+        {"b.txt", "a.txt", 2, 0},
+        {".profile", "a", 1, 1},            // a leading '.' starts an extension
+        {"a.", "b", 1, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, CompareEntriesByExtension(*Make(c.a, 0, false, c.mode), *Make(c.b, 0, false, c.mode)))
@@ -162,16 +167,26 @@ TEST_F(DirEntryTest, BaseNameOrder) {
     struct Case {
         const char* a;
         const char* b;
+        int32_t mode;
         int expected;
     };
     const Case cases[] = {
-        {"a.txt", "a.doc", 0},
-        {"readme", "README.txt", 0},
-        {"a.txt", "b.txt", -1},
-        {"a.b.c", "a.b", 1},  // "a.b" against "a"
+        {"a.txt", "a.doc", 1, 0},
+        {"readme", "README.txt", 1, 0},
+        {"a.txt", "b.txt", 1, -1},
+        {"a.b.c", "a.b", 1, 1},     // "a.b" against "a"
+        {"a.txt", "a-b.txt", 1, -1},  // the base ends at the '.', before any character
+        {"ab.txt", "abc.doc", 1, -1},
+        {"abc.doc", "ab.txt", 1, 1},
+        {".profile", "a", 1, -1},   // an empty base first
+        {"Readme.txt", "readme.doc", 1, 0},
+        {"Readme.txt", "readme.doc", 2, -1},  // case-sensitive: the bytes break the tie
+        {"readme.txt", "Readme.doc", 2, 1},
+        {"ab.TXT", "ab.txt", 2, 0},           // only the base counts
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, CompareEntriesByBaseName(*Make(c.a), *Make(c.b))) << c.a << " / " << c.b;
+        EXPECT_EQ(c.expected, CompareEntriesByBaseName(*Make(c.a, 0, false, c.mode), *Make(c.b, 0, false, c.mode)))
+            << c.a << " / " << c.b << " mode " << c.mode;
     }
 }
 
