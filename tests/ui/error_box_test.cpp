@@ -335,23 +335,52 @@ void AskingTask(void* argument) {
     asked->done = true;
 }
 
-// A window restored at start asks from a task before the start shows the
-// program: the framework's boxes would still be hidden, the error box shows.
-TEST_F(ErrorBoxTest, ATasksQuestionBeforeTheProgramShowsIsAnsweredByTheShownErrorBox) {
+void AskingInNoSwitchTask(void* argument) {
+    EnterNoSwitch();
+    AskingTask(argument);
+    LeaveNoSwitch();
+}
+
+// Tasks whose question the framework's box could not take: a window
+// restored at start asks before the start shows the program (the boxes
+// would still be hidden); the file system asks its retry question inside a
+// no-switch region, where the input loop that draws and answers the boxes
+// never runs. The error box shows and answers.
+TEST_F(ErrorBoxTest, ATasksQuestionTheProgramsBoxCannotTakeIsAnsweredByTheShownErrorBox) {
+    struct Case {
+        const char* what;
+        bool programShown;
+        void (*task)(void*);
+        UserQuestion question;
+        Answer given;  // both choose the last button
+        int answer;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"before the program shows", false, AskingTask,
+         {QuestionKind::Confirm, -1, "Velwin", "Use the default options?", MB_YESNO}, Answer::ClickButton, IDNO,
+         {"&Yes", "&No"}},
+        {"inside a no-switch region", true, AskingInNoSwitchTask,
+         {QuestionKind::Retry, -1, "Velwin", "An error occurred at\nW:", MB_RETRYCANCEL}, Answer::CloseBox,
+         IDCANCEL, {"&Retry", "&Cancel"}},
+    };
     UseProgramBoxesForQuestions();
-    g_ProgramShown = false;
-    Responder responder = {kErrorBoxClassName, 2, OwnButtonIds(2), Answer::ClickButton, 2, 0, false, {}};
-    HANDLE thread = StartResponder(responder);
-    AskedByTask asked;
-    asked.question = {QuestionKind::Confirm, -1, "Velwin", "Use the default options?", MB_YESNO};
-    CreateTask(AskingTask, &asked, kTaskOrdinary);
-    Settle();
-    Join(thread);
-    g_ProgramShown = true;
-    EXPECT_TRUE(responder.seen.found) << "no error box showed";
-    EXPECT_TRUE(asked.done);
-    EXPECT_EQ(asked.answer, IDNO);
-    EXPECT_EQ(responder.seen.labels, (std::vector<std::string>{"&Yes", "&No"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ProgramShown = c.programShown;
+        Responder responder = {kErrorBoxClassName, 2, OwnButtonIds(2), c.given, 2, 0, false, {}};
+        HANDLE thread = StartResponder(responder);
+        AskedByTask asked;
+        asked.question = c.question;
+        CreateTask(c.task, &asked, kTaskOrdinary);
+        Settle();
+        Join(thread);
+        g_ProgramShown = true;
+        EXPECT_TRUE(responder.seen.found) << "no error box showed";
+        EXPECT_TRUE(asked.done);
+        EXPECT_EQ(asked.answer, c.answer);
+        EXPECT_EQ(responder.seen.labels, c.labels);
+        EXPECT_FALSE(InNoSwitch());
+    }
     SetUserQuestionHandler(nullptr, nullptr);
 }
 

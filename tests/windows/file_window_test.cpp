@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/scripted_input.h"
+#include "ui/boxes/error_box.h"
 #include "ui/boxes/info_window.h"
+#include "ui/boxes/message_box.h"
+#include "ui/boxes/question_boxes.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/controls/key_control.h"
 #include "ui/input/click_interpreter.h"
@@ -1342,6 +1346,155 @@ TEST_F(FileWindowKeysTest, PlayedDoubleClicksOpenTheDirectoryUnderTheMouse) {
     EXPECT_TRUE(WaitFor([&] { return Str(AutoString(window->GetFullPath())) == scratch + "\\SUB"; }));
     EXPECT_EQ(0, g_InputTaskFaults);
     EXPECT_EQ(0, g_InputLoopLock.count);
+}
+
+// Ends the test program when a test does not get back to its end in time:
+// a task that spins inside a no-switch region never gives the test's own
+// task a turn again, so only another thread can tell. The limit only
+// catches a hang.
+constexpr DWORD kHangLimitMs = 60000;
+
+class HangGuard {
+public:
+    explicit HangGuard(const char* what)
+        : what_(what), done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+    }
+    ~HangGuard() {
+        SetEvent(done_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(done_);
+    }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+
+private:
+    static DWORD WINAPI Watch(void* argument) {
+        auto* guard = static_cast<HangGuard*>(argument);
+        if (WaitForSingleObject(guard->done_, kHangLimitMs) == WAIT_OBJECT_0) return 0;
+        printf("[  HUNG    ] %s did not come back\n", guard->what_);
+        fflush(stdout);
+        TerminateProcess(GetCurrentProcess(), 1);
+        return 0;
+    }
+    const char* what_;
+    HANDLE done_;
+    HANDLE thread_;
+};
+
+// Answers the error box (its own message loop, so another thread does) with
+// a button and notes the text it showed.
+struct ErrorBoxAnswer {
+    int button;  // 1-based
+    bool seen;
+    std::string text;
+};
+
+DWORD WINAPI AnswerErrorBox(void* argument) {
+    auto* answer = static_cast<ErrorBoxAnswer*>(argument);
+    const DWORD start = GetTickCount();
+    HWND box = nullptr;
+    while (!(box = FindWindowA(kErrorBoxClassName, nullptr)) || !IsWindowVisible(box)) {
+        if (GetTickCount() - start > kHangLimitMs) return 0;
+        Sleep(20);
+    }
+    char text[512] = "";
+    // The text is the box's first static child; the icon comes after it.
+    GetWindowTextA(FindWindowExA(box, nullptr, "STATIC", nullptr), text, sizeof(text));
+    answer->text = text;
+    answer->seen = true;
+    PostMessageA(GetDlgItem(box, kFirstErrorBoxButtonId + answer->button - 1), BM_CLICK, 0, 0);
+    return 0;
+}
+
+// The texts a window draws, joined in drawing order.
+std::string DrawnText(WindowBase& window) {
+    std::string joined;
+    DisplayList& records = window.GetDisplayList();
+    for (DisplayRecord* r = records.First(); r != records.End(); r = r->next)
+        if (r->kind == kDisplayText) joined += Str(*r->Text());
+    return joined;
+}
+
+// The program's box whose drawing begins with the text (its buttons'
+// labels follow), or null.
+WindowBase* BoxShowing(const RcString& text) {
+    for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
+        WindowBase* window = link->window;
+        if (window->GetTitle().Equals(GetText(kTextBoxTitle)) && DrawnText(*window).find(Str(text)) == 0)
+            return window;
+    }
+    return nullptr;
+}
+
+// Show Directory as the command runner's task calls it.
+struct ShowDirectory {
+    std::string path;
+    int32_t result;
+    bool done;
+};
+
+void ShowDirectoryTask(void* argument) {
+    auto* show = static_cast<ShowDirectory*>(argument);
+    Text path(show->path);
+    const FileWindowRequest request = {kDirectoryWindow, path, SharedEmptyText(), kSettingsOfWindowType,
+                                       SharedEmptyText(), reinterpret_cast<intptr_t>(&show->result), nullptr};
+    g_CommandTargets.openFileWindow(request);
+    show->done = true;
+}
+
+// Show Directory of a missing directory on a present drive, with the boxes
+// Velwin asks with once it shows: the file system's retry question comes
+// while it holds no other task off (a no-switch region), so only the error
+// box, which runs a loop of its own, can be seen and answered there; then
+// text 533 in the program's box through the input loop. No window stays,
+// the result is 2 and the input loop takes the next key.
+TEST_F(FileWindowKeysTest, ShowDirectoryOfAMissingDirectoryAsksAndLeavesNoWindow) {
+    constexpr int kTextFsErrorAt = 773;
+    constexpr int kCancelButton = 2;
+    constexpr int32_t kEnter = 13;
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    ASSERT_NE(nullptr, window);
+    UseWindow(window);
+    UseProgramBoxesForQuestions();
+    const std::string missing = scratch + "\\NOPE\\MISSING";
+    HangGuard guard("Show Directory of a missing directory");
+    ErrorBoxAnswer retry = {kCancelButton, false, ""};
+    HANDLE responder = CreateThread(nullptr, 0, AnswerErrorBox, &retry, 0, nullptr);
+    ShowDirectory show = {missing, 0, false};
+    CreateTask(ShowDirectoryTask, &show, kTaskOrdinary);
+    WindowBase* box = nullptr;
+    while (!show.done && !(box = BoxShowing(GetText(kTextPathNotOpened)))) {
+        MainInputLoopStep();
+        YieldTask();
+    }
+    WaitForSingleObject(responder, INFINITE);
+    CloseHandle(responder);
+    ASSERT_TRUE(retry.seen) << "the retry question did not show in the error box";
+    // The retry question names the drive only.
+    EXPECT_EQ(0u, retry.text.find(Str(GetText(kTextFsErrorAt)) + "W:\n")) << retry.text;
+    ASSERT_NE(nullptr, box) << "text 533 did not show";
+    g_InputTaskFaults = 0;
+    PressKeyIn(box, kEnter);
+    while (!show.done) {
+        MainInputLoopStep();
+        YieldTask();
+    }
+    EXPECT_EQ(kWindowOpenFailed, show.result);
+    EXPECT_EQ(nullptr, WindowOn(missing));
+    EXPECT_EQ(1, FileWindowCount());
+    EXPECT_EQ(nullptr, BoxShowing(GetText(kTextPathNotOpened)));
+    EXPECT_FALSE(InNoSwitch());
+    EXPECT_EQ(0, g_InputLoopLock.count);
+
+    window->GetEntryList()->SetCurrentNoScroll(0);
+    PressKeyIn(window, kEnter);
+    EXPECT_TRUE(WaitFor([&] { return Str(AutoString(window->GetFullPath())) == scratch + "\\SUB"; }))
+        << "the input loop took no key after the failed open";
+    EXPECT_EQ(0, g_InputTaskFaults);
 }
 
 }  // namespace

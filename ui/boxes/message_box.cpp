@@ -139,8 +139,9 @@ MessageBoxWindow::MessageBoxWindow(const RcString& text, const MessageBoxLayout&
 int32_t MessageBoxWindow::Ask(const RcString& text, int32_t count, const RcString* const* buttonTexts,
                               int32_t labelWidth, const BoxPlace& place) {
     // The wait below is a task wait: the main task would wait for the input
-    // loop it runs itself.
+    // loop it runs itself, and inside a no-switch region the loop never runs.
     VEL_ASSERT(CurrentTask() != MainTask());
+    VEL_ASSERT(!InNoSwitch());
     const BoxMetrics metrics = BoxMetricsWithIcon(MessageIconOf(count));
     MessageBoxLayout layout;
     LayOutMessageBox(metrics, MeasureBoxText(text), count, std::max(labelWidth, metrics.standardButtonWidth),

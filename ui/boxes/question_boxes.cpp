@@ -12,11 +12,14 @@ namespace {
 // framework; the last words of the program need no framework at all.
 // Until the start shows the program, the framework makes its windows
 // hidden: a task asking then (a window restored at start) would wait for a
-// box nobody sees while the start waits for the task. The error box shows
-// itself at once.
+// box nobody sees while the start waits for the task. A task that asks
+// inside a no-switch region (the file system's retry question) lets no
+// other task run, so the input loop could never draw the framework's box
+// nor take its answer: the wait would spin for good. The error box shows
+// itself at once and runs a loop of its own.
 bool MayWaitForBox(const UserQuestion& question) {
     if (question.kind == QuestionKind::Fatal || question.kind == QuestionKind::Assertion) return false;
-    return g_ProgramShown && TaskSystemRunning() && CurrentTask() != MainTask();
+    return g_ProgramShown && TaskSystemRunning() && CurrentTask() != MainTask() && !InNoSwitch();
 }
 
 }  // namespace
