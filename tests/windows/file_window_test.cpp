@@ -899,7 +899,7 @@ TEST_F(FileWindowTest, TheColumnPopupsAnswersChangeTheColumnsAndTheOrder) {
         ASSERT_TRUE(Shows(ListTexts(*window), "1,536"));
         const std::string setName = Str(window->GetDescription().setName);
         ASSERT_FALSE(setName.empty());
-        g_Popup = PopupScript{c.answer};
+        g_Popup = PopupScript{c.answer, 0, ""};
         Send(window, ControlEvent{0, 0, kFirstHeaderButtonId + kColumnName, kHeaderRightClick});
         Settle();
         ASSERT_EQ(1, g_Popup.shown);
@@ -933,7 +933,9 @@ TEST_F(FileWindowTest, TheColumnPopupsAnswersChangeTheColumnsAndTheOrder) {
         EXPECT_EQ(c.sizeShown && !c.grouped, Shows(texts, "1536"));
         const WindowDescription& description = window->GetDescription();
         EXPECT_EQ(c.changed ? "" : setName, Str(description.setName));
-        if (c.changed) EXPECT_EQ(setName, Str(description.baseSetName));
+        if (c.changed) {
+            EXPECT_EQ(setName, Str(description.baseSetName));
+        }
         CloseAllWindows();
     }
     SetHeaderMenuFunctionForTesting(nullptr);
@@ -1023,7 +1025,9 @@ TEST_F(FileWindowTest, TheIconHeaderChoosesAFileMask) {
 }
 
 // A click on a column's header sorts by it, a second click turns the order
-// round; the window's layout and settings set no longer go by their names.
+// round; the current row stays where it was, over the entry the new order
+// puts there; the window's layout and settings set no longer go by their
+// names.
 TEST_F(FileWindowTest, AHeaderClickSortsAndDetachesTheSettingsSet) {
     ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
     WriteHostFile(scratch + "\\A.BIN", "aaa");
@@ -1034,11 +1038,14 @@ TEST_F(FileWindowTest, AHeaderClickSortsAndDetachesTheSettingsSet) {
     const std::string setName = Str(window->GetDescription().setName);
     ASSERT_FALSE(setName.empty());
     ASSERT_EQ((std::vector<std::string>{"SUB", "A.BIN", "B.TXT", "C.TXT"}), Rows(*window));
+    window->GetEntryList()->SetCurrentNoScroll(3);
     const ControlEvent sizeClick = {0, 0, kFirstHeaderButtonId + kColumnSize, int32_t(kActionClick)};
     Send(window, sizeClick);
     EXPECT_EQ((std::vector<std::string>{"SUB", "B.TXT", "C.TXT", "A.BIN"}), Rows(*window));
+    EXPECT_EQ(3, window->GetCurrentIndex());
     Send(window, sizeClick);
     EXPECT_EQ((std::vector<std::string>{"SUB", "A.BIN", "C.TXT", "B.TXT"}), Rows(*window));
+    EXPECT_EQ(3, window->GetCurrentIndex());
     const WindowDescription& description = window->GetDescription();
     EXPECT_EQ("", Str(description.setName));
     EXPECT_EQ(setName, Str(description.baseSetName));

@@ -170,16 +170,13 @@ void FileWindow::ChooseMask() {
     DeleteLineListIfAny(masks);
 }
 
+// The reload names no entry to keep: the current row stays where it was on
+// the screen, over whatever entry the new order puts there.
 void FileWindow::SortByColumn(int32_t criterion) {
     if (criterion == kNoSortCriterion || !entries_) return;
-    const int32_t current = GetCurrentIndex();
-    const DirEntry* entry = current >= 0 ? GetEntryAt(current) : nullptr;
-    AutoString keep(RcString{});
-    keep->InitCopy(entry ? static_cast<const RcString&>(entry->name) : SharedEmptyText());
     const LayoutChoice choice = ChooseLayout(description_.filter.directoryMode);
     uint32_t& word = description_.filter.sortWords[choice.sortWordIndex];
     word = SortWordByCriterion(word, choice.sortKeyCount, criterion);
     description_.filter.layoutText.Assign(SharedEmptyText());
-    TakeFilterChange(false);
-    Reload(keep);
+    TakeFilterChange(true);
 }
