@@ -103,6 +103,7 @@ bool NoSystemMenuCommand(UINT) { return false; }
 void NoNewCommand(int32_t, int32_t) {}
 int32_t NoTaskbarIcon(POINT) { return -1; }
 void NoMenuItemSizes(HMENU) {}
+LRESULT NoOwnerDrawnItems(UINT, WPARAM, LPARAM) { return 0; }
 
 }  // namespace
 
@@ -157,6 +158,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.taskbarIconAtPoint = NoTaskbarIcon;
     g_UiUpcalls.renewMenuFont = RenewSystemMenuFont;
     g_UiUpcalls.remeasureMenuItems = NoMenuItemSizes;
+    g_UiUpcalls.ownerDrawMenuMessage = NoOwnerDrawnItems;
 }
 
 namespace {

@@ -138,6 +138,10 @@ struct UiUpcalls {
     // the framework's own menu font from the system's metrics; nothing.
     void (*renewMenuFont)();
     void (*remeasureMenuItems)(HMENU menu);
+    // WM_MENUCHAR, WM_MEASUREITEM and WM_DRAWITEM of every program window,
+    // for the owner-drawn items appendIconMenuItem made: the answer, 0 when
+    // the window is to do its default. Default: 0.
+    LRESULT (*ownerDrawMenuMessage)(UINT message, WPARAM wParam, LPARAM lParam);
 };
 
 extern UiUpcalls g_UiUpcalls;

@@ -9,6 +9,7 @@
 #include "app/startup/saved_windows.h"
 #include "app/startup/start_entries.h"
 #include "app/startup/tray_commands.h"
+#include "app/menu_icons/menu_icon_upcalls.h"
 #include "app/tray/tray_upcalls.h"
 #include "archive/archive_engine.h"
 #include "archive/codec/crc.h"
@@ -133,6 +134,7 @@ StartLevel StartUserInterface(const UiOutsideNames& names) {
     // The framework's start-up loads the icon store and brings up the drop
     // window; its shutdown takes down the taskbar icons and saves the store.
     ConnectTrayUpcalls(IconCachePath.CStr());
+    ConnectMenuIconUpcalls();
     ConnectTrayToRunner();
     SetTaskError(GuiStartup(names, handOver.CStr()));
     if (TakeTaskError(0) != 0) return kFileSystemUp;

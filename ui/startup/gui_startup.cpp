@@ -214,6 +214,8 @@ void CloseMainWindow() {
     if (!g_MainWindow) return;
     if (g_ScreenDc) ReleaseDC(g_MainWindow, g_ScreenDc);
     g_ScreenDc = nullptr;
+    // The system menu's owner-drawn items carry records the reset would lose.
+    g_UiUpcalls.freeMenuItemData(GetSystemMenu(g_MainWindow, FALSE));
     GetSystemMenu(g_MainWindow, TRUE);
     DestroyWindow(g_MainWindow);
     g_MainWindow = nullptr;

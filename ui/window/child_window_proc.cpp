@@ -16,6 +16,7 @@
 #include "ui/menus/settings_menu.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
+#include "ui/window/owner_draw_relay.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
 #include "ui/window/wheel_message.h"
@@ -549,7 +550,10 @@ LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
 
 LRESULT CALLBACK ChildWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     EnterNoSwitch();
-    const LRESULT result = HandleChildMessage(handle, message, wParam, lParam);
+    // Menu messages come before the window is bound, for its menu bar.
+    LRESULT result = 0;
+    if (!RelayOwnerDrawMenuMessage(handle, message, wParam, lParam, &result))
+        result = HandleChildMessage(handle, message, wParam, lParam);
     LeaveNoSwitchNoYield();
     return result;
 }

@@ -12,6 +12,7 @@
 #include "ui/ui_upcalls.h"
 #include "ui/input/input_event.h"
 #include "ui/window/desktops.h"
+#include "ui/window/owner_draw_relay.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
@@ -160,7 +161,8 @@ LRESULT OnSystemKey(HWND handle, UINT message, WPARAM key, LPARAM flags) {
 LRESULT CALLBACK MainWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     EnterNoSwitch();
     LRESULT result = 0;
-    if (!KeepOffScreen(handle, message, wParam, lParam, &result)) {
+    if (!KeepOffScreen(handle, message, wParam, lParam, &result) &&
+        !RelayOwnerDrawMenuMessage(handle, message, wParam, lParam, &result)) {
         switch (message) {
         case WakeMessage:
             result = 0;
@@ -246,7 +248,8 @@ LRESULT CALLBACK PopupWindowProc(HWND handle, UINT message, WPARAM wParam, LPARA
     const bool guiThread = GetCurrentThreadId() == GetWindowThreadProcessId(g_MainWindow, nullptr);
     if (guiThread) EnterNoSwitch();
     LRESULT result = 0;
-    if (!KeepOffScreen(handle, message, wParam, lParam, &result)) {
+    if (!KeepOffScreen(handle, message, wParam, lParam, &result) &&
+        !RelayOwnerDrawMenuMessage(handle, message, wParam, lParam, &result)) {
         switch (message) {
         case WM_ERASEBKGND:
             result = 1;

@@ -5,6 +5,7 @@
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
 #include "ui/window/window_base.h"
+#include "ui/window/owner_draw_relay.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_messages.h"
 #include "ui/window/wheel_message.h"
@@ -85,7 +86,9 @@ LRESULT HandleSubMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
 
 LRESULT CALLBACK SubWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     EnterNoSwitch();
-    const LRESULT result = HandleSubMessage(handle, message, wParam, lParam);
+    LRESULT result = 0;
+    if (!RelayOwnerDrawMenuMessage(handle, message, wParam, lParam, &result))
+        result = HandleSubMessage(handle, message, wParam, lParam);
     LeaveNoSwitchNoYield();
     return result;
 }

@@ -206,6 +206,8 @@ const PinnedText kPinnedTexts[] = {
     {1384, "DiskSize"},
     {1391, "ZIPDISK"},
     {1401, "C:\\"},
+    // Windows menus take '&' as the accelerator mark of an item.
+    {1695, "&"},
 };
 
 struct UsedTextId {
