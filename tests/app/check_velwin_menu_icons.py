@@ -9,7 +9,10 @@ it hands on) in the shell-desktop prefix on a private display:
   File Types and Mode each show an icon, and the entries with an
   accelerator (all but Registered File Types) have exactly one underline,
   a line one pixel high that no stroke of a letter touches;
-- typing "m" there chooses Menus, which runs a Menus Command (kind 18).
+- typing "m" there chooses Menus, which runs a Menus Command (kind 18);
+- with settings word 0 bit 10 (as the run configuration has it) the same
+  menus show no icon, and their underlines stand exactly where they stood
+  with icons: the entries keep the icon's room.
 
 Pixels are sampled from root screenshots, kept in the build folder
 (test-scratch/velwin-menu-icons/). A missing tool fails the check."""
@@ -141,10 +144,15 @@ def shown_menus(shell):
     return rects
 
 
-def config_showing_menu_icons(source_dir, run_config=start.run_config_without_saved_windows):
-    """The run configuration with the menus' icons shown."""
-    return re.sub(r"^Flags=(-?\d+)", lambda m: "Flags=%d" % (int(m.group(1)) & ~ICONS_HIDDEN),
-                  run_config(source_dir), count=1, flags=re.M)
+def config_with_menu_icons(shown, run_config=start.run_config_without_saved_windows):
+    """A reader of the run configuration with the menus' icons shown or
+    hidden."""
+    def changed(source_dir):
+        def flags(match):
+            word = int(match.group(1))
+            return "Flags=%d" % ((word & ~ICONS_HIDDEN) if shown else (word | ICONS_HIDDEN))
+        return re.sub(r"^Flags=(-?\d+)", flags, run_config(source_dir), count=1, flags=re.M)
+    return changed
 
 
 def wait_menus(shell, count, seconds=20):
@@ -157,17 +165,41 @@ def wait_menus(shell, count, seconds=20):
     return shown_menus(shell)
 
 
-def check_system_menu(tray, rect, failures):
+def wait_no_menus(shell, seconds=20):
+    """The menus still shown when the time is up (none once they closed)."""
+    deadline = time.time() + seconds
+    rects = shown_menus(shell)
+    while rects and time.time() < deadline:
+        time.sleep(0.2)
+        rects = shown_menus(shell)
+    return rects
+
+
+def check_system_menu(tray, rect, shown, failures):
     shot = tray.screenshot("system-menu")
     picture = Picture(shot, *rect)
     bands = picture.icon_bands()
     print("system menu", rect, "icon bands", bands)
     # Configuration is the last entry: its icon is in the lower part.
-    if not bands or bands[-1][0] < picture.height // 2:
+    if shown and (not bands or bands[-1][0] < picture.height // 2):
         failures.append("the system menu's Configuration entry shows no icon: bands %s" % bands)
+    if not shown and bands:
+        failures.append("the system menu shows icons that are hidden: bands %s" % bands)
+
+
+def check_hidden_icons(tray, rect, failures):
+    """The underlines of the Configuration menu without icons."""
+    picture = Picture(tray.screenshot("configuration-menu"), *rect)
+    background = picture.most_common()
+    lines = picture.underlines(picture.most_common(lambda c: c != background and sum(c) < 200))
+    print("configuration menu without icons", rect, "icon bands", picture.icon_bands(), "underlines", lines)
+    if picture.icon_bands():
+        failures.append("the Configuration menu shows icons that are hidden: %s" % picture.icon_bands())
+    return lines
 
 
 def check_configuration_menu(tray, rect, failures):
+    """The underlines of the Configuration menu with icons."""
     shot = tray.screenshot("configuration-menu")
     picture = Picture(shot, *rect)
     background = picture.most_common()
@@ -180,7 +212,7 @@ def check_configuration_menu(tray, rect, failures):
     if len(bands) < len(SUBMENU_ENTRIES):
         failures.append("the Configuration menu shows %d icons, not one per entry %s" % (len(bands),
                                                                                           SUBMENU_ENTRIES))
-        return
+        return lines
     # An underline belongs to the entry whose icon band is the last one
     # starting above it.
     owners = []
@@ -195,31 +227,36 @@ def check_configuration_menu(tray, rect, failures):
     for y, x, end in lines:
         if end - x + 1 > 12:
             failures.append("an underline %d pixels long is wider than a letter" % (end - x + 1))
+    return lines
 
 
-def run(shell, args, folder, display, failures):
+def run(shell, args, folder, display, shown, failures):
+    """The Configuration menu's rectangle and underlines (None when it never
+    showed)."""
+    name = "menu-icons" if shown else "menu-icons-hidden"
     # The taskbar check's program, with the configuration it reads changed.
-    start.run_config_without_saved_windows, plain = config_showing_menu_icons, start.run_config_without_saved_windows
+    plain = start.run_config_without_saved_windows
+    start.run_config_without_saved_windows = config_with_menu_icons(shown)
     try:
-        tray = taskbar.Tray(shell, args, folder, display, "menu-icons")
+        tray = taskbar.Tray(shell, args, folder, display, name)
     finally:
         start.run_config_without_saved_windows = plain
     if not tray.wait_for("cells-done") or not tray.wait_for("ready"):
         tray.screenshot("not-ready")
-        failures.append("velwin_rec never put up its icons: %s" % tray.lines())
-        return
+        failures.append("%s: velwin_rec never put up its icons: %s" % (name, tray.lines()))
+        return None
     where = {cell[0]: (cell[1], cell[2]) for cell in tray.cells()}
     if taskbar.MAIN not in where:
-        failures.append("the main icon has no taskbar cell: %s" % tray.cells())
-        return
+        failures.append("%s: the main icon has no taskbar cell: %s" % (name, tray.cells()))
+        return None
     tray.xdo("mousemove", *where[taskbar.MAIN], "click", 3)
     menus = wait_menus(shell, 1)
     if len(menus) != 1:
         tray.screenshot("no-system-menu")
-        failures.append("the main icon's right click showed %d menus, not the system menu" % len(menus))
-        return
+        failures.append("%s: the main icon's right click showed %d menus, not the system menu" % (name, len(menus)))
+        return None
     system = menus[0]
-    check_system_menu(tray, system, failures)
+    check_system_menu(tray, system, shown, failures)
     # A click on Configuration, a little above the menu's bottom edge.
     left, top, right, bottom = system
     tray.xdo("mousemove", (left + right) // 2, bottom - 10, "click", 1)
@@ -227,19 +264,29 @@ def run(shell, args, folder, display, failures):
     submenus = [rect for rect in menus if rect != system]
     if len(submenus) != 1:
         tray.screenshot("no-configuration-menu")
-        failures.append("a click on Configuration opened %s, not its submenu" % submenus)
-        return
-    check_configuration_menu(tray, submenus[0], failures)
-    got = tray.after(lambda: tray.xdo("key", "m"))
-    tray.screenshot("after-m")
-    print("typed m ->", got)
-    if len(got) != 1 or not re.fullmatch(MENUS_COMMAND, got[0]):
-        failures.append("typing m in the Configuration menu gave %s, not a Menus Command" % got)
-    if wait_menus(shell, 99, 1):
-        failures.append("menus still show after the choice: %s" % shown_menus(shell))
+        failures.append("%s: a click on Configuration opened %s, not its submenu" % (name, submenus))
+        return None
+    if shown:
+        lines = check_configuration_menu(tray, submenus[0], failures)
+        # The program has had the keyboard since it started: the keys reach
+        # its menu.
+        got = tray.after(lambda: tray.xdo("key", "m"))
+        tray.screenshot("after-m")
+        print("typed m ->", got)
+        if len(got) != 1 or not re.fullmatch(MENUS_COMMAND, got[0]):
+            failures.append("%s: typing m in the Configuration menu gave %s, not a Menus Command" % (name, got))
+    else:
+        lines = check_hidden_icons(tray, submenus[0], failures)
+        # A later program in the same desktop does not get the keyboard:
+        # a click beside the menus closes them.
+        tray.xdo("mousemove", 300, 300, "click", 1)
+    left_open = wait_no_menus(shell)
+    if left_open:
+        failures.append("%s: menus still show: %s" % (name, left_open))
     shell.end_session()
     if start.ended_with_session(tray.process) is None:
-        failures.append("velwin_rec did not end with the session")
+        failures.append("%s: velwin_rec did not end with the session" % name)
+    return submenus[0], lines
 
 
 def main():
@@ -253,7 +300,12 @@ def main():
         shell = start.Shell(args, folder)
         shell.env["DISPLAY"] = display
         try:
-            run(shell, args, folder, display, failures)
+            with_icons = run(shell, args, folder, display, True, failures)
+            without_icons = run(shell, args, folder, display, False, failures)
+            print("with icons", with_icons, "without", without_icons)
+            if with_icons and without_icons and with_icons != without_icons:
+                failures.append("without icons the Configuration menu moved or its underlines did: %s, not %s" % (
+                    without_icons, with_icons))
         finally:
             shell.close()
     return start.report("check_velwin_menu_icons", failures,
