@@ -169,6 +169,24 @@ TEST_F(MenuIconsTest, OnlyItemsWithAnIconAndNotPlainAreOwnerDrawn) {
     DestroyBuilt(built);
 }
 
+TEST_F(MenuIconsTest, TheMenuFontIsTheSystemsMenuFontAndTheLineItsMenuHeight) {
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = kNonClientMetricsSize;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kNonClientMetricsSize, &metrics, 0));
+    LOGFONTA font = {};
+    ASSERT_EQ(int(sizeof font), GetObjectA(MenuFont(), sizeof font, &font));
+    EXPECT_STREQ(metrics.lfMenuFont.lfFaceName, font.lfFaceName);
+    EXPECT_EQ(metrics.lfMenuFont.lfHeight, font.lfHeight);
+    EXPECT_EQ(metrics.lfMenuFont.lfWeight, font.lfWeight);
+    EXPECT_NE(GetStockObject(DEFAULT_GUI_FONT), MenuFont());
+    EXPECT_EQ(GetSystemMetrics(SM_CYMENU), MenuItemHeight());
+    // Made again, it is a new font of the same kind.
+    CreateMenuFont();
+    LOGFONTA again = {};
+    ASSERT_EQ(int(sizeof again), GetObjectA(MenuFont(), sizeof again, &again));
+    EXPECT_STREQ(font.lfFaceName, again.lfFaceName);
+}
+
 TEST_F(MenuIconsTest, SizesFollowTheIconTheMenuLineAndTheText) {
     const struct {
         MenuItemMetrics metrics;
@@ -198,7 +216,6 @@ TEST_F(MenuIconsTest, MeasureAsksTheMenuFontForTheTextWithoutTheMark) {
     ReleaseDC(nullptr, dc);
     const MenuItemSize wanted = OwnerDrawItemSize({int32_t(text.cx), int32_t(text.cy), GetSystemMetrics(SM_CXSMICON),
                                                    GetSystemMetrics(SM_CYSMICON), GetSystemMetrics(SM_CYMENU)});
-    EXPECT_EQ(GetSystemMetrics(SM_CYMENU), MenuItemHeight());
 
     MEASUREITEMSTRUCT measure = {ODT_MENU, 0, 102, 0, 0, reinterpret_cast<ULONG_PTR>(data)};
     EXPECT_EQ(1, HandleOwnerDrawMenuMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure)));
