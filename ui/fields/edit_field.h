@@ -77,6 +77,10 @@ public:
     void SetFromDrop(const DragItem& item);
     void SetBrowseKind(int32_t kind);
     int BrowseFrom(const RcString& start);
+    // A secret's field: every character shows as the mask character, and
+    // cut and copy give nothing away. 0 shows the text again.
+    void SetMasked(char maskCharacter);
+    bool IsMasked() const { return measure_.mask != 0; }
 
     const EditModel& Model() const { return model_; }
     int32_t GetShownIcon() const { return shownIcon_; }
@@ -86,8 +90,10 @@ public:
 private:
     class WindowFontMeasure : public TextMeasure {
     public:
-        explicit WindowFontMeasure(WindowBase* owner) : owner_(owner) {}
+        explicit WindowFontMeasure(WindowBase* owner) : mask(0), owner_(owner) {}
         int32_t Width(const char* characters, int32_t count) const override;
+
+        char mask;
 
     private:
         WindowBase* owner_;
