@@ -7,7 +7,6 @@
 #include "foundation/text/text_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
-#include "ui/boxes/box_layout.h"
 #include "ui/boxes/error_box.h"
 #include "ui/controls/check_box.h"
 #include "ui/fields/edit_field.h"
@@ -53,10 +52,11 @@ int CheckArchivePassword(RcString* password, bool encrypt) {
 }
 
 ArchivePasswordDialog::ArchivePasswordDialog(FileSystem* archive, const RcString& password, bool encrypt)
-    : WindowBase(kBoxDefaultCentre, kBoxDefaultCentre, LayOutSmallDialog(true).width, LayOutSmallDialog(true).height,
-                 &GetText(kTextTitle), kDialogStyle, kIconDialog, kNoHelpContext, -1),
+    : WindowBase(kCentredPosition, kCentredPosition, LayOutSmallDialog(&GetText(kTextEncrypt)).width,
+                 LayOutSmallDialog(&GetText(kTextEncrypt)).height, &GetText(kTextTitle), kDialogStyle, kIconDialog,
+                 kNoHelpContext, -1),
       archive_(archive) {
-    const SmallDialogLayout layout = LayOutSmallDialog(true);
+    const SmallDialogLayout layout = LayOutSmallDialog(&GetText(kTextEncrypt));
     AddDialogField(this, layout, kFieldId, password)->SetMasked(kMaskCharacter);
     new CheckBox(CheckBoxSetup{layout.margin, layout.checkY, this, kEncryptId, encrypt, &GetText(kTextEncrypt),
                                kNoHelpContext});
@@ -81,6 +81,7 @@ bool ArchivePasswordDialog::Accept() {
     const int refusal = CheckArchivePassword(&password.Get(), encrypt);
     if (refusal != 0) {
         ShowErrorBox1(refusal, kTextOk);
+        FocusControlById(kFieldId);
         return false;
     }
     archive_->Lock();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/tasks/tasks.h"
+#include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
 #include "ui/boxes/message_box.h"
 #include "ui/controls/check_box.h"
@@ -17,10 +18,11 @@ constexpr int kTextOk = 1;
 constexpr int kTextCancel = 2;
 // The field holds about this many average characters.
 constexpr int32_t kFieldCharacters = 32;
+constexpr int32_t kCheckBoxSide = 13;
 
 }  // namespace
 
-SmallDialogLayout LayOutSmallDialog(bool withCheckBox) {
+SmallDialogLayout LayOutSmallDialog(const RcString* checkLabel) {
     const BoxMetrics metrics = CurrentBoxMetrics();
     SmallDialogLayout layout = {};
     layout.margin = metrics.lineHeight;
@@ -30,12 +32,14 @@ SmallDialogLayout LayOutSmallDialog(bool withCheckBox) {
     layout.buttonWidth = metrics.standardButtonWidth;
     layout.buttonHeight = metrics.buttonHeight;
     int32_t y = layout.fieldY + layout.fieldHeight + layout.margin;
-    if (withCheckBox) {
+    int32_t inner = std::max(layout.fieldWidth, 2 * layout.buttonWidth + layout.margin);
+    if (checkLabel) {
         layout.checkY = y;
         y += CheckBoxRowHeight() + layout.margin;
+        inner = std::max(inner, kCheckBoxSide + 2 * metrics.blankWidth + TextWidth(*checkLabel));
     }
     layout.buttonY = y;
-    layout.width = 2 * layout.margin + std::max(layout.fieldWidth, 2 * layout.buttonWidth + layout.margin);
+    layout.width = 2 * layout.margin + inner;
     layout.fieldWidth = layout.width - 2 * layout.margin;
     layout.height = layout.buttonY + layout.buttonHeight + layout.margin;
     return layout;

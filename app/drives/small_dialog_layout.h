@@ -17,7 +17,8 @@ struct SmallDialogLayout {
     int32_t buttonY, buttonWidth, buttonHeight;
 };
 
-SmallDialogLayout LayOutSmallDialog(bool withCheckBox);
+// checkLabel: the check box's label, or null for a dialog without one.
+SmallDialogLayout LayOutSmallDialog(const RcString* checkLabel);
 
 // The field (id fieldId) with its text, which has the focus; the controls
 // made after it follow it in the Tab order.

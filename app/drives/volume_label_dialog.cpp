@@ -7,7 +7,6 @@
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/char_tables.h"
 #include "foundation/text/text_table.h"
-#include "ui/boxes/box_layout.h"
 #include "ui/boxes/error_box.h"
 #include "ui/fields/edit_field.h"
 #include "ui/window/window_types.h"
@@ -38,15 +37,15 @@ int CheckVolumeLabel(RcString* label) {
 
 VolumeLabelDialog::VolumeLabelDialog(RcString* result, WindowBase* owner, const RcString& label,
                                      const RcString& title, int32_t iconId, TaskLock* creatorLock)
-    : WindowBase(kBoxDefaultCentre, kBoxDefaultCentre, LayOutSmallDialog(false).width,
-                 LayOutSmallDialog(false).height, &title, kDialogStyle, iconId, kNoHelpContext, -1),
+    : WindowBase(kCentredPosition, kCentredPosition, LayOutSmallDialog(nullptr).width,
+                 LayOutSmallDialog(nullptr).height, &title, kDialogStyle, iconId, kNoHelpContext, -1),
       result_(result),
       creatorLock_(creatorLock) {
     text_.InitCopy(GetText(kTextVolumeLabelCancelled));
     if (owner) SetModalOwner(owner);
     AutoString shown(label.Mid(0, label.GetLength()));
     TrimBlanks(shown.Get());
-    const SmallDialogLayout layout = LayOutSmallDialog(false);
+    const SmallDialogLayout layout = LayOutSmallDialog(nullptr);
     AddDialogField(this, layout, kFieldId, shown);
     AddDialogButtons(this, layout, kOkId, kCancelId);
 }
@@ -74,6 +73,8 @@ bool VolumeLabelDialog::Accept() {
     text_.Assign(GetText(kTextVolumeLabelCancelled));
     SetEditTextById(kFieldId, SharedEmptyText());
     ShowErrorBox1(refusal, kTextOk);
+    // The next try is typed at once, wherever Enter had put the focus.
+    FocusControlById(kFieldId);
     return false;
 }
 

@@ -182,22 +182,26 @@ def make_drive(folder, source_dir):
     probe.host(["mkfs.fat", "-C", os.path.join(drive, "FLOPPY.IMG"), "1440"])
     floppy = os.path.join(folder, "floppy-a.img")
     probe.host(["mkfs.fat", "-C", floppy, "1440"])
-    return drive, floppy
+    mounted = os.path.join(folder, "floppy-a")
+    os.makedirs(mounted)
+    return drive, floppy, mounted
 
 
-def link_floppy(shell, floppy):
-    """Drive A: is a floppy drive whose device is the image; the kind is read
-    when the wineserver starts, so it starts again afterwards."""
-    device = os.path.join(shell.prefix, "dosdevices", "a::")
-    if os.path.lexists(device):
-        os.unlink(device)
-    os.symlink(floppy, device)
+def link_floppy(shell, floppy, mounted):
+    """Drive A: is a floppy drive whose device is the image and whose files
+    are a folder's; the kind is read when the wineserver starts, so it
+    starts again afterwards."""
+    links = [os.path.join(shell.prefix, "dosdevices", name) for name in ("a::", "a:")]
+    for link, target in zip(links, (floppy, mounted)):
+        if os.path.lexists(link):
+            os.unlink(link)
+        os.symlink(target, link)
     subprocess.run([os.path.join(shell.args.source_dir, "scripts", "wine-run"), shell.args.build_dir, "reg", "add",
                     "HKLM\\Software\\Wine\\Drives", "/v", "a:", "/d", "floppy", "/f"],
                    env=shell.env, capture_output=True, check=False)
     subprocess.run([winerun.WINESERVER, "-k"], env=shell.env, stderr=subprocess.DEVNULL, check=False)
     subprocess.run([winerun.WINESERVER, "-w"], env=shell.env, check=False)
-    return device
+    return links
 
 
 def check_taskbar_information(s, failures):
@@ -333,7 +337,7 @@ def check_archive_password(s, failures):
         return
     unticked = check_box_darkness(s, first, s.screenshot("password-unticked"))
     s.type(PASSWORD)
-    s.keys("Tab", "space")
+    s.keys("Tab", "space", "shift+Tab")
     s.screenshot("password-typed")
     typed = s.records_of(PASSWORD_TITLE)
     if not typed or masked_field(typed[0]) != ["*" * len(PASSWORD)]:
@@ -377,13 +381,13 @@ def main():
     args = winerun.parse_args()
     host_tools.require("check_drive_dialogs", *TOOLS)
     folder = os.path.abspath(winerun.scratch_dir(args.build_dir, "drive-dialogs"))
-    drive, floppy = make_drive(folder, args.source_dir)
+    drive, floppy, mounted = make_drive(folder, args.source_dir)
     failures = []
     with private_display.start() as display:
         shell = start.Shell(args, folder)
         shell.env["DISPLAY"] = display
         link = probe.link_drive(shell, drive)
-        device = link_floppy(shell, floppy)
+        floppy_links = link_floppy(shell, floppy, mounted)
         try:
             s = Session(shell, args, folder, display)
             if not s.rec.wait_for("cells-done") or not s.rec.wait_for("ready"):
@@ -398,7 +402,8 @@ def main():
         finally:
             shell.close()
             os.unlink(link)
-            os.unlink(device)
+            for floppy_link in floppy_links:
+                os.unlink(floppy_link)
     return start.report("check_drive_dialogs", failures,
                         "the drive popups choose their entries and the drive dialogs take their input")
 

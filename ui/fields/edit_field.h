@@ -49,8 +49,9 @@ typedef int32_t (*TextMenuFunction)(const RcString& lines, bool bringForward);
 void SetEditMenuFunctionForTesting(TextMenuFunction track);
 
 // The context menu's text: undo, cut, copy, paste, delete and select all,
-// each greyed (text 527 before it) when it cannot act. New string.
-[[nodiscard]] RcString EditMenuText(const EditModel& model, bool clipboardHasText);
+// each greyed (text 527 before it) when it cannot act; a masked field's
+// text cannot be cut or copied. New string.
+[[nodiscard]] RcString EditMenuText(const EditModel& model, bool clipboardHasText, bool masked = false);
 
 class EditField : public Control {
 public:
