@@ -6,6 +6,7 @@
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
+#include "fs/drives/floppy_reservation.h"
 #include "fs/file_errors.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
@@ -38,14 +39,21 @@ int BoundFreeResources(int32_t* percentages) {
     return reinterpret_cast<GetFreeResourcesFunction>(reinterpret_cast<void*>(bound))(percentages);
 }
 
+bool IsHeldFloppy(const RcString& path) {
+    const int drive = FloppyDriveOfRoot(path);
+    return drive >= 0 && GetFloppyReservation(drive) != kFloppyNotReserved;
+}
+
 const DriveInformationServices kDefaultServices = {ShowInErrorBox, ShowInMessageBox, OnWindows95,
                                                    BoundFreeResources};
 
 void ShowInformationOf(const RcString& path) {
     FileSystem* fileSystem = OpenFileSystem(path, kCreateNever);
     if (!fileSystem) {
-        // A refusal the factory showed already is not reported twice.
-        if (TakeTaskError(1) == kErrAlreadyReported) return;
+        // A refusal the factory showed already is not reported twice; nor
+        // is a held floppy drive that could not be opened, since opening it
+        // showed its busy text.
+        if (TakeTaskError(1) == kErrAlreadyReported || IsHeldFloppy(path)) return;
         AutoString text(FramePathText(kTextCannotOpen, path, kTextCannotOpenEnd, kFsMessagePathWidth));
         g_DriveInformationServices.showError(text);
         return;

@@ -50,9 +50,13 @@ PROBE_CLASS, PROBE_TITLE = "VEL_DRIVE_PROBE_rec", "Drive probe rec"
 WM_APP = 0x8000
 SHOW_POPUP, OPEN_PASSWORD, HOLD_FLOPPY, FREE_FLOPPY = WM_APP, WM_APP + 1, WM_APP + 2, WM_APP + 3
 # The paths the drive probe knows, by index: PATH*KINDMASK.
-PATHS = ["T:\\A.ZIP:*2", "T:\\B.LZH:*32", "A:*0", "T:\\FLOPPY.IMG:*0"]
+ARCHIVE_ROOT = "T:\\A.ZIP:"
+PATHS = [ARCHIVE_ROOT + "*2", "T:\\B.LZH:*32", "A:*0", "T:\\FLOPPY.IMG:*0"]
 ZIP, LHA, FLOPPY, IMAGE = range(4)
-PROGRAM_WINDOW_CLASS, ERROR_BOX_CLASS = "VEL_CHILD", "VEL_ERRORBOX"
+PROGRAM_WINDOW_CLASS = "VEL_CHILD"
+# Where an error shows: the program's box once its windows run, the error
+# box of its own class, or the system's box when that class is taken.
+ERROR_BOX_CLASSES = (PROGRAM_WINDOW_CLASS, "VEL_ERRORBOX", "#32770")
 MESSAGE_BOX_TITLE = "Velmora"
 LABEL_TITLE, PASSWORD_TITLE = "Volume label", "Archive Password"
 PASSWORD = "secret7"
@@ -68,7 +72,9 @@ BUSY_TEXT = "The drive is busy now:"
 class Session:
     def __init__(self, shell, args, folder, display):
         self.shell, self.args, self.folder, self.display = shell, args, folder, display
-        self.rec = probe.Rec(shell, args, folder, sections="", env={
+        # A window on the archive keeps it open, and with it its password.
+        self.rec = probe.Rec(shell, args, folder, sections=start.section("Window 1", probe.saved_window(
+            ARCHIVE_ROOT)), env={
             "VELWIN_REC_CELLS": "1", "VELWIN_REC_DRIVE_POPUPS": "1", "VELWIN_REC_DRIVE_PATHS": "|".join(PATHS)})
         self.shots = 0
 
@@ -111,9 +117,10 @@ class Session:
         return [line.split("\t") for line in out.splitlines() if line] if code == 0 else []
 
     def wait_window(self, window_class, title, present=True, seconds=start.SETTLE_SECONDS):
+        classes = window_class if isinstance(window_class, tuple) else (window_class,)
         deadline = time.time() + seconds
         while time.time() < deadline:
-            shown = [w for w in self.windows(window_class) if w[0] == title and w[-1] == "1"]
+            shown = [w for c in classes for w in self.windows(c) if w[0] == title and w[-1] == "1"]
             if bool(shown) == present:
                 return shown
             time.sleep(0.3)
@@ -247,7 +254,7 @@ def check_busy_floppy(s, failures):
     if not rect or not s.choose_drive_entry(rect, INFORMATION, FLOPPY_ENTRIES):
         failures.append("A:'s popup and its Commands did not show")
     shown = s.lines_after(count, "drive-info-error") or s.lines_after(count, "drive-info", 1)
-    s.wait_window(ERROR_BOX_CLASS, MESSAGE_BOX_TITLE, seconds=10)
+    s.wait_window(ERROR_BOX_CLASSES, MESSAGE_BOX_TITLE, seconds=10)
     s.screenshot("a-busy")
     print("A: information while held:", shown)
     if not shown or not shown.startswith("drive-info-error " + BUSY_TEXT):
@@ -279,7 +286,7 @@ def check_volume_label(s, image, failures):
     s.screenshot("label-dialog")
     s.type("twelve chars")
     s.keys("Return")
-    if not s.wait_window(ERROR_BOX_CLASS, MESSAGE_BOX_TITLE, seconds=20):
+    if not s.wait_window(ERROR_BOX_CLASSES, MESSAGE_BOX_TITLE, seconds=20):
         failures.append("a label of twelve characters was not refused with a message")
     s.screenshot("label-refused")
     s.keys("Return")

@@ -19,8 +19,11 @@
 #include "app/drives/volume_label_dialog.h"
 #include "foundation/config/config_store.h"
 #include "foundation/text/text_table.h"
+#include "fs/file_system_factory.h"
 #include "platform/velwin95.h"
 #include "tests/foundation/tasks/task_test_support.h"
+#include "tests/fs/support/memory_file_system.h"
+#include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
 #include "ui/boxes/text_popup_menu.h"
 #include "ui/menus/menu_build.h"
@@ -335,6 +338,71 @@ TEST_F(DrivePopupTest, TheFreeResourcesTextTellsTheSupportLibrarysThreePercentag
                              std::to_string(kStandInFreeGdiResources) + T(1706) +
                              std::to_string(kStandInFreeUserResources) + T(1707));
     EXPECT_EQ(Str(text), "\n\nFree system resources: 71%, GDI resources: 64%, user resources: 58%");
+}
+
+// What the information's boxes showed.
+std::vector<std::string> g_Boxes;
+bool g_Windows95;
+void RecordError(const RcString& text) { g_Boxes.push_back("error " + Str(text)); }
+void RecordMessage(const RcString& text) { g_Boxes.push_back("message " + Str(text)); }
+bool OnWindows95() { return g_Windows95; }
+
+// A drive that a disk operation holds.
+class HeldDrive : public MemoryFileSystem {
+public:
+    HeldDrive() : MemoryFileSystem("K:", kCaseInsensitive) {}
+    RcString* GetBusyText() override {
+        Text busy("K: is being copied.");
+        return NewStringCopy(busy);
+    }
+};
+
+class DriveInformationTest : public TaskSystemTest {
+protected:
+    void SetUp() override {
+        TaskSystemTest::SetUp();
+        ResetFactoryHooks();
+        g_DriveInformationServices = {RecordError, RecordMessage, OnWindows95, GetFreeResources};
+        g_Boxes.clear();
+        g_Windows95 = false;
+    }
+    void TearDown() override {
+        ResetDriveInformationServices();
+        TaskSystemTest::TearDown();
+    }
+    static void Show(const char* path) {
+        Text text(path);
+        ShowDriveInformation(NewStringCopy(text));
+    }
+};
+
+TEST_F(DriveInformationTest, TheDescriptionAndOnWindows95TheFreeResourcesShow) {
+    MemoryFileSystem* drive = MemoryFileSystem::Create("Q:", kCaseInsensitive, true);
+    Show("Q:");
+    g_Windows95 = true;
+    Show("Q:");
+    AutoString resources(GetFreeResourcesText());
+    EXPECT_EQ(g_Boxes, (std::vector<std::string>{"message " + T(1709) + "Q:",
+                                                 "message " + T(1709) + "Q:" + Str(resources)}));
+    EXPECT_EQ(drive->IsLocked(), 0);
+    EXPECT_EQ(drive->GetReferenceCount(), 1) << "the information gave its reference back";
+    drive->Release(0);
+}
+
+TEST_F(DriveInformationTest, AHeldDriveShowsItsBusyTextAndIsLeftUnlocked) {
+    auto* held = new HeldDrive;
+    RegisterFileSystem(held);
+    Show("K:");
+    EXPECT_EQ(g_Boxes, std::vector<std::string>{"error " + T(1708) + "K: is being copied."});
+    EXPECT_EQ(held->IsLocked(), 0);
+    EXPECT_EQ(held->GetReferenceCount(), 1);
+    held->Release(0);
+}
+
+TEST_F(DriveInformationTest, ARefusalTheFileSystemShowedIsNotShownTwice) {
+    Questions().Expect(QuestionKind::Message, -1, IDOK);
+    Show("Z:\\NOWHERE.ZIP:");
+    EXPECT_TRUE(g_Boxes.empty()) << g_Boxes[0];
 }
 
 }  // namespace

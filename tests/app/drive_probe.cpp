@@ -12,7 +12,9 @@
 #include "foundation/containers/sorted_vector.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
+#include "foundation/tasks/task_error.h"
 #include "fs/drives/floppy_reservation.h"
+#include "fs/file_system_factory.h"
 #include "ui/window/window_list.h"
 
 namespace {
@@ -28,6 +30,9 @@ constexpr int kFloppyDrives = 2;
 void (*g_Record)(const char*, const char*);
 DriveInformationServices g_Shown;
 SortedVector g_ClosedWindows[kFloppyDrives];
+// The drive's file system, open while the test holds the drive, as a disk
+// copy started from a window on the drive finds it.
+FileSystem* g_HeldDrive[kFloppyDrives];
 
 struct PathEntry {
     std::string path;
@@ -98,12 +103,20 @@ void RunRequest(void* argument) {
     }
     const int drive = int(request.value);
     if (drive < 0 || drive >= kFloppyDrives) return;
+    AutoString root(TextOf(std::string(1, char('A' + drive)) + ":"));
     if (request.kind == kHoldFloppy) {
+        if (!g_HeldDrive[drive]) g_HeldDrive[drive] = OpenFileSystem(root, kCreateNever);
+        SetTaskError(kErrNone);
         RcString* refusal = ReserveFloppyDrive(drive, &g_ClosedWindows[drive], kFloppyReservedCopy);
         g_Record(refusal ? "floppy-hold-failed" : "floppy-held", refusal ? OneLine(*refusal).c_str() : "");
         if (refusal) DeleteString(refusal);
     } else {
         ReleaseFloppyDrive(drive, &g_ClosedWindows[drive]);
+        if (g_HeldDrive[drive]) {
+            g_HeldDrive[drive]->Lock();
+            g_HeldDrive[drive]->Release(1);
+            g_HeldDrive[drive] = nullptr;
+        }
         g_Record("floppy-free", "");
     }
 }

@@ -7,8 +7,9 @@
 //       environment variable VELWIN_REC_DRIVE_PATHS (entries PATH*KINDMASK
 //       joined by '|')
 //   WM_APP + 1, wParam I: the archive password dialog of the I-th path
-//   WM_APP + 2, wParam D: floppy drive D (0 A:, 1 B:) held as a disk copy
-//       holds it; "floppy-held" or "floppy-hold-failed TEXT" recorded
+//   WM_APP + 2, wParam D: floppy drive D (0 A:, 1 B:) opened and held as
+//       a disk copy holds it; "floppy-held" or "floppy-hold-failed TEXT"
+//       recorded
 //   WM_APP + 3, wParam D: floppy drive D let go; "floppy-free" recorded
 //
 // The drive information's boxes are recorded before they show:
