@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "app/drives/drive_menus.h"
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
 #include "ui/window/desktops.h"
@@ -20,6 +21,7 @@ void ShowProgramWithoutMainMenu() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileWindows();
+    InstallDriveMenus();
     g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;
     RunVelwin(kProductOutsideNames, commandLine);
     return 0;

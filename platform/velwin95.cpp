@@ -67,3 +67,11 @@ int GetSubst(char* buffer, uint32_t bufferSize) {
 void FormatEnd() {
     // The stand-in formats nothing on its own, so no session is ever open.
 }
+
+int GetFreeResources(int32_t* percentages) {
+    if (!percentages) return 0;
+    percentages[0] = kStandInFreeSystemResources;
+    percentages[1] = kStandInFreeGdiResources;
+    percentages[2] = kStandInFreeUserResources;
+    return 1;
+}

@@ -28,6 +28,14 @@ int HasSubDirs(const char* oemPattern);
 // Returns 1 for a SUBST drive, else 0.
 int GetSubst(char* buffer, uint32_t bufferSize);
 
+// The free system resources in percent: system, GDI and user resources,
+// into percentages[0..2]; 1 when told. The stand-in tells the fixed
+// values below, so that what the program makes of them can be checked.
+constexpr int32_t kStandInFreeSystemResources = 71;
+constexpr int32_t kStandInFreeGdiResources = 64;
+constexpr int32_t kStandInFreeUserResources = 58;
+int GetFreeResources(int32_t* percentages);
+
 // Ends a formatting session and releases what it held; without one open it
 // does nothing.
 void FormatEnd();

@@ -1,16 +1,9 @@
 // The calls of VELWIN95.DLL for printing through the print manager,
-// formatting, the free system resources and the command interpreter's
-// window: each answers that the service is not present, so a caller takes
-// its plain Win32 path.
+// formatting and the command interpreter's window: each answers that the
+// service is not present, so a caller takes its plain Win32 path.
 #include <cstdint>
 
 extern "C" {
-
-// Three percentages (system, GDI, user); 0 when they cannot be told.
-int GetFreeResources(int32_t* percentages) {
-    if (percentages) percentages[0] = percentages[1] = percentages[2] = 0;
-    return 0;
-}
 
 // A print job through the print manager: none can be opened.
 int PJobInit(const char*) { return 0; }

@@ -19,6 +19,7 @@
 
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
+#include "app/drives/drive_menus.h"
 #include "app/startup/command_line.h"
 #include "app/startup/saved_windows.h"
 #include "app/startup/start_entries.h"
@@ -28,6 +29,7 @@
 #include "foundation/config/config_store.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
+#include "tests/app/drive_probe.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/probe_changes.h"
 #include "tests/app/probe_channel.h"
@@ -244,7 +246,11 @@ void StartTaskbarAndReportCells() {
     Record("cells-done", "");
 }
 
-void RecordDrivePopup(const RcString& drive) { Record("drive-popup", drive.CStr()); }
+// With VELWIN_REC_DRIVE_POPUPS set the popup is shown as well.
+void RecordDrivePopup(const RcString& drive) {
+    Record("drive-popup", drive.CStr());
+    if (getenv("VELWIN_REC_DRIVE_POPUPS")) g_DefaultActions.showDrivePopup(drive);
+}
 void RecordEntry(int32_t nodeIndex) { RecordNumber("entry", nodeIndex); }
 void RecordSubmenu(int32_t nodeIndex) { RecordNumber("entry-submenu", nodeIndex); }
 void RecordCapture(int32_t desktop) { RecordNumber("desktop-capture", desktop); }
@@ -296,6 +302,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     Record("start", commandLine);
     // The file windows first, so that the recording entries hand on to them.
     InstallFileWindows();
+    InstallDriveMenus();
+    InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();
     const int32_t code = RunVelwin(kRecNames, commandLine);

@@ -612,3 +612,28 @@ TEST_F(EditFieldTest, EveryKeyAndActionPathReleasesTheLoopOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditFieldTest, AMaskedFieldKeepsItsTextButGivesNoneToTheClipboard) {
+    EditField* field = Field("pass");
+    field->SetMasked('*');
+    PressKey('w');
+    EXPECT_EQ(TextOf(*field), "passw") << "typing works as in any field";
+    PutTextOnClipboard("before");
+    Place(field, 5, 0, 5);
+    PressKey(kKeyCtrlC);
+    PressKey(kKeyShiftDelete);
+    EXPECT_EQ(ClipboardText(), "before");
+    EXPECT_EQ(TextOf(*field), "passw") << "a cut takes nothing out";
+    AutoString menu(EditMenuText(field->Model(), true, field->IsMasked()));
+    const std::string greyed = GetText(527).CStr();
+    EXPECT_NE(std::string(menu.CStr()).find(greyed + GetText(1848).CStr()), std::string::npos) << "cut greyed";
+    EXPECT_NE(std::string(menu.CStr()).find(greyed + GetText(1849).CStr()), std::string::npos) << "copy greyed";
+    EXPECT_TRUE(questions.textIds.empty()) << "no failure is reported for the refused copy";
+    field->SetMasked(0);
+    PressKey(kKeyCtrlC);
+    EXPECT_EQ(ClipboardText(), "passw") << "unmasked, the text copies again";
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "ui/fields/edit_field.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/config/numeric_settings.h"
 #include "foundation/containers/container_cleanup.h"
@@ -81,8 +82,9 @@ int32_t InnerWidthOf(int32_t width, const int32_t* pathKind) {
 
 void SetEditMenuFunctionForTesting(TextMenuFunction track) { g_TrackMenu = track ? track : TrackTextPopupMenu; }
 
-RcString EditMenuText(const EditModel& model, bool clipboardHasText) {
-    const bool available[] = {model.HasUndo(),  model.HasSelection(), model.HasSelection(),
+RcString EditMenuText(const EditModel& model, bool clipboardHasText, bool masked) {
+    const bool canCopy = model.HasSelection() && !masked;
+    const bool available[] = {model.HasUndo(),  canCopy, canCopy,
                               clipboardHasText, model.HasSelection(), !model.WholeTextSelected()};
     RcString text;
     text.InitCStr("");
@@ -98,7 +100,13 @@ int32_t EditField::WindowFontMeasure::Width(const char* characters, int32_t coun
     HDC dc = owner_->GetDc();
     HGDIOBJ previous = SelectObject(dc, g_WindowFont);
     SIZE size = {0, 0};
-    GetTextExtentPoint32A(dc, characters, count, &size);
+    if (mask) {
+        // Every shown character is the mask: one's width times the count.
+        GetTextExtentPoint32A(dc, &mask, 1, &size);
+        size.cx *= count;
+    } else {
+        GetTextExtentPoint32A(dc, characters, count, &size);
+    }
     SelectObject(dc, previous);
     return size.cx;
 }
@@ -184,7 +192,12 @@ void EditField::DrawPiece(int32_t* x, int32_t from, int32_t to, int32_t backgrou
     if (to <= from) return;
     WindowBase* owner = GetOwner();
     AutoString piece(RcString{});
-    piece->InitBuffer(model_.Text() + from, to - from);
+    if (IsMasked()) {
+        piece->InitBlanks(to - from);
+        memset(piece->text, measure_.mask, size_t(to - from));
+    } else {
+        piece->InitBuffer(model_.Text() + from, to - from);
+    }
     owner->SetColors(background, kColourWindowText, kPaneWindow);
     owner->DrawText(*x, GetTop() + kFrameInset, piece, -1, kPaneWindow);
     *x += measure_.Width(model_.Text() + from, to - from);
@@ -238,6 +251,11 @@ RcString EditField::GetText() const {
 
 void EditField::SetText(const RcString& text, bool noSelect) {
     model_.SetText(text.CStr(), text.GetLength(), noSelect);
+    Redraw(false);
+}
+
+void EditField::SetMasked(char maskCharacter) {
+    measure_.mask = maskCharacter;
     Redraw(false);
 }
 
@@ -316,6 +334,7 @@ void EditField::TrackMouse(ControlHit* hit) {
 }
 
 bool EditField::PutSelectionOnClipboard() {
+    if (IsMasked()) return true;
     CountedList* lines = NewCountedList();
     RcString selected;
     selected.InitBuffer(model_.Text() + model_.SelectionStart(), model_.SelectionEnd() - model_.SelectionStart());
@@ -332,7 +351,7 @@ void EditField::Copy() {
 }
 
 void EditField::Cut() {
-    if (!model_.HasSelection()) return;
+    if (!model_.HasSelection() || IsMasked()) return;
     if (!PutSelectionOnClipboard()) {
         ShowErrorBox1(kTextCutFailed, kTextOk);
         return;
@@ -357,7 +376,7 @@ void EditField::Paste() {
 }
 
 void EditField::ContextMenu() {
-    AutoString lines(EditMenuText(model_, ClipboardHasFormat(CF_TEXT)));
+    AutoString lines(EditMenuText(model_, ClipboardHasFormat(CF_TEXT), IsMasked()));
     RunMenuChoice(g_TrackMenu(lines, false));
 }
 

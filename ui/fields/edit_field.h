@@ -49,8 +49,9 @@ typedef int32_t (*TextMenuFunction)(const RcString& lines, bool bringForward);
 void SetEditMenuFunctionForTesting(TextMenuFunction track);
 
 // The context menu's text: undo, cut, copy, paste, delete and select all,
-// each greyed (text 527 before it) when it cannot act. New string.
-[[nodiscard]] RcString EditMenuText(const EditModel& model, bool clipboardHasText);
+// each greyed (text 527 before it) when it cannot act; a masked field's
+// text cannot be cut or copied. New string.
+[[nodiscard]] RcString EditMenuText(const EditModel& model, bool clipboardHasText, bool masked = false);
 
 class EditField : public Control {
 public:
@@ -77,6 +78,10 @@ public:
     void SetFromDrop(const DragItem& item);
     void SetBrowseKind(int32_t kind);
     int BrowseFrom(const RcString& start);
+    // A secret's field: every character shows as the mask character, and
+    // cut and copy give nothing away. 0 shows the text again.
+    void SetMasked(char maskCharacter);
+    bool IsMasked() const { return measure_.mask != 0; }
 
     const EditModel& Model() const { return model_; }
     int32_t GetShownIcon() const { return shownIcon_; }
@@ -86,8 +91,10 @@ public:
 private:
     class WindowFontMeasure : public TextMeasure {
     public:
-        explicit WindowFontMeasure(WindowBase* owner) : owner_(owner) {}
+        explicit WindowFontMeasure(WindowBase* owner) : mask(0), owner_(owner) {}
         int32_t Width(const char* characters, int32_t count) const override;
+
+        char mask;
 
     private:
         WindowBase* owner_;
