@@ -74,6 +74,8 @@ void PaletteList::OnKey(int32_t key) {
     ListBox::OnKey(key);
 }
 
+bool PaletteList::WantsKey(int32_t key) { return key == kKeyEnter || ListBox::WantsKey(key); }
+
 void PaletteList::OnLayoutChanged() { RegisterDropAreas(); }
 
 void PaletteList::OnRowsRedrawn() { RegisterDropAreas(); }
@@ -188,11 +190,12 @@ void CommandPaletteWindow::Layout(int32_t width, int32_t height) {
     const int32_t listWidth = (width - 3 * kMargin) / 2;
     const int32_t top = ListsTop();
     const int32_t bottom = height - kMargin - 1;
-    SetColors(kColourButtonFace, kColourWindowText, kPaneWindow);
-    SelectFont(kFontWindow, kPaneWindow);
     const int32_t lefts[2] = {kMargin, 2 * kMargin + listWidth};
     const int labels[2] = {kTextLeftLabel, kTextRightLabel};
     for (int32_t side = 0; side < 2; ++side) {
+        // A list's frame leaves colours of its own behind.
+        SetColors(kColourButtonFace, kColourWindowText, kPaneWindow);
+        SelectFont(kFontWindow, kPaneWindow);
         DrawText(lefts[side], kMargin, GetText(labels[side]), -1, kPaneWindow);
         auto* list = new PaletteList(this, side == 0 ? kLeftListId : kRightListId, side * kPaletteRowsPerList,
                                      lefts[side], top, lefts[side] + listWidth - 1, bottom);

@@ -27,6 +27,8 @@ public:
     // Left and right go to the window, which moves the focus to the other
     // list; the list's own horizontal scrolling keeps Shift with them.
     void OnKey(int32_t key) override;
+    // Enter activates the current row rather than a default button.
+    bool WantsKey(int32_t key) override;
     void OnLayoutChanged() override;
     void OnRowsRedrawn() override;
 

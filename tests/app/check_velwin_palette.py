@@ -6,7 +6,7 @@ request window does, once for each message the check posts to it.
 
 - Asked for three times, one palette opens: each request finds one window
   with the palette's title, and the system lists one.
-- Its two lists show their 14 rows each in the palette order (the text
+- Its two lists, under their labels, show their 14 rows each in the palette order (the text
   records of the probe), and each row's icon is drawn (pixel samples of
   the icon box against the row's own background, in a root screenshot).
 - A mouse double click on a row and Enter on the current row open the
@@ -44,6 +44,8 @@ TITLE = "Command Palette"
 REQUESTS = 3
 LEFT_ROWS = ["Copy", "Delete", "Rename", "Attributes", "Date and Time", "Find", "Execute", "Viewer", "Editor",
              "Print", "Compare", "Create Multi-Volume ZIP", "Restore Multi-Volume ZIP", "Command Line"]
+# The labels above the lists, drawn in the window text colour (index 9).
+LABELS = [("File commands", "9"), ("Available", "9")]
 RIGHT_ROWS = ["Create Self-Extracting Archive", "Create Shortcut", "Create Directory", "Show Directory",
               "Update Directory", "Format", "Disk Copy", "Separator", "Exit V.E.L.", "Settings", "Menus",
               "Info about V.E.L.", "Registered File Types", "Help"]
@@ -141,7 +143,10 @@ def check_one_palette(palette, failures):
         failures.append("the system lists %s as palettes, not one shown window" % listed)
 
 
-def check_rows(palette, rows, failures):
+def check_rows(palette, record, rows, failures):
+    labels = [(t[8], t[5]) for t in record["text"] if t[0] == "-1"]
+    if labels != LABELS:
+        failures.append("the labels are %s, not %s" % (labels, LABELS))
     names = [[text for text, _, _ in texts] for _, texts in rows]
     if names != [LEFT_ROWS, RIGHT_ROWS]:
         failures.append("the lists show %s, not the palette order" % names)
@@ -242,7 +247,7 @@ def main():
                     failures.append("the palette's lists are %s" % rows)
                     palette.screenshot("no-rows")
                 else:
-                    check_rows(palette, rows, failures)
+                    check_rows(palette, record, rows, failures)
                     check_activation(palette, rows, failures)
                     check_popups(palette, rows, failures)
                     check_across(palette, rows, failures)
