@@ -101,7 +101,19 @@ struct Command {
 
     static bool HasProperties(int32_t kind);
     static uint32_t AcceptedDropKinds(int32_t kind);
+
+    // Points the Command at an item (itemKind kItemIsDirectory or
+    // kItemIsFile, mode an item mode: -1 directory, -2 drive root, -3 file,
+    // -4 file list); some kinds become another kind on the way (Viewer on a
+    // file opens the viewer window, Rename on a drive root the label).
+    void SetTarget(const RcString& itemPath, int32_t itemKind, int32_t itemMode);
+    // Takes over a list of text lines: Editor and Print become their kinds
+    // for lines; every other kind frees them.
+    void SetTextLines(CountedList* textLines);
 };
+// The item kinds of Command::SetTarget.
+constexpr int32_t kItemIsFile = 0;
+constexpr int32_t kItemIsDirectory = 1;
 
 // The plain name and icon of a kind (kinds 29 to 32 borrow those of 7, 11,
 // 5 and 8).

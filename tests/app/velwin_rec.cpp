@@ -31,6 +31,7 @@
 #include "foundation/tasks/upcalls.h"
 #include "tests/app/drive_probe.h"
 #include "tests/app/file_window_probe.h"
+#include "tests/app/palette_rec.h"
 #include "tests/app/probe_changes.h"
 #include "tests/app/probe_channel.h"
 #include "tests/app/taskbar_cells.h"
@@ -294,6 +295,7 @@ void InstallRecordingEntries() {
                                RecordSwitch};
     g_HotkeyActionServices = {RecordSideWindow, RecordCdDoor, g_HotkeyActionServices.runNewCommand, RecordSwitch,
                               RecordMove};
+    InstallPaletteRecording(Record);
 }
 
 }  // namespace
