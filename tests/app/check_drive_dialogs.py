@@ -16,7 +16,7 @@ show.
 - FLOPPY.IMG's root: Change Label opens the volume label dialog; twelve
   characters are refused with a message and the field is emptied, a label
   typed in lower case is taken, and `mlabel -s -i` reads it upper-cased
-  from the image.
+  from the image; a label typed and cancelled with Esc changes nothing.
 - A.ZIP's root: Archive Password opens the password dialog; a password
   typed and the check box ticked with the keyboard are taken; reopened the
   dialog shows as many masked characters as the password has and its check
@@ -307,6 +307,29 @@ def check_volume_label(s, image, failures):
     if LABEL.upper() not in label:
         s.screenshot("label-not-written")
         failures.append("mlabel -s reads %r from the image, not %s" % (label, LABEL.upper()))
+        return
+    # Esc cancels: the label stays.
+    count = len(s.rec.lines())
+    s.post(SHOW_POPUP, IMAGE)
+    rect = s.menu_rect()
+    if not rect:
+        failures.append("FLOPPY.IMG's popup did not show again")
+        return
+    s.choose(rect, LABEL_ENTRY, IMAGE_ENTRIES)
+    if not s.wait_window(PROGRAM_WINDOW_CLASS, LABEL_TITLE):
+        failures.append("Change Label did not open the dialog again")
+        return
+    s.type("other")
+    s.screenshot("label-before-escape")
+    s.keys("Escape")
+    if s.wait_window(PROGRAM_WINDOW_CLASS, LABEL_TITLE, present=False) is None:
+        failures.append("the label dialog did not close on Esc")
+    # The label command's task ends with the dialog; a later probe request
+    # is answered after it.
+    s.rec.window_records()
+    label = image_label(image)
+    if LABEL.upper() not in label or not s.lines_after(count, "command", 1):
+        failures.append("after Esc mlabel -s reads %r, not %s still" % (label, LABEL.upper()))
 
 
 def open_password_dialog(s, what):
