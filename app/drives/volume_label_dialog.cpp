@@ -14,8 +14,9 @@
 namespace {
 
 constexpr int kTextOk = 1;
+// The waiting task's activity, and the title of the dialog the file-system
+// layer's label change opens, with the label entry's icon.
 constexpr int kTextActivity = 1459;
-// The file-system layer's label change names the dialog by its activity.
 constexpr int32_t kLabelIcon = 9008;
 constexpr int32_t kFieldId = 1;
 constexpr int32_t kOkId = 2;

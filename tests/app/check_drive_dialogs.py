@@ -16,13 +16,15 @@ show.
 - FLOPPY.IMG's root: Change Label opens the volume label dialog; twelve
   characters are refused with a message and the field is emptied, a label
   typed in lower case is taken, and `mlabel -s -i` reads it upper-cased
-  from the image.
+  from the image; a label typed and cancelled with Esc changes nothing.
 - A.ZIP's root: Archive Password opens the password dialog; a password
   typed and the check box ticked with the keyboard are taken; reopened the
   dialog shows as many masked characters as the password has and its check
   box ticked (sampled pixels, against the first opening's).
 - B.LZH gets no password dialog: asked for it and then for A.ZIP's, only
   A.ZIP's dialog opens.
+- Told it runs on Windows 95 (with VELWIN95.DLL beside it), A.ZIP's
+  Information ends with the free resources the library's stand-in tells.
 
 Root screenshots of each step stay in the build folder
 (test-scratch/drive-dialogs/)."""
@@ -61,6 +63,10 @@ MESSAGE_BOX_TITLE = "Velmora"
 LABEL_TITLE, PASSWORD_TITLE = "Volume label", "Archive Password"
 PASSWORD = "secret7"
 LABEL = "veldisk"
+WIN95_KEY = "HKCU\\Software\\Wine\\AppDefaults\\velwin_rec.exe"
+# The stand-in VELWIN95.DLL's percentages (platform/velwin95.h), as the
+# information box's text ends with them (line ends as '|').
+FREE_RESOURCES = "||Free system resources: 71%, GDI resources: 64%, user resources: 58%"
 # Wine's popup menu frame (measured); the entries of the drive menus: a
 # drive's eight, a floppy's eleven, a disk image root's eight, a ZIP's nine.
 MENU_BORDER = 3
@@ -307,6 +313,29 @@ def check_volume_label(s, image, failures):
     if LABEL.upper() not in label:
         s.screenshot("label-not-written")
         failures.append("mlabel -s reads %r from the image, not %s" % (label, LABEL.upper()))
+        return
+    # Esc cancels: the label stays.
+    count = len(s.rec.lines())
+    s.post(SHOW_POPUP, IMAGE)
+    rect = s.menu_rect()
+    if not rect:
+        failures.append("FLOPPY.IMG's popup did not show again")
+        return
+    s.choose(rect, LABEL_ENTRY, IMAGE_ENTRIES)
+    if not s.wait_window(PROGRAM_WINDOW_CLASS, LABEL_TITLE):
+        failures.append("Change Label did not open the dialog again")
+        return
+    s.type("other")
+    s.screenshot("label-before-escape")
+    s.keys("Escape")
+    if s.wait_window(PROGRAM_WINDOW_CLASS, LABEL_TITLE, present=False) is None:
+        failures.append("the label dialog did not close on Esc")
+    # The label command's task ends with the dialog; a later probe request
+    # is answered after it.
+    s.rec.window_records()
+    label = image_label(image)
+    if LABEL.upper() not in label or not s.lines_after(count, "command", 1):
+        failures.append("after Esc mlabel -s reads %r, not %s still" % (label, LABEL.upper()))
 
 
 def open_password_dialog(s, what):
@@ -384,6 +413,44 @@ def check_no_lha_dialog(s, failures):
     s.keys("Escape")
 
 
+def check_windows95_resources(shell, args, folder, display, failures):
+    """The same program told it runs on Windows 95, with VELWIN95.DLL beside
+    it: the information of A.ZIP (its popup's fifth entry) ends with the
+    free resources that the library's stand-in tells."""
+    home = os.path.join(folder, "win95")
+    os.makedirs(home)
+    # The library is found in the system folder of the prefix while it is
+    # there (the program's own folder is made with its start).
+    library = os.path.join(shell.prefix, "drive_c", "windows", "system32", "VELWIN95.DLL")
+    shutil.copy(winerun.built_program(args, "app/VELWIN95.DLL"), library)
+    if shell.run("reg", ["add", WIN95_KEY, "/v", "Version", "/t", "REG_SZ", "/d", "win95", "/f"]) != 0:
+        failures.append("the Windows 95 setting could not be made")
+        os.unlink(library)
+        return
+    try:
+        s = Session(shell, args, home, display)
+        if not s.rec.wait_for("ready"):
+            failures.append("velwin_rec on Windows 95 never became ready: %s" % s.rec.lines())
+            return
+        count = len(s.rec.lines())
+        s.post(SHOW_POPUP, ZIP)
+        rect = s.menu_rect()
+        if rect:
+            s.choose(rect, INFORMATION, ZIP_ENTRIES)
+        shown = s.lines_after(count, "drive-info")
+        s.wait_window(PROGRAM_WINDOW_CLASS, MESSAGE_BOX_TITLE)
+        s.screenshot("win95-information")
+        print("Windows 95 information:", shown)
+        if not shown or not shown.endswith(FREE_RESOURCES):
+            failures.append("on Windows 95 the information showed %r, not the free resources at its end" % shown)
+        s.keys("Return")
+        if not s.rec.end():
+            failures.append("velwin_rec on Windows 95 did not end on Close: %s" % s.rec.lines()[-3:])
+    finally:
+        shell.run("reg", ["delete", WIN95_KEY, "/f"])
+        os.unlink(library)
+
+
 def main():
     args = winerun.parse_args()
     host_tools.require("check_drive_dialogs", *TOOLS)
@@ -406,6 +473,7 @@ def main():
                     step(s, failures)
                 if not s.rec.end():
                     failures.append("velwin_rec did not end on Close: %s" % s.rec.lines()[-3:])
+                check_windows95_resources(shell, args, folder, display, failures)
         finally:
             shell.close()
             os.unlink(link)

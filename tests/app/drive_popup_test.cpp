@@ -15,11 +15,15 @@
 #include "app/commands/command.h"
 #include "app/drives/archive_password_dialog.h"
 #include "app/drives/drive_information.h"
+#include "app/drives/drive_menus.h"
 #include "app/drives/drive_popup.h"
 #include "app/drives/volume_label_dialog.h"
 #include "foundation/config/config_store.h"
 #include "foundation/text/text_table.h"
+#include "app/tray/taskbar_actions.h"
+#include "fs/drives/drive_table.h"
 #include "fs/file_system_factory.h"
+#include "fs/recent_directories.h"
 #include "platform/velwin95.h"
 #include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/memory_file_system.h"
@@ -278,6 +282,28 @@ TEST_F(DrivePopupTest, ADriveLettersPopupIsItsRecentDirectoryMenuAndOtherRootsSh
     EXPECT_EQ(g_MenuShown, Str(lines));
     ASSERT_EQ(g_Done.size(), 1u);
     EXPECT_EQ(g_Done[0].substr(0, 12), "3 C:\\A.LZH|-");
+}
+
+TEST_F(DrivePopupTest, TheDriveMenusOfTheFileSystemLayerAndTheTaskbarReachThePopup) {
+    InstallDriveMenus();
+    Text floppy("A:");
+    AutoString entries(g_DriveMenuServices.buildDriveCommandMenu(floppy));
+    AutoString wanted(BuildDrivePopupText(floppy, 0));
+    EXPECT_EQ(Str(entries), Str(wanted));
+    g_DriveMenuServices.runDriveCommand(5, floppy);
+    g_DriveMenuServices.runDriveCommand(4, floppy);
+    g_ChosenDirectory = "A:\\DOCS";
+    g_TaskbarActionServices.showDrivePopup(floppy);
+    const bool labelAsked = g_DriveTableHooks.lineInputDialog == AskVolumeLabelLine;
+    ResetDriveMenuServices();
+    ResetTaskbarActionServices();
+    ResetDriveTableHooks();
+    ASSERT_EQ(g_Done.size(), 3u);
+    EXPECT_EQ(g_Done[0].substr(0, 9), "32 A:|-1|");
+    EXPECT_EQ(g_Done[1], "task information A:");
+    EXPECT_EQ(g_Done[2].substr(0, 10), "1 A:\\DOCS|");
+    EXPECT_EQ(g_AskedDrives, 1u);
+    EXPECT_TRUE(labelAsked) << "the layer's label question is the volume label dialog";
 }
 
 TEST_F(DrivePopupTest, VolumeLabelsAreElevenShortNameCharactersWithoutADotInUpperCase) {
