@@ -14,7 +14,7 @@
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/counted_list.h"
 #include "tests/support/string_helpers.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/ui/loop_test_support.h"
 #include "ui/controls/key_control.h"
 #include "ui/input/drop_delivery.h"
 #include "ui/input/drop_rules.h"
@@ -110,11 +110,10 @@ std::vector<std::string> PopupEntries(const std::string& lines) {
     return entries;
 }
 
-class PaletteTest : public WindowTest {
+class PaletteTest : public LoopTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        InitInputLoop();
+        LoopTest::SetUp();
         g_UiUpcalls.freeDroppedLines = FreePayload;
         CreateConfigStore();
         // No stored configuration: the plain defaults, without a box.
@@ -130,7 +129,7 @@ protected:
                                TakeLines, RecordProperties, RecordPopup, RecordMessage};
     }
     void TearDown() override {
-        WindowTest::TearDown();
+        LoopTest::TearDown();
         ResetPaletteNeighbours();
         for (Command*& entry : CommandDefaults) {
             delete entry;
@@ -446,6 +445,37 @@ TEST_F(PaletteTest, TheDropAreasFollowTheRowsWhenAListScrolls) {
     // The top row is now Viewer (entry 7), then Editor and Print.
     Drop(palette, kLeft, 2, kDragFile, NewStringFromCStr("C:\\A.TXT"), kPathIsFile);
     EXPECT_EQ(std::vector<std::string>{"run 11 C:\\A.TXT|-3"}, g_Calls);
+}
+
+TEST_F(PaletteTest, KeysFromTheInputLoopLetItGoOnOnce) {
+    CommandPaletteWindow* palette = Open();
+    ASSERT_NE(nullptr, palette);
+    g_InputTaskFaults = 0;
+    g_PopupChoice = kPalettePopupCopy;
+    const struct {
+        int32_t key;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {kKeyEnter, {"properties 3 owned by palette"}},
+        {kKeyDown, {}},
+        {kKeySpace, {"copy 4 |-1"}},
+        {kKeyRight, {}},
+        {485, {"copy 25 |-1"}},
+        {388, {"copy 25 |-1"}},
+        {kKeyLeft, {}},
+        {kKeyEnter, {"properties 4 owned by palette"}},
+        // Not the palette's: the list's type-ahead and the accelerators.
+        {'R', {}},
+        {kKeyEscape, {}},
+    };
+    for (const auto& c : cases) {
+        g_Calls.clear();
+        g_PendingInput = InputEvent{InputClockNow(), kInputKey, c.key, 0, palette->GetId()};
+        RunUntilQuiet();
+        EXPECT_EQ(c.calls, g_Calls) << c.key;
+        EXPECT_EQ(0, g_InputTaskFaults) << c.key;
+    }
+    EXPECT_EQ(palette, OpenCommandPalette());
 }
 
 }  // namespace
