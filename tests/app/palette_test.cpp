@@ -13,6 +13,7 @@
 #include "foundation/config/config_store.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/counted_list.h"
+#include "tests/app/command_defaults_support.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/loop_test_support.h"
 #include "ui/controls/key_control.h"
@@ -115,10 +116,7 @@ protected:
     void SetUp() override {
         LoopTest::SetUp();
         g_UiUpcalls.freeDroppedLines = FreePayload;
-        CreateConfigStore();
-        // No stored configuration: the plain defaults, without a box.
-        g_NoStoredConfig = 1;
-        LoadCommandDefaults();
+        LoadPlainCommandDefaults();
         g_ConfigModified = 0;
         g_Calls.clear();
         g_Popups.clear();
@@ -131,12 +129,7 @@ protected:
     void TearDown() override {
         LoopTest::TearDown();
         ResetPaletteNeighbours();
-        for (Command*& entry : CommandDefaults) {
-            delete entry;
-            entry = nullptr;
-        }
-        FreeConfigStore();
-        g_NoStoredConfig = 0;
+        FreeCommandDefaults();
     }
 
     static CommandPaletteWindow* Open() {
