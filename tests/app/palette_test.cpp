@@ -242,6 +242,24 @@ TEST_F(PaletteTest, AskingAgainBringsTheOpenPaletteForward) {
     EXPECT_EQ(1, PaletteWindows());
 }
 
+TEST_F(PaletteTest, ThePaletteMovesOutOfItsOwnersWay) {
+    CommandPaletteWindow* palette = Open();
+    ASSERT_NE(nullptr, palette);
+    RECT frame;
+    palette->GetFrameRect(&frame);
+    // A small owner right over the palette's middle.
+    auto* owner = new ProbeWindow((frame.left + frame.right) / 2 - 40, (frame.top + frame.bottom) / 2 - 30, 80, 60, 0,
+                                  "Owner");
+    Settle();
+    RECT ownerFrame, moved, overlap;
+    owner->GetFrameRect(&ownerFrame);
+    ShowCommandPalette(owner);
+    Settle();
+    palette->GetFrameRect(&moved);
+    EXPECT_FALSE(IntersectRect(&overlap, &moved, &ownerFrame));
+    EXPECT_EQ(1, PaletteWindows());
+}
+
 TEST_F(PaletteTest, TheRowPopupGreysWhatTheKindCannotDo) {
     CommandPaletteWindow* palette = Open();
     ASSERT_NE(nullptr, palette);
