@@ -232,8 +232,9 @@ int CommandPaletteWindow::OnEvent(const ControlEvent& event) {
     if (side < 0 || !lists_[side]) return 0;
     loopReleased_ = false;
     const int result = OnListEvent(lists_[side], event);
-    // A handler that let the input loop go on tells the control so.
-    if (loopReleased_ && TakeTaskError(1) == kErrNone) SetTaskError(kErrHandled);
+    // A handler that let the input loop go on tells the control so; what
+    // the dialogs it waited for left behind is theirs.
+    if (loopReleased_) SetTaskError(kErrHandled);
     loopReleased_ = false;
     return result;
 }

@@ -81,6 +81,17 @@ class Palette(taskbar.Tray):
                 return found
             time.sleep(0.1)
 
+    def wait_windows(self, count):
+        """Whether the program shows that many windows before the time is
+        up."""
+        deadline = time.time() + start.SETTLE_SECONDS
+        while time.time() < deadline:
+            _, out = self.probe_output("list", probe.PROGRAM_WINDOW_CLASS)
+            if sum(1 for line in out.splitlines() if line.endswith("\t1")) == count:
+                return True
+            time.sleep(0.2)
+        return False
+
     def record(self):
         self.answers = getattr(self, "answers", 0) + 1
         answer = os.path.join(self.folder, "windows-%d.txt" % self.answers)
@@ -177,8 +188,12 @@ def check_activation(palette, rows, failures):
         if got[:1] != [wanted]:
             failures.append("%s gave %s, not %s" % (steps, got, wanted))
         if wanted == NO_PROPERTIES:
-            # The message box takes Enter.
-            palette.xdo("sleep", CLICK_PACE, "key", "Return")
+            # The message box, once it shows, takes Enter.
+            if not palette.wait_windows(2):
+                failures.append("the message box of %s never showed" % steps)
+            palette.xdo("key", "Return")
+            if not palette.wait_windows(1):
+                failures.append("Enter did not close the message box")
         palette.xdo("sleep", CLICK_PACE)
 
 

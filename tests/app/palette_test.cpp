@@ -13,8 +13,9 @@
 #include "foundation/config/config_store.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/counted_list.h"
+#include "tests/app/command_defaults_support.h"
 #include "tests/support/string_helpers.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/ui/loop_test_support.h"
 #include "ui/controls/key_control.h"
 #include "ui/input/drop_delivery.h"
 #include "ui/input/drop_rules.h"
@@ -110,16 +111,12 @@ std::vector<std::string> PopupEntries(const std::string& lines) {
     return entries;
 }
 
-class PaletteTest : public WindowTest {
+class PaletteTest : public LoopTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        InitInputLoop();
+        LoopTest::SetUp();
         g_UiUpcalls.freeDroppedLines = FreePayload;
-        CreateConfigStore();
-        // No stored configuration: the plain defaults, without a box.
-        g_NoStoredConfig = 1;
-        LoadCommandDefaults();
+        LoadPlainCommandDefaults();
         g_ConfigModified = 0;
         g_Calls.clear();
         g_Popups.clear();
@@ -130,14 +127,9 @@ protected:
                                TakeLines, RecordProperties, RecordPopup, RecordMessage};
     }
     void TearDown() override {
-        WindowTest::TearDown();
+        LoopTest::TearDown();
         ResetPaletteNeighbours();
-        for (Command*& entry : CommandDefaults) {
-            delete entry;
-            entry = nullptr;
-        }
-        FreeConfigStore();
-        g_NoStoredConfig = 0;
+        FreeCommandDefaults();
     }
 
     static CommandPaletteWindow* Open() {
@@ -247,6 +239,24 @@ TEST_F(PaletteTest, AskingAgainBringsTheOpenPaletteForward) {
     CreateTask(ShowPaletteTask, nullptr, kTaskOrdinary);
     CreateTask(ShowPaletteTask, nullptr, kTaskOrdinary);
     Settle();
+    EXPECT_EQ(1, PaletteWindows());
+}
+
+TEST_F(PaletteTest, ThePaletteMovesOutOfItsOwnersWay) {
+    CommandPaletteWindow* palette = Open();
+    ASSERT_NE(nullptr, palette);
+    RECT frame;
+    palette->GetFrameRect(&frame);
+    // A small owner right over the palette's middle.
+    auto* owner = new ProbeWindow((frame.left + frame.right) / 2 - 40, (frame.top + frame.bottom) / 2 - 30, 80, 60, 0,
+                                  "Owner");
+    Settle();
+    RECT ownerFrame, moved, overlap;
+    owner->GetFrameRect(&ownerFrame);
+    ShowCommandPalette(owner);
+    Settle();
+    palette->GetFrameRect(&moved);
+    EXPECT_FALSE(IntersectRect(&overlap, &moved, &ownerFrame));
     EXPECT_EQ(1, PaletteWindows());
 }
 
@@ -446,6 +456,37 @@ TEST_F(PaletteTest, TheDropAreasFollowTheRowsWhenAListScrolls) {
     // The top row is now Viewer (entry 7), then Editor and Print.
     Drop(palette, kLeft, 2, kDragFile, NewStringFromCStr("C:\\A.TXT"), kPathIsFile);
     EXPECT_EQ(std::vector<std::string>{"run 11 C:\\A.TXT|-3"}, g_Calls);
+}
+
+TEST_F(PaletteTest, KeysFromTheInputLoopLetItGoOnOnce) {
+    CommandPaletteWindow* palette = Open();
+    ASSERT_NE(nullptr, palette);
+    g_InputTaskFaults = 0;
+    g_PopupChoice = kPalettePopupCopy;
+    const struct {
+        int32_t key;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {kKeyEnter, {"properties 3 owned by palette"}},
+        {kKeyDown, {}},
+        {kKeySpace, {"copy 4 |-1"}},
+        {kKeyRight, {}},
+        {485, {"copy 25 |-1"}},
+        {388, {"copy 25 |-1"}},
+        {kKeyLeft, {}},
+        {kKeyEnter, {"properties 4 owned by palette"}},
+        // Not the palette's: the list's type-ahead and the accelerators.
+        {'R', {}},
+        {kKeyEscape, {}},
+    };
+    for (const auto& c : cases) {
+        g_Calls.clear();
+        g_PendingInput = InputEvent{InputClockNow(), kInputKey, c.key, 0, palette->GetId()};
+        RunUntilQuiet();
+        EXPECT_EQ(c.calls, g_Calls) << c.key;
+        EXPECT_EQ(0, g_InputTaskFaults) << c.key;
+    }
+    EXPECT_EQ(palette, OpenCommandPalette());
 }
 
 }  // namespace
