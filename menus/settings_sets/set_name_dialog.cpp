@@ -149,12 +149,17 @@ void SetNameDialog::Save() {
     const int refusal = CheckSetName(GetPrefix(), name);
     if (refusal != 0) {
         ShowSetMessage(refusal, GetText(refusal));
+        // The name is typed again.
+        FocusControlById(kSetNameFieldId);
         return;
     }
     AutoString full(ConcatStr(GetPrefix(), name));
     if (ConfigSectionExists(full)) {
         AutoString question(ComposeNamedText(kTextReplaceSetQuestion, name, kTextQuotedNameEnd));
-        if (!AskSetQuestion(kTextReplaceSetQuestion, question)) return;
+        if (!AskSetQuestion(kTextReplaceSetQuestion, question)) {
+            FocusControlById(kSetNameFieldId);
+            return;
+        }
     }
     // The set may have come or gone while the question stood.
     CreateSettingsSet(this, full);

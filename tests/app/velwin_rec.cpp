@@ -36,6 +36,7 @@
 #include "ui/window/desktops.h"
 #include "ui/window/window_list.h"
 #include "windows/filewindow/file_window_hooks.h"
+#include "tests/app/property_edits_probe.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ void CreateProbeReceiver() {
 void RecordReady() {
     CreateProbeReceiver();
     Record("ready", "");
+    StartPropertyEditsFromEnvironment(Record);
 }
 
 void RecordFailure(const char* text) { Record("failure", text); }
