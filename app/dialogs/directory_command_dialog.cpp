@@ -117,9 +117,6 @@ DirectoryCommandDialog::DirectoryCommandDialog(Command& command, WindowBase* own
     SetModalOwner(owner);
     const int32_t width = DialogWidth();
     const DirectoryLayout layout = LayOut();
-    SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
-    SelectFont(kFontWindow, kPaneWindow);
-    DrawText(kMargin, layout.pathLabel, GetText(kTextPathLabel), -1, kPaneWindow);
     const EditBrowseTexts browse = {BrowseTitle{&GetText(kTextPathLabel)}, BrowseFilter{&GetText(kTextBrowseFilter)}};
     new EditField(kMargin, layout.pathField, width - 2 * kMargin, g_FontMetrics.controlHeight, this, kDirectoryPathId,
                   command_.path, GetHelpContext(), kEnterToWindow, &pathKind_, &browse, false);
@@ -133,10 +130,8 @@ DirectoryCommandDialog::DirectoryCommandDialog(Command& command, WindowBase* own
                                    GetHelpContext()});
     }
     const int32_t labelWidth = TextWidth(GetText(kTextSetListLabel)) + kMargin;
-    DrawText(kMargin, layout.setList + 2, GetText(kTextSetListLabel), -1, kPaneWindow);
     list_ = new NativeComboBox(kMargin + labelWidth, layout.setList, width - 2 * kMargin - labelWidth, kListRows, this,
                                kDirectorySetListId, GetHelpContext());
-    DrawText(kMargin, layout.namedSet + 4, GetText(kTextNamedSetLabel), -1, kPaneWindow);
     const int32_t buttonWidth = (width - 3 * kMargin) / 2;
     new PushButton(width - kMargin - buttonWidth, layout.namedSet, buttonWidth, ButtonHeight(), this,
                    kDirectorySaveSetId, GetText(kTextSaveSet), kButtonTakesFocus, GetHelpContext());
@@ -147,6 +142,17 @@ DirectoryCommandDialog::DirectoryCommandDialog(Command& command, WindowBase* own
     SetDefaultButton(kDirectoryOkId);
     FillSetList(command_.setName.IsEmpty() ? GetText(kTextDefaultSetName) : command_.setName);
     FocusControlById(kDirectoryPathId);
+}
+
+void DirectoryCommandDialog::Layout(int32_t, int32_t) {
+    // The labels are drawn once the window stands (the controls draw
+    // themselves).
+    const DirectoryLayout layout = LayOut();
+    SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
+    SelectFont(kFontWindow, kPaneWindow);
+    DrawText(kMargin, layout.pathLabel, GetText(kTextPathLabel), -1, kPaneWindow);
+    DrawText(kMargin, layout.setList + 2, GetText(kTextSetListLabel), -1, kPaneWindow);
+    DrawText(kMargin, layout.namedSet + 4, GetText(kTextNamedSetLabel), -1, kPaneWindow);
 }
 
 void DirectoryCommandDialog::Run(Command& command, WindowBase* owner, int32_t* centreX, int32_t* centreY) {

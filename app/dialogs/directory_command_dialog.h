@@ -21,6 +21,7 @@ public:
     // centre back there.
     static void Run(Command& command, WindowBase* owner, int32_t* centreX, int32_t* centreY);
 
+    void Layout(int32_t width, int32_t height) override;
     int OnEvent(const ControlEvent& event) override;
     void OnDrop(DragItem* item) override;
     void OnSettingsChanged(int32_t code, const RcString& section) override;
