@@ -133,11 +133,9 @@ void HandOverLines(Command& command, void (*target)(CountedList*, const CommandO
     target(lines, operands);
 }
 
-using DialogTarget = void (*)(const CommandOperands&);
+}  // namespace
 
-// The target of a kind that takes the operands as they are; null where the
-// kind is handled apart.
-DialogTarget* StandardTarget(int32_t kind) {
+CommandDialogTarget* StandardCommandTarget(int32_t kind) {
     CommandTargets& t = g_CommandTargets;
     switch (kind) {
     case 4: return &t.deleteDialog;
@@ -164,11 +162,13 @@ DialogTarget* StandardTarget(int32_t kind) {
     }
 }
 
+namespace {
+
 void RunKind(Command& command) {
     AutoString section(MakeAnonymousSectionName(&command.parameters));
     const CommandOperands operands = {command.kind, command.path,  command.mode,  section,
                                       nullptr,      command.name,  command.iconId};
-    if (DialogTarget* target = StandardTarget(command.kind)) {
+    if (CommandDialogTarget* target = StandardCommandTarget(command.kind)) {
         (*target)(operands);
         return;
     }

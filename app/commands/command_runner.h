@@ -109,6 +109,10 @@ struct CommandTargets {
 };
 extern CommandTargets g_CommandTargets;
 void ResetCommandTargets();
+// The entry of a kind whose target takes the operands as they are (the
+// option dialogs); null for the kinds handled apart.
+typedef void (*CommandDialogTarget)(const CommandOperands& operands);
+CommandDialogTarget* StandardCommandTarget(int32_t kind);
 
 // Task entry: acts on the Command its argument points to, then destroys and
 // frees it.

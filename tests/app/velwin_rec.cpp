@@ -39,6 +39,7 @@
 #include "ui/window/desktops.h"
 #include "ui/window/window_list.h"
 #include "windows/filewindow/file_window_hooks.h"
+#include "tests/app/property_edits_probe.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ void CreateProbeReceiver() {
 void RecordReady() {
     CreateProbeReceiver();
     Record("ready", "");
+    StartPropertyEditsFromEnvironment(Record);
 }
 
 void RecordFailure(const char* text) { Record("failure", text); }
