@@ -180,9 +180,7 @@ Command* NewOtherFloppyCommand(const RcString& floppyRoot) {
 Command* NewExtractCommand(const RcString& archiveRoot) {
     Command* command = NewPresetCommand(kExtract, kPresetExtract, SharedEmptyText());
     AutoString file(ContainerFileOf(archiveRoot));
-    command->path.Assign(file);
-    command->arguments.Assign(SharedEmptyText());
-    command->mode = kModeFile;
+    command->SetTarget(file, kItemIsFile, kModeFile);
     return command;
 }
 
