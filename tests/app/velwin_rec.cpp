@@ -29,6 +29,7 @@
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
 #include "tests/app/file_window_probe.h"
+#include "tests/app/network_rec.h"
 #include "tests/app/probe_changes.h"
 #include "tests/app/probe_channel.h"
 #include "tests/app/taskbar_cells.h"
@@ -288,6 +289,7 @@ void InstallRecordingEntries() {
                                RecordSwitch};
     g_HotkeyActionServices = {RecordSideWindow, RecordCdDoor, g_HotkeyActionServices.runNewCommand, RecordSwitch,
                               RecordMove};
+    InstallNetworkRecording(Record);
 }
 
 }  // namespace
