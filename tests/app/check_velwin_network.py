@@ -9,8 +9,9 @@ hidden stand-in where the program makes it (VELWIN_REC_MAIN_MENU).
   click on the main icon, then the mouse through Configuration and Network
   Functions), finds Wine's network library answering "no network" and
   shows the no-network message in the program's own box, whose text the
-  program's window records show; a click on OK answers it, and it and the
-  dialog thread's NetParent window are gone.
+  program's window records show; a click on OK (first and third item) or
+  Enter (second and fourth) answers it, and it and the dialog thread's
+  NetParent window are gone.
 - The two companion items (posted to the main window as the system menu
   posts them: no menu carries them yet) run an Execute Command holding the
   start flags and the program's name, which reaches the run-program dialog
@@ -57,6 +58,7 @@ PACE_SECONDS = 0.7
 AWAY = (100, 100)
 # The OK button's middle, above the box's lower edge.
 OK_ABOVE_BOTTOM = 18
+VK_RETURN = "0x0D"
 STEP_SECONDS = 15
 
 
@@ -210,16 +212,21 @@ def box_gone(rec, name, what, answer):
 
 
 def check_network_items(rec, where):
-    """Each item chosen in the menus; the box answered with a click on OK.
-    Enter typed just after the taskbar icon's menus is not delivered
-    reliably under Wine (the taskbar's own check saw the keyboard stay with
-    the taskbar)."""
+    """Each item chosen in the menus; the box answered by a click on OK, or
+    by Enter. Enter goes through the system's input queue (the probe's
+    SendInput): typed with xdotool after the taskbar icon's menus were used
+    it is lost on the way from X to Wine's desktop now and then (the
+    taskbar's own check saw the keyboard stay with the taskbar)."""
     for index, name in enumerate(NETWORK_ITEMS):
         if not choose_network_item(rec, where, index, rec.failures) or not wait_message(rec, name, index):
             continue
-        box = [w for w in rec.shown_of_class(BOX_CLASS) if w[0] == BOX_TITLE][0]
-        rec.xdo("mousemove", (box[1] + box[3]) // 2, box[4] - OK_ABOVE_BOTTOM, "click", 1, "mousemove", *AWAY)
-        box_gone(rec, name, index, "a click on OK")
+        if index % 2 == 0:
+            box = [w for w in rec.shown_of_class(BOX_CLASS) if w[0] == BOX_TITLE][0]
+            rec.xdo("mousemove", (box[1] + box[3]) // 2, box[4] - OK_ABOVE_BOTTOM, "click", 1, "mousemove", *AWAY)
+            box_gone(rec, name, index, "a click on OK")
+        else:
+            rec.probe("key", VK_RETURN)
+            box_gone(rec, name, index, "Enter")
 
 
 def check_companions(rec, failures):
