@@ -3,6 +3,7 @@
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
 #include "app/commands/system_menu_commands.h"
+#include "app/network/network_commands.h"
 #include "app/tray/hotkey_actions.h"
 #include "app/tray/taskbar_actions.h"
 #include "ui/ui_upcalls.h"
@@ -24,4 +25,5 @@ void ConnectTrayToRunner() {
     g_HotkeyActionServices.runNewCommand = RunPlainCommand;
     g_UiUpcalls.runExitCommand = RunExitCommand;
     ConnectSystemMenuToRunner();
+    ConnectNetworkCommands();
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/commands/command_runner.h"
+#include "app/network/network_library.h"
 #include "app/startup/command_line.h"
 #include "app/startup/platform_binding.h"
 #include "app/startup/program_paths.h"
@@ -201,6 +202,7 @@ void StopModules() {
 
 void StopUserInterface() {
     GuiShutdown(true);
+    FreeNetworkLibrary();
     FreeSavedWindowLists();
     SaveConfig();
     FreeUtilityTexts();

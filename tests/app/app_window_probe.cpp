@@ -8,6 +8,9 @@
 //   app_window_probe focused CLASS SECONDS      exit 0 once a visible window
 //       of the class is the foreground window and holds the keyboard focus
 //   app_window_probe post CLASS TITLE MESSAGE LPARAM [WPARAM]
+//   app_window_probe key VK                     presses and releases the
+//       key through the system's input queue (SendInput): it reaches the
+//       foreground window even where X would give a typed key elsewhere
 //   app_window_probe taskbar                    prints the taskbar's rectangle
 //   app_window_probe answer-box TITLE SECONDS   waits for a message box of
 //       that title, prints its texts and answers OK
@@ -290,6 +293,13 @@ int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "windows") == 0) return AskVelwinRec(kProbeWindows, "", argv[2], atoi(argv[3]));
     if ((argc == 4 || argc == 5) && strcmp(argv[1], "fs-change") == 0) return AskForChange(argc, argv);
     if (argc == 3 && strcmp(argv[1], "ctrl-alt-key") == 0) return PressWithCtrlAlt(static_cast<BYTE>(strtoul(argv[2], nullptr, 0)));
+    if (argc == 3 && strcmp(argv[1], "key") == 0) {
+        INPUT inputs[2] = {};
+        inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+        inputs[0].ki.wVk = inputs[1].ki.wVk = static_cast<WORD>(strtoul(argv[2], nullptr, 0));
+        inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        return SendInput(2, inputs, sizeof(INPUT)) == 2 ? 0 : 1;
+    }
     if ((argc == 6 || argc == 7) && strcmp(argv[1], "post") == 0) {
         HWND window = FindWindowA(argv[2], argv[3]);
         if (!window) return 1;
@@ -297,6 +307,6 @@ int main(int argc, char** argv) {
         const WPARAM first = argc == 7 ? static_cast<WPARAM>(strtoul(argv[6], nullptr, 0)) : 0;
         return PostMessageA(window, message, first, static_cast<LPARAM>(strtol(argv[5], nullptr, 0))) ? 0 : 1;
     }
-    fprintf(stderr, "usage: app_window_probe wait|gone|post|taskbar|answer-box|run-line|tip|menu|windows|fs-change ...\n");
+    fprintf(stderr, "usage: app_window_probe wait|gone|post|key|taskbar|answer-box|run-line|tip|menu|windows|fs-change ...\n");
     return 2;
 }

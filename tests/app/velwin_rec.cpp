@@ -32,6 +32,7 @@
 #include "tests/app/drive_probe.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/palette_rec.h"
+#include "tests/app/network_rec.h"
 #include "tests/app/probe_changes.h"
 #include "tests/app/probe_channel.h"
 #include "tests/app/taskbar_cells.h"
@@ -298,6 +299,7 @@ void InstallRecordingEntries() {
     g_HotkeyActionServices = {RecordSideWindow, RecordCdDoor, g_HotkeyActionServices.runNewCommand, RecordSwitch,
                               RecordMove};
     InstallPaletteRecording(Record);
+    InstallNetworkRecording(Record);
 }
 
 }  // namespace
