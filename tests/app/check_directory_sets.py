@@ -4,16 +4,19 @@ velwin_rec in the shell-desktop prefix, on a private display, edits three
 Show Directory Commands at once (VELWIN_REC_DIRECTORY_EDITS), so three
 directory-command dialogs stand, the last one made on top.
 
-- In the top dialog Tab and S open the set naming dialog; "Keep" typed and
-  Enter save the set. The name again asks whether to replace it (Esc
-  answers No, and the dialog stays); "Wide" is saved next.
+- velwin_rec is asked (a message posted to its set naming receiver) to
+  open the set naming dialog of the directory family over the top dialog,
+  as a set dialog of that family opens it, with that dialog's chosen set
+  ("Default") as the name. "Keep" typed over it and Enter save the set.
+  "Keep" again asks whether to replace it (Esc answers No, and the dialog
+  stays); "Wide" is saved next.
 - A pasted name with a tab: the field expands the tab to blanks, so the
   set is saved under a name the configuration keeps. (A control character
   cannot reach the field by typing or pasting; the dialog's refusal of one
   is tested in tests/menus.)
-- In the naming dialog Shift+Tab to the set list, Down to "Wide" and Del
-  delete it after the question (Enter: Yes); Esc closes the naming dialog,
-  Esc then cancels the top dialog.
+- In the naming dialog Shift+Tab to the set list, End to "Wide" (the last
+  set) and Del delete it after the question (Enter: Yes); Esc closes the
+  naming dialog, Esc then cancels the top dialog.
 - In each of the other two dialogs Tab to the set list, Down three times
   and Enter: both choose the pasted name's set, the last of their lists
   (saved in another dialog, so their lists took it; "Wide", deleted in
@@ -49,6 +52,10 @@ DIALOG_TITLE = "DIRECTORY COMMAND"
 NAMING_TITLE = "NAMED SET"
 BOX_TITLE = "VELMORA"
 EDITS = 3
+NAMING_RECEIVER = "VEL_PROBE_setnaming"
+NAMING_REQUEST = "0x8051"  # kSetNamingRequest of tests/app/property_edits_probe.h
+# The name the naming dialog opens with: the top dialog's chosen set.
+OPENING_NAME = "Default"
 
 
 class Rec:
@@ -128,6 +135,18 @@ class Steps:
         return ok
 
 
+def ask_for_naming(shell):
+    """Posts velwin_rec's request for the naming dialog over the top
+    directory dialog."""
+    return shell.probe("post", NAMING_RECEIVER, NAMING_RECEIVER, NAMING_REQUEST, "0", "0") == 0
+
+
+def type_name(name):
+    """Types over the name the naming dialog opened with."""
+    keys(*(["End"] + ["BackSpace"] * len(OPENING_NAME)))
+    type_text(name)
+
+
 def naming_open(titles):
     return NAMING_TITLE in titles and BOX_TITLE not in titles
 
@@ -155,17 +174,16 @@ def run(args, display, failures):
         if not steps.expect("three directory dialogs", lambda t: count_titled(t, DIALOG_TITLE) == EDITS):
             return
         steps.shot("three-dialogs")
-        keys("Tab", "s")
-        if not steps.expect("the naming dialog after Tab and S", naming_open):
+        if not ask_for_naming(shell) or not steps.expect("the naming dialog", naming_open):
             return
-        type_text("Keep")
+        type_name("Keep")
         keys("Return")
         if not steps.expect("Keep saved", naming_closed):
             return
         steps.shot("keep-saved")
-        keys("s")
-        if not steps.expect("the naming dialog again", naming_open):
+        if not ask_for_naming(shell) or not steps.expect("the naming dialog again", naming_open):
             return
+        type_name("Keep")
         keys("Return")
         if not steps.expect("the question about the existing name", box_open):
             return
@@ -179,19 +197,17 @@ def run(args, display, failures):
         if not steps.expect("Wide saved", naming_closed):
             return
         steps.shot("wide-saved")
-        keys("s")
-        if not steps.expect("the naming dialog for a pasted tab", naming_open):
+        if not ask_for_naming(shell) or not steps.expect("the naming dialog for a pasted tab", naming_open):
             return
         subprocess.run(["xclip", "-selection", "clipboard"], input=b"Tab\tName", check=True)
         time.sleep(0.5)
-        keys("BackSpace", "BackSpace", "BackSpace", "BackSpace", "ctrl+v", "Return")
+        keys(*(["End"] + ["BackSpace"] * len(OPENING_NAME) + ["ctrl+v", "Return"]))
         if not steps.expect("the pasted name saved", naming_closed):
             return
         steps.shot("pasted-name-saved")
-        keys("s")
-        if not steps.expect("the naming dialog for the delete", naming_open):
+        if not ask_for_naming(shell) or not steps.expect("the naming dialog for the delete", naming_open):
             return
-        keys("shift+Tab", "Down", "Delete")
+        keys("shift+Tab", "End", "Delete")
         if not steps.expect("the delete question", box_open):
             return
         steps.shot("delete-question")
