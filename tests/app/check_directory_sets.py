@@ -25,6 +25,15 @@ directory-command dialogs stand, the last one made on top.
   and the pasted name's, no "Directories Wide" and no name with a tab
   (configparser).
 
+- The last directory dialog left is drawn: its buttons' row shows the face
+  colour and the buttons' frames in the root window (waited for, sampled).
+  Only the window on top is sampled: in Wine's shell desktop the X windows
+  of program windows shown later are not raised above earlier ones (the
+  visible taskbar is above them all in the system's order, and Wine then
+  leaves the X order alone), so while several stand at one place an earlier
+  window, covered in the system's order and so never painted, shows as a
+  black rectangle in the root screenshots.
+
 The root screenshots of each step stay in the build folder
 (directory-sets/)."""
 
@@ -86,6 +95,51 @@ class Rec:
         self.shell.probe("post", velwin_probe.REC_CLASS, velwin_probe.REC_TITLE, velwin_probe.WM_SYSCOMMAND, "0",
                          velwin_probe.SC_CLOSE)
         return start.wait_exit(self.process) is not None
+
+
+# The dialogs' face colour in the prefix's colour scheme, and their frames'.
+FACE = "245,245,245"
+FRAME = "0,0,0"
+DRAWN_SECONDS = 20
+
+
+def shown_rects(shell, title):
+    """GetWindowRect of every shown program window of that (upper-cased)
+    title."""
+    code, listed = shell.probe_output("list", CHILD_CLASS)
+    rows = [line.split("\t") for line in listed.splitlines()] if code == 0 else []
+    return [tuple(int(v) for v in row[1:5]) for row in rows
+            if len(row) == 6 and row[5] == "1" and row[0].upper() == title]
+
+
+def colours_in(area):
+    """The colours of a root-window area (left, top, right, bottom) with
+    their pixel counts."""
+    left, top, right, bottom = area
+    xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True).stdout
+    out = subprocess.run(["convert", "xwd:-", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                          "-depth", "8", "-format", "%c", "histogram:info:"], input=xwd,
+                         capture_output=True).stdout.decode("latin-1")
+    counts = {}
+    for line in out.splitlines():
+        m = re.match(r"\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", line)
+        if m:
+            counts["%s,%s,%s" % m.group(2, 3, 4)] = int(m.group(1))
+    return counts
+
+
+def wait_drawn(area):
+    """Waits until the area shows mostly the face colour with frame pixels
+    in it (a window drawn, not a black rectangle); the last colours."""
+    deadline = time.time() + DRAWN_SECONDS
+    while True:
+        counts = colours_in(area)
+        total = sum(counts.values()) or 1
+        if counts.get(FACE, 0) * 2 > total and counts.get(FRAME, 0) > 0:
+            return True, counts
+        if time.time() > deadline:
+            return False, counts
+        time.sleep(0.2)
 
 
 def count_titled(shown, title):
@@ -223,6 +277,17 @@ def run(args, display, failures):
             return
         for left in range(EDITS - 1, 0, -1):
             keys("Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Down", "Down")
+            if left == 1:
+                # The last dialog is drawn: its bottom strip (the buttons'
+                # row) shows the face colour and the buttons' frames.
+                rects = shown_rects(shell, DIALOG_TITLE)
+                if len(rects) != 1:
+                    failures.append("not one directory dialog left: %r" % rects)
+                else:
+                    l, t, r, b = rects[0]
+                    drawn, counts = wait_drawn((l + 4, b - 34, r - 4, b - 4))
+                    if not drawn:
+                        failures.append("the directory dialog's buttons row is not drawn: %r" % counts)
             steps.shot("set-chosen-%d" % left)
             keys("Return")
             if not steps.expect("a dialog closed by Enter", lambda t, n=left: count_titled(t, DIALOG_TITLE) == n - 1):
