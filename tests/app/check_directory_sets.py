@@ -27,12 +27,13 @@ directory-command dialogs stand, the last one made on top.
 
 - The last directory dialog left is drawn: its buttons' row shows the face
   colour and the buttons' frames in the root window (waited for, sampled).
-  Only the window on top is sampled: in Wine's shell desktop the X windows
-  of program windows shown later are not raised above earlier ones (the
-  visible taskbar is above them all in the system's order, and Wine then
-  leaves the X order alone), so while several stand at one place an earlier
-  window, covered in the system's order and so never painted, shows as a
-  black rectangle in the root screenshots.
+  Only a window standing alone is sampled: in Wine's shell desktop, when
+  several windows are shown one after another at one place, the X window
+  of the last one is not raised above the earlier ones (a plain program
+  with three captioned pop-ups shows it too), and the earlier ones,
+  covered in the system's order and so never painted, show as black
+  rectangles in the root screenshots, while the last window's own X
+  window holds its pixels.
 
 The root screenshots of each step stay in the build folder
 (directory-sets/)."""
