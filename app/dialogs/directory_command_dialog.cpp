@@ -6,7 +6,6 @@
 
 #include "app/commands/command.h"
 #include "app/dialogs/entry_dialogs.h"
-#include "foundation/config/config_store.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
@@ -14,7 +13,6 @@
 #include "foundation/text/text_table.h"
 #include "fs/path_normalizer.h"
 #include "menus/settings_sets/dialog_wait.h"
-#include "menus/settings_sets/set_name_dialog.h"
 #include "ui/boxes/box_layout.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/push_button.h"
@@ -80,7 +78,7 @@ DirectoryLayout LayOut() {
     layout.boxes = layout.pathField + g_FontMetrics.controlHeight + kMargin;
     layout.setList = layout.boxes + 2 * BoxRowHeight() + kMargin;
     layout.namedSet = layout.setList + g_FontMetrics.controlHeight + kMargin + 4;
-    layout.buttons = layout.namedSet + ButtonHeight() + kMargin;
+    layout.buttons = layout.namedSet + g_FontMetrics.lineHeight + kMargin;
     layout.height = layout.buttons + ButtonHeight() + kMargin;
     return layout;
 }
@@ -113,7 +111,6 @@ DirectoryCommandDialog::DirectoryCommandDialog(Command& command, WindowBase* own
       centreY_(centreY),
       creatorLock_(creatorLock) {
     names_.Init(0);
-    copyFrom_.InitCopy(SharedEmptyText());
     SetModalOwner(owner);
     const int32_t width = DialogWidth();
     const DirectoryLayout layout = LayOut();
@@ -133,8 +130,6 @@ DirectoryCommandDialog::DirectoryCommandDialog(Command& command, WindowBase* own
     list_ = new NativeComboBox(kMargin + labelWidth, layout.setList, width - 2 * kMargin - labelWidth, kListRows, this,
                                kDirectorySetListId, GetHelpContext());
     const int32_t buttonWidth = (width - 3 * kMargin) / 2;
-    new PushButton(width - kMargin - buttonWidth, layout.namedSet, buttonWidth, ButtonHeight(), this,
-                   kDirectorySaveSetId, GetText(kTextSaveSet), kButtonTakesFocus, GetHelpContext());
     new PushButton(kMargin, layout.buttons, buttonWidth, ButtonHeight(), this, kDirectoryOkId, GetText(kTextOk),
                    kButtonTakesFocus, GetHelpContext());
     new PushButton(width - kMargin - buttonWidth, layout.buttons, buttonWidth, ButtonHeight(), this,
@@ -152,7 +147,7 @@ void DirectoryCommandDialog::Layout(int32_t, int32_t) {
     SelectFont(kFontWindow, kPaneWindow);
     DrawText(kMargin, layout.pathLabel, GetText(kTextPathLabel), -1, kPaneWindow);
     DrawText(kMargin, layout.setList + 2, GetText(kTextSetListLabel), -1, kPaneWindow);
-    DrawText(kMargin, layout.namedSet + 4, GetText(kTextNamedSetLabel), -1, kPaneWindow);
+    DrawText(kMargin, layout.namedSet, GetText(kTextNamedSetLabel), -1, kPaneWindow);
 }
 
 void DirectoryCommandDialog::Run(Command& command, WindowBase* owner, int32_t* centreX, int32_t* centreY) {
@@ -173,7 +168,6 @@ DirectoryCommandDialog::~DirectoryCommandDialog() {
     if (centreX_) *centreX_ = GetLeft() + clientWidth_ / 2;
     if (centreY_) *centreY_ = GetTop() + clientHeight_ / 2;
     FreeNames(&names_);
-    copyFrom_.Release();
     ReleaseModalOwner();
     TaskLock* lock = creatorLock_;
     creatorLock_ = nullptr;
@@ -257,32 +251,6 @@ void DirectoryCommandDialog::Accept() {
     Close();
 }
 
-void DirectoryCommandDialog::SaveNamedSet() {
-    const int32_t selected = SelectedSet();
-    AutoString name(SetListName(selected));
-    copyFrom_.Release();
-    copyFrom_ = ConcatStr(GetPrefix(), name);
-    AutoString family(GetPrefix().Mid(0, GetPrefixLength() - 1));
-    RcString chosen;
-    const int32_t result = SetNameDialog::Run(family, GetText(kTextNamedSetLabel), name, this, &chosen);
-    if (result == kSetNameSaved && FindSet(chosen) >= 0) {
-        AutoString savedName(chosen.Mid(GetPrefixLength(), chosen.GetLength() - GetPrefixLength()));
-        FillSetList(savedName);
-    }
-    chosen.Release();
-}
-
-void DirectoryCommandDialog::SaveOptions(const RcString& section) {
-    // A new set starts with the settings of the set chosen when it was named.
-    const SortedVector* from = FindConfigSection(copyFrom_);
-    SortedVector* to = FindConfigSection(section);
-    if (!from || !to || from == to) return;
-    for (int32_t i = 0; i < from->Count(); ++i) {
-        const ConfigPair* pair = static_cast<const ConfigPair*>(from->GetAt(i));
-        SetConfigPair(to, pair->key, pair->value);
-    }
-}
-
 int DirectoryCommandDialog::OnEvent(const ControlEvent& event) {
     if (event.id == kDirectoryCancelId || event.id == kEventCloseRequest) {
         command_.path.Assign(GetText(kTextCancelMarker));
@@ -291,8 +259,6 @@ int DirectoryCommandDialog::OnEvent(const ControlEvent& event) {
     }
     if (event.id == kDirectoryOkId) {
         Accept();
-    } else if (event.id == kDirectorySaveSetId) {
-        SaveNamedSet();
     } else if (BoxOfId(event.id)) {
         ChooseType(event.id);
     }

@@ -5,8 +5,7 @@
 // The properties of a Show Directory Command: its path, the window type
 // (four boxes that act as one choice) and the named settings set the window
 // opens with, from a list that follows the sets other dialogs make or
-// delete while it is open. A set can be saved from here under a new name
-// with the chosen set's settings.
+// delete while it is open.
 
 struct Command;
 struct DragItem;
@@ -25,7 +24,6 @@ public:
     int OnEvent(const ControlEvent& event) override;
     void OnDrop(DragItem* item) override;
     void OnSettingsChanged(int32_t code, const RcString& section) override;
-    void SaveOptions(const RcString& section) override;
     ~DirectoryCommandDialog() override;
 
     // The names the set list shows, in order (tests read them).
@@ -42,7 +40,6 @@ private:
     // is not there).
     void FillSetList(const RcString& selectName);
     void Accept();
-    void SaveNamedSet();
     void Close();
 
     Command& command_;
@@ -52,7 +49,6 @@ private:
     int32_t* centreX_;
     int32_t* centreY_;
     TaskLock* creatorLock_;
-    RcString copyFrom_;  // the set whose settings a newly named set takes
 };
 
 // The set family of a window type (text id of its prefix; the directory
@@ -65,7 +61,6 @@ constexpr int32_t kDirectoryTypeBoxIds[] = {2, 3, 4, 6};
 constexpr int32_t kDirectorySetListId = 7;
 constexpr int32_t kDirectoryOkId = 8;
 constexpr int32_t kDirectoryCancelId = 0;
-constexpr int32_t kDirectorySaveSetId = 9;
 constexpr int kTextDirectoryDialogTitle = 1577;
 constexpr int kTextDirectoryDialogActivity = 1582;
 constexpr int kTextNoSetChosen = 1583;

@@ -4,16 +4,19 @@ velwin_rec in the shell-desktop prefix, on a private display, edits three
 Show Directory Commands at once (VELWIN_REC_DIRECTORY_EDITS), so three
 directory-command dialogs stand, the last one made on top.
 
-- In the top dialog Tab and S open the set naming dialog; "Keep" typed and
-  Enter save the set. The name again asks whether to replace it (Esc
-  answers No, and the dialog stays); "Wide" is saved next.
+- velwin_rec is asked (a message posted to its set naming receiver) to
+  open the set naming dialog of the directory family over the top dialog,
+  as a set dialog of that family opens it, with that dialog's chosen set
+  ("Default") as the name. "Keep" typed over it and Enter save the set.
+  "Keep" again asks whether to replace it (Esc answers No, and the dialog
+  stays); "Wide" is saved next.
 - A pasted name with a tab: the field expands the tab to blanks, so the
   set is saved under a name the configuration keeps. (A control character
   cannot reach the field by typing or pasting; the dialog's refusal of one
   is tested in tests/menus.)
-- In the naming dialog Shift+Tab to the set list, Down to "Wide" and Del
-  delete it after the question (Enter: Yes); Esc closes the naming dialog,
-  Esc then cancels the top dialog.
+- In the naming dialog Shift+Tab to the set list, End to "Wide" (the last
+  set) and Del delete it after the question (Enter: Yes); Esc closes the
+  naming dialog, Esc then cancels the top dialog.
 - In each of the other two dialogs Tab to the set list, Down three times
   and Enter: both choose the pasted name's set, the last of their lists
   (saved in another dialog, so their lists took it; "Wide", deleted in
@@ -21,6 +24,16 @@ directory-command dialogs stand, the last one made on top.
 - After Close the configuration file holds the sections "Directories Keep"
   and the pasted name's, no "Directories Wide" and no name with a tab
   (configparser).
+
+- The last directory dialog left is drawn: its buttons' row shows the face
+  colour and the buttons' frames in the root window (waited for, sampled).
+  Only a window standing alone is sampled: in Wine's shell desktop, when
+  several windows are shown one after another at one place, the X window
+  of the last one is not raised above the earlier ones (a plain program
+  with three captioned pop-ups shows it too), and the earlier ones,
+  covered in the system's order and so never painted, show as black
+  rectangles in the root screenshots, while the last window's own X
+  window holds its pixels.
 
 The root screenshots of each step stay in the build folder
 (directory-sets/)."""
@@ -49,6 +62,10 @@ DIALOG_TITLE = "DIRECTORY COMMAND"
 NAMING_TITLE = "NAMED SET"
 BOX_TITLE = "VELMORA"
 EDITS = 3
+NAMING_RECEIVER = "VEL_PROBE_setnaming"
+NAMING_REQUEST = "0x8051"  # kSetNamingRequest of tests/app/property_edits_probe.h
+# The name the naming dialog opens with: the top dialog's chosen set.
+OPENING_NAME = "Default"
 
 
 class Rec:
@@ -79,6 +96,51 @@ class Rec:
         self.shell.probe("post", velwin_probe.REC_CLASS, velwin_probe.REC_TITLE, velwin_probe.WM_SYSCOMMAND, "0",
                          velwin_probe.SC_CLOSE)
         return start.wait_exit(self.process) is not None
+
+
+# The dialogs' face colour in the prefix's colour scheme, and their frames'.
+FACE = "245,245,245"
+FRAME = "0,0,0"
+DRAWN_SECONDS = 20
+
+
+def shown_rects(shell, title):
+    """GetWindowRect of every shown program window of that (upper-cased)
+    title."""
+    code, listed = shell.probe_output("list", CHILD_CLASS)
+    rows = [line.split("\t") for line in listed.splitlines()] if code == 0 else []
+    return [tuple(int(v) for v in row[1:5]) for row in rows
+            if len(row) == 6 and row[5] == "1" and row[0].upper() == title]
+
+
+def colours_in(area):
+    """The colours of a root-window area (left, top, right, bottom) with
+    their pixel counts."""
+    left, top, right, bottom = area
+    xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True).stdout
+    out = subprocess.run(["convert", "xwd:-", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                          "-depth", "8", "-format", "%c", "histogram:info:"], input=xwd,
+                         capture_output=True).stdout.decode("latin-1")
+    counts = {}
+    for line in out.splitlines():
+        m = re.match(r"\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", line)
+        if m:
+            counts["%s,%s,%s" % m.group(2, 3, 4)] = int(m.group(1))
+    return counts
+
+
+def wait_drawn(area):
+    """Waits until the area shows mostly the face colour with frame pixels
+    in it (a window drawn, not a black rectangle); the last colours."""
+    deadline = time.time() + DRAWN_SECONDS
+    while True:
+        counts = colours_in(area)
+        total = sum(counts.values()) or 1
+        if counts.get(FACE, 0) * 2 > total and counts.get(FRAME, 0) > 0:
+            return True, counts
+        if time.time() > deadline:
+            return False, counts
+        time.sleep(0.2)
 
 
 def count_titled(shown, title):
@@ -128,6 +190,18 @@ class Steps:
         return ok
 
 
+def ask_for_naming(shell):
+    """Posts velwin_rec's request for the naming dialog over the top
+    directory dialog."""
+    return shell.probe("post", NAMING_RECEIVER, NAMING_RECEIVER, NAMING_REQUEST, "0", "0") == 0
+
+
+def type_name(name):
+    """Types over the name the naming dialog opened with."""
+    keys(*(["End"] + ["BackSpace"] * len(OPENING_NAME)))
+    type_text(name)
+
+
 def naming_open(titles):
     return NAMING_TITLE in titles and BOX_TITLE not in titles
 
@@ -155,17 +229,16 @@ def run(args, display, failures):
         if not steps.expect("three directory dialogs", lambda t: count_titled(t, DIALOG_TITLE) == EDITS):
             return
         steps.shot("three-dialogs")
-        keys("Tab", "s")
-        if not steps.expect("the naming dialog after Tab and S", naming_open):
+        if not ask_for_naming(shell) or not steps.expect("the naming dialog", naming_open):
             return
-        type_text("Keep")
+        type_name("Keep")
         keys("Return")
         if not steps.expect("Keep saved", naming_closed):
             return
         steps.shot("keep-saved")
-        keys("s")
-        if not steps.expect("the naming dialog again", naming_open):
+        if not ask_for_naming(shell) or not steps.expect("the naming dialog again", naming_open):
             return
+        type_name("Keep")
         keys("Return")
         if not steps.expect("the question about the existing name", box_open):
             return
@@ -179,19 +252,17 @@ def run(args, display, failures):
         if not steps.expect("Wide saved", naming_closed):
             return
         steps.shot("wide-saved")
-        keys("s")
-        if not steps.expect("the naming dialog for a pasted tab", naming_open):
+        if not ask_for_naming(shell) or not steps.expect("the naming dialog for a pasted tab", naming_open):
             return
         subprocess.run(["xclip", "-selection", "clipboard"], input=b"Tab\tName", check=True)
         time.sleep(0.5)
-        keys("BackSpace", "BackSpace", "BackSpace", "BackSpace", "ctrl+v", "Return")
+        keys(*(["End"] + ["BackSpace"] * len(OPENING_NAME) + ["ctrl+v", "Return"]))
         if not steps.expect("the pasted name saved", naming_closed):
             return
         steps.shot("pasted-name-saved")
-        keys("s")
-        if not steps.expect("the naming dialog for the delete", naming_open):
+        if not ask_for_naming(shell) or not steps.expect("the naming dialog for the delete", naming_open):
             return
-        keys("shift+Tab", "Down", "Delete")
+        keys("shift+Tab", "End", "Delete")
         if not steps.expect("the delete question", box_open):
             return
         steps.shot("delete-question")
@@ -207,6 +278,17 @@ def run(args, display, failures):
             return
         for left in range(EDITS - 1, 0, -1):
             keys("Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Down", "Down")
+            if left == 1:
+                # The last dialog is drawn: its bottom strip (the buttons'
+                # row) shows the face colour and the buttons' frames.
+                rects = shown_rects(shell, DIALOG_TITLE)
+                if len(rects) != 1:
+                    failures.append("not one directory dialog left: %r" % rects)
+                else:
+                    l, t, r, b = rects[0]
+                    drawn, counts = wait_drawn((l + 4, b - 34, r - 4, b - 4))
+                    if not drawn:
+                        failures.append("the directory dialog's buttons row is not drawn: %r" % counts)
             steps.shot("set-chosen-%d" % left)
             keys("Return")
             if not steps.expect("a dialog closed by Enter", lambda t, n=left: count_titled(t, DIALOG_TITLE) == n - 1):

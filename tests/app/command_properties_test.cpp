@@ -23,6 +23,7 @@
 #include "tests/support/string_helpers.h"
 #include "ui/controls/key_control.h"
 #include "ui/fields/edit_keys.h"
+#include "ui/fields/native_controls.h"
 #include "ui/input/click_interpreter.h"
 #include "windows/filewindow/file_window_list.h"
 
@@ -281,17 +282,19 @@ TEST_F(CommandPropertiesTest, CancellingTheDirectoryDialogLeavesTheCommandUnchan
     delete command;
 }
 
-void ClickTask(void* argument) {
+// The set naming dialog of the directory family over a directory dialog,
+// as a set dialog of that family opens it, in a task that holds the
+// dialog's lock.
+void NameSetTask(void* argument) {
     auto* window = static_cast<WindowBase*>(argument);
     const WindowSerialId serial = window->GetId();
     if (LockWindowBySerial(serial) != window) return;
-    window->OnEvent(ControlEvent{0, 0, kDirectorySaveSetId, kActionClick});
+    SetNameDialog::Run(Text("Directories"), Text("Named set"), Text("Default"), window, nullptr);
     if (FindWindowBySerial(serial) == window) UnlockWindowBySerial(serial);
 }
 
 TEST_F(CommandPropertiesTest, TwoDirectoryDialogsShareTheSetsSavedAndDeletedInEither) {
     CreateConfigSection(Text("Directories Base"));
-    WriteConfigString(Text("Directories Base"), Text("Columns"), Text("7"));
     Command* first = New(kCommandShowDirectory, "C:\\", 1);
     first->setName.Assign(Text("Base"));
     Command* second = New(kCommandShowDirectory, "C:\\", 1);
@@ -315,9 +318,9 @@ TEST_F(CommandPropertiesTest, TwoDirectoryDialogsShareTheSetsSavedAndDeletedInEi
     ASSERT_NE(nullptr, two);
     ASSERT_NE(nullptr, three);
 
-    // Saved in the first dialog under a new name, with the chosen set's
-    // settings: the second lists it too, the tree dialog does not.
-    CreateTask(ClickTask, one, kTaskOrdinary);
+    // Saved through a naming dialog over the first dialog: the first and
+    // the second list it and keep their choices, the tree dialog does not.
+    CreateTask(NameSetTask, one, kTaskOrdinary);
     Settle();
     WindowBase* naming = WindowTitled("Named set");
     ASSERT_NE(nullptr, naming);
@@ -325,16 +328,19 @@ TEST_F(CommandPropertiesTest, TwoDirectoryDialogsShareTheSetsSavedAndDeletedInEi
     Click(naming, kSetSaveButtonId);
     EXPECT_EQ(nullptr, WindowTitled("Named set"));
     EXPECT_EQ((std::vector<std::string>{"Base", "Default", "Wide"}), ListOf(one));
-    EXPECT_EQ("Wide", Selected(one));
+    EXPECT_EQ("Base", Selected(one));
     EXPECT_EQ((std::vector<std::string>{"Base", "Default", "Wide"}), ListOf(two));
     EXPECT_EQ("Default", Selected(two));
     EXPECT_EQ(std::vector<std::string>{"Default"}, ListOf(three));
-    const RcString* columns = FindConfigValue(Text("Directories Wide"), Text("Columns"));
-    ASSERT_NE(nullptr, columns);
-    EXPECT_EQ("7", Str(*columns));
+    EXPECT_NE(nullptr, FindNamedConfigSection(Text("Directories Wide")));
 
-    // Deleted through the second dialog's set naming: gone from both.
-    CreateTask(ClickTask, two, kTaskOrdinary);
+    // The first dialog chooses the new set; deleted through a naming
+    // dialog over the second: gone from both lists.
+    auto* choice = static_cast<NativeComboBox*>(one->FindControlById(kDirectorySetListId));
+    ASSERT_NE(nullptr, choice);
+    choice->SetCurSel(2);
+    EXPECT_EQ("Wide", Selected(one));
+    CreateTask(NameSetTask, two, kTaskOrdinary);
     Settle();
     naming = WindowTitled("Named set");
     ASSERT_NE(nullptr, naming);
