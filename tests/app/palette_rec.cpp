@@ -47,9 +47,11 @@ LRESULT CALLBACK PaletteRequestProc(HWND window, UINT message, WPARAM wParam, LP
     return 0;
 }
 
-int32_t RecordProperties(WindowBase* owner, Command& command) {
+// Only the way to the property editor is the palette's: its dialogs have
+// checks of their own, and one left open here would hold the rows.
+int32_t RecordProperties(WindowBase*, Command& command) {
     g_Record("palette-properties", std::to_string(command.kind).c_str());
-    return g_Defaults.editProperties(owner, command);
+    return kPropertiesUnchanged;
 }
 
 void RecordCopy(Command* command) {

@@ -76,8 +76,14 @@ def answer_one(args, folder, name, action, expected, failures):
         def face_and_beside(image):
             return pixel(image, first[0] + 2, first[1] - 3), pixel(image, buttons[3][2] - 3, buttons[3][1] - 3)
 
-        # The first paint: the face shows one colour across the box.
-        image = screenshot_when(folder, "root-" + name, lambda image: len(set(face_and_beside(image))) == 1)
+        # The first paint: the face shows one colour across the box, and not
+        # the black of a window X shows before the program painted it.
+        def painted(image):
+            face, beside = face_and_beside(image)
+            caption = pixel(image, (frame[0] + frame[2]) // 2, frame[1] + 10)
+            return face == beside and "000000" not in (face, caption)
+
+        image = screenshot_when(folder, "root-" + name, painted)
         check_caption(image, lines, frame, name, failures)
         check_spacing(buttons, frame, name, failures)
         face, beside = face_and_beside(image)
