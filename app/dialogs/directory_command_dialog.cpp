@@ -112,6 +112,7 @@ DirectoryCommandDialog::DirectoryCommandDialog(Command& command, WindowBase* own
       creatorLock_(creatorLock) {
     names_.Init(0);
     SetModalOwner(owner);
+    DrawLabels();
     const int32_t width = DialogWidth();
     const DirectoryLayout layout = LayOut();
     const EditBrowseTexts browse = {BrowseTitle{&GetText(kTextPathLabel)}, BrowseFilter{&GetText(kTextBrowseFilter)}};
@@ -139,9 +140,10 @@ DirectoryCommandDialog::DirectoryCommandDialog(Command& command, WindowBase* own
     FocusControlById(kDirectoryPathId);
 }
 
-void DirectoryCommandDialog::Layout(int32_t, int32_t) {
-    // The labels are drawn once the window stands (the controls draw
-    // themselves).
+void DirectoryCommandDialog::DrawLabels() {
+    // The window's own display list holds the labels: the framework lays
+    // out a window only when its size changes, which this fixed-size
+    // dialog never does, so they are drawn once here and replayed on paint.
     const DirectoryLayout layout = LayOut();
     SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
     SelectFont(kFontWindow, kPaneWindow);

@@ -20,7 +20,6 @@ public:
     // centre back there.
     static void Run(Command& command, WindowBase* owner, int32_t* centreX, int32_t* centreY);
 
-    void Layout(int32_t width, int32_t height) override;
     int OnEvent(const ControlEvent& event) override;
     void OnDrop(DragItem* item) override;
     void OnSettingsChanged(int32_t code, const RcString& section) override;
@@ -35,6 +34,7 @@ public:
 private:
     DirectoryCommandDialog(Command& command, WindowBase* owner, int32_t x, int32_t y, int32_t* centreX,
                            int32_t* centreY, TaskLock* creatorLock);
+    void DrawLabels();
     void ChooseType(int32_t boxId);
     // The list anew from the sets, the named entry selected (none when it
     // is not there).

@@ -143,6 +143,58 @@ def wait_drawn(area):
         time.sleep(0.2)
 
 
+# The directory dialog's labels, top to bottom, and how many of the
+# window-text colour's pixels each label's rectangle must show at least.
+LABELS = ["Directory", "Settings set", "Named set"]
+TEXT_COLOUR = "0,0,0"
+LABEL_PIXELS = 8
+
+
+def label_rects(shell, args, folder, title):
+    """The screen rectangles (left, top, right, bottom, past the end) of the
+    label texts the shown window of that title draws at its client area's
+    left margin, by text; None when the probe gave no records."""
+    answer = os.path.join(folder, "dialog-records.txt")
+    code, _ = shell.probe_output("windows", winerun.windows_path(args.build_dir, answer), str(start.SETTLE_SECONDS),
+                                 timeout=start.SETTLE_SECONDS * 2)
+    if code != 0 or not os.path.exists(answer):
+        return None
+    with open(answer, encoding="latin-1", newline="") as f:
+        windows = velwin_probe.parse_records(f.read())
+    for window in windows or []:
+        if window.get("title", [""])[0].upper() != title or window.get("shown") != ["1"]:
+            continue
+        client = [p for p in window["pane"] if p[0] == "-1"]
+        if not client:
+            return None
+        x0, y0 = int(client[0][1]), int(client[0][2])
+        texts = [t for t in window["text"] if t[0] == "-1" and len(t) >= 9]
+        # The labels start at the dialog's left margin, left of every
+        # control's text (a check box's text may repeat a label's words).
+        margin = min((int(t[1]) for t in texts), default=0)
+        return {t[8]: (x0 + int(t[1]), y0 + int(t[2]), x0 + int(t[3]) + 1, y0 + int(t[4]) + 1)
+                for t in texts if int(t[1]) == margin}
+    return None
+
+
+def wait_labels_drawn(rects):
+    """Waits until every label's rectangle shows text-coloured pixels; the
+    labels still missing with their last colours."""
+    deadline = time.time() + DRAWN_SECONDS
+    while True:
+        missing = {}
+        for label in LABELS:
+            if label not in rects:
+                missing[label] = "no text record"
+                continue
+            counts = colours_in(rects[label])
+            if counts.get(TEXT_COLOUR, 0) < LABEL_PIXELS:
+                missing[label] = counts
+        if not missing or time.time() > deadline:
+            return missing
+        time.sleep(0.2)
+
+
 def count_titled(shown, title):
     return sum(1 for name in shown if name == title)
 
@@ -289,6 +341,16 @@ def run(args, display, failures):
                     drawn, counts = wait_drawn((l + 4, b - 34, r - 4, b - 4))
                     if not drawn:
                         failures.append("the directory dialog's buttons row is not drawn: %r" % counts)
+                    # Its labels are drawn: each label's text record holds
+                    # window-text pixels on the screen.
+                    labels = label_rects(shell, args, folder, DIALOG_TITLE)
+                    if labels is None:
+                        failures.append("the probe gave no records of the directory dialog")
+                    else:
+                        missing = wait_labels_drawn(labels)
+                        if missing:
+                            failures.append("the directory dialog's labels are not drawn: %r (records %r)"
+                                            % (missing, labels))
             steps.shot("set-chosen-%d" % left)
             keys("Return")
             if not steps.expect("a dialog closed by Enter", lambda t, n=left: count_titled(t, DIALOG_TITLE) == n - 1):
