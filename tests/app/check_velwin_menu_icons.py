@@ -10,7 +10,7 @@ it hands on) in the shell-desktop prefix on a private display:
   accelerator (all but Registered File Types) have exactly one underline,
   a line one pixel high that no stroke of a letter touches;
 - typing "m" there chooses Menus, which runs a Menus Command (kind 18);
-- with settings word 0 bit 10 (as the run configuration has it) the same
+- with settings word 0 bit 10 (the option that hides menu icons) the same
   menus show no icon, and their underlines stand exactly where they stood
   with icons: the entries keep the icon's room.
 
@@ -45,8 +45,7 @@ BAND_GAP = 3
 # an accelerator; a network adds a fifth with one.
 SUBMENU_ENTRIES = ["Settings", "Menus", "Registered File Types", "Mode"]
 UNDERLINED = [0, 1, 3]
-# Settings word 0 bit 10 hides the menus' icons; the run configuration
-# has it set.
+# Settings word 0 bit 10 hides the menus' icons.
 ICONS_HIDDEN = 0x400
 
 
