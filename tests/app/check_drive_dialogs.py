@@ -13,6 +13,8 @@ show.
   mouse chooses Information (the keyboard stays with the taskbar, which
   had the click), and a message box shows the drive's description.
 - A:'s Information while the test holds the floppy shows the busy text.
+- FLOPPY.IMG's root popup is drawn by the program: each of its eight
+  entries shows its icon and its accelerator's underline (sampled pixels).
 - FLOPPY.IMG's root: Change Label opens the volume label dialog; twelve
   characters are refused with a message and the field is emptied, a label
   typed in lower case is taken, and `mlabel -s -i` reads it upper-cased
@@ -39,6 +41,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
+import check_velwin_menu_icons as menu_icons  # noqa: E402
 import check_velwin_probe as probe  # noqa: E402
 import check_velwin_start as start  # noqa: E402
 import host_tools  # noqa: E402
@@ -73,6 +76,12 @@ MENU_BORDER = 3
 DRIVE_ENTRIES, FLOPPY_ENTRIES, IMAGE_ENTRIES, ZIP_ENTRIES = 8, 11, 8, 9
 INFORMATION, LABEL_ENTRY, PASSWORD_ENTRY = 4, 5, 7
 BUSY_TEXT = "The drive is busy now:"
+# The highlighted entry's text colour (the system's highlight text).
+HIGHLIGHT_TEXT = (255, 255, 255)
+# An entry's icon stands 2 pixels inside it, 16 by 16 pixels, and covers
+# most of them; its text begins 6 pixels after it.
+ICON_ROOM = 20
+ICON_PIXELS_AT_LEAST = 128
 
 
 class Session:
@@ -277,13 +286,55 @@ def image_label(image):
     return result.stdout.strip()
 
 
+def icons_per_entry(picture, count):
+    """For each entry (all of one height): whether the icon's room at its
+    left holds a drawn icon, most of a small icon's pixels other than the
+    entry's background."""
+    height = (picture.height - 2 * MENU_BORDER) / count
+    drawn = []
+    for index in range(count):
+        top = int(MENU_BORDER + index * height)
+        bottom = int(MENU_BORDER + (index + 1) * height)
+        row = [picture.at(x, y) for y in range(top, bottom) for x in range(MENU_BORDER, picture.width - MENU_BORDER)]
+        background = max(set(row), key=row.count)
+        inked = sum(1 for y in range(top, bottom) for x in range(MENU_BORDER, MENU_BORDER + ICON_ROOM)
+                    if picture.at(x, y) != background)
+        drawn.append(inked >= ICON_PIXELS_AT_LEAST)
+    return drawn
+
+
+def check_popup_drawing(s, rect, count, failures):
+    """Every entry of a drive popup shows an icon and one underline under its
+    accelerator, in the text colour or, on the entry under the mouse, the
+    highlighted text's. Taken again until the whole popup is painted."""
+    def drawn(shot):
+        picture = menu_icons.Picture(shot, *rect)
+        background = picture.most_common()
+        text = picture.most_common(lambda c: c != background and sum(c) < 200)
+        lines = picture.underlines(text) + picture.underlines(HIGHLIGHT_TEXT)
+        return icons_per_entry(picture, count), lines
+
+    deadline = time.time() + start.SETTLE_SECONDS
+    while True:
+        icons, lines = drawn(s.screenshot("image-popup"))
+        if (all(icons) and len(lines) == count) or time.time() > deadline:
+            break
+    print("image popup", rect, "icon drawn per entry", icons, "underlines", lines)
+    if not all(icons):
+        failures.append("the image's popup shows no icon on its entries %s" %
+                        [i for i, drawn in enumerate(icons) if not drawn])
+    if len(lines) != count:
+        failures.append("the image's popup shows %d underlines, not one for each of its %d entries" %
+                        (len(lines), count))
+
+
 def check_volume_label(s, image, failures):
     s.post(SHOW_POPUP, IMAGE)
     rect = s.menu_rect()
     if not rect:
         failures.append("FLOPPY.IMG's popup did not show")
         return
-    s.screenshot("image-popup")
+    check_popup_drawing(s, rect, IMAGE_ENTRIES, failures)
     s.choose(rect, LABEL_ENTRY, IMAGE_ENTRIES)
     if not s.wait_window(PROGRAM_WINDOW_CLASS, LABEL_TITLE):
         s.screenshot("no-label-dialog")
