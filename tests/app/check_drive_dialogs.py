@@ -84,7 +84,7 @@ ICON_ROOM = 20
 ICON_PIXELS_AT_LEAST = 128
 
 
-class Session:
+class Session(start.OnDisplay):
     def __init__(self, shell, args, folder, display):
         self.shell, self.args, self.folder, self.display = shell, args, folder, display
         # A window on the archive keeps it open, and with it its password.
@@ -93,10 +93,6 @@ class Session:
             "VELWIN_REC_CELLS": "1", "VELWIN_REC_DRIVE_POPUPS": "1", "VELWIN_REC_DRIVE_PATHS": "|".join(PATHS)})
         self.shots = 0
 
-    def xdo(self, *steps):
-        subprocess.run(["xdotool"] + [str(step) for step in steps], check=True,
-                       env=dict(os.environ, DISPLAY=self.display))
-
     def keys(self, *names):
         for name in names:
             self.xdo("key", name)
@@ -104,12 +100,6 @@ class Session:
 
     def type(self, text):
         self.xdo("type", "--delay", "80", text)
-
-    def screenshot(self, what):
-        self.shots += 1
-        path = os.path.join(self.folder, "%02d-%s.png" % (self.shots, what))
-        subprocess.run(["import", "-window", "root", path], check=True, env=dict(os.environ, DISPLAY=self.display))
-        return path
 
     def post(self, message, wparam):
         code, out = self.shell.probe_output("post", PROBE_CLASS, PROBE_TITLE, hex(message), "0", str(wparam))

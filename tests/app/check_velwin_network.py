@@ -62,7 +62,7 @@ VK_RETURN = "0x0D"
 STEP_SECONDS = 15
 
 
-class Rec:
+class Rec(start.OnDisplay):
     """One velwin_rec with its taskbar icons, a stand-in main menu window,
     its transcript and the display."""
 
@@ -87,16 +87,6 @@ class Rec:
 
     def wait_for(self, word, seconds=start.SETTLE_SECONDS):
         return start.wait_for_transcript_word(self.transcript, self.process, word, seconds)
-
-    def xdo(self, *steps):
-        subprocess.run(["xdotool"] + [str(step) for step in steps], check=True,
-                       env=dict(os.environ, DISPLAY=self.display))
-
-    def screenshot(self, what):
-        self.shots += 1
-        path = os.path.join(self.folder, "%02d-%s.png" % (self.shots, what))
-        subprocess.run(["import", "-window", "root", path], check=True, env=dict(os.environ, DISPLAY=self.display))
-        return path
 
     def probe(self, *arguments):
         return self.shell.probe_output(*arguments)

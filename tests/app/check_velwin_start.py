@@ -97,6 +97,21 @@ class Shell:
             output.close()
 
 
+class OnDisplay:
+    """xdotool steps and numbered root screenshots on a check's private
+    display; the user keeps display, folder and shots (counted from 0)."""
+
+    def xdo(self, *steps):
+        subprocess.run(["xdotool"] + [str(step) for step in steps], check=True,
+                       env=dict(os.environ, DISPLAY=self.display))
+
+    def screenshot(self, what):
+        self.shots += 1
+        path = os.path.join(self.folder, "%02d-%s.png" % (self.shots, what))
+        subprocess.run(["import", "-window", "root", path], check=True, env=dict(os.environ, DISPLAY=self.display))
+        return path
+
+
 def screenshot(args, folder, name):
     """Keeps the root window's picture of a failure in the build folder."""
     path = os.path.join(folder, name + ".png")
