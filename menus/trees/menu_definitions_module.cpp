@@ -61,6 +61,11 @@ StoredMenus ReadStoredMenus() {
 }  // namespace
 
 void LoadMenuDefinitions() {
+    ReadMenuDefinitionsAtStart();
+    StartTaskbarIcons();
+}
+
+void ReadMenuDefinitionsAtStart() {
     CreateMenuDefinitionList();
     g_MenuEditorModified = 0;
     LockMenuDefinitions();
@@ -74,7 +79,6 @@ void LoadMenuDefinitions() {
     // The error box: it can be shown from the start, before the input loop
     // runs.
     if (stored.repaired) g_Upcalls.showErrorBox1(kTextMenusRepaired, kTextOk);
-    StartTaskbarIcons();
 }
 
 void SaveMenuDefinitions() {

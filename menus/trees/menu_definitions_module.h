@@ -9,6 +9,8 @@
 // without a stored configuration or the stored count is missing, adds the
 // built-in menus that are missing, then starts the taskbar icons.
 void LoadMenuDefinitions();
+// The same without the taskbar icons.
+void ReadMenuDefinitionsAtStart();
 // Writes every definition when the configuration is saved at exit, then
 // frees the list.
 void SaveMenuDefinitions();
