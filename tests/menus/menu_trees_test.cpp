@@ -51,6 +51,9 @@ protected:
     }
     void TearDown() override {
         DestroyMenuClipboard();
+        // Ends what a test read without writing it.
+        SaveConfigChosen = 0;
+        SaveMenuDefinitions();
         DestroyMenuDefinitionList();
         for (Command*& entry : CommandDefaults) {
             delete entry;
@@ -342,6 +345,14 @@ TEST_F(MenuTreesTest, SavedMenusReadByANewStartAndSavedAgainAreTheSame) {
     SaveMenuDefinitions();
     EXPECT_EQ(first, StoreText());
     CreateMenuDefinitionList();
+}
+
+TEST_F(MenuTreesTest, AnEndBeforeTheMenusWereReadLeavesTheStoredOnesAlone) {
+    SetValue("MenuDefinitions", "Count", "1");
+    SetValue("MenuDefinition0", "Name", "Mine");
+    SaveConfigChosen = 1;
+    SaveMenuDefinitions();
+    EXPECT_EQ("[MenuDefinition0]\nName=Mine\n[MenuDefinitions]\nCount=1\n", StoreText());
 }
 
 struct DamageCase {
