@@ -19,6 +19,7 @@
 #include "menus/trees/menu_clipboard.h"
 #include "menus/trees/menu_definition.h"
 #include "menus/trees/menu_definitions_module.h"
+#include "menus/trees/menu_name_text.h"
 #include "menus/trees/menu_tree.h"
 #include "tests/support/string_helpers.h"
 
@@ -291,6 +292,21 @@ TEST_F(MenuTreesTest, BuiltinNamesInEitherLanguage) {
     EXPECT_EQ(3, FindBuiltinMenuName(Text("Hauptmen\xFC")));
     EXPECT_EQ(0, FindBuiltinMenuName(Text("files")));
     EXPECT_EQ(6, FindBuiltinMenuName(GetText(1267)));
+}
+
+TEST_F(MenuTreesTest, NewMenuNamesTrimmedAndNotTakenYet) {
+    InsertMenuDefinition(new MenuDefinition(Text("Notes")));
+    RcString trimmed;
+    EXPECT_EQ(MenuNameFault::kNone, CheckMenuNameText(Text("  Notes "), &trimmed));
+    EXPECT_EQ("Notes", Str(trimmed));
+    EXPECT_TRUE(IsMenuNameTaken(trimmed));
+    trimmed.Release();
+    EXPECT_TRUE(IsMenuNameTaken(Text("Verzeichnisse")));
+    EXPECT_FALSE(IsMenuNameTaken(Text("notes")));
+    EXPECT_EQ(MenuNameFault::kBadMaskCharacter, CheckMenuMaskText(Text(" a<b "), &trimmed));
+    EXPECT_EQ("a<b", Str(trimmed));
+    trimmed.Release();
+    EXPECT_EQ(MenuNameFault::kTooLong, CheckFolderNameText(Text(std::string(65, 'x')), nullptr));
 }
 
 TEST_F(MenuTreesTest, ANewConfigurationStartsWithTheDefaultMenus) {
