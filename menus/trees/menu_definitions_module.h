@@ -1,0 +1,19 @@
+#pragma once
+// The menu definitions' place in the program's start and end: the menu
+// clipboard is made early, the definitions are read last (and end their
+// start with the taskbar icons), and written back at exit.
+
+// Reads every stored definition (repairing what it can; text 1258 once when
+// anything was repaired), builds the default menus when the program runs
+// without a stored configuration or the stored count is missing, adds the
+// built-in menus that are missing, then starts the taskbar icons.
+void LoadMenuDefinitions();
+// Writes every definition when the configuration is saved at exit, then
+// frees the list.
+void SaveMenuDefinitions();
+// Inserts the default menus into the (locked) list; existing names are left
+// as they are.
+void AddDefaultMenus();
+// Puts the clipboard and the definitions into the start entries, the menu
+// clipboard into the command palette.
+void InstallMenuDefinitions();
