@@ -454,4 +454,50 @@ TEST_F(MaskListTest, TheEditFieldsChooserHandsBackTheChosenMasksAsLines) {
     EXPECT_EQ((Masks{"*.a", "*.b"}), chooser.lines);
 }
 
+TEST(MaskMarksTest, MarksFollowTheirRowsAndADraggedRangeShowsUntilItIsMadeFinal) {
+    // 'x' marked, '.' not, as shown.
+    auto shown = [](const MaskMarks& marks) {
+        std::string text;
+        for (int32_t i = 0; i < marks.Count(); ++i) text += marks.IsShownMarked(i) ? 'x' : '.';
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<char, int32_t>> steps;  // i insert, r remove, m mark, u unmark, p/q pending on/off
+        std::string after;
+    } cases[] = {
+        {"insert before a mark moves it down", {{'m', 1}, {'i', 0}}, "..x."},
+        {"insert after the last row", {{'m', 2}, {'i', 3}}, "..x."},
+        {"remove above a mark moves it up", {{'m', 2}, {'r', 0}}, ".x"},
+        {"removing the marked row takes its mark", {{'m', 1}, {'r', 1}}, ".."},
+        {"out of range is ignored", {{'i', 9}, {'r', 3}, {'m', -1}}, "..."},
+        {"a pending mark shows", {{'p', 0}}, "x.."},
+        {"the same pending mark again undoes it", {{'p', 0}, {'p', 0}}, "..."},
+        {"a pending unmark hides a mark", {{'m', 1}, {'q', 1}}, "..."},
+        {"made final, the pending state goes", {{'p', 0}, {'u', 0}}, "..."},
+        {"a final mark under a pending unmark", {{'q', 2}, {'m', 2}}, "..x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MaskMarks marks;
+        marks.Reset(3);
+        for (const auto& step : c.steps) {
+            switch (step.first) {
+            case 'i': marks.InsertAt(step.second); break;
+            case 'r': marks.RemoveAt(step.second); break;
+            case 'm': marks.Set(step.second, true); break;
+            case 'u': marks.Set(step.second, false); break;
+            case 'p': marks.TogglePending(step.second, true); break;
+            case 'q': marks.TogglePending(step.second, false); break;
+            }
+        }
+        EXPECT_EQ(c.after, shown(marks));
+    }
+    MaskMarks dropped;
+    dropped.Reset(0);
+    EXPECT_TRUE(dropped.Exist()) << "an empty list still has its marks";
+    dropped.Drop();
+    EXPECT_FALSE(dropped.Exist());
+}
+
 }  // namespace
