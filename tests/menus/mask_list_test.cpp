@@ -14,10 +14,12 @@
 #include "foundation/containers/counted_list.h"
 #include "foundation/text/text_table.h"
 #include "menus/masks/file_mask_list.h"
+#include "menus/masks/file_masks_module.h"
 #include "menus/masks/mask_list_dialog.h"
 #include "tests/support/question_script.h"
 #include "ui/controls/key_control.h"
 #include "ui/boxes/input_checks.h"
+#include "ui/fields/browse_kinds.h"
 #include "ui/fields/edit_field.h"
 #include "ui/fields/edit_keys.h"
 #include "ui/input/key_routing.h"
@@ -423,35 +425,61 @@ TEST_F(MaskListTest, AChangeWaitsUntilNoOtherDialogAndNotTheListIsInUse) {
     Click(busy, kMaskCancelId);
 }
 
-TEST_F(MaskListTest, TheEditFieldsChooserHandsBackTheChosenMasksAsLines) {
-    UseMasks({"*.a", "*.b"});
-    struct Chooser {
-        bool multiple = false;
-        int answer = -1;
-        Masks lines;
-        bool done = false;
-    } chooser;
-    chooser.multiple = true;
-    CreateTask(
-        [](void* argument) {
-            auto& c = *static_cast<Chooser*>(argument);
-            CountedList* lines = nullptr;
-            c.answer = ChooseFileMasks(nullptr, SharedEmptyText(), c.multiple, &lines);
-            for (int32_t i = 0; lines && i < lines->Count(); ++i) c.lines.push_back(Str(*static_cast<RcString*>(lines->GetAt(i))));
-            DeleteLineListIfAny(lines);
-            c.done = true;
-        },
-        &chooser, kTaskOrdinary);
-    Settle();
-    MaskListDialog* dialog = g_OpenMaskDialogs.next->dialog;
-    ASSERT_NE(nullptr, dialog);
-    EXPECT_EQ(MaskChoice::kMultiple, dialog->GetMode());
-    MarkRow(dialog, 0);
-    MarkRow(dialog, 1);
-    Click(dialog, kMaskOkId);
-    ASSERT_TRUE(chooser.done);
-    EXPECT_EQ(1, chooser.answer);
-    EXPECT_EQ((Masks{"*.a", "*.b"}), chooser.lines);
+struct BrowseRun {
+    WindowSerialId owner = kNoWindow;
+    EditField* field = nullptr;
+    int result = -1;
+    bool done = false;
+};
+
+void BrowseTask(void* argument) {
+    BrowseRun& run = *static_cast<BrowseRun*>(argument);
+    LockWindowBySerial(run.owner);
+    run.result = run.field->Browse();
+    UnlockWindowBySerial(run.owner);
+    run.done = true;
+}
+
+TEST_F(MaskListTest, AnEditFieldsMaskButtonOpensTheDialogAndTakesTheChosenMasks) {
+    InstallFileMasks();
+    UseMasks({"*.a", "*.b", "*.c"});
+    const struct {
+        const char* name;
+        int32_t* kind;
+        std::vector<int32_t> marks;
+        bool cancel;
+        int result;
+        const char* text;
+    } cases[] = {
+        {"several masks, joined", &BrowseKindMaskList, {0, 2}, false, 1, "*.a|*.c"},
+        {"several masks, none marked", &BrowseKindMaskList, {}, false, 1, ""},
+        {"one mask: the current row", &BrowseKindMask, {}, false, 1, "*.a"},
+        {"cancelled: the field keeps its text", &BrowseKindMaskList, {1}, true, 0, "*.old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* owner = new ProbeWindow(40, 40, 260, 80, 0, "Owner");
+        Settle();
+        AutoString old(Text("*.old"));
+        auto* field = new EditField(10, 10, 200, 22, owner, kMaskFieldId, old, kNoHelpContext, kEnterToWindow,
+                                    c.kind, nullptr, true);
+        BrowseRun run;
+        run.owner = owner->GetId();
+        run.field = field;
+        CreateTask(BrowseTask, &run, kTaskOrdinary);
+        Settle();
+        ASSERT_EQ(1, CountOpenMaskDialogs());
+        MaskListDialog* dialog = g_OpenMaskDialogs.next->dialog;
+        EXPECT_EQ(c.kind == &BrowseKindMaskList ? MaskChoice::kMultiple : MaskChoice::kSingle, dialog->GetMode());
+        EXPECT_EQ(owner, dialog->GetModalOwner());
+        for (int32_t row : c.marks) MarkRow(dialog, row);
+        Click(dialog, c.cancel ? kMaskCancelId : kMaskOkId);
+        ASSERT_TRUE(run.done);
+        EXPECT_EQ(c.result, run.result);
+        EXPECT_EQ(c.text, Str(AutoString(field->GetText())));
+        owner->Delete(1);
+        Settle();
+    }
 }
 
 TEST(MaskMarksTest, MarksFollowTheirRowsAndADraggedRangeShowsUntilItIsMadeFinal) {
