@@ -17,6 +17,9 @@ mask request window starts one chooser task per message the check posts.
   that row alone; Cancel with a row marked hands back nothing.
 - At the end the saved configuration (configparser) holds every mask
   left.
+- A start on a configuration whose mask list lacks a key in the middle
+  shows the error box once (answered with Return), lists the masks read
+  before the gap and saves them at the end.
 
 The first dialog is worked with the mouse while it stands alone; the
 second, shown at the same place, only with keys (in Wine's shell desktop
@@ -50,6 +53,8 @@ SECTION, COUNT_KEY, MASK_KEY = "FileMasks", "Count", "Mask"
 MARKED = ["*.ASM", "*.BAT"]
 TYPED = ["*.aaa", "*.AAA"]
 PACE = 0.4
+ERROR_BOX_CLASS = "VEL_ERRORBOX"
+DAMAGED = "[%s]\r\n%s=3\r\n%s0=*.keep\r\n%s2=*.lost\r\n\r\n" % (SECTION, COUNT_KEY, MASK_KEY, MASK_KEY)
 
 
 class Masks(taskbar.Tray):
@@ -238,20 +243,55 @@ def check_one_mask_and_cancel(rec, failures):
 
 
 def check_saved(rec, failures):
+    count, masks = saved_masks(rec, failures)
+    if count is None:
+        return
+    wanted = BUILTIN_COUNT + len(TYPED) - 1
+    if count != str(wanted) or None in masks or len(masks) != wanted:
+        failures.append("the saved masks are %s (count %s)" % (masks, count))
+    elif masks[:3] != ["*", "*.AAA", "*.aaa"]:
+        failures.append("the typed masks were saved as %s" % masks[:3])
+
+
+def saved_masks(rec, failures):
+    """The masks of the saved configuration (configparser), in key order."""
     parser = configparser.ConfigParser(interpolation=None, delimiters=("=",), strict=True, allow_no_value=True)
     parser.optionxform = str
     with open(rec.config_path, encoding="cp1252") as f:
         parser.read_file(f)
     if not parser.has_section(SECTION):
-        failures.append("the saved configuration has no section %s" % SECTION)
-        return
+        failures.append("the saved configuration of %s has no section %s" % (rec.name, SECTION))
+        return None, None
     keys = parser[SECTION]
-    masks = [keys.get(MASK_KEY + str(i)) for i in range(len(keys) - 1)]
-    count = BUILTIN_COUNT + len(TYPED) - 1
-    if keys.get(COUNT_KEY) != str(count) or None in masks or len(masks) != count:
-        failures.append("the saved masks are %s (count %s)" % (masks, keys.get(COUNT_KEY)))
-    elif masks[:3] != ["*", "*.AAA", "*.aaa"]:
-        failures.append("the typed masks were saved as %s" % masks[:3])
+    return keys.get(COUNT_KEY), [keys.get(MASK_KEY + str(i)) for i in range(len(keys) - 1)]
+
+
+def check_damaged_start(shell, args, folder, display, failures):
+    rec = Masks(shell, args, folder, display, "damaged",
+                edit_config=lambda config: start.with_sections(start.with_save_at_exit(config), DAMAGED))
+    if shell.probe("focused", ERROR_BOX_CLASS, str(start.SETTLE_SECONDS)) != 0:
+        failures.append("the damaged mask list showed no error box at start")
+    rec.screenshot("error-box")
+    rec.xdo("key", "Return")
+    if not rec.wait_for("ready"):
+        failures.append("the start on the damaged list never became ready: %s" % rec.lines()[-5:])
+        return
+    rec.request(MULTIPLE)
+    dialogs = rec.wait_dialogs(lambda d: len(d) == 1 and texts(d[0]) == ["*.keep"])
+    rec.screenshot("masks-read")
+    if len(dialogs) != 1 or texts(dialogs[0]) != ["*.keep"]:
+        failures.append("after the damaged start the dialog lists %s" % [texts(d) for d in dialogs])
+    before = len(rec.lines())
+    rec.xdo("key", "Escape")
+    if rec.wait_line(before, "masks-") != "masks-cancelled multiple":
+        failures.append("Escape did not cancel the dialog")
+    rec.shell.probe("post", probe.REC_CLASS, probe.REC_TITLE, probe.WM_SYSCOMMAND, "0", probe.SC_CLOSE)
+    if start.wait_exit(rec.process) is None:
+        failures.append("velwin_rec on the damaged list did not end on Close")
+        return
+    count, masks = saved_masks(rec, failures)
+    if count is not None and (count, masks) != ("1", ["*.keep"]):
+        failures.append("the damaged list was saved as %s (count %s)" % (masks, count))
 
 
 def main():
@@ -274,6 +314,7 @@ def main():
                     failures.append("velwin_rec did not end on Close")
                 else:
                     check_saved(rec, failures)
+            check_damaged_start(shell, args, folder, display, failures)
         finally:
             shell.close()
     return start.report("check_velwin_masks", failures,
