@@ -29,9 +29,11 @@
 #include "foundation/config/config_store.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
+#include "menus/masks/file_masks_module.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "tests/app/drive_probe.h"
 #include "tests/app/file_window_probe.h"
+#include "tests/app/mask_rec.h"
 #include "tests/app/palette_rec.h"
 #include "tests/app/network_rec.h"
 #include "tests/app/probe_changes.h"
@@ -301,6 +303,7 @@ void InstallRecordingEntries() {
                               RecordMove};
     InstallPaletteRecording(Record);
     InstallNetworkRecording(Record);
+    InstallMaskRecording(Record);
 }
 
 }  // namespace
@@ -311,6 +314,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileWindows();
     InstallDriveMenus();
     InstallMenuDefinitions();
+    InstallFileMasks();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();
