@@ -29,6 +29,7 @@
 #include "foundation/config/config_store.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
+#include "menus/icon_chooser/icon_chooser_module.h"
 #include "tests/app/drive_probe.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/palette_rec.h"
@@ -309,6 +310,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // The file windows first, so that the recording entries hand on to them.
     InstallFileWindows();
     InstallDriveMenus();
+    InstallIconChooser();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();
