@@ -1,5 +1,7 @@
 #include "menus/icon_chooser/choose_icon.h"
 
+#include "app/commands/command.h"
+#include "app/icons/icon_store.h"
 #include "app/palette/command_palette.h"
 #include "foundation/text/text_table.h"
 #include "menus/icon_chooser/icon_chooser_dialog.h"
@@ -33,4 +35,10 @@ int32_t ChooseIcon(WindowBase* owner, const RcString& file, int32_t currentIcon,
     return result < 0 ? kChooserCancelled : result;
 }
 
-void InstallIconChooser() { g_PaletteNeighbours.chooseIcon = ChooseForPalette; }
+void InstallIconChooser() {
+    g_PaletteNeighbours.chooseIcon = ChooseForPalette;
+    // A file icon chosen here is known only by its store id: a saved
+    // command keeps it in the icon cache, or the next start would not find
+    // it.
+    g_KeepCommandIcon = KeepIcon;
+}

@@ -176,8 +176,9 @@ void IconChooserDialog::MakeControls() {
     DrawText(kMargin, 6, GetText(kTextFileLabel), -1, kPaneWindow);
     DrawText(kMargin, FieldHeight() + 9, GetText(kTextNameLabel), -1, kPaneWindow);
     const EditBrowseTexts browse = {BrowseTitle{&GetText(kTextFileLabel)}, BrowseFilter{&GetText(kTextBrowseFilter)}};
+    // Enter in the file field loads the file instead of pressing OK.
     new EditField(fieldLeft, 4, fieldWidth, g_FontMetrics.controlHeight, this, kChooserFileFieldId,
-                  SharedEmptyText(), GetHelpContext(), kEnterToWindow, &pathKind_, &browse, false);
+                  SharedEmptyText(), GetHelpContext(), kEnterKept, &pathKind_, &browse, false);
     AddControlDropArea(kFileDropArea, kDropFile | kDropDirectory, kChooserFileFieldId);
     new EditField(fieldLeft, FieldHeight() + 7, fieldWidth, g_FontMetrics.controlHeight, this, kChooserNameFieldId,
                   SharedEmptyText(), GetHelpContext(), kEnterToWindow, nullptr, nullptr, false);
