@@ -7,6 +7,8 @@ screenshots.
 - Opened on the Copy row, it shows the program's own icons with Copy's
   icon selected: exactly one cell of the row wears the selection frame.
 - A click on another cell moves the frame there (the row's pixels change).
+- A program inside an archive, typed with Enter, shows a message and the
+  store's icons again.
 - The test program with three icons (drawn at build time: red, green and
   blue), typed into the file field with Enter, fills three cells with its
   three icons and leaves the fourth empty.
@@ -46,6 +48,7 @@ PITCH = ICON + 4
 FILLS = [(255, 0, 0), (0, 255, 0), (0, 0, 255)]
 NEAR = 60
 FIRST_FILE_ICON = 10000
+ARCHIVE_PATH = "C:\\Velwin\\tools.zip:\\tool.exe"
 PACE = 0.4
 
 
@@ -161,11 +164,30 @@ def check_store(run, chooser, failures):
         failures.append("a click on cell %d left the frames %s (before %s)" % (other, after, frames))
 
 
-def load_three_icons(run, chooser, path, failures):
+def type_path(run, chooser, path, what):
     run.xdo("mousemove", chooser.left + chooser.field_x, chooser.top + chooser.file_y, "click", "1",
-            "sleep", PACE, "key", "ctrl+a", "type", "--delay", "20", path)
-    run.screenshot("typed")
+            "sleep", PACE, "key", "End", "shift+Home", "BackSpace", "type", "--delay", "20", path)
+    run.screenshot("typed-" + what)
     run.xdo("key", "Return")
+
+
+def check_archive_path(run, chooser, failures):
+    """A program inside an archive gives no icons: the message, then the
+    store's icons again."""
+    type_path(run, chooser, ARCHIVE_PATH, "archive")
+    if not run.wait_windows(3):
+        failures.append("an archive path showed no message")
+        return
+    run.screenshot("archive-message")
+    run.xdo("key", "Return")
+    if not run.wait_windows(2):
+        failures.append("Enter did not close the archive path's message")
+    if odd_one(run.frames(chooser, "archive-store")) is None:
+        failures.append("after an archive path the store's row has no one framed cell")
+
+
+def load_three_icons(run, chooser, path, failures):
+    type_path(run, chooser, path, "three-icons")
     points = [chooser.centre(i) for i in range(4)]
     got = run.wait_pixels("three-icons", points, lambda got: all(near(p, c) for p, c in zip(got, FILLS)))
     if not all(near(p, c) for p, c in zip(got, FILLS)):
@@ -257,6 +279,7 @@ def main():
                             break
                         if row == 0:
                             check_store(run, chooser, failures)
+                            check_archive_path(run, chooser, failures)
                         if not load_three_icons(run, chooser, path, failures):
                             break
                         choose_green(run, chooser, failures, what)
