@@ -23,6 +23,8 @@
 #include "tests/support/question_script.h"
 #include "tests/support/icon_handles.h"
 #include "ui/fields/edit_field.h"
+#include "ui/input/drag_item.h"
+#include "ui/input/drop_rules.h"
 #include "ui/lists/scroll_bar.h"
 
 namespace {
@@ -357,6 +359,59 @@ TEST_F(IconChooserTest, TheIconCountIsReadAtTheHandlesFullWidth) {
     ResetIconChooserNeighbours();
     EXPECT_EQ(3u, g_IconChooserNeighbours.countIcons(ThreeIconsPath().c_str()));
     list.FreeArray();
+}
+
+TEST_F(IconChooserTest, TheSourceBoxesSwitchBetweenTheStoreAndASystemFile) {
+    ChooserRun run;
+    run.current = kFirstResourceIconId;
+    IconChooserDialog* dialog = Open(&run);
+    ASSERT_TRUE(dialog);
+    Click(dialog, kSourceShellLibrary);
+    EXPECT_FALSE(dialog->InStoreMode());
+    EXPECT_EQ(kSourceShellLibrary, dialog->GetSource());
+    EXPECT_GT(dialog->GetIconCount(), 0);
+    for (int32_t box = kSourceFileField; box <= kSourceDosPrograms; ++box)
+        EXPECT_EQ(box == kSourceShellLibrary ? 1 : 0, dialog->GetCheckById(box)) << box;
+    // A system file leaves the file field alone.
+    EXPECT_EQ("", FieldText(dialog, kChooserFileFieldId));
+    Click(dialog, kSourceStore);
+    EXPECT_TRUE(dialog->InStoreMode());
+    EXPECT_EQ(kChooserStoreStartIcon, dialog->IconAt(dialog->GetSelected())->id);
+    // A double click on a cell chooses its icon at once.
+    const int32_t chosen = dialog->IconAt(dialog->GetFirstVisible() + 1)->id;
+    Send(dialog, ControlEvent{0, 0, kChooserFirstCellId + 1, kActionDoubleClick});
+    Settle();
+    EXPECT_TRUE(run.done);
+    EXPECT_EQ(chosen, run.result);
+}
+
+TEST_F(IconChooserTest, ADroppedFileIsLoadedAndADroppedDirectoryOnlyNamed) {
+    ChooserRun run;
+    run.current = kFirstResourceIconId;
+    IconChooserDialog* dialog = Open(&run);
+    ASSERT_TRUE(dialog);
+    const std::string folder = Folder().substr(0, Folder().size() - 1);
+    const struct {
+        std::string path;
+        int32_t kind;
+        bool loaded;
+    } drops[] = {{folder, kDragDirectory, false}, {ThreeIconsPath(), kDragFile, true}};
+    for (const auto& drop : drops) {
+        RcString path;
+        path.InitBuffer(drop.path.data(), int32_t(drop.path.size()));
+        DragItem item = {&path, 10, 5, drop.kind, kChooserFileFieldId,
+                         drop.kind == kDragFile ? kPathIsFile : kPathIsDirectory};
+        const WindowSerialId serial = dialog->GetId();
+        ASSERT_EQ(dialog, LockWindowBySerial(serial));
+        dialog->OnDrop(&item);
+        UnlockWindowBySerial(serial);
+        path.Release();
+        Settle();
+        EXPECT_NE(std::string::npos, FieldText(dialog, kChooserFileFieldId).find(drop.path)) << drop.path;
+        EXPECT_EQ(!drop.loaded, dialog->InStoreMode()) << drop.path;
+        EXPECT_EQ(drop.loaded ? 3 : dialog->GetIconCount(), dialog->GetIconCount()) << drop.path;
+    }
+    EXPECT_EQ(-1, Finish(dialog, kChooserCancelId, &run));
 }
 
 TEST_F(IconChooserTest, OkHandsBackTheNameAsAMenuNameAndTheCentre) {
