@@ -75,6 +75,9 @@ bool IsNameByte(char c) { return static_cast<unsigned char>(c) >= ' '; }
 RcString EntryNameOf(const RcString& text) {
     RcString name;
     name.InitCopy(text);
+    // The characters are filtered in place: on a block of its own, since
+    // the caller's text shares this one.
+    name.MakeUnique();
     int32_t kept = 0;
     char* characters = name.text;
     for (int32_t i = 0; i < name.GetLength(); ++i) {

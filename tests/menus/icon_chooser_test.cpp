@@ -231,13 +231,15 @@ TEST_F(IconChooserTest, OkWithoutASelectedIconAndCancelGiveMinusOneAndKeepTheNam
     for (int32_t button : buttons) {
         ChooserRun run;
         run.withName = true;
-        run.name = "Editor";
+        run.name = "Edi\ttor";
         IconChooserDialog* dialog = Open(&run);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(-1, dialog->GetSelected());
+        // The field shows the name as a menu name; the caller's text stays.
+        EXPECT_EQ("Editor", FieldText(dialog, kChooserNameFieldId));
         Type(dialog, kChooserNameFieldId, "Renamed");
         EXPECT_EQ(-1, Finish(dialog, button, &run)) << button;
-        EXPECT_EQ("Editor", run.name) << button;
+        EXPECT_EQ("Edi\ttor", run.name) << button;
     }
 }
 
