@@ -29,7 +29,6 @@
 #include "foundation/config/config_store.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
-#include "menus/icon_chooser/icon_chooser_module.h"
 #include "tests/app/drive_probe.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/palette_rec.h"
@@ -38,6 +37,7 @@
 #include "tests/app/probe_channel.h"
 #include "tests/app/taskbar_cells.h"
 #include "tests/app/window_probe.h"
+#include "tests/menus/icon_chooser_rec.h"
 #include "ui/window/desktops.h"
 #include "ui/window/window_list.h"
 #include "windows/filewindow/file_window_hooks.h"
@@ -310,7 +310,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // The file windows first, so that the recording entries hand on to them.
     InstallFileWindows();
     InstallDriveMenus();
-    InstallIconChooser();
+    InstallIconChooserRecording();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();

@@ -12,6 +12,10 @@ screenshots.
 - The test program with three icons (drawn at build time: red, green and
   blue), typed into the file field with Enter, fills three cells with its
   three icons and leaves the fourth empty.
+- Opened on the Delete row, a shortcut typed into the file field shows the
+  icons of the file its icon location names (velwin_rec's stand-in for
+  the shortcut reader: a text file ending in .lnk naming that file), and
+  the field then shows that file.
 - Its green icon chosen with OK for two rows (Copy and Delete) becomes
   both rows' icon; at the end of the session the configuration names one
   id for both and the icon cache file holds that id once.
@@ -198,6 +202,13 @@ def load_three_icons(run, chooser, path, failures):
     return True
 
 
+def check_field_shows(run, wanted, failures):
+    record = run.find(TITLE)
+    texts = [t[8].lower() for t in record["text"]] if record else []
+    if wanted.lower() not in texts:
+        failures.append("the file field does not show %s: %s" % (wanted, texts))
+
+
 def choose_green(run, chooser, failures, what):
     run.xdo("mousemove", *chooser.centre(1), "click", "1", "sleep", PACE)
     points = [chooser.frame_point(i) for i in range(chooser.cells)]
@@ -252,6 +263,9 @@ def main():
         return 1
     folder = winerun.scratch_dir(args.build_dir, "icon-chooser")
     path = winerun.windows_path(args.build_dir, three_icons)
+    shortcut = os.path.join(folder, "three icons.lnk")
+    with open(shortcut, "w", encoding="latin-1", newline="") as f:
+        f.write(path + "\r\n")
     failures = []
     # The configuration is saved at the end of the session, with the rows'
     # new icons.
@@ -280,8 +294,11 @@ def main():
                         if row == 0:
                             check_store(run, chooser, failures)
                             check_archive_path(run, chooser, failures)
-                        if not load_three_icons(run, chooser, path, failures):
+                        typed = path if row == 0 else winerun.windows_path(args.build_dir, shortcut)
+                        if not load_three_icons(run, chooser, typed, failures):
                             break
+                        if row == 1:
+                            check_field_shows(run, path, failures)
                         choose_green(run, chooser, failures, what)
                         if not row_is_green(run, rows, row):
                             failures.append("the %s row does not show the green icon" % what)
