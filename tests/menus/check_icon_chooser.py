@@ -6,7 +6,8 @@ screenshots.
 
 - Opened on the Copy row, it shows the program's own icons with Copy's
   icon selected: exactly one cell of the row wears the selection frame.
-- A click on another cell moves the frame there (the row's pixels change).
+- A click on another cell moves the frame there (the row's pixels change),
+  and the scroll bar's right arrow moves the row on by one icon.
 - A program inside an archive, typed with Enter, shows a message and the
   store's icons again.
 - The test program with three icons (drawn at build time: red, green and
@@ -87,6 +88,10 @@ class Chooser:
     def frame_point(self, cell):
         """A point of the cell's selection frame, left of the icon."""
         return (self.left + self.grid_left + cell * PITCH - 1, self.top + self.cells_top + ICON // 2)
+
+    def right_arrow(self):
+        """A point of the scroll bar's right arrow, below the last cell."""
+        return (self.left + self.grid_left + self.cells * PITCH - 4 - 6, self.top + self.cells_top + ICON + 4 + 6)
 
     def label_centre(self, text):
         t = self.labels[text]
@@ -173,6 +178,16 @@ def type_path(run, chooser, path, what):
             "sleep", PACE, "key", "End", "shift+Home", "BackSpace", "type", "--delay", "20", path)
     run.screenshot("typed-" + what)
     run.xdo("key", "Return")
+
+
+def check_scrolling(run, chooser, failures):
+    """The scroll bar's right arrow moves the row on by one icon."""
+    points = [chooser.centre(i) for i in range(chooser.cells)]
+    before = run.pixels(run.screenshot("before-scroll"), points)
+    run.xdo("mousemove", *chooser.right_arrow(), "click", "1")
+    after = run.wait_pixels("scrolled", points, lambda got: got[:-1] == before[1:])
+    if after[:-1] != before[1:]:
+        failures.append("the right arrow did not move the row on by one: %s, then %s" % (before, after))
 
 
 def check_archive_path(run, chooser, failures):
@@ -293,6 +308,7 @@ def main():
                             break
                         if row == 0:
                             check_store(run, chooser, failures)
+                            check_scrolling(run, chooser, failures)
                             check_archive_path(run, chooser, failures)
                         typed = path if row == 0 else winerun.windows_path(args.build_dir, shortcut)
                         if not load_three_icons(run, chooser, typed, failures):
