@@ -3,6 +3,7 @@
 #include "app/drives/drive_menus.h"
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
+#include "menus/icon_chooser/icon_chooser_module.h"
 #include "menus/settings_sets/settings_sets_module.h"
 #include "menus/masks/file_masks_module.h"
 #include "menus/trees/menu_definitions_module.h"
@@ -28,6 +29,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallSettingsSets();
     InstallMenuDefinitions();
     InstallFileMasks();
+    InstallIconChooser();
     g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;
     RunVelwin(kProductOutsideNames, commandLine);
     return 0;

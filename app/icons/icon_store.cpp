@@ -390,6 +390,10 @@ IconRecord* FindIcon(int32_t id) {
     return static_cast<IconRecord*>(g_Store.records.Search(kWithId, &id));
 }
 
+int32_t StoredIconCount() { return g_Store.records.Count(); }
+
+IconRecord* StoredIconAt(int32_t index) { return static_cast<IconRecord*>(g_Store.records.GetAt(index)); }
+
 int32_t AddIcon(IconRecord* record) {
     if (!record) return -1;
     if (record->id != kUnnumberedIconId) {

@@ -65,6 +65,9 @@ TaskLock& IconStoreLock();
 int32_t AddIcon(IconRecord* record);
 // The record of an id, null when the store has none.
 IconRecord* FindIcon(int32_t id);
+// The stored records in id order; read them under the store's lock.
+int32_t StoredIconCount();
+IconRecord* StoredIconAt(int32_t index);
 // The small icon of an id (the fallback icon's for an id the store lacks or
 // cannot load), made from the large one when needed; null when none loads.
 HICON SmallIconOfId(int32_t id);

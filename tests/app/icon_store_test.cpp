@@ -18,6 +18,7 @@
 #include "fs/native/temp_files.h"
 #include "foundation/system/byte_order.h"
 #include "tests/support/question_script.h"
+#include "tests/support/icon_handles.h"
 
 namespace {
 
@@ -90,15 +91,6 @@ int RecordingMove(const char* from, const char* to, unsigned long flags) {
         return 0;
     }
     return MoveFileExA(from, to, flags);
-}
-
-// Whether an icon handle still stands for an icon.
-bool IconLives(HICON icon) {
-    ICONINFO info = {};
-    if (!GetIconInfo(icon, &info)) return false;
-    if (info.hbmMask) DeleteObject(info.hbmMask);
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    return true;
 }
 
 // The folder of a path with its last separator.

@@ -40,6 +40,7 @@
 #include "tests/app/probe_channel.h"
 #include "tests/app/taskbar_cells.h"
 #include "tests/app/window_probe.h"
+#include "tests/menus/icon_chooser_rec.h"
 #include "ui/window/desktops.h"
 #include "ui/window/window_list.h"
 #include "windows/filewindow/file_window_hooks.h"
@@ -315,6 +316,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallDriveMenus();
     InstallMenuDefinitions();
     InstallFileMasks();
+    InstallIconChooserRecording();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();
