@@ -3,6 +3,7 @@
 #include "app/drives/drive_menus.h"
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
+#include "menus/context/context_menu.h"
 #include "menus/settings_sets/settings_sets_module.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "ui/window/desktops.h"
@@ -26,6 +27,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallDriveMenus();
     InstallSettingsSets();
     InstallMenuDefinitions();
+    InstallContextMenus();
     g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;
     RunVelwin(kProductOutsideNames, commandLine);
     return 0;

@@ -29,7 +29,9 @@
 #include "foundation/config/config_store.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
+#include "menus/context/context_menu.h"
 #include "menus/trees/menu_definitions_module.h"
+#include "tests/app/context_rec.h"
 #include "tests/app/drive_probe.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/palette_rec.h"
@@ -239,6 +241,7 @@ void RecordReady() {
     CreateProbeReceiver();
     Record("ready", "");
     StartPropertyEditsFromEnvironment(Record);
+    OpenContextTestWindow();
 }
 
 void RecordFailure(const char* text) { Record("failure", text); }
@@ -256,8 +259,15 @@ void RecordDrivePopup(const RcString& drive) {
     Record("drive-popup", drive.CStr());
     if (getenv("VELWIN_REC_DRIVE_POPUPS")) g_DefaultActions.showDrivePopup(drive);
 }
-void RecordEntry(int32_t nodeIndex) { RecordNumber("entry", nodeIndex); }
-void RecordSubmenu(int32_t nodeIndex) { RecordNumber("entry-submenu", nodeIndex); }
+// The Taskbar menu's entries are recorded and then run or popped up.
+void RecordEntry(int32_t nodeIndex) {
+    RecordNumber("entry", nodeIndex);
+    g_DefaultActions.runEntryCommand(nodeIndex);
+}
+void RecordSubmenu(int32_t nodeIndex) {
+    RecordNumber("entry-submenu", nodeIndex);
+    g_DefaultActions.showEntrySubmenu(nodeIndex);
+}
 void RecordCapture(int32_t desktop) { RecordNumber("desktop-capture", desktop); }
 // The switch is recorded and made, so the icons show the new desktop.
 void RecordSwitch(int32_t desktop) {
@@ -301,6 +311,7 @@ void InstallRecordingEntries() {
                               RecordMove};
     InstallPaletteRecording(Record);
     InstallNetworkRecording(Record);
+    InstallContextRecording(Record);
 }
 
 }  // namespace
@@ -311,6 +322,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileWindows();
     InstallDriveMenus();
     InstallMenuDefinitions();
+    InstallContextMenus();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();
