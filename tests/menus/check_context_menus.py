@@ -8,15 +8,21 @@ viewer's keys:
 
 - a right click on a file row pops up its menu (a popup window shows), read
   from the transcript in order: the default entry named after the type's
-  description, the verbs in enumeration order with the print verb last
-  (open and printto skipped, a verb without command left out), the
-  viewer named after the type, Properties;
-- Down, Down and Enter run the edit verb, the accelerator Q the viewer,
-  each an Execute Command on the item (kind, verb or program, path in the
+  description, the matching user menus in name order (a command repeated
+  at their first level shown once), the Files menu, the verbs in
+  enumeration order with the print verb last (open and printto skipped, a
+  verb without command left out), the viewer named after the type,
+  Properties;
+- arrows and Enter run the edit verb, the accelerator Q the viewer, each
+  an Execute Command on the item (kind, verb or program, path in the
   transcript); Escape runs nothing;
 - Enter on the file row runs the default entry without a menu;
-- a directory gets Properties; a path inside a ZIP archive gets no
-  Properties; a type whose description is generic offers Open With.
+- a directory gets the Directories menu and Properties; a path inside a
+  ZIP archive gets no Properties; a type whose description is generic
+  offers Open With;
+- with the Taskbar menu holding a command and a folder, a click on the
+  command's icon runs a copy of it, a click on the folder's icon pops up
+  the folder's commands, and one chosen by its accelerator runs.
 
 Everything is driven by xdotool. Root screenshots of each step stay in the
 build folder (test-scratch/context-menus/)."""
@@ -64,9 +70,30 @@ REGISTRY = [
     (r"vgenfile", None, "ZIP archive"),
     (r"vgenfile\shell\open\command", None, r"C:\windows\notepad.exe %1"),
 ]
-# The file's menu from the top ('_' before an accelerator).
-FILE_MENU = ["_Open (Velwin Context Document)", "-", "_Edit Text", "Print with _Application",
-             "_Quick View (Context Text)", "Properties"]
+# The menus of the configuration: name, masks, entries (depth, then a
+# folder's name or a command's kind, name and options; commands without
+# icon, but for the Taskbar's, which shows as an icon of its own). The
+# Taskbar menu holds a command and a folder of two commands.
+NOTEPAD = [("Flags", "FFFFFFFFF"), ("Program", "notepad.exe")]
+MENUS = [
+    ("Files", [], [(1, None, 4, "&Delete", [])]),
+    ("Directories", [], [(1, None, 6, "&Update Directory", [])]),
+    ("Main Menu", [], []),
+    ("Control Window", [], []),
+    ("Taskbar", [], [(1, None, 14, "&Notepad", NOTEPAD), (1, "Tools", None, None, None),
+                     (2, None, 14, "&Calculator", [("Flags", "FFFFFFFFF"), ("Program", "calc.exe")]),
+                     (2, None, 14, "&Paint", [("Flags", "FFFFFFFFF"), ("Program", "mspaint.exe")])]),
+    ("The 6th Menu", [], []),
+    ("Notes", ["*.VCTX"], [(1, None, 8, "&Rename", [])]),
+    ("All Files", ["*.*"], [(1, None, 8, "&Rename", []), (1, None, 9, "A&ttributes", [])]),
+]
+TASKBAR_ENTRY_BASE = 57
+TASKBAR_COMMAND_ICON = 9032
+# The file's menu from the top ('_' before an accelerator): Notes' Rename
+# repeats the one of All Files above it.
+USER_AND_FILES = ["_Rename", "A_ttributes", "-", "_Delete", "-"]
+FILE_MENU = (["_Open (Velwin Context Document)"] + USER_AND_FILES +
+             ["_Edit Text", "Print with _Application", "_Quick View (Context Text)", "Properties"])
 RUN_ITEM_LETTERS = 1260
 
 
@@ -78,6 +105,26 @@ def text_of(source_dir, text_id):
             if match:
                 return match.group(1)
     raise SystemExit("check_context_menus: text %d is not worded" % text_id)
+
+
+def menu_sections():
+    """The configuration sections of MENUS, as the program writes them."""
+    sections = "[MenuDefinitions]\r\nCount=%d\r\n\r\n" % len(MENUS)
+    for number, (name, masks, entries) in enumerate(MENUS):
+        keys = ["Entries=%d" % (len(entries) + 1), "MitPfad=%d" % len(masks), "Name=" + name,
+                "TreeNumber=%d" % number] + ["Mask%d=%s" % m for m in enumerate(masks)]
+        sections += "[MenuDefinition%d]\r\n%s\r\n\r\n" % (number, "\r\n".join(sorted(keys)))
+        rows = [(0, "\\", None, None, None)] + entries
+        for index, (depth, folder, kind, title, options) in enumerate(rows):
+            keys = ["Depth=%d" % depth, "Shown=%s" % ("Yes" if depth <= 1 else "No")]
+            if folder:
+                keys += ["Folder=Yes", "Name=" + folder]
+            else:
+                keys += ["Folder=No", "Kind=%d" % kind, "Name=" + title,
+                         "Icon=%d" % (TASKBAR_COMMAND_ICON if (name, index) == ("Taskbar", 1) else -1)]
+                keys += ["!%s=%s" % option for option in (options or [("Default", "Yes")])]
+            sections += "[MenuEntry%d %d]\r\n%s\r\n\r\n" % (number, index, "\r\n".join(sorted(keys)))
+    return sections
 
 
 def command_line(kind, path, mode, options):
@@ -95,12 +142,13 @@ class ContextRec(start.OnDisplay):
         shutil.copy(winerun.built_program(args, start.REC), self.program)
         rows = "".join("%d=%s %s\r\n" % (n + 1, kind, path) for n, (kind, path) in enumerate(ROWS))
         config = start.with_sections(start.run_config_without_saved_windows(args.source_dir),
-                                     "[Context Test]\r\n" + rows + "\r\n")
+                                     "[Context Test]\r\n" + rows + "\r\n" + menu_sections())
         with open(os.path.join(home, "VELWIN.INI"), "w", encoding="latin-1", newline="") as f:
             f.write(config)
         self.transcript = os.path.join(folder, "transcript.txt")
         self.process = shell.start(self.program, name="velwin_rec", env={
-            "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, self.transcript)})
+            "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, self.transcript),
+            "VELWIN_REC_CELLS": "1"})
         self.shots = 0
         self.run_item = text_of(args.source_dir, RUN_ITEM_LETTERS)
 
@@ -183,12 +231,13 @@ def check_file_menu(rec, points, failures):
         failures.append("a right click on the file row showed no popup window")
     if popup_items(popup) != FILE_MENU:
         failures.append("the file's menu is %s, not %s" % (popup_items(popup), FILE_MENU))
-    rec.xdo("key", "Down", "sleep", PACE, "key", "Down", "sleep", PACE, "key", "Return")
+    down = FILE_MENU.index("_Edit Text") + 1 - FILE_MENU.count("-")
+    rec.xdo(*(["key", "Down", "sleep", PACE] * down), "key", "Return")
     wanted = command_line(14, NOTE, -3, "Flags=%s;Verb=zedit" % rec.run_item)
     got = rec.wait_lines(before, r"command .*")
     rec.screenshot("edit-chosen")
     if got[:1] != [wanted]:
-        failures.append("Down, Down, Enter ran %s, not %s" % (got, wanted))
+        failures.append("Down %d times and Enter ran %s, not %s" % (down, got, wanted))
 
     before, popup, _ = open_menu(rec, points[NOTE], "file-again")
     rec.xdo("key", "q")
@@ -218,11 +267,12 @@ def check_enter(rec, points, failures):
 
 
 def check_other_rows(rec, points, failures):
-    cases = [(FOLDER, "directory", ["Properties"], "command 28 " + re.escape(FOLDER) + r"\|-1\|.*"),
-             (INSIDE_ZIP, "zip", FILE_MENU[:-1], None),
-             (GENERIC, "generic", ["Open _With...", "-", "Properties"],
+    cases = [(FOLDER, "directory", ["_Update Directory", "-", "Properties"], 2,
+              "command 28 " + re.escape(FOLDER) + r"\|-1\|.*"),
+             (INSIDE_ZIP, "zip", FILE_MENU[:-1], 0, None),
+             (GENERIC, "generic", ["Open _With..."] + USER_AND_FILES + ["Properties"], 1,
               re.escape(command_line(14, GENERIC, -3, "Flags=FTTFFFFFF")))]
-    for path, what, menu, wanted in cases:
+    for path, what, menu, down, wanted in cases:
         before, popup, shown = open_menu(rec, points[path], what)
         if not shown or popup_items(popup) != menu:
             failures.append("the %s menu is %s (shown %s), not %s" % (what, popup_items(popup), shown, menu))
@@ -230,10 +280,39 @@ def check_other_rows(rec, points, failures):
             rec.xdo("key", "Escape")
             rec.wait_lines(before, r"context-chosen .*")
             continue
-        rec.xdo("key", "Down", "sleep", PACE, "key", "Return")
+        rec.xdo(*(["key", "Down", "sleep", PACE] * down), "key", "Return")
         got = rec.wait_lines(before, r"command .*")
         if not got or not re.fullmatch(wanted, got[0]):
-            failures.append("the %s menu's first entry ran %s, not %s" % (what, got, wanted))
+            failures.append("the %s menu's entry %d ran %s, not %s" % (what, down, got, wanted))
+
+
+def check_taskbar_entries(rec, failures):
+    """The command's icon runs it, the folder's pops up its commands."""
+    where = {int(line.split()[1]): (int(line.split()[2]), int(line.split()[3]))
+             for line in rec.lines() if line.startswith("cell ")}
+    command_icon, folder_icon = TASKBAR_ENTRY_BASE + 1, TASKBAR_ENTRY_BASE + 2
+    if command_icon not in where or folder_icon not in where:
+        failures.append("the Taskbar menu's entries have no icons: %s" % sorted(where))
+        return
+    before = len(rec.lines())
+    rec.xdo("mousemove", *where[command_icon], "click", "1")
+    got = rec.wait_lines(before, r"command .*")
+    rec.screenshot("taskbar-command")
+    wanted = command_line(14, "", -1, "Flags=FFFFFFFFF;Program=notepad.exe")
+    if rec.wait_lines(before, r"entry .*") != ["entry 1"] or got[:1] != [wanted]:
+        failures.append("a click on the command's icon gave %s, not %s" % (rec.lines()[before:], wanted))
+    before = len(rec.lines())
+    rec.xdo("mousemove", *where[folder_icon], "click", "1")
+    popups = rec.wait_lines(before, r"context-popup .*")
+    code, _ = rec.shell.probe_output("menu", str(start.SETTLE_SECONDS))
+    rec.screenshot("taskbar-folder")
+    if code != 0 or popups[:1] != ["context-popup _Calculator|_Paint"]:
+        failures.append("a click on the folder's icon gave %s (popup shown: %s)" % (popups, code == 0))
+    rec.xdo("key", "p")
+    got = rec.wait_lines(before, r"command .*")
+    wanted = command_line(14, "", -1, "Flags=FFFFFFFFF;Program=mspaint.exe")
+    if got[:1] != [wanted]:
+        failures.append("P in the folder's popup ran %s, not %s" % (got, wanted))
 
 
 def main():
@@ -259,6 +338,10 @@ def main():
                 check_file_menu(rec, points, failures)
                 check_enter(rec, points, failures)
                 check_other_rows(rec, points, failures)
+                if start.wait_for_transcript_word(rec.transcript, rec.process, "cells-done"):
+                    check_taskbar_entries(rec, failures)
+                else:
+                    failures.append("velwin_rec never reported its taskbar cells")
             shell.probe("post", probe.REC_CLASS, probe.REC_TITLE, probe.WM_SYSCOMMAND, "0", probe.SC_CLOSE)
             if start.wait_exit(rec.process) is None:
                 failures.append("velwin_rec did not end on Close")
