@@ -464,7 +464,10 @@ TEST_F(ContextMenuTest, TheTaskbarMenuRunsCommandsAndPopsUpFolders) {
     }
     LinkMenuNodes(&taskbar->tree.nodes);
     DeleteMenuNodeList(folder);
+    // The menu editor rebuilds the icons while it holds the definitions.
+    LockMenuDefinitions();
     g_TaskbarIconServices.rebuildMenu();
+    UnlockMenuDefinitions();
     ASSERT_EQ(5, g_TaskbarIconServices.menuNodeCount());
     EXPECT_EQ(0, g_TaskbarIconServices.menuNodeParent(1));
     EXPECT_EQ(0, g_TaskbarIconServices.menuNodeParent(2));
