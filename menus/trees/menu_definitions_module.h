@@ -12,7 +12,7 @@ void LoadMenuDefinitions();
 // The same without the taskbar icons.
 void ReadMenuDefinitionsAtStart();
 // Writes every definition when the configuration is saved at exit, then
-// frees the list.
+// frees the list; nothing when the start never read them.
 void SaveMenuDefinitions();
 // Inserts the default menus into the (locked) list; existing names are left
 // as they are.

@@ -40,12 +40,15 @@ void ConfigStoreSource::DeleteSection(const char* section) {
     SetConfigChangeTracking(tracking);
 }
 
+RcString StoreTextString(const char* text, int32_t length) {
+    RcString string;
+    string.InitBuffer(text, length);
+    return string;
+}
+
 void* MenuNodeMaker::MakeFolder(const char* name, int32_t length, int32_t iconId) {
-    RcString folderName;
-    folderName.InitBuffer(name, length);
-    MenuNode* node = NewFolderNode(nullptr, folderName, iconId);
-    folderName.Release();
-    return node;
+    AutoString folderName(StoreTextString(name, length));
+    return NewFolderNode(nullptr, folderName, iconId);
 }
 
 void* MenuNodeMaker::MakeCommand(const char* section) {

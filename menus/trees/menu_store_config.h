@@ -33,6 +33,9 @@ const MenuStoreNames& MenuStoreTextNames();
 // objects are MenuNodes, which pass to the tree); frees the entries' array.
 void TakeLoadedEntries(MenuTree* tree, LoadedEntries* entries);
 
+// A new string of the bytes (a value the loaders handed over).
+[[nodiscard]] RcString StoreTextString(const char* text, int32_t length);
+
 // Writes a key of plain decimal / the boolean words / a text.
 void WriteMenuNumber(const RcString& section, int textId, int32_t value);
 void WriteMenuBool(const RcString& section, int textId, bool value);

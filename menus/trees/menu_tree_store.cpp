@@ -91,17 +91,13 @@ bool MenuDefinition::Read(const RcString& section, bool* repaired) {
 }
 
 void MenuDefinition::AdoptLoadedDefinition(LoadedDefinition* loaded) {
-    RcString loadedName;
-    loadedName.InitBuffer(loaded->name.text, loaded->name.length);
+    AutoString loadedName(StoreTextString(loaded->name.text, loaded->name.length));
     name.Assign(loadedName);
-    loadedName.Release();
     ClearStringVector(&masks);
     masks.Init(0, CompareStrings, kStringsAscending);
     for (int32_t j = 0; j < loaded->maskCount; ++j) {
-        RcString mask;
-        mask.InitBuffer(loaded->masks[j].text, loaded->masks[j].length);
+        AutoString mask(StoreTextString(loaded->masks[j].text, loaded->masks[j].length));
         AddMask(mask);
-        mask.Release();
     }
     TakeLoadedEntries(&tree, &loaded->entries);
 }

@@ -13,7 +13,11 @@ of its own) in the shell-desktop prefix on a private display:
 - a second start reads that file and writes it again byte for byte;
 - a file whose six built-in menus carry their German names (code page 1252
   bytes, "Hauptmen\\xfc") starts without a message and is written back with
-  the English names.
+  the English names;
+- a damaged file (an entry's section gone, two menus of one name) shows
+  the program's error box once (Return by xdotool answers it, and the start
+  then goes on to its end) and keeps the menus: the entry is left out, the
+  repeated name gets a number.
 
 Files stay in the build folder (test-scratch/menu-trees-round-trip/)."""
 
@@ -21,6 +25,7 @@ import configparser
 import os
 import re
 import shutil
+import subprocess
 import sys
 import time
 
@@ -32,21 +37,30 @@ import host_tools  # noqa: E402
 import private_display  # noqa: E402
 import winerun  # noqa: E402
 
-TOOLS = ["Xvfb"]
+TOOLS = ["Xvfb", "xdotool", "import"]
 ENGLISH = ["Files", "Directories", "Main Menu", "Control Window", "Taskbar", "The 6th Menu"]
 GERMAN = ["Dateien", "Verzeichnisse", "Hauptmen\xfc", "Kontrollfenster", "Task-Leiste", "Das 6. Men\xfc"]
 MAX_SECTION_TAIL = 60
+ERROR_BOX_CLASS = "VEL_ERRORBOX"
 
 
-def run_once(shell, args, folder, home, name, failures):
+def run_once(shell, args, folder, home, name, failures, display=None):
     """One start of velwin_rec on home's configuration, ended with the
-    session once it is ready; the configuration it wrote."""
+    session once it is ready; the configuration it wrote. With a display the
+    start is to show the error box once, answered there with Return."""
     transcript = os.path.join(folder, name + "-transcript.txt")
-    process = shell.start(os.path.join(home, "velwin_rec.exe"), name=name, env={
-        "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, transcript)})
     config = os.path.join(home, "VELWIN.INI")
     # The file's time tells that it was written, also when its bytes stay.
     os.utime(config, (0, 0))
+    process = shell.start(os.path.join(home, "velwin_rec.exe"), name=name, env={
+        "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, transcript)})
+    if display:
+        if shell.probe("focused", ERROR_BOX_CLASS, str(start.SETTLE_SECONDS)) != 0:
+            failures.append("%s: no error box took the keyboard at start" % name)
+        shot = os.path.join(folder, name + "-error-box.png")
+        env = dict(os.environ, DISPLAY=display)
+        subprocess.run(["import", "-window", "root", shot], check=False, env=env)
+        subprocess.run(["xdotool", "key", "Return"], check=True, env=env)
     if not start.wait_for_transcript_word(transcript, process, "ready"):
         failures.append("%s: the start never became ready (a message at start?): %s" %
                         (name, start.transcript_lines(transcript)[-5:]))
@@ -132,6 +146,23 @@ def to_german(text):
     return text
 
 
+def check_damaged(shell, args, folder, home, display, first, failures):
+    damaged, gone = re.subn(r"\[MenuEntry5 3\]\r\n(?:.+\r\n)*\r\n", "", first)
+    damaged, renamed = re.subn(r"^Name=ZIP Archives\r$", "Name=RAR Archives\r", damaged, flags=re.M)
+    if gone != 1 or renamed != 1:
+        failures.append("the damage could not be made (%d sections, %d names)" % (gone, renamed))
+        return
+    with open(os.path.join(home, "VELWIN.INI"), "w", encoding="latin-1", newline="") as f:
+        f.write(damaged)
+    text = run_once(shell, args, folder, home, "damaged", failures, display)
+    parsed = parse(text, "damaged start", failures)
+    menus = definitions(parsed, "damaged start", failures) if parsed else {}
+    if menus.get("Files", ([], 0))[1] != 11:
+        failures.append("the damaged Files menu was not kept without its lost entry: %s" % (menus.get("Files"),))
+    if "RAR Archives 2" not in menus or "RAR Archives" not in menus or "ZIP Archives" in menus:
+        failures.append("the repeated name was not numbered: %s" % sorted(menus))
+
+
 def main():
     args = winerun.parse_args()
     host_tools.require("check_menu_trees_round_trip", *TOOLS)
@@ -170,6 +201,8 @@ def main():
                     failures.append("the German names did not come back English: %s" % sorted(menus))
                 if third != first:
                     failures.append("the German start did not write the English file (see german.ini)")
+            if not failures:
+                check_damaged(shell, args, folder, home, display, first, failures)
         finally:
             shell.close()
     return start.report("check_menu_trees_round_trip", failures,

@@ -19,6 +19,7 @@
 #include "menus/trees/menu_clipboard.h"
 #include "menus/trees/menu_definition.h"
 #include "menus/trees/menu_definitions_module.h"
+#include "menus/trees/menu_name_text.h"
 #include "menus/trees/menu_tree.h"
 #include "tests/support/string_helpers.h"
 
@@ -51,6 +52,9 @@ protected:
     }
     void TearDown() override {
         DestroyMenuClipboard();
+        // Ends what a test read without writing it.
+        SaveConfigChosen = 0;
+        SaveMenuDefinitions();
         DestroyMenuDefinitionList();
         for (Command*& entry : CommandDefaults) {
             delete entry;
@@ -290,6 +294,21 @@ TEST_F(MenuTreesTest, BuiltinNamesInEitherLanguage) {
     EXPECT_EQ(6, FindBuiltinMenuName(GetText(1267)));
 }
 
+TEST_F(MenuTreesTest, NewMenuNamesTrimmedAndNotTakenYet) {
+    InsertMenuDefinition(new MenuDefinition(Text("Notes")));
+    RcString trimmed;
+    EXPECT_EQ(MenuNameFault::kNone, CheckMenuNameText(Text("  Notes "), &trimmed));
+    EXPECT_EQ("Notes", Str(trimmed));
+    EXPECT_TRUE(IsMenuNameTaken(trimmed));
+    trimmed.Release();
+    EXPECT_TRUE(IsMenuNameTaken(Text("Verzeichnisse")));
+    EXPECT_FALSE(IsMenuNameTaken(Text("notes")));
+    EXPECT_EQ(MenuNameFault::kBadMaskCharacter, CheckMenuMaskText(Text(" a<b "), &trimmed));
+    EXPECT_EQ("a<b", Str(trimmed));
+    trimmed.Release();
+    EXPECT_EQ(MenuNameFault::kTooLong, CheckFolderNameText(Text(std::string(65, 'x')), nullptr));
+}
+
 TEST_F(MenuTreesTest, ANewConfigurationStartsWithTheDefaultMenus) {
     DestroyMenuDefinitionList();
     g_StartWithoutConfig = 1;
@@ -342,6 +361,14 @@ TEST_F(MenuTreesTest, SavedMenusReadByANewStartAndSavedAgainAreTheSame) {
     SaveMenuDefinitions();
     EXPECT_EQ(first, StoreText());
     CreateMenuDefinitionList();
+}
+
+TEST_F(MenuTreesTest, AnEndBeforeTheMenusWereReadLeavesTheStoredOnesAlone) {
+    SetValue("MenuDefinitions", "Count", "1");
+    SetValue("MenuDefinition0", "Name", "Mine");
+    SaveConfigChosen = 1;
+    SaveMenuDefinitions();
+    EXPECT_EQ("[MenuDefinition0]\nName=Mine\n[MenuDefinitions]\nCount=1\n", StoreText());
 }
 
 struct DamageCase {
