@@ -525,6 +525,10 @@ TEST_F(ContextMenuTest, ARightPressOutsideTheWindowsShowsTheMainMenu) {
     EXPECT_EQ(std::vector<std::string>{"Exit#1"}, g_Popups);
     ASSERT_EQ(1u, g_Commands.size());
     EXPECT_EQ(0u, g_Commands[0].find("19 Exit "));
+    // A list of nothing but its root is only freed.
+    CreateTask(ShowCommandMenuTask, NewRootNodeList(), kTaskOrdinary);
+    Settle();
+    EXPECT_EQ(1u, g_Popups.size());
     // A left press there does nothing.
     const InputEvent left = {0, kInputLeft | kInputPress, 10, 10, kNoWindow};
     EXPECT_EQ(0, HitTestInputEvent(left, &hit, nullptr));
