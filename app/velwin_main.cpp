@@ -4,6 +4,7 @@
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
 #include "menus/icon_chooser/icon_chooser_module.h"
+#include "menus/context/context_menu.h"
 #include "menus/settings_sets/settings_sets_module.h"
 #include "menus/masks/file_masks_module.h"
 #include "menus/trees/menu_definitions_module.h"
@@ -30,6 +31,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallMenuDefinitions();
     InstallFileMasks();
     InstallIconChooser();
+    InstallContextMenus();
     g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;
     RunVelwin(kProductOutsideNames, commandLine);
     return 0;

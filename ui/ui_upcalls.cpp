@@ -159,6 +159,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.renewMenuFont = RenewSystemMenuFont;
     g_UiUpcalls.remeasureMenuItems = NoMenuItemSizes;
     g_UiUpcalls.ownerDrawMenuMessage = NoOwnerDrawnItems;
+    g_UiUpcalls.rightPressOutsideWindows = NothingToDo;
 }
 
 namespace {

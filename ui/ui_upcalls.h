@@ -142,6 +142,9 @@ struct UiUpcalls {
     // for the owner-drawn items appendIconMenuItem made: the answer, 0 when
     // the window is to do its default. Default: 0.
     LRESULT (*ownerDrawMenuMessage)(UINT message, WPARAM wParam, LPARAM lParam);
+    // A right press that belongs to no program window: the program's
+    // command menu pops up. Default: nothing.
+    void (*rightPressOutsideWindows)();
 };
 
 extern UiUpcalls g_UiUpcalls;

@@ -43,6 +43,7 @@ import winerun  # noqa: E402
 TOOLS = ["xdotool", "import", "convert", "Xvfb"]
 REC_CLASS, REC_TITLE = "VEL_MAIN_rec", "Velmora rec"
 MAIN, FIRST_DESKTOP, OTHER_DESKTOP = 56, 52, 53
+FIRST_ENTRY = 58
 DRIVE_C, DRIVE_V, DRIVE_W = 4, 42, 44
 WM_HOTKEY = "0x312"
 CURRENT_DESKTOP_RGB, OTHER_DESKTOP_RGB = (0, 0, 255), (192, 192, 192)
@@ -157,7 +158,12 @@ def check_cells(tray, failures):
     print("cells from the right:", ids)
     if ids[:3] != [MAIN, FIRST_DESKTOP, OTHER_DESKTOP]:
         failures.append("main and desktop icons are not the rightmost cells in order: %s" % ids)
-    drives = ids[3:]
+    # The Taskbar menu's entries come last (leftmost): the default menus'
+    # one command.
+    drives = [i for i in ids[3:] if i < FIRST_DESKTOP]
+    entries = ids[3 + len(drives):]
+    if entries != [FIRST_ENTRY]:
+        failures.append("the Taskbar menu's entry cells are %s, not [%d] after the drives" % (entries, FIRST_ENTRY))
     pairs_in_order = len(drives) % 2 == 0 and drives == sorted(drives) and all(
         drives[i] % 2 == 0 and drives[i] + 1 == drives[i + 1] for i in range(0, len(drives), 2))
     if not pairs_in_order:

@@ -30,7 +30,9 @@
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
 #include "menus/masks/file_masks_module.h"
+#include "menus/context/context_menu.h"
 #include "menus/trees/menu_definitions_module.h"
+#include "tests/app/context_rec.h"
 #include "tests/app/drive_probe.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/mask_rec.h"
@@ -242,6 +244,7 @@ void RecordReady() {
     CreateProbeReceiver();
     Record("ready", "");
     StartPropertyEditsFromEnvironment(Record);
+    OpenContextTestWindow();
 }
 
 void RecordFailure(const char* text) { Record("failure", text); }
@@ -259,8 +262,15 @@ void RecordDrivePopup(const RcString& drive) {
     Record("drive-popup", drive.CStr());
     if (getenv("VELWIN_REC_DRIVE_POPUPS")) g_DefaultActions.showDrivePopup(drive);
 }
-void RecordEntry(int32_t nodeIndex) { RecordNumber("entry", nodeIndex); }
-void RecordSubmenu(int32_t nodeIndex) { RecordNumber("entry-submenu", nodeIndex); }
+// The Taskbar menu's entries are recorded and then run or popped up.
+void RecordEntry(int32_t nodeIndex) {
+    RecordNumber("entry", nodeIndex);
+    g_DefaultActions.runEntryCommand(nodeIndex);
+}
+void RecordSubmenu(int32_t nodeIndex) {
+    RecordNumber("entry-submenu", nodeIndex);
+    g_DefaultActions.showEntrySubmenu(nodeIndex);
+}
 void RecordCapture(int32_t desktop) { RecordNumber("desktop-capture", desktop); }
 // The switch is recorded and made, so the icons show the new desktop.
 void RecordSwitch(int32_t desktop) {
@@ -305,6 +315,7 @@ void InstallRecordingEntries() {
     InstallPaletteRecording(Record);
     InstallNetworkRecording(Record);
     InstallMaskRecording(Record);
+    InstallContextRecording(Record);
 }
 
 }  // namespace
@@ -317,6 +328,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallMenuDefinitions();
     InstallFileMasks();
     InstallIconChooserRecording();
+    InstallContextMenus();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();

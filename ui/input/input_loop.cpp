@@ -536,7 +536,10 @@ int32_t HitTestInputEvent(const InputEvent& event, ControlHit* hit, WindowBase* 
     hit->x = event.x;
     hit->y = event.y;
     hit->control = nullptr;
-    if (event.window == kNoWindow) return 0;
+    if (event.window == kNoWindow) {
+        if (!window && (event.kind & kInputPress) && (event.kind & kInputButtonMask) == kInputRight) g_UiUpcalls.rightPressOutsideWindows();
+        return 0;
+    }
     const bool tracking = window != nullptr;
     if (tracking) {
         if (window->GetId() != event.window) return 0;
