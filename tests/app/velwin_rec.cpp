@@ -29,6 +29,7 @@
 #include "foundation/config/config_store.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
+#include "menus/editor/menu_editor_module.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "tests/app/drive_probe.h"
 #include "tests/app/file_window_probe.h"
@@ -311,6 +312,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileWindows();
     InstallDriveMenus();
     InstallMenuDefinitions();
+    InstallMenuEditor();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();
