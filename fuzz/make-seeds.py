@@ -926,6 +926,43 @@ def help_pictures_seeds():
     return seeds
 
 
+def menu_loaders_seeds():
+    """Configuration texts of menu definitions and trees as the program
+    writes them, and damaged ones (each repair of the loaders)."""
+    def entry(tree, index, shown, folder, depth, extra=""):
+        return ("[MenuEntry%d %d]\nShown=%s\nFolder=%s\nDepth=%s\n%s" % (tree, index, shown, folder, depth, extra))
+
+    def tree(section, number, entries):
+        text = "[%s]\nTreeNumber=%d\nEntries=%d\n" % (section, number, len(entries))
+        return text + "".join(entry(number, i, *e) for i, e in enumerate(entries))
+
+    root = ("Yes", "Yes", "0", "Name=\\\n")
+    command = ("Yes", "No", "1", "Kind=4\nIcon=9005\n")
+    folder = ("Yes", "Yes", "1", "Name=&Tools\nIcon=9022\n")
+
+    def definitions(names, count=None):
+        text = "[MenuDefinitions]\nCount=%s\n" % (len(names) if count is None else count)
+        for i, name in enumerate(names):
+            section = "MenuDefinition%d" % i
+            text += tree(section, i, [root, folder, ("No", "No", "2", "Kind=6\nIcon=9024\n"), command])
+            text += "[%s]\nMitPfad=1\nMask0=*.TXT\nName=%s\n" % (section, name)
+        return text
+
+    english = ["Files", "Directories", "Main Menu", "Control Window", "Taskbar", "The 6th Menu"]
+    german = ["Dateien", "Verzeichnisse", "Hauptmen\xfc", "Kontrollfenster", "Task-Leiste", "Das 6. Men\xfc"]
+    seeds = [
+        ("english", definitions(english + ["Texts"])),
+        ("german", definitions(german)),
+        ("repeated-and-five", definitions(english[:5] + ["Files", ""])),
+        ("huge-count", definitions(english, count=2147483647)),
+        ("tree-sound", tree("Tree", 3, [root, folder, ("Yes", "No", "2", "Kind=6\nIcon=9024\n"), command])),
+        ("tree-damaged", tree("Tree", 3, [("Yes", "No", "0", "Kind=4\nIcon=1\n"), ("Yes", "No", "3", "Kind=99\n"),
+                                          ("No", "Yes", "2", "Name=" + "L" * 70 + "\n"),
+                                          ("Yes", "No", "9", "Kind=4\nIcon=1\n")])),
+    ]
+    return [(name, data.encode("latin-1"), MADE_HERE) for name, data in seeds]
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -958,6 +995,7 @@ SEEDERS = [
     ("help_pictures_fuzz", help_pictures_seeds),
     ("icon_cache_fuzz", icon_cache_seeds),
     ("topic_format_fuzz", topic_format_seeds),
+    ("menu_loaders_fuzz", menu_loaders_seeds),
 ]
 
 

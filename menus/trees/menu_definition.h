@@ -13,6 +13,7 @@
 
 class FileNameString;
 struct Command;
+struct LoadedDefinition;
 
 struct MenuDefinition {
     RcString name;        // unique in g_MenuDefinitions
@@ -32,10 +33,13 @@ struct MenuDefinition {
 
     // Reads the masks, the tree and the name from section; what can be read
     // is kept (masks up to the first missing key, the tree repaired), and
-    // *repaired is set when anything was left out. False only when the mask
-    // count is missing or bad.
+    // *repaired is set when anything was left out or changed. False when the
+    // section is missing.
     bool Read(const RcString& section, bool* repaired);
     void Write(const RcString& section);
+    // Takes the name, the masks and the entries (MenuNodes) of a definition
+    // the loader read; its entries pass to the tree.
+    void AdoptLoadedDefinition(LoadedDefinition* loaded);
 
     // Copies of the entries (all but the root) inserted right after the
     // target's root, in their own order, before what the target held.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The menu definitions' place in the program's start and end: the menu
 // clipboard is made early, the definitions are read last (and end their
 // start with the taskbar icons), and written back at exit.
@@ -14,6 +15,9 @@ void SaveMenuDefinitions();
 // Inserts the default menus into the (locked) list; existing names are left
 // as they are.
 void AddDefaultMenus();
+// Inserts the default menus of the built-in menus whose bits (number - 1)
+// are set and whose names are not in the (locked) list.
+void AddDefaultBuiltinMenus(uint32_t numbers);
 // Puts the clipboard and the definitions into the start entries, the menu
 // clipboard into the command palette.
 void InstallMenuDefinitions();
