@@ -4,6 +4,7 @@
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
 #include "menus/settings_sets/settings_sets_module.h"
+#include "menus/masks/file_masks_module.h"
 #include "menus/editor/menu_editor_module.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "ui/window/desktops.h"
@@ -27,6 +28,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallDriveMenus();
     InstallSettingsSets();
     InstallMenuDefinitions();
+    InstallFileMasks();
     InstallMenuEditor();
     g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;
     RunVelwin(kProductOutsideNames, commandLine);

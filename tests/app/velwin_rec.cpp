@@ -29,6 +29,7 @@
 #include "foundation/config/config_store.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
+#include "menus/masks/file_masks_module.h"
 #include "menus/editor/menu_editor_module.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "tests/app/drive_probe.h"
@@ -312,6 +313,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileWindows();
     InstallDriveMenus();
     InstallMenuDefinitions();
+    InstallFileMasks();
     InstallMenuEditor();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();

@@ -4,14 +4,55 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/tasks/tasks.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/control.h"
+#include "ui/controls/push_button.h"
 #include "ui/drawing/display_record.h"
+#include "ui/fields/edit_field.h"
+#include "ui/lists/list_box.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_types.h"
 
+// The build has no run-time type information, so the probe knows the
+// framework's controls by their virtual tables (the Itanium C++ ABI of
+// mingw-w64: the object's first word points two entries into its class's
+// table, and a pointer to a virtual member holds 1 + the entry's byte
+// offset). A control is of a kind when it would call the kind's own
+// HitTest: lists derived from ListBox count as lists.
+#define VEL_PROBE_TEXT(x) #x
+#define VEL_PROBE_LABEL(prefix, symbol) VEL_PROBE_TEXT(prefix) symbol
+#define VEL_PROBE_VTABLE(symbol) __asm__(VEL_PROBE_LABEL(__USER_LABEL_PREFIX__, symbol))
+extern void* const g_PushButtonTable[] VEL_PROBE_VTABLE("_ZTV10PushButton");
+extern void* const g_CheckBoxTable[] VEL_PROBE_VTABLE("_ZTV8CheckBox");
+extern void* const g_EditFieldTable[] VEL_PROBE_VTABLE("_ZTV9EditField");
+extern void* const g_ListBoxTable[] VEL_PROBE_VTABLE("_ZTV7ListBox");
+
 namespace {
+
+// Entries of a class's table before the one its objects point at.
+constexpr size_t kTableHead = 2;
+
+size_t HitTestEntry() {
+    struct {
+        uintptr_t entry;
+        ptrdiff_t adjust;
+    } raw;
+    void (Control::*hitTest)(ControlHit*) = &Control::HitTest;
+    static_assert(sizeof(raw) == sizeof(hitTest), "a member pointer of the Itanium ABI");
+    memcpy(&raw, &hitTest, sizeof(raw));
+    return (raw.entry - 1) / sizeof(void*);
+}
+
+bool IsOfKind(const Control& control, void* const* kindTable) {
+    void* const* table;
+    memcpy(&table, &control, sizeof(table));
+    const size_t entry = HitTestEntry();
+    return table[entry] == kindTable[kTableHead + entry];
+}
 
 bool NoFileWindow(WindowBase&, FileWindowFacts*) { return false; }
 
@@ -95,6 +136,82 @@ void AddRows(DisplayList& list, int32_t pane, std::string* out) {
     }
 }
 
+// Words joined by ',', "-" for none.
+std::string StateField(const std::vector<std::string>& words) {
+    std::string field;
+    for (const std::string& word : words) field += (field.empty() ? "" : ",") + word;
+    return field.empty() ? "-" : field;
+}
+
+// A label without its accelerator mark.
+std::string Label(const RcString& label) {
+    std::string text = label.CStr() ? label.CStr() : "";
+    text.erase(std::remove(text.begin(), text.end(), '\b'), text.end());
+    return Field(text.c_str());
+}
+
+// The window's own texts whose corner lies in the control, in drawing order.
+std::string DrawnTexts(WindowBase& window, const Control& control) {
+    std::string texts;
+    DisplayList& list = window.GetDisplayList();
+    for (DisplayRecord* r = list.First(); r != list.End(); r = r->next) {
+        if (r->kind != kDisplayText || r->pane != kPaneWindow || !control.ContainsPoint(r->left, r->top)) continue;
+        texts += (texts.empty() ? "" : " ") + Field(r->Text()->CStr());
+    }
+    return texts;
+}
+
+std::string ItemText(ListBox& list, int32_t item) {
+    ListItem shown;
+    list.GetItem(item, &shown);
+    AutoString text(shown.text);
+    return Label(text);
+}
+
+void AddListItems(ListBox& list, std::string* out) {
+    for (int32_t item = 0; item < list.GetCount(); ++item) {
+        std::vector<std::string> state;
+        if (item == list.GetCurrent()) state.push_back("current");
+        if (list.IsMarked(item)) state.push_back("marked");
+        AddLine(out, {"item", Number(list.GetId()), Number(item), StateField(state), ItemText(list, item)});
+    }
+}
+
+void AddControlRecords(WindowBase& window, std::string* out) {
+    POINT origin = {0, 0};
+    ClientToScreen(window.GetHandle(), &origin);
+    for (int32_t index = 0; index < window.ControlCount(); ++index) {
+        Control& control = *window.ControlAt(index);
+        std::vector<std::string> state;
+        if (control.IsFocused()) state.push_back("focused");
+        if (control.IsActive()) state.push_back("default");
+        std::string text;
+        ListBox* list = nullptr;
+        if (IsOfKind(control, g_PushButtonTable)) {
+            auto& button = static_cast<PushButton&>(control);
+            if (!button.IsEnabled()) state.push_back("greyed");
+            text = Label(AutoString(button.GetLabel()));
+        } else if (IsOfKind(control, g_CheckBoxTable)) {
+            const int32_t checked = static_cast<CheckBox&>(control).GetChecked();
+            if (checked) state.push_back(checked == 1 ? "checked" : "checked=" + Number(checked));
+            text = DrawnTexts(window, control);
+        } else if (IsOfKind(control, g_EditFieldTable)) {
+            text = Field(AutoString(static_cast<EditField&>(control).GetText()).CStr());
+        } else if (IsOfKind(control, g_ListBoxTable)) {
+            list = &static_cast<ListBox&>(control);
+            state.push_back("current=" + Number(list->GetCurrent()));
+            if (list->GetCurrent() >= 0 && list->GetCurrent() < list->GetCount())
+                text = ItemText(*list, list->GetCurrent());
+        } else {
+            text = DrawnTexts(window, control);
+        }
+        AddLine(out, {"control", Number(control.GetId()), Number(origin.x + control.GetLeft()),
+                      Number(origin.y + control.GetTop()), Number(origin.x + control.GetRight()),
+                      Number(origin.y + control.GetBottom()), StateField(state), text});
+        if (list) AddListItems(*list, out);
+    }
+}
+
 void AddFileWindowFacts(WindowBase& window, const FileWindowFacts& facts, std::string* out) {
     AddLine(out, {"instance", Number(facts.instance)});
     AddRows(window.GetDisplayList(), facts.listPane, out);
@@ -130,6 +247,7 @@ std::string DescribeWindow(WindowBase& window) {
     AddLine(&out, {"shown", IsWindowVisible(window.GetHandle()) ? "1" : "0"});
     AddPaneRecords(window, &out);
     AddTextRecords(window.GetDisplayList(), &out);
+    AddControlRecords(window, &out);
     if (fileWindow) AddFileWindowFacts(window, facts, &out);
     AddLine(&out, {"end", serial});
     return out;

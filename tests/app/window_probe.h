@@ -22,6 +22,21 @@ class WindowBase;
 //   text    PANE LEFT TOP RIGHT BOTTOM COLOUR BACKGROUND FONT TEXT
 //                                          (each text record of the display
 //                                          list, in drawing order)
+//   control ID LEFT TOP RIGHT BOTTOM STATE TEXT
+//                                          (each control of the window in
+//                                          id order: its rectangle on the
+//                                          screen, right and bottom
+//                                          inclusive; STATE the words that
+//                                          apply joined by ',' or "-":
+//                                          focused, default (the active
+//                                          button), greyed, checked,
+//                                          current=ITEM for a list; TEXT a
+//                                          button's or edit field's text,
+//                                          a list's current item, else the
+//                                          texts drawn inside the control)
+//   item    ID INDEX STATE TEXT            (after a list's control record:
+//                                          every item of the list, STATE
+//                                          the words current and marked)
 //   and for file windows:
 //   instance NUMBER
 //   row     TOP {LEFT COLOUR BACKGROUND TEXT}...
@@ -37,7 +52,7 @@ class WindowBase;
 //   end     SERIAL
 //
 // Control characters in texts become '?', so that every record stays one
-// line of fields.
+// line of fields; the accelerator mark of a label is left out.
 
 constexpr int kFileWindowCounterCount = 8;
 

@@ -6,11 +6,16 @@
 // showing the fill under it) and the entry's fields.
 #include "tests/app/window_probe.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/ui/ui_test_support.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/push_button.h"
+#include "ui/fields/edit_field.h"
+#include "ui/lists/multi_select_list.h"
 
 namespace {
 
@@ -54,6 +59,24 @@ std::vector<std::string> LinesOf(const std::string& text, const std::string& key
         if (line.compare(0, key.size() + 1, key + "\t") == 0) found.push_back(line.substr(key.size() + 1));
     return found;
 }
+
+// A list derived twice from the framework's list, marks kept by the test.
+class MarkedList : public MultiSelectListBox {
+public:
+    MarkedList(WindowBase* owner, int32_t id, std::vector<bool> marks)
+        : MultiSelectListBox(10, 100, 109, 159, owner, id, kNoHelpContext), marks_(std::move(marks)) {}
+    void GetItem(int32_t item, ListItem* out) override {
+        out->icon = 0;
+        out->text.InitCStr(("*.t" + std::to_string(item)).c_str());
+        out->accelPosition = -1;
+    }
+    bool IsMarked(int32_t item) override { return marks_.at(item); }
+    void SetMarks(int32_t, int32_t, bool) override {}
+    void OnMarksChanged(int32_t, int32_t, bool) override {}
+
+private:
+    std::vector<bool> marks_;
+};
 
 FileWindowFacts g_Facts;
 WindowBase* g_FileWindow = nullptr;
@@ -177,6 +200,59 @@ TEST_F(WindowProbeTest, AFileWindowGivesItsRowsAsDrawnAndItsFields) {
     EXPECT_EQ(LinesOf(record, "status"), (std::vector<std::string>{"1\t2 files", "2\t1 marked"}));
     // The record still ends after the file-window fields.
     EXPECT_EQ(Lines(record).back(), "end\t" + std::to_string(window->GetId()));
+}
+
+TEST_F(WindowProbeTest, EachControlGivesItsScreenRectangleStateAndText) {
+    ProbeWindow* window = Open("Controls", 40);
+    constexpr int32_t kOk = 1, kOff = 2, kBox = 3, kField = 4, kList = 5;
+    auto text = [](const char* characters) {
+        RcString made;
+        made.InitCStr(characters);
+        return made;
+    };
+    AutoString okLabel(text("\bOK")), offLabel(text("Off")), boxLabel(text("Case \bsensitive"));
+    AutoString fieldText(text("*.txt\t*.doc"));
+    (new PushButton(10, 10, 60, 20, window, kOk, okLabel, kButtonTakesFocus, kNoHelpContext))->Activate();
+    (new PushButton(80, 10, 60, 20, window, kOff, offLabel, kButtonTakesFocus, kNoHelpContext))->SetLabel(offLabel, 0);
+    new CheckBox(CheckBoxSetup{10, 40, window, kBox, true, &boxLabel.Get(), kNoHelpContext});
+    new EditField(10, 70, 120, 22, window, kField, fieldText, kNoHelpContext, kEnterToWindow, nullptr, nullptr, true);
+    auto* list = new MarkedList(window, kList, {false, true, true});
+    list->Configure(ListSetup{16, 0, 3, true, 0, 1, 0, 0});
+    window->FocusControlById(kField);
+    Settle();
+
+    POINT origin = {0, 0};
+    ASSERT_TRUE(ClientToScreen(window->GetHandle(), &origin));
+    std::vector<std::string> controls = LinesOf(DescribeWindow(*window), "control");
+    std::vector<std::string> expected;
+    for (int32_t index = 0; index < window->ControlCount(); ++index) {
+        const Control& control = *window->ControlAt(index);
+        const char* facts = nullptr;
+        switch (control.GetId()) {
+        case kOk: facts = "default\tOK"; break;
+        case kOff: facts = "greyed\tOff"; break;
+        case kBox: facts = "checked\tCase sensitive"; break;
+        case kField: facts = "focused\t*.txt?*.doc"; break;
+        case kList: facts = "current=1\t*.t1"; break;
+        default: continue;  // the list's own scroll bars, if any
+        }
+        expected.push_back(std::to_string(control.GetId()) + "\t" + std::to_string(origin.x + control.GetLeft()) +
+                           "\t" + std::to_string(origin.y + control.GetTop()) + "\t" +
+                           std::to_string(origin.x + control.GetRight()) + "\t" +
+                           std::to_string(origin.y + control.GetBottom()) + "\t" + facts);
+    }
+    ASSERT_EQ(expected.size(), 5u);
+    controls.erase(std::remove_if(controls.begin(), controls.end(),
+                                  [&](const std::string& line) {
+                                      return std::find_if(expected.begin(), expected.end(), [&](const std::string& e) {
+                                                 return e.compare(0, e.find('\t') + 1, line, 0,
+                                                                  line.find('\t') + 1) == 0;
+                                             }) == expected.end();
+                                  }),
+                   controls.end());
+    EXPECT_EQ(controls, expected);
+    EXPECT_EQ(LinesOf(DescribeWindow(*window), "item"),
+              (std::vector<std::string>{"5\t0\t-\t*.t0", "5\t1\tcurrent,marked\t*.t1", "5\t2\tmarked\t*.t2"}));
 }
 
 }  // namespace

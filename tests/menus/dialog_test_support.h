@@ -7,6 +7,22 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/input/click_interpreter.h"
 
+// A task that holds a window's lock for some turns, as a dialog busy with
+// an event does; released is set just before it lets go.
+struct BusyHold {
+    WindowBase* window;
+    int turns;
+    bool released = false;
+};
+
+inline void HoldLockTask(void* argument) {
+    BusyHold& hold = *static_cast<BusyHold*>(argument);
+    hold.window->Lock().Lock();
+    for (int i = 0; i < hold.turns; ++i) YieldTask();
+    hold.released = true;
+    hold.window->Lock().Unlock();
+}
+
 class DialogTest : public WindowTest {
 protected:
     static void Send(WindowBase* dialog, const ControlEvent& event) {

@@ -203,20 +203,6 @@ TEST_F(SettingsSetsTest, AWatchedFamilyAdvancesTheSettingsGenerationOnce) {
     }
 }
 
-struct BusyHold {
-    WindowBase* window;
-    int turns;
-    bool released = false;
-};
-
-void HoldLockTask(void* argument) {
-    BusyHold& hold = *static_cast<BusyHold*>(argument);
-    hold.window->Lock().Lock();
-    for (int i = 0; i < hold.turns; ++i) YieldTask();
-    hold.released = true;
-    hold.window->Lock().Unlock();
-}
-
 TEST_F(SettingsSetsTest, ASetChangeWaitsUntilNoOtherDialogIsInUse) {
     FamilyDialog* self = OpenFamily("Alpha");
     FamilyDialog* busy = OpenFamily("Beta");
