@@ -583,21 +583,21 @@ TEST_F(MenuEditorTest, MasksAreTrimmedCheckedAndNeverGivenToBuiltinMenus) {
 TEST_F(MenuEditorTest, RenamingAUserMenuResortsAndKeepsItCurrent) {
     MenuEditor* editor = Open("Sample");
     ASSERT_NE(nullptr, editor);
-    g_NameAnswer = "Archives";
+    g_NameAnswer = "Packed";
     g_PopupChoice = 0;
     Send(editor, ControlEvent{4, editor->GetMenuList()->GetCurrent() - editor->GetMenuList()->GetTopItem(),
                               kEditorMenuListId, kRightClick});
-    ASSERT_NE(nullptr, Definition("Archives"));
+    ASSERT_NE(nullptr, Definition("Packed"));
     EXPECT_EQ(nullptr, Definition("Sample"));
-    EXPECT_EQ(editor->GetMenuList()->Current(), Definition("Archives"));
-    EXPECT_EQ("Archives", Str(*Definition("Archives")->tree.Root()->name));
+    EXPECT_EQ(editor->GetMenuList()->Current(), Definition("Packed"));
+    EXPECT_EQ("Packed", Str(*Definition("Packed")->tree.Root()->name));
     // A built-in name is refused.
     g_NameAnswer = "Taskbar";
     g_Calls.clear();
     Send(editor, ControlEvent{4, editor->GetMenuList()->GetCurrent() - editor->GetMenuList()->GetTopItem(),
                               kEditorMenuListId, kRightClick});
-    EXPECT_EQ((std::vector<std::string>{"menu name Archives", "message 1590"}), g_Calls);
-    EXPECT_NE(nullptr, Definition("Archives"));
+    EXPECT_EQ((std::vector<std::string>{"menu name Packed", "message 1590"}), g_Calls);
+    EXPECT_NE(nullptr, Definition("Packed"));
 }
 
 TEST_F(MenuEditorTest, FolderFieldMakesFoldersOfAtMost64Characters) {
