@@ -310,7 +310,7 @@ void MaskListDialog::Layout(int32_t width, int32_t height) {
                        GetText(texts[i]), kButtonTakesFocus, GetHelpContext());
     }
     new EditField(kMargin, fieldTop, width - 2 * kMargin, g_FontMetrics.controlHeight, this, kMaskFieldId, editText_,
-                  GetHelpContext(), kEnterToWindow, nullptr, nullptr, false);
+                  GetHelpContext(), kEnterKept, nullptr, nullptr, false);
     const int32_t right = width - kMargin - 1, bottom = fieldTop - kMargin - 1;
     const bool single = mode_ == MaskChoice::kSingle;
     if (single) {

@@ -216,7 +216,8 @@ def parse_records(text):
         if key == "window":
             if current is not None:
                 return None
-            current = {"window": values, "pane": [], "text": [], "row": [], "status": []}
+            current = {"window": values, "pane": [], "text": [], "row": [], "status": [], "control": [],
+                       "item": []}
         elif current is None:
             return None
         elif key == "end":
@@ -224,7 +225,7 @@ def parse_records(text):
                 return None
             windows.append(current)
             current = None
-        elif key in ("pane", "text", "row", "status"):
+        elif key in ("pane", "text", "row", "status", "control", "item"):
             current[key].append(values)
         else:
             current[key] = values

@@ -62,7 +62,7 @@ MENU_BORDER, MENU_ITEM, MENU_SEPARATOR = 3, 18, 8
 class Tray:
     """One velwin_rec in the shell desktop, its transcript and the display."""
 
-    def __init__(self, shell, args, folder, display, name, flags_word8=0):
+    def __init__(self, shell, args, folder, display, name, flags_word8=0, edit_config=None):
         self.shell, self.args, self.folder, self.display, self.name = shell, args, folder, display, name
         home = os.path.join(folder, name)
         os.makedirs(home)
@@ -71,7 +71,10 @@ class Tray:
         config = start.run_config_without_saved_windows(args.source_dir)
         config = re.sub(r"^(Flags=(?:\s*-?\d+){8}\s+)0\b", lambda m: m.group(1) + str(flags_word8), config,
                         flags=re.M)
-        with open(os.path.join(home, "VELWIN.INI"), "w", encoding="latin-1", newline="") as f:
+        if edit_config:
+            config = edit_config(config)
+        self.config_path = os.path.join(home, "VELWIN.INI")
+        with open(self.config_path, "w", encoding="latin-1", newline="") as f:
             f.write(config)
         self.transcript = os.path.join(folder, name + "-transcript.txt")
         self.process = shell.start(self.program, name=name, env={

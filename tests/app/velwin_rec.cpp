@@ -34,6 +34,7 @@
 #include "menus/trees/menu_definitions_module.h"
 #include "tests/app/drive_probe.h"
 #include "tests/app/file_window_probe.h"
+#include "tests/app/mask_rec.h"
 #include "tests/app/palette_rec.h"
 #include "tests/app/network_rec.h"
 #include "tests/app/probe_changes.h"
@@ -303,6 +304,7 @@ void InstallRecordingEntries() {
                               RecordMove};
     InstallPaletteRecording(Record);
     InstallNetworkRecording(Record);
+    InstallMaskRecording(Record);
 }
 
 }  // namespace

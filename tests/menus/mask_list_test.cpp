@@ -181,16 +181,20 @@ TEST_F(MaskListTest, CaseVariantsAreBothKeptUpperCaseFirstAndExactRepeatsAreDrop
     };
     ChoiceRun run;
     MaskListDialog* dialog = Open(&run, MaskChoice::kMultiple);
+    // Enter in the field adds (below) instead of pressing OK.
+    EXPECT_TRUE(dialog->FindControlById(kMaskFieldId)->WantsKey(kKeyEnter));
     for (const auto& step : steps) {
         SCOPED_TRACE(step.typed);
-        const bool modifiedBefore = g_ConfigModified != 0;
-        g_ConfigModified = 0;
         Type(dialog, kMaskFieldId, step.typed);
-        Click(dialog, kMaskAddId);
+        if (&step - steps < 3) {
+            Click(dialog, kMaskAddId);
+        } else {
+            Send(dialog, ControlEvent{kEditEnterPressed, 0, kMaskFieldId, kEditEventCode});
+        }
+        EXPECT_FALSE(run.done);
         EXPECT_EQ(step.after, ListedMasks());
         EXPECT_EQ(int32_t(step.after.size()), dialog->GetList()->GetCount());
         EXPECT_EQ("", FieldText(dialog)) << "the field is emptied";
-        (void)modifiedBefore;
     }
     // The typed masks are marked: a mask typed again stays marked once.
     EXPECT_EQ((Masks{"*.a", "*.TXT", "*.Txt", "*.txt"}), MarkedRows(dialog));
