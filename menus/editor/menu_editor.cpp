@@ -214,7 +214,7 @@ void MenuEditor::Layout(int32_t width, int32_t height) {
                                   column == 0 ? state.top : state.top < counts[column] ? state.top : 0,
                                   state.offset});
         new EditField(left, fieldTop, columnWidth, g_FontMetrics.controlHeight, this, kFieldIds[column],
-                      fields_[column], GetHelpContext(), kEnterToWindow, nullptr, nullptr, false);
+                      fields_[column], GetHelpContext(), kEnterKept, nullptr, nullptr, false);
     }
     tree_->Attach(definition ? &definition->tree : nullptr);
     const int32_t buttonTop = height - kMargin - ButtonHeight();
