@@ -410,7 +410,8 @@ int MenuEditor::OnTreeEvent(const ControlEvent& event) {
             break;
         case kRightDrag:
             if (onRow) {
-                LetInputGoOn();
+                // The drag lets the input loop go on when it ends.
+                loopReleased_ = true;
                 auto* item = new DragItem{nullptr, 0, 0, kDragCommands, kNoDropIcon, GetId()};
                 tree_->DragRow(item, row, true);
             }

@@ -188,7 +188,11 @@ void MenuTreeList::DragRow(DragItem* item, int32_t row, bool lock) {
     item->data = nullptr;
     item->mode = GetOwner()->GetId();
     if (!g_MenuEditorNeighbours.runRowDrag(item, GetOwner())) {
+        // Freeing a folder's drag lets the input loop go on, a command's
+        // does not.
+        const bool heldLoop = item->kind != kDragCommands;
         FreeDragItem(item);
+        if (heldLoop) ReleaseInputLoop();
         return;
     }
     FinishRowDrag(item, row, lock);

@@ -54,7 +54,8 @@ public:
     int32_t WidestOfRows(int32_t first, int32_t end);
 
     // Drags the entry or folder subtree of a row (kDragCommands for a
-    // folder, kDragOneCommand for a command); the item is taken over.
+    // folder, kDragOneCommand for a command); the item is taken over and
+    // the input loop goes on once the drag has ended.
     void DragRow(DragItem* item, int32_t row, bool lock);
     // The drop half of a row drag that ended with a drop at the item's
     // screen point: moved within this tree, copied into another window, or

@@ -65,7 +65,20 @@ int32_t RecordPopup(const RcString& lines) {
     g_Popups.push_back(Str(lines));
     return g_PopupChoice;
 }
-int32_t NoIcon(WindowBase*, const RcString&, int32_t, RcString*) { return -1; }
+int32_t g_ChosenIcon;
+std::string g_ChosenName;
+int32_t RecordIcon(WindowBase*, const RcString& file, int32_t current, RcString* name) {
+    g_Calls.push_back("icon " + Str(file) + "|" + std::to_string(current) + "|" + Str(*name));
+    if (g_ChosenIcon != -1) name->AssignCStr(g_ChosenName.c_str());
+    return g_ChosenIcon;
+}
+// The mask dialog in multiple mode: three chosen texts.
+int ChooseThreeMasks(WindowBase*, const RcString&, bool multiple, CountedList** masks) {
+    g_Calls.push_back(std::string("masks ") + (multiple ? "multiple" : "single"));
+    *masks = NewCountedList();
+    for (const char* mask : {" *.c ", "a|b", "*.c", "*.h"}) (*masks)->InsertAt(NewStringFromCStr(mask), (*masks)->Count());
+    return 1;
+}
 void RecordRun(Command* command) {
     g_Calls.push_back("run " + Str(command->name));
     delete command;
@@ -198,8 +211,10 @@ protected:
         g_PopupChoice = -1;
         g_PropertiesResult = kPropertiesUnchanged;
         g_Rebuilds = 0;
+        g_ChosenIcon = -1;
+        g_ChosenName.clear();
         g_MenuEditorNeighbours = {RecordAskName, RecordAskMenuName, RecordProperties, RecordPalette,
-                                  RecordMessage, RecordQuestion,    RecordPopup,      NoIcon,
+                                  RecordMessage, RecordQuestion,    RecordPopup,      RecordIcon,
                                   RecordRun,     NoNodes,           PathName,         NoNames,
                                   NoDrag,        NoMainMenu};
         savedTaskbar_ = g_TaskbarIconServices;
@@ -680,6 +695,56 @@ TEST_F(MenuEditorTest, TheTreePopupFollowsTheRow) {
     g_Calls.clear();
     Send(editor, ControlEvent{30, kRowX, kEditorTreeId, kRightClick});
     EXPECT_EQ(std::vector<std::string>{"run x"}, g_Calls);
+}
+
+TEST_F(MenuEditorTest, MasksFromTheMaskDialogAreTrimmedCheckedAndAddedOnce) {
+    MenuEditor* editor = Open("Sample");
+    ASSERT_NE(nullptr, editor);
+    g_UiUpcalls.chooseFileMasks = ChooseThreeMasks;
+    // The empty list's popup: add masks, delete all masks.
+    g_PopupChoice = 0;
+    Send(editor, ControlEvent{4, 3, kEditorMaskListId, kRightClick});
+    ASSERT_EQ(1u, g_Popups.size());
+    EXPECT_EQ("\bAdd Masks...\n\nDelete \bAll Masks\n\n", g_Popups[0]);
+    EXPECT_EQ(std::vector<std::string>{"masks multiple"}, g_Calls);
+    EXPECT_EQ((std::vector<std::string>{"*.c", "*.h"}), Masks("Sample"));
+    // On a row: delete this mask, add masks, delete all masks.
+    g_PopupChoice = 2;
+    Send(editor, ControlEvent{4, 0, kEditorMaskListId, kRightClick});
+    EXPECT_TRUE(Masks("Sample").empty());
+    EXPECT_EQ(0, editor->GetMaskList()->GetCount());
+}
+
+TEST_F(MenuEditorTest, TheIconEntryGivesTheEntryTheChosenIconAndAKeptName) {
+    MenuEditor* editor = Open("Sample");
+    ASSERT_NE(nullptr, editor);
+    const int32_t before = Shown(editor).RowAt(kRowX)->command->iconId;
+    const struct {
+        int32_t chosen;
+        const char* name;
+        int32_t icon;
+        const char* shown;
+        int32_t modified;
+    } cases[] = {
+        {-1, "ignored", before, "x", 0},
+        {9050, "  Pack It  ", 9050, "Pack It", 1},
+        {9051, "a\x01b", 9051, "Pack It", 1},
+        {9052, "", 9052, "Pack It", 1},
+    };
+    g_PopupChoice = 8;
+    for (const auto& c : cases) {
+        g_MenuEditorModified = 0;
+        g_ChosenIcon = c.chosen;
+        g_ChosenName = c.name;
+        g_Calls.clear();
+        Send(editor, ControlEvent{30, kRowX, kEditorTreeId, kRightClick});
+        ASSERT_FALSE(g_Calls.empty()) << c.name;
+        EXPECT_EQ(0u, g_Calls[0].find("icon |")) << g_Calls[0];
+        const Command* command = Shown(editor).RowAt(kRowX)->command;
+        EXPECT_EQ(c.icon, command->iconId) << c.name;
+        EXPECT_EQ(c.shown, Str(command->name)) << c.name;
+        EXPECT_EQ(c.modified, g_MenuEditorModified) << c.name;
+    }
 }
 
 }  // namespace
