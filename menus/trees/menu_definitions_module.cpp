@@ -20,6 +20,11 @@ constexpr int kMenuDefinitionsModule = 12;
 constexpr int kTextOk = 1;
 constexpr int kTextMenusRepaired = 1258;
 
+// Set while the list holds what the start read: an end before the list was
+// read (a start that failed earlier) must not write an empty list over the
+// stored menus, whose sections are still in the store.
+bool g_DefinitionsRead = false;
+
 RcString DefinitionSectionName(int32_t index) {
     RcString name = ConcatStr(GetText(kTextDefinitionSectionPrefix), SharedEmptyText());
     AppendDecimal(name, index);
@@ -61,6 +66,11 @@ StoredMenus ReadStoredMenus() {
 }  // namespace
 
 void LoadMenuDefinitions() {
+    ReadMenuDefinitionsAtStart();
+    StartTaskbarIcons();
+}
+
+void ReadMenuDefinitionsAtStart() {
     CreateMenuDefinitionList();
     g_MenuEditorModified = 0;
     LockMenuDefinitions();
@@ -70,14 +80,15 @@ void LoadMenuDefinitions() {
         AddDefaultMenus();
     else
         AddDefaultBuiltinMenus(stored.missingBuiltins);
+    g_DefinitionsRead = true;
     UnlockMenuDefinitions();
     // The error box: it can be shown from the start, before the input loop
     // runs.
     if (stored.repaired) g_Upcalls.showErrorBox1(kTextMenusRepaired, kTextOk);
-    StartTaskbarIcons();
 }
 
 void SaveMenuDefinitions() {
+    if (!g_DefinitionsRead) return;
     LockMenuDefinitions();
     if (SaveConfigChosen) {
         LockConfig();
@@ -95,6 +106,7 @@ void SaveMenuDefinitions() {
         UnlockConfig();
     }
     DestroyMenuDefinitionList();
+    g_DefinitionsRead = false;
     UnlockMenuDefinitions();
 }
 

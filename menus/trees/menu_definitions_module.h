@@ -9,8 +9,10 @@
 // without a stored configuration or the stored count is missing, adds the
 // built-in menus that are missing, then starts the taskbar icons.
 void LoadMenuDefinitions();
+// The same without the taskbar icons.
+void ReadMenuDefinitionsAtStart();
 // Writes every definition when the configuration is saved at exit, then
-// frees the list.
+// frees the list; nothing when the start never read them.
 void SaveMenuDefinitions();
 // Inserts the default menus into the (locked) list; existing names are left
 // as they are.
