@@ -38,16 +38,28 @@ constexpr int32_t kMargin = 8;
 constexpr int32_t kPreferredRows = 12;
 constexpr int32_t kMinimumRows = 3;
 constexpr int32_t kButtons = 3;
+constexpr int32_t kMinButtonWidth = 60;
+// The preferred width gives the masks this many line heights beyond the
+// least width.
+constexpr int32_t kExtraWidthLines = 8;
+// The list's sunken frame, top and bottom together.
+constexpr int32_t kListFrame = 4;
+constexpr int32_t kRowSlack = 2;
+constexpr int32_t kButtonSlack = 8;
+constexpr int kTextOk = 1;
+constexpr int kTextCancel = 2;
 constexpr int32_t kRightClick = kActionClick << kRightActionShift;
 constexpr uint32_t kChoiceActions = kActionClick | kActionDoubleClick | kRightClick;
 constexpr uint32_t kMarkActions = kChoiceActions | kActionDrag;
 constexpr int32_t kPopupDelete = 0;
 
-int32_t MaskRowHeight() { return std::max(g_FontMetrics.lineHeight, g_SmallIconHeight) + 2; }
-int32_t ButtonHeight() { return g_FontMetrics.lineHeight + 8; }
-int32_t MinimumWidth() { return std::max<int32_t>(g_MinListWidth + 2 * kMargin, 3 * 60 + 4 * kMargin); }
+int32_t MaskRowHeight() { return std::max(g_FontMetrics.lineHeight, g_SmallIconHeight) + kRowSlack; }
+int32_t ButtonHeight() { return g_FontMetrics.lineHeight + kButtonSlack; }
+int32_t MinimumWidth() {
+    return std::max<int32_t>(g_MinListWidth + 2 * kMargin, kButtons * kMinButtonWidth + (kButtons + 1) * kMargin);
+}
 int32_t BelowList() { return kMargin + g_FontMetrics.controlHeight + kMargin + ButtonHeight() + kMargin; }
-int32_t HeightFor(int32_t rows) { return kMargin + rows * MaskRowHeight() + 4 + BelowList(); }
+int32_t HeightFor(int32_t rows) { return kMargin + rows * MaskRowHeight() + kListFrame + BelowList(); }
 
 const RcString& MaskAt(int32_t index) {
     const RcString* mask = static_cast<const RcString*>(g_FileMasks.GetAt(index));
@@ -264,6 +276,9 @@ MaskListDialog::~MaskListDialog() {
         }
         *result_ = chosen;
     }
+    // No other task is between its lock and its unlock of the ring's
+    // dialogs now: it would hold this dialog's lock, and a window is not
+    // destroyed while another task holds it. A region suffices.
     EnterNoSwitch();
     ringLink_.prev->next = ringLink_.next;
     ringLink_.next->prev = ringLink_.prev;
@@ -276,7 +291,7 @@ MaskListDialog::~MaskListDialog() {
 }
 
 void MaskListDialog::GetPreferredSize(int32_t* width, int32_t* height) {
-    *width = std::min(*width, MinimumWidth() + 8 * g_FontMetrics.lineHeight);
+    *width = std::min(*width, MinimumWidth() + kExtraWidthLines * g_FontMetrics.lineHeight);
     *height = std::min(*height, HeightFor(kPreferredRows));
 }
 
@@ -304,7 +319,7 @@ void MaskListDialog::Layout(int32_t width, int32_t height) {
     const int32_t fieldTop = buttonTop - kMargin - g_FontMetrics.controlHeight;
     const int32_t buttonWidth = (width - (kButtons + 1) * kMargin) / kButtons;
     const int32_t ids[kButtons] = {kMaskOkId, kMaskAddId, kMaskCancelId};
-    const int texts[kButtons] = {1, kTextMaskAdd, 2};
+    const int texts[kButtons] = {kTextOk, kTextMaskAdd, kTextCancel};
     for (int32_t i = 0; i < kButtons; ++i) {
         new PushButton(kMargin + i * (buttonWidth + kMargin), buttonTop, buttonWidth, ButtonHeight(), this, ids[i],
                        GetText(texts[i]), kButtonTakesFocus, GetHelpContext());

@@ -12,8 +12,11 @@ mask request window starts one chooser task per message the check posts.
   its marks stay on the masks they were on. OK in each hands back its own
   marked masks.
 - One mask: a mask typed with blanks around it and Enter hands back the
-  trimmed mask. Cancel with a row marked hands back nothing.
-- At the end the saved configuration (configparser) holds every mask.
+  trimmed mask.
+- Space on an unmarked row pops up the list's menu, whose Delete takes
+  that row alone; Cancel with a row marked hands back nothing.
+- At the end the saved configuration (configparser) holds every mask
+  left.
 
 The first dialog is worked with the mouse while it stands alone; the
 second, shown at the same place, only with keys (in Wine's shell desktop
@@ -214,6 +217,19 @@ def check_one_mask_and_cancel(rec, failures):
         return
     rec.xdo("mousemove", *row_point(dialogs[0], "*"), "click", "1", "sleep", PACE)
     dialogs = rec.wait_dialogs(lambda d: len(d) == 1 and marked(d[0]) == ["*"])
+    # Space on the unmarked row below pops up the list's menu: its Delete
+    # takes that row alone.
+    rec.xdo("key", "Down", "sleep", PACE, "key", "space")
+    code, _ = rec.probe_output("menu", str(start.SETTLE_SECONDS))
+    rec.screenshot("popup")
+    if code != 0:
+        failures.append("Space on the list popped up no menu")
+    rec.xdo("key", "d")
+    count = BUILTIN_COUNT + len(TYPED) - 1
+    dialogs = rec.wait_dialogs(lambda d: len(d) == 1 and len(items(d[0])) == count)
+    if len(dialogs) != 1 or texts(dialogs[0])[:2] != ["*", "*.AAA"] or marked(dialogs[0]) != ["*"]:
+        failures.append("Delete in the popup left %s marked %s" %
+                        ([texts(d)[:3] for d in dialogs], [marked(d) for d in dialogs]))
     before = len(rec.lines())
     rec.xdo("mousemove", *centre(control(dialogs[0], CANCEL_ID)[0]), "click", "1")
     got = rec.wait_line(before, "masks-")
@@ -231,10 +247,11 @@ def check_saved(rec, failures):
         return
     keys = parser[SECTION]
     masks = [keys.get(MASK_KEY + str(i)) for i in range(len(keys) - 1)]
-    if keys.get(COUNT_KEY) != str(BUILTIN_COUNT + 2) or None in masks or len(masks) != BUILTIN_COUNT + 2:
+    count = BUILTIN_COUNT + len(TYPED) - 1
+    if keys.get(COUNT_KEY) != str(count) or None in masks or len(masks) != count:
         failures.append("the saved masks are %s (count %s)" % (masks, keys.get(COUNT_KEY)))
-    elif masks[2:4] != ["*.AAA", "*.aaa"]:
-        failures.append("the typed masks were saved as %s" % masks[2:4])
+    elif masks[:3] != ["*", "*.AAA", "*.aaa"]:
+        failures.append("the typed masks were saved as %s" % masks[:3])
 
 
 def main():

@@ -58,6 +58,7 @@ bool NoFileWindow(WindowBase&, FileWindowFacts*) { return false; }
 
 constexpr FileWindowProbe kNoFileWindows = {NoFileWindow};
 constexpr char kControlStandIn = '?';
+constexpr char kSecretStandIn = '*';
 constexpr intptr_t kTransparent = -1;
 
 std::string Field(const char* text) {
@@ -196,7 +197,11 @@ void AddControlRecords(WindowBase& window, std::string* out) {
             if (checked) state.push_back(checked == 1 ? "checked" : "checked=" + Number(checked));
             text = DrawnTexts(window, control);
         } else if (IsOfKind(control, g_EditFieldTable)) {
-            text = Field(AutoString(static_cast<EditField&>(control).GetText()).CStr());
+            auto& field = static_cast<EditField&>(control);
+            AutoString typed(field.GetText());
+            // A secret stays one: only its length shows.
+            if (field.IsMasked()) state.push_back("masked");
+            text = field.IsMasked() ? std::string(size_t(typed->GetLength()), kSecretStandIn) : Field(typed.CStr());
         } else if (IsOfKind(control, g_ListBoxTable)) {
             list = &static_cast<ListBox&>(control);
             state.push_back("current=" + Number(list->GetCurrent()));

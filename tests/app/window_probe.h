@@ -30,6 +30,8 @@ class WindowBase;
 //                                          apply joined by ',' or "-":
 //                                          focused, default (the active
 //                                          button), greyed, checked,
+//                                          masked (a secret's field, whose
+//                                          TEXT is one '*' a character),
 //                                          current=ITEM for a list; TEXT a
 //                                          button's or edit field's text,
 //                                          a list's current item, else the

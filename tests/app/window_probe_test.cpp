@@ -204,7 +204,7 @@ TEST_F(WindowProbeTest, AFileWindowGivesItsRowsAsDrawnAndItsFields) {
 
 TEST_F(WindowProbeTest, EachControlGivesItsScreenRectangleStateAndText) {
     ProbeWindow* window = Open("Controls", 40);
-    constexpr int32_t kOk = 1, kOff = 2, kBox = 3, kField = 4, kList = 5;
+    constexpr int32_t kOk = 1, kOff = 2, kBox = 3, kField = 4, kList = 5, kSecret = 6;
     auto text = [](const char* characters) {
         RcString made;
         made.InitCStr(characters);
@@ -216,6 +216,9 @@ TEST_F(WindowProbeTest, EachControlGivesItsScreenRectangleStateAndText) {
     (new PushButton(80, 10, 60, 20, window, kOff, offLabel, kButtonTakesFocus, kNoHelpContext))->SetLabel(offLabel, 0);
     new CheckBox(CheckBoxSetup{10, 40, window, kBox, true, &boxLabel.Get(), kNoHelpContext});
     new EditField(10, 70, 120, 22, window, kField, fieldText, kNoHelpContext, kEnterToWindow, nullptr, nullptr, true);
+    auto* secret = new EditField(140, 70, 60, 22, window, kSecret, fieldText, kNoHelpContext, kEnterToWindow, nullptr,
+                                 nullptr, true);
+    secret->SetMasked('#');
     auto* list = new MarkedList(window, kList, {false, true, true});
     list->Configure(ListSetup{16, 0, 3, true, 0, 1, 0, 0});
     window->FocusControlById(kField);
@@ -234,6 +237,7 @@ TEST_F(WindowProbeTest, EachControlGivesItsScreenRectangleStateAndText) {
         case kBox: facts = "checked\tCase sensitive"; break;
         case kField: facts = "focused\t*.txt?*.doc"; break;
         case kList: facts = "current=1\t*.t1"; break;
+        case kSecret: facts = "masked\t***********"; break;
         default: continue;  // the list's own scroll bars, if any
         }
         expected.push_back(std::to_string(control.GetId()) + "\t" + std::to_string(origin.x + control.GetLeft()) +
@@ -241,7 +245,7 @@ TEST_F(WindowProbeTest, EachControlGivesItsScreenRectangleStateAndText) {
                            std::to_string(origin.x + control.GetRight()) + "\t" +
                            std::to_string(origin.y + control.GetBottom()) + "\t" + facts);
     }
-    ASSERT_EQ(expected.size(), 5u);
+    ASSERT_EQ(expected.size(), 6u);
     controls.erase(std::remove_if(controls.begin(), controls.end(),
                                   [&](const std::string& line) {
                                       return std::find_if(expected.begin(), expected.end(), [&](const std::string& e) {

@@ -14,10 +14,12 @@
 #include "foundation/containers/counted_list.h"
 #include "foundation/text/text_table.h"
 #include "menus/masks/file_mask_list.h"
+#include "menus/masks/file_masks_module.h"
 #include "menus/masks/mask_list_dialog.h"
 #include "tests/support/question_script.h"
 #include "ui/controls/key_control.h"
 #include "ui/boxes/input_checks.h"
+#include "ui/fields/browse_kinds.h"
 #include "ui/fields/edit_field.h"
 #include "ui/fields/edit_keys.h"
 #include "ui/input/key_routing.h"
@@ -423,35 +425,107 @@ TEST_F(MaskListTest, AChangeWaitsUntilNoOtherDialogAndNotTheListIsInUse) {
     Click(busy, kMaskCancelId);
 }
 
-TEST_F(MaskListTest, TheEditFieldsChooserHandsBackTheChosenMasksAsLines) {
-    UseMasks({"*.a", "*.b"});
-    struct Chooser {
-        bool multiple = false;
-        int answer = -1;
-        Masks lines;
-        bool done = false;
-    } chooser;
-    chooser.multiple = true;
-    CreateTask(
-        [](void* argument) {
-            auto& c = *static_cast<Chooser*>(argument);
-            CountedList* lines = nullptr;
-            c.answer = ChooseFileMasks(nullptr, SharedEmptyText(), c.multiple, &lines);
-            for (int32_t i = 0; lines && i < lines->Count(); ++i) c.lines.push_back(Str(*static_cast<RcString*>(lines->GetAt(i))));
-            DeleteLineListIfAny(lines);
-            c.done = true;
-        },
-        &chooser, kTaskOrdinary);
-    Settle();
-    MaskListDialog* dialog = g_OpenMaskDialogs.next->dialog;
-    ASSERT_NE(nullptr, dialog);
-    EXPECT_EQ(MaskChoice::kMultiple, dialog->GetMode());
-    MarkRow(dialog, 0);
-    MarkRow(dialog, 1);
-    Click(dialog, kMaskOkId);
-    ASSERT_TRUE(chooser.done);
-    EXPECT_EQ(1, chooser.answer);
-    EXPECT_EQ((Masks{"*.a", "*.b"}), chooser.lines);
+struct BrowseRun {
+    WindowSerialId owner = kNoWindow;
+    EditField* field = nullptr;
+    int result = -1;
+    bool done = false;
+};
+
+void BrowseTask(void* argument) {
+    BrowseRun& run = *static_cast<BrowseRun*>(argument);
+    LockWindowBySerial(run.owner);
+    run.result = run.field->Browse();
+    UnlockWindowBySerial(run.owner);
+    run.done = true;
+}
+
+TEST_F(MaskListTest, AnEditFieldsMaskButtonOpensTheDialogAndTakesTheChosenMasks) {
+    InstallFileMasks();
+    UseMasks({"*.a", "*.b", "*.c"});
+    const struct {
+        const char* name;
+        int32_t* kind;
+        std::vector<int32_t> marks;
+        bool cancel;
+        int result;
+        const char* text;
+    } cases[] = {
+        {"several masks, joined", &BrowseKindMaskList, {0, 2}, false, 1, "*.a|*.c"},
+        {"several masks, none marked", &BrowseKindMaskList, {}, false, 1, ""},
+        {"one mask: the current row", &BrowseKindMask, {}, false, 1, "*.a"},
+        {"cancelled: the field keeps its text", &BrowseKindMaskList, {1}, true, 0, "*.old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* owner = new ProbeWindow(40, 40, 260, 80, 0, "Owner");
+        Settle();
+        AutoString old(Text("*.old"));
+        auto* field = new EditField(10, 10, 200, 22, owner, kMaskFieldId, old, kNoHelpContext, kEnterToWindow,
+                                    c.kind, nullptr, true);
+        BrowseRun run;
+        run.owner = owner->GetId();
+        run.field = field;
+        CreateTask(BrowseTask, &run, kTaskOrdinary);
+        Settle();
+        ASSERT_EQ(1, CountOpenMaskDialogs());
+        MaskListDialog* dialog = g_OpenMaskDialogs.next->dialog;
+        EXPECT_EQ(c.kind == &BrowseKindMaskList ? MaskChoice::kMultiple : MaskChoice::kSingle, dialog->GetMode());
+        EXPECT_EQ(owner, dialog->GetModalOwner());
+        for (int32_t row : c.marks) MarkRow(dialog, row);
+        Click(dialog, c.cancel ? kMaskCancelId : kMaskOkId);
+        ASSERT_TRUE(run.done);
+        EXPECT_EQ(c.result, run.result);
+        EXPECT_EQ(c.text, Str(AutoString(field->GetText())));
+        owner->Delete(1);
+        Settle();
+    }
+}
+
+TEST(MaskMarksTest, MarksFollowTheirRowsAndADraggedRangeShowsUntilItIsMadeFinal) {
+    // 'x' marked, '.' not, as shown.
+    auto shown = [](const MaskMarks& marks) {
+        std::string text;
+        for (int32_t i = 0; i < marks.Count(); ++i) text += marks.IsShownMarked(i) ? 'x' : '.';
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<char, int32_t>> steps;  // i insert, r remove, m mark, u unmark, p/q pending on/off
+        std::string after;
+    } cases[] = {
+        {"insert before a mark moves it down", {{'m', 1}, {'i', 0}}, "..x."},
+        {"insert after the last row", {{'m', 2}, {'i', 3}}, "..x."},
+        {"remove above a mark moves it up", {{'m', 2}, {'r', 0}}, ".x"},
+        {"removing the marked row takes its mark", {{'m', 1}, {'r', 1}}, ".."},
+        {"out of range is ignored", {{'i', 9}, {'r', 3}, {'m', -1}}, "..."},
+        {"a pending mark shows", {{'p', 0}}, "x.."},
+        {"the same pending mark again undoes it", {{'p', 0}, {'p', 0}}, "..."},
+        {"a pending unmark hides a mark", {{'m', 1}, {'q', 1}}, "..."},
+        {"made final, the pending state goes", {{'p', 0}, {'u', 0}}, "..."},
+        {"a final mark under a pending unmark", {{'q', 2}, {'m', 2}}, "..x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MaskMarks marks;
+        marks.Reset(3);
+        for (const auto& step : c.steps) {
+            switch (step.first) {
+            case 'i': marks.InsertAt(step.second); break;
+            case 'r': marks.RemoveAt(step.second); break;
+            case 'm': marks.Set(step.second, true); break;
+            case 'u': marks.Set(step.second, false); break;
+            case 'p': marks.TogglePending(step.second, true); break;
+            case 'q': marks.TogglePending(step.second, false); break;
+            }
+        }
+        EXPECT_EQ(c.after, shown(marks));
+    }
+    MaskMarks dropped;
+    dropped.Reset(0);
+    EXPECT_TRUE(dropped.Exist()) << "an empty list still has its marks";
+    dropped.Drop();
+    EXPECT_FALSE(dropped.Exist());
 }
 
 }  // namespace
