@@ -1,18 +1,18 @@
 #include "menus/editor/mask_input.h"
 
 #include "foundation/text/text_table.h"
-#include "menus/trees/menu_name_rules.h"
+#include "menus/trees/menu_name_text.h"
 #include "ui/boxes/input_checks.h"
 
 bool CheckMask(const RcString& text, RcString* mask, RcString* refusal) {
-    TextSpan span = {0, 0};
-    const MenuNameFault fault = CheckMenuMask(text.CStr(), text.GetLength(), &span);
+    RcString trimmed;
+    const MenuNameFault fault = CheckMenuMaskText(text, &trimmed);
     if (fault != MenuNameFault::kNone) {
+        trimmed.Release();
         refusal->Assign(fault == MenuNameFault::kEmpty ? SharedEmptyText() : GetText(kTextBadFileNameShort));
         return false;
     }
     // The program's own file-name rule has the last word.
-    RcString trimmed = text.Mid(span.start, span.length);
     RcString checked;
     RcString error;
     error.InitCopy(SharedEmptyText());

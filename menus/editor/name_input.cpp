@@ -3,7 +3,7 @@
 #include "app/dialogs/entry_dialogs.h"
 #include "foundation/text/text_table.h"
 #include "menus/editor/menu_editor_neighbours.h"
-#include "menus/trees/menu_name_rules.h"
+#include "menus/trees/menu_name_text.h"
 
 namespace {
 
@@ -20,24 +20,24 @@ bool ExplainFault(MenuNameFault fault) {
     return false;
 }
 
-void KeepSpan(RcString* name, const TextSpan& span) {
-    RcString part = name->Mid(span.start, span.length);
-    name->Assign(part);
-    part.Release();
+// The trimmed text replaces the name.
+void KeepTrimmed(RcString* name, RcString trimmed) {
+    name->Assign(trimmed);
+    trimmed.Release();
 }
 
 }  // namespace
 
 bool AcceptFolderName(RcString* name) {
-    TextSpan span = {0, 0};
-    const MenuNameFault fault = CheckFolderName(name->CStr(), name->GetLength(), &span);
-    KeepSpan(name, span);
+    RcString trimmed;
+    const MenuNameFault fault = CheckFolderNameText(*name, &trimmed);
+    KeepTrimmed(name, trimmed);
     return ExplainFault(fault);
 }
 
 bool AcceptMenuNameText(RcString* name) {
-    TextSpan span = {0, 0};
-    const MenuNameFault fault = CheckMenuName(name->CStr(), name->GetLength(), &span);
-    KeepSpan(name, span);
+    RcString trimmed;
+    const MenuNameFault fault = CheckMenuNameText(*name, &trimmed);
+    KeepTrimmed(name, trimmed);
     return ExplainFault(fault);
 }
