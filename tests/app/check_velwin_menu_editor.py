@@ -11,6 +11,8 @@ display, with the main icon on:
   nothing;
 - a mask typed into the mask field (with blanks around it) is added
   trimmed;
+- Add Masks of the mask list's popup opens the mask dialog: the masks
+  marked there with the mouse join the list;
 - a name typed into the folder field makes a folder row;
 - the folder cut by Shift+Delete leaves the entries, Shift+Insert pastes
   it back;
@@ -47,6 +49,9 @@ TITLE = "Menus"
 MENU_LIST, MENU_FIELD, MASK_LIST, MASK_FIELD, TREE, FOLDER_FIELD, OK, CANCEL = 1, 2, 3, 4, 5, 6, 7, 0
 NEW_MENU = "Notes"
 MASK = "*.note"
+# Marked in the mask dialog (Add Masks of the mask list's popup).
+CHOSEN = ["*.ASM", "*.BAT"]
+MASK_DIALOG = "File Masks"
 FOLDER = "Tools"
 BUILTIN_MESSAGE = "belongs to a built-in menu"
 LONG_MESSAGE = "at most 64 characters"
@@ -173,6 +178,53 @@ def answer_message(run, wanted, failures, what):
     run.tray.xdo("key", "Return", "sleep", PACE)
 
 
+def row_point(window, text):
+    """The screen point of a list row that the window draws."""
+    panes = {p[0]: tuple(int(v) for v in p[1:]) for p in window["pane"]}
+    for t in window["text"]:
+        if t[8] == text and t[0] != "-1" and t[0] in panes:
+            return panes[t[0]][0] + 30, panes[t[0]][1] + (int(t[2]) + int(t[4])) // 2
+    return None
+
+
+def add_masks_from_dialog(run, editor, failures):
+    # On the typed mask's row: Delete, Add Masks, Delete All Masks.
+    point = row_point(editor, MASK)
+    if point is None:
+        failures.append("the mask list draws no row of %s" % MASK)
+        return
+    run.tray.xdo("mousemove", *point, "click", 3)
+    if len(menu_icons.wait_menus(run.shell, 1)) != 1:
+        run.tray.screenshot("no-mask-popup")
+        failures.append("the mask list's right click showed no popup")
+        return
+    run.tray.screenshot("mask-popup")
+    run.tray.xdo("key", "a")
+    dialog = None
+    deadline = time.time() + start.SETTLE_SECONDS
+    while dialog is None and time.time() < deadline:
+        dialog = next((w for w in run.windows() if w.get("title") == [MASK_DIALOG]), None)
+        if dialog is None:
+            time.sleep(0.3)
+    if dialog is None:
+        run.tray.screenshot("no-mask-dialog")
+        failures.append("Add Masks opened no mask dialog")
+        return
+    for mask in CHOSEN:
+        point = row_point(dialog, mask)
+        if point is None:
+            failures.append("the mask dialog draws no row of %s" % mask)
+            return
+        run.tray.xdo("mousemove", *point, "click", 1, "sleep", PACE)
+    run.tray.screenshot("mask-dialog")
+    dialog = next((w for w in run.windows() if w.get("title") == [MASK_DIALOG]), None)
+    run.click(run.control(dialog, 4))
+    editor = run.editor()
+    shown = run.items(editor, MASK_LIST) if editor else None
+    if shown != sorted(CHOSEN + [MASK]):
+        failures.append("after the mask dialog the masks are %s" % shown)
+
+
 def read_config(path):
     parser = configparser.ConfigParser(interpolation=None, delimiters=("=",), strict=True, allow_no_value=True)
     parser.optionxform = str
@@ -229,6 +281,8 @@ def first_run(shell, args, folder, display, failures):
     editor = run.editor()
     if run.items(editor, MASK_LIST) != [MASK]:
         failures.append("the typed mask shows as %s" % run.items(editor, MASK_LIST))
+    add_masks_from_dialog(run, editor, failures)
+    editor = run.editor()
     run.type_into(editor, FOLDER_FIELD, FOLDER)
     editor = run.editor()
     rows = run.items(editor, TREE)
@@ -260,7 +314,7 @@ def first_run(shell, args, folder, display, failures):
         failures.append("configparser finds no menu %s: %s" % (NEW_MENU, parser.sections()[:40]))
         return None
     masks = [parser.get(section, key) for key in parser.options(section) if key.startswith("Mask")]
-    if masks != [MASK]:
+    if masks != sorted(CHOSEN + [MASK]):
         failures.append("the stored masks are %s" % masks)
     names = entry_names(parser, section)
     if FOLDER not in names:

@@ -592,7 +592,7 @@ TEST_F(MenuEditorTest, MasksAreTrimmedCheckedAndNeverGivenToBuiltinMenus) {
     // The mask popup greys its entries there.
     Send(editor, ControlEvent{4, 0, kEditorMaskListId, kRightClick});
     ASSERT_EQ(1u, g_Popups.size());
-    EXPECT_EQ("\x07\bAdd Masks...\n\n\x07\x44\x65lete \bAll Masks\n\n", g_Popups[0]);
+    EXPECT_EQ("\x07\bAdd Masks...\n\n\x07\x44\x65lete All \bMasks\n\n", g_Popups[0]);
 }
 
 TEST_F(MenuEditorTest, RenamingAUserMenuResortsAndKeepsItCurrent) {
@@ -705,7 +705,7 @@ TEST_F(MenuEditorTest, MasksFromTheMaskDialogAreTrimmedCheckedAndAddedOnce) {
     g_PopupChoice = 0;
     Send(editor, ControlEvent{4, 3, kEditorMaskListId, kRightClick});
     ASSERT_EQ(1u, g_Popups.size());
-    EXPECT_EQ("\bAdd Masks...\n\nDelete \bAll Masks\n\n", g_Popups[0]);
+    EXPECT_EQ("\bAdd Masks...\n\nDelete All \bMasks\n\n", g_Popups[0]);
     EXPECT_EQ(std::vector<std::string>{"masks multiple"}, g_Calls);
     EXPECT_EQ((std::vector<std::string>{"*.c", "*.h"}), Masks("Sample"));
     // On a row: delete this mask, add masks, delete all masks.
