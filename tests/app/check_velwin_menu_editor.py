@@ -13,9 +13,12 @@ display, with the main icon on:
   trimmed;
 - Add Masks of the mask list's popup opens the mask dialog: the masks
   marked there with the mouse join the list;
+- a file dropped on the mask list (velwin_rec's drop requests hand items
+  to the program's drop delivery) adds its name, trimmed, as a mask;
 - a name typed into the folder field makes a folder row;
 - the folder cut by Shift+Delete leaves the entries, Shift+Insert pastes
-  it back;
+  it back; a palette command dropped on the root row becomes its last
+  entry;
 - OK, then the session's end: Python's configparser reads the written
   configuration (interpolation off, '=' the only delimiter, code page
   1252) and finds the new menu with its mask and its folder entry; the
@@ -52,6 +55,9 @@ MASK = "*.note"
 # Marked in the mask dialog (Add Masks of the mask list's popup).
 CHOSEN = ["*.ASM", "*.BAT"]
 MASK_DIALOG = "File Masks"
+# velwin_rec's drop requests: a file named " report.txt", a Copy command.
+DROP_CLASS, DROP_MESSAGE, DROP_FILE, DROP_COMMAND = "VEL_MENUDROP_rec", "0x8001", "0", "1"
+DROPPED_MASK, DROPPED_ENTRY = "report.txt", "Copy"
 FOLDER = "Tools"
 BUILTIN_MESSAGE = "belongs to a built-in menu"
 LONG_MESSAGE = "at most 64 characters"
@@ -225,6 +231,15 @@ def add_masks_from_dialog(run, editor, failures):
         failures.append("after the mask dialog the masks are %s" % shown)
 
 
+def drop(run, what, x, y):
+    """An item dropped at a screen point through velwin_rec's request
+    window."""
+    code = run.shell.probe("post", DROP_CLASS, DROP_CLASS, DROP_MESSAGE, str(y * 65536 + x), what)
+    if code != 0:
+        raise SystemExit("check_velwin_menu_editor: the drop could not be posted (%s)" % code)
+    time.sleep(PACE)
+
+
 def read_config(path):
     parser = configparser.ConfigParser(interpolation=None, delimiters=("=",), strict=True, allow_no_value=True)
     parser.optionxform = str
@@ -283,6 +298,11 @@ def first_run(shell, args, folder, display, failures):
         failures.append("the typed mask shows as %s" % run.items(editor, MASK_LIST))
     add_masks_from_dialog(run, editor, failures)
     editor = run.editor()
+    rect = run.control(editor, MASK_LIST)
+    drop(run, DROP_FILE, (rect[0] + rect[2]) // 2, rect[3] - 20)
+    editor = run.editor()
+    if DROPPED_MASK not in run.items(editor, MASK_LIST):
+        failures.append("the dropped file gave the masks %s" % run.items(editor, MASK_LIST))
     run.type_into(editor, FOLDER_FIELD, FOLDER)
     editor = run.editor()
     rows = run.items(editor, TREE)
@@ -302,6 +322,14 @@ def first_run(shell, args, folder, display, failures):
     print("cut", cut, "pasted", pasted)
     if cut != [NEW_MENU] or pasted != [NEW_MENU, FOLDER]:
         failures.append("cut and paste by keys gave %s, then %s" % (cut, pasted))
+    # On the root row, the tree's first.
+    tree = run.control(editor, TREE)
+    drop(run, DROP_COMMAND, (tree[0] + tree[2]) // 2, tree[1] + 10)
+    editor = run.editor()
+    pasted = run.items(editor, TREE)
+    run.tray.screenshot("dropped-command")
+    if pasted != [NEW_MENU, FOLDER, DROPPED_ENTRY]:
+        failures.append("the dropped command gave the rows %s" % pasted)
     run.click(run.control(editor, OK))
     run.tray.screenshot("ok")
     run.end(failures)
@@ -314,7 +342,7 @@ def first_run(shell, args, folder, display, failures):
         failures.append("configparser finds no menu %s: %s" % (NEW_MENU, parser.sections()[:40]))
         return None
     masks = [parser.get(section, key) for key in parser.options(section) if key.startswith("Mask")]
-    if masks != sorted(CHOSEN + [MASK]):
+    if masks != sorted(CHOSEN + [MASK, DROPPED_MASK]):
         failures.append("the stored masks are %s" % masks)
     names = entry_names(parser, section)
     if FOLDER not in names:

@@ -33,6 +33,7 @@
 #include "menus/editor/menu_editor_module.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "tests/app/drive_probe.h"
+#include "tests/app/menu_drop_rec.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/mask_rec.h"
 #include "tests/app/palette_rec.h"
@@ -317,6 +318,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallMenuDefinitions();
     InstallFileMasks();
     InstallMenuEditor();
+    InstallMenuDropRequests();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();
