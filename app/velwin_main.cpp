@@ -7,6 +7,7 @@
 #include "menus/context/context_menu.h"
 #include "menus/settings_sets/settings_sets_module.h"
 #include "menus/masks/file_masks_module.h"
+#include "menus/editor/menu_editor_module.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "ui/window/desktops.h"
 #include "ui/window/window_list.h"
@@ -32,6 +33,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileMasks();
     InstallIconChooser();
     InstallContextMenus();
+    InstallMenuEditor();
     g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;
     RunVelwin(kProductOutsideNames, commandLine);
     return 0;

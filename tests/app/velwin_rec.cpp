@@ -31,9 +31,11 @@
 #include "foundation/tasks/upcalls.h"
 #include "menus/masks/file_masks_module.h"
 #include "menus/context/context_menu.h"
+#include "menus/editor/menu_editor_module.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "tests/app/context_rec.h"
 #include "tests/app/drive_probe.h"
+#include "tests/app/menu_drop_rec.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/mask_rec.h"
 #include "tests/app/palette_rec.h"
@@ -329,6 +331,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileMasks();
     InstallIconChooserRecording();
     InstallContextMenus();
+    InstallMenuEditor();
+    InstallMenuDropRequests();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();

@@ -1,0 +1,408 @@
+#!/usr/bin/env python3
+"""The menu editor for real, in velwin_rec.exe (Velwin under names of its
+own, recording what it hands on) in the shell-desktop prefix on a private
+display, with the main icon on:
+
+- the main icon's system menu, Configuration, Menus (typed "m") opens the
+  editor: the menu list, the mask list and the entries, found by the
+  probe's control records;
+- a name typed into the menu field with Enter adds a row to the menu list;
+  a built-in name and a name of 65 characters show their messages and add
+  nothing;
+- a mask typed into the mask field (with blanks around it) is added
+  trimmed;
+- Add Masks of the mask list's popup opens the mask dialog: the masks
+  marked there with the mouse join the list;
+- a file dropped on the mask list (velwin_rec's drop requests hand items
+  to the program's drop delivery) adds its name, trimmed, as a mask;
+- a name typed into the folder field makes a folder row;
+- the folder cut by Shift+Delete leaves the entries, Shift+Insert pastes
+  it back; a palette command dropped on the root row becomes its last
+  entry;
+- OK, then the session's end: Python's configparser reads the written
+  configuration (interpolation off, '=' the only delimiter, code page
+  1252) and finds the new menu with its mask and its folder entry; the
+  next start shows the same rows in the editor;
+- there, a name typed and Cancel: after the session's end the file's hash
+  is what it was.
+
+Root screenshots of each step stay in the build folder
+(test-scratch/velwin-menu-editor/). A missing tool fails the check."""
+
+import configparser
+import hashlib
+import os
+import re
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, HERE)
+import check_velwin_menu_icons as menu_icons  # noqa: E402
+import check_velwin_probe as probe  # noqa: E402
+import check_velwin_start as start  # noqa: E402
+import check_velwin_taskbar as taskbar  # noqa: E402
+import host_tools  # noqa: E402
+import private_display  # noqa: E402
+import winerun  # noqa: E402
+
+TOOLS = ["xdotool", "import", "convert", "Xvfb"]
+TITLE = "Menus"
+MENU_LIST, MENU_FIELD, MASK_LIST, MASK_FIELD, TREE, FOLDER_FIELD, OK, CANCEL = 1, 2, 3, 4, 5, 6, 7, 0
+NEW_MENU = "Notes"
+MASK = "*.note"
+# Marked in the mask dialog (Add Masks of the mask list's popup).
+CHOSEN = ["*.ASM", "*.BAT"]
+MASK_DIALOG = "File Masks"
+# velwin_rec's drop requests: a file named " report.txt", a Copy command.
+DROP_CLASS, DROP_MESSAGE, DROP_FILE, DROP_COMMAND = "VEL_MENUDROP_rec", "0x8001", "0", "1"
+DROPPED_MASK, DROPPED_ENTRY = "report.txt", "Copy"
+FOLDER = "Tools"
+BUILTIN_MESSAGE = "belongs to a built-in menu"
+LONG_MESSAGE = "at most 64 characters"
+PACE = 0.5
+# Settings word 0: the configuration is saved at exit without a question.
+SAVE_AT_EXIT = 0x100
+
+
+def fail(message):
+    print(message)
+    return 1
+
+
+class Editor:
+    """One velwin_rec run with the editor opened from the main icon."""
+
+    def __init__(self, shell, args, folder, display, name, config):
+        self.shell, self.args, self.folder = shell, args, folder
+        plain = start.run_config_without_saved_windows
+        start.run_config_without_saved_windows = lambda source_dir: config
+        try:
+            self.tray = taskbar.Tray(shell, args, folder, display, name)
+        finally:
+            start.run_config_without_saved_windows = plain
+        self.ini = os.path.join(folder, name, "VELWIN.INI")
+        self.answers = 0
+
+    def windows(self):
+        self.answers += 1
+        answer = os.path.join(self.folder, "%s-windows-%d.txt" % (self.tray.name, self.answers))
+        code, _ = self.shell.probe_output("windows", winerun.windows_path(self.args.build_dir, answer),
+                                          str(start.SETTLE_SECONDS), timeout=start.SETTLE_SECONDS * 2)
+        if code != 0 or not os.path.exists(answer):
+            return []
+        with open(answer, encoding="latin-1", newline="") as f:
+            return probe.parse_records(f.read()) or []
+
+    def window(self, wanted, seconds=start.SETTLE_SECONDS):
+        """The first program window whose title or texts hold `wanted`."""
+        deadline = time.time() + seconds
+        while True:
+            for window in self.windows():
+                texts = [t[8] for t in window.get("text", [])] + window.get("title", [])
+                texts += [c[6] if len(c) > 6 else "" for c in window.get("control", [])]
+                if any(wanted in text for text in texts):
+                    return window
+            if time.time() > deadline:
+                return None
+            time.sleep(0.3)
+
+    def editor(self):
+        deadline = time.time() + start.SETTLE_SECONDS
+        while time.time() < deadline:
+            for window in self.windows():
+                if window.get("title") == [TITLE] and window.get("control"):
+                    return window
+            time.sleep(0.3)
+        return None
+
+    @staticmethod
+    def control(window, ident):
+        for record in window.get("control", []):
+            if int(record[0]) == ident:
+                return tuple(int(v) for v in record[1:5])
+        return None
+
+    @staticmethod
+    def items(window, ident):
+        return [record[3] if len(record) > 3 else "" for record in window.get("item", []) if int(record[0]) == ident]
+
+    def click(self, rect, dy=None):
+        left, top, right, bottom = rect
+        y = (top + bottom) // 2 if dy is None else top + dy
+        self.tray.xdo("mousemove", (left + right) // 2, y, "click", 1, "sleep", PACE)
+
+    def type_into(self, window, field, text):
+        self.click(self.control(window, field))
+        # Whatever a refusal left in the field goes first.
+        self.tray.xdo("key", "End", "shift+Home", "BackSpace", "type", "--delay", "20", text)
+        self.tray.xdo("key", "Return", "sleep", PACE)
+
+    def open(self, failures):
+        if not self.tray.wait_for("cells-done") or not self.tray.wait_for("ready"):
+            self.tray.screenshot("not-ready")
+            failures.append("%s: velwin_rec never put up its icons: %s" % (self.tray.name, self.tray.lines()))
+            return None
+        where = {cell[0]: (cell[1], cell[2]) for cell in self.tray.cells()}
+        if taskbar.MAIN not in where:
+            failures.append("%s: the main icon has no taskbar cell" % self.tray.name)
+            return None
+        self.tray.xdo("mousemove", *where[taskbar.MAIN], "click", 3)
+        menus = menu_icons.wait_menus(self.shell, 1)
+        if len(menus) != 1:
+            failures.append("%s: no system menu" % self.tray.name)
+            return None
+        left, top, right, bottom = menus[0]
+        self.tray.xdo("mousemove", (left + right) // 2, bottom - 10, "click", 1)
+        submenus = [rect for rect in menu_icons.wait_menus(self.shell, 2) if rect != menus[0]]
+        if len(submenus) != 1:
+            failures.append("%s: Configuration opened no submenu" % self.tray.name)
+            return None
+        # Menus is the second of its four entries.
+        left, top, right, bottom = submenus[0]
+        item = (bottom - top - 2 * taskbar.MENU_BORDER) // 4
+        self.tray.xdo("mousemove", (left + right) // 2, top + taskbar.MENU_BORDER + item + item // 2, "click", 1)
+        editor = self.editor()
+        self.tray.screenshot("editor")
+        if editor is None:
+            failures.append("%s: Configuration, Menus opened no editor: %s" % (self.tray.name, self.tray.lines()[-3:]))
+        return editor
+
+    def end(self, failures):
+        self.shell.end_session()
+        if start.ended_with_session(self.tray.process) is None:
+            failures.append("%s: velwin_rec did not end with the session" % self.tray.name)
+
+
+def answer_message(run, wanted, failures, what):
+    box = run.window(wanted)
+    run.tray.screenshot("message")
+    if box is None:
+        failures.append("%s showed no message holding %r" % (what, wanted))
+        return
+    run.tray.xdo("key", "Return", "sleep", PACE)
+
+
+def row_point(window, text):
+    """The screen point of a list row that the window draws."""
+    panes = {p[0]: tuple(int(v) for v in p[1:]) for p in window["pane"]}
+    for t in window["text"]:
+        if t[8] == text and t[0] != "-1" and t[0] in panes:
+            return panes[t[0]][0] + 30, panes[t[0]][1] + (int(t[2]) + int(t[4])) // 2
+    return None
+
+
+def add_masks_from_dialog(run, editor, failures):
+    # On the typed mask's row: Delete, Add Masks, Delete All Masks.
+    point = row_point(editor, MASK)
+    if point is None:
+        failures.append("the mask list draws no row of %s" % MASK)
+        return
+    run.tray.xdo("mousemove", *point, "click", 3)
+    if len(menu_icons.wait_menus(run.shell, 1)) != 1:
+        run.tray.screenshot("no-mask-popup")
+        failures.append("the mask list's right click showed no popup")
+        return
+    run.tray.screenshot("mask-popup")
+    run.tray.xdo("key", "a")
+    dialog = None
+    deadline = time.time() + start.SETTLE_SECONDS
+    while dialog is None and time.time() < deadline:
+        dialog = next((w for w in run.windows() if w.get("title") == [MASK_DIALOG]), None)
+        if dialog is None:
+            time.sleep(0.3)
+    if dialog is None:
+        run.tray.screenshot("no-mask-dialog")
+        failures.append("Add Masks opened no mask dialog")
+        return
+    for mask in CHOSEN:
+        point = row_point(dialog, mask)
+        if point is None:
+            failures.append("the mask dialog draws no row of %s" % mask)
+            return
+        run.tray.xdo("mousemove", *point, "click", 1, "sleep", PACE)
+    run.tray.screenshot("mask-dialog")
+    dialog = next((w for w in run.windows() if w.get("title") == [MASK_DIALOG]), None)
+    run.click(run.control(dialog, 4))
+    editor = run.editor()
+    shown = run.items(editor, MASK_LIST) if editor else None
+    if shown != sorted(CHOSEN + [MASK]):
+        failures.append("after the mask dialog the masks are %s" % shown)
+
+
+def drop(run, what, x, y):
+    """An item dropped at a screen point through velwin_rec's request
+    window."""
+    code = run.shell.probe("post", DROP_CLASS, DROP_CLASS, DROP_MESSAGE, str(y * 65536 + x), what)
+    if code != 0:
+        raise SystemExit("check_velwin_menu_editor: the drop could not be posted (%s)" % code)
+    time.sleep(PACE)
+
+
+def read_config(path):
+    parser = configparser.ConfigParser(interpolation=None, delimiters=("=",), strict=True, allow_no_value=True)
+    parser.optionxform = str
+    with open(path, encoding="cp1252") as f:
+        parser.read_file(f)
+    return parser
+
+
+def find_menu(parser, name):
+    for section in parser.sections():
+        if section.startswith("MenuDefinition ") or section.startswith("MenuDefinition"):
+            if parser.has_option(section, "Name") and parser.get(section, "Name") == name:
+                return section
+    return None
+
+
+def entry_names(parser, section):
+    """The names of a stored tree's folders, in order."""
+    number = parser.get(section, "TreeNumber")
+    count = int(parser.get(section, "Entries"))
+    names = []
+    for i in range(count):
+        entry = "MenuEntry%s %d" % (number, i)
+        if not parser.has_section(entry):
+            entry = "MenuEntry%s%s%d" % (number, " ", i)
+        if parser.has_section(entry) and parser.has_option(entry, "Name"):
+            names.append(parser.get(entry, "Name"))
+    return names
+
+
+def first_run(shell, args, folder, display, failures):
+    config = re.sub(r"^Flags=(-?\d+)", lambda m: "Flags=%d" % (int(m.group(1)) | SAVE_AT_EXIT),
+                    start.run_config_without_saved_windows(args.source_dir), count=1, flags=re.M)
+    run = Editor(shell, args, folder, display, "edit", config)
+    editor = run.open(failures)
+    if editor is None:
+        return None
+    menus_before = run.items(editor, MENU_LIST)
+    print("menus", menus_before)
+    run.type_into(editor, MENU_FIELD, "Files")
+    answer_message(run, BUILTIN_MESSAGE, failures, "a built-in name")
+    run.type_into(editor, MENU_FIELD, "n" * 65)
+    answer_message(run, LONG_MESSAGE, failures, "a name of 65 characters")
+    editor = run.editor()
+    if run.items(editor, MENU_LIST) != menus_before:
+        failures.append("refused names changed the menu list: %s" % run.items(editor, MENU_LIST))
+    run.type_into(editor, MENU_FIELD, NEW_MENU)
+    editor = run.editor()
+    menus = run.items(editor, MENU_LIST)
+    run.tray.screenshot("new-menu")
+    if NEW_MENU not in menus or len(menus) != len(menus_before) + 1:
+        failures.append("the typed name added no row: %s" % menus)
+    run.type_into(editor, MASK_FIELD, "  " + MASK + " ")
+    editor = run.editor()
+    if run.items(editor, MASK_LIST) != [MASK]:
+        failures.append("the typed mask shows as %s" % run.items(editor, MASK_LIST))
+    add_masks_from_dialog(run, editor, failures)
+    editor = run.editor()
+    rect = run.control(editor, MASK_LIST)
+    drop(run, DROP_FILE, (rect[0] + rect[2]) // 2, rect[3] - 20)
+    editor = run.editor()
+    if DROPPED_MASK not in run.items(editor, MASK_LIST):
+        failures.append("the dropped file gave the masks %s" % run.items(editor, MASK_LIST))
+    run.type_into(editor, FOLDER_FIELD, FOLDER)
+    editor = run.editor()
+    rows = run.items(editor, TREE)
+    run.tray.screenshot("folder")
+    if rows != [NEW_MENU, FOLDER]:
+        failures.append("the folder field gave the rows %s" % rows)
+    # Cut the folder row by keys, then paste it back.
+    tree = run.control(editor, TREE)
+    # The second row: below the root's row (an icon's height and a little).
+    run.click(tree, 29)
+    run.tray.xdo("key", "shift+Delete", "sleep", PACE)
+    cut = run.items(run.editor(), TREE)
+    run.tray.xdo("key", "shift+Insert", "sleep", PACE)
+    editor = run.editor()
+    pasted = run.items(editor, TREE)
+    run.tray.screenshot("cut-paste")
+    print("cut", cut, "pasted", pasted)
+    if cut != [NEW_MENU] or pasted != [NEW_MENU, FOLDER]:
+        failures.append("cut and paste by keys gave %s, then %s" % (cut, pasted))
+    # On the root row, the tree's first.
+    tree = run.control(editor, TREE)
+    drop(run, DROP_COMMAND, (tree[0] + tree[2]) // 2, tree[1] + 10)
+    editor = run.editor()
+    pasted = run.items(editor, TREE)
+    run.tray.screenshot("dropped-command")
+    if pasted != [NEW_MENU, FOLDER, DROPPED_ENTRY]:
+        failures.append("the dropped command gave the rows %s" % pasted)
+    run.click(run.control(editor, OK))
+    run.tray.screenshot("ok")
+    run.end(failures)
+    if not os.path.exists(run.ini):
+        failures.append("no configuration was written")
+        return None
+    parser = read_config(run.ini)
+    section = find_menu(parser, NEW_MENU)
+    if section is None:
+        failures.append("configparser finds no menu %s: %s" % (NEW_MENU, parser.sections()[:40]))
+        return None
+    masks = [parser.get(section, key) for key in parser.options(section) if key.startswith("Mask")]
+    if masks != sorted(CHOSEN + [MASK, DROPPED_MASK]):
+        failures.append("the stored masks are %s" % masks)
+    names = entry_names(parser, section)
+    if FOLDER not in names:
+        failures.append("the stored entries name %s, not the folder %s" % (names, FOLDER))
+    with open(run.ini, encoding="latin-1", newline="") as f:
+        return f.read(), menus, pasted
+
+
+def second_run(shell, args, folder, display, saved, failures):
+    config, menus, rows = saved
+    run = Editor(shell, args, folder, display, "again", config)
+    editor = run.open(failures)
+    if editor is None:
+        return
+    if run.items(editor, MENU_LIST) != menus:
+        failures.append("the next start lists the menus %s, not %s" % (run.items(editor, MENU_LIST), menus))
+    # The new menu made current shows its rows.
+    shown = [r for r in editor.get("control", []) if int(r[0]) == MENU_LIST]
+    print("menu list record", shown)
+    index = menus.index(NEW_MENU)
+    rect = run.control(editor, MENU_LIST)
+    run.tray.xdo("mousemove", (rect[0] + rect[2]) // 2, rect[1] + 2, "click", 1, "key", "Home")
+    for _ in range(index):
+        run.tray.xdo("key", "Down")
+    time.sleep(PACE)
+    editor = run.editor()
+    if run.items(editor, TREE) != rows:
+        failures.append("the next start shows the rows %s, not %s" % (run.items(editor, TREE), rows))
+    with open(run.ini, "rb") as f:
+        before = hashlib.sha256(f.read()).hexdigest()
+    run.type_into(editor, MENU_FIELD, "Scratch")
+    run.click(run.control(run.editor(), CANCEL))
+    run.tray.screenshot("cancelled")
+    run.end(failures)
+    with open(run.ini, "rb") as f:
+        after = hashlib.sha256(f.read()).hexdigest()
+    if after != before:
+        failures.append("after Cancel the configuration changed")
+
+
+def main():
+    args = winerun.parse_args()
+    absent = host_tools.missing(TOOLS)
+    if absent:
+        return fail("check_velwin_menu_editor: tools not installed: %s" % " ".join(absent))
+    folder = winerun.scratch_dir(args.build_dir, "velwin-menu-editor")
+    failures = []
+    with private_display.start() as display:
+        shell = start.Shell(args, folder)
+        shell.env["DISPLAY"] = display
+        try:
+            saved = first_run(shell, args, folder, display, failures)
+            if saved:
+                second_run(shell, args, folder, display, saved, failures)
+        finally:
+            shell.close()
+    return start.report("check_velwin_menu_editor", failures,
+                        "the editor adds menus, masks and folders, refuses bad names, and OK and Cancel keep "
+                        "or drop the edits across a restart")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
