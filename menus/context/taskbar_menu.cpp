@@ -40,7 +40,7 @@ RcString NodeName(int32_t index) {
 
 int32_t NodeIcon(int32_t index) {
     const MenuNode* node = TaskbarNode(index);
-    if (!node) return kNoMenuIcon;
+    if (!node) return kNoNodeIcon;
     return node->command ? node->command->iconId : node->iconId;
 }
 

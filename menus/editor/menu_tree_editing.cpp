@@ -148,7 +148,7 @@ void MenuTree::NewFolder(int32_t mode, bool lock, const RcString& folderName) {
     }
     if (!AcceptFolderName(&chosen.Get())) return;
     CountedList* list = NewCountedList();
-    list->InsertAt(NewFolderNode(nullptr, chosen, kNoMenuIcon), 0);
+    list->InsertAt(NewFolderNode(nullptr, chosen, kNoNodeIcon), 0);
     DefinitionLock held(lock);
     const int32_t row = CurrentRow(*this);
     if (row < 0) {

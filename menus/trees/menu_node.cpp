@@ -29,7 +29,7 @@ void MenuNode::InitCommand(MenuNode* entryParent, Command* entryCommand) {
     parent = entryParent;
     lastChild = nullptr;
     depth = DepthUnder(entryParent);
-    iconId = kNoMenuIcon;
+    iconId = kNoNodeIcon;
     name = nullptr;
     command = entryCommand;
 }
@@ -68,7 +68,7 @@ MenuNode* NewNodeCopy(const MenuNode& other) {
     return node;
 }
 
-MenuNode* NewRootNode() { return NewFolderNode(nullptr, GetText(kTextRootFolderName), kNoMenuIcon); }
+MenuNode* NewRootNode() { return NewFolderNode(nullptr, GetText(kTextRootFolderName), kNoNodeIcon); }
 
 void DeleteMenuNode(MenuNode* node) {
     if (!node) return;
@@ -150,16 +150,16 @@ void LinkMenuNodes(CountedList* nodes) {
     }
     // One pass suffices: walking in order, the folder last seen at each depth
     // is the nearest preceding one.
-    MenuNode* lastFolderAt[kMaxMenuDepth + 2] = {};
+    MenuNode* lastFolderAt[kMaxMenuTreeDepth + 2] = {};
     for (int32_t i = 0; i < count; ++i) {
         MenuNode* node = MenuNodeAt(nodes, i);
-        if (node->depth > 0 && node->depth <= kMaxMenuDepth + 1) {
+        if (node->depth > 0 && node->depth <= kMaxMenuTreeDepth + 1) {
             MenuNode* folder = lastFolderAt[node->depth - 1];
             if (folder) {
                 node->parent = folder;
                 folder->lastChild = node;
             }
         }
-        if (node->IsFolder() && node->depth <= kMaxMenuDepth + 1) lastFolderAt[node->depth] = node;
+        if (node->IsFolder() && node->depth <= kMaxMenuTreeDepth + 1) lastFolderAt[node->depth] = node;
     }
 }

@@ -33,11 +33,11 @@ struct MenuNode {
     bool IsFolder() const { return lastChild != nullptr; }
 };
 
-constexpr int32_t kNoMenuIcon = -1;
+constexpr int32_t kNoNodeIcon = -1;
 // The text naming a new tree's root: a single backslash.
 constexpr int kTextRootFolderName = 9;
 // The deepest depth a stored tree may use.
-constexpr int32_t kMaxMenuDepth = 1000;
+constexpr int32_t kMaxMenuTreeDepth = 1000;
 
 // New nodes (plain new) made as the Init functions above.
 [[nodiscard]] MenuNode* NewFolderNode(MenuNode* parent, const RcString& name, int32_t iconId);

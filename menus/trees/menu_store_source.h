@@ -34,7 +34,7 @@ struct MenuStoreNames {
     const char* joiner;
     const char* visibleKey;        // boolean: a shown row (null: trees without shown rows)
     const char* folderKey;         // boolean
-    const char* depthKey;          // 0 .. kMaxMenuDepth
+    const char* depthKey;          // 0 .. kMaxMenuTreeDepth
     const char* nameKey;           // a folder's or a definition's name
     const char* iconKey;           // a folder's icon id
     const char* trueWord;

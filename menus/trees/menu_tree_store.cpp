@@ -65,7 +65,7 @@ void MenuTree::Save(const RcString& section) {
         WriteMenuNumber(entry, kTextDepthKey, node->depth);
         if (node->IsFolder()) {
             WriteConfigString(entry, GetText(kTextMenuNameKey), *node->name);
-            if (node->iconId != kNoMenuIcon) {
+            if (node->iconId != kNoNodeIcon) {
                 WriteMenuNumber(entry, kTextFolderIconKey, node->iconId);
                 KeepIcon(node->iconId);
             }

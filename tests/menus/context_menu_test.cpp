@@ -59,7 +59,7 @@ Command* NewKindCommand(int32_t kind, const char* name = nullptr) {
 CountedList* BuildList(const std::vector<NodeSpec>& specs) {
     CountedList* nodes = NewRootNodeList();
     for (const NodeSpec& spec : specs) {
-        MenuNode* node = spec.folder ? NewFolderNode(nullptr, AutoString(Text(spec.folder)), kNoMenuIcon)
+        MenuNode* node = spec.folder ? NewFolderNode(nullptr, AutoString(Text(spec.folder)), kNoNodeIcon)
                                      : NewCommandNode(nullptr, NewKindCommand(spec.kind, spec.name));
         node->depth = spec.depth;
         nodes->InsertAt(node, nodes->Count());

@@ -121,7 +121,7 @@ void BuildTree(MenuTree& tree, const std::vector<Entry>& entries) {
     for (const Entry& entry : entries) {
         RcString name;
         name.InitCStr(entry.name);
-        MenuNode* node = entry.folder ? NewFolderNode(nullptr, name, kNoMenuIcon)
+        MenuNode* node = entry.folder ? NewFolderNode(nullptr, name, kNoNodeIcon)
                                       : NewCommandNode(nullptr, NamedCommand(kCommandCopy, entry.name));
         name.Release();
         node->depth = entry.depth;
@@ -327,7 +327,7 @@ CountedList* OneFolder(const char* name) {
     CountedList* list = NewCountedList();
     RcString text;
     text.InitCStr(name);
-    list->InsertAt(NewFolderNode(nullptr, text, kNoMenuIcon), 0);
+    list->InsertAt(NewFolderNode(nullptr, text, kNoNodeIcon), 0);
     text.Release();
     return list;
 }

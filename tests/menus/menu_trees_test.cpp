@@ -76,7 +76,7 @@ protected:
         for (int32_t i = tree->NodeCount() - 1; i >= 0 && !parent; --i) {
             if (tree->NodeAt(i)->depth == depth - 1) parent = tree->NodeAt(i);
         }
-        MenuNode* node = folder ? NewFolderNode(parent, Text(folder), kNoMenuIcon) : NewCommandNode(parent, NewCommand(kind));
+        MenuNode* node = folder ? NewFolderNode(parent, Text(folder), kNoNodeIcon) : NewCommandNode(parent, NewCommand(kind));
         tree->AppendNode(node, shown);
         parent->lastChild = node;
         return node;
@@ -162,7 +162,7 @@ TEST_F(MenuTreesTest, ATreeSavedLoadsBackWithItsShownRowsAndLeavesNoEntrySection
     EXPECT_FALSE(repaired);
     EXPECT_EQ(shape, Describe(loaded));
     EXPECT_EQ(9022, loaded.NodeAt(3)->iconId);
-    EXPECT_EQ(kNoMenuIcon, loaded.NodeAt(1)->iconId);
+    EXPECT_EQ(kNoNodeIcon, loaded.NodeAt(1)->iconId);
     EXPECT_EQ(8, loaded.NodeAt(2)->command->kind);
     ExpectLinked(loaded.nodes);
     for (int32_t i = 0; i < tree.NodeCount(); ++i)
@@ -219,7 +219,7 @@ TEST_F(MenuTreesTest, AssignCopiesNodesShownRowsAndLinks) {
 
 TEST_F(MenuTreesTest, EntriesAreAppendedInFrontLeavingTheRootsLastChild) {
     MenuDefinition definition(Text("Mine"));
-    MenuNode* folder = NewFolderNode(definition.tree.Root(), Text("Sub"), kNoMenuIcon);
+    MenuNode* folder = NewFolderNode(definition.tree.Root(), Text("Sub"), kNoNodeIcon);
     definition.tree.AppendNode(folder, true);
     definition.tree.Root()->lastChild = folder;
     Add(&definition.tree, 2, nullptr, false, 8);
