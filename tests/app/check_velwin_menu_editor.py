@@ -19,10 +19,15 @@ display, with the main icon on:
 - the folder cut by Shift+Delete leaves the entries, Shift+Insert pastes
   it back; a palette command dropped on the root row becomes its last
   entry;
+- the dropped command's row, right clicked, Change Icon of its popup: the
+  icon chooser shows the store's icons with the entry's own framed; a
+  click on the next cell and OK give the row that icon (its sampled icon
+  pixels change);
 - OK, then the session's end: Python's configparser reads the written
   configuration (interpolation off, '=' the only delimiter, code page
-  1252) and finds the new menu with its mask and its folder entry; the
-  next start shows the same rows in the editor;
+  1252) and finds the new menu with its mask, its folder entry and the
+  command entry with the chosen icon's id; the next start shows the same
+  rows in the editor;
 - there, a name typed and Cancel: after the session's end the file's hash
   is what it was.
 
@@ -39,7 +44,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "menus"))
+import check_icon_chooser as choosers  # noqa: E402
 import check_velwin_menu_icons as menu_icons  # noqa: E402
+import check_velwin_palette as palettes  # noqa: E402
 import check_velwin_probe as probe  # noqa: E402
 import check_velwin_start as start  # noqa: E402
 import check_velwin_taskbar as taskbar  # noqa: E402
@@ -59,6 +67,13 @@ MASK_DIALOG = "File Masks"
 DROP_CLASS, DROP_MESSAGE, DROP_FILE, DROP_COMMAND = "VEL_MENUDROP_rec", "0x8001", "0", "1"
 DROPPED_MASK, DROPPED_ENTRY = "report.txt", "Copy"
 FOLDER = "Tools"
+# The dropped Copy command's own icon; the store lists the program's icons
+# by id, one after another, so the next cell holds the next id.
+COPY_ICON = 9004
+COPY_KIND = "3"
+CHOOSER = choosers.TITLE
+# A changed icon changes at least this many of the row's icon pixels.
+CHANGED_PIXELS = 8
 BUILTIN_MESSAGE = "belongs to a built-in menu"
 LONG_MESSAGE = "at most 64 characters"
 PACE = 0.5
@@ -240,6 +255,139 @@ def drop(run, what, x, y):
     time.sleep(PACE)
 
 
+def tree_row(window, text):
+    """A tree row's icon box, the rectangle left of its text with the icon
+    in it (left, top, width, height), and a point of its text, both on the
+    screen; None when the tree draws no such row."""
+    tree = Editor.control(window, TREE)
+    for pane in window["pane"]:
+        left, top = int(pane[1]), int(pane[2])
+        if pane[0] == "-1" or not (tree[0] <= left <= tree[2] and tree[1] <= top <= tree[3]):
+            continue
+        for t in window["text"]:
+            if t[0] == pane[0] and t[8] == text:
+                middle = top + (int(t[2]) + int(t[4])) // 2
+                size = palettes.ICON_SIZE
+                return (left, middle - size // 2, int(t[1]), size), (left + int(t[1]) + 10, middle)
+    return None
+
+
+def settled_row_pixels(run, box, what, wanted=lambda pixels: True):
+    """The pixels of a box once two root screenshots in a row agree on them
+    and they pass the test (or the time is up), so that a popup or dialog
+    still being wiped off leaves no trace in them."""
+    left, top, width, height = box
+    last = None
+    deadline = time.time() + start.SETTLE_SECONDS
+    while True:
+        pixels = palettes.crop_pixels(run.tray.screenshot(what), width, height, left, top)
+        if (pixels == last and wanted(pixels)) or time.time() > deadline:
+            return pixels
+        last = pixels
+        time.sleep(0.3)
+
+
+def chooser_record(run, seconds=start.SETTLE_SECONDS):
+    """The shown icon chooser's record, None when none shows in time."""
+    deadline = time.time() + seconds
+    while True:
+        for window in run.windows():
+            if window.get("title") == [CHOOSER] and window.get("shown") == ["1"]:
+                return window
+        if time.time() > deadline:
+            return None
+        time.sleep(0.3)
+
+
+def chooser_frames(run, points, what):
+    """The pixels of the chooser's cell frames in one root screenshot."""
+    shot = run.tray.screenshot(what)
+    return [palettes.crop_pixels(shot, 1, 1, x, y)[0] for x, y in points]
+
+
+def popup_on_row(run, point, failures):
+    run.tray.xdo("mousemove", *point, "click", 3)
+    if len(menu_icons.wait_menus(run.shell, 1)) != 1:
+        run.tray.screenshot("no-entry-popup")
+        failures.append("the command row's right click showed no popup")
+        return False
+    return True
+
+
+def change_entry_icon(run, editor, failures):
+    """Change Icon of the Copy row's popup, the next store cell, OK: the
+    row shows the new icon. The id it should have, None on a failure."""
+    row = tree_row(editor, DROPPED_ENTRY)
+    if row is None:
+        failures.append("the tree draws no row %s" % DROPPED_ENTRY)
+        return None
+    box, point = row
+    # The row made current first, so that its looks before and after differ
+    # only by the icon.
+    if not popup_on_row(run, point, failures):
+        return None
+    run.tray.xdo("key", "Escape")
+    if menu_icons.wait_no_menus(run.shell):
+        failures.append("Escape left the entry's popup open")
+        return None
+    before = settled_row_pixels(run, box, "entry-icon-before")
+    if not popup_on_row(run, point, failures):
+        return None
+    run.tray.screenshot("entry-popup")
+    run.tray.xdo("key", "i")
+    record = chooser_record(run)
+    if record is None:
+        run.tray.screenshot("no-chooser")
+        failures.append("Change Icon of the entry's popup opened no icon chooser")
+        return None
+    chooser = choosers.Chooser(record)
+    points = [chooser.frame_point(i) for i in range(chooser.cells)]
+    frames = chooser_frames(run, points, "chooser")
+    selected = choosers.odd_one(frames)
+    if selected is None or selected + 1 >= chooser.cells:
+        failures.append("the chooser frames no one cell with a next one: %s" % frames)
+        return None
+    chosen = selected + 1
+    run.tray.xdo("mousemove", *chooser.centre(chosen), "click", 1)
+    deadline = time.time() + start.SETTLE_SECONDS
+    while True:
+        frames = chooser_frames(run, points, "chooser-clicked")
+        if choosers.odd_one(frames) == chosen or time.time() > deadline:
+            break
+        time.sleep(0.3)
+    if choosers.odd_one(frames) != chosen:
+        failures.append("a click on cell %d left the chooser's frames %s" % (chosen, frames))
+        return None
+    run.tray.xdo("mousemove", *chooser.label_centre("OK"), "click", 1)
+    deadline = time.time() + start.SETTLE_SECONDS
+    while chooser_record(run, seconds=0) is not None:
+        if time.time() > deadline:
+            failures.append("the icon chooser's OK left it open")
+            return None
+        time.sleep(0.3)
+
+    def changes(pixels):
+        return sum(1 for a, b in zip(before, pixels) if a != b)
+
+    changed = changes(settled_row_pixels(run, box, "entry-icon-after",
+                                         lambda pixels: changes(pixels) >= CHANGED_PIXELS))
+    print("entry icon: cell", selected, "to", chosen, "changed pixels", changed)
+    if changed < CHANGED_PIXELS:
+        failures.append("the %s row's icon changed %d pixels after the chooser's OK" % (DROPPED_ENTRY, changed))
+    return COPY_ICON + chosen - selected
+
+
+def command_icons(parser, section):
+    """The Icon of each command entry of a stored tree, in order."""
+    number = parser.get(section, "TreeNumber")
+    icons = []
+    for i in range(int(parser.get(section, "Entries"))):
+        entry = "MenuEntry%s %d" % (number, i)
+        if parser.has_section(entry) and parser.has_option(entry, "Kind"):
+            icons.append((parser.get(entry, "Kind"), parser.get(entry, "Icon", fallback=None)))
+    return icons
+
+
 def read_config(path):
     parser = configparser.ConfigParser(interpolation=None, delimiters=("=",), strict=True, allow_no_value=True)
     parser.optionxform = str
@@ -330,6 +478,8 @@ def first_run(shell, args, folder, display, failures):
     run.tray.screenshot("dropped-command")
     if pasted != [NEW_MENU, FOLDER, DROPPED_ENTRY]:
         failures.append("the dropped command gave the rows %s" % pasted)
+    icon = change_entry_icon(run, editor, failures)
+    editor = run.editor()
     run.click(run.control(editor, OK))
     run.tray.screenshot("ok")
     run.end(failures)
@@ -347,6 +497,9 @@ def first_run(shell, args, folder, display, failures):
     names = entry_names(parser, section)
     if FOLDER not in names:
         failures.append("the stored entries name %s, not the folder %s" % (names, FOLDER))
+    if icon is not None and command_icons(parser, section) != [(COPY_KIND, str(icon))]:
+        failures.append("the stored command entries (kind, icon) are %s, not the Copy command with icon %d"
+                        % (command_icons(parser, section), icon))
     with open(run.ini, encoding="latin-1", newline="") as f:
         return f.read(), menus, pasted
 
