@@ -303,6 +303,21 @@ protected:
         SetTaskError(0);
         Settle();
     }
+    // Waits until a window is the top-most one at a screen point: other
+    // programs of the run may show windows over it for a while.
+    static ::testing::AssertionResult TopAt(WindowBase* window, POINT point) {
+        HWND top = nullptr;
+        for (int attempt = 0; attempt < 3000; ++attempt) {
+            Settle();
+            top = GetAncestor(WindowFromPoint(point), GA_ROOT);
+            if (top == window->GetHandle()) return ::testing::AssertionSuccess();
+            window->BringForward(false);
+            Sleep(10);
+        }
+        char title[80] = "";
+        if (top) GetWindowTextA(top, title, sizeof title);
+        return ::testing::AssertionFailure() << "window \"" << title << "\" stays over the drop point";
+    }
     // The screen point of the middle of a tree row.
     static POINT RowPoint(MenuEditor* editor, int32_t row) {
         MenuEditorTree* list = editor->GetTree();
@@ -489,9 +504,11 @@ TEST_F(MenuEditorTest, RowDragsMoveWithinTheTreeCopyToOtherWindowsAndReachTheTas
     RECT frame;
     target->GetFrameRect(&frame);
     POINT inside = {frame.left + 40, frame.bottom - 30};
+    ASSERT_TRUE(TopAt(target, inside));
     g_Calls.clear();
     DropRowAt(editor, 4, inside.x, inside.y);
     EXPECT_EQ(std::vector<std::string>{"window drop 3 kind 3"}, g_Calls);
+    ASSERT_TRUE(TopAt(target, inside));
     g_Calls.clear();
     DropRowAt(editor, 2, inside.x, inside.y);
     EXPECT_EQ(std::vector<std::string>{"window drop 1 kind 4"}, g_Calls);

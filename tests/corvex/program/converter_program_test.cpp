@@ -39,12 +39,26 @@ TEST(ConverterReport, TheReportFileIsNamedAfterTheInputBesideTheOutput) {
     }
 }
 
-TEST(ConverterReport, TheOutputMayTakeTheFreeSpaceLessAReserve) {
+uint64_t FreeSpaceOfCurrentDrive() {
     ULARGE_INTEGER available;
-    ASSERT_TRUE(GetDiskFreeSpaceExA(nullptr, &available, nullptr, nullptr));
-    uint64_t limit = OutputSpaceLimit();
-    EXPECT_GT(limit, 0u);
-    EXPECT_LT(limit, available.QuadPart);
+    EXPECT_TRUE(GetDiskFreeSpaceExA(nullptr, &available, nullptr, nullptr));
+    return available.QuadPart;
+}
+
+// Other tests write and delete files meanwhile, so the limit is compared
+// with a free space read unchanged just before and just after it.
+TEST(ConverterReport, TheOutputMayTakeTheFreeSpaceLessAReserve) {
+    constexpr uint64_t kLargestReserve = 64ull * 1024 * 1024;
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const uint64_t before = FreeSpaceOfCurrentDrive();
+        const uint64_t limit = OutputSpaceLimit();
+        if (FreeSpaceOfCurrentDrive() != before) continue;
+        EXPECT_GT(limit, 0u);
+        EXPECT_LT(limit, before);
+        EXPECT_GT(limit + kLargestReserve, before);
+        return;
+    }
+    FAIL() << "the free space never stayed the same across one call";
 }
 
 // The program beside the test folder of the build.
