@@ -478,6 +478,11 @@ TEST_F(MenuEditorTest, RowDragsMoveWithinTheTreeCopyToOtherWindowsAndReachTheTas
     MenuEditor* editor = Open("Sample");
     ASSERT_NE(nullptr, editor);
     auto* target = new DropTargetWindow;
+    // The editor is centred and may cover the other window: it moves beside it.
+    RECT frame;
+    target->GetFrameRect(&frame);
+    SetWindowPos(editor->GetHandle(), nullptr, frame.right + 10, frame.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Settle();
     const std::string sample = Describe(Shown(editor));
     // Onto its own child, and the last row below the end: nothing.
@@ -501,8 +506,6 @@ TEST_F(MenuEditorTest, RowDragsMoveWithinTheTreeCopyToOtherWindowsAndReachTheTas
 
     // To another window: a copy; the tree keeps its rows.
     const std::string moved = Describe(Shown(editor));
-    RECT frame;
-    target->GetFrameRect(&frame);
     POINT inside = {frame.left + 40, frame.bottom - 30};
     ASSERT_TRUE(TopAt(target, inside));
     g_Calls.clear();
