@@ -72,6 +72,12 @@ def run(args, display, failures):
             failures.append("the path message did not show after the retry question")
             return
         start.screenshot(args, folder, "message")
+        # Return is typed once the box (the only program window shown now)
+        # is in front with the focus: shown is not yet ready for keys.
+        if shell.probe("focused", CHILD_CLASS, str(start.SETTLE_SECONDS)) != 0:
+            start.screenshot(args, folder, "message-not-focused")
+            failures.append("the path message never took the keyboard focus")
+            return
         subprocess.run(["xdotool", "key", "Return"], check=True)
         if program_box_shown(make_run_demo.wait_for_shown(shell, CHILD_CLASS,
                                                           lambda shown: not program_box_shown(shown))):
