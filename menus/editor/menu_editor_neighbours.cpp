@@ -24,7 +24,7 @@ int32_t ChooseFileIcon(WindowBase* owner, const RcString& file, int32_t currentI
     return ChooseIcon(owner, file, currentIcon, name, nullptr, nullptr);
 }
 CountedList* NoNodesForDrop(DragItem*, WindowBase*) { return nullptr; }
-// Until operand lists exist: the dropped path's own name.
+// The dropped path's own name, its one operand.
 CountedList* DroppedPathName(DragItem* item) {
     if ((item->kind != kDragFile && item->kind != kDragDirectory) || !item->data) return nullptr;
     CountedList* names = NewCountedList();

@@ -4,8 +4,8 @@
 #include "foundation/text/rc_string.h"
 // What the menu editor and the tree editing operations reach outside
 // themselves: dialogs, popups, the palette, the runner, the icon chooser
-// and the pieces of drag and drop that come later. Each entry has a
-// default; tests replace them.
+// and the pieces of drag and drop. Each entry has a default; tests replace
+// them.
 
 class WindowBase;
 struct Command;
@@ -38,7 +38,7 @@ struct MenuEditorNeighbours {
     void (*runCommand)(Command* command);
     // The menu entries for a dropped file, directory, file list or text
     // lines: a node list whose first node is the top entry, or null.
-    // Default: null (nothing is made of such drops yet).
+    // Default: null (such drops make no entry).
     CountedList* (*makeNodesForDrop)(DragItem* item, WindowBase* window);
     // The names of the operands of a dropped file or directory, one line
     // each, a list the caller frees (DeleteStringList), or null. Default:
@@ -49,7 +49,7 @@ struct MenuEditorNeighbours {
     CountedList* (*droppedLineNames)(void* listingText);
     // Runs the drag of a tree row until the button goes up: true when the
     // item was dropped (its point then is the drop point on the screen).
-    // Default: false (no drag starts yet).
+    // Default: false (no drag starts).
     bool (*runRowDrag)(DragItem* item, WindowBase* source);
     // After OK: the main menu window rebuilds its menus. Default: nothing.
     void (*rebuildMainMenu)();

@@ -9,8 +9,7 @@
 // index of the file whose large and small icon both come out becomes an
 // IconRecord numbered by that index.
 
-// Where the chooser gets what other layers answer; replaceable for tests
-// and for the parts that come later.
+// Where the chooser gets what other layers answer; tests replace them.
 struct IconChooserNeighbours {
     // The file a shortcut's icon location names, when path is a shortcut
     // that names one; the empty text otherwise. Default: a shortcut is a

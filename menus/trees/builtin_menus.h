@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
-// The six built-in menus that other parts of the program look up by name:
-// each with a German and an English name (German in the Windows ANSI code
-// page, never UTF-8). The English names are the default names, which the
-// text table holds under the listed ids. Free of windows.
+// The six built-in menus: their numbers and their German and English
+// names (German in the Windows ANSI code page, never UTF-8). The English
+// names are the default names, which the text table holds under the
+// listed ids. Free of windows.
 
 constexpr int32_t kBuiltinMenuCount = 6;
 // The numbers of the built-in menus.

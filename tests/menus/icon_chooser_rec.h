@@ -1,5 +1,5 @@
 #pragma once
-// velwin_rec's icon chooser: the real one, with a stand-in for the shortcut
-// reader that comes later. A test shortcut is a text file ending in ".lnk"
+// velwin_rec's icon chooser: the real one, with a stand-in shortcut
+// reader. A test shortcut is a text file ending in ".lnk"
 // whose first line names its icon location's file.
 void InstallIconChooserRecording();

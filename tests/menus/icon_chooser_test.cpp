@@ -110,7 +110,7 @@ void ScriptedPair(const char*, int32_t index, HICON* large, HICON* small) {
     if (halves & 2) g_Extraction.given.push_back(*small = MakeIcon(RGB(20, 200, 20 + index)));
 }
 
-// The stand-in for the shortcut resolver that comes later: a file ending
+// A stand-in shortcut resolver: a file ending
 // in ".lnk" names the test program as its icon location.
 RcString ShortcutToThreeIcons(const RcString& path) {
     RcString answer;
