@@ -143,6 +143,17 @@ class Editor:
     def items(window, ident):
         return [record[3] if len(record) > 3 else "" for record in window.get("item", []) if int(record[0]) == ident]
 
+    def wait_items(self, ident, wanted, seconds=start.SETTLE_SECONDS):
+        """The editor and the rows of its list `ident` once wanted(rows)
+        holds, or as they are when the time is up."""
+        deadline = time.time() + seconds
+        while True:
+            editor = self.editor()
+            rows = self.items(editor, ident) if editor else []
+            if wanted(rows) or time.time() > deadline:
+                return editor, rows
+            time.sleep(0.2)
+
     def click(self, rect, dy=None):
         left, top, right, bottom = rect
         y = (top + bottom) // 2 if dy is None else top + dy
@@ -252,7 +263,6 @@ def drop(run, what, x, y):
     code = run.shell.probe("post", DROP_CLASS, DROP_CLASS, DROP_MESSAGE, str(y * 65536 + x), what)
     if code != 0:
         raise SystemExit("check_velwin_menu_editor: the drop could not be posted (%s)" % code)
-    time.sleep(PACE)
 
 
 def tree_row(window, text):
@@ -435,25 +445,23 @@ def first_run(shell, args, folder, display, failures):
     if run.items(editor, MENU_LIST) != menus_before:
         failures.append("refused names changed the menu list: %s" % run.items(editor, MENU_LIST))
     run.type_into(editor, MENU_FIELD, NEW_MENU)
-    editor = run.editor()
-    menus = run.items(editor, MENU_LIST)
+    editor, menus = run.wait_items(MENU_LIST, lambda rows: NEW_MENU in rows)
     run.tray.screenshot("new-menu")
     if NEW_MENU not in menus or len(menus) != len(menus_before) + 1:
         failures.append("the typed name added no row: %s" % menus)
     run.type_into(editor, MASK_FIELD, "  " + MASK + " ")
-    editor = run.editor()
-    if run.items(editor, MASK_LIST) != [MASK]:
-        failures.append("the typed mask shows as %s" % run.items(editor, MASK_LIST))
+    editor, masks = run.wait_items(MASK_LIST, lambda rows: rows == [MASK])
+    if masks != [MASK]:
+        failures.append("the typed mask shows as %s" % masks)
     add_masks_from_dialog(run, editor, failures)
     editor = run.editor()
     rect = run.control(editor, MASK_LIST)
     drop(run, DROP_FILE, (rect[0] + rect[2]) // 2, rect[3] - 20)
-    editor = run.editor()
-    if DROPPED_MASK not in run.items(editor, MASK_LIST):
-        failures.append("the dropped file gave the masks %s" % run.items(editor, MASK_LIST))
+    editor, masks = run.wait_items(MASK_LIST, lambda rows: DROPPED_MASK in rows)
+    if DROPPED_MASK not in masks:
+        failures.append("the dropped file gave the masks %s" % masks)
     run.type_into(editor, FOLDER_FIELD, FOLDER)
-    editor = run.editor()
-    rows = run.items(editor, TREE)
+    editor, rows = run.wait_items(TREE, lambda rows: rows == [NEW_MENU, FOLDER])
     run.tray.screenshot("folder")
     if rows != [NEW_MENU, FOLDER]:
         failures.append("the folder field gave the rows %s" % rows)
@@ -461,11 +469,10 @@ def first_run(shell, args, folder, display, failures):
     tree = run.control(editor, TREE)
     # The second row: below the root's row (an icon's height and a little).
     run.click(tree, 29)
-    run.tray.xdo("key", "shift+Delete", "sleep", PACE)
-    cut = run.items(run.editor(), TREE)
-    run.tray.xdo("key", "shift+Insert", "sleep", PACE)
-    editor = run.editor()
-    pasted = run.items(editor, TREE)
+    run.tray.xdo("key", "shift+Delete")
+    _, cut = run.wait_items(TREE, lambda rows: rows == [NEW_MENU])
+    run.tray.xdo("key", "shift+Insert")
+    editor, pasted = run.wait_items(TREE, lambda rows: rows == [NEW_MENU, FOLDER])
     run.tray.screenshot("cut-paste")
     print("cut", cut, "pasted", pasted)
     if cut != [NEW_MENU] or pasted != [NEW_MENU, FOLDER]:
@@ -473,8 +480,7 @@ def first_run(shell, args, folder, display, failures):
     # On the root row, the tree's first.
     tree = run.control(editor, TREE)
     drop(run, DROP_COMMAND, (tree[0] + tree[2]) // 2, tree[1] + 10)
-    editor = run.editor()
-    pasted = run.items(editor, TREE)
+    editor, pasted = run.wait_items(TREE, lambda rows: rows == [NEW_MENU, FOLDER, DROPPED_ENTRY])
     run.tray.screenshot("dropped-command")
     if pasted != [NEW_MENU, FOLDER, DROPPED_ENTRY]:
         failures.append("the dropped command gave the rows %s" % pasted)
@@ -520,10 +526,9 @@ def second_run(shell, args, folder, display, saved, failures):
     run.tray.xdo("mousemove", (rect[0] + rect[2]) // 2, rect[1] + 2, "click", 1, "key", "Home")
     for _ in range(index):
         run.tray.xdo("key", "Down")
-    time.sleep(PACE)
-    editor = run.editor()
-    if run.items(editor, TREE) != rows:
-        failures.append("the next start shows the rows %s, not %s" % (run.items(editor, TREE), rows))
+    editor, shown_rows = run.wait_items(TREE, lambda got: got == rows)
+    if shown_rows != rows:
+        failures.append("the next start shows the rows %s, not %s" % (shown_rows, rows))
     with open(run.ini, "rb") as f:
         before = hashlib.sha256(f.read()).hexdigest()
     run.type_into(editor, MENU_FIELD, "Scratch")
