@@ -1,0 +1,4 @@
+# Docking at a screen edge as an application bar, and auto-hide.
+set(MAIN_MENU_DOCKING_SOURCES
+  docking/main_menu_docking.cpp
+  docking/main_menu_auto_hide.cpp)
