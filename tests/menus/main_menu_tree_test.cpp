@@ -541,10 +541,11 @@ void DropTask(void* argument) {
 }
 
 TEST_F(MainMenuTreeTest, TheDraggedDirectoryBecomesAShowDirectoryEntryConfirmedInItsDialog) {
+    const std::string path = "C:\\A & B";
     for (const bool ok : {true, false}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         DirectoryDrop drop;
-        drop.item = PathItem(kDragDirectory, "C:\\PROJECTS", kPathIsDirectory);
+        drop.item = PathItem(kDragDirectory, path, kPathIsDirectory);
         CreateTask(DropTask, &drop, kTaskOrdinary);
         WindowBase* dialog = WindowTitled("Directory Command");
         ASSERT_NE(nullptr, dialog);
@@ -562,9 +563,9 @@ TEST_F(MainMenuTreeTest, TheDraggedDirectoryBecomesAShowDirectoryEntryConfirmedI
         ASSERT_EQ("C0", Describe(*drop.nodes));
         const Command* command = MenuNodeAt(drop.nodes, 0)->command;
         EXPECT_EQ(kCommandShowDirectory, command->kind);
-        EXPECT_EQ("C:\\PROJECTS", Str(command->path));
+        EXPECT_EQ(path, Str(command->path));
         EXPECT_EQ(1, command->mode);
-        EXPECT_EQ("Directory C:\\PROJECTS", Str(command->name));
+        EXPECT_EQ("Directory C:\\A && B", Str(command->name)) << "an '&' of the path marks no accelerator";
         DeleteMenuNodeList(drop.nodes);
     }
 }
