@@ -11,6 +11,7 @@
 #include "app/startup/start_entries.h"
 #include "foundation/config/config_file.h"
 #include "foundation/config/config_store.h"
+#include "foundation/tasks/upcalls.h"
 #include "menus/editor/menu_editor_neighbours.h"
 #include "menus/main_menu/main_menu_options.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
@@ -271,6 +272,53 @@ TEST_F(MainMenuWindowTest, TheSavedFolderIsTakenOnlyWhileItIsStillAFolder) {
         MainMenuWindow* window = Make(kMainMenuFloating, 500, c.saved, 0);
         EXPECT_EQ(c.current, window->currentFolder_) << c.saved;
         EXPECT_EQ(c.firstCellKind, window->cells_[0]) << c.saved;
+        window->Delete(1);
+        Settle();
+    }
+}
+
+// The section read at start: the product default without one, the error
+// box of text 1668 and the defaults for a damaged value, the default
+// position for a rectangle that no longer meets the screen.
+std::vector<int> g_Boxes;
+void RecordBox(int textId, int) { g_Boxes.push_back(textId); }
+
+TEST_F(MainMenuWindowTest, TheStartReadsTheSectionOrTakesTheDefaults) {
+    g_Upcalls.showErrorBox1 = RecordBox;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> values;
+        uint32_t options;
+        bool box;
+        bool atOrigin;
+    };
+    const Case cases[] = {
+        {"no section: the product default", {}, kMainMenuDefaultOptions, false, true},
+        {"floating where it was", {{"X", "200"}, {"Y", "150"}, {"Width", "400"}, {"Options", "16"}},
+         kMainMenuFloating, false, false},
+        {"a damaged value", {{"X", "200"}, {"Options", "lots"}}, kMainMenuDefaultOptions, true, true},
+        {"saved on a larger screen", {{"X", "3000"}, {"Y", "2000"}, {"Width", "400"}, {"Options", "16"}},
+         kMainMenuFloating, false, true},
+        {"two placements by hand", {{"Options", "208"}}, kMainMenuFloating, false, true},
+    };
+    for (const Case& c : cases) {
+        g_Boxes.clear();
+        Text section("MainMenuWindow");
+        DeleteConfigSection(section);
+        if (!c.values.empty()) CreateConfigSection(section);
+        for (const auto& value : c.values) {
+            Text key(value.first), text(value.second);
+            SetConfigPair(FindConfigSection(section), key, text);
+        }
+        CreateMainMenuWindow();
+        Settle();
+        MainMenuWindow* window = g_MainMenuWindow;
+        ASSERT_NE(nullptr, window) << c.name;
+        EXPECT_EQ(c.options, window->options_) << c.name;
+        EXPECT_EQ(c.box, g_Boxes == std::vector<int>{1668}) << c.name;
+        RECT frame;
+        window->GetFrameRect(&frame);
+        EXPECT_EQ(c.atOrigin, frame.left <= 0 && frame.top <= 0) << c.name << " " << frame.left << "," << frame.top;
         window->Delete(1);
         Settle();
     }
