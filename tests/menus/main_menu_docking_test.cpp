@@ -1,6 +1,8 @@
 // The main menu window's docking and auto-hide: the auto-hide steps as a
 // pure function of offset, time, cursor and settings; the docked band's
-// rectangle and how the shell's answer is taken.
+// rectangle and how the shell's answer is taken; what the window framework
+// hands the main menu window (timer, mouse moves, the shell's notices) and
+// what it asks of it (the frame of a slid-away bar).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +10,8 @@
 
 #include "menus/main_menu/docking/app_bar_geometry.h"
 #include "menus/main_menu/docking/auto_hide_step.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/window/window_messages.h"
 
 namespace {
 
@@ -229,6 +233,145 @@ TEST(AppBarGeometry, TheShellsAnswerIsTakenWithTheAskedHeight) {
         EXPECT_EQ(c.taken.right, taken.right) << c.name;
         EXPECT_EQ(c.taken.bottom, taken.bottom) << c.name;
     }
+}
+
+// The framework's side: a probe window stands in for the main menu window.
+struct HookRecord {
+    int steps = 0;
+    std::vector<POINT> moves;
+    std::vector<std::pair<WPARAM, LPARAM>> notices;
+    bool slidAway = false;
+    bool bottom = false;
+    HBRUSH brush = nullptr;
+};
+HookRecord g_Hooks;
+WindowBase* g_MenuStandIn;
+
+WindowBase* MenuStandIn() { return g_MenuStandIn; }
+bool Yes() { return true; }
+void CountStep() { ++g_Hooks.steps; }
+void RecordMove(int32_t x, int32_t y) { g_Hooks.moves.push_back({x, y}); }
+void RecordNotice(WPARAM notice, LPARAM value) { g_Hooks.notices.push_back({notice, value}); }
+bool HookSlidAway() { return g_Hooks.slidAway; }
+bool HookBottom() { return g_Hooks.bottom; }
+HBRUSH HookBrush() { return g_Hooks.brush; }
+
+class DockingHooks : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        g_Hooks = HookRecord{};
+        // The pointer away from both windows: the system's own moves stay off them.
+        SetCursorPos(1000, 700);
+        menu = new ProbeWindow(100, 200, 300, 40, 0, "Menu");
+        other = new ProbeWindow(500, 300, 200, 100, 0, "Other");
+        g_MenuStandIn = menu;
+        g_UiUpcalls.mainMenuWindow = MenuStandIn;
+        g_UiUpcalls.mainMenuIsAppBar = Yes;
+        g_UiUpcalls.mainMenuStepAutoHide = CountStep;
+        g_UiUpcalls.mainMenuCursorMove = RecordMove;
+        g_UiUpcalls.mainMenuAppBarNotice = RecordNotice;
+        g_UiUpcalls.mainMenuSlidAway = HookSlidAway;
+        g_UiUpcalls.mainMenuEdgeBottom = HookBottom;
+        g_UiUpcalls.mainMenuStripBrush = HookBrush;
+        Settle();
+    }
+    void TearDown() override {
+        g_MenuStandIn = nullptr;
+        if (g_Hooks.brush) DeleteObject(g_Hooks.brush);
+        WindowTest::TearDown();
+    }
+    static POINT ScreenOf(WindowBase* window, int32_t x, int32_t y) {
+        POINT point = {x, y};
+        ClientToScreen(window->GetHandle(), &point);
+        return point;
+    }
+    ProbeWindow* menu = nullptr;
+    ProbeWindow* other = nullptr;
+};
+
+TEST_F(DockingHooks, TheMainMenuWindowsTimerAndOwnMouseMovesStepItsAutoHide) {
+    SendMessageA(other->GetHandle(), WM_TIMER, 1, 0);
+    EXPECT_EQ(0, g_Hooks.steps) << "another window's timer";
+    SendMessageA(menu->GetHandle(), WM_TIMER, 1, 0);
+    EXPECT_EQ(1, g_Hooks.steps);
+
+    SendMessageA(menu->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
+    EXPECT_EQ(2, g_Hooks.steps);
+    SendMessageA(other->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(7, 8));
+    SendMessageA(other->GetHandle(), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(510, 305));
+    EXPECT_EQ(2, g_Hooks.steps) << "moves over other windows only reach the cursor tracking";
+    SendMessageA(menu->GetHandle(), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(110, 202));
+    EXPECT_EQ(3, g_Hooks.steps);
+
+    // In this order; the system may add moves of its own (a window shown
+    // under the pointer).
+    const POINT expected[] = {ScreenOf(menu, 5, 6), ScreenOf(other, 7, 8), {510, 305}, {110, 202}};
+    size_t found = 0;
+    for (const POINT& move : g_Hooks.moves) {
+        if (found < 4 && move.x == expected[found].x && move.y == expected[found].y) ++found;
+    }
+    EXPECT_EQ(4u, found) << "screen points of the moves, in order";
+}
+
+TEST_F(DockingHooks, TheShellsNoticeReachesTheMainMenuWindowThroughATask) {
+    SendMessageA(menu->GetHandle(), AppBarNoticeMessage, ABN_FULLSCREENAPP, 1);
+    EXPECT_TRUE(g_Hooks.notices.empty()) << "not inside the window procedure";
+    SendMessageA(other->GetHandle(), AppBarNoticeMessage, ABN_POSCHANGED, 0);
+    Settle();
+    ASSERT_EQ(1u, g_Hooks.notices.size());
+    EXPECT_EQ(WPARAM(ABN_FULLSCREENAPP), g_Hooks.notices[0].first);
+    EXPECT_EQ(1, g_Hooks.notices[0].second);
+}
+
+TEST_F(DockingHooks, ASlidAwayBarsFrameIsWhereItStandsWhenShown) {
+    const int32_t border = GetSystemMetrics(SM_CYDLGFRAME);
+    const int32_t screen = GetSystemMetrics(SM_CYSCREEN);
+    RECT window;
+    GetWindowRect(menu->GetHandle(), &window);
+    const int32_t height = window.bottom - window.top;
+    struct Case {
+        const char* name;
+        bool slidAway, bottom;
+        int32_t top;
+    };
+    const Case cases[] = {
+        {"shown", false, false, window.top},
+        {"slid away at the top", true, false, -border},
+        {"slid away at the bottom", true, true, screen + border + 1 - height},
+    };
+    for (const Case& c : cases) {
+        g_Hooks.slidAway = c.slidAway;
+        g_Hooks.bottom = c.bottom;
+        RECT frame;
+        menu->GetFrameRect(&frame);
+        EXPECT_EQ(c.top, frame.top) << c.name;
+        EXPECT_EQ(height, frame.bottom - frame.top) << c.name;
+        EXPECT_EQ(window.left, frame.left) << c.name;
+    }
+    g_Hooks.slidAway = true;
+    RECT frame;
+    other->GetFrameRect(&frame);
+    GetWindowRect(other->GetHandle(), &window);
+    EXPECT_EQ(window.top, frame.top) << "other windows keep their normal rectangle";
+}
+
+TEST_F(DockingHooks, ASlidAwayBarIsPaintedWithItsStripBrushWhole) {
+    const COLORREF strip = RGB(200, 30, 40);
+    g_Hooks.brush = CreateSolidBrush(strip);
+    ShowWindow(menu->GetHandle(), SW_SHOWNOACTIVATE);
+    Settle();
+    g_Hooks.slidAway = true;
+    SendMessageA(menu->GetHandle(), WM_NCPAINT, 1, 0);
+    HDC dc = GetWindowDC(menu->GetHandle());
+    EXPECT_EQ(strip, GetPixel(dc, 1, 1)) << "the frame's corner";
+    ReleaseDC(menu->GetHandle(), dc);
+
+    g_Hooks.slidAway = false;
+    SendMessageA(menu->GetHandle(), WM_NCPAINT, 1, 0);
+    dc = GetWindowDC(menu->GetHandle());
+    EXPECT_NE(strip, GetPixel(dc, 1, 1)) << "shown, the system draws the frame";
+    ReleaseDC(menu->GetHandle(), dc);
 }
 
 }  // namespace
