@@ -95,6 +95,7 @@ int MainMenuWindow::DockAppBar() {
         SwitchForm(kFormDocked);
     }
     docked_ = true;
+    dockingPending_ = false;
     autoHideTimer_ = false;
     UpdateAppBar();
     if (!IsWindowVisible(docked)) ShowWindow(docked, SW_SHOWNOACTIVATE);
@@ -116,6 +117,9 @@ void MainMenuWindow::UndockAppBar(intptr_t, intptr_t keepHidden) {
             g_AppBarMessage(ABM_REMOVE, &data);
         }
         docked_ = false;
+        // Undocked while its options still dock it (the program minimises
+        // itself): it stays an application bar to be docked again.
+        dockingPending_ = !keepHidden && MainMenuIsDockedBy(options_);
     }
     RECT frame;
     HWND current = forms_[currentForm_];
