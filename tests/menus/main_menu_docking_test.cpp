@@ -8,9 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config/numeric_settings.h"
+#include "foundation/tasks/ticks.h"
+#include "foundation/tasks/user_question.h"
+#include "foundation/text/text_table.h"
 #include "menus/main_menu/docking/app_bar_geometry.h"
+#include "menus/main_menu/docking/app_bar_shell.h"
 #include "menus/main_menu/docking/auto_hide_step.h"
+#include "menus/main_menu/docking/main_menu_docking.h"
+#include "menus/main_menu/window/main_menu_window.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/window/window_classes.h"
 #include "ui/window/window_messages.h"
 
 namespace {
@@ -372,6 +380,352 @@ TEST_F(DockingHooks, ASlidAwayBarIsPaintedWithItsStripBrushWhole) {
     dc = GetWindowDC(menu->GetHandle());
     EXPECT_NE(strip, GetPixel(dc, 1, 1)) << "shown, the system draws the frame";
     ReleaseDC(menu->GetHandle(), dc);
+}
+
+// The docking of a real main menu window against a scripted shell: every
+// call is recorded with its record's size, the answers are the test's.
+struct ShellCall {
+    DWORD message;
+    DWORD size;
+    HWND window;
+    UINT callback;
+    UINT edge;
+    LPARAM lParam;
+    RECT rect;
+};
+std::vector<ShellCall> g_ShellCalls;
+UINT_PTR g_AutoHideAnswer;
+// Another bar holds this many pixels of the edge (0: none).
+int32_t g_OtherBar;
+
+UINT_PTR ScriptedShell(DWORD message, APPBARDATA* data) {
+    g_ShellCalls.push_back({message, data->cbSize, data->hWnd, data->uCallbackMessage, data->uEdge, data->lParam,
+                            data->rc});
+    switch (message) {
+    case ABM_SETAUTOHIDEBAR:
+        return data->lParam ? g_AutoHideAnswer : 1;
+    case ABM_QUERYPOS:
+        // As the shell under test answers a second bar: moved off the other
+        // bar, its far side left where it was.
+        if (g_OtherBar && data->uEdge == ABE_TOP) data->rc.top = g_OtherBar;
+        if (g_OtherBar && data->uEdge == ABE_BOTTOM) data->rc.bottom = GetSystemMetrics(SM_CYSCREEN) - g_OtherBar;
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+std::string ShellMessages() {
+    std::string names;
+    for (const ShellCall& call : g_ShellCalls) {
+        static const char* const kNames[] = {"NEW",      "REMOVE",        "QUERYPOS",      "SETPOS",     "GETSTATE",
+                                             "GETTASKBARPOS", "ACTIVATE", "GETAUTOHIDEBAR", "SETAUTOHIDEBAR",
+                                             "WINDOWPOSCHANGED"};
+        if (!names.empty()) names += ' ';
+        names += call.message < 10 ? kNames[call.message] : "?";
+        if (call.message == ABM_SETAUTOHIDEBAR) names += call.lParam ? "(1)" : "(0)";
+    }
+    return names;
+}
+
+struct AskedQuestion {
+    int textId;
+    std::string text;
+};
+std::vector<AskedQuestion> g_Questions;
+int RecordQuestion(const UserQuestion& question, void*) {
+    g_Questions.push_back({question.textId, question.text});
+    return 1;
+}
+
+std::string TextOf(int id) { return std::string(GetText(id).CStr(), size_t(GetText(id).GetLength())); }
+
+// Docked forms the test made for a window that has none of its own.
+std::vector<HWND> g_StandInForms;
+
+uint32_t g_Ticks;
+uint32_t Ticks() { return g_Ticks; }
+
+class Docking : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        InstallMainMenuWindow();
+        InstallMainMenuDocking();
+        g_ShellCalls.clear();
+        g_Questions.clear();
+        g_AutoHideAnswer = 1;
+        g_OtherBar = 0;
+        g_AppBarMessage = ScriptedShell;
+        SetUserQuestionHandler(RecordQuestion, nullptr);
+        savedWord8_ = g_NumericSettings[kWord8];
+        g_Ticks = 0x7FFFFF00u;
+        SetTickSourceForTesting(Ticks);
+        SetCursorPos(500, 400);
+    }
+    void TearDown() override {
+        if (window) window->Delete(1);
+        window = nullptr;
+        for (HWND form : g_StandInForms) DestroyWindow(form);
+        g_StandInForms.clear();
+        WindowTest::TearDown();
+        g_NumericSettings[kWord8] = savedWord8_;
+        SetTickSourceForTesting(nullptr);
+        SetUserQuestionHandler(nullptr, nullptr);
+        ResetAppBarMessage();
+    }
+    // The window floating first, then docked by its options.
+    void Open(uint32_t options) {
+        window = new MainMenuWindow(MainMenuSavedState{50, 60, 400, 0, false, kMainMenuFloating, -1, -1});
+        Settle();
+        if (!window->forms_[kFormDocked]) window->forms_[kFormDocked] = MakeDockedForm(window);
+        window->options_ = options;
+        if (MainMenuIsDockedBy(options)) window->DockAppBar();
+        Settle();
+    }
+    // A captionless popup with a dialog frame bound to the window, as the
+    // window's own docked form is.
+    static HWND MakeDockedForm(MainMenuWindow* owner) {
+        HWND form = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME, ChildWindowClassName(), "",
+                                    WS_POPUP | WS_DLGFRAME, 0, 0, 100, 30, g_MainWindow, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+        SetWindowLongPtrA(form, 0, reinterpret_cast<LONG_PTR>(owner));
+        g_StandInForms.push_back(form);
+        return form;
+    }
+    HWND Docked() const { return window->forms_[kFormDocked]; }
+    RECT DockedRect() const {
+        RECT rect = {0, 0, 0, 0};
+        GetWindowRect(Docked(), &rect);
+        return rect;
+    }
+    // The docked form's frame rectangle across the screen at an edge.
+    RECT Expected(bool bottom) const {
+        const int32_t band = window->BandHeight();
+        const int32_t screen = GetSystemMetrics(SM_CYSCREEN);
+        RECT rect = {0, bottom ? screen - (band - 1) : 0, GetSystemMetrics(SM_CXSCREEN) + 1,
+                     bottom ? screen + 1 : band};
+        AdjustWindowRectEx(&rect, DWORD(GetWindowLongA(Docked(), GWL_STYLE)), FALSE,
+                           DWORD(GetWindowLongA(Docked(), GWL_EXSTYLE)));
+        return rect;
+    }
+    static bool Topmost(HWND form) { return (GetWindowLongA(form, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+    static constexpr int kWord8 = 8;
+    MainMenuWindow* window = nullptr;
+    int32_t savedWord8_ = 0;
+};
+
+#define EXPECT_RECT(want, got, what)              \
+    do {                                          \
+        EXPECT_EQ((want).left, (got).left) << what;     \
+        EXPECT_EQ((want).top, (got).top) << what;       \
+        EXPECT_EQ((want).right, (got).right) << what;   \
+        EXPECT_EQ((want).bottom, (got).bottom) << what; \
+    } while (0)
+
+TEST_F(Docking, DockingRegistersTheDockedFormAcrossTheScreenAndReservesSpaceOnlyAlwaysOnTop) {
+    struct Case {
+        const char* name;
+        uint32_t options;
+        const char* calls;
+        UINT edge;
+    };
+    const Case cases[] = {
+        {"top, always on top", kMainMenuDockedTop | kMainMenuAlwaysOnTop, "NEW QUERYPOS SETPOS", ABE_TOP},
+        {"top", kMainMenuDockedTop, "NEW QUERYPOS", ABE_TOP},
+        {"bottom, always on top", kMainMenuDockedBottom | kMainMenuAlwaysOnTop, "NEW QUERYPOS SETPOS", ABE_BOTTOM},
+        {"bottom", kMainMenuDockedBottom, "NEW QUERYPOS", ABE_BOTTOM},
+    };
+    for (const Case& c : cases) {
+        g_ShellCalls.clear();
+        Open(c.options);
+        EXPECT_TRUE(window->docked_) << c.name;
+        EXPECT_EQ(c.calls, ShellMessages()) << c.name;
+        for (const ShellCall& call : g_ShellCalls) {
+            EXPECT_EQ(sizeof(APPBARDATA), call.size) << c.name << ": the record by sizeof";
+            EXPECT_EQ(Docked(), call.window) << c.name;
+            EXPECT_EQ(UINT(AppBarNoticeMessage), call.callback) << c.name;
+            EXPECT_EQ(c.edge, call.edge) << c.name;
+        }
+        const RECT want = Expected(c.edge == ABE_BOTTOM);
+        EXPECT_RECT(want, g_ShellCalls[1].rect, c.name << ": asked");
+        EXPECT_RECT(want, DockedRect(), c.name << ": placed");
+        EXPECT_TRUE(IsWindowVisible(Docked())) << c.name;
+        EXPECT_EQ((c.options & kMainMenuAlwaysOnTop) != 0, Topmost(Docked())) << c.name;
+        window->Delete(1);
+        window = nullptr;
+        for (HWND form : g_StandInForms) DestroyWindow(form);
+        g_StandInForms.clear();
+        Settle();
+    }
+}
+
+TEST_F(Docking, AnUnchangedRectangleIsNeitherReservedNorMovedAgain) {
+    Open(kMainMenuDockedTop | kMainMenuAlwaysOnTop);
+    g_ShellCalls.clear();
+    window->UpdateAppBar();
+    window->OnAppBarNotice(ABN_POSCHANGED, 0);
+    EXPECT_EQ("QUERYPOS QUERYPOS", ShellMessages());
+    EXPECT_RECT(Expected(false), DockedRect(), "still");
+}
+
+TEST_F(Docking, AnotherBarAtTheEdgeMovesTheBarBesideItWithItsHeightAndBackWhenItGoes) {
+    Open(kMainMenuDockedTop | kMainMenuAlwaysOnTop);
+    const RECT alone = Expected(false);
+    g_OtherBar = 40;
+    g_ShellCalls.clear();
+    window->OnAppBarNotice(ABN_POSCHANGED, 0);
+    EXPECT_EQ("QUERYPOS SETPOS", ShellMessages());
+    const RECT below = DockedRect();
+    EXPECT_EQ(40, below.top);
+    EXPECT_EQ(alone.bottom - alone.top, below.bottom - below.top) << "the height is kept";
+    EXPECT_RECT(below, g_ShellCalls[1].rect, "reserved");
+
+    g_OtherBar = 0;
+    window->OnAppBarNotice(ABN_STATECHANGE, 0);
+    EXPECT_RECT(alone, DockedRect(), "back at the edge");
+}
+
+TEST_F(Docking, ARefusedAutoHideIsToldAndTheBarDocksWithoutIt) {
+    struct Case {
+        uint32_t edge;
+        int edgeText;
+        UINT shellEdge;
+    };
+    const Case cases[] = {{kMainMenuDockedTop, 1672, ABE_TOP}, {kMainMenuDockedBottom, 1671, ABE_BOTTOM}};
+    for (const Case& c : cases) {
+        g_ShellCalls.clear();
+        g_Questions.clear();
+        g_AutoHideAnswer = 0;
+        Open(c.edge | kMainMenuAutoHide);
+        EXPECT_EQ("SETAUTOHIDEBAR(1) NEW QUERYPOS", ShellMessages()) << c.edge;
+        EXPECT_EQ(c.shellEdge, g_ShellCalls[0].edge);
+        ASSERT_EQ(1u, g_Questions.size()) << c.edge;
+        EXPECT_EQ(1670, g_Questions[0].textId);
+        EXPECT_EQ(TextOf(1670) + TextOf(c.edgeText) + TextOf(1673), g_Questions[0].text);
+        EXPECT_FALSE(window->options_ & kMainMenuAutoHide) << c.edge;
+        EXPECT_TRUE(window->docked_);
+        EXPECT_RECT(Expected(c.edge == kMainMenuDockedBottom), DockedRect(), c.edge);
+        window->Delete(1);
+        window = nullptr;
+        for (HWND form : g_StandInForms) DestroyWindow(form);
+        g_StandInForms.clear();
+        Settle();
+    }
+}
+
+TEST_F(Docking, UndockingGivesTheRegistrationBackAndShowsTheFloatingFormWhereItWas) {
+    Open(kMainMenuFloating);
+    RECT floating;
+    GetWindowRect(window->GetHandle(), &floating);
+    HWND normal = window->GetHandle();
+    window->options_ = kMainMenuDockedTop | kMainMenuAlwaysOnTop;
+    ASSERT_EQ(1, window->DockAppBar());
+    EXPECT_FALSE(IsWindowVisible(normal));
+    g_ShellCalls.clear();
+    window->UndockAppBar(0, 1);
+    EXPECT_EQ("REMOVE", ShellMessages());
+    EXPECT_FALSE(window->docked_);
+    EXPECT_FALSE(IsWindowVisible(Docked()));
+    EXPECT_FALSE(IsWindowVisible(normal)) << "kept hidden";
+    window->options_ = kMainMenuFloating;
+    window->UndockAppBar(0, 0);
+    EXPECT_TRUE(IsWindowVisible(normal));
+    RECT now;
+    GetWindowRect(normal, &now);
+    EXPECT_EQ(floating.left, now.left);
+    EXPECT_EQ(floating.top, now.top);
+    EXPECT_FALSE(window->dockingPending_);
+}
+
+TEST_F(Docking, UndockingAnAutoHideBarGivesUpTheEdgeAndMinimisingKeepsItToDockAgain) {
+    Open(kMainMenuDockedTop | kMainMenuAutoHide);
+    EXPECT_EQ("SETAUTOHIDEBAR(1)", ShellMessages()) << "an auto-hide bar is not registered with NEW";
+    g_ShellCalls.clear();
+    window->UndockAppBar(1, 0);
+    EXPECT_EQ("SETAUTOHIDEBAR(0)", ShellMessages());
+    EXPECT_FALSE(window->docked_);
+    EXPECT_TRUE(window->dockingPending_) << "its options still dock it";
+    EXPECT_FALSE(IsWindowVisible(window->GetHandle()));
+    EXPECT_EQ(1, window->DockAppBar());
+    EXPECT_FALSE(window->dockingPending_);
+}
+
+TEST_F(Docking, TheShellsNoticesOfFullScreenProgramsAndWindowArrangement) {
+    Open(kMainMenuDockedTop | kMainMenuAlwaysOnTop);
+    window->OnAppBarNotice(ABN_FULLSCREENAPP, 1);
+    EXPECT_TRUE(window->behindFullScreen_);
+    EXPECT_FALSE(Topmost(Docked())) << "below the full-screen program";
+    g_ShellCalls.clear();
+    window->OnAppBarNotice(ABN_FULLSCREENAPP, 0);
+    EXPECT_FALSE(window->behindFullScreen_);
+    EXPECT_EQ("QUERYPOS", ShellMessages());
+    EXPECT_TRUE(Topmost(Docked()));
+    window->OnAppBarNotice(ABN_WINDOWARRANGE, 1);
+    EXPECT_FALSE(IsWindowVisible(Docked()));
+    window->OnAppBarNotice(ABN_WINDOWARRANGE, 0);
+    EXPECT_TRUE(IsWindowVisible(Docked()));
+}
+
+TEST_F(Docking, AnAutoHideBarComesInAtTheCursorAndGoesOutWhenItLeaves) {
+    struct Case {
+        const char* name;
+        int32_t word8;
+        int stepsIn;  // steps of 15 ms until fully shown
+    };
+    Open(kMainMenuDockedTop | kMainMenuAutoHide);
+    const RECT shown = Expected(false);
+    const int32_t max = window->BandHeight() + (shown.bottom - shown.top - window->BandHeight()) / 2 - 2;
+    EXPECT_EQ(2, DockedRect().bottom) << "hidden: two pixels on the screen";
+    EXPECT_TRUE(window->IsSlidAway());
+    const Case cases[] = {
+        {"jump", 0, 1},
+        {"delay", kAutoHideDelayBit, kAutoHideDelaySteps + 1},
+        {"sliding", kAutoHideSlidingBit, max},
+    };
+    for (const Case& c : cases) {
+        g_NumericSettings[kWord8] = c.word8;
+        SetCursorPos(500, 0);
+        int steps = 0;
+        while (DockedRect().top != shown.top && steps < 100) {
+            g_Ticks += kAutoHideStepMs;
+            window->StepAutoHide();
+            ++steps;
+            if (c.word8 == kAutoHideSlidingBit && steps == 1)
+                EXPECT_EQ(3, DockedRect().bottom) << "in by one pixel";
+        }
+        EXPECT_EQ(c.stepsIn, steps) << c.name;
+        EXPECT_TRUE(window->autoHideTimer_) << c.name;
+        EXPECT_FALSE(window->IsSlidAway()) << c.name;
+        EXPECT_TRUE(Topmost(Docked())) << c.name << ": in front while shown";
+        SetCursorPos(500, 400);
+        steps = 0;
+        while (window->autoHideTimer_ && steps < 100) {
+            g_Ticks += kAutoHideStepMs;
+            window->StepAutoHide();
+            ++steps;
+            if (c.word8 == kAutoHideSlidingBit && steps == 1)
+                EXPECT_EQ(shown.bottom - 2, DockedRect().bottom) << "out by two pixels";
+        }
+        EXPECT_EQ(2, DockedRect().bottom) << c.name;
+        EXPECT_FALSE(Topmost(Docked())) << c.name << ": back below the topmost windows";
+    }
+}
+
+TEST_F(Docking, ACursorEightPixelsBelowAPartlyShownBarKeepsItComing) {
+    g_NumericSettings[kWord8] = kAutoHideSlidingBit;
+    Open(kMainMenuDockedTop | kMainMenuAutoHide);
+    SetCursorPos(500, 0);
+    for (int i = 0; i < 5; ++i) {
+        g_Ticks += kAutoHideStepMs;
+        window->StepAutoHide();
+    }
+    const int32_t bottom = DockedRect().bottom;
+    SetCursorPos(500, bottom + kAutoHideMarginPixels - 1);
+    g_Ticks += kAutoHideStepMs;
+    window->StepAutoHide();
+    EXPECT_EQ(bottom + 1, DockedRect().bottom);
 }
 
 }  // namespace
