@@ -68,7 +68,7 @@ void OnExtraButton(MainMenuWindow* window, int32_t code) {
 
 void OnDriveButton(MainMenuWindow* window, int32_t column, int32_t code) {
     const int32_t button = window->firstDrive_ + column;
-    if (button == window->driveNames_.Count() && window->extraDriveButton_) {
+    if (button < window->DriveButtonCount() && !window->DriveNameAt(button)) {
         OnExtraButton(window, code);
         return;
     }
@@ -90,7 +90,8 @@ void OnDriveButton(MainMenuWindow* window, int32_t column, int32_t code) {
 }
 
 void OnCell(MainMenuWindow* window, int32_t column, int32_t code) {
-    const int32_t cell = window->firstCell_ + column;
+    // A column past the shown cells is the space after them.
+    const int32_t cell = column < window->cellsShown_ ? window->firstCell_ + column : window->cellCount_;
     const int32_t entry = CellEntry(*window, cell);
     MainMenuTree* tree = g_MainMenuTree;
     if (!tree) return;
@@ -131,16 +132,16 @@ int MainMenuWindow::OnEvent(const ControlEvent& event) {
                 NewCommand(kCommandExit, SharedEmptyText(), kNoMode, SharedEmptyText()));
         }
         return 0;
-    case kDriveScrollFirstId:
-    case kDriveScrollLastId:
-        if (ScrollStrip(&firstDrive_, driveScrollLimit_, event.id == kDriveScrollLastId, event.code)) Relayout();
+    case kDriveScrollBackId:
+    case kDriveScrollForwardId:
+        if (ScrollStrip(&firstDrive_, driveScrollLimit_, event.id == kDriveScrollForwardId, event.code)) Relayout();
         return 0;
-    case kCellScrollFirstId:
-    case kCellScrollLastId:
-        if (ScrollStrip(&firstCell_, cellScrollLimit_, event.id == kCellScrollLastId, event.code)) Relayout();
+    case kCellScrollBackId:
+    case kCellScrollForwardId:
+        if (ScrollStrip(&firstCell_, cellScrollLimit_, event.id == kCellScrollForwardId, event.code)) Relayout();
         return 0;
-    case kDriveStripId: OnDriveButton(this, event.value, event.code); return 0;
-    case kCellStripId: OnCell(this, event.value, event.code); return 0;
+    case kDriveCellsId: OnDriveButton(this, event.value, event.code); return 0;
+    case kMenuCellsId: OnCell(this, event.value, event.code); return 0;
     case kSpaceAfterCellsId:
         if (event.code == kCodeRightClick) ShowEntryMenu(cellCount_);
         return 0;
