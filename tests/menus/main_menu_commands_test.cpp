@@ -134,6 +134,7 @@ namespace {
 
 constexpr int32_t kLeftClick = 1;
 constexpr int32_t kRightClick = 8;
+constexpr int32_t kLeftDrag = 4;
 constexpr int32_t kRightDrag = 32;
 constexpr int32_t kToEnd = 2;
 constexpr int kTextDeleteFolder = 1680;
@@ -355,7 +356,7 @@ protected:
     static void Move(MainMenuWindow* window, int32_t from, POINT to) {
         g_DropPoint = to;
         g_DragDrops = true;
-        CellEvent(window, from, kRightDrag);
+        CellEvent(window, from, kLeftDrag);
     }
 };
 
@@ -548,9 +549,11 @@ TEST_F(MainMenuCommandsTest, DriveButtonsOpenTheLatestDirectoryShowThePopupAndSt
     const std::string root = Str(*window->DriveNameAt(0)).substr(1, 2);
     Event(window, kDriveCellsId, 0, kLeftClick);
     Event(window, kDriveCellsId, 0, kRightClick);
+    Event(window, kDriveCellsId, 0, kLeftDrag);
     Event(window, kDriveCellsId, 0, kRightDrag);
     const std::string open = "run kind 1 " + Str(CommandDefaults[kCommandShowDirectory]->name) + " " + root + "\\Latest";
-    EXPECT_EQ(g_Calls, std::vector<std::string>({open, "drive popup " + root, "drive drag " + root}));
+    EXPECT_EQ(g_Calls,
+              std::vector<std::string>({open, "drive popup " + root, "drive drag " + root, "drive drag " + root}));
 }
 
 TEST_F(MainMenuCommandsTest, CloseRequestRunsExitUnlessTheProgramEnds) {

@@ -12,6 +12,8 @@ struct MenuNode;
 constexpr int32_t kCodeLeftClick = 1;
 constexpr int32_t kCodeToEnd = 2;
 constexpr int32_t kCodeHeld = 4;
+// The cell areas' drag of the left button, and of the right.
+constexpr int32_t kCodeLeftDrag = 4;
 constexpr int32_t kCodeRightClick = 8;
 constexpr int32_t kCodeRightDrag = 32;
 constexpr int32_t kCodeFinalBit = 0x400;

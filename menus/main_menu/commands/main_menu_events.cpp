@@ -8,9 +8,20 @@
 #include "menus/main_menu/commands/main_menu_command_neighbours.h"
 #include "menus/main_menu/commands/main_menu_commands_internal.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
+#include "menus/main_menu/window/main_menu_controls.h"
+#include "ui/controls/control.h"
+#include "ui/input/input_loop.h"
 #include "ui/window/window_list.h"
 
 namespace {
+
+// Whether the cell areas hand this action over before they let the input
+// loop go on: the handler then lets it go before it shows a popup or a
+// dialog (which need the input loop) and says so with kErrHandled.
+bool PostedFirst(int32_t code) {
+    const uint32_t action = static_cast<uint32_t>(code) & kAcceptedActionsMask;
+    return (MainMenuCellActions() & (action << kPostFirstShift)) != 0;
+}
 
 constexpr uint32_t kAllDrives = 0x3FFFFFF;
 constexpr int32_t kDriveLetterCount = 26;
@@ -81,6 +92,7 @@ void OnDriveButton(MainMenuWindow* window, int32_t column, int32_t code) {
         break;
     }
     case kCodeRightClick: g_MainMenuCommandNeighbours.showDrivePopup(root); break;
+    case kCodeLeftDrag:
     case kCodeRightDrag:
         g_MainMenuCommandNeighbours.startDriveDrag(root, window);
         SetTaskError(kErrCancelled);
@@ -110,6 +122,7 @@ void OnCell(MainMenuWindow* window, int32_t column, int32_t code) {
         }
         break;
     case kCodeRightClick: window->ShowEntryMenu(cell); break;
+    case kCodeLeftDrag:
     case kCodeRightDrag:
         if (CellTarget(*window, cell) >= 0) window->DragEntry(CellTarget(*window, cell));
         break;
@@ -140,8 +153,18 @@ int MainMenuWindow::OnEvent(const ControlEvent& event) {
     case kCellScrollForwardId:
         if (ScrollStrip(&firstCell_, cellScrollLimit_, event.id == kCellScrollForwardId, event.code)) Relayout();
         return 0;
-    case kDriveCellsId: OnDriveButton(this, event.value, event.code); return 0;
-    case kMenuCellsId: OnCell(this, event.value, event.code); return 0;
+    case kDriveCellsId:
+    case kMenuCellsId: {
+        const bool postedFirst = PostedFirst(event.code);
+        if (postedFirst) ReleaseInputLoop();
+        if (event.id == kDriveCellsId) {
+            OnDriveButton(this, event.value, event.code);
+        } else {
+            OnCell(this, event.value, event.code);
+        }
+        if (postedFirst) SetTaskError(kErrHandled);
+        return 0;
+    }
     case kSpaceAfterCellsId:
         if (event.code == kCodeRightClick) ShowEntryMenu(cellCount_);
         return 0;
