@@ -186,6 +186,18 @@ int32_t ChangeName(WindowBase*, Command& command) {
 void RecordPalette(WindowBase*) { g_Calls.push_back("palette"); }
 void RecordDrivePopup(const RcString& drive) { g_Calls.push_back("drive popup " + Str(drive)); }
 void RecordDriveDrag(const RcString& root, WindowBase*) { g_Calls.push_back("drive drag " + Str(root)); }
+RcString ChosenDrive(uint32_t mask) {
+    g_Calls.push_back("drive menu " + std::to_string(mask));
+    RcString chosen;
+    chosen.InitCStr("C:\\Chosen");
+    return chosen;
+}
+RcString ChosenRecent(uint32_t mask) {
+    g_Calls.push_back("recent menu " + std::to_string(mask));
+    RcString chosen;
+    chosen.InitCStr("C:\\Recent");
+    return chosen;
+}
 RcString LatestOf(const RcString& drive) { return ConcatStrCStr(drive, "\\Latest"); }
 // Entry drags end at the chosen point.
 bool DragToPoint(DragItem* item, WindowBase*) {
@@ -290,6 +302,8 @@ protected:
         g_MainMenuCommandNeighbours.showDrivePopup = RecordDrivePopup;
         g_MainMenuCommandNeighbours.startDriveDrag = RecordDriveDrag;
         g_MainMenuCommandNeighbours.latestDirectory = LatestOf;
+        g_MainMenuCommandNeighbours.chooseDrive = ChosenDrive;
+        g_MainMenuCommandNeighbours.chooseRecentDirectory = ChosenRecent;
         g_MainMenuCommandNeighbours.dragEntry = DragToPoint;
         ResetMainMenuTreeNeighbours();
         g_MainMenuTreeNeighbours.makeCommandForFile = CommandForFile;
@@ -554,6 +568,20 @@ TEST_F(MainMenuCommandsTest, DriveButtonsOpenTheLatestDirectoryShowThePopupAndSt
     const std::string open = "run kind 1 " + Str(CommandDefaults[kCommandShowDirectory]->name) + " " + root + "\\Latest";
     EXPECT_EQ(g_Calls,
               std::vector<std::string>({open, "drive popup " + root, "drive drag " + root, "drive drag " + root}));
+}
+
+TEST_F(MainMenuCommandsTest, ExtraButtonOffersTheDrivesWithoutButtonsAndOpensTheChoice) {
+    ResetDriveTable();
+    DriveTable::ProbeDrive(kDriveC);
+    g_NumericSettings[6] = 0;  // no drive has a button of its own
+    MainMenuWindow* window = Open(-1, kMainMenuFloating | kMainMenuDrivesOnly);
+    ASSERT_EQ(window->DriveButtonCount(), 1);
+    Event(window, kDriveCellsId, 0, kLeftClick);
+    Event(window, kDriveCellsId, 0, kRightClick);
+    const std::string open = "run kind 1 " + Str(CommandDefaults[kCommandShowDirectory]->name) + " C:\\";
+    const std::string mask = std::to_string(1u << kDriveC);
+    EXPECT_EQ(g_Calls, std::vector<std::string>({"drive menu " + mask, open + "Chosen", "recent menu " + mask,
+                                                 open + "Recent"}));
 }
 
 TEST_F(MainMenuCommandsTest, CloseRequestRunsExitUnlessTheProgramEnds) {

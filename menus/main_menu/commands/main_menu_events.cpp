@@ -5,6 +5,7 @@
 #include "foundation/containers/counted_list.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
+#include "fs/drives/drive_table.h"
 #include "menus/main_menu/commands/main_menu_command_neighbours.h"
 #include "menus/main_menu/commands/main_menu_commands_internal.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
@@ -23,7 +24,6 @@ bool PostedFirst(int32_t code) {
     return (MainMenuCellActions() & (action << kPostFirstShift)) != 0;
 }
 
-constexpr uint32_t kAllDrives = 0x3FFFFFF;
 constexpr int32_t kDriveLetterCount = 26;
 
 Command* NewCommand(int32_t kind, const RcString& path, int32_t mode, const RcString& arguments) {
@@ -63,7 +63,7 @@ uint32_t DrivesWithoutButton(const MainMenuWindow& window) {
         const int32_t letter = root->IsEmpty() ? -1 : ((root->CStr()[0] | 0x20) - 'a');
         if (letter >= 0 && letter < kDriveLetterCount) shown |= 1u << letter;
     }
-    return GetLogicalDrives() & kAllDrives & ~shown;
+    return GetDriveMask() & ~shown;
 }
 
 void OnExtraButton(MainMenuWindow* window, int32_t code) {
