@@ -6,8 +6,9 @@ script ships its own with the main menu window's options 0x60 and a small
 main menu), waits until the bar spans the whole top edge (geometry by
 xwininfo), keeps a root screenshot in the build folder
 (make-run-main-menu.png) and samples its pixels: the drive strip shows a
-raised button face with a picture and text on it, the menu strip a cell per
-entry. The session's end then ends make run, after saving."""
+button face with a picture and text on it, the menu strip a picture per
+cell; both must stand above the windows the start restores (the bar is
+always on top). The session's end then ends make run, after saving."""
 
 import configparser
 import os
@@ -29,13 +30,28 @@ import winerun  # noqa: E402
 TOOLS = ["Xvfb", "import", "convert", "xdotool", "xwininfo"]
 SCREEN_WIDTH = 1024
 TITLE = "Velwin"
-BUTTON_FACE = (192, 192, 192)
 # The bar's strips: drive buttons from x 2, 60 pixels each; the cells after
 # them (the configuration's four drives C:, D:, V:, W: at least).
 DRIVE_BUTTON, STRIP_LEFT, STRIP_TOP = 60, 2, 4
 LEAST_DRIVES = 3
 # The root cell, the folder and three commands.
 LEAST_CELLS = 5
+
+
+def window_under(display, x, y):
+    """The top-level window under a screen point, as the pointer finds it."""
+    env = dict(os.environ, DISPLAY=display)
+    out = subprocess.run(["xdotool", "mousemove", str(x), str(y), "getmouselocation", "--shell"],
+                         capture_output=True, text=True, env=env).stdout
+    found = re.search(r"WINDOW=(\d+)", out)
+    return int(found.group(1)) if found else None
+
+
+def bar_window(display):
+    env = dict(os.environ, DISPLAY=display)
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE],
+                           capture_output=True, text=True, env=env).stdout.split()
+    return int(found[0]) if found else None
 
 
 def bar_geometry(display):
@@ -53,25 +69,35 @@ def bar_geometry(display):
     return None
 
 
+def spans_top_edge(bar):
+    """The docked form's frame may lie off the screen: its client spans the
+    screen's width from the top edge."""
+    return bool(bar) and bar[0] <= 0 and bar[1] <= 0 and bar[0] + bar[2] >= SCREEN_WIDTH and bar[1] + bar[3] > 0
+
+
 def colours(pixel, left, top, right, bottom):
     return {pixel(x, y) for x in range(left, right) for y in range(top, bottom)}
 
 
 def check_strips(screenshot, bar, failures):
     pixel = check_make_run.read_ppm(screenshot)
-    x, y, width, height = bar
+    # The client starts where the frame's off-screen part ends.
+    border = max(0, -bar[0])
+    x, y, width, height = 0, 0, bar[2] - 2 * border, bar[1] + bar[3] - border
     inner_top = y + (height - 1) // 2
+    # The window's face, in the margin above the strips.
+    face = pixel(x + 1, y + 1)
     buttons = []
     for index in range(LEAST_DRIVES):
         left = x + STRIP_LEFT + index * DRIVE_BUTTON
         seen = colours(pixel, left + 4, y + STRIP_TOP + 2, left + DRIVE_BUTTON - 4, y + height - 2)
         buttons.append(seen)
-        if BUTTON_FACE not in seen or len(seen) < 3:
+        if face not in seen or len(seen) < 3:
             failures.append("drive button %d shows no face with a picture and text: %s" % (index, sorted(seen)[:6]))
     # The cells stand right of the drive strip: each a face with a picture.
     drives_end = x + STRIP_LEFT + LEAST_DRIVES * DRIVE_BUTTON
     row = [pixel(column, inner_top) for column in range(drives_end, x + width)]
-    pictures = sum(1 for a, b in zip(row, row[1:]) if a == BUTTON_FACE and b != BUTTON_FACE)
+    pictures = sum(1 for a, b in zip(row, row[1:]) if a == face and b != face)
     if pictures < LEAST_CELLS:
         failures.append("the menu strip shows %d pictures, not at least %d" % (pictures, LEAST_CELLS))
 
@@ -99,7 +125,7 @@ def main():
             deadline = time.time() + start.SETTLE_SECONDS
             while time.time() < deadline:
                 bar = bar_geometry(display)
-                if bar and bar[0] == 0 and bar[1] == 0 and bar[2] == SCREEN_WIDTH:
+                if spans_top_edge(bar):
                     break
                 time.sleep(0.2)
             subprocess.run(["import", "-window", "root", screenshot], check=True,
@@ -107,9 +133,16 @@ def main():
             print("main menu window", bar)
             if not bar:
                 failures.append("no main menu window is shown")
-            elif bar[0] != 0 or bar[1] != 0 or bar[2] != SCREEN_WIDTH:
+            elif not spans_top_edge(bar):
                 failures.append("the bar does not span the top edge: %s" % (bar,))
             else:
+                # Always on top: the strips are the bar's wherever the start
+                # put other windows.
+                points = [(STRIP_LEFT + DRIVE_BUTTON * i + DRIVE_BUTTON // 2, (bar[1] + bar[3]) // 2)
+                          for i in range(LEAST_DRIVES)]
+                covered = [p for p in points if window_under(display, *p) != bar_window(display)]
+                if covered:
+                    failures.append("other windows stand above the bar at %s" % covered)
                 check_strips(screenshot, bar, failures)
             shell.end_session()
             if start.wait_exit(run) is None:
