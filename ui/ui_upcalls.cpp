@@ -152,6 +152,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.clearMainMenuAppBar = NothingToDo;
     g_UiUpcalls.mainMenuCommand = NoMainMenuCommand;
     g_UiUpcalls.mainMenuCaptionMenu = NothingToDo;
+    g_UiUpcalls.keepMainMenuOnTop = NothingToDo;
     g_UiUpcalls.chooseFileMasks = NoMasksChosen;
     g_UiUpcalls.chooseDrives = NoDrivesChosen;
     g_UiUpcalls.browseForPath = NoPathChosen;

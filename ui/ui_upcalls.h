@@ -105,6 +105,10 @@ struct UiUpcalls {
     // Defaults: none taken; nothing.
     bool (*mainMenuCommand)(UINT id);
     void (*mainMenuCaptionMenu)();
+    // After a program window was activated (which makes every program
+    // window topmost through their owner): a docked main menu window that
+    // is always on top goes back above it. Default: nothing.
+    void (*keepMainMenuOnTop)();
     // The choosers behind an edit field's browse button; each answers 1
     // when the user chose something. Default: cancelled (0). The file-mask
     // list: the chosen masks as a line list the caller frees

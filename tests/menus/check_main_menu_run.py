@@ -7,8 +7,8 @@ main menu), waits until the bar spans the whole top edge (geometry by
 xwininfo), keeps a root screenshot in the build folder
 (make-run-main-menu.png) and samples its pixels: the drive strip shows a
 button face with a picture and text on it, the menu strip a picture per
-cell; both must stand above the windows the start restores (the bar is
-always on top). The session's end then ends make run, after saving."""
+cell; windows the start restores at (8, 8) would cover them unless the
+bar stays on top. The session's end then ends make run, after saving."""
 
 import configparser
 import os
@@ -36,22 +36,6 @@ DRIVE_BUTTON, STRIP_LEFT, STRIP_TOP = 60, 2, 4
 LEAST_DRIVES = 3
 # The root cell, the folder and three commands.
 LEAST_CELLS = 5
-
-
-def window_under(display, x, y):
-    """The top-level window under a screen point, as the pointer finds it."""
-    env = dict(os.environ, DISPLAY=display)
-    out = subprocess.run(["xdotool", "mousemove", str(x), str(y), "getmouselocation", "--shell"],
-                         capture_output=True, text=True, env=env).stdout
-    found = re.search(r"WINDOW=(\d+)", out)
-    return int(found.group(1)) if found else None
-
-
-def bar_window(display):
-    env = dict(os.environ, DISPLAY=display)
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % TITLE],
-                           capture_output=True, text=True, env=env).stdout.split()
-    return int(found[0]) if found else None
 
 
 def bar_geometry(display):
@@ -136,14 +120,18 @@ def main():
             elif not spans_top_edge(bar):
                 failures.append("the bar does not span the top edge: %s" % (bar,))
             else:
-                # Always on top: the strips are the bar's wherever the start
-                # put other windows.
-                points = [(STRIP_LEFT + DRIVE_BUTTON * i + DRIVE_BUTTON // 2, (bar[1] + bar[3]) // 2)
-                          for i in range(LEAST_DRIVES)]
-                covered = [p for p in points if window_under(display, *p) != bar_window(display)]
-                if covered:
-                    failures.append("other windows stand above the bar at %s" % covered)
-                check_strips(screenshot, bar, failures)
+                # The bar paints its strips after it took its place: looked
+                # at again until they show or the time is up.
+                deadline = time.time() + start.SETTLE_SECONDS
+                while True:
+                    subprocess.run(["import", "-window", "root", screenshot], check=True,
+                                   env=dict(os.environ, DISPLAY=display))
+                    found = []
+                    check_strips(screenshot, bar, found)
+                    if not found or time.time() > deadline:
+                        break
+                    time.sleep(0.5)
+                failures.extend(found)
             shell.end_session()
             if start.wait_exit(run) is None:
                 failures.append("make run did not end when the session ended")

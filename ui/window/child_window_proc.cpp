@@ -132,6 +132,7 @@ void OnActivate(HWND handle, WindowBase* window, WPARAM state) {
     }
     SetActiveWindow(handle);
     SetFocus(handle);
+    g_UiUpcalls.keepMainMenuOnTop();
 }
 
 void OnMinMaxInfo(WindowBase* window, MINMAXINFO* info) {

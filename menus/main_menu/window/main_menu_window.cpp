@@ -120,9 +120,16 @@ bool MainMenuShownEntry() { return !g_MainMenuWindow || g_MainMenuWindow->GetSho
 bool MainMenuPlacedEntry() {
     return g_MainMenuWindow && (g_MainMenuWindow->options_ & kMainMenuPlacementGroup) != 0;
 }
-bool MainMenuAppBarEntry() { return g_MainMenuWindow && g_MainMenuWindow->docked_; }
+// Registered with the shell, or waiting to be (made before the program
+// shows itself, or undocked while the program is minimised): restoring the
+// program docks it.
+bool MainMenuAppBarEntry() {
+    return g_MainMenuWindow && (g_MainMenuWindow->docked_ || g_MainMenuWindow->dockingPending_);
+}
 void ClearAppBarEntry() {
-    if (g_MainMenuWindow) g_MainMenuWindow->docked_ = false;
+    if (!g_MainMenuWindow) return;
+    g_MainMenuWindow->docked_ = false;
+    g_MainMenuWindow->dockingPending_ = false;
 }
 
 constexpr int kTextMenuBarMenu = 1263;
@@ -155,6 +162,16 @@ bool MenuBarCommand(UINT id) {
     if (index < 0) return false;
     if (const Command* command = window->MenuBarEntryCommand(index)) StartCommand(Command::NewCopy(*command));
     return true;
+}
+
+// Activating a program window makes all of them topmost through their
+// owner; the docked bar that is always on top goes back above them.
+void KeepOnTop() {
+    MainMenuWindow* window = g_MainMenuWindow;
+    if (!window || !window->docked_ || !(window->options_ & kMainMenuAlwaysOnTop)) return;
+    const HWND handle = window->GetHandle();
+    if (handle && IsWindowVisible(handle))
+        SetWindowPos(handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CaptionMenu() {
@@ -235,7 +252,9 @@ MainMenuWindow::MainMenuWindow(const MainMenuSavedState& saved)
     }
     Resize(std::max(width, kMinimumDrivesOnlyWidth), height, kResizeMoveTo | kResizeEvenUnchanged);
     if (MainMenuIsDockedBy(options_)) {
-        if (saved.minimised)
+        // Before the program shows itself the shell is told once, when the
+        // program's restore docks it (a second registration is refused).
+        if (saved.minimised || !g_ProgramShown)
             dockingPending_ = true;
         else
             DockAppBar();
@@ -376,6 +395,7 @@ void InstallMainMenuWindow() {
     g_UiUpcalls.clearMainMenuAppBar = ClearAppBarEntry;
     g_UiUpcalls.mainMenuCommand = MenuBarCommand;
     g_UiUpcalls.mainMenuCaptionMenu = CaptionMenu;
+    g_UiUpcalls.keepMainMenuOnTop = KeepOnTop;
     g_AppStartEntries.createMainMenuWindow = CreateMainMenuWindow;
     g_AppStartEntries.restoreMainMenuWindow = RestoreMainMenuWindow;
     g_CommandTargets.taskbarMenuEntryCommand = TaskbarEntryCopy;
