@@ -633,6 +633,24 @@ TEST_F(Docking, UndockingAnAutoHideBarGivesUpTheEdgeAndMinimisingKeepsItToDockAg
     EXPECT_FALSE(window->dockingPending_);
 }
 
+TEST_F(Docking, MinimisingTheProgramUndocksTheBarAndRestoringDocksItAgain) {
+    Open(kMainMenuDockedTop | kMainMenuAlwaysOnTop);
+    g_ShellCalls.clear();
+    window->Minimize(0);
+    Settle();
+    EXPECT_EQ("REMOVE", ShellMessages());
+    EXPECT_FALSE(IsWindowVisible(Docked()));
+    g_ShellCalls.clear();
+    window->Restore();
+    Settle();
+    EXPECT_EQ("NEW QUERYPOS SETPOS", ShellMessages()) << "registered and placed again";
+    EXPECT_TRUE(window->docked_);
+    EXPECT_EQ(Docked(), window->GetHandle());
+    EXPECT_TRUE(IsWindowVisible(Docked()));
+    EXPECT_FALSE(IsWindowVisible(window->forms_[kFormWithMenuBar])) << "not the floating form";
+    EXPECT_RECT(Expected(false), DockedRect(), "at the edge");
+}
+
 TEST_F(Docking, TheShellsNoticesOfFullScreenProgramsAndWindowArrangement) {
     Open(kMainMenuDockedTop | kMainMenuAlwaysOnTop);
     window->OnAppBarNotice(ABN_FULLSCREENAPP, 1);

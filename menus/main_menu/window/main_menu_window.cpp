@@ -120,9 +120,12 @@ bool MainMenuShownEntry() { return !g_MainMenuWindow || g_MainMenuWindow->GetSho
 bool MainMenuPlacedEntry() {
     return g_MainMenuWindow && (g_MainMenuWindow->options_ & kMainMenuPlacementGroup) != 0;
 }
-bool MainMenuAppBarEntry() { return g_MainMenuWindow && g_MainMenuWindow->docked_; }
+// Docked, or to be docked again once the program is restored.
+bool MainMenuAppBarEntry() {
+    return g_MainMenuWindow && (g_MainMenuWindow->docked_ || g_MainMenuWindow->dockingPending_);
+}
 void ClearAppBarEntry() {
-    if (g_MainMenuWindow) g_MainMenuWindow->docked_ = false;
+    if (g_MainMenuWindow) g_MainMenuWindow->docked_ = g_MainMenuWindow->dockingPending_ = false;
 }
 
 constexpr int kTextMenuBarMenu = 1263;
