@@ -18,7 +18,6 @@
 #include "menus/main_menu/docking/main_menu_docking.h"
 #include "menus/main_menu/window/main_menu_window.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/window/window_classes.h"
 #include "ui/window/window_messages.h"
 
 namespace {
@@ -440,9 +439,6 @@ int RecordQuestion(const UserQuestion& question, void*) {
 
 std::string TextOf(int id) { return std::string(GetText(id).CStr(), size_t(GetText(id).GetLength())); }
 
-// Docked forms the test made for a window that has none of its own.
-std::vector<HWND> g_StandInForms;
-
 uint32_t g_Ticks;
 uint32_t Ticks() { return g_Ticks; }
 
@@ -466,8 +462,6 @@ protected:
     void TearDown() override {
         if (window) window->Delete(1);
         window = nullptr;
-        for (HWND form : g_StandInForms) DestroyWindow(form);
-        g_StandInForms.clear();
         WindowTest::TearDown();
         g_NumericSettings[kWord8] = savedWord8_;
         SetTickSourceForTesting(nullptr);
@@ -478,20 +472,9 @@ protected:
     void Open(uint32_t options) {
         window = new MainMenuWindow(MainMenuSavedState{50, 60, 400, 0, false, kMainMenuFloating, -1, -1});
         Settle();
-        if (!window->forms_[kFormDocked]) window->forms_[kFormDocked] = MakeDockedForm(window);
         window->options_ = options;
         if (MainMenuIsDockedBy(options)) window->DockAppBar();
         Settle();
-    }
-    // A captionless popup with a dialog frame bound to the window, as the
-    // window's own docked form is.
-    static HWND MakeDockedForm(MainMenuWindow* owner) {
-        HWND form = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME, ChildWindowClassName(), "",
-                                    WS_POPUP | WS_DLGFRAME, 0, 0, 100, 30, g_MainWindow, nullptr,
-                                    GetModuleHandleA(nullptr), nullptr);
-        SetWindowLongPtrA(form, 0, reinterpret_cast<LONG_PTR>(owner));
-        g_StandInForms.push_back(form);
-        return form;
     }
     HWND Docked() const { return window->forms_[kFormDocked]; }
     RECT DockedRect() const {
@@ -552,11 +535,10 @@ TEST_F(Docking, DockingRegistersTheDockedFormAcrossTheScreenAndReservesSpaceOnly
         EXPECT_RECT(want, g_ShellCalls[1].rect, c.name << ": asked");
         EXPECT_RECT(want, DockedRect(), c.name << ": placed");
         EXPECT_TRUE(IsWindowVisible(Docked())) << c.name;
+        EXPECT_EQ(Docked(), window->GetHandle()) << c.name << ": the docked form is the window's";
         EXPECT_EQ((c.options & kMainMenuAlwaysOnTop) != 0, Topmost(Docked())) << c.name;
         window->Delete(1);
         window = nullptr;
-        for (HWND form : g_StandInForms) DestroyWindow(form);
-        g_StandInForms.clear();
         Settle();
     }
 }
@@ -609,8 +591,6 @@ TEST_F(Docking, ARefusedAutoHideIsToldAndTheBarDocksWithoutIt) {
         EXPECT_RECT(Expected(c.edge == kMainMenuDockedBottom), DockedRect(), c.edge);
         window->Delete(1);
         window = nullptr;
-        for (HWND form : g_StandInForms) DestroyWindow(form);
-        g_StandInForms.clear();
         Settle();
     }
 }
@@ -631,6 +611,7 @@ TEST_F(Docking, UndockingGivesTheRegistrationBackAndShowsTheFloatingFormWhereItW
     EXPECT_FALSE(IsWindowVisible(normal)) << "kept hidden";
     window->options_ = kMainMenuFloating;
     window->UndockAppBar(0, 0);
+    EXPECT_EQ(normal, window->GetHandle());
     EXPECT_TRUE(IsWindowVisible(normal));
     RECT now;
     GetWindowRect(normal, &now);
@@ -650,6 +631,24 @@ TEST_F(Docking, UndockingAnAutoHideBarGivesUpTheEdgeAndMinimisingKeepsItToDockAg
     EXPECT_FALSE(IsWindowVisible(window->GetHandle()));
     EXPECT_EQ(1, window->DockAppBar());
     EXPECT_FALSE(window->dockingPending_);
+}
+
+TEST_F(Docking, MinimisingTheProgramUndocksTheBarAndRestoringDocksItAgain) {
+    Open(kMainMenuDockedTop | kMainMenuAlwaysOnTop);
+    g_ShellCalls.clear();
+    window->Minimize(0);
+    Settle();
+    EXPECT_EQ("REMOVE", ShellMessages());
+    EXPECT_FALSE(IsWindowVisible(Docked()));
+    g_ShellCalls.clear();
+    window->Restore();
+    Settle();
+    EXPECT_EQ("NEW QUERYPOS SETPOS", ShellMessages()) << "registered and placed again";
+    EXPECT_TRUE(window->docked_);
+    EXPECT_EQ(Docked(), window->GetHandle());
+    EXPECT_TRUE(IsWindowVisible(Docked()));
+    EXPECT_FALSE(IsWindowVisible(window->forms_[kFormWithMenuBar])) << "not the floating form";
+    EXPECT_RECT(Expected(false), DockedRect(), "at the edge");
 }
 
 TEST_F(Docking, TheShellsNoticesOfFullScreenProgramsAndWindowArrangement) {
