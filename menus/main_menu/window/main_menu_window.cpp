@@ -17,7 +17,7 @@
 #include "menus/main_menu/window/main_menu_geometry.h"
 #include "menus/main_menu/window/main_menu_menu_ids.h"
 #include "ui/menus/settings_menu.h"
-#include "ui/boxes/error_box.h"
+#include "foundation/tasks/upcalls.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
 
@@ -103,7 +103,7 @@ MainMenuSavedState LoadSavedState() {
     const bool sound = ReadSavedState(GetText(kTextSection), &state);
     UnlockConfig();
     if (!sound) {
-        ShowErrorBox1(kTextReadError, kTextOk);
+        g_Upcalls.showErrorBox1(kTextReadError, kTextOk);
         return DefaultState();
     }
     if (state.x == kCentredPosition || state.y == kCentredPosition) state.x = state.y = 0;
