@@ -486,6 +486,20 @@ TEST_F(MainMenuCommandsTest, NewFolderChangeIconAndProperties) {
     EXPECT_EQ(CheckLinks(), "");
 }
 
+TEST_F(MainMenuCommandsTest, SpaceAfterTheCellsOffersPaletteNewFolderAndPasteAndInsertsAtTheEnd) {
+    MainMenuWindow* window = Open(kIndexA);  // U a1 B
+    g_ChosenIcon = 9100;
+    g_ChosenName = "Z";
+    g_PopupChoices = {1};
+    Event(window, kSpaceAfterCellsId, 0, kRightClick);
+    ASSERT_EQ(g_Popups.size(), 1u);
+    EXPECT_EQ(g_Popups[0].find("Cu\bt"), std::string::npos) << g_Popups[0];
+    EXPECT_EQ(Tree(), "\\/0 A/1 a1/2 B/2 b1/3 Z/2 x/1 y/1 E/1");
+    EXPECT_EQ(g_MainMenuTree->At(kIndexB + 2)->iconId, 9100);
+    EXPECT_EQ(CheckLinks(), "");
+    EXPECT_EQ(Cells(window), "U a1 B Z");
+}
+
 TEST_F(MainMenuCommandsTest, MovesOntoThemselvesOrTheCurrentFolderChangeNothing) {
     MainMenuWindow* window = Open(kIndexA);  // U a1 B
     const POINT up = CellPoint(window, 0), a1 = CellPoint(window, 1), b = CellPoint(window, 2);

@@ -24,7 +24,10 @@ bool NoEntryDrag(DragItem*, WindowBase*) { return false; }
 void FreeDroppedCommand(Command* command, const RcString&, int32_t) { delete command; }
 void NoCopy(DragItem*, const RcString&) {}
 CountedList* NoLines(void*) { return nullptr; }
-int32_t TrackPopup(const RcString& lines) { return TrackTextPopupMenu(lines, false); }
+// The bar is shown without activation (docked, or behind the active
+// window): the popup's owner comes forward first, so that a click
+// elsewhere closes the popup.
+int32_t TrackPopup(const RcString& lines) { return TrackTextPopupMenu(lines, true); }
 bool AskYesNo(int textId) {
     const int buttons[] = {kTextYes, kTextNo};
     return ShowComposedErrorBox(textId, GetText(textId).CStr(), buttons, 2) == kYesButton;

@@ -17,8 +17,9 @@
 namespace {
 
 // Whether the cell areas hand this action over before they let the input
-// loop go on: the handler then lets it go before it shows a popup or a
-// dialog (which need the input loop) and says so with kErrHandled.
+// loop go on (their right clicks): the handler then lets it go before it
+// shows a popup or a dialog (which need the input loop) and says so with
+// kErrHandled.
 bool PostedFirst(int32_t code) {
     const uint32_t action = static_cast<uint32_t>(code) & kAcceptedActionsMask;
     return (MainMenuCellActions() & (action << kPostFirstShift)) != 0;
@@ -130,6 +131,21 @@ void OnCell(MainMenuWindow* window, int32_t column, int32_t code) {
     }
 }
 
+// The strips and areas that report cells: drive buttons, menu cells, the
+// space after the cells and the rest of the client.
+void OnArea(MainMenuWindow* window, const ControlEvent& event) {
+    switch (event.id) {
+    case kDriveCellsId: OnDriveButton(window, event.value, event.code); break;
+    case kMenuCellsId: OnCell(window, event.value, event.code); break;
+    case kSpaceAfterCellsId:
+        if (event.code == kCodeRightClick) window->ShowEntryMenu(window->cellCount_);
+        break;
+    default:
+        if (event.code == kCodeRightClick) window->ShowOptionsMenu();
+        break;
+    }
+}
+
 }  // namespace
 
 int MainMenuWindow::OnEvent(const ControlEvent& event) {
@@ -154,23 +170,15 @@ int MainMenuWindow::OnEvent(const ControlEvent& event) {
         if (ScrollStrip(&firstCell_, cellScrollLimit_, event.id == kCellScrollForwardId, event.code)) Relayout();
         return 0;
     case kDriveCellsId:
-    case kMenuCellsId: {
+    case kMenuCellsId:
+    case kSpaceAfterCellsId:
+    case kOptionsAreaId: {
         const bool postedFirst = PostedFirst(event.code);
         if (postedFirst) ReleaseInputLoop();
-        if (event.id == kDriveCellsId) {
-            OnDriveButton(this, event.value, event.code);
-        } else {
-            OnCell(this, event.value, event.code);
-        }
+        OnArea(this, event);
         if (postedFirst) SetTaskError(kErrHandled);
         return 0;
     }
-    case kSpaceAfterCellsId:
-        if (event.code == kCodeRightClick) ShowEntryMenu(cellCount_);
-        return 0;
-    case kOptionsAreaId:
-        if (event.code == kCodeRightClick) ShowOptionsMenu();
-        return 0;
     default: return 0;
     }
 }
