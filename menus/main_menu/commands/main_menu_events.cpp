@@ -1,3 +1,152 @@
-#include "menus/main_menu/window/main_menu_window.h"
+// Clicks and drags on the main menu window: the scroll buttons of both
+// strips, the drive buttons and the extra button, the cells, the right
+// click beside them, and the close request.
+#include "app/commands/command.h"
+#include "foundation/containers/counted_list.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/task_error_codes.h"
+#include "menus/main_menu/commands/main_menu_command_neighbours.h"
+#include "menus/main_menu/commands/main_menu_commands_internal.h"
+#include "menus/main_menu/tree/main_menu_tree.h"
+#include "ui/window/window_list.h"
 
-int MainMenuWindow::OnEvent(const ControlEvent&) { return 0; }
+namespace {
+
+constexpr uint32_t kAllDrives = 0x3FFFFFF;
+constexpr int32_t kDriveLetterCount = 26;
+
+Command* NewCommand(int32_t kind, const RcString& path, int32_t mode, const RcString& arguments) {
+    return new Command(kind, CommandPath{path}, CommandMode{mode}, CommandArguments{arguments});
+}
+
+// A Show Directory command in the settings' window type on a directory.
+void OpenDirectory(const RcString& path) {
+    if (path.IsEmpty()) return;
+    AutoString drive(path.Mid(0, 2));
+    g_MainMenuCommandNeighbours.runCommand(NewCommand(kCommandShowDirectory, path, g_DefaultWindowType, drive));
+}
+
+// One step of a strip towards its end, or all the way with the action
+// that goes to the end; true when the first shown item changed.
+bool ScrollStrip(int32_t* first, int32_t limit, bool towardsEnd, int32_t code) {
+    if (code & kCodeFinalBit) return false;
+    int32_t wanted = *first;
+    if (code == kCodeToEnd) {
+        wanted = towardsEnd ? limit : 0;
+    } else if (code & (kCodeLeftClick | kCodeHeld)) {
+        wanted += towardsEnd ? 1 : -1;
+    }
+    if (wanted > limit) wanted = limit;
+    if (wanted < 0) wanted = 0;
+    if (wanted == *first) return false;
+    *first = wanted;
+    return true;
+}
+
+// The drives that have no button of their own: those the extra button
+// offers.
+uint32_t DrivesWithoutButton(const MainMenuWindow& window) {
+    uint32_t shown = 0;
+    for (int32_t i = 0; i < window.driveNames_.Count(); ++i) {
+        AutoString root(DriveRootOfButton(window, i));
+        const int32_t letter = root->IsEmpty() ? -1 : ((root->CStr()[0] | 0x20) - 'a');
+        if (letter >= 0 && letter < kDriveLetterCount) shown |= 1u << letter;
+    }
+    return GetLogicalDrives() & kAllDrives & ~shown;
+}
+
+void OnExtraButton(MainMenuWindow* window, int32_t code) {
+    const uint32_t mask = DrivesWithoutButton(*window);
+    if (code == kCodeLeftClick) {
+        AutoString chosen(g_MainMenuCommandNeighbours.chooseDrive(mask));
+        OpenDirectory(chosen);
+    } else if (code == kCodeRightClick) {
+        AutoString chosen(g_MainMenuCommandNeighbours.chooseRecentDirectory(mask));
+        OpenDirectory(chosen);
+    }
+}
+
+void OnDriveButton(MainMenuWindow* window, int32_t column, int32_t code) {
+    const int32_t button = window->firstDrive_ + column;
+    if (button == window->driveNames_.Count() && window->extraDriveButton_) {
+        OnExtraButton(window, code);
+        return;
+    }
+    AutoString root(DriveRootOfButton(*window, button));
+    if (root->IsEmpty()) return;
+    switch (code) {
+    case kCodeLeftClick: {
+        AutoString latest(g_MainMenuCommandNeighbours.latestDirectory(root));
+        OpenDirectory(latest->IsEmpty() ? root.Get() : latest.Get());
+        break;
+    }
+    case kCodeRightClick: g_MainMenuCommandNeighbours.showDrivePopup(root); break;
+    case kCodeRightDrag:
+        g_MainMenuCommandNeighbours.startDriveDrag(root, window);
+        SetTaskError(kErrCancelled);
+        break;
+    default: break;
+    }
+}
+
+void OnCell(MainMenuWindow* window, int32_t column, int32_t code) {
+    const int32_t cell = window->firstCell_ + column;
+    const int32_t entry = CellEntry(*window, cell);
+    MainMenuTree* tree = g_MainMenuTree;
+    if (!tree) return;
+    switch (code) {
+    case kCodeLeftClick:
+        if (entry == kUpCell) {
+            MakeFolderCurrent(window, tree->ParentIndex(window->currentFolder_));
+        } else if (entry >= 0 && entry != kRootCell) {
+            const MenuNode* node = tree->At(entry);
+            if (!node) break;
+            if (node->IsFolder()) {
+                MakeFolderCurrent(window, entry);
+            } else if (node->command) {
+                g_MainMenuCommandNeighbours.runCommand(Command::NewCopy(*node->command));
+            }
+        }
+        break;
+    case kCodeRightClick: window->ShowEntryMenu(cell); break;
+    case kCodeRightDrag:
+        if (CellTarget(*window, cell) >= 0) window->DragEntry(CellTarget(*window, cell));
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+int MainMenuWindow::OnEvent(const ControlEvent& event) {
+    switch (event.id) {
+    case kEventCloseRequest:
+        // Closing the window ends the program; while it ends, the window
+        // closes with the others.
+        if (g_UserInterfaceEnding) {
+            Delete(1);
+            SetTaskError(kErrCancelled);
+        } else {
+            g_MainMenuCommandNeighbours.runCommand(
+                NewCommand(kCommandExit, SharedEmptyText(), kNoMode, SharedEmptyText()));
+        }
+        return 0;
+    case kDriveScrollFirstId:
+    case kDriveScrollLastId:
+        if (ScrollStrip(&firstDrive_, driveScrollLimit_, event.id == kDriveScrollLastId, event.code)) Relayout();
+        return 0;
+    case kCellScrollFirstId:
+    case kCellScrollLastId:
+        if (ScrollStrip(&firstCell_, cellScrollLimit_, event.id == kCellScrollLastId, event.code)) Relayout();
+        return 0;
+    case kDriveStripId: OnDriveButton(this, event.value, event.code); return 0;
+    case kCellStripId: OnCell(this, event.value, event.code); return 0;
+    case kSpaceAfterCellsId:
+        if (event.code == kCodeRightClick) ShowEntryMenu(cellCount_);
+        return 0;
+    case kOptionsAreaId:
+        if (event.code == kCodeRightClick) ShowOptionsMenu();
+        return 0;
+    default: return 0;
+    }
+}
