@@ -8,22 +8,9 @@
 #include "menus/settings_sets/settings_sets_module.h"
 #include "menus/masks/file_masks_module.h"
 #include "menus/editor/menu_editor_module.h"
+#include "menus/main_menu/window/main_menu_window.h"
 #include "menus/trees/menu_definitions_module.h"
-#include "ui/window/desktops.h"
-#include "ui/window/window_list.h"
 #include "windows/filewindow/file_window_hooks.h"
-
-namespace {
-
-// Until the main menu window exists nothing else shows the program at the
-// end of the start: the windows restored so far come out, and the ones
-// made from now on show at once.
-void ShowProgramWithoutMainMenu() {
-    ShowAllDesktopWindows(false);
-    g_ProgramShown = true;
-}
-
-}  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileWindows();
@@ -34,7 +21,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallIconChooser();
     InstallContextMenus();
     InstallMenuEditor();
-    g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;
+    InstallMainMenuWindow();
     RunVelwin(kProductOutsideNames, commandLine);
     return 0;
 }

@@ -32,6 +32,7 @@
 #include "menus/masks/file_masks_module.h"
 #include "menus/context/context_menu.h"
 #include "menus/editor/menu_editor_module.h"
+#include "menus/main_menu/window/main_menu_window.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "tests/app/context_rec.h"
 #include "tests/app/drive_probe.h"
@@ -145,7 +146,10 @@ void RecordDialog(int32_t serialId) {
     Record("window", line);
 }
 
-void RecordMainMenu() { Record("main-menu", ""); }
+void RecordMainMenu() {
+    Record("main-menu", "");
+    g_Defaults.createMainMenuWindow();
+}
 
 void RecordError(const RcString& message) {
     Record("error", message.CStr());
@@ -284,15 +288,7 @@ void RecordSideWindow(int32_t side) { RecordNumber("side-window", side); }
 void RecordCdDoor() { Record("cd-door", ""); }
 void RecordMove(HWND, int32_t desktop) { RecordNumber("move-to-desktop", desktop); }
 
-// Without a main menu window nothing else shows the program at the end of
-// the start: the windows restored so far come out, later ones at once.
-void ShowProgramWithoutMainMenu() {
-    ShowAllDesktopWindows(false);
-    g_ProgramShown = true;
-}
-
 void InstallRecordingEntries() {
-    g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;
     g_Defaults = g_AppStartEntries;
     g_AppStartEntries.runCommandLineItem = RecordItem;
     g_CommandTargets.accepted = RecordCommand;
@@ -332,6 +328,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallIconChooserRecording();
     InstallContextMenus();
     InstallMenuEditor();
+    InstallMainMenuWindow();
     InstallMenuDropRequests();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();

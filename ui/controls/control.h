@@ -103,6 +103,9 @@ protected:
     bool PassFocusOnTab(int32_t key);
     // The pixel width of a label in the window font.
     int32_t LabelWidth(const RcString& label) const;
+    // A derived control that draws its own pressed state (a cell area
+    // whose cells are buttons).
+    void SetDrawsPressed(bool drawsPressed) { drawsPressed_ = drawsPressed; }
 
 private:
     friend class WindowBase;

@@ -33,6 +33,22 @@ constexpr int32_t kRootCell = 9043;
 constexpr int32_t kUpCell = 9044;
 constexpr int32_t kEmptyCell = -1;
 
+// Control, area and tool-tip ids of the window: the drive strip (scroll
+// buttons around its cell area), the menu strip likewise, the space after
+// the last cell, and the invisible area over the whole client.
+constexpr int32_t kDriveScrollBackId = 0;
+constexpr int32_t kDriveCellsId = 1;
+constexpr int32_t kDriveScrollForwardId = 2;
+constexpr int32_t kCellScrollBackId = 3;
+constexpr int32_t kMenuCellsId = 4;
+constexpr int32_t kCellScrollForwardId = 5;
+constexpr int32_t kSpaceAfterCellsId = 6;
+constexpr int32_t kOptionsAreaId = 7;
+// Tool tips of drive buttons (plus the shown button's index) and of cells;
+// the cells' drop areas take ids from the same counter.
+constexpr int32_t kFirstDriveTipId = 70;
+constexpr int32_t kFirstCellTipId = 100;
+
 // The three system windows.
 enum MainMenuForm : int32_t {
     kFormWithMenuBar = 0,
@@ -125,6 +141,48 @@ public:
     CountedList* taskbarEntries_;
     HBRUSH stripBrush_;
     volatile bool driveTaskRunning_;
+
+    // Where the last layout put the strips (client coordinates): the first
+    // shown drive button and cell, how many are shown, and the rows' tops.
+    int32_t drivesLeft_;
+    int32_t drivesShown_;
+    int32_t cellsLeft_;
+    int32_t cellsTop_;
+    int32_t cellsShown_;
+    int32_t cellWidth_;
+    // Drive buttons including the extra button.
+    int32_t DriveButtonCount() const;
+    // The display name of a drive button (null for the extra button).
+    const RcString* DriveNameAt(int32_t button) const;
+    // The entry index shown by a visible cell column, kEmptyCell past them.
+    int32_t CellAtColumn(int32_t column) const;
+    // Draws one drive button or cell (by its index in the drive or cell
+    // list) raised or sunken; nothing when it is not visible.
+    void DrawDriveButton(int32_t button, bool pressed);
+    void DrawCell(int32_t cell, bool pressed);
+    // Fills the cell list from the current folder.
+    void BuildCellList();
+    // The current folder as the saved folder allows, once.
+    void TakeSavedFolder();
+    // The main menu tree's node at an index, null without one.
+    MenuNode* EntryAt(int32_t index) const;
+
+private:
+    void CreateOtherForms();
+    // The background task that refreshes the drive buttons whenever the
+    // drive table changes; stopping waits until it has ended.
+    void StartDriveWatch();
+    void StopDriveWatch();
+    friend void MainMenuDriveWatchTask(void* window);
+    volatile bool driveTaskStop_;
+    void LayoutDrives(int32_t left, int32_t top, int32_t shown, bool scrolls);
+    void LayoutCells(int32_t left, int32_t top, int32_t shown, bool scrolls, int32_t clientWidth);
+    void DrawCellIcon(int32_t entry, int32_t left, int32_t top);
+    void FreeDriveList();
+    // Frees the menu bar's and system menu's item data and node lists.
+    void FreeMenus();
+    // The Taskbar menu, with ids 0x7430 + 16 x index.
+    void BuildSystemMenuEntries(HMENU menu);
 };
 
 // The one main menu window, null while there is none.
