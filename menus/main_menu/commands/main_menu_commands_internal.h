@@ -15,8 +15,7 @@ constexpr int32_t kDriveScrollLastId = 2;
 constexpr int32_t kCellScrollFirstId = 3;
 constexpr int32_t kCellStripId = 4;
 constexpr int32_t kCellScrollLastId = 5;
-constexpr int32_t kSpaceAfterCellsId = 6;
-constexpr int32_t kOptionsAreaId = 7;
+// The space after the cells and the options area: the window's header.
 
 // Action codes of the events.
 constexpr int32_t kCodeLeftClick = 1;
