@@ -83,7 +83,7 @@ BOX_HALF = 10
 # velwin_rec's drag requests: the point where the next drag out of the
 # window ends (tests/app/main_menu_rec.h).
 DRAG_TARGET_MESSAGE = "0x8003"
-DRIVE_DRAG = "main-menu-drive-drag V:\\"
+DRIVE_DRAG = "main-menu-drive-drag V:"
 # Long enough for the framework to take the move as a drag.
 DRAG_STEPS = 6
 
@@ -208,7 +208,8 @@ def check_drive_button(bar, shown, failures):
     while time.time() < deadline and DRIVE_DRAG not in bar.lines()[before:]:
         time.sleep(0.2)
     if DRIVE_DRAG not in bar.lines()[before:]:
-        failures.append("%s: dragging drive %s called no drag of V:\\: %s" % (bar.name, DRIVE, bar.lines()[before:]))
+        failures.append("%s: dragging drive %s called no drag of its root: %s" %
+                        (bar.name, DRIVE, bar.lines()[before:]))
     bar.xdo("mousemove", point[0], point[1] + 40 + BOX_HALF * 4, "sleep", mm.PACE)
     again = box_pixels(bar, span, "drive-released")
     if changed(raised, again) >= SUNKEN_PIXELS:
@@ -483,7 +484,9 @@ def exit_runs(shell, args, folder, display, texts, failures):
         failures.append("%s: the menu bar's V.E.L. popup did not open" % bar.name)
         return
     bar.screenshot("vel-popup")
-    bar.xdo("key", "x")
+    # Exit is the popup's last line; its items are drawn by the program, so
+    # the keys that reach it are the arrows.
+    bar.xdo("key", "Up", "sleep", mm.PACE, "key", "Return")
     if start.wait_exit(bar.tray.process) is None:
         failures.append("%s: Exit of the V.E.L. popup did not end velwin_rec" % bar.name)
         return

@@ -14,11 +14,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 APP_TESTS = os.path.join(HERE, "..", "app")
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, APP_TESTS)
+import check_velwin_menu_editor as menu_editor  # noqa: E402
 import check_velwin_menu_icons as menu_icons  # noqa: E402
-import check_velwin_probe as probe  # noqa: E402
 import check_velwin_start as start  # noqa: E402
 import check_velwin_taskbar as taskbar  # noqa: E402
-import winerun  # noqa: E402
 
 REQUEST_CLASS = "VEL_MAINMENU_rec"
 DROP_MESSAGE, MAP_MESSAGE = "0x8001", "0x8002"
@@ -104,7 +103,7 @@ def state_section(texts, options, folder_index=-1, first_cell=-1, rect=(100, 100
 
 def without_sections(text, names):
     """The configuration (CRLF lines) without the named sections."""
-    blocks = [b for b in text.split("\r\n\r\n") if b.strip()]
+    blocks = [b.strip("\r\n") for b in text.split("\r\n\r\n") if b.strip()]
     kept = [b for b in blocks if b[1:b.index("]")] not in names]
     return "".join(b + "\r\n\r\n" for b in kept)
 
@@ -293,15 +292,9 @@ class Bar:
             time.sleep(0.1)
         return []
 
-    def windows(self):
-        self.answers += 1
-        answer = os.path.join(self.folder, "%s-windows-%d.txt" % (self.name, self.answers))
-        code, _ = self.shell.probe_output("windows", winerun.windows_path(self.args.build_dir, answer),
-                                          str(start.SETTLE_SECONDS), timeout=start.SETTLE_SECONDS * 2)
-        if code != 0 or not os.path.exists(answer):
-            return []
-        with open(answer, encoding="latin-1", newline="") as f:
-            return probe.parse_records(f.read()) or []
+    # The records of the program's windows, as the menu editor's check asks
+    # for them.
+    windows = menu_editor.Editor.windows
 
     def box_with(self, wanted, seconds=start.SETTLE_SECONDS):
         """The shown window whose texts hold `wanted`, None when none comes."""
