@@ -21,6 +21,7 @@
 #include "menus/trees/menu_definitions_module.h"
 #include "menus/trees/menu_name_text.h"
 #include "menus/trees/menu_tree.h"
+#include "tests/menus/menu_node_checks.h"
 #include "tests/support/string_helpers.h"
 
 namespace {
@@ -95,34 +96,6 @@ protected:
         }
         return text;
     }
-    // Every parent and last-child link agrees with the depths.
-    static void ExpectLinked(const CountedList& nodes) {
-        for (int32_t i = 0; i < nodes.Count(); ++i) {
-            const MenuNode* node = MenuNodeAt(&nodes, i);
-            const MenuNode* lastChild = node->IsFolder() ? node : nullptr;
-            for (int32_t j = i + 1; j < nodes.Count() && MenuNodeAt(&nodes, j)->depth > node->depth; ++j) {
-                const MenuNode* below = MenuNodeAt(&nodes, j);
-                if (below->depth == node->depth + 1) {
-                    EXPECT_EQ(node, below->parent) << "node " << j;
-                    lastChild = below;
-                }
-            }
-            EXPECT_EQ(lastChild, node->lastChild) << "node " << i;
-        }
-    }
-    // Every section of the store with its pairs, in the store's order.
-    static std::string StoreText() {
-        std::string text;
-        for (int32_t i = 0; i < g_ConfigSections.Count(); ++i) {
-            const auto* section = static_cast<const ConfigSection*>(g_ConfigSections.GetAt(i));
-            text += "[" + Str(section->name) + "]\n";
-            for (int32_t j = 0; j < section->pairs.Count(); ++j) {
-                const auto* pair = static_cast<const ConfigPair*>(section->pairs.GetAt(j));
-                text += Str(pair->key) + "=" + Str(pair->value) + "\n";
-            }
-        }
-        return text;
-    }
     static std::vector<std::string> DefinitionNames() {
         std::vector<std::string> names;
         for (int32_t i = 0; i < g_MenuDefinitions.Count(); ++i)
@@ -164,7 +137,7 @@ TEST_F(MenuTreesTest, ATreeSavedLoadsBackWithItsShownRowsAndLeavesNoEntrySection
     EXPECT_EQ(9022, loaded.NodeAt(3)->iconId);
     EXPECT_EQ(kNoNodeIcon, loaded.NodeAt(1)->iconId);
     EXPECT_EQ(8, loaded.NodeAt(2)->command->kind);
-    ExpectLinked(loaded.nodes);
+    ExpectNodesLinked(loaded.nodes);
     for (int32_t i = 0; i < tree.NodeCount(); ++i)
         EXPECT_FALSE(ConfigSectionExists(Text("MenuEntry1 " + std::to_string(i)))) << i;
     EXPECT_EQ(0, g_ConfigModified) << "reading marks nothing changed";
@@ -194,7 +167,7 @@ TEST_F(MenuTreesTest, ADamagedTreeKeepsWhatCanBeRead) {
     EXPECT_TRUE(repaired);
     EXPECT_EQ("F0*:\\ F1*:A folder name of sixty-five characters, one more than allowed!!! C2*", Describe(tree));
     EXPECT_EQ(64, tree.NodeAt(1)->name->GetLength());
-    ExpectLinked(tree.nodes);
+    ExpectNodesLinked(tree.nodes);
 
     // Without a count nothing is read: the root alone.
     MenuTree empty(&g_MenuEditorModified, Text("Menu"));
@@ -214,7 +187,7 @@ TEST_F(MenuTreesTest, AssignCopiesNodesShownRowsAndLinks) {
     EXPECT_EQ(Describe(source), Describe(copy));
     EXPECT_NE(source.NodeAt(1), copy.NodeAt(1));
     EXPECT_NE(source.NodeAt(1)->name, copy.NodeAt(1)->name);
-    ExpectLinked(copy.nodes);
+    ExpectNodesLinked(copy.nodes);
 }
 
 TEST_F(MenuTreesTest, EntriesAreAppendedInFrontLeavingTheRootsLastChild) {
@@ -278,7 +251,7 @@ TEST_F(MenuTreesTest, TheClipboardGivesCopiesWithDepthsFromZero) {
     EXPECT_EQ(0, MenuNodeAt(copy, 0)->depth);
     EXPECT_EQ(1, MenuNodeAt(copy, 1)->depth);
     EXPECT_EQ(1, MenuNodeAt(copy, 2)->depth);
-    ExpectLinked(*copy);
+    ExpectNodesLinked(*copy);
     DeleteMenuNodeList(copy);
 
     CopyCommandToMenuClipboard(NewCommand(19));
@@ -351,15 +324,15 @@ TEST_F(MenuTreesTest, SavedMenusReadByANewStartAndSavedAgainAreTheSame) {
     InsertMenuDefinition(mine);
     SaveConfigChosen = 1;
     SaveMenuDefinitions();
-    const std::string first = StoreText();
+    const std::string first = ConfigStoreText();
 
     g_SaveGeneration = 0;
     ReadMenuDefinitionsAtStart();
     EXPECT_TRUE(g_Messages.empty());
     EXPECT_EQ(13, g_MenuDefinitions.Count());
-    EXPECT_EQ("[MenuDefinitions]\nCount=13\n", StoreText()) << "the definitions' sections are read away";
+    EXPECT_EQ("[MenuDefinitions]\nCount=13\n", ConfigStoreText()) << "the definitions' sections are read away";
     SaveMenuDefinitions();
-    EXPECT_EQ(first, StoreText());
+    EXPECT_EQ(first, ConfigStoreText());
     CreateMenuDefinitionList();
 }
 
@@ -368,7 +341,7 @@ TEST_F(MenuTreesTest, AnEndBeforeTheMenusWereReadLeavesTheStoredOnesAlone) {
     SetValue("MenuDefinition0", "Name", "Mine");
     SaveConfigChosen = 1;
     SaveMenuDefinitions();
-    EXPECT_EQ("[MenuDefinition0]\nName=Mine\n[MenuDefinitions]\nCount=1\n", StoreText());
+    EXPECT_EQ("[MenuDefinition0]\nName=Mine\n[MenuDefinitions]\nCount=1\n", ConfigStoreText());
 }
 
 struct DamageCase {

@@ -44,6 +44,20 @@ RcString FolderNameForDrop(const DragItem& item, const CountedList& operands) {
     return FolderNameFromPath(*static_cast<const RcString*>(item.data));
 }
 
+// Text 1662 and the path, whose '&' are doubled: a single one would mark
+// the next character as the entry's accelerator.
+RcString DirectoryCommandName(const RcString& path) {
+    RcString name = ConcatStr(GetText(kTextDirectoryCommandName), SharedEmptyText());
+    int32_t from = 0;
+    for (int32_t at = path.Find(0, '&'); at >= 0; at = path.Find(at + 1, '&')) {
+        AppendOwned(name, path.Mid(from, at + 1 - from));
+        AppendCStr(name, "&");
+        from = at + 1;
+    }
+    AppendOwned(name, path.Mid(from, path.GetLength() - from));
+    return name;
+}
+
 CountedList* SingleNodeList(Command* command) { return command ? NewSingleCommandList(command) : nullptr; }
 
 // A folder with a command entry per operand that gives one; null when none
@@ -97,7 +111,7 @@ CountedList* MakeMenuNodesForDrop(DragItem* item, WindowBase* window) {
 Command* MakeDirectoryCommandForDrop(const RcString& path, WindowBase* window) {
     auto* command = new Command(kCommandShowDirectory, CommandPath{path}, CommandMode{kFirstWindowType},
                                 CommandArguments{SharedEmptyText()});
-    AutoString name(ConcatStr(GetText(kTextDirectoryCommandName), path));
+    AutoString name(DirectoryCommandName(path));
     command->name.Assign(name);
     g_MainMenuTreeNeighbours.editDirectoryCommand(*command, window);
     if (command->path.Equals(GetText(kTextCancelMarker))) {

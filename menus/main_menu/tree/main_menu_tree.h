@@ -72,5 +72,7 @@ extern MainMenuTree* g_MainMenuTree;
 // in the directory-command dialog; null when cancelled.
 [[nodiscard]] Command* MakeDirectoryCommandForDrop(const RcString& path, WindowBase* window);
 
-// Registers the main menu model with the start-up modules.
+// Registers the main menu model with the start-up modules and makes the
+// menu editor's drops use MakeMenuNodesForDrop; called after
+// InstallMenuEditor, which puts the editor's entries back to their defaults.
 void InstallMainMenuTree();
