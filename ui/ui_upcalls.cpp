@@ -104,6 +104,9 @@ void NoNewCommand(int32_t, int32_t) {}
 int32_t NoTaskbarIcon(POINT) { return -1; }
 void NoMenuItemSizes(HMENU) {}
 LRESULT NoOwnerDrawnItems(UINT, WPARAM, LPARAM) { return 0; }
+void NoCursorTracking(int32_t, int32_t) {}
+void NoAppBarNotice(WPARAM, LPARAM) {}
+HBRUSH NoStripBrush() { return nullptr; }
 
 }  // namespace
 
@@ -160,6 +163,12 @@ void ResetUiUpcalls() {
     g_UiUpcalls.remeasureMenuItems = NoMenuItemSizes;
     g_UiUpcalls.ownerDrawMenuMessage = NoOwnerDrawnItems;
     g_UiUpcalls.rightPressOutsideWindows = NothingToDo;
+    g_UiUpcalls.mainMenuStepAutoHide = NothingToDo;
+    g_UiUpcalls.mainMenuCursorMove = NoCursorTracking;
+    g_UiUpcalls.mainMenuAppBarNotice = NoAppBarNotice;
+    g_UiUpcalls.mainMenuSlidAway = NotDocked;
+    g_UiUpcalls.mainMenuEdgeBottom = NotDocked;
+    g_UiUpcalls.mainMenuStripBrush = NoStripBrush;
 }
 
 namespace {

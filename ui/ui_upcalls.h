@@ -145,6 +145,21 @@ struct UiUpcalls {
     // A right press that belongs to no program window: the program's
     // command menu pops up. Default: nothing.
     void (*rightPressOutsideWindows)();
+
+    // --- main menu window: docking and auto-hide ---
+    // One auto-hide step of the docked bar (its timer and its own mouse
+    // moves); the cursor moving over any program window (screen point); a
+    // notice of the shell about application bars (code and value).
+    // Defaults: nothing.
+    void (*mainMenuStepAutoHide)();
+    void (*mainMenuCursorMove)(int32_t screenX, int32_t screenY);
+    void (*mainMenuAppBarNotice)(WPARAM notice, LPARAM value);
+    // Whether the docked bar is slid away by auto-hide, whether it is docked
+    // at the bottom edge, and the brush its frame is painted with while slid
+    // away. Defaults: false, false, null.
+    bool (*mainMenuSlidAway)();
+    bool (*mainMenuEdgeBottom)();
+    HBRUSH (*mainMenuStripBrush)();
 };
 
 extern UiUpcalls g_UiUpcalls;

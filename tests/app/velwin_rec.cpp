@@ -32,6 +32,7 @@
 #include "menus/masks/file_masks_module.h"
 #include "menus/context/context_menu.h"
 #include "menus/editor/menu_editor_module.h"
+#include "menus/main_menu/docking/main_menu_docking.h"
 #include "menus/main_menu/window/main_menu_window.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "tests/app/context_rec.h"
@@ -330,6 +331,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallContextMenus();
     InstallMenuEditor();
     InstallMainMenuWindow();
+    InstallMainMenuDocking();
     InstallMenuDropRequests();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();

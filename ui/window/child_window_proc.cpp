@@ -220,7 +220,32 @@ void StartTitleDrag(HWND handle, WindowBase* window) {
     SetCapture(handle);
 }
 
+// The main menu window follows the cursor over every program window (its
+// caption names what lies under the cursor, a shown auto-hide bar slides
+// away); its own mouse moves also step its auto-hide.
+void ShowCursorToMainMenu(const WindowBase* window, int32_t screenX, int32_t screenY) {
+    g_UiUpcalls.mainMenuCursorMove(screenX, screenY);
+    if (window->IsMainMenuWindow()) g_UiUpcalls.mainMenuStepAutoHide();
+}
+
+// Of a slid-away bar only a thin line stays on the screen: the whole
+// window is painted with the bar's strip brush instead of its frame.
+bool PaintSlidAwayBar(HWND handle, const WindowBase* window) {
+    if (!window->IsMainMenuWindow() || !g_UiUpcalls.mainMenuSlidAway()) return false;
+    HBRUSH brush = g_UiUpcalls.mainMenuStripBrush();
+    RECT frame;
+    if (!brush || !GetWindowRect(handle, &frame)) return false;
+    HDC dc = GetWindowDC(handle);
+    if (!dc) return false;
+    HGDIOBJ previous = SelectObject(dc, brush);
+    PatBlt(dc, 0, 0, frame.right - frame.left, frame.bottom - frame.top, PATCOPY);
+    SelectObject(dc, previous);
+    ReleaseDC(handle, dc);
+    return true;
+}
+
 LRESULT OnNonClientMouse(HWND handle, WindowBase* window, UINT message, WPARAM hit, LPARAM lParam) {
+    if (message == WM_NCMOUSEMOVE) ShowCursorToMainMenu(window, PointX(lParam), PointY(lParam));
     if (IsIconic(handle)) return DefWindowProcA(handle, message, hit, lParam);
     if (window->GetModalChild()) {
         const bool captionDrag = message == WM_NCLBUTTONDOWN && hit == HTCAPTION;
@@ -311,6 +336,7 @@ LRESULT OnSystemCommand(HWND handle, WindowBase* window, WPARAM command, LPARAM 
 void OnClientMouse(HWND handle, WindowBase* window, UINT message, LPARAM lParam) {
     POINT point = {PointX(lParam), PointY(lParam)};
     ClientToScreen(handle, &point);
+    if (message == WM_MOUSEMOVE) ShowCursorToMainMenu(window, point.x, point.y);
     if (g_TitleDragState != 0) {
         if (message == WM_RBUTTONUP) {
             StartWindowTask(kTaskCommand, kCommandTitleContextMenu, 1, window);
@@ -532,6 +558,19 @@ LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
         RelayToWindowToolTips(handle, window, message, wParam, lParam);
         return 0;
     case WM_MBUTTONDBLCLK:
+        return 0;
+    case WM_TIMER:
+        // The main menu window's one timer steps its auto-hide.
+        if (window->IsMainMenuWindow()) {
+            g_UiUpcalls.mainMenuStepAutoHide();
+            return 0;
+        }
+        break;
+    case WM_NCPAINT:
+        if (PaintSlidAwayBar(handle, window)) return 0;
+        break;
+    case AppBarNoticeMessage:
+        StartWindowTask(kTaskAppBarNotice, wParam, lParam, window);
         return 0;
     default:
         break;

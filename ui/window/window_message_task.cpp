@@ -186,6 +186,9 @@ void WindowMessageTask(void* argument) {
         }
         RunCommand(window, record);
         break;
+    case kTaskAppBarNotice:
+        if (window->IsMainMenuWindow()) g_UiUpcalls.mainMenuAppBarNotice(record.wParam, record.lParam);
+        break;
     default:
         break;
     }

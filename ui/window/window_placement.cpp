@@ -79,7 +79,28 @@ int WindowBase::MoveTo(int32_t x, int32_t y, int32_t width, int32_t height) {
     return SetWindowPlacement(handle_, &placement) ? 1 : 0;
 }
 
-void WindowBase::GetFrameRect(RECT* frame) const { GetNormalWindowRect(handle_, frame); }
+void WindowBase::GetFrameRect(RECT* frame) const {
+    if (!IsMainMenuWindow()) {
+        GetNormalWindowRect(handle_, frame);
+        return;
+    }
+    if (!handle_ || !GetWindowRect(handle_, frame)) {
+        *frame = {0, 0, 0, 0};
+        return;
+    }
+    if (!g_UiUpcalls.mainMenuIsAppBar() || !g_UiUpcalls.mainMenuSlidAway()) return;
+    // Slid away by auto-hide: the rectangle the bar takes when it comes in,
+    // so other windows keep clear of it.
+    const int32_t height = frame->bottom - frame->top;
+    const int32_t border = GetSystemMetrics(SM_CYDLGFRAME);
+    if (g_UiUpcalls.mainMenuEdgeBottom()) {
+        frame->bottom = GetSystemMetrics(SM_CYSCREEN) + border + 1;
+        frame->top = frame->bottom - height;
+    } else {
+        frame->top = -border;
+        frame->bottom = frame->top + height;
+    }
+}
 
 int WindowBase::MoveOutOf(const WindowBase& other) {
     if (other.IsMainMenuWindow() && !g_UiUpcalls.mainMenuIsDocked()) return 0;
