@@ -33,6 +33,7 @@
 #include "menus/context/context_menu.h"
 #include "menus/editor/menu_editor_module.h"
 #include "menus/main_menu/docking/main_menu_docking.h"
+#include "menus/main_menu/tree/main_menu_tree.h"
 #include "menus/main_menu/window/main_menu_window.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "tests/app/context_rec.h"
@@ -331,6 +332,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallContextMenus();
     InstallMenuEditor();
     InstallMainMenuWindow();
+    InstallMainMenuTree();
     InstallMainMenuDocking();
     InstallMenuDropRequests();
     InstallDriveProbe(Record);
