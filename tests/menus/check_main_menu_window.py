@@ -64,6 +64,10 @@ ENTRIES = [mm.folder(ROOT, 0), mm.folder("Tools", 1), mm.show_directory("Show Wi
 TOOLS_INDEX = 1
 TOP_CELLS = [ROOT, "Tools", "Show Root", "Show Users"]
 NEW_FOLDER = "Letters"
+# The icon chooser's possible classes and its name field's middle below
+# the top of its frame (Wine's default caption and the chooser's layout).
+CHOOSER_CLASSES = ["VEL_POPUP", "VEL_CHILD"]
+CHOOSER_NAME_Y = 56
 # The entry menu's lines (from 0) of a command cell and of the space after
 # the cells; the options menu's lines.
 ENTRY_NEW_FOLDER, ENTRY_CUT, SPACE_PASTE = 1, 2, 2
@@ -178,8 +182,6 @@ def check_drive_button(bar, shown, failures):
         failures.append("%s: no button of drive %s: %s" % (bar.name, DRIVE, shown.describe()))
         return
     point = span.centre()
-    if not bar.after(lambda: bar.click(point), SHOW_DRIVE):
-        failures.append("%s: a left click on drive %s opened nothing: %s" % (bar.name, DRIVE, bar.lines()[-5:]))
     if bar.popup(point) is None:
         bar.screenshot("no-drive-popup")
         failures.append("%s: a right click on drive %s showed no popup" % (bar.name, DRIVE))
@@ -214,14 +216,22 @@ def check_drive_button(bar, shown, failures):
     again = box_pixels(bar, span, "drive-released")
     if changed(raised, again) >= SUNKEN_PIXELS:
         failures.append("%s: the drive button stayed sunken after the release" % bar.name)
+    # Last, as the directory window it opens may cover a floating bar.
+    if not bar.after(lambda: bar.click(point), SHOW_DRIVE):
+        failures.append("%s: a left click on drive %s opened nothing: %s" % (bar.name, DRIVE, bar.lines()[-5:]))
 
 
-def chooser_record(bar):
+def chooser_frame(bar):
+    """The shown icon chooser's window rectangle, None when none comes. The
+    system's window list answers while the chooser is up; velwin_rec's
+    window records do not (no other task runs then)."""
     deadline = time.time() + start.SETTLE_SECONDS
     while time.time() < deadline:
-        for window in bar.windows():
-            if window.get("title") == [choosers.TITLE] and window.get("shown") == ["1"]:
-                return window
+        out = "\n".join(bar.shell.probe_output("list", name)[1] for name in CHOOSER_CLASSES)
+        for line in out.splitlines():
+            fields = line.split("\t")
+            if len(fields) >= 6 and fields[0] == choosers.TITLE and fields[-1] == "1":
+                return tuple(int(v) for v in fields[1:5])
         time.sleep(0.3)
     return None
 
@@ -230,17 +240,17 @@ def new_folder(bar, shown, failures):
     span = shown.cell("Show Users")
     if span is None or not bar.choose_line(span.centre(), ENTRY_NEW_FOLDER, "entry-menu", failures):
         return shown
-    record = chooser_record(bar)
-    if record is None:
+    frame = chooser_frame(bar)
+    if frame is None:
         bar.screenshot("no-chooser")
         failures.append("%s: New Folder opened no icon chooser" % bar.name)
         return bar.map()
-    chooser = choosers.Chooser(record)
-    label = chooser.labels["Name"]
-    bar.click((chooser.left + chooser.field_x, chooser.top + (int(label[2]) + int(label[4])) // 2))
+    left, top, right, _ = frame
+    bar.click(((left + right) // 2, top + CHOOSER_NAME_Y))
     bar.xdo("key", "End", "shift+Home", "BackSpace", "type", "--delay", "20", NEW_FOLDER)
     bar.screenshot("chooser")
-    bar.click(chooser.label_centre("OK"))
+    # OK is the chooser's default button.
+    bar.xdo("key", "Return", "sleep", mm.PACE)
     shown = bar.wait_map(lambda m: not m.hidden and NEW_FOLDER in m.names())
     bar.screenshot("new-folder")
     if NEW_FOLDER not in shown.names():
@@ -361,13 +371,14 @@ def cells_run(shell, args, folder, display, texts, failures):
     check_caption(bar, shown, "Show Root", failures)
     run_command_cell(bar, shown, failures)
     shown = open_folder_and_return(bar, shown, failures)
-    check_drive_button(bar, bar.map(), failures)
-    system_menu_ids(bar, failures)
-    shown = new_folder(bar, bar.map(), failures)
+    shown = new_folder(bar, shown, failures)
     shown = cut_and_paste(bar, shown, failures)
     shown = drop_three_files(bar, shown, failures)
     shown = moves(bar, shown, failures)
     names = shown.names()
+    # The steps that open directory windows come last.
+    check_drive_button(bar, shown, failures)
+    system_menu_ids(bar, failures)
     bar.end(failures)
     state = mm.saved_state(texts, bar.ini)
     if state is None or state[0] != mm.DOCKED_TOP | mm.ALWAYS_ON_TOP:
