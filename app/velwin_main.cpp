@@ -9,6 +9,7 @@
 #include "menus/masks/file_masks_module.h"
 #include "menus/editor/menu_editor_module.h"
 #include "menus/main_menu/docking/main_menu_docking.h"
+#include "menus/main_menu/tree/main_menu_tree.h"
 #include "menus/main_menu/window/main_menu_window.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "windows/filewindow/file_window_hooks.h"
@@ -22,6 +23,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallIconChooser();
     InstallContextMenus();
     InstallMenuEditor();
+    InstallMainMenuTree();
     InstallMainMenuWindow();
     InstallMainMenuDocking();
     RunVelwin(kProductOutsideNames, commandLine);

@@ -39,6 +39,7 @@ BOOL PlainMenuItem(HMENU menu, UINT flags, UINT_PTR id, const char* text, int32_
     return AppendMenuA(menu, flags | MF_STRING, id, text);
 }
 void NoMenuItemData(HMENU) {}
+bool NoMainMenuCommand(UINT) { return false; }
 // The system's own menu font, made on first use and again when the system's
 // metrics change.
 HFONT g_SystemMenuFont;
@@ -149,6 +150,8 @@ void ResetUiUpcalls() {
     g_UiUpcalls.hideForeignWindows = NoForeignWindows;
     g_UiUpcalls.savedWindowsReopened = SavedWindowsReopened;
     g_UiUpcalls.clearMainMenuAppBar = NothingToDo;
+    g_UiUpcalls.mainMenuCommand = NoMainMenuCommand;
+    g_UiUpcalls.mainMenuCaptionMenu = NothingToDo;
     g_UiUpcalls.chooseFileMasks = NoMasksChosen;
     g_UiUpcalls.chooseDrives = NoDrivesChosen;
     g_UiUpcalls.browseForPath = NoPathChosen;

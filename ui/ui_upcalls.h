@@ -100,6 +100,11 @@ struct UiUpcalls {
     // Forgets that the main menu window is an application bar, so docking
     // registers it again. Default: nothing.
     void (*clearMainMenuAppBar)();
+    // The main menu window's menu-bar commands, by id: true when taken.
+    // Its caption's right press: the options menu (the window is locked).
+    // Defaults: none taken; nothing.
+    bool (*mainMenuCommand)(UINT id);
+    void (*mainMenuCaptionMenu)();
     // The choosers behind an edit field's browse button; each answers 1
     // when the user chose something. Default: cancelled (0). The file-mask
     // list: the chosen masks as a line list the caller frees

@@ -331,8 +331,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallIconChooserRecording();
     InstallContextMenus();
     InstallMenuEditor();
-    InstallMainMenuWindow();
     InstallMainMenuTree();
+    InstallMainMenuWindow();
     InstallMainMenuDocking();
     InstallMenuDropRequests();
     InstallDriveProbe(Record);

@@ -263,6 +263,10 @@ LRESULT OnNonClientMouse(HWND handle, WindowBase* window, UINT message, WPARAM h
         SetCursor(LoadCursorA(nullptr, IDC_NO));
         return 0;
     }
+    if (message == WM_NCRBUTTONDOWN && hit == HTCAPTION && window->IsMainMenuWindow()) {
+        StartWindowTask(kTaskCaptionRightPress, 0, 0, window);
+        return 0;
+    }
     if (message == WM_NCRBUTTONDOWN && hit == HTCAPTION && IsPathTitle(window)) {
         StartTitleDrag(handle, window);
         return 0;
@@ -473,6 +477,13 @@ void OnEraseBackground(HWND handle, WindowBase* window, HDC dc) {
         window->PaintArea(0, 0, client.right - 1, client.bottom - 1, kPaneWindow, dc);
 }
 
+// The main menu window's menu bar: its own items and entries, chosen
+// with the mouse or a menu accelerator.
+bool TakenByMainMenu(const WindowBase* window, WPARAM wParam, LPARAM lParam) {
+    if (lParam != 0 || HIWORD(wParam) == kAcceleratorCommand || !window->IsMainMenuWindow()) return false;
+    return g_UiUpcalls.mainMenuCommand(LOWORD(wParam));
+}
+
 LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowBase* window = BoundWindow(handle);
     if (!window) return DefWindowProcA(handle, message, wParam, lParam);
@@ -521,6 +532,7 @@ LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
         if (wParam == VK_MENU && !(lParam & kKeyWasDownBit)) g_AltTakenByKeyTable = false;
         break;
     case WM_COMMAND:
+        if (TakenByMainMenu(window, wParam, lParam)) return 0;
         if (lParam == 0 && HIWORD(wParam) == kAcceleratorCommand && GetKeyState(VK_MENU) < 0)
             g_AltTakenByKeyTable = true;
         if (lParam == 0 && !ButtonBlocked()) {

@@ -97,6 +97,13 @@ public:
     WindowBase* GetModalOwner() const { return modalOwner_; }
     // The main menu window: docked at a screen edge, other windows keep off it.
     bool IsMainMenuWindow() const;
+    // The main menu window moves between system windows of its own (its
+    // floating forms and its docked form): the one it shows and draws into
+    // from now on. The previous one stays the caller's.
+    void AdoptSystemWindow(HWND handle, HDC dc) { handle_ = handle, dc_ = dc; }
+    // The width the window's own menu bar needs (a menu bar built without
+    // SetMenuBar); Resize keeps the client at least that wide.
+    void SetMenuBarWidth(int32_t width) { menuBarWidth_ = width; }
 
     // Loads the window's options through LoadOptions; a section that cannot
     // be read is reported and the defaults are loaded instead.

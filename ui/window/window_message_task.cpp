@@ -178,6 +178,9 @@ void WindowMessageTask(void* argument) {
         // Controls with help of their own come first once windows hold them.
         if (window->GetHelpContext() != kNoHelpContext) g_UiUpcalls.showHelpContext(window->GetHelpContext());
         break;
+    case kTaskCaptionRightPress:
+        g_UiUpcalls.mainMenuCaptionMenu();
+        break;
     case kTaskCommand:
         if (record.wParam == kCommandTitleContextMenu) {
             ShowTitlePathMenu(window);

@@ -6,8 +6,6 @@
 #include "foundation/containers/counted_list.h"
 #include "menus/main_menu/commands/main_menu_commands_internal.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
-#include "ui/controls/cell_area.h"
-#include "ui/controls/control.h"
 
 namespace {
 
@@ -32,17 +30,14 @@ int32_t CellTarget(const MainMenuWindow& window, int32_t cell) {
 int32_t CellOfDropArea(const MainMenuWindow& window, int32_t areaId) {
     if (areaId == kSpaceAfterCellsId) return window.cellCount_;
     const HitArea* area = window.DropAreas().FindById(areaId);
-    const auto* strip = static_cast<const CellArea*>(window.FindControlById(kCellStripId));
-    if (!area || !strip || strip->GetColumnCount() <= 0) return -1;
-    const int32_t width = strip->GetRight() - strip->GetLeft() + 1;
-    const int32_t cellWidth = width / strip->GetColumnCount();
-    if (cellWidth <= 0 || area->left < strip->GetLeft() || area->left > strip->GetRight()) return -1;
-    return window.firstCell_ + (area->left - strip->GetLeft()) / cellWidth;
+    if (!area || areaId < kFirstCellTipId || window.cellWidth_ <= 0 || area->left < window.cellsLeft_) return -1;
+    const int32_t column = (area->left - window.cellsLeft_) / window.cellWidth_;
+    return column < window.cellsShown_ ? window.firstCell_ + column : -1;
 }
 
 RcString DriveRootOfButton(const MainMenuWindow& window, int32_t button) {
-    const auto* name = static_cast<const RcString*>(window.driveNames_.GetAt(button));
-    if (button < 0 || !name || name->GetLength() < kRootStart + kRootLength) {
+    const RcString* name = window.DriveNameAt(button);
+    if (!name || name->GetLength() < kRootStart + kRootLength) {
         RcString none;
         none.InitCopy(SharedEmptyText());
         return none;

@@ -8,19 +8,12 @@
 
 struct MenuNode;
 
-// Controls and areas of the window's layout.
-constexpr int32_t kDriveScrollFirstId = 0;
-constexpr int32_t kDriveStripId = 1;
-constexpr int32_t kDriveScrollLastId = 2;
-constexpr int32_t kCellScrollFirstId = 3;
-constexpr int32_t kCellStripId = 4;
-constexpr int32_t kCellScrollLastId = 5;
-// The space after the cells and the options area: the window's header.
-
 // Action codes of the events.
 constexpr int32_t kCodeLeftClick = 1;
 constexpr int32_t kCodeToEnd = 2;
 constexpr int32_t kCodeHeld = 4;
+// The cell areas' drag of the left button, and of the right.
+constexpr int32_t kCodeLeftDrag = 4;
 constexpr int32_t kCodeRightClick = 8;
 constexpr int32_t kCodeRightDrag = 32;
 constexpr int32_t kCodeFinalBit = 0x400;
@@ -33,11 +26,11 @@ int32_t CellEntry(const MainMenuWindow& window, int32_t cell);
 // The tree index a cell acts on: the current folder for the root and up
 // cells, the entry itself otherwise; -1 for empty cells.
 int32_t CellTarget(const MainMenuWindow& window, int32_t cell);
-// The cell index of a drop area (one per cell, or the space after them);
-// -1 when the area is none of them. The space gives the cell count.
+// The cell index of a drop area (one per shown cell, or the space after
+// them); -1 when the area is none of them. The space gives the cell count.
 int32_t CellOfDropArea(const MainMenuWindow& window, int32_t areaId);
-// The drive root ("X:") of a shown drive button, empty for the extra
-// button or none (a new string).
+// The drive root ("X:") of a drive button, empty for the extra button or
+// none (a new string).
 [[nodiscard]] RcString DriveRootOfButton(const MainMenuWindow& window, int32_t button);
 
 // The folder becomes current with its first cell shown; the window is

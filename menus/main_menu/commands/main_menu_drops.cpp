@@ -9,7 +9,7 @@
 #include "menus/main_menu/commands/main_menu_commands_internal.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
 #include "menus/trees/menu_node.h"
-#include "ui/controls/cell_area.h"
+#include "menus/main_menu/window/main_menu_geometry.h"
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_delivery.h"
 #include "ui/input/drop_rules.h"
@@ -24,17 +24,12 @@ MenuNode* g_DraggedNode = nullptr;
 
 bool IsRealCell(int32_t entry) { return entry >= 0 && entry != kRootCell && entry != kUpCell; }
 
-// The drive button under a point of the drive strip's drop area; -1 when
-// none (the extra button, the scroll buttons, outside).
+// The drive button under a point of the drive strip's drop area (which
+// starts at the first shown button); -1 when none.
 int32_t DriveButtonAt(const MainMenuWindow& window, const DragItem& item) {
-    const HitArea* area = window.DropAreas().FindById(kDriveStripId);
-    const auto* strip = static_cast<const CellArea*>(window.FindControlById(kDriveStripId));
-    if (!area || !strip || strip->GetColumnCount() <= 0) return -1;
-    const int32_t x = area->left + item.x;
-    const int32_t cellWidth = (strip->GetRight() - strip->GetLeft() + 1) / strip->GetColumnCount();
-    if (cellWidth <= 0 || x < strip->GetLeft() || x > strip->GetRight()) return -1;
-    const int32_t button = window.firstDrive_ + (x - strip->GetLeft()) / cellWidth;
-    return button < window.driveNames_.Count() ? button : -1;
+    if (item.x < 0) return -1;
+    const int32_t column = item.x / kDriveButtonWidth;
+    return column < window.drivesShown_ ? window.firstDrive_ + column : -1;
 }
 
 // The first command of a dropped entry list, copied; null when it holds
@@ -134,7 +129,7 @@ bool AimAtArea(DragItem* item, const HitArea* area, bool folder) {
 
 void MainMenuWindow::OnDrop(DragItem* item) {
     if (!item || !g_MainMenuTree) return;
-    if (item->target == kDriveStripId) {
+    if (item->target == kDriveCellsId) {
         DropOnDriveStrip(this, item);
         return;
     }

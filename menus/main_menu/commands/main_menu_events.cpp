@@ -5,14 +5,25 @@
 #include "foundation/containers/counted_list.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
+#include "fs/drives/drive_table.h"
 #include "menus/main_menu/commands/main_menu_command_neighbours.h"
 #include "menus/main_menu/commands/main_menu_commands_internal.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
+#include "menus/main_menu/window/main_menu_controls.h"
+#include "ui/controls/control.h"
+#include "ui/input/input_loop.h"
 #include "ui/window/window_list.h"
 
 namespace {
 
-constexpr uint32_t kAllDrives = 0x3FFFFFF;
+// Whether the cell areas hand this action over before they let the input
+// loop go on: the handler then lets it go before it shows a popup or a
+// dialog (which need the input loop) and says so with kErrHandled.
+bool PostedFirst(int32_t code) {
+    const uint32_t action = static_cast<uint32_t>(code) & kAcceptedActionsMask;
+    return (MainMenuCellActions() & (action << kPostFirstShift)) != 0;
+}
+
 constexpr int32_t kDriveLetterCount = 26;
 
 Command* NewCommand(int32_t kind, const RcString& path, int32_t mode, const RcString& arguments) {
@@ -52,7 +63,7 @@ uint32_t DrivesWithoutButton(const MainMenuWindow& window) {
         const int32_t letter = root->IsEmpty() ? -1 : ((root->CStr()[0] | 0x20) - 'a');
         if (letter >= 0 && letter < kDriveLetterCount) shown |= 1u << letter;
     }
-    return GetLogicalDrives() & kAllDrives & ~shown;
+    return GetDriveMask() & ~shown;
 }
 
 void OnExtraButton(MainMenuWindow* window, int32_t code) {
@@ -68,7 +79,7 @@ void OnExtraButton(MainMenuWindow* window, int32_t code) {
 
 void OnDriveButton(MainMenuWindow* window, int32_t column, int32_t code) {
     const int32_t button = window->firstDrive_ + column;
-    if (button == window->driveNames_.Count() && window->extraDriveButton_) {
+    if (button < window->DriveButtonCount() && !window->DriveNameAt(button)) {
         OnExtraButton(window, code);
         return;
     }
@@ -81,6 +92,7 @@ void OnDriveButton(MainMenuWindow* window, int32_t column, int32_t code) {
         break;
     }
     case kCodeRightClick: g_MainMenuCommandNeighbours.showDrivePopup(root); break;
+    case kCodeLeftDrag:
     case kCodeRightDrag:
         g_MainMenuCommandNeighbours.startDriveDrag(root, window);
         SetTaskError(kErrCancelled);
@@ -90,7 +102,8 @@ void OnDriveButton(MainMenuWindow* window, int32_t column, int32_t code) {
 }
 
 void OnCell(MainMenuWindow* window, int32_t column, int32_t code) {
-    const int32_t cell = window->firstCell_ + column;
+    // A column past the shown cells is the space after them.
+    const int32_t cell = column < window->cellsShown_ ? window->firstCell_ + column : window->cellCount_;
     const int32_t entry = CellEntry(*window, cell);
     MainMenuTree* tree = g_MainMenuTree;
     if (!tree) return;
@@ -109,6 +122,7 @@ void OnCell(MainMenuWindow* window, int32_t column, int32_t code) {
         }
         break;
     case kCodeRightClick: window->ShowEntryMenu(cell); break;
+    case kCodeLeftDrag:
     case kCodeRightDrag:
         if (CellTarget(*window, cell) >= 0) window->DragEntry(CellTarget(*window, cell));
         break;
@@ -131,16 +145,26 @@ int MainMenuWindow::OnEvent(const ControlEvent& event) {
                 NewCommand(kCommandExit, SharedEmptyText(), kNoMode, SharedEmptyText()));
         }
         return 0;
-    case kDriveScrollFirstId:
-    case kDriveScrollLastId:
-        if (ScrollStrip(&firstDrive_, driveScrollLimit_, event.id == kDriveScrollLastId, event.code)) Relayout();
+    case kDriveScrollBackId:
+    case kDriveScrollForwardId:
+        if (ScrollStrip(&firstDrive_, driveScrollLimit_, event.id == kDriveScrollForwardId, event.code)) Relayout();
         return 0;
-    case kCellScrollFirstId:
-    case kCellScrollLastId:
-        if (ScrollStrip(&firstCell_, cellScrollLimit_, event.id == kCellScrollLastId, event.code)) Relayout();
+    case kCellScrollBackId:
+    case kCellScrollForwardId:
+        if (ScrollStrip(&firstCell_, cellScrollLimit_, event.id == kCellScrollForwardId, event.code)) Relayout();
         return 0;
-    case kDriveStripId: OnDriveButton(this, event.value, event.code); return 0;
-    case kCellStripId: OnCell(this, event.value, event.code); return 0;
+    case kDriveCellsId:
+    case kMenuCellsId: {
+        const bool postedFirst = PostedFirst(event.code);
+        if (postedFirst) ReleaseInputLoop();
+        if (event.id == kDriveCellsId) {
+            OnDriveButton(this, event.value, event.code);
+        } else {
+            OnCell(this, event.value, event.code);
+        }
+        if (postedFirst) SetTaskError(kErrHandled);
+        return 0;
+    }
     case kSpaceAfterCellsId:
         if (event.code == kCodeRightClick) ShowEntryMenu(cellCount_);
         return 0;

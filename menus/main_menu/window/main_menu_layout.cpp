@@ -11,6 +11,7 @@
 #include "menus/trees/menu_node.h"
 #include "ui/drawing/bitmap_strip.h"
 #include "ui/drawing/shared_brushes.h"
+#include "ui/input/click_interpreter.h"
 #include "ui/input/drop_rules.h"
 
 // The layout of the main menu window's strips and the drawing of its drive
@@ -31,6 +32,9 @@ constexpr int32_t kIconLabelGap = 2;
 constexpr int32_t kGlyphGap = 1;
 constexpr int32_t kFreeSpaceAboveBottom = 13;
 
+// The options area and the space after the cells answer right clicks only.
+constexpr uint32_t kRightClickAction = kActionClick << kRightActionShift;
+constexpr uint32_t kRightClickOnly = kRightClickAction | (kRightClickAction << kPostFirstShift);
 constexpr uint32_t kDriveStripKinds = kDropFile | kDropDirectory | kDropBareCommand | kDropFileList;
 constexpr uint32_t kFolderCellKinds = kDropFile | kDropDirectory | kDropCommands;
 constexpr uint32_t kOpenCellKinds = kDropFile | kDropDirectory | kDropCommands | kDropFileList;
@@ -111,9 +115,9 @@ void MainMenuWindow::Layout(int32_t width, int32_t height) {
     if (savedFolder_ >= 0 || savedFirstCell_ >= 0) TakeSavedFolder();
     BuildCellList();
     SetColors(kColourButtonFace, kColourWindowText, kPaneWindow);
-    // Added first so that every strip's area lies over it: only the rest
-    // of the client answers with the options menu.
-    AddDropArea(kOptionsAreaId, 0, 0, 0, width - 1, height - 1);
+    // The whole client; the strips' controls have lower ids and come first
+    // where they lie, so only the rest answers with the options menu.
+    new CellArea(0, 0, width, height, this, kOptionsAreaId, width, height, kRightClickOnly, kNoHelpContext);
     const MainMenuStrips strips =
         PlaceMainMenuStrips(options_, width, RowHeight(), DriveButtonCount(), cellCount_, cellWidth_);
     drivesShown_ = cellsShown_ = 0;
@@ -194,8 +198,11 @@ void MainMenuWindow::LayoutCells(int32_t left, int32_t top, int32_t shown, bool 
             kinds = kFolderCellKinds;
         AddDropArea(nextId++, kinds, cellLeft, top, cellRight, top + height - 1);
     }
-    if (after < clientWidth)
+    if (after < clientWidth) {
+        new CellArea(after, top, clientWidth - after, height, this, kSpaceAfterCellsId, clientWidth - after, height,
+                     kRightClickOnly, kNoHelpContext);
         AddDropArea(kSpaceAfterCellsId, kOpenCellKinds, after, top, clientWidth - 1, top + height - 1);
+    }
 }
 
 void MainMenuWindow::DrawDriveButton(int32_t button, bool pressed) {

@@ -10,9 +10,14 @@
 #include "foundation/tasks/task_error_codes.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
+#include "app/commands/command.h"
+#include "app/commands/command_runner.h"
+#include "menus/editor/menu_editor_neighbours.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
 #include "menus/main_menu/window/main_menu_geometry.h"
-#include "ui/boxes/error_box.h"
+#include "menus/main_menu/window/main_menu_menu_ids.h"
+#include "ui/menus/settings_menu.h"
+#include "foundation/tasks/upcalls.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
 
@@ -98,7 +103,7 @@ MainMenuSavedState LoadSavedState() {
     const bool sound = ReadSavedState(GetText(kTextSection), &state);
     UnlockConfig();
     if (!sound) {
-        ShowErrorBox1(kTextReadError, kTextOk);
+        g_Upcalls.showErrorBox1(kTextReadError, kTextOk);
         return DefaultState();
     }
     if (state.x == kCentredPosition || state.y == kCentredPosition) state.x = state.y = 0;
@@ -106,7 +111,9 @@ MainMenuSavedState LoadSavedState() {
 }
 
 WindowBase* MainMenuWindowEntry() { return g_MainMenuWindow; }
-bool MainMenuShownEntry() { return g_MainMenuWindow && g_MainMenuWindow->GetShowState() == kShowNormal; }
+// Without the window (before it is made, after it is gone) the program
+// counts as shown, as the framework's default has it.
+bool MainMenuShownEntry() { return !g_MainMenuWindow || g_MainMenuWindow->GetShowState() == kShowNormal; }
 // Shown in one of its places (floating or at an edge): restoring the
 // program brings it back with the other windows. Hidden by its options it
 // stays away.
@@ -116,6 +123,57 @@ bool MainMenuPlacedEntry() {
 bool MainMenuAppBarEntry() { return g_MainMenuWindow && g_MainMenuWindow->docked_; }
 void ClearAppBarEntry() {
     if (g_MainMenuWindow) g_MainMenuWindow->docked_ = false;
+}
+
+constexpr int kTextMenuBarMenu = 1263;
+
+// The menu bar's items: its fixed ones, the program's settings items and
+// the entries of the Control Window menu (a copy of the entry's Command
+// runs).
+bool MenuBarCommand(UINT id) {
+    MainMenuWindow* window = g_MainMenuWindow;
+    if (!window) return false;
+    switch (id) {
+    case kMenuMenus:
+        RunNewCommand(kCommandMenus, GetText(kTextMenuBarMenu), kNoMode, SharedEmptyText());
+        return true;
+    case kMenuExit:
+        g_UiUpcalls.runExitCommand();
+        return true;
+    case kMenuHelpContents:
+    case kMenuHelpSearch:
+    case kMenuHelpUsing:
+        g_UiUpcalls.showHelpContext(window->GetHelpContext());
+        return true;
+    case kMenuInfoAbout:
+        return true;
+    default:
+        break;
+    }
+    if (id >= kSysCommandSettings && id <= kSysCommandLastProgramItem) return g_UiUpcalls.systemMenuCommand(id);
+    const int32_t index = EntryIndexOfMenuId(kMenuBarEntryIds, id);
+    if (index < 0) return false;
+    if (const Command* command = window->MenuBarEntryCommand(index)) StartCommand(Command::NewCopy(*command));
+    return true;
+}
+
+void CaptionMenu() {
+    if (g_MainMenuWindow) g_MainMenuWindow->ShowOptionsMenu();
+}
+
+Command* TaskbarEntryCopy(int32_t entry) {
+    const Command* command = g_MainMenuWindow ? g_MainMenuWindow->TaskbarEntryCommand(entry) : nullptr;
+    return command ? Command::NewCopy(*command) : nullptr;
+}
+
+// After the menu editor's OK the menus show the edited definitions.
+void RebuildMenus() {
+    if (!g_MainMenuWindow) return;
+    const WindowSerialId id = g_MainMenuWindow->GetId();
+    auto* window = static_cast<MainMenuWindow*>(LockWindowBySerial(id));
+    if (!window) return;
+    window->BuildMenus();
+    UnlockWindowBySerial(id);
 }
 
 }  // namespace
@@ -190,6 +248,7 @@ MainMenuWindow::MainMenuWindow(const MainMenuSavedState& saved)
 
 MainMenuWindow::~MainMenuWindow() {
     StopDriveWatch();
+    SaveToConfig();
     EnterNoSwitch();
     if (g_MainMenuWindow == this) g_MainMenuWindow = nullptr;
     LeaveNoSwitch();
@@ -315,6 +374,10 @@ void InstallMainMenuWindow() {
     g_UiUpcalls.mainMenuIsDocked = MainMenuPlacedEntry;
     g_UiUpcalls.mainMenuIsAppBar = MainMenuAppBarEntry;
     g_UiUpcalls.clearMainMenuAppBar = ClearAppBarEntry;
+    g_UiUpcalls.mainMenuCommand = MenuBarCommand;
+    g_UiUpcalls.mainMenuCaptionMenu = CaptionMenu;
     g_AppStartEntries.createMainMenuWindow = CreateMainMenuWindow;
     g_AppStartEntries.restoreMainMenuWindow = RestoreMainMenuWindow;
+    g_CommandTargets.taskbarMenuEntryCommand = TaskbarEntryCopy;
+    g_MenuEditorNeighbours.rebuildMainMenu = RebuildMenus;
 }

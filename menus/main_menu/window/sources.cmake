@@ -5,4 +5,5 @@ set(MAIN_MENU_WINDOW_SOURCES
   window/main_menu_controls.cpp
   window/main_menu_layout.cpp
   window/main_menu_drives.cpp
-  window/main_menu_menus.cpp)
+  window/main_menu_menus.cpp
+  window/main_menu_forms.cpp)
