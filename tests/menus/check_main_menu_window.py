@@ -374,7 +374,6 @@ def cells_run(shell, args, folder, display, texts, failures):
     shown = new_folder(bar, shown, failures)
     shown = cut_and_paste(bar, shown, failures)
     shown = drop_three_files(bar, shown, failures)
-    shown = moves(bar, shown, failures)
     names = shown.names()
     # The steps that open directory windows come last.
     check_drive_button(bar, shown, failures)
@@ -391,6 +390,16 @@ def cells_run(shell, args, folder, display, texts, failures):
     files = [name for depth, name in tree if depth == 2 and name in mm.DROPPED_FILES]
     if sorted(files) != mm.DROPPED_FILES:
         failures.append("%s: the written tree holds the dropped files' entries %s" % (bar.name, files))
+
+
+def moves_run(shell, args, folder, display, texts, failures):
+    """Moves last: a drag that goes wrong may leave velwin_rec hanging."""
+    bar = mm.Bar(shell, args, folder, display, "moves", texts,
+                 mm.make_config(texts, mm.DOCKED_TOP | mm.ALWAYS_ON_TOP, ENTRIES))
+    if not bar.ready(failures):
+        return
+    moves(bar, bar.wait_map(names_are(TOP_CELLS)), failures)
+    bar.end(failures)
 
 
 def choose_option(bar, shown, line, what, failures):
@@ -545,7 +554,7 @@ def main():
         shell = start.Shell(args, folder)
         shell.env["DISPLAY"] = display
         try:
-            for run in (cells_run, options_runs, exit_runs):
+            for run in (cells_run, options_runs, exit_runs, moves_run):
                 try:
                     run(shell, args, folder, display, texts, failures)
                 except mm.RunBroken as broken:
