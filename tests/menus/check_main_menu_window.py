@@ -182,6 +182,8 @@ def check_drive_button(bar, shown, failures):
         failures.append("%s: no button of drive %s: %s" % (bar.name, DRIVE, shown.describe()))
         return
     point = span.centre()
+    bar.xdo("mousemove", point[0], point[1] + 40 + BOX_HALF * 4, "sleep", mm.PACE)
+    raised = box_pixels(bar, span, "drive-raised")
     if bar.popup(point) is None:
         bar.screenshot("no-drive-popup")
         failures.append("%s: a right click on drive %s showed no popup" % (bar.name, DRIVE))
@@ -191,11 +193,13 @@ def check_drive_button(bar, shown, failures):
         if menu_icons.wait_no_menus(bar.shell):
             failures.append("%s: Escape left the drive popup open" % bar.name)
     bar.xdo("mousemove", point[0], point[1] + 40 + BOX_HALF * 4, "sleep", mm.PACE)
-    raised = box_pixels(bar, span, "drive-raised")
+    if changed(raised, box_pixels(bar, span, "drive-after-popup")) >= SUNKEN_PIXELS:
+        failures.append("%s: the drive button stayed sunken after its popup closed" % bar.name)
     bar.xdo("mousemove", *point, "mousedown", 1, "sleep", mm.PACE)
     sunken = box_pixels(bar, span, "drive-held")
     deadline = time.time() + 10
     while changed(raised, sunken) < SUNKEN_PIXELS and time.time() < deadline:
+        time.sleep(0.5)
         sunken = box_pixels(bar, span, "drive-held")
     print("drive button: %d pixels changed while held" % changed(raised, sunken))
     if changed(raised, sunken) < SUNKEN_PIXELS:

@@ -4,7 +4,6 @@ what lies where (velwin_rec's main-menu requests, tests/app/main_menu_rec.h),
 its popups and boxes, and its configuration section read back with Python's
 configparser."""
 
-import configparser
 import os
 import re
 import sys
@@ -118,12 +117,9 @@ def make_config(texts, options, entries, folder_index=-1, first_cell=-1):
     return edit
 
 
-def read_config(path):
-    parser = configparser.ConfigParser(interpolation=None, delimiters=("=",), strict=True, allow_no_value=True)
-    parser.optionxform = str
-    with open(path, encoding="cp1252") as f:
-        parser.read_file(f)
-    return parser
+# The written configuration as Python's configparser reads it (no
+# interpolation, '=' the only delimiter, code page 1252).
+read_config = menu_editor.read_config
 
 
 def saved_state(texts, path):
