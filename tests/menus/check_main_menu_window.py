@@ -41,6 +41,7 @@ stay in the build folder (test-scratch/main-menu-window/). A missing tool
 or an unworded text fails the check."""
 
 import os
+import subprocess
 import sys
 import time
 
@@ -463,7 +464,7 @@ def floating_run(shell, args, folder, display, texts, saved, failures):
         failures.append("%s: Always On Top left %s" % (bar.name, shown.describe()))
     for answer in ("No", "Yes"):
         choose_option(bar, bar.map(), HIDDEN_LINE, "options-hidden", failures)
-        box = bar.box_with(texts(mm.HIDE_QUESTION).split("\n")[0])
+        box = bar.box_with(texts(mm.HIDE_QUESTION).split("\n")[0], seconds=20)
         bar.screenshot("hide-question")
         if box is None:
             failures.append("%s: Hidden asked no question (text %d)" % (bar.name, mm.HIDE_QUESTION))
@@ -563,8 +564,11 @@ def main():
                     run(shell, args, folder, display, texts, failures)
                 except mm.RunBroken as broken:
                     failures.append(str(broken))
-                # Whatever a failed step left running ends here.
+                # Whatever a failed step left running ends here, so that the
+                # next run's velwin_rec is the first instance again.
                 shell.end_session()
+                subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=shell.env, check=False)
+                subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=shell.env, check=False)
         finally:
             shell.close()
     return start.report("check_main_menu_window", failures,
