@@ -127,6 +127,8 @@ def check_caption(bar, shown, name, failures):
     if span is None:
         failures.append("%s: no cell %s to point at: %s" % (bar.name, name, shown.describe()))
         return
+    # From elsewhere, so that the pointer really moves onto the cell.
+    bar.xdo("mousemove", span.centre()[0], mm.SCREEN_HEIGHT // 2, "sleep", mm.PACE)
     bar.xdo("mousemove", *span.centre(), "sleep", mm.PACE)
     wanted = name + bar.texts(mm.BLANK_TEXT)
     if not wait_caption(bar, wanted):
@@ -392,9 +394,14 @@ def cells_run(shell, args, folder, display, texts, failures):
     if top != names[1:]:
         failures.append("%s: the tree written at exit holds the first level %s, not the cells %s" %
                         (bar.name, top, names[1:]))
-    files = [name for depth, name in tree if depth == 2 and name in mm.DROPPED_FILES]
-    if sorted(files) != mm.DROPPED_FILES:
-        failures.append("%s: the written tree holds the dropped files' entries %s" % (bar.name, files))
+    if (1, mm.DROPPED_DIRECTORY) not in tree:
+        failures.append("%s: the written tree holds no folder %s: %s" % (bar.name, mm.DROPPED_DIRECTORY, tree))
+        return
+    inside = tree[tree.index((1, mm.DROPPED_DIRECTORY)) + 1:]
+    inside = inside[:next((i for i, (depth, _) in enumerate(inside) if depth <= 1), len(inside))]
+    if len(inside) != len(mm.DROPPED_FILES) or any(depth != 2 for depth, _ in inside):
+        failures.append("%s: the written folder %s holds %s, not a command a dropped file" %
+                        (bar.name, mm.DROPPED_DIRECTORY, inside))
 
 
 def moves_run(shell, args, folder, display, texts, failures):
@@ -434,8 +441,9 @@ def bottom_run(shell, args, folder, display, texts, failures):
 
 
 def check_bottom(bar, shown, failures):
-    if shown.hidden or shown.frame[3] != mm.SCREEN_HEIGHT or shown.frame[1] < mm.SCREEN_HEIGHT // 2 or \
-            shown.frame[0] > 0 or shown.frame[2] < mm.SCREEN_WIDTH:
+    # The docked form's frame lies just outside the screen's edges.
+    if shown.hidden or shown.frame[3] < mm.SCREEN_HEIGHT or shown.client[3] > mm.SCREEN_HEIGHT + 1 or \
+            shown.frame[1] < mm.SCREEN_HEIGHT // 2 or shown.frame[0] > 0 or shown.frame[2] < mm.SCREEN_WIDTH:
         failures.append("%s: the bar is not along the bottom edge: %s" % (bar.name, shown.describe()))
 
 
