@@ -38,6 +38,7 @@
 #include "menus/trees/menu_definitions_module.h"
 #include "tests/app/context_rec.h"
 #include "tests/app/drive_probe.h"
+#include "tests/app/main_menu_rec.h"
 #include "tests/app/menu_drop_rec.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/mask_rec.h"
@@ -337,6 +338,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();
+    InstallMainMenuRequests(Record);
     const int32_t code = RunVelwin(kRecNames, commandLine);
     char ended[16];
     snprintf(ended, sizeof(ended), "%d", code);
