@@ -323,7 +323,9 @@ class Recorder:
         # Numbered out of name order: "Window 1" < "Window 10" < "Window 2".
         saved = "".join(section("Window %d" % n, keys) for n, keys, _ in RESTORED)
         with open(self.config, "w", encoding="latin-1", newline="") as f:
-            f.write(with_sections(read(config_source), saved))
+            # Without the sections an earlier end saved (the main menu window's).
+            earlier = re.sub(r"\[Window \d+\]\r\n(?:[^\[].*\r\n)*", "", read(config_source))
+            f.write(with_sections(earlier, saved))
         self.transcript = os.path.join(folder, "transcript.txt")
         self.env = {"VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, self.transcript)}
 
