@@ -230,12 +230,20 @@ def check_saved_windows_taken(shell, program, config, failures):
     if ended_with_session(velwin) is None:
         failures.append("Velwin with saved-window sections did not end with the session")
     text = read(config)
-    if re.search(r"\[Window \d+\]", text):
-        failures.append("saved-window sections outlived the start: %s" % re.findall(r"\[Window \d+\]", text))
+    # The end saves the main menu window anew (restore type 7); the sections
+    # the start read are gone.
+    outlived = [name for name, body in re.findall(r"\[(Window \d+)\]\r\n((?:[^\[].*\r\n)*)", text)
+                if "Type=7\r\n" not in body]
+    if outlived:
+        failures.append("saved-window sections outlived the start: %s" % outlived)
     if "[Window Font]" not in text:
         failures.append("the window font's section, which shares the saved windows' prefix, was lost")
     if MARKER not in text:
         failures.append("the start lost a section of the configuration")
+    # The next steps start without the main menu window's own section.
+    kept = re.sub(r"\[Window \d+\]\r\n(?:[^\[].*\r\n)*", "", text)
+    with open(config, "w", encoding="latin-1", newline="") as f:
+        f.write(kept)
 
 
 def check_restart(shell, program, config, failures):
@@ -315,7 +323,9 @@ class Recorder:
         # Numbered out of name order: "Window 1" < "Window 10" < "Window 2".
         saved = "".join(section("Window %d" % n, keys) for n, keys, _ in RESTORED)
         with open(self.config, "w", encoding="latin-1", newline="") as f:
-            f.write(with_sections(read(config_source), saved))
+            # Without the sections an earlier end saved (the main menu window's).
+            earlier = re.sub(r"\[Window \d+\]\r\n(?:[^\[].*\r\n)*", "", read(config_source))
+            f.write(with_sections(earlier, saved))
         self.transcript = os.path.join(folder, "transcript.txt")
         self.env = {"VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, self.transcript)}
 
@@ -442,9 +452,9 @@ def check_second_process(shell, args, folder, config_source, failures):
         failures.append("the second process's configuration option reached the first")
     # The restored sections went at start; the end saved the directory
     # windows open then (the restored one and the one the first option
-    # opened), and nothing else.
+    # opened) and the main menu window (type 7), and nothing else.
     left = sorted((keys.get("Type"), keys.get("Path")) for keys in saved_window_sections(read(rec.config)))
-    if left != sorted([("1", "C:\\windows"), ("1", OPENED_DIRECTORY)]):
+    if left != sorted([("1", "C:\\windows"), ("1", OPENED_DIRECTORY), ("7", None)]):
         failures.append("velwin_rec left the saved-window sections %s" % left)
 
 

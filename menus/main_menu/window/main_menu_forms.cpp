@@ -88,5 +88,7 @@ void MainMenuWindow::SwitchForm(MainMenuForm form) {
         if (GetCapture() == old) ReleaseCapture();
     }
     LeaveNoSwitch();
-    layoutPending_ = true;
+    // The new form paints from the display list when its size is the
+    // window's; a different size lays the window out through its size report.
+    InvalidateRect(next, nullptr, TRUE);
 }
