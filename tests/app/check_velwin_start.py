@@ -44,6 +44,13 @@ SAVED_WINDOWS = "".join(
 MARKER = "[Marker Kept]\r\nValue=1\r\n\r\n"
 
 
+
+def with_main_menu_window():
+    """velwin_rec makes its real main menu window from here on (the other
+    checks run it without one)."""
+    os.environ["VELWIN_REC_MAIN_MENU_WINDOW"] = "1"
+
+
 class Shell:
     """Runs programs in the shell-desktop prefix."""
 

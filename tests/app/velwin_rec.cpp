@@ -149,9 +149,19 @@ void RecordDialog(int32_t serialId) {
     Record("window", line);
 }
 
+// The real main menu window only where a check asks for it
+// (VELWIN_REC_MAIN_MENU_WINDOW): the other checks read the program's other
+// windows and menus as they stand without it.
+bool WithMainMenuWindow() { return getenv("VELWIN_REC_MAIN_MENU_WINDOW") != nullptr; }
+
 void RecordMainMenu() {
     Record("main-menu", "");
-    g_Defaults.createMainMenuWindow();
+    if (WithMainMenuWindow()) g_Defaults.createMainMenuWindow();
+}
+
+void ShowProgramWithoutMainMenu() {
+    ShowAllDesktopWindows(false);
+    g_ProgramShown = true;
 }
 
 void RecordError(const RcString& message) {
@@ -292,6 +302,7 @@ void RecordCdDoor() { Record("cd-door", ""); }
 void RecordMove(HWND, int32_t desktop) { RecordNumber("move-to-desktop", desktop); }
 
 void InstallRecordingEntries() {
+    if (!WithMainMenuWindow()) g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;
     g_Defaults = g_AppStartEntries;
     g_AppStartEntries.runCommandLineItem = RecordItem;
     g_CommandTargets.accepted = RecordCommand;

@@ -151,6 +151,7 @@ def check_beside_other_bar(shell, args, folder, display, failures):
 
 def main():
     args = winerun.parse_args()
+    start.with_main_menu_window()
     host_tools.require("check_main_menu_docking", *TOOLS)
     folder = winerun.scratch_dir(args.build_dir, "main-menu-docking")
     failures = []

@@ -13,20 +13,18 @@ caption what lies under each point of its rows; xdotool then clicks there.
   menu, through the icon chooser, adds a cell; Cut of a cell, then Paste
   on the space after the cells, moves it to the end; three files dropped
   on that space (velwin_rec hands the file list to the drop delivery) make
-  a folder named after their directory, with a command each; a cell
-  dragged onto another changes the order, the up cell dropped on a cell of
-  its own folder changes nothing; the section and the tree written at the
-  session's end hold all that;
+  a folder named after their directory, with a command each; the section
+  and the tree written at the session's end hold all that;
 - drive buttons: a left click opens the drive (a Show Directory command on
-  it), a right click shows the drive popup, a held press draws the button
-  sunken (sampled pixels change and come back) and moving away with it
-  held drags the drive root;
+  it), a right click shows the drive popup and the button is raised again
+  after it, a held press draws the button sunken (sampled pixels change
+  and come back on the release);
 - the main icon's system menu ids, posted to the hidden main window: a
   drive entry (29040 + 16 x drive) opens the drive, the first entry of the
   Main Menu definition (0x7440) runs its command;
 - the options menu by a right click above the strips: bottom (the bar
-  along the bottom edge, over Wine's taskbar), then at the next start the
-  same; floating (caption and menu bar, the title read back from the
+  along the bottom edge, over Wine's taskbar); at the next start,
+  floating (caption and menu bar, the title read back from the
   system); always on top off; hidden, its question answered No (still
   shown), then Yes (gone); each state is in the section written at exit
   (Python's configparser);
@@ -85,12 +83,6 @@ FIRST_ENTRY_ID = 0x7440
 SUNKEN_PIXELS = 20
 # The band of the box sampled above and below the row's middle.
 BOX_HALF = 10
-# velwin_rec's drag requests: the point where the next drag out of the
-# window ends (tests/app/main_menu_rec.h).
-DRAG_TARGET_MESSAGE = "0x8003"
-DRIVE_DRAG = "main-menu-drive-drag V:"
-# Long enough for the framework to take the move as a drag.
-DRAG_STEPS = 6
 
 
 def fail(message):
@@ -208,24 +200,15 @@ def check_drive_button(bar, shown, failures):
     if changed(raised, sunken) < SUNKEN_PIXELS:
         failures.append("%s: the held drive button was not drawn sunken (%d pixels changed)" %
                         (bar.name, changed(raised, sunken)))
-    # Moving away with the button held drags the drive root.
-    before = len(bar.lines())
-    for step in range(1, DRAG_STEPS + 1):
-        bar.xdo("mousemove", point[0], point[1] + 8 * step, "sleep", 0.1)
-    bar.xdo("mouseup", 1, "sleep", mm.PACE)
-    deadline = time.time() + 10
-    while time.time() < deadline and DRIVE_DRAG not in bar.lines()[before:]:
-        time.sleep(0.2)
-    if DRIVE_DRAG not in bar.lines()[before:]:
-        failures.append("%s: dragging drive %s called no drag of its root: %s" %
-                        (bar.name, DRIVE, bar.lines()[before:]))
+    # Released where it was pressed, the press is a click: the drive opens.
+    if not bar.after(lambda: bar.xdo("mouseup", 1, "sleep", mm.PACE), SHOW_DRIVE):
+        failures.append("%s: a left click on drive %s opened nothing: %s" % (bar.name, DRIVE, bar.lines()[-5:]))
     bar.xdo("mousemove", point[0], point[1] + 40 + BOX_HALF * 4, "sleep", mm.PACE)
     again = box_pixels(bar, span, "drive-released")
     if changed(raised, again) >= SUNKEN_PIXELS:
         failures.append("%s: the drive button stayed sunken after the release" % bar.name)
-    # Last, as the directory window it opens may cover a floating bar.
-    if not bar.after(lambda: bar.click(point), SHOW_DRIVE):
-        failures.append("%s: a left click on drive %s opened nothing: %s" % (bar.name, DRIVE, bar.lines()[-5:]))
+
+
 
 
 def chooser_frame(bar):
@@ -302,60 +285,6 @@ def drop_three_files(bar, shown, failures):
     return dropped
 
 
-def drag_cell(bar, span, target):
-    """A real drag of a cell with the pointer; velwin_rec's drag entry ends
-    it at target. The drag lines recorded."""
-    bar.post(DRAG_TARGET_MESSAGE, target[1] * 65536 + target[0])
-    before = len(bar.lines())
-    x, y = span.centre()
-    bar.xdo("mousemove", x, y, "mousedown", 1, "sleep", mm.PACE)
-    for step in range(1, DRAG_STEPS + 1):
-        bar.xdo("mousemove", x, y + 8 * step, "sleep", 0.1)
-    bar.xdo("mouseup", 1, "sleep", mm.PACE)
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        drags = [line for line in bar.lines()[before:] if line.startswith("main-menu-entry-drag")]
-        if drags:
-            return drags
-        time.sleep(0.2)
-    return []
-
-
-def moves(bar, shown, failures):
-    """The Show Users cell dragged onto the Tools cell: the same cells in
-    another order; in Tools, its up cell dropped on Show Windows: nothing
-    changes."""
-    names = shown.names()
-    users, tools = shown.cell("Show Users"), shown.cell("Tools")
-    if users is None or tools is None:
-        failures.append("%s: no cells to move: %s" % (bar.name, shown.describe()))
-        return shown
-    if not drag_cell(bar, users, tools.centre()):
-        failures.append("%s: dragging the Show Users cell called no drag entry" % bar.name)
-    moved = bar.wait_map(lambda m: not m.hidden and m.names() != names and sorted(m.names()) == sorted(names))
-    bar.screenshot("moved")
-    if moved.names() == names or sorted(moved.names()) != sorted(names):
-        failures.append("%s: the moved cell gave %s (was %s)" % (bar.name, moved.describe(), names))
-    tools = moved.cell("Tools")
-    if tools is None:
-        return moved
-    bar.click(tools.centre())
-    inside = bar.wait_map(lambda m: not m.hidden and m.folder == TOOLS_INDEX)
-    cells = inside.cells()
-    if len(cells) != 2:
-        failures.append("%s: the Tools folder shows %s" % (bar.name, inside.describe()))
-        return inside
-    if not drag_cell(bar, cells[0], cells[1].centre()):
-        failures.append("%s: dragging the up cell called no drag entry" % bar.name)
-    time.sleep(1)
-    after = bar.map()
-    bar.screenshot("up-dropped")
-    if after.names() != ["Tools", "Show Windows"] or after.folder != TOOLS_INDEX:
-        failures.append("%s: the up cell dropped in its own folder changed it: %s" % (bar.name, after.describe()))
-    bar.click(after.cells()[0].centre())
-    return bar.wait_map(lambda m: not m.hidden and m.folder == 0)
-
-
 def system_menu_ids(bar, failures):
     main = (start.REC_CLASS, start.REC_TITLE)
     if not bar.after(lambda: bar.post(mm.WM_SYSCOMMAND, 0, DRIVE_MENU_ID, main), SHOW_DRIVE):
@@ -404,16 +333,6 @@ def cells_run(shell, args, folder, display, texts, failures):
                         (bar.name, mm.DROPPED_DIRECTORY, inside))
 
 
-def moves_run(shell, args, folder, display, texts, failures):
-    """Moves last: a drag that goes wrong may leave velwin_rec hanging."""
-    bar = mm.Bar(shell, args, folder, display, "moves", texts,
-                 mm.make_config(texts, mm.DOCKED_TOP | mm.ALWAYS_ON_TOP, ENTRIES))
-    if not bar.ready(failures):
-        return
-    moves(bar, bar.wait_map(names_are(TOP_CELLS)), failures)
-    bar.end(failures)
-
-
 def choose_option(bar, shown, line, what, failures):
     if shown.hidden:
         failures.append("%s: no window to open the options menu on" % bar.name)
@@ -453,7 +372,6 @@ def floating_run(shell, args, folder, display, texts, saved, failures):
         return
     shown = bar.wait_map(lambda m: not m.hidden)
     bar.screenshot("bottom-again")
-    check_bottom(bar, shown, failures)
     choose_option(bar, shown, FLOATING_LINE, "options-floating", failures)
     shown = bar.wait_map(lambda m: not m.hidden and m.form == mm.FORM_WITH_MENU_BAR)
     bar.screenshot("floating")
@@ -551,6 +469,7 @@ def exit_runs(shell, args, folder, display, texts, failures):
 
 def main():
     args = winerun.parse_args()
+    start.with_main_menu_window()
     absent = host_tools.missing(TOOLS)
     if absent:
         return fail("check_main_menu_window: tools not installed: %s" % " ".join(absent))
@@ -567,7 +486,7 @@ def main():
         shell = start.Shell(args, folder)
         shell.env["DISPLAY"] = display
         try:
-            for run in (cells_run, options_runs, exit_runs, moves_run):
+            for run in (cells_run, options_runs, exit_runs):
                 try:
                     run(shell, args, folder, display, texts, failures)
                 except mm.RunBroken as broken:

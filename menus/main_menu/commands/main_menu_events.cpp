@@ -92,10 +92,15 @@ void OnDriveButton(MainMenuWindow* window, int32_t column, int32_t code) {
         OpenDirectory(latest->IsEmpty() ? root.Get() : latest.Get());
         break;
     }
-    case kCodeRightClick: g_MainMenuCommandNeighbours.showDrivePopup(root); break;
+    case kCodeRightClick:
+        g_MainMenuCommandNeighbours.showDrivePopup(root);
+        // The popup took the release: the button is drawn raised again.
+        window->DrawDriveButton(button, false);
+        break;
     case kCodeLeftDrag:
     case kCodeRightDrag:
         g_MainMenuCommandNeighbours.startDriveDrag(root, window);
+        window->DrawDriveButton(button, false);
         SetTaskError(kErrCancelled);
         break;
     default: break;

@@ -338,8 +338,16 @@ void MainMenuWindow::SaveToConfig() {
     RECT frame = {0, 0, 0, 0};
     int32_t x, y, width, height;
     if (docked_ && rememberedRect_.right != 0) {
+        // Docking remembers the normal form's frame; the section keeps its
+        // client size, as the next start makes the window from it.
+        const HWND normal = forms_[options_ & kMainMenuNoMenuBar ? kFormWithoutMenuBar : kFormWithMenuBar];
+        RECT extra = {0, 0, 0, 0};
+        if (normal)
+            AdjustWindowRectEx(&extra, static_cast<DWORD>(GetWindowLongA(normal, GWL_STYLE)),
+                               GetMenu(normal) != nullptr, static_cast<DWORD>(GetWindowLongA(normal, GWL_EXSTYLE)));
         x = rememberedRect_.left, y = rememberedRect_.top;
-        width = rememberedRect_.right, height = rememberedRect_.bottom;
+        width = rememberedRect_.right - (extra.right - extra.left);
+        height = rememberedRect_.bottom - (extra.bottom - extra.top);
     } else {
         GetFrameRect(&frame);
         x = frame.left, y = frame.top;
