@@ -43,8 +43,6 @@ SAVED_WINDOWS = "".join(
     "[Window %d]\r\nType=%d\r\n\r\n" % (10000 + n, n) for n in range(1, 11))
 MARKER = "[Marker Kept]\r\nValue=1\r\n\r\n"
 
-
-
 def with_main_menu_window():
     """velwin_rec makes its real main menu window from here on (the other
     checks run it without one)."""
@@ -459,9 +457,9 @@ def check_second_process(shell, args, folder, config_source, failures):
         failures.append("the second process's configuration option reached the first")
     # The restored sections went at start; the end saved the directory
     # windows open then (the restored one and the one the first option
-    # opened) and the main menu window (type 7), and nothing else.
+    # opened), and nothing else.
     left = sorted((keys.get("Type"), keys.get("Path")) for keys in saved_window_sections(read(rec.config)))
-    if left != sorted([("1", "C:\\windows"), ("1", OPENED_DIRECTORY), ("7", None)]):
+    if left != sorted([("1", "C:\\windows"), ("1", OPENED_DIRECTORY)]):
         failures.append("velwin_rec left the saved-window sections %s" % left)
 
 

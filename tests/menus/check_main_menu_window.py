@@ -200,13 +200,14 @@ def check_drive_button(bar, shown, failures):
     if changed(raised, sunken) < SUNKEN_PIXELS:
         failures.append("%s: the held drive button was not drawn sunken (%d pixels changed)" %
                         (bar.name, changed(raised, sunken)))
-    # Released where it was pressed, the press is a click: the drive opens.
-    if not bar.after(lambda: bar.xdo("mouseup", 1, "sleep", mm.PACE), SHOW_DRIVE):
-        failures.append("%s: a left click on drive %s opened nothing: %s" % (bar.name, DRIVE, bar.lines()[-5:]))
+    bar.xdo("mouseup", 1, "sleep", mm.PACE)
     bar.xdo("mousemove", point[0], point[1] + 40 + BOX_HALF * 4, "sleep", mm.PACE)
     again = box_pixels(bar, span, "drive-released")
     if changed(raised, again) >= SUNKEN_PIXELS:
         failures.append("%s: the drive button stayed sunken after the release" % bar.name)
+    # Last, as the directory window it opens may cover a floating bar.
+    if not bar.after(lambda: bar.click(point), SHOW_DRIVE):
+        failures.append("%s: a left click on drive %s opened nothing: %s" % (bar.name, DRIVE, bar.lines()[-5:]))
 
 
 
