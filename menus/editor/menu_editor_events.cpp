@@ -84,14 +84,6 @@ void AppendEntry(RcString& lines, int text, bool greyed) {
     AppendText(lines, text);
 }
 
-bool ClipboardEmpty() {
-    if (!g_MenuClipboard) return true;
-    g_MenuClipboard->lock.Lock();
-    const bool empty = g_MenuClipboard->IsEmpty();
-    g_MenuClipboard->lock.Unlock();
-    return empty;
-}
-
 bool IsContextKey(int32_t key) { return key == kKeySpace || key == kKeyApps || key == kKeyShiftF10; }
 
 }  // namespace
@@ -271,10 +263,8 @@ int MenuEditor::OnMaskListEvent(const ControlEvent& event) {
 
 void MenuEditor::Paste() {
     MenuTree* tree = tree_ ? tree_->GetTree() : nullptr;
-    if (!tree || !g_MenuClipboard) return;
-    g_MenuClipboard->lock.Lock();
-    CountedList* copy = g_MenuClipboard->CopyItems();
-    g_MenuClipboard->lock.Unlock();
+    if (!tree) return;
+    CountedList* copy = CopyFromMenuClipboard();
     if (!copy) return;
     LockMenuDefinitions();
     const int32_t row = tree_->GetCurrent();
@@ -354,7 +344,7 @@ void MenuEditor::ShowTreePopup(bool belowRows) {
         kind = row == 0 ? 1 : IsFolderNode(node) ? 2 : 3;
         command = node->command;
     }
-    AutoString lines(BuildTreePopup(kind, command, ClipboardEmpty()));
+    AutoString lines(BuildTreePopup(kind, command, MenuClipboardIsEmpty()));
     const int32_t choice = g_MenuEditorNeighbours.trackPopup(lines);
     TreeAction action = kTreeNone;
     auto pick = [&](const TreeAction* actions, int32_t count) {

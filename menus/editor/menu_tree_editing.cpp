@@ -227,15 +227,7 @@ bool MenuTree::CopyToClipboard() {
     const int32_t row = CurrentRow(*this);
     if (row < 0) return false;
     CountedList* copy = CopyMenuSubtree(nodes, IndexOfNode(RowAt(row), 0), true);
-    if (!copy) return false;
-    if (!g_MenuClipboard) {
-        DeleteMenuNodeList(copy);
-        return false;
-    }
-    g_MenuClipboard->lock.Lock();
-    g_MenuClipboard->SetItems(copy);
-    g_MenuClipboard->lock.Unlock();
-    return true;
+    return copy && PutListInMenuClipboard(copy);
 }
 
 void MenuTree::DeleteEntry(bool ask, bool lock) {

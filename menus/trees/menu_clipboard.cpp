@@ -36,8 +36,35 @@ void CopyCommandToMenuClipboard(Command* command) {
         delete command;
         return;
     }
+    PutListInMenuClipboard(NewSingleCommandList(command));
+}
+
+bool PutListInMenuClipboard(CountedList* list) {
     MenuClipboard* clipboard = g_MenuClipboard;
+    if (!clipboard) {
+        DeleteMenuNodeList(list);
+        return false;
+    }
     clipboard->lock.Lock();
-    clipboard->SetItems(NewSingleCommandList(command));
+    clipboard->SetItems(list);
     clipboard->lock.Unlock();
+    return true;
+}
+
+bool MenuClipboardIsEmpty() {
+    MenuClipboard* clipboard = g_MenuClipboard;
+    if (!clipboard) return true;
+    clipboard->lock.Lock();
+    const bool empty = clipboard->IsEmpty();
+    clipboard->lock.Unlock();
+    return empty;
+}
+
+CountedList* CopyFromMenuClipboard() {
+    MenuClipboard* clipboard = g_MenuClipboard;
+    if (!clipboard) return nullptr;
+    clipboard->lock.Lock();
+    CountedList* copy = clipboard->CopyItems();
+    clipboard->lock.Unlock();
+    return copy;
 }

@@ -27,3 +27,10 @@ void DestroyMenuClipboard();
 // Puts a command entry holding the Command (taken over) into the clipboard
 // under its lock; the Command is freed when there is no clipboard.
 void CopyCommandToMenuClipboard(Command* command);
+// The same for a node list (taken over): false, with the list freed, when
+// there is no clipboard.
+bool PutListInMenuClipboard(CountedList* list);
+// Under the clipboard's lock: whether it holds nothing (also when there is
+// no clipboard), and a copy of what it holds (null when empty).
+bool MenuClipboardIsEmpty();
+[[nodiscard]] CountedList* CopyFromMenuClipboard();

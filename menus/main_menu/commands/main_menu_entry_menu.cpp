@@ -86,33 +86,9 @@ RcString BuildEntryMenuText(const EntryMenuShape& shape, bool pasteGreyed, bool 
     return lines;
 }
 
-bool ClipboardEmpty() {
-    if (!g_MenuClipboard) return true;
-    g_MenuClipboard->lock.Lock();
-    const bool empty = g_MenuClipboard->IsEmpty();
-    g_MenuClipboard->lock.Unlock();
-    return empty;
-}
-
 bool CopyToClipboard(int32_t index) {
     CountedList* copy = g_MainMenuTree->CopyEntry(index);
-    if (!copy) return false;
-    if (!g_MenuClipboard) {
-        DeleteMenuNodeList(copy);
-        return false;
-    }
-    g_MenuClipboard->lock.Lock();
-    g_MenuClipboard->SetItems(copy);
-    g_MenuClipboard->lock.Unlock();
-    return true;
-}
-
-CountedList* CopyFromClipboard() {
-    if (!g_MenuClipboard) return nullptr;
-    g_MenuClipboard->lock.Lock();
-    CountedList* copy = g_MenuClipboard->CopyItems();
-    g_MenuClipboard->lock.Unlock();
-    return copy;
+    return copy && PutListInMenuClipboard(copy);
 }
 
 // The icon a folder shows: its own, else its first child's (a folder
@@ -150,7 +126,7 @@ void NewFolder(MainMenuWindow* window, int32_t cell) {
 }
 
 void Paste(MainMenuWindow* window, int32_t cell) {
-    CountedList* list = CopyFromClipboard();
+    CountedList* list = CopyFromMenuClipboard();
     if (!list) return;
     window->InsertNodesAt(cell, list);
     AfterTreeChange(window);
@@ -229,7 +205,7 @@ void MainMenuWindow::ShowEntryMenu(int32_t cell) {
         shape = &kCommandShape;
     }
     const bool noProperties = node && node->command && !Command::HasProperties(node->command->kind);
-    AutoString lines(BuildEntryMenuText(*shape, ClipboardEmpty(), noProperties));
+    AutoString lines(BuildEntryMenuText(*shape, MenuClipboardIsEmpty(), noProperties));
     const int32_t line = g_MainMenuCommandNeighbours.trackPopup(lines);
     if (line < 0 || line >= shape->actionCount) return;
     // Inserts go where the cell is; the space after the cells inserts at the end.
