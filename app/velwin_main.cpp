@@ -12,6 +12,10 @@
 #include "menus/main_menu/tree/main_menu_tree.h"
 #include "menus/main_menu/window/main_menu_window.h"
 #include "menus/trees/menu_definitions_module.h"
+#include "menus/settings/options/options_dialog.h"
+#include "menus/file_types/file_types_dialog.h"
+#include "menus/sets/file_set/file_set_dialog.h"
+#include "menus/sets/column_layout/column_layout_dialog.h"
 #include "windows/filewindow/file_window_hooks.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
@@ -26,6 +30,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallMainMenuTree();
     InstallMainMenuWindow();
     InstallMainMenuDocking();
+    InstallOptionsDialog();
+    InstallFileTypesDialog();
+    InstallFileSetDialog();
+    InstallColumnLayoutDialog();
     RunVelwin(kProductOutsideNames, commandLine);
     return 0;
 }

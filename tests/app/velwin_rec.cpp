@@ -36,6 +36,10 @@
 #include "menus/main_menu/tree/main_menu_tree.h"
 #include "menus/main_menu/window/main_menu_window.h"
 #include "menus/trees/menu_definitions_module.h"
+#include "menus/settings/options/options_dialog.h"
+#include "menus/file_types/file_types_dialog.h"
+#include "menus/sets/file_set/file_set_dialog.h"
+#include "menus/sets/column_layout/column_layout_dialog.h"
 #include "tests/app/context_rec.h"
 #include "tests/app/drive_probe.h"
 #include "tests/app/main_menu_rec.h"
@@ -345,6 +349,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallMainMenuTree();
     InstallMainMenuWindow();
     InstallMainMenuDocking();
+    InstallOptionsDialog();
+    InstallFileTypesDialog();
+    InstallFileSetDialog();
+    InstallColumnLayoutDialog();
     InstallMenuDropRequests();
     InstallDriveProbe(Record);
     InstallFileWindowProbe();

@@ -1,0 +1,1 @@
+#include "menus/settings/options/options_dialog.h"

@@ -1,0 +1,95 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/text/rc_string.h"
+#include "foundation/config/numeric_settings.h"
+#include "menus/settings/drive_lists/options_drive_state.h"
+#include "ui/window/window_base.h"
+// The options dialog: the one editor of the program's settings words and of
+// the values kept beside them (the main menu window's options, the start
+// entry, the configuration path, fonts, colours, drive sets and recent
+// directories). Seven pages on a tab strip; the dialog works on copies and
+// writes them back only when OK finds every number valid. Colours and fonts
+// change live while it is open and come back on Cancel. One dialog at a
+// time: a second request brings the open one forward.
+
+struct DragItem;
+
+// The pages.
+constexpr int32_t kOptionsPageGeneral = 0;
+constexpr int32_t kOptionsPageMainMenu = 1;
+constexpr int32_t kOptionsPageProgram = 2;
+constexpr int32_t kOptionsPageWindows = 3;
+constexpr int32_t kOptionsPageDriveSets = 4;
+constexpr int32_t kOptionsPageDirectories = 5;
+constexpr int32_t kOptionsPageAppearance = 6;
+constexpr int32_t kOptionsPageCount = 7;
+
+// Control ids shared by every page.
+constexpr int32_t kOptionsCancelId = 0;
+constexpr int32_t kOptionsTabStripId = 161;
+constexpr int32_t kOptionsOkId = 162;
+
+class OptionsDialog : public WindowBase {
+public:
+    // Opens the dialog at a page (clamped to the seven), or brings the open
+    // one to the front and ignores the page.
+    static void Open(const RcString& title, int32_t iconId, int32_t page);
+    // The open dialog, or null.
+    static OptionsDialog* Current();
+    ~OptionsDialog() override;
+
+    void BeforeLayout() override;
+    void Layout(int32_t width, int32_t height) override;
+    void OnDrop(DragItem* item) override;
+    int OnEvent(const ControlEvent& event) override;
+
+    // The working copy the controls edit.
+    int32_t words[kNumericSettingsCount];
+    // The number texts of words 1, 2, 3 and 9.
+    RcString deleteKilobytesText, deleteFilesText, deleteDirectoriesText, marginText;
+    uint32_t mainMenuOptions;
+    uint32_t mainMenuOptionsAtOpening;
+    bool startEntry;
+    RcString configPath;
+    int32_t page;
+    // Drive sets, recent directories, fonts and colours.
+    OptionsDriveState drives;
+
+private:
+    OptionsDialog(const RcString& title, int32_t iconId, int32_t page);
+
+    // general, main menu, program and windows pages, OK and Cancel:
+    void LayoutGeneralPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void LayoutMainMenuPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void LayoutProgramPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void LayoutWindowsPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void ApplyAndClose();
+    void CancelAndClose();
+
+    // drive lists and colours: pages 4 to 6, their events and drops, and
+    // the fonts and colours given back on Cancel.
+public:
+    void LayoutDriveSetsPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void LayoutDirectoriesPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void LayoutAppearancePage(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Fills the drive state from the program's at opening.
+    void OpenDriveState();
+    // Keeps the visible page 4 or 5 list positions (BeforeLayout).
+    void KeepDriveListPositions();
+    // Events of controls 101-104, 121, 129, 130 and 141-148; false for others.
+    bool OnDriveListOrAppearanceEvent(const ControlEvent& event);
+    // A drop on the recent-directory list.
+    void DropOnRecentDirectories(DragItem* item);
+    // Cancel: fonts and colours of the opening back, windows redrawn.
+    void RestoreFontsAndColours();
+    // OK: whether a font differs from its value at opening.
+    bool FontsChanged() const;
+    // OK: whether a colour differs from its value at opening.
+    bool ColoursChanged() const;
+    // OK: the 260 recent directories copied back; true when any differed.
+    bool StoreRecentDirectories();
+};
+
+// The entry command kind 17 runs; installed at start.
+void InstallOptionsDialog();
