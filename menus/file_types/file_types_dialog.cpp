@@ -150,6 +150,13 @@ FileTypeList::FileTypeList(int32_t left, int32_t top, int32_t right, int32_t bot
                            int32_t id)
     : ListBox(left, top, right, bottom, owner, id, owner->GetHelpContext()), dialog_(owner) {}
 
+void FileTypeList::GetItem(int32_t item, ListItem* out) {
+    const RegisteredFileType* type = FileTypesDialog::TypeAt(item);
+    out->icon = 0;
+    out->text.InitCopy(type ? type->extension : SharedEmptyText());
+    out->accelPosition = -1;
+}
+
 void FileTypeList::DrawItem(int32_t item, int32_t y) {
     const RegisteredFileType* type = FileTypesDialog::TypeAt(item);
     if (!type) return;
@@ -267,8 +274,6 @@ void FileTypesDialog::Layout(int32_t width, int32_t height) {
     const int32_t fieldsTop = buttonTop - kMargin - kFieldRows * FieldPitch() + kFieldGap;
     const int labels[kFieldRows] = {kTextTypesDescriptionLabel, kTextTypesExtensionLabel, kTextTypesCommandLabel};
     const RcString* texts[kFieldRows] = {&description_, &extension_, &command_};
-    SetColors(kColourButtonFace, kColourWindowText, kPaneWindow);
-    SelectFont(kFontWindow, kPaneWindow);
     const EditBrowseTexts maskBrowse = {BrowseTitle{&GetText(kTextTypesExtensionLabel)},
                                         BrowseFilter{&GetText(kTextAllFiles)}};
     const EditBrowseTexts fileBrowse = {BrowseTitle{&GetText(kTextTypesCommandLabel)},
@@ -276,6 +281,9 @@ void FileTypesDialog::Layout(int32_t width, int32_t height) {
     for (int32_t i = 0; i < kFieldRows; ++i) {
         const int32_t id = kTypesDescriptionId + i;
         const int32_t top = fieldsTop + i * FieldPitch();
+        // Each field draws in colours of its own: the label sets them again.
+        SetColors(kColourButtonFace, kColourWindowText, kPaneWindow);
+        SelectFont(kFontWindow, kPaneWindow);
         DrawText(kMargin, top + (g_FontMetrics.controlHeight - g_FontMetrics.lineHeight) / 2, GetText(labels[i]),
                  -1, kPaneWindow);
         int32_t* kind = nullptr;

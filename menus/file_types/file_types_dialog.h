@@ -30,6 +30,8 @@ FileTypesDialog* OpenedFileTypesDialog();
 class FileTypeList : public ListBox {
 public:
     FileTypeList(int32_t left, int32_t top, int32_t right, int32_t bottom, FileTypesDialog* owner, int32_t id);
+    // The extension: what typing finds a row by.
+    void GetItem(int32_t item, ListItem* out) override;
     void DrawItem(int32_t item, int32_t y) override;
     int32_t ItemWidth(int32_t item) override;
     void OnCurrentChanged() override;

@@ -52,6 +52,7 @@
 #include "tests/app/probe_channel.h"
 #include "tests/app/taskbar_cells.h"
 #include "tests/app/window_probe.h"
+#include "tests/menus/file_types_rec.h"
 #include "tests/menus/icon_chooser_rec.h"
 #include "ui/window/desktops.h"
 #include "ui/window/window_list.h"
@@ -332,6 +333,7 @@ void InstallRecordingEntries() {
     InstallNetworkRecording(Record);
     InstallMaskRecording(Record);
     InstallContextRecording(Record);
+    InstallBrowseRecording(Record);
 }
 
 }  // namespace
