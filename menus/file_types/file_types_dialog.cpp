@@ -554,8 +554,9 @@ void OpenFileTypesDialog(const RcString& extension, WindowBase* owner, const RcS
     if (open) {
         // The modal request replaces the open dialog. Its own handler may
         // be waiting for the file-type lock: the lock is let go meanwhile.
+        const WindowSerialId id = open->GetId();
         g_FileTypesLock.Unlock();
-        open->Delete(1);
+        if (WindowBase* found = FindWindowBySerial(id)) found->Delete(1);
         g_FileTypesLock.Lock();
         // Another request may have opened one in between.
         if (g_OpenTypesDialog) g_OpenTypesDialog->Delete(1);

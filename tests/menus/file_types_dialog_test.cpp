@@ -13,12 +13,15 @@
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
 #include "foundation/config/file_types.h"
+#include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
 #include "menus/file_types/file_type_rules.h"
 #include "menus/file_types/file_types_dialog.h"
 #include "menus/file_types/file_types_neighbours.h"
 #include "tests/support/question_script.h"
 #include "ui/controls/key_control.h"
+#include "ui/drawing/display_record.h"
+#include "ui/drawing/ui_fonts.h"
 #include "ui/fields/edit_field.h"
 #include "ui/fields/edit_keys.h"
 #include "ui/input/drag_item.h"
@@ -61,7 +64,8 @@ void DeleteClassesTree(const std::string& key) { RegDeleteTreeA(HKEY_CLASSES_ROO
 const char* const kTestKeys[] = {".VWTA",         "vwta_velwinfile", ".VWTB",         "vwtb_velwinfile",
                                  ".VWTF",         "VwtForeignClass", ".VWTM",         "vwtm_velwinfile",
                                  ".VWTQ",         "vwtq_velwinfile", ".VWTD",         "vwtd_velwinfile",
-                                 ".VWTN",         "vwtn_velwinfile", "A.BC",          "a.bc_velwinfile"};
+                                 ".VWTN",         "vwtn_velwinfile", "A.BC",          "a.bc_velwinfile",
+                                 ".VWTLONGEXTENSIONNAME", "vwtlongextensionname_velwinfile"};
 
 std::string OwnCommand(const std::string& extension) {
     std::string lower = extension;
@@ -433,6 +437,60 @@ TEST_F(FileTypesDialogTest, CommandKindTwelveOpensTheDialogForThePathsExtension)
     Click(dialog, kTypesCloseId);
     EXPECT_EQ(nullptr, OpenedFileTypesDialog());
     ResetCommandTargets();
+}
+
+// The texts the list drew on the row of an extension, left to right.
+struct DrawnText {
+    int32_t left, right;
+    std::string text;
+};
+
+TEST_F(FileTypesDialogTest, RowsShowTheExtensionInItsColumnThenDescriptionAndCommand) {
+    // A type whose extension key holds the command itself has no description.
+    SetClassesValue(".VWTN\\shell\\open\\command", "plain.exe \"%1\"");
+    FileTypesDialog* dialog = OpenNonModal("");
+    ASSERT_NE(nullptr, dialog);
+    Define(dialog, "vwta", "notepad.exe", "Test A");
+    Define(dialog, "vwtlongextensionname", "write.exe", "Long");
+    const int32_t column = 8 * g_FontMetrics.widestChar;
+    const struct {
+        const char* extension;
+        bool cut;
+        const char* second;
+    } rows[] = {
+        {"VWTA", false, "Test A (notepad.exe)"},
+        {"VWTN", false, "plain.exe"},
+        {"VWTLONGEXTENSIONNAME", true, "Long (write.exe)"},
+    };
+    int32_t secondLeft = -1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.extension);
+        MakeCurrent(dialog, row.extension);
+        Settle();
+        ListBox* list = dialog->GetList();
+        const int32_t top = (RowOf(row.extension) - list->GetTopItem()) * list->GetPitch();
+        std::vector<DrawnText> drawn;
+        DisplayList& records = dialog->GetDisplayList();
+        for (DisplayRecord* r = records.First(); r != records.End(); r = r->next) {
+            if (r->kind == kDisplayText && r->pane == list->GetPane() && r->top >= top && r->top < top + list->GetPitch())
+                drawn.push_back({r->left, r->right, Str(*r->Text())});
+        }
+        ASSERT_EQ(2u, drawn.size());
+        if (drawn[0].left > drawn[1].left) std::swap(drawn[0], drawn[1]);
+        if (row.cut) {
+            const std::string shown = drawn[0].text;
+            ASSERT_GT(shown.size(), 2u);
+            EXPECT_EQ("..", shown.substr(shown.size() - 2));
+            EXPECT_EQ(0u, std::string(row.extension).find(shown.substr(0, shown.size() - 2)));
+            EXPECT_LE(TextWidth(AutoString(Text(shown))), column);
+        } else {
+            EXPECT_EQ(row.extension, drawn[0].text);
+        }
+        EXPECT_EQ(row.second, drawn[1].text);
+        EXPECT_GT(drawn[1].left, drawn[0].left + column) << "the second column starts after the extension column";
+        if (secondLeft >= 0) EXPECT_EQ(secondLeft, drawn[1].left) << "one second column for every row";
+        secondLeft = drawn[1].left;
+    }
 }
 
 TEST_F(FileTypesDialogTest, CommandPathsAreQuotedOnlyForABlank) {
