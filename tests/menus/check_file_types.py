@@ -214,10 +214,12 @@ def check_define_and_change(rec, dialog, failures):
     rec.click(control(dialog, ASSOCIATE))
     if not rec.answer("is opened with", "No", failures, "a changed command"):
         return False
-    time.sleep(PACE)
-    if reg_query(rec.shell, OWN_CLASS + r"\shell\open\command") != TYPED_COMMAND + ' "%1"':
-        failures.append("No to the change still wrote the command")
+    # The dialog takes the next click only once the first one's handling
+    # is over: while its question shows, No has had all its effect.
     rec.click(control(dialog, ASSOCIATE))
+    if rec.wait_window(lambda w: w.get("title") != [TITLE] and any("is opened with" in t[8] for t in w["text"])):
+        if reg_query(rec.shell, OWN_CLASS + r"\shell\open\command") != TYPED_COMMAND + ' "%1"':
+            failures.append("No to the change still wrote the command")
     if not rec.answer("is opened with", "Yes", failures, "a changed command again"):
         return False
     command = wait_reg(rec.shell, OWN_CLASS + r"\shell\open\command", CHANGED_COMMAND + ' "%1"')
