@@ -329,7 +329,7 @@ void FileTypesDialog::ShowCurrentType() {
 void FileTypesDialog::ShowExtension(const RcString& extension) {
     AutoString key(CopyOf(extension));
     key->ToUpper();
-    const int32_t index = g_FileTypes.IndexOf(g_FileTypes.Search(CompareFileTypeKey, &key.Get()));
+    const int32_t index = g_FileTypes.SearchIndex(CompareFileTypeKey, &key.Get());
     if (index >= 0 && list_) {
         list_->SetCurrent(index, true);
         ShowCurrentType();
@@ -343,7 +343,7 @@ void FileTypesDialog::RefreshRows(const RcString& extension) {
     layingOut_ = true;
     list_->SetItemCount(g_FileTypes.Count());
     if (!extension.IsEmpty()) {
-        const int32_t index = g_FileTypes.IndexOf(g_FileTypes.Search(CompareFileTypeKey, &extension));
+        const int32_t index = g_FileTypes.SearchIndex(CompareFileTypeKey, &extension);
         if (index >= 0) list_->SetCurrent(index, true);
     }
     layingOut_ = false;
@@ -450,7 +450,7 @@ void FileTypesDialog::AskAndRemoveCurrent() {
         return;
     if (FindWindowBySerial(self) != this || !list_) return;
     // The row is found again by its extension: the list may have changed.
-    const int32_t index = g_FileTypes.IndexOf(g_FileTypes.Search(CompareFileTypeKey, &extension.Get()));
+    const int32_t index = g_FileTypes.SearchIndex(CompareFileTypeKey, &extension.Get());
     if (index >= 0) Remove(index);
 }
 
@@ -460,7 +460,7 @@ void FileTypesDialog::RemoveFromPopup() {
     const WindowSerialId self = GetId();
     if (g_FileTypesNeighbours.trackPopup(GetText(kTextTypesPopup)) != kPopupRemove) return;
     if (FindWindowBySerial(self) != this || !list_) return;
-    const int32_t index = g_FileTypes.IndexOf(g_FileTypes.Search(CompareFileTypeKey, &extension.Get()));
+    const int32_t index = g_FileTypes.SearchIndex(CompareFileTypeKey, &extension.Get());
     if (index >= 0) Remove(index);
 }
 
