@@ -7,13 +7,16 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "foundation/paths/file_filter.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
 #include "foundation/text/rc_string.h"
+#include "foundation/text/text_table.h"
 #include "menus/sets/column_layout/column_layout_dialog.h"
 #include "menus/sets/file_set/file_set_dialog.h"
+#include "ui/window/window_list.h"
 
 namespace {
 
@@ -71,8 +74,31 @@ void SetsRequestTask(void* argument) {
     filter.Destroy();
 }
 
+// The list holds the newest window first.
+void ReportFileSetRows() {
+    std::vector<std::string> lines;
+    const RcString& title = GetText(kTextFileSetTitle);
+    for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
+        if (!link->window->GetTitle().Equals(title)) continue;
+        const auto* dialog = static_cast<const FileSetDialog*>(link->window);
+        std::string line = std::to_string(dialog->GetId()) + "|";
+        for (int32_t row = 0; row < dialog->SetRowCount(); ++row) {
+            RcString name = dialog->SetRowText(row);
+            line += (row ? ";" : "") + std::string(name.CStr());
+            name.Release();
+        }
+        lines.push_back(line + "|" + std::to_string(dialog->SelectedSetRow()));
+    }
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) g_Record("file-set-rows", line->c_str());
+    g_Record("file-set-rows-end", std::to_string(lines.size()).c_str());
+}
+
 LRESULT CALLBACK SetsRequestProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != kSetsRequestMessage) return DefWindowProcA(window, message, wParam, lParam);
+    if (wParam == kSetsReportRows) {
+        ReportFileSetRows();
+        return 0;
+    }
     if (wParam > kSetsColumnLayout2) {
         g_Record("probe-failure", "unknown set dialog request");
         return 0;

@@ -13,12 +13,16 @@
 //     dialog for a filter of directory mode 1 or 2. Records
 //     "column-layout-result RESULT|LAYOUT|C0 C1 C2 C3|S0 S1|W0 W1 W2"
 //     (column and sort words in hex).
+//   wParam kSetsReportRows: records one line per open file-set dialog,
+//     oldest first: "file-set-rows SERIAL|ROW;ROW...|SELECTED" (the set
+//     names its combo box lists, the selected row or -1).
 
 constexpr const char kSetsRequestClass[] = "VEL_SETS_rec";
 constexpr UINT kSetsRequestMessage = WM_APP + 1;
 constexpr WPARAM kSetsFileSet = 0;
 constexpr WPARAM kSetsColumnLayout1 = 1;
 constexpr WPARAM kSetsColumnLayout2 = 2;
+constexpr WPARAM kSetsReportRows = 3;
 
 using SetsRecordLine = void (*)(const char* what, const char* text);
 void InstallSetsRecording(SetsRecordLine record);

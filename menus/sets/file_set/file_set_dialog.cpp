@@ -199,7 +199,6 @@ FileSetDialog::FileSetDialog(FileFilter* filter, WindowBase* owner, int32_t open
     BuildTexts();
     Resize(DialogWidth(), DialogHeight(), kResizeKeepCentre | kResizeEvenUnchanged);
     SetDefaultButton(kFileSetAcceptId);
-    FocusControlById(kFileSetIncludeFieldId);
 }
 
 int32_t FileSetDialog::Run(FileFilter* filter, WindowBase* owner, int32_t openMode, DragItem* drop) {
@@ -289,13 +288,11 @@ void FileSetDialog::BeforeLayout() {
 
 void FileSetDialog::Layout(int32_t width, int32_t height) {
     (void)height;
-    SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
-    SelectFont(kFontWindow, kPaneWindow);
 
     // The named sets: label, combo box, Save and Delete.
     const RcString& setLabel = GetText(kTextSetLabel);
     const int32_t labelWidth = TextWidth(setLabel) + kMargin;
-    DrawText(kMargin, kMargin + 2, setLabel, -1, kPaneWindow);
+    DrawLabel(kMargin, kMargin + 2, setLabel);
     const int32_t buttonWidth = std::max<int32_t>(TextWidth(GetText(kTextDelete)) + 4 * kMargin, 70);
     const int32_t comboRight = width - 2 * (buttonWidth + kGap) - kMargin;
     combo_ = new NativeComboBox(kMargin + labelWidth, kMargin, comboRight - kMargin - labelWidth, kComboRows, this,
@@ -312,7 +309,6 @@ void FileSetDialog::Layout(int32_t width, int32_t height) {
     new TabStrip(kMargin, TabTop(), pageRight, PageBottom(), this, kFileSetTabsId, GetText(kTextTabs), page_,
                  kNoHelpContext, 0);
     const int32_t left = 2 * kMargin, top = TabPageTop(TabTop()) + kMargin, right = pageRight - kMargin;
-    SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
     switch (page_) {
     case kFileSetDatesPage: LayOutDatesPage(left, top, right); break;
     case kFileSetAttributesPage: LayOutAttributesPage(left, top, right); break;
@@ -334,6 +330,18 @@ void FileSetDialog::Layout(int32_t width, int32_t height) {
     }
     new PushButton(width - kMargin - bottomWidth, bottomTop, bottomWidth, ButtonHeight(), this, kFileSetCancelId,
                    GetText(kTextCancel), kButtonTakesFocus, GetHelpContext());
+    // The page's first field takes the focus (the strip takes it back when
+    // it had it).
+    const int32_t firstFields[] = {kFileSetIncludeFieldId, kFileSetFirstDateId, kFileSetReadOnlyId,
+                                   kFileSetMinimumId};
+    FocusControlById(firstFields[page_]);
+}
+
+void FileSetDialog::DrawLabel(int32_t x, int32_t y, const RcString& text) {
+    // Controls made since the last label may have left other colours.
+    SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
+    SelectFont(kFontWindow, kPaneWindow);
+    DrawText(x, y, text, -1, kPaneWindow);
 }
 
 void FileSetDialog::LayOutNamesPage(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -351,7 +359,7 @@ void FileSetDialog::LayOutNamesPage(int32_t left, int32_t top, int32_t right, in
     const int32_t listBottom = fieldTop - kGap - 1;
     for (int32_t i = 0; i < 2; ++i) {
         const int32_t x = left + i * (columnWidth + kMargin);
-        DrawText(x, top, GetText(labels[i]), -1, kPaneWindow);
+        DrawLabel(x, top, GetText(labels[i]));
         const bool exclude = i == 1;
         lists_[i] = new PatternList(x, listTop, x + columnWidth - 1, listBottom, this, listIds[i]);
         const SortedVector& patterns = Patterns(exclude);
@@ -359,8 +367,9 @@ void FileSetDialog::LayOutNamesPage(int32_t left, int32_t top, int32_t right, in
                                  patterns.Count() > 0 ? 0 : -1, 0, 0};
         lists_[i]->Configure(setup);
         OnPatternListRedrawn(listIds[i]);
+        // Enter adds a typed pattern; in an empty field it accepts.
         new EditField(x, fieldTop, columnWidth, FieldHeight(), this, fieldIds[i], typed_[i], GetHelpContext(),
-                      kEnterToWindow, nullptr, nullptr, false);
+                      kEnterKeptUnlessBlank, nullptr, nullptr, false);
         const int32_t halfWidth = (columnWidth - kGap) / 2;
         new PushButton(x, buttonTop, halfWidth, ButtonHeight(), this, maskIds[i], GetText(maskTexts[i]),
                        kButtonTakesFocus, GetHelpContext());
@@ -374,14 +383,14 @@ void FileSetDialog::LayOutDatesPage(int32_t left, int32_t top, int32_t right) {
     const int32_t fieldWidth = (right - left - 2 * labelWidth - kMargin) / 2;
     int32_t y = top;
     for (int32_t row = 0; row < kDateRowCount; ++row) {
-        DrawText(left, y, GetText(kDateRows[row].headingTextId), -1, kPaneWindow);
+        DrawLabel(left, y, GetText(kDateRows[row].headingTextId));
         y += LabelHeight();
         const int32_t fromId = kFileSetFirstDateId + 2 * row;
         const int32_t untilX = left + labelWidth + fieldWidth + kMargin;
-        DrawText(left, y + 2, GetText(kTextFrom), -1, kPaneWindow);
+        DrawLabel(left, y + 2, GetText(kTextFrom));
         new EditField(left + labelWidth, y, fieldWidth, FieldHeight(), this, fromId,
                       dateTexts_[kDateRows[row].from], GetHelpContext(), kEnterToWindow, nullptr, nullptr, false);
-        DrawText(untilX, y + 2, GetText(kTextUntil), -1, kPaneWindow);
+        DrawLabel(untilX, y + 2, GetText(kTextUntil));
         new EditField(untilX + labelWidth, y, fieldWidth, FieldHeight(), this, fromId + 1,
                       dateTexts_[kDateRows[row].until], GetHelpContext(), kEnterToWindow, nullptr, nullptr, false);
         y += FieldHeight() + kMargin;
@@ -389,7 +398,7 @@ void FileSetDialog::LayOutDatesPage(int32_t left, int32_t top, int32_t right) {
 }
 
 void FileSetDialog::LayOutAttributesPage(int32_t left, int32_t top, int32_t right) {
-    DrawText(left, top, GetText(kTextAttributesLabel), -1, kPaneWindow);
+    DrawLabel(left, top, GetText(kTextAttributesLabel));
     const int32_t buttonTop = top + LabelHeight();
     const int32_t buttonWidth = (right - left - (kAttributeButtons - 1) * kGap) / kAttributeButtons;
     for (int32_t button = 0; button < kAttributeButtons; ++button) {
@@ -409,11 +418,11 @@ void FileSetDialog::LayOutSizesPage(int32_t left, int32_t top, int32_t right) {
     const int32_t fromWidth = TextWidth(GetText(kTextFrom)) + kMargin;
     const int32_t toWidth = TextWidth(GetText(kTextTo)) + 2 * kMargin;
     const int32_t fieldWidth = std::min<int32_t>((right - left - fromWidth - toWidth) / 2, 12 * g_FontMetrics.widestDigit + 8);
-    DrawText(left, top + 2, GetText(kTextFrom), -1, kPaneWindow);
+    DrawLabel(left, top + 2, GetText(kTextFrom));
     new EditField(left + fromWidth, top, fieldWidth, FieldHeight(), this, kFileSetMinimumId, sizeTexts_[0],
                   GetHelpContext(), kEnterToWindow, nullptr, nullptr, false);
     const int32_t toX = left + fromWidth + fieldWidth + kMargin;
-    DrawText(toX, top + 2, GetText(kTextTo), -1, kPaneWindow);
+    DrawLabel(toX, top + 2, GetText(kTextTo));
     new EditField(toX + toWidth - kMargin, top, fieldWidth, FieldHeight(), this, kFileSetMaximumId, sizeTexts_[1],
                   GetHelpContext(), kEnterToWindow, nullptr, nullptr, false);
 }

@@ -88,6 +88,7 @@ private:
     FileSetDialog(FileFilter* filter, WindowBase* owner, int32_t openMode, int32_t* result, TaskLock* creatorLock);
 
     void TakePageTexts();
+    void DrawLabel(int32_t x, int32_t y, const RcString& text);
     void BuildTexts();
     void LayOutNamesPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void LayOutDatesPage(int32_t left, int32_t top, int32_t right);
