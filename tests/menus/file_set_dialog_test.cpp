@@ -278,7 +278,10 @@ TEST_F(FileSetDialogTest, ClicksCycleAnAttributeAndItsPopupSetsItDirectly) {
     FileSetRun* run = NewRun();
     FileSetDialog* dialog = Open(run);
     ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(PageHelpContext(kFileSetNamesPage), dialog->GetHelpContext());
     ShowPage(dialog, kFileSetAttributesPage);
+    EXPECT_EQ(PageHelpContext(kFileSetAttributesPage), dialog->GetHelpContext()) << "each page has its topic";
+    EXPECT_NE(PageHelpContext(kFileSetNamesPage), PageHelpContext(kFileSetAttributesPage));
     for (const char* label : {"Readonly: -", "Readonly: R", "Readonly: ?"}) {
         Click(dialog, kFileSetReadOnlyId);
         EXPECT_EQ(label, Label(dialog, kFileSetReadOnlyId));

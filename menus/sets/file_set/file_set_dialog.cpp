@@ -40,8 +40,8 @@ namespace {
 
 constexpr uint32_t kFileSetStyle = kStyleHelpItem | kStyleNoMinimizeBox;
 constexpr int32_t kFileSetIcon = 9031;
-// The dialog's help context (no help file yet: the number is the
-// program's own).
+// The dialog's help context and its pages' after it (no help file yet:
+// the numbers are the program's own).
 constexpr int32_t kFileSetHelpContext = 0x4E10;
 constexpr int32_t kMargin = 8;
 constexpr int32_t kGap = 4;
@@ -142,6 +142,8 @@ CountedList* FileNamesOfPaths(const CountedList* paths) {
 }
 
 }  // namespace
+
+int32_t PageHelpContext(int32_t page) { return kFileSetHelpContext + 1 + page; }
 
 FilterDate DateOfField(int32_t id) {
     const int32_t index = std::min(std::max(id - kFileSetFirstDateId, 0), 2 * kDateRowCount - 1);
@@ -306,8 +308,9 @@ void FileSetDialog::Layout(int32_t width, int32_t height) {
 
     // The page.
     const int32_t pageRight = width - kMargin;
+    // Each page has a help topic of its own, which becomes the window's.
     new TabStrip(kMargin, TabTop(), pageRight, PageBottom(), this, kFileSetTabsId, GetText(kTextTabs), page_,
-                 kNoHelpContext, 0);
+                 PageHelpContext(page_), 0);
     const int32_t left = 2 * kMargin, top = TabPageTop(TabTop()) + kMargin, right = pageRight - kMargin;
     switch (page_) {
     case kFileSetDatesPage: LayOutDatesPage(left, top, right); break;

@@ -179,6 +179,9 @@ constexpr int32_t kFileSetMaximumId = 42;
 constexpr int32_t kFileSetAcceptId = 51;
 constexpr int32_t kFileSetAcceptSecondId = 52;
 
+// The help context of a page (the window's while the page shows).
+int32_t PageHelpContext(int32_t page);
+
 // The filter date a date field edits.
 FilterDate DateOfField(int32_t id);
 
