@@ -12,7 +12,8 @@ from a task of its own over a filter of its own.
 - "*.h", Enter, Alt+S and "Scratch" save a second set: both lists hold
   both. Alt+D and Enter (Yes to the question) delete "Scratch": it leaves
   both lists.
-- Alt+O accepts the second dialog: its filter holds both patterns.
+- Alt+O accepts the second dialog: its filter holds both patterns and,
+  its set deleted, no set name.
 - The first dialog, alone now, is worked with the mouse: a click on its
   combo box and Down load "Sources", whose pattern its include list then
   shows; a click on OK hands the set back, named.
@@ -205,7 +206,7 @@ def check_two_dialogs(rec, failures):
     before = len(rec.lines())
     rec.xdo("key", "alt+o")
     got = rec.wait_line(before, "file-set-result")
-    if got is None or got.split(" ", 1)[1].split("|")[2] != "*.c;*.h":
+    if got != "file-set-result 1||*.c;*.h||00000000|00000000|FFFFFFFF":
         failures.append("OK in the second dialog gave %s" % got)
 
     dialogs = rec.wait_titled(TITLE, lambda d: len(d) == 1)

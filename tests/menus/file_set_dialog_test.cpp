@@ -582,12 +582,20 @@ TEST_F(FileSetDialogTest, SetsAreSavedLoadedAndDeletedInStepWithASecondDialog) {
         EXPECT_EQ(-1, b->SelectedSetRow());
     }
 
-    // Deleted in the first, gone from both.
+    // Deleted in the first, gone from both; the second, loaded from it
+    // again, no longer names it.
+    ChooseSetRow(b, 0);
+    ASSERT_EQ("Sources", Selection(b));
+    Questions().Expect(QuestionKind::Confirm, kTextDeleteSetQuestion, 2);
+    Click(a, kFileSetDeleteId);
+    EXPECT_TRUE(ConfigSectionExists(AutoString(Text(section)))) << "No keeps the set";
     Questions().Expect(QuestionKind::Confirm, kTextDeleteSetQuestion, 1);
     Click(a, kFileSetDeleteId);
     EXPECT_FALSE(ConfigSectionExists(AutoString(Text(section))));
     EXPECT_TRUE(SetRows(a).empty());
     EXPECT_TRUE(SetRows(b).empty());
+    EXPECT_EQ("", Selection(a));
+    EXPECT_EQ("", Selection(b));
     Click(a, kFileSetCancelId);
     Click(b, kFileSetAcceptId);
     EXPECT_EQ(kFileSetCancelled, first->result);

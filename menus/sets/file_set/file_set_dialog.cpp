@@ -491,6 +491,10 @@ void FileSetDialog::OnSettingsChanged(int32_t code, const RcString& section) {
     } else {
         const int32_t index = RemoveSet(section);
         if (index >= 0 && combo_) combo_->DeleteString(index);
+        // The selection named after a set equals none once it is gone.
+        AutoString named(ConcatStr(GetPrefix(), working_.selectionText));
+        if (!working_.selectionText.IsEmpty() && named->Equals(section))
+            working_.selectionText.Assign(SharedEmptyText());
     }
     ShowSelectedSet();
 }
