@@ -46,6 +46,7 @@
 #include "tests/app/menu_drop_rec.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/mask_rec.h"
+#include "tests/app/sets_rec.h"
 #include "tests/app/palette_rec.h"
 #include "tests/app/network_rec.h"
 #include "tests/app/probe_changes.h"
@@ -331,6 +332,7 @@ void InstallRecordingEntries() {
     InstallPaletteRecording(Record);
     InstallNetworkRecording(Record);
     InstallMaskRecording(Record);
+    InstallSetsRecording(Record);
     InstallContextRecording(Record);
 }
 
