@@ -267,15 +267,14 @@ void ColumnLayoutDialog::BeforeLayout() {
     combo_ = nullptr;
 }
 
-void ColumnLayoutDialog::DrawLabels(int32_t width) {
-    (void)width;
+void ColumnLayoutDialog::DrawLabels() {
     SetColors(kColourButtonFace, kColourWindowText, kPaneWindow);
     SelectFont(kFontWindow, kPaneWindow);
     DrawText(kMargin, kMargin + kLabelRaise, GetText(kTextNamedSetLabel), -1, kPaneWindow);
 }
 
 void ColumnLayoutDialog::Layout(int32_t width, int32_t height) {
-    DrawLabels(width);
+    DrawLabels();
     const int32_t buttonWidth = PushButtonWidth();
     const int32_t deleteLeft = width - kMargin - buttonWidth;
     const int32_t saveLeft = deleteLeft - kMargin - buttonWidth;

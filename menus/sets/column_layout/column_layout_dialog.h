@@ -55,7 +55,7 @@ public:
 private:
     ColumnLayoutDialog(FileFilter* filter, WindowBase* owner, bool closeCode, int32_t* result,
                        TaskLock* creatorLock);
-    void DrawLabels(int32_t width);
+    void DrawLabels();
     void LayOutSortPage(int32_t top);
     void LayOutColumnPage(int32_t top);
     // The page's captions and boxes from the unpacked layout.
