@@ -1,1 +1,7 @@
 # Tests of this part are added below.
+vel_add_test(file_set_dialog_test SOURCES file_set_dialog_test.cpp LIBS vel_file_set_dialog)
+if(VEL_TARGET_RUNS)
+  vel_uses_display(file_set_dialog_test)
+  # The paste test puts a drop-file block on the display's one clipboard.
+  set_property(TEST file_set_dialog_test APPEND PROPERTY RESOURCE_LOCK x_clipboard)
+endif()
