@@ -36,7 +36,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "app"))
 import check_velwin_masks as masks  # noqa: E402
 import check_velwin_probe as probe  # noqa: E402
 import check_velwin_start as start  # noqa: E402
-import check_velwin_taskbar as taskbar  # noqa: E402
 import host_tools  # noqa: E402
 import private_display  # noqa: E402
 import winerun  # noqa: E402
@@ -58,8 +57,9 @@ SORT_WORD_2 = 0x7653410A
 COLUMN_WORDS_2 = (0x58740213, 0x07C1BA96)
 
 
-class Layouts(taskbar.Tray):
-    """velwin_rec with its set dialogs read through the window probe."""
+class Layouts(masks.Masks):
+    """velwin_rec with its set dialogs read through the window probe (the
+    mask check's transcript waits)."""
 
     def request(self, layout):
         if self.shell.probe("post", REQUEST_CLASS, REQUEST_CLASS, REQUEST_MESSAGE, "0", layout) != 0:
@@ -87,15 +87,6 @@ class Layouts(taskbar.Tray):
             if time.time() > deadline or self.process.poll() is not None:
                 return dialogs[0] if dialogs else None
             time.sleep(0.2)
-
-    def wait_line(self, before, prefix):
-        deadline = time.time() + start.SETTLE_SECONDS
-        while time.time() < deadline and self.process.poll() is None:
-            found = [line for line in self.lines()[before:] if line.startswith(prefix)]
-            if found:
-                return found[0]
-            time.sleep(0.1)
-        return None
 
     def click(self, dialog, control_id):
         self.xdo("mousemove", *masks.centre(masks.control(dialog, str(control_id))[0]), "click", "1",
