@@ -131,9 +131,21 @@ protected:
         run->closeCode = closeCode;
         run->owner = (new OwnerWindow)->GetId();
         CreateTask(LayoutTask, run, kTaskOrdinary);
-        dialog_ = static_cast<ColumnLayoutDialog*>(WindowTitled("Columns and Sorting"));
+        dialog_ = NewDialog();
         EXPECT_NE(nullptr, dialog_);
         return run;
+    }
+    // The dialog the last request opened: one not seen before.
+    ColumnLayoutDialog* NewDialog() {
+        Settle();
+        for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
+            WindowBase* window = link->window;
+            if (Str(window->GetTitle()) != "Columns and Sorting") continue;
+            if (std::find(opened_.begin(), opened_.end(), window) != opened_.end()) continue;
+            opened_.push_back(window);
+            return static_cast<ColumnLayoutDialog*>(window);
+        }
+        return nullptr;
     }
 
     // A button whose popup the stand-in answers with the entry.
@@ -180,6 +192,7 @@ protected:
     }
 
     std::vector<LayoutRun*> runs_;
+    std::vector<WindowBase*> opened_;
     ColumnLayoutDialog* dialog_ = nullptr;
 };
 
@@ -390,6 +403,42 @@ TEST_F(ColumnLayoutDialogTest, NamedLayoutsLoadSaveAndDelete) {
     EXPECT_EQ(kColumnLayoutTaken, run->result);
     // The layout of the set loaded last, which is gone now.
     EXPECT_EQ(0x76534210u, run->filter.sortWords[1]);
+}
+
+TEST_F(ColumnLayoutDialogTest, DialogsOfOneFamilyKeepTheirListsInStep) {
+    FileFilter saved;
+    saved.Init();
+    CreateConfigSection(AutoString(Text("MultiViewLayout middle")));
+    saved.Save(AutoString(Text("MultiViewLayout middle")));
+    saved.Destroy();
+    LayoutRun* runs[3] = {Open(kFilterDirsPass), Open(kFilterDirsPass), Open(kFilterDirsBySortWord)};
+    ColumnLayoutDialog* saving = static_cast<ColumnLayoutDialog*>(opened_[0]);
+    ColumnLayoutDialog* watching = static_cast<ColumnLayoutDialog*>(opened_[1]);
+    ColumnLayoutDialog* directory = static_cast<ColumnLayoutDialog*>(opened_[2]);
+    ASSERT_NE(nullptr, directory);
+    dialog_ = watching;
+    SelectSet(0);
+    ASSERT_EQ("middle", Str(watching->GetWorkingFilter().layoutText));
+
+    // A set made before the one shown: the watcher still shows its own.
+    dialog_ = saving;
+    SaveAs("aardvark");
+    dialog_ = watching;
+    EXPECT_EQ((std::vector<std::string>{"aardvark", "middle"}), SetNames());
+    EXPECT_EQ(1, watching->SelectedSet());
+    dialog_ = directory;
+    EXPECT_TRUE(SetNames().empty()) << "another family";
+
+    // The set shown deleted in the other dialog: gone from both.
+    dialog_ = saving;
+    SelectSet(1);
+    Questions().Expect(QuestionKind::Confirm, kTextDeleteSetQuestion, 1);
+    Click(saving, kLayoutDeleteId);
+    dialog_ = watching;
+    EXPECT_EQ(std::vector<std::string>{"aardvark"}, SetNames());
+    EXPECT_EQ(-1, watching->SelectedSet());
+    for (WindowBase* dialog : opened_) Click(dialog, kLayoutCancelId);
+    for (LayoutRun* run : runs) EXPECT_TRUE(run->done);
 }
 
 TEST_F(ColumnLayoutDialogTest, PlacementsAndSwitchesOfTheDirectoryLayout) {
