@@ -751,6 +751,25 @@ def entry_name_seeds():
     return [(name, bytes([room]) + data, MADE_HERE) for name, room, data in names]
 
 
+def layout_words_seeds():
+    """Layout words behind the layout byte (bit 0: layout 2): the defaults,
+    damaged words (codes past the column names, repeats, Path in layout 1),
+    and a few edits (kind, argument) after them."""
+    def seed(layout, sort_word, first, second, edits=b""):
+        return bytes([layout]) + struct.pack("<III", sort_word, first, second) + edits
+    seeds = [
+        ("default-layout-1", seed(0, 0x17534201, 0x58743210, 0x07C00A96)),
+        ("default-layout-2", seed(1, 0x76534201, 0x58743210, 0x07C0BA96)),
+        ("columns-past-names", seed(1, 0x76534201, 0xFEDC3210, 0x0000BA98)),
+        ("path-and-repeats-layout-1", seed(0, 0x16534200, 0x5874B111, 0x07C00A96)),
+        ("all-zero", seed(0, 0, 0, 0xFFFF0000)),
+        ("edits", seed(1, 0x76534201, 0x58743210, 0x07C0BA96,
+                       bytes([0, 0x02, 1, 0x03, 5, 0x03, 1, 0x0B, 4, 0x07, 6, 0x01]))),
+        ("placements", seed(0, 0x17534201, 0x58743210, 0x07C00A96, bytes([2, 0x03, 3, 0x01, 0, 0x76]))),
+    ]
+    return [(name, data, MADE_HERE) for name, data in seeds]
+
+
 def icon_cache_seeds():
     """Icon cache files: count, index of (id, offset, hash), then blocks of
     width, height, colour and mask bytes."""
@@ -996,6 +1015,7 @@ SEEDERS = [
     ("icon_cache_fuzz", icon_cache_seeds),
     ("topic_format_fuzz", topic_format_seeds),
     ("menu_loaders_fuzz", menu_loaders_seeds),
+    ("layout_words_fuzz", layout_words_seeds),
 ]
 
 

@@ -24,8 +24,10 @@ constexpr int kColumnWordKeys[4] = {119, 120, 121, 122};
 constexpr int32_t kDateNumberCount = 2 * kFilterDateCount;
 constexpr int32_t kDateNumberWidth = 12;
 constexpr uint32_t kNoSizeLimit = 0xFFFFFFFFu;
-// Bit 31 of a sort word is always clear.
-constexpr int32_t kSortWordMaximum = 0x7FFFFFFF;
+// A sort word uses all 32 bits: bit 31 is the descending bit of the eighth
+// key of the second layout.
+constexpr int32_t kSortWordMinimum = INT32_MIN;
+constexpr int32_t kSortWordMaximum = INT32_MAX;
 // Old sort words: seven 3-bit fields.
 constexpr int32_t kOldSortWordMaximum = 0x1FFFFF;
 constexpr uint32_t kAttributesCriterion = 7;
@@ -59,7 +61,7 @@ bool ConvertOldKeys(uint32_t old, int keyCount, uint32_t* keys) {
 
 // Sort word n from its key, or from the older key when only that is there.
 bool ReadSortWord(const RcString& section, int n, uint32_t* word) {
-    const int32_t value = ReadConfigInt(section, GetText(kSortWordKeys[n]), 0, kSortWordMaximum);
+    const int32_t value = ReadConfigInt(section, GetText(kSortWordKeys[n]), kSortWordMinimum, kSortWordMaximum);
     const int32_t error = TakeTaskError(0);
     if (error == 0) {
         *word = uint32_t(value);

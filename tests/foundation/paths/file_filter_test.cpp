@@ -270,7 +270,7 @@ void MakeUnusual(FileFilter* f) {
     f->columnWords[2] = 0;
     f->columnWords[3] = 0xFFFFFFFF;
     f->sortWords[0] = 0x27654301;
-    f->sortWords[1] = 0x76534210;
+    f->sortWords[1] = 0xF6534210;  // the eighth key descending: bit 31
     f->switches[0] = 0;
     f->switches[1] = 0;
     f->switches[2] = 1;
@@ -402,7 +402,8 @@ TEST_F(FileFilterTest, FailedLayoutLoadLeavesTheFilter) {
     Filter saved;
     MakeUnusual(&saved.f);
     saved.f.Save(Text(kSection));
-    Write(Key(117), "-5");
+    // More than a sort word's 32 bits hold.
+    Write(Key(117), "4294967296");
     Filter target;
     Filter before;
     before.f.Assign(target.f);
