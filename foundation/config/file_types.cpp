@@ -76,8 +76,13 @@ bool IsUsableExtension(const RcString& extension) {
 // quotation mark right in front of it, trailing blanks removed.
 RcString CutCommand(const RcString& command) {
     int32_t end = command.Find(0, GetText(kTextArgumentMark));
-    if (end < 0) end = command.length;
-    if (end > 0 && command.text[end - 1] == GetText(kTextQuote).text[0]) --end;
+    // Only the quotation mark that opens a quoted placeholder goes with it;
+    // a command without one keeps the closing mark of a quoted program path.
+    if (end < 0) {
+        end = command.length;
+    } else if (end > 0 && command.text[end - 1] == GetText(kTextQuote).text[0]) {
+        --end;
+    }
     RcString cut = command.Mid(0, end);
     TrimTrailingBlanks(cut);
     return cut;

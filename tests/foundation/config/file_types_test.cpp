@@ -348,6 +348,14 @@ TEST_F(FileTypesTest, RegisterWritesTheExtensionAndAClassOfItsOwn) {
     EXPECT_EQ(DefaultValue(OwnClass("VELTVAR") + "\\shell\\open\\command", &type),
               std::string("%VELT_TOOLS%\\v.exe") + GetText(97).text);
     EXPECT_EQ(type, DWORD(REG_EXPAND_SZ));
+
+    // A quoted program path without a placeholder keeps its closing mark,
+    // in the list right after registering as after a reload.
+    Str quoted("\"C:\\Program Files\\x.exe\""), fourth("veltpathonly");
+    ASSERT_EQ(RegisterFileType(fourth.s, quoted.s, description.s), 1);
+    EXPECT_STREQ(Find("veltpathonly")->command.text, "\"C:\\Program Files\\x.exe\"");
+    LoadFileTypes();
+    EXPECT_STREQ(Find("veltpathonly")->command.text, "\"C:\\Program Files\\x.exe\"");
 }
 
 TEST_F(FileTypesTest, SameCommandAndDescriptionShareOneClass) {
