@@ -11,8 +11,9 @@ namespace {
 
 void Step(const std::string& step) { g_OptionsRecord.steps.push_back(step); }
 
-void Message(int textId, const RcString&) {
+void Message(int textId, const RcString& text) {
     g_OptionsRecord.messages.push_back(textId);
+    g_OptionsRecord.messageTexts.push_back(text.CStr());
     Step("message " + std::to_string(textId));
 }
 bool Ask(int textId) {
