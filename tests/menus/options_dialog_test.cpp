@@ -14,6 +14,7 @@
 #include "foundation/config/config_file.h"
 #include "foundation/config/config_store.h"
 #include "foundation/text/text_table.h"
+#include "menus/settings/drive_lists/drive_lists.h"
 #include "menus/settings/options/options_rules.h"
 #include "menus/settings/settings_words.h"
 #include "ui/controls/tab_strip.h"
@@ -272,9 +273,8 @@ TEST_F(OptionsDialogTest, OkAppliesTheSettingsInOrder) {
     Toggle(dialog, 89);
     ShowPage(dialog, kOptionsPageMainMenu);
     Toggle(dialog, 43);
-    // Words of the later pages: compressed sizes, drive bars.
-    dialog->words[8] |= 1 << 2;
-    dialog->words[7] &= ~(1 << 3);
+    // Bits of the later pages: compressed sizes, no drive bar.
+    dialog->words[8] |= (1 << 2) | (1 << 6);
     Click(dialog, kOptionsOkId);
     EXPECT_EQ(nullptr, OptionsDialog::Current());
     EXPECT_EQ(
@@ -296,12 +296,44 @@ TEST_F(OptionsDialogTest, OkAppliesTheSettingsInOrder) {
                           (2 << 22) | (2 << 24);
     EXPECT_EQ(word0, g_NumericSettings[0]);
     EXPECT_EQ(1024, g_NumericSettings[1]);
-    EXPECT_EQ(4, g_NumericSettings[8]);
-    EXPECT_EQ(kNumericSettingsDefaults[7] & ~(1 << 3), g_NumericSettings[7]);
+    EXPECT_EQ(0x44, g_NumericSettings[8]);
     // The flag copies and the default window type follow the new word.
     EXPECT_EQ(0, QuickStartOperations);
     EXPECT_EQ(1, g_DefaultWindowType);
     EXPECT_GT(g_ConfigModified, 0);
+}
+
+TEST_F(OptionsDialogTest, ADriveSetWithEveryListedDriveMarkedStoresAllDrives) {
+    // Drives A: and C: are listed; rows 0 and 1 of each list.
+    struct Case {
+        int32_t word;
+        int32_t stored;
+        int32_t row;
+        bool mark;
+        int32_t applied;
+    } cases[] = {
+        {4, 0x7FFFFFF, 0, false, 0x7FFFFFE},       // one drive left: as marked
+        {4, 0x4000004, 0, true, 0x7FFFFFF},        // every drive: all 26 bits
+        {5, 0x4000001, 0, false, 0x4000000},       // no drive: none, bit 26 kept
+        {6, 0x0000005, 1, false, 0x0000001},
+        {7, 0x0000001, 1, true, 0x3FFFFFF},
+        {7, 0x0000004, 1, false, 0x0000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.word) + " " + std::to_string(c.stored));
+        ResetNumericSettings();
+        g_NumericSettings[c.word] = c.stored;
+        OptionsDialog* dialog = OpenAt(kOptionsPageDriveSets);
+        ASSERT_NE(nullptr, dialog);
+        DriveSetList* list = dialog->drives.setLists[c.word - 4];
+        ASSERT_NE(nullptr, list);
+        ASSERT_EQ(dialog, LockWindowBySerial(dialog->GetId()));
+        list->OnMarksChanged(c.row, c.row, c.mark);
+        UnlockWindowBySerial(dialog->GetId());
+        Click(dialog, kOptionsOkId);
+        ASSERT_EQ(nullptr, OptionsDialog::Current());
+        EXPECT_EQ(c.applied, g_NumericSettings[c.word]);
+    }
 }
 
 TEST_F(OptionsDialogTest, OkWithNothingChangedAppliesNothing) {

@@ -53,6 +53,9 @@ RcString NumberText(int32_t value) {
     return text;
 }
 
+// A field's text. Fields are named by control id, which is no text id.
+RcString FieldText(const WindowBase& window, int32_t field) { return window.GetEditTextById(field); }
+
 // The title is the Command's name without its accelerator mark; page -1
 // (no mode) shows the first page.
 void OpenForCommand(const CommandOperands& operands) {
@@ -117,16 +120,16 @@ void OptionsDialog::BeforeLayout() {
     if (!GetTabStrip()) return;
     switch (page) {
     case kOptionsPageGeneral:
-        deleteKilobytesText.Assign(AutoString(GetEditTextById(kDeleteKilobytesFieldId)));
-        deleteFilesText.Assign(AutoString(GetEditTextById(kDeleteFilesFieldId)));
-        deleteDirectoriesText.Assign(AutoString(GetEditTextById(kDeleteDirectoriesFieldId)));
+        deleteKilobytesText.Assign(AutoString(FieldText(*this, kDeleteKilobytesFieldId)));
+        deleteFilesText.Assign(AutoString(FieldText(*this, kDeleteFilesFieldId)));
+        deleteDirectoriesText.Assign(AutoString(FieldText(*this, kDeleteDirectoriesFieldId)));
         break;
     case kOptionsPageProgram:
         startEntry = GetCheckById(kStartEntryBoxId) != 0;
-        configPath.Assign(AutoString(GetEditTextById(kConfigPathFieldId)));
+        configPath.Assign(AutoString(FieldText(*this, kConfigPathFieldId)));
         break;
     case kOptionsPageWindows:
-        marginText.Assign(AutoString(GetEditTextById(kMarginFieldId)));
+        marginText.Assign(AutoString(FieldText(*this, kMarginFieldId)));
         break;
     case kOptionsPageDriveSets:
     case kOptionsPageDirectories:
