@@ -16,7 +16,16 @@
 #include "foundation/text/text_table.h"
 #include "menus/settings/drive_lists/drive_lists.h"
 #include "menus/settings/options/options_rules.h"
+#include "app/commands/system_menu_commands.h"
+#include "foundation/config/config_upcalls.h"
+#include "foundation/config/numeric_settings.h"
 #include "menus/settings/settings_words.h"
+#include "tests/support/question_script.h"
+#include "ui/input/drag_item.h"
+#include "ui/input/drop_rules.h"
+#include "ui/menus/settings_menu.h"
+#include "ui/startup/ui_settings.h"
+#include "ui/ui_upcalls.h"
 #include "ui/controls/tab_strip.h"
 #include "ui/fields/edit_field.h"
 
@@ -470,6 +479,189 @@ TEST_F(OptionsDialogTest, EnterInANumberFieldIsOk) {
     Send(dialog, ControlEvent{kEditEnterPressed, 0, 28, kEditEventCode});
     EXPECT_EQ(nullptr, OptionsDialog::Current());
     EXPECT_EQ(60, g_NumericSettings[2]);
+}
+
+TEST_F(OptionsDialogTest, EveryPageAndItsControlsCarryThePagesHelpContext) {
+    OptionsDialog* dialog = OpenAt(kOptionsPageGeneral);
+    std::vector<int32_t> contexts;
+    for (int32_t page = 0; page < kOptionsPageCount; ++page) {
+        ShowPage(dialog, page);
+        ASSERT_EQ(page, dialog->page);
+        const int32_t context = dialog->GetHelpContext();
+        EXPECT_LT(context, -1) << "a help topic: " << page;
+        EXPECT_EQ(OptionsPageHelpContext(page), context);
+        EXPECT_EQ(context, dialog->FindControlById(kOptionsOkId)->GetHelpContext());
+        for (int32_t seen : contexts) EXPECT_NE(seen, context) << page;
+        contexts.push_back(context);
+    }
+    ShowPage(dialog, kOptionsPageGeneral);
+    EXPECT_EQ(contexts[0], dialog->FindControlById(21)->GetHelpContext());
+}
+
+RcString g_BrowseFilter, g_BrowseTitle;
+int BrowseToChosenFile(WindowBase*, RcString* path, int32_t* kind, const RcString& filter, const RcString& title) {
+    g_BrowseFilter.InitCopy(filter);
+    g_BrowseTitle.InitCopy(title);
+    path->AssignCStr("E:\\CHOSEN\\VELWIN.INI");
+    *kind = kPathIsFile;
+    return 1;
+}
+
+TEST_F(OptionsDialogTest, ConfigurationPathComesFromTheBrowseButtonOrADrop) {
+    g_UiUpcalls.browseForPath = BrowseToChosenFile;
+    OptionsDialog* dialog = OpenAt(kOptionsPageProgram);
+    ASSERT_EQ(dialog, LockWindowBySerial(dialog->GetId()));
+    EXPECT_EQ(1, dialog->BrowseEditById(71));
+    UnlockWindowBySerial(dialog->GetId());
+    EXPECT_EQ(std::string("E:\\CHOSEN\\VELWIN.INI"), AutoString(dialog->GetEditTextById(71)).CStr());
+    EXPECT_EQ(std::string(GetText(1180).CStr()), g_BrowseTitle.CStr());
+    EXPECT_EQ(std::string(GetText(1181).CStr()), g_BrowseFilter.CStr());
+    g_BrowseFilter.Release();
+    g_BrowseTitle.Release();
+
+    // A dropped file on the field; a drop elsewhere leaves it.
+    RcString dropped;
+    dropped.InitCStr("F:\\DROPPED.INI");
+    DragItem item = {&dropped, 4, 4, kDragFile, 71, kPathIsFile};
+    ASSERT_EQ(dialog, LockWindowBySerial(dialog->GetId()));
+    dialog->OnDrop(&item);
+    UnlockWindowBySerial(dialog->GetId());
+    EXPECT_EQ(std::string("F:\\DROPPED.INI"), AutoString(dialog->GetEditTextById(71)).CStr());
+    dropped.Release();
+    g_OptionsRecord.existingFile = false;
+    Click(dialog, kOptionsOkId);
+    EXPECT_EQ("setConfigPathValue F:\\DROPPED.INI\nsetConfigFilePath F:\\DROPPED.INI\n", Steps());
+}
+
+TEST_F(OptionsDialogTest, ChangedRecentDirectoriesAreSavedAtExit) {
+    OptionsDialog* dialog = OpenAt(kOptionsPageGeneral);
+    dialog->drives.recent[2][0].AssignCStr("C:\\WORK");
+    Click(dialog, kOptionsOkId);
+    EXPECT_NE(0, g_NumericSettings[8] & kSaveRecentDirectoriesBit);
+    EXPECT_GT(g_ConfigModified, 0);
+    // Unchanged, the bit stays as it was.
+    ResetNumericSettings();
+    g_ConfigModified = 0;
+    dialog = OpenAt(kOptionsPageGeneral);
+    Click(dialog, kOptionsOkId);
+    EXPECT_EQ(0, g_NumericSettings[8] & kSaveRecentDirectoriesBit);
+    EXPECT_EQ(0, g_ConfigModified);
+}
+
+TEST_F(OptionsDialogTest, AChosenFontAsksForTheRestartAndAColourMarksTheConfiguration) {
+    OptionsDialog* dialog = OpenAt(kOptionsPageGeneral);
+    g_UiSettings.windowFont.height = -15;
+    Click(dialog, kOptionsOkId);
+    EXPECT_EQ(std::vector<int>{1242}, g_OptionsRecord.questions);
+    EXPECT_GT(g_ConfigModified, 0);
+
+    g_OptionsRecord = OptionsRecord{};
+    g_ConfigModified = 0;
+    dialog = OpenAt(kOptionsPageGeneral);
+    g_UiSettings.colours[1] = RgbColour{1, 2, 3};
+    Click(dialog, kOptionsOkId);
+    EXPECT_TRUE(g_OptionsRecord.questions.empty());
+    EXPECT_EQ("", Steps());
+    EXPECT_GT(g_ConfigModified, 0);
+}
+
+// The settings words read from a configuration file as the program's start
+// does: one word out of range, and all ten keep their defaults, with text
+// 61 shown once; a good block is taken and the default window type follows.
+class SettingsWordsLoadTest : public OptionsDialogTest {
+protected:
+    void SetUp() override {
+        OptionsDialogTest::SetUp();
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        path_ = std::string(temp) + "velopt" + std::to_string(GetCurrentProcessId()) + ".ini";
+        savedPath_ = g_ConfigPath.CStr();
+        g_ConfigPath.AssignCStr(path_.c_str());
+        g_StartWithoutConfig = 0;
+    }
+    void TearDown() override {
+        FreeConfigStore();
+        DeleteFileA(path_.c_str());
+        g_ConfigPath.AssignCStr(savedPath_.c_str());
+        ResetConfigUpcalls();
+        OptionsDialogTest::TearDown();
+    }
+    void Load(const std::string& words) {
+        const std::string content = "[" + std::string(GetText(kTextIndexSection).CStr()) + "]\r\n\r\n[" +
+                                    GetText(kTextGeneralSection).CStr() + "]\r\n" +
+                                    GetText(kTextNumericSettingsKey).CStr() + "=" + words + "\r\n" +
+                                    GetText(kTextVersionKey).CStr() + "=191\r\n";
+        HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD written = 0;
+        WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr);
+        CloseHandle(file);
+        LoadConfig();
+    }
+    std::string path_, savedPath_;
+};
+
+TEST_F(SettingsWordsLoadTest, OneWordOutOfRangeKeepsAllTenDefaultsAndSaysSoOnce) {
+    const std::vector<std::string> blocks = {
+        std::to_string(26 << 14) + " 300 40 3 5 6 7 8 9 10",  // temporary drive 26
+        "1 0 40 3 5 6 7 8 9 10",                               // word 1 = 0
+        "1 300 100001 3 5 6 7 8 9 10",                         // word 2 too large
+        "1 300 40 0 5 6 7 8 9 10",                             // word 3 = 0
+        "1 300 40 3 134217728 6 7 8 9 10",                     // word 4 beyond bit 26
+        "1 300 40 3 5 6 7 67108864 9 10",                      // word 7 with bit 26
+        "1 300 40 3 5 6 7 8 9 31",                             // word 9 = 31
+        "1 300 40 3 5 6 7 8 -9 10",                            // a negative word
+    };
+    for (const std::string& block : blocks) {
+        SCOPED_TRACE(block);
+        ResetNumericSettings();
+        Questions().Expect(QuestionKind::Message, kTextBadNumericSettings, IDOK);
+        Load(block);
+        for (int i = 0; i < kNumericSettingsCount; ++i) EXPECT_EQ(kNumericSettingsDefaults[i], g_NumericSettings[i]) << i;
+        FreeConfigStore();
+    }
+    size_t asked = 0;
+    for (const RecordedQuestion& question : Questions().Recorded())
+        if (question.textId == kTextBadNumericSettings) ++asked;
+    EXPECT_EQ(blocks.size(), asked);
+}
+
+TEST_F(SettingsWordsLoadTest, AGoodBlockIsTakenAndSetsTheDefaultWindowType) {
+    const int32_t word0 = (0x040888DD & ~(3 << 24)) | (2 << 24);
+    Load(std::to_string(word0) + " 300 40 3 5 6 7 8 9 10");
+    EXPECT_EQ(word0, g_NumericSettings[0]);
+    EXPECT_EQ(10, g_NumericSettings[9]);
+    EXPECT_EQ(1, g_DefaultWindowType);
+}
+
+TEST_F(OptionsDialogTest, ModePopupChecksFollowWordZeroAndItsCommandsSetTheWindowType) {
+    HMENU menu = CreatePopupMenu();
+    AppendSettingsMenuItems(menu, 0, 0);
+    HMENU mode = ModeMenuOfSlot(0);
+    ASSERT_NE(nullptr, mode);
+    auto checked = [mode](UINT position) { return (GetMenuState(mode, position, MF_BYPOSITION) & MF_CHECKED) != 0; };
+    EXPECT_TRUE(checked(kModeItemAutomaticPlacement));
+    EXPECT_FALSE(checked(kModeItemCompatiblePlacement));
+    ASSERT_TRUE(DispatchSystemMenuCommand(kSysCommandCompatiblePlacement));
+    Settle();
+    EXPECT_EQ(10, (g_NumericSettings[0] >> 22) & 15);
+    EXPECT_EQ(1, g_DefaultWindowType);
+    EXPECT_FALSE(checked(kModeItemAutomaticPlacement));
+    EXPECT_TRUE(checked(kModeItemCompatiblePlacement));
+    // The options dialog's placement with the tree-and-directory type: neither.
+    OptionsDialog* dialog = OpenAt(kOptionsPageWindows);
+    Toggle(dialog, 87);
+    Click(dialog, kOptionsOkId);
+    EXPECT_EQ(2, (g_NumericSettings[0] >> 22) & 15);
+    g_OptionsNeighbours.updateAllModeMenuChecks = UpdateAllModeMenuChecks;
+    UpdateAllModeMenuChecks();
+    EXPECT_FALSE(checked(kModeItemAutomaticPlacement));
+    EXPECT_FALSE(checked(kModeItemCompatiblePlacement));
+    EXPECT_EQ(5, g_DefaultWindowType);
+    ASSERT_TRUE(DispatchSystemMenuCommand(kSysCommandAutomaticPlacement));
+    Settle();
+    EXPECT_TRUE(checked(kModeItemAutomaticPlacement));
+    DestroyMenu(menu);
 }
 
 TEST(SettingsWords, DefaultWindowTypeFollowsBits24And25) {

@@ -26,7 +26,10 @@ namespace {
 constexpr int kTextTabNames = 1141;
 // On every desktop, with the Help item and no minimise box.
 constexpr uint32_t kOptionsStyle = kStyleAllDesktops | kStyleHelpItem | kStyleNoMinimizeBox;
-constexpr int32_t kOptionsHelpContext = 0x0A50;
+// Help topics: the dialog's, then one per page (contexts are the topics
+// negated). A page's controls carry its page's context.
+constexpr int32_t kOptionsHelpTopic = 0x0A50;
+constexpr int32_t kFirstPageHelpTopic = 0x0A51;
 constexpr int32_t kAllDesktops = -1;
 constexpr int32_t kNumberTextWidth = 11;
 constexpr int32_t kConfigPathFieldId = 71;
@@ -70,6 +73,8 @@ void OpenForCommand(const CommandOperands& operands) {
 
 OptionsDialog* OptionsDialog::Current() { return g_OpenOptionsDialog; }
 
+int32_t OptionsPageHelpContext(int32_t page) { return -(kFirstPageHelpTopic + ClampPage(page)); }
+
 void OptionsDialog::Open(const RcString& title, int32_t iconId, int32_t page) {
     EnterNoSwitch();
     WindowSerialId id = g_OpenOptionsDialog ? g_OpenOptionsDialog->GetId() : kNoWindow;
@@ -80,13 +85,12 @@ void OptionsDialog::Open(const RcString& title, int32_t iconId, int32_t page) {
 
 OptionsDialog::OptionsDialog(const RcString& title, int32_t iconId, int32_t firstPage)
     : WindowBase(kCentredPosition, kCentredPosition, OptionsDialogWidth(), OptionsDialogHeight(), &title,
-                 kOptionsStyle, iconId, kOptionsHelpContext, kAllDesktops),
+                 kOptionsStyle, iconId, -kOptionsHelpTopic, kAllDesktops),
       mainMenuOptions(0),
       mainMenuOptionsAtOpening(0),
       startEntry(false),
       page(firstPage),
-      configPathKind_(kPathIsFile),
-      closing_(false) {
+      configPathKind_(kPathIsFile) {
     // Still inside the constructor's no-switch region: a second request
     // already finds this dialog.
     g_OpenOptionsDialog = this;
@@ -146,7 +150,7 @@ void OptionsDialog::Layout(int32_t width, int32_t height) {
     const int32_t pageRight = width - kOptionsMargin - 1;
     const int32_t pageBottom = buttonTop - kOptionsMargin - 1;
     new TabStrip(kOptionsMargin, kOptionsMargin, pageRight, pageBottom, this, kOptionsTabStripId,
-                 GetText(kTextTabNames), page, GetHelpContext(), 0);
+                 GetText(kTextTabNames), page, OptionsPageHelpContext(page), 0);
     const int32_t left = kOptionsMargin + kOptionsPageInset;
     const int32_t top = TabPageTop(kOptionsMargin) + kOptionsPageInset;
     const int32_t right = pageRight - kOptionsPageInset;
@@ -260,7 +264,6 @@ int OptionsDialog::OnEvent(const ControlEvent& event) {
 }
 
 void OptionsDialog::Close() {
-    closing_ = true;
     Delete(1);
     SetTaskError(kErrCancelled);
 }

@@ -91,7 +91,6 @@ private:
     void Close();
 
     int32_t configPathKind_;
-    bool closing_;
 
     // drive lists and colours: pages 4 to 6, their events and drops, and
     // the fonts and colours given back on Cancel.
@@ -135,6 +134,9 @@ private:
     void OnStandardFontsBox();
     void ChooseTemporaryDrive();
 };
+
+// The help context of a page, which its controls carry too.
+int32_t OptionsPageHelpContext(int32_t page);
 
 // The entry command kind 17 runs; installed at start.
 void InstallOptionsDialog();
