@@ -23,7 +23,9 @@
 #include "tests/support/question_script.h"
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_rules.h"
+#include "foundation/config/registry.h"
 #include "ui/menus/settings_menu.h"
+#include "ui/window/window_messages.h"
 #include "ui/startup/ui_settings.h"
 #include "ui/ui_upcalls.h"
 #include "ui/controls/tab_strip.h"
@@ -662,6 +664,37 @@ TEST_F(OptionsDialogTest, ModePopupChecksFollowWordZeroAndItsCommandsSetTheWindo
     Settle();
     EXPECT_TRUE(checked(kModeItemAutomaticPlacement));
     DestroyMenu(menu);
+}
+
+TEST_F(OptionsDialogTest, TheRealNeighboursNameTheFileInTheRegistryAndRestartSaving) {
+    ResetOptionsNeighbours();
+    const RcString& key = GetText(37);
+    const char* valueName = GetText(29).CStr();
+    AutoString before(RcString{});
+    before->InitCStr("");
+    const bool hadValue = RegQueryString(HKEY_CURRENT_USER, key, &before.Get(), valueName, nullptr) != 0;
+    AutoString chosen(RcString{});
+    chosen->InitCStr("D:\\SETTINGS\\OTHER.INI");
+    g_OptionsNeighbours.setConfigPathValue(chosen);
+    AutoString stored(RcString{});
+    stored->InitCStr("");
+    ASSERT_TRUE(RegQueryString(HKEY_CURRENT_USER, key, &stored.Get(), valueName, nullptr));
+    EXPECT_EQ(std::string("D:\\SETTINGS\\OTHER.INI"), stored.CStr());
+    if (hadValue) {
+        RegSetString(HKEY_CURRENT_USER, key, before, valueName, kRegKindString);
+    } else {
+        RegDeleteValuePath(HKEY_CURRENT_USER, key, valueName);
+    }
+
+    // The restart: an exit request at the main window that saves and
+    // starts again.
+    ASSERT_NE(nullptr, g_MainWindow);
+    g_OptionsNeighbours.requestRestart();
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, g_MainWindow, ExitRequestMessage, ExitRequestMessage, PM_REMOVE));
+    EXPECT_EQ(1u, message.wParam);
+    EXPECT_EQ(3, message.lParam);
+    InstallRecordingOptionsNeighbours();
 }
 
 TEST(SettingsWords, DefaultWindowTypeFollowsBits24And25) {
