@@ -39,6 +39,8 @@ TEST_F(OptionsDialogTest, OpensOnceAndASecondRequestOnlyBringsItForward) {
     EXPECT_EQ(2, dialog->page);
     EXPECT_EQ(kStyleAllDesktops | kStyleHelpItem | kStyleNoMinimizeBox, dialog->GetStyle());
     EXPECT_EQ(std::string("Settings"), dialog->GetTitle().CStr());
+    EXPECT_EQ(kIconDialog, dialog->GetIconId());
+    EXPECT_TRUE(dialog->IsCentred());
     ASSERT_NE(nullptr, dialog->GetTabStrip());
     EXPECT_EQ(kOptionsPageCount, dialog->GetTabStrip()->GetTabCount());
     EXPECT_EQ(dialog, OpenAt(5));
