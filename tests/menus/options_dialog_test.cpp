@@ -630,12 +630,21 @@ TEST_F(SettingsWordsLoadTest, OneWordOutOfRangeKeepsAllTenDefaultsAndSaysSoOnce)
     EXPECT_EQ(blocks.size(), asked);
 }
 
-TEST_F(SettingsWordsLoadTest, AGoodBlockIsTakenAndSetsTheDefaultWindowType) {
+TEST_F(SettingsWordsLoadTest, AGoodBlockIsTakenAndSetsTheDefaultWindowTypeAndTheDrives) {
     const int32_t word0 = (0x040888DD & ~(3 << 24)) | (2 << 24);
     Load(std::to_string(word0) + " 300 40 3 5 6 7 8 9 10");
     EXPECT_EQ(word0, g_NumericSettings[0]);
     EXPECT_EQ(10, g_NumericSettings[9]);
     EXPECT_EQ(1, g_DefaultWindowType);
+    EXPECT_EQ("applyDriveSettings\n", Steps());
+}
+
+TEST_F(SettingsWordsLoadTest, AStoredTemporaryDriveThatIsRefusedGivesWayToTheDriveInUse) {
+    g_OptionsRecord.tempDriveInUse = 2;
+    const int32_t word0 = (0x040888DD & ~kTempDriveMask) | (5 << 14);
+    Load(std::to_string(word0) + " 300 40 3 5 6 7 8 9 10");
+    EXPECT_EQ("applyDriveSettings\n", Steps());
+    EXPECT_EQ(0x040888DD, g_NumericSettings[0]);
 }
 
 TEST_F(OptionsDialogTest, ModePopupChecksFollowWordZeroAndItsCommandsSetTheWindowType) {
