@@ -38,7 +38,6 @@ constexpr int32_t kTempDriveShift = 14;
 // A drive container part: the letter and its colon.
 constexpr int32_t kPlainDriveContainerLength = 2;
 
-constexpr int32_t kConfigPathFieldId = 71;
 
 // One number of the dialog: its word, range, page, field and message.
 struct NumberCheck {
