@@ -22,7 +22,7 @@ void ResetRecentDirectoryDrag() { g_RecentDirectoryDrag.startDrag = NoDrag; }
 
 DriveSetList::DriveSetList(int32_t left, int32_t top, int32_t right, int32_t bottom, OptionsDialog* owner,
                            int32_t word)
-    : MultiSelectListBox(left, top, right, bottom, owner, kDriveSetListIds[word - kFirstDriveSetWord],
+    : MultiSelectListBox(left, top, right, bottom, owner, kDriveSetListIds[word - kFirstDriveListWord],
                          owner->GetHelpContext()),
       dialog_(owner),
       word_(word) {}
@@ -59,7 +59,7 @@ void RecentDirectoryList::GetItem(int32_t item, ListItem* out) {
     const OptionsDriveState& state = dialog_->drives;
     const int32_t letter = ShownRecentLetter(state);
     out->accelPosition = -1;
-    if (letter < 0 || item < 0 || item >= kRecentSlots) {
+    if (letter < 0 || item < 0 || item >= kRecentEntrySlots) {
         out->text.InitCopy(SharedEmptyText());
         out->icon = 0;
         return;

@@ -4,11 +4,11 @@ namespace {
 
 constexpr int32_t kLastSecondListWord = 6;
 
-bool IsDriveSetWord(int32_t word) { return word >= kFirstDriveSetWord && word < kFirstDriveSetWord + kDriveSetCount; }
+bool IsDriveSetWord(int32_t word) { return word >= kFirstDriveListWord && word < kFirstDriveListWord + kDriveSetCount; }
 
-uint8_t* RowsOf(OptionsDriveState* state, int32_t word) { return state->rowFlags[word - kFirstDriveSetWord]; }
+uint8_t* RowsOf(OptionsDriveState* state, int32_t word) { return state->rowFlags[word - kFirstDriveListWord]; }
 const uint8_t* RowsOf(const OptionsDriveState& state, int32_t word) {
-    return state.rowFlags[word - kFirstDriveSetWord];
+    return state.rowFlags[word - kFirstDriveListWord];
 }
 
 int32_t LetterBit(const RcString& name) {
@@ -22,10 +22,10 @@ int32_t LetterBit(const RcString& name) {
 }  // namespace
 
 OptionsDriveState::OptionsDriveState() : driveCount(0), recentDrive(0), recentList(nullptr) {
-    for (int32_t i = 0; i < kLetterCount; ++i) {
+    for (int32_t i = 0; i < kDriveLetterCount; ++i) {
         driveNames[i].InitCopy(SharedEmptyText());
         driveIcons[i] = 0;
-        for (int32_t slot = 0; slot < kRecentSlots; ++slot) recent[i][slot].InitCopy(SharedEmptyText());
+        for (int32_t slot = 0; slot < kRecentEntrySlots; ++slot) recent[i][slot].InitCopy(SharedEmptyText());
     }
     for (int32_t set = 0; set < kDriveSetCount; ++set) {
         for (int32_t row = 0; row < kDriveSetRows; ++row) rowFlags[set][row] = 0;
@@ -41,9 +41,9 @@ OptionsDriveState::OptionsDriveState() : driveCount(0), recentDrive(0), recentLi
 }
 
 OptionsDriveState::~OptionsDriveState() {
-    for (int32_t i = 0; i < kLetterCount; ++i) {
+    for (int32_t i = 0; i < kDriveLetterCount; ++i) {
         driveNames[i].Release();
-        for (int32_t slot = 0; slot < kRecentSlots; ++slot) recent[i][slot].Release();
+        for (int32_t slot = 0; slot < kRecentEntrySlots; ++slot) recent[i][slot].Release();
     }
     windowFontAtOpening.face.Release();
     fixedFontAtOpening.face.Release();
@@ -51,17 +51,17 @@ OptionsDriveState::~OptionsDriveState() {
 
 void SetDriveList(OptionsDriveState* state, const RcString* names, const int32_t* icons, int32_t count) {
     state->driveCount = 0;
-    for (int32_t i = 0; i < count && state->driveCount < kLetterCount; ++i) {
+    for (int32_t i = 0; i < count && state->driveCount < kDriveLetterCount; ++i) {
         if (LetterBit(names[i]) < 0) continue;
         state->driveNames[state->driveCount].Assign(names[i]);
         state->driveIcons[state->driveCount] = icons ? icons[i] : 0;
         ++state->driveCount;
     }
-    for (int32_t i = state->driveCount; i < kLetterCount; ++i) state->driveNames[i].Assign(SharedEmptyText());
+    for (int32_t i = state->driveCount; i < kDriveLetterCount; ++i) state->driveNames[i].Assign(SharedEmptyText());
 }
 
 void FillDriveSetRows(OptionsDriveState* state, const int32_t* words) {
-    for (int32_t word = kFirstDriveSetWord; word < kFirstDriveSetWord + kDriveSetCount; ++word) {
+    for (int32_t word = kFirstDriveListWord; word < kFirstDriveListWord + kDriveSetCount; ++word) {
         uint8_t* rows = RowsOf(state, word);
         for (int32_t row = 0; row < kDriveSetRows; ++row) rows[row] = 0;
         const uint32_t value = static_cast<uint32_t>(words[word]);
@@ -130,6 +130,6 @@ bool DriveRowsAgree(const OptionsDriveState& state, int32_t word, bool* marked) 
 int32_t ApplyAllDrivesRule(const OptionsDriveState& state, int32_t word, int32_t value) {
     bool marked = false;
     if (!DriveRowsAgree(state, word, &marked)) return value;
-    const uint32_t kept = static_cast<uint32_t>(value) & ~kAllDriveBits;
-    return static_cast<int32_t>(marked ? kept | kAllDriveBits : kept);
+    const uint32_t kept = static_cast<uint32_t>(value) & ~kDriveListDriveBits;
+    return static_cast<int32_t>(marked ? kept | kDriveListDriveBits : kept);
 }
