@@ -501,6 +501,20 @@ protected:
         OptionsDialogTest::TearDown();
         ResetProgramValues();
     }
+    // The screen's pixel once it has that colour, or what it shows after a
+    // generous wait.
+    static COLORREF ScreenPixelBecomes(POINT at, COLORREF wanted) {
+        COLORREF seen = CLR_INVALID;
+        for (int round = 0; round < 500; ++round) {
+            HDC screen = GetDC(nullptr);
+            seen = GetPixel(screen, at.x, at.y);
+            ReleaseDC(nullptr, screen);
+            if (seen == wanted) break;
+            Settle();
+            Sleep(10);
+        }
+        return seen;
+    }
     // An event handed to one of the dialog's controls, as the input loop
     // hands it over.
     static void SendToControl(OptionsDialog* dialog, const ControlEvent& event) {
@@ -690,9 +704,17 @@ TEST_F(DrivePagesTest, AColourChosenShowsAtOnceAndCancelGivesItBack) {
     OptionsDialog* dialog = OpenAt(kOptionsPageAppearance);
     ASSERT_NE(nullptr, dialog);
     const COLORREF before = ColourOf(2);
+    // The sunken square beside the button, sampled on the screen.
+    Control* button = dialog->FindControlById(kFirstColourButtonId + 2);
+    ASSERT_NE(nullptr, button);
+    const int32_t side = button->GetBottom() - button->GetTop() + 1;
+    POINT square = {button->GetRight() + 1 + 8 + side / 2, button->GetTop() + side / 2};
+    ClientToScreen(dialog->GetHandle(), &square);
+    EXPECT_EQ(before, ScreenPixelBecomes(square, before));
     Click(dialog, kFirstColourButtonId + 2);
     EXPECT_EQ(kChosen, SettingOf(2));
     EXPECT_EQ(kChosen, ColourOf(2)) << "the brush changed at once";
+    EXPECT_EQ(kChosen, ScreenPixelBecomes(square, kChosen)) << "the square shows it";
     EXPECT_EQ(kNewCustom, SettingOf(19));
     Send(dialog, ControlEvent{0, 0, kOptionsCancelId, 0});
     EXPECT_EQ(nullptr, OptionsDialog::Current());
