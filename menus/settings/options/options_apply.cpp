@@ -6,9 +6,9 @@
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_table.h"
+#include "menus/settings/drive_lists/drive_set_rows.h"
 #include "menus/settings/options/options_dialog.h"
 #include "menus/settings/options/options_neighbours.h"
-#include "menus/settings/options/options_rules.h"
 #include "menus/settings/settings_words.h"
 
 namespace {
@@ -24,7 +24,7 @@ constexpr int kTextRestartForFonts = 1242;
 
 constexpr int32_t kMainWord = 0;
 constexpr int32_t kSecondWord = 8;
-constexpr int32_t kFirstDriveSetWord = 4;
+// Drive sets from kFirstDriveSetWord to word 7, the file windows' drive bars.
 constexpr int32_t kLastDriveSetWord = 7;
 constexpr int32_t kMarginWord = 9;
 constexpr uint32_t kStandardFontsBit = 1u << 19;
@@ -120,12 +120,6 @@ bool OptionsDialog::CheckNumbersAndPath(int32_t* parsed) {
     return true;
 }
 
-void OptionsDialog::ApplyAllDrivesRule() {
-    for (int32_t word = kFirstDriveSetWord; word <= kLastDriveSetWord; ++word) {
-        (void)word;
-    }
-}
-
 void OptionsDialog::ApplyAndClose() {
     // 1. The visible page's texts.
     BeforeLayout();
@@ -140,7 +134,11 @@ void OptionsDialog::ApplyAndClose() {
     bool anyWordChanged = false;
     for (int i = 0; i < kNumericSettingsCount; ++i) anyWordChanged = anyWordChanged || words[i] != g_NumericSettings[i];
     if (anyWordChanged) {
-        ApplyAllDrivesRule();
+        // A changed drive set whose listed drives all carry the same mark
+        // stores all drives or none, so a drive that comes later belongs
+        // to a set that had every drive.
+        for (int32_t word = kFirstDriveSetWord; word <= kLastDriveSetWord; ++word)
+            if (words[word] != g_NumericSettings[word]) words[word] = ApplyAllDrivesRule(drives, word, words[word]);
         const int32_t oldSecond = g_NumericSettings[kSecondWord];
         const int32_t oldDriveBars = g_NumericSettings[kLastDriveSetWord];
         if (Differs(words[kSecondWord], oldSecond, kNoCompressedSizesBit)) g_OptionsNeighbours.refreshCompressedDrives();

@@ -53,8 +53,3 @@ constexpr int32_t kMainMenuTwoRowsBox = 52;
 bool IsMainMenuGroupBox(int32_t id);
 uint32_t MainMenuOptionsAfterToggle(uint32_t options, int32_t id, bool checked);
 bool MainMenuGroupBoxChecked(uint32_t options, int32_t id);
-
-// A drive set's word when every listed drive carries the same mark: all 26
-// drive bits when they are marked, none when not; bits 26-31 stay.
-constexpr uint32_t kAllDriveBits = 0x3FFFFFF;
-int32_t DriveSetWithAllOrNone(int32_t word, bool marked);
