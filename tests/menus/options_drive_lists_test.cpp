@@ -148,13 +148,13 @@ TEST_F(DriveStateTest, TheAllDrivesRuleLooksAtDriveRowsOnlyAndKeepsTheHighBits) 
         bool agree, marked;
         uint32_t result;
     } cases[] = {
-        {4, drives, true, true, kDriveListDriveBits},
-        {4, drives | second | 0x80000000u, true, true, kDriveListDriveBits | second | 0x80000000u},
+        {4, drives, true, true, kAllDriveBits},
+        {4, drives | second | 0x80000000u, true, true, kAllDriveBits | second | 0x80000000u},
         {5, second, true, false, second},  // the second-list row keeps its own state
         {6, 0, true, false, 0},
-        {6, drives | (1u << 25), true, true, kDriveListDriveBits},
+        {6, drives | (1u << 25), true, true, kAllDriveBits},
         {7, 1u << kC, false, false, 1u << kC},
-        {7, drives, true, true, kDriveListDriveBits},
+        {7, drives, true, true, kAllDriveBits},
     };
     for (const auto& c : cases) {
         int32_t words[kNumericSettingsCount] = {};
@@ -616,6 +616,28 @@ TEST_F(DrivePagesTest, DriveRowsMarkedByClickAndDragSetTheirBitsAndTheSecondList
     EXPECT_TRUE(taskbar->IsMarked(1));
     EXPECT_TRUE(taskbar->IsMarked(3));
     EXPECT_FALSE(taskbar->IsMarked(0));
+}
+
+TEST_F(DrivePagesTest, OkStoresAllDrivesWhenEveryListedDriveIsMarkedAndNoneWhenNone) {
+    g_NumericSettings[4] = int32_t((1u << kC) | (1u << kSecondListBit));
+    g_NumericSettings[5] = int32_t(1u << kA);
+    g_NumericSettings[7] = 0;
+    OptionsDialog* dialog = OpenAt(kOptionsPageDriveSets);
+    ASSERT_NE(nullptr, dialog);
+    // Word 7: every listed drive marked by a drag; a drive that appears
+    // later belongs to the set too.
+    SendToControl(dialog, ControlEvent{5, 0, 104, kActionDrag});
+    SendToControl(dialog, ControlEvent{5, 2, 104, kActionDrag | kActionMoving});
+    SendToControl(dialog, ControlEvent{5, 2, 104, kActionDrag | kActionFinal});
+    // Word 4: its one drive unmarked, the second-list row stays marked.
+    SendToControl(dialog, ControlEvent{5, 1, 101, kActionClick});
+    // Word 5: one of three drives, left as it is.
+    SendToControl(dialog, ControlEvent{5, 2, 102, kActionClick});
+    Click(dialog, kOptionsOkId);
+    EXPECT_EQ(nullptr, OptionsDialog::Current());
+    EXPECT_EQ(int32_t(kAllDriveBits), g_NumericSettings[7]);
+    EXPECT_EQ(int32_t(1u << kSecondListBit), g_NumericSettings[4]);
+    EXPECT_EQ(int32_t((1u << kA) | (1u << kD)), g_NumericSettings[5]);
 }
 
 TEST_F(DrivePagesTest, TheTemporaryDriveListSetsTheFieldAndAnUnlistedDriveBecomesTheFirst) {

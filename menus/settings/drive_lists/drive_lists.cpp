@@ -22,7 +22,7 @@ void ResetRecentDirectoryDrag() { g_RecentDirectoryDrag.startDrag = NoDrag; }
 
 DriveSetList::DriveSetList(int32_t left, int32_t top, int32_t right, int32_t bottom, OptionsDialog* owner,
                            int32_t word)
-    : MultiSelectListBox(left, top, right, bottom, owner, kDriveSetListIds[word - kFirstDriveListWord],
+    : MultiSelectListBox(left, top, right, bottom, owner, kDriveSetListIds[word - kFirstDriveSetWord],
                          owner->GetHelpContext()),
       dialog_(owner),
       word_(word) {}

@@ -145,7 +145,7 @@ void OptionsDialog::LayoutDriveSetsPage(int32_t left, int32_t top, int32_t right
     const int32_t listBottom = boxesTop - kGap - 1;
     for (int32_t set = 0; set < kDriveSetCount; ++set) {
         const int32_t x = left + set * (columnWidth + kGap);
-        const int32_t word = kFirstDriveListWord + set;
+        const int32_t word = kFirstDriveSetWord + set;
         DrawPlainLabel(this, x, top, kDriveSetLabels[set]);
         auto* list = new DriveSetList(x, listTop, x + columnWidth - 1, listBottom, this, word);
         drives.setLists[set] = list;
@@ -160,7 +160,7 @@ void OptionsDialog::LayoutDriveSetsPage(int32_t left, int32_t top, int32_t right
     const int32_t boxes[] = {kLetterIconsBoxId, kLatestDirectoryBoxId, kNoDriveBarBoxId};
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t x = left + i * thirdWidth;
-        AddBitBox(this, x, DrawCaption(x, boxesTop, captions[i]), boxes[i]);
+        AddBitBox(this, x, DrawGroupCaption(x, boxesTop, captions[i]), boxes[i]);
     }
 }
 
@@ -180,20 +180,20 @@ void OptionsDialog::LayoutDirectoriesPage(int32_t left, int32_t top, int32_t rig
         labelWidth = std::max(labelWidth, TextWidth(GetText(textId)));
     labelWidth += 2 * kGap;
     int32_t y = top;
-    DrawCaption(left, y + kRowSlack, kTextTemporaryDrive);
+    DrawGroupCaption(left, y + kRowSlack, kTextTemporaryDrive);
     AddDriveCombo(this, kTemporaryDriveListId, left + labelWidth, y, middle - left - labelWidth, selected);
     y += ComboHeight() + kGap;
-    y = DrawCaption(left, y, kTextDirectoriesCaption);
-    DrawCaption(middle, y, kTextNoSubdirectoriesCaption);
-    y = DrawCaption(left, y, kTextNoListingsCaption);
+    y = DrawGroupCaption(left, y, kTextDirectoriesCaption);
+    DrawGroupCaption(middle, y, kTextNoSubdirectoriesCaption);
+    y = DrawGroupCaption(left, y, kTextNoListingsCaption);
     const int32_t leftBoxes[] = {122, 124, 126};
     const int32_t rightBoxes[] = {123, 125, 127};
     for (int32_t i = 0; i < 3; ++i) {
         AddBitBox(this, middle, y, rightBoxes[i]);
         y = AddBitBox(this, left, y, leftBoxes[i]);
     }
-    y = AddBitBox(this, left, DrawCaption(left, y + kGap, kTextCompressedCaption), kCompressedSizesBoxId) + kGap;
-    DrawCaption(left, y + kRowSlack, kTextRecentCaption);
+    y = AddBitBox(this, left, DrawGroupCaption(left, y + kGap, kTextCompressedCaption), kCompressedSizesBoxId) + kGap;
+    DrawGroupCaption(left, y + kRowSlack, kTextRecentCaption);
     AddDriveCombo(this, kRecentDriveListId, left + labelWidth, y, middle - left - labelWidth, drives.recentDrive);
     y += ComboHeight() + kGap;
     auto* list = new RecentDirectoryList(left, y, right, bottom, this);
@@ -213,7 +213,7 @@ void OptionsDialog::LayoutAppearancePage(int32_t left, int32_t top, int32_t righ
     for (int32_t i = 0; i < kChoosableColours; ++i)
         buttonWidth = std::max(buttonWidth, TextWidth(GetText(kTextFirstColourButton + i)) + 4 * kGap);
     buttonWidth = std::min(buttonWidth, (right - left + 1) / 2 - buttonHeight - 2 * kGap);
-    int32_t y = DrawCaption(left, top, kTextColoursCaption);
+    int32_t y = DrawGroupCaption(left, top, kTextColoursCaption);
     for (int32_t i = 0; i < kChoosableColours; ++i) {
         new PushButton(left, y, buttonWidth, buttonHeight, this, kFirstColourButtonId + i,
                        GetText(kTextFirstColourButton + i), kButtonTakesFocus, GetHelpContext());
@@ -226,7 +226,7 @@ void OptionsDialog::LayoutAppearancePage(int32_t left, int32_t top, int32_t righ
         y += buttonHeight + kGap;
     }
     const int32_t middle = left + (right - left + 1) / 2;
-    y = DrawCaption(middle, top, kTextFontsCaption);
+    y = DrawGroupCaption(middle, top, kTextFontsCaption);
     const int fontTexts[] = {kTextWindowFontButton, kTextFixedFontButton};
     const int32_t fontIds[] = {kWindowFontButtonId, kFixedFontButtonId};
     for (int32_t i = 0; i < 2; ++i) {
@@ -235,7 +235,7 @@ void OptionsDialog::LayoutAppearancePage(int32_t left, int32_t top, int32_t righ
         y += buttonHeight + kGap;
     }
     y = AddBitBox(this, middle, y, kStandardFontsBoxId);
-    AddBitBox(this, middle, DrawCaption(middle, y + kGap, kTextMenusCaption), kMenuIconsBoxId);
+    AddBitBox(this, middle, DrawGroupCaption(middle, y + kGap, kTextMenusCaption), kMenuIconsBoxId);
 }
 
 void OptionsDialog::KeepDriveListPositions() {

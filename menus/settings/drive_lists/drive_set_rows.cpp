@@ -4,11 +4,11 @@ namespace {
 
 constexpr int32_t kLastSecondListWord = 6;
 
-bool IsDriveSetWord(int32_t word) { return word >= kFirstDriveListWord && word < kFirstDriveListWord + kDriveSetCount; }
+bool IsDriveSetWord(int32_t word) { return word >= kFirstDriveSetWord && word < kFirstDriveSetWord + kDriveSetCount; }
 
-uint8_t* RowsOf(OptionsDriveState* state, int32_t word) { return state->rowFlags[word - kFirstDriveListWord]; }
+uint8_t* RowsOf(OptionsDriveState* state, int32_t word) { return state->rowFlags[word - kFirstDriveSetWord]; }
 const uint8_t* RowsOf(const OptionsDriveState& state, int32_t word) {
-    return state.rowFlags[word - kFirstDriveListWord];
+    return state.rowFlags[word - kFirstDriveSetWord];
 }
 
 int32_t LetterBit(const RcString& name) {
@@ -61,7 +61,7 @@ void SetDriveList(OptionsDriveState* state, const RcString* names, const int32_t
 }
 
 void FillDriveSetRows(OptionsDriveState* state, const int32_t* words) {
-    for (int32_t word = kFirstDriveListWord; word < kFirstDriveListWord + kDriveSetCount; ++word) {
+    for (int32_t word = kFirstDriveSetWord; word < kFirstDriveSetWord + kDriveSetCount; ++word) {
         uint8_t* rows = RowsOf(state, word);
         for (int32_t row = 0; row < kDriveSetRows; ++row) rows[row] = 0;
         const uint32_t value = static_cast<uint32_t>(words[word]);
@@ -130,6 +130,6 @@ bool DriveRowsAgree(const OptionsDriveState& state, int32_t word, bool* marked) 
 int32_t ApplyAllDrivesRule(const OptionsDriveState& state, int32_t word, int32_t value) {
     bool marked = false;
     if (!DriveRowsAgree(state, word, &marked)) return value;
-    const uint32_t kept = static_cast<uint32_t>(value) & ~kDriveListDriveBits;
-    return static_cast<int32_t>(marked ? kept | kDriveListDriveBits : kept);
+    const uint32_t kept = static_cast<uint32_t>(value) & ~kAllDriveBits;
+    return static_cast<int32_t>(marked ? kept | kAllDriveBits : kept);
 }

@@ -10,11 +10,11 @@
 
 // The settings words the four drive-set lists edit (4 to 7), and the bit of
 // words 4-6 that sends the drives outside a set to a second list.
-constexpr int32_t kFirstDriveListWord = 4;
+constexpr int32_t kFirstDriveSetWord = 4;
 constexpr int32_t kDriveSetCount = 4;
 constexpr int32_t kSecondListBit = 26;
 // Drive bits 0-25 of a drive-set word.
-constexpr uint32_t kDriveListDriveBits = 0x03FFFFFF;
+constexpr uint32_t kAllDriveBits = 0x03FFFFFF;
 // Rows of a drive-set list at most: one per drive, then the second-list row.
 constexpr int32_t kDriveSetRows = 27;
 constexpr int32_t kDriveLetterCount = 26;
