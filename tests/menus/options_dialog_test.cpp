@@ -630,12 +630,21 @@ TEST_F(SettingsWordsLoadTest, OneWordOutOfRangeKeepsAllTenDefaultsAndSaysSoOnce)
     EXPECT_EQ(blocks.size(), asked);
 }
 
-TEST_F(SettingsWordsLoadTest, AGoodBlockIsTakenAndSetsTheDefaultWindowType) {
+TEST_F(SettingsWordsLoadTest, AGoodBlockIsTakenAndSetsTheDefaultWindowTypeAndTheDrives) {
     const int32_t word0 = (0x040888DD & ~(3 << 24)) | (2 << 24);
     Load(std::to_string(word0) + " 300 40 3 5 6 7 8 9 10");
     EXPECT_EQ(word0, g_NumericSettings[0]);
     EXPECT_EQ(10, g_NumericSettings[9]);
     EXPECT_EQ(1, g_DefaultWindowType);
+    EXPECT_EQ("applyDriveSettings\n", Steps());
+}
+
+TEST_F(SettingsWordsLoadTest, AStoredTemporaryDriveThatIsRefusedGivesWayToTheDriveInUse) {
+    g_OptionsRecord.tempDriveInUse = 2;
+    const int32_t word0 = (0x040888DD & ~kTempDriveMask) | (5 << 14);
+    Load(std::to_string(word0) + " 300 40 3 5 6 7 8 9 10");
+    EXPECT_EQ("applyDriveSettings\n", Steps());
+    EXPECT_EQ(0x040888DD, g_NumericSettings[0]);
 }
 
 TEST_F(OptionsDialogTest, ModePopupChecksFollowWordZeroAndItsCommandsSetTheWindowType) {
@@ -704,13 +713,20 @@ TEST(SettingsWords, DefaultWindowTypeFollowsBits24And25) {
         uint32_t field;
         int32_t windowType;
     } cases[] = {{0, 5}, {1, 2}, {2, 1}, {3, 3}};
-    for (const Case& c : cases) {
-        ResetNumericSettings();
-        g_NumericSettings[0] = static_cast<int32_t>((0x040888DDu & ~0x3000000u) | (c.field << 24));
-        g_DefaultWindowType = 0;
-        EXPECT_EQ(c.field << 24, UpdateDefaultWindowType()) << c.field;
-        EXPECT_EQ(c.windowType, g_DefaultWindowType) << c.field;
+    for (const bool everyTypeOpens : {true, false}) {
+        ResetSettingsWordsNeighbours();
+        if (everyTypeOpens) g_SettingsWordsNeighbours.openableWindowType = [](int32_t type) { return type; };
+        for (const Case& c : cases) {
+            ResetNumericSettings();
+            g_NumericSettings[0] = static_cast<int32_t>((0x040888DDu & ~0x3000000u) | (c.field << 24));
+            g_DefaultWindowType = 0;
+            EXPECT_EQ(c.field << 24, UpdateDefaultWindowType()) << c.field;
+            // Until the file windows open the other types, directory
+            // Commands open directory windows.
+            EXPECT_EQ(everyTypeOpens ? c.windowType : 1, g_DefaultWindowType) << c.field;
+        }
     }
+    ResetSettingsWordsNeighbours();
     ResetNumericSettings();
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/text/text_table.h"
 #include "fs/drives/drive_table.h"
 #include "fs/recent_directories.h"
+#include "menus/settings/settings_words.h"
 #include "ui/startup/ui_settings.h"
 
 OptionsRecord g_OptionsRecord;
@@ -107,6 +108,8 @@ void OptionsDialogTest::SetUp() {
     }
     InstallOptionsDialog();
     InstallRecordingOptionsNeighbours();
+    // Every window type openable, as the settings name them.
+    g_SettingsWordsNeighbours.openableWindowType = [](int32_t type) { return type; };
 }
 
 void OptionsDialogTest::TearDown() {
@@ -114,6 +117,7 @@ void OptionsDialogTest::TearDown() {
     RecentDirectories::Reset();
     ResetDriveTable();
     ResetOptionsNeighbours();
+    ResetSettingsWordsNeighbours();
     ResetNumericSettings();
 }
 

@@ -73,11 +73,6 @@ void TakeBackRefusedTempDrive() {
     g_OptionsNeighbours.noteConfigChange();
 }
 
-void ApplyDriveSettingsJob() {
-    g_OptionsNeighbours.applyDriveSettings();
-    TakeBackRefusedTempDrive();
-}
-
 void RelayoutJob() { g_OptionsNeighbours.relayoutAllFileWindows(); }
 
 bool Differs(int32_t a, int32_t b, uint32_t mask) { return ((static_cast<uint32_t>(a) ^ static_cast<uint32_t>(b)) & mask) != 0; }
@@ -92,6 +87,11 @@ bool IsUsableConfigPath(const RcString& path) {
 }
 
 }  // namespace
+
+void ApplyDriveSettingsKeepingTempDrive() {
+    g_OptionsNeighbours.applyDriveSettings();
+    TakeBackRefusedTempDrive();
+}
 
 bool OptionsDialog::CheckNumbersAndPath(int32_t* parsed) {
     AutoString path(g_OptionsNeighbours.normalizePath(configPath, this));
@@ -149,7 +149,7 @@ void OptionsDialog::ApplyAndClose() {
         UpdateDefaultWindowType();
         g_OptionsNeighbours.noteConfigChange();
         const uint32_t main = static_cast<uint32_t>(words[kMainWord]);
-        g_OptionsNeighbours.startTask(ApplyDriveSettingsJob);
+        g_OptionsNeighbours.startTask(ApplyDriveSettingsKeepingTempDrive);
         g_OptionsNeighbours.setDesktopCount(static_cast<int32_t>((main >> kDesktopsShift) & kFieldMask) + 1);
         g_OptionsNeighbours.updateTaskbarDriveIcons();
         g_OptionsNeighbours.updateOwnerWindows();

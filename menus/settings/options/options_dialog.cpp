@@ -4,6 +4,7 @@
 
 #include "app/commands/command_runner.h"
 #include "foundation/config/config_file.h"
+#include "foundation/config/config_upcalls.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
 #include "foundation/tasks/tasks.h"
@@ -271,5 +272,6 @@ void OptionsDialog::Close() {
 void InstallOptionsDialog() {
     ResetOptionsNeighbours();
     InstallSettingsWords();
+    g_ConfigUpcalls.applyDriveSettings = ApplyDriveSettingsKeepingTempDrive;
     g_CommandTargets.optionsDialog = OpenForCommand;
 }
