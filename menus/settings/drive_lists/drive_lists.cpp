@@ -1,15 +1,19 @@
 #include "menus/settings/drive_lists/drive_lists.h"
 
+#include "app/dialogs/entry_dialogs.h"
 #include "foundation/text/text_table.h"
 #include "fs/drives/drive_table.h"
 #include "menus/settings/drive_lists/drive_set_rows.h"
 #include "menus/settings/drive_lists/recent_directory_edit.h"
 #include "menus/settings/options/options_dialog.h"
+#include "ui/boxes/text_popup_menu.h"
 #include "ui/input/drop_rules.h"
 
 namespace {
 
 void NoDrag(const RcString&) {}
+
+void AskPathInDialog(RcString* path, WindowBase* owner) { PathDialog::Run(path, owner); }
 
 int32_t DriveIconOr(int32_t icon) { return icon > 0 ? icon : kNoDriveIconId; }
 
@@ -17,8 +21,8 @@ constexpr int kTextSecondList = 1140;
 
 }  // namespace
 
-RecentDirectoryDrag g_RecentDirectoryDrag = {NoDrag};
-void ResetRecentDirectoryDrag() { g_RecentDirectoryDrag.startDrag = NoDrag; }
+RecentListServices g_RecentListServices = {NoDrag, TrackTextPopupMenu, AskPathInDialog};
+void ResetRecentListServices() { g_RecentListServices = RecentListServices{NoDrag, TrackTextPopupMenu, AskPathInDialog}; }
 
 DriveSetList::DriveSetList(int32_t left, int32_t top, int32_t right, int32_t bottom, OptionsDialog* owner,
                            int32_t word)
@@ -59,7 +63,7 @@ void RecentDirectoryList::GetItem(int32_t item, ListItem* out) {
     const OptionsDriveState& state = dialog_->drives;
     const int32_t letter = ShownRecentLetter(state);
     out->accelPosition = -1;
-    if (letter < 0 || item < 0 || item >= kRecentSlots) {
+    if (letter < 0 || item < 0 || item >= kRecentEntrySlots) {
         out->text.InitCopy(SharedEmptyText());
         out->icon = 0;
         return;
