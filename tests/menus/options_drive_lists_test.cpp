@@ -567,6 +567,7 @@ TEST_F(DrivePagesTest, EveryBoxOfPagesFourToSixChangesExactlyItsBit) {
         const bool inverted = box.id == 123;
         EXPECT_EQ(((uint32_t(dialog->words[box.word]) & box.bit) != 0) != inverted, Checked(dialog, box.id))
             << "the box shows its bit";
+        EXPECT_EQ(OptionsPageHelpContext(box.page), dialog->FindControlById(box.id)->GetHelpContext());
         int32_t before[kNumericSettingsCount];
         std::copy(dialog->words, dialog->words + kNumericSettingsCount, before);
         Toggle(dialog, box.id);
@@ -590,6 +591,7 @@ TEST_F(DrivePagesTest, DriveRowsMarkedByClickAndDragSetTheirBitsAndTheSecondList
     ASSERT_NE(nullptr, taskbar);
     ASSERT_NE(nullptr, register_);
     EXPECT_EQ(4, taskbar->GetCount()) << "three drives and the second-list row";
+    EXPECT_EQ(OptionsPageHelpContext(kOptionsPageDriveSets), taskbar->GetHelpContext());
     EXPECT_EQ(3, register_->GetCount());
     ListItem item = {};
     taskbar->GetItem(3, &item);
