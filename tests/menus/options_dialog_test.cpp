@@ -264,6 +264,8 @@ TEST_F(OptionsDialogTest, OkRefusesAFaultyNumberOnItsPage) {
         Click(dialog, kOptionsOkId);
         ASSERT_EQ(dialog, OptionsDialog::Current());
         EXPECT_EQ(c.page, dialog->page);
+        ASSERT_NE(nullptr, dialog->GetFocusControl());
+        EXPECT_EQ(c.field, dialog->GetFocusControl()->GetId());
         ASSERT_EQ(std::vector<int>{c.message}, g_OptionsRecord.messages);
         const std::string& text = g_OptionsRecord.messageTexts[0];
         EXPECT_EQ(c.messageEnd, text.substr(text.size() - std::string(c.messageEnd).size()));
