@@ -715,6 +715,19 @@ TEST_F(DrivePagesTest, DeleteKeyAndTheDriveListOfTheRecentPage) {
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(3, list->GetCount());
     EXPECT_EQ(0, list->GetCurrent());
+    // The drive alone shows the drive's icon, a directory the folder.
+    const struct {
+        int32_t item;
+        const char* text;
+        int32_t icon;
+    } rows[] = {{0, "D:", 9103}, {1, "D:\\One", kRecentFolderIconId}};
+    for (const auto& row : rows) {
+        ListItem item = {};
+        list->GetItem(row.item, &item);
+        EXPECT_EQ(row.text, Str(item.text));
+        EXPECT_EQ(row.icon, item.icon) << row.text;
+        item.text.Release();
+    }
     list->SetCurrent(1, false);
     Send(dialog, ControlEvent{0, 1, kRecentListId, kKeyDelete + kKeyEventCode});
     EXPECT_EQ((std::vector<std::string>{"D:", "D:\\Two"}), ListedRecent(dialog, kD));
