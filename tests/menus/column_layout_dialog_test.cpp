@@ -140,7 +140,7 @@ protected:
         Settle();
         for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
             WindowBase* window = link->window;
-            if (Str(window->GetTitle()) != "Columns and Sorting") continue;
+            if (Str(window->GetTitle()) != "Layout") continue;
             if (std::find(opened_.begin(), opened_.end(), window) != opened_.end()) continue;
             opened_.push_back(window);
             return static_cast<ColumnLayoutDialog*>(window);
