@@ -799,15 +799,12 @@ TEST_F(DrivePagesTest, ClicksAndKeysOfTheRecentListPopUpItsMenuDeleteInsertAndDr
     Send(dialog, ControlEvent{0, 1, kRecentListId, kKeySpace + kKeyEventCode});
     EXPECT_EQ(menu, g_RecentServices.popups.back());
     EXPECT_EQ((std::vector<std::string>{"C:", "C:\\At1", "C:\\Two", "C:\\Typed"}), ListedRecent(dialog, kC));
-    // A right click reaches the list's handler as a right click too.
+    // A right click through the dialog reaches the list's handler as a
+    // right click, not as a check box's request for help.
     g_RecentServices.choice = -1;
-    {
-        ASSERT_EQ(dialog, LockWindowBySerial(dialog->GetId()));
-        EXPECT_TRUE(dialog->OnDriveListOrAppearanceEvent(
-            ControlEvent{5, 2, kRecentListId, int32_t(kActionClick << kRightActionShift)}));
-        UnlockWindowBySerial(dialog->GetId());
-        Settle();
-    }
+    const size_t popupsBefore = g_RecentServices.popups.size();
+    Send(dialog, ControlEvent{5, 2, kRecentListId, int32_t(kActionClick << kRightActionShift)});
+    ASSERT_EQ(popupsBefore + 1, g_RecentServices.popups.size());
     EXPECT_EQ(menu, g_RecentServices.popups.back());
     EXPECT_EQ(2, list->GetCurrent()) << "the clicked row became current";
     // Dragging a row drags its directory.

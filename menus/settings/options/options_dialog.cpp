@@ -2,6 +2,8 @@
 // tab strip with the page shown, and the events of pages 0-3.
 #include "menus/settings/options/options_dialog.h"
 
+#include "menus/settings/drive_lists/drive_lists.h"
+
 #include "app/commands/command_runner.h"
 #include "foundation/config/config_file.h"
 #include "foundation/config/config_upcalls.h"
@@ -41,6 +43,14 @@ OptionsDialog* g_OpenOptionsDialog = nullptr;
 
 // The controls of pages 4-6, whose events the drive lists and colours take.
 bool IsDrivesPageControl(int32_t id) { return id >= kFirstDrivesPageId && id < kOptionsTabStripId; }
+
+// The lists, whose right click is a click of their own (the recent
+// directories pop up their menu), not a request for help.
+bool IsListControl(int32_t id) {
+    for (int32_t listId : kDriveSetListIds)
+        if (id == listId) return true;
+    return id == kRecentListId;
+}
 
 int32_t ClampPage(int32_t page) {
     if (page < 0) return 0;
@@ -233,7 +243,7 @@ int OptionsDialog::OnEvent(const ControlEvent& event) {
         ApplyAndClose();
         return 0;
     }
-    if (event.code == kHelpRequestCode) return 0;
+    if (event.code == kHelpRequestCode && !IsListControl(event.id)) return 0;
     if (event.id == kEventKey || event.id == kEventMousePressed || IsDrivesPageControl(event.id)) {
         OnDriveListOrAppearanceEvent(event);
         return 0;
