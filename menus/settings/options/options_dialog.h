@@ -77,7 +77,9 @@ public:
     void OpenDriveState();
     // Keeps the visible page 4 or 5 list positions (BeforeLayout).
     void KeepDriveListPositions();
-    // Events of controls 101-104, 121, 129, 130 and 141-148; false for others.
+    // Events of every control of pages 4 to 6 (101-107, 121-130, 141-148:
+    // check boxes toggle their bits here); false for others. Key and mouse
+    // press events show or hide the lists' current row and answer false.
     bool OnDriveListOrAppearanceEvent(const ControlEvent& event);
     // A drop on the recent-directory list.
     void DropOnRecentDirectories(DragItem* item);
@@ -89,6 +91,23 @@ public:
     bool ColoursChanged() const;
     // OK: the 260 recent directories copied back; true when any differed.
     bool StoreRecentDirectories();
+    // OK's all-drives rule: whether every drive row of drive set word
+    // (4-7) carries the same mark (*marked tells which); the second-list
+    // row does not count. False when no drive is listed.
+    bool AllDriveRowsAgree(int32_t word, bool* marked) const;
+    // A directory (a dropped file, an archive path: the directory that
+    // holds it) put into the recent-directory copy at a row of the shown
+    // drive's list; a full list refuses it with a message.
+    void InsertRecentDirectory(const RcString& path, int32_t row);
+
+private:
+    void OnRecentListEvent(const ControlEvent& event);
+    void PopUpRecentMenu(int32_t row, bool belowEntries);
+    void AskRecentDirectory(int32_t row);
+    void ShowRecentEntries(int32_t current);
+    void OnFontButton(bool fixedFont);
+    void OnStandardFontsBox();
+    void ChooseTemporaryDrive();
 };
 
 // The entry command kind 17 runs; installed at start.

@@ -1,0 +1,122 @@
+// The options dialog's copies of the drive list, the drive sets, the
+// recent directories, the fonts and the colours: taken at opening, written
+// back by OK, given back by Cancel.
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/containers/sorted_vector.h"
+#include "fs/drives/drive_table.h"
+#include "fs/drives/drive_texts.h"
+#include "fs/recent_directories.h"
+#include "menus/settings/drive_lists/drive_set_rows.h"
+#include "menus/settings/drive_lists/recent_directory_edit.h"
+#include "menus/settings/options/options_dialog.h"
+#include "ui/startup/colour_brushes.h"
+#include "ui/startup/window_services.h"
+
+namespace {
+
+// Colours 0-3 have brushes of their own.
+constexpr int32_t kBrushColours = 4;
+
+void CopyFont(FontSetting* to, const FontSetting& from) {
+    to->face.Assign(from.face);
+    to->height = from.height;
+    to->weight = from.weight;
+}
+
+bool SameFont(const FontSetting& a, const FontSetting& b) {
+    return a.face.Equals(b.face) && a.height == b.height && a.weight == b.weight;
+}
+
+bool SameColour(const RgbColour& a, const RgbColour& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The program's drives: display names without their kind character, so
+// that each begins with its drive letter.
+void TakeDriveList(OptionsDriveState* state) {
+    SortedVector* names = GetDriveDisplayNames();
+    RcString shown[kLetterCount];
+    int32_t icons[kLetterCount];
+    int32_t count = 0;
+    for (int32_t i = 0; names && i < names->Count() && count < kLetterCount; ++i) {
+        const RcString* name = static_cast<const RcString*>(names->GetAt(i));
+        if (!name || name->GetLength() < 3) continue;
+        shown[count] = name->Mid(1, name->GetLength() - 1);
+        const int32_t letter = RecentLetterOfPath(shown[count]);
+        icons[count] = letter >= 0 ? GetDriveIconId(letter) : 0;
+        ++count;
+    }
+    SetDriveList(state, shown, icons, count);
+    for (int32_t i = 0; i < count; ++i) shown[i].Release();
+    if (names) {
+        ClearStringVector(names);
+        delete names;
+    }
+}
+
+// The drive of the Windows directory, else the first listed drive.
+int32_t WindowsDriveIndex(const OptionsDriveState& state) {
+    const int32_t index = DriveListIndexOfLetter(state, RecentLetterOfPath(GetWindowsDirectoryPath()));
+    return index >= 0 ? index : 0;
+}
+
+}  // namespace
+
+void OptionsDialog::OpenDriveState() {
+    TakeDriveList(&drives);
+    FillDriveSetRows(&drives, words);
+    drives.recentDrive = WindowsDriveIndex(drives);
+    for (int32_t letter = 0; letter < kLetterCount; ++letter) {
+        for (int32_t slot = 0; slot < kRecentSlots; ++slot) {
+            AutoString path(RecentDirectories::Get(letter, slot));
+            drives.recent[letter][slot].Assign(path);
+        }
+    }
+    CopyFont(&drives.windowFontAtOpening, g_UiSettings.windowFont);
+    CopyFont(&drives.fixedFontAtOpening, g_UiSettings.fixedFont);
+    for (int32_t i = 0; i < kConfiguredColourCount; ++i) drives.coloursAtOpening[i] = g_UiSettings.colours[i];
+    for (DriveSetList*& list : drives.setLists) list = nullptr;
+    drives.recentList = nullptr;
+}
+
+void OptionsDialog::RestoreFontsAndColours() {
+    CopyFont(&g_UiSettings.windowFont, drives.windowFontAtOpening);
+    CopyFont(&g_UiSettings.fixedFont, drives.fixedFontAtOpening);
+    bool brushesChanged = false;
+    for (int32_t i = 0; i < kConfiguredColourCount; ++i) {
+        if (i < kBrushColours && !SameColour(g_UiSettings.colours[i], drives.coloursAtOpening[i]))
+            brushesChanged = true;
+        g_UiSettings.colours[i] = drives.coloursAtOpening[i];
+    }
+    if (!brushesChanged) return;
+    for (int32_t i = 0; i < kBrushColours; ++i) RecreateColorBrush(i);
+    RedrawAllWindows();
+}
+
+bool OptionsDialog::FontsChanged() const {
+    return !SameFont(g_UiSettings.windowFont, drives.windowFontAtOpening) ||
+           !SameFont(g_UiSettings.fixedFont, drives.fixedFontAtOpening);
+}
+
+bool OptionsDialog::ColoursChanged() const {
+    for (int32_t i = 0; i < kConfiguredColourCount; ++i)
+        if (!SameColour(g_UiSettings.colours[i], drives.coloursAtOpening[i])) return true;
+    return false;
+}
+
+bool OptionsDialog::StoreRecentDirectories() {
+    bool changed = false;
+    for (int32_t letter = 0; letter < kLetterCount; ++letter) {
+        bool differs = false;
+        for (int32_t slot = 0; slot < kRecentSlots && !differs; ++slot) {
+            AutoString stored(RecentDirectories::Get(letter, slot));
+            differs = !stored->Equals(drives.recent[letter][slot]);
+        }
+        if (!differs) continue;
+        RecentDirectories::Set(letter, drives.recent[letter], CountRecentEntries(drives, letter));
+        changed = true;
+    }
+    return changed;
+}
+
+bool OptionsDialog::AllDriveRowsAgree(int32_t word, bool* marked) const { return DriveRowsAgree(drives, word, marked); }

@@ -1,0 +1,349 @@
+// The options dialog's drive lists and colours: drive-set rows and the
+// bits they edit (the second-list row only for words 4-6, the all-drives
+// rule looking at drive rows only), the recent-directory copy (moves,
+// other drives, the full list, container paths), and the colour chooser on
+// its own thread under "ColorParent" writing the colour, the custom colours
+// and the brush.
+#include "tests/ui/ui_test_support.h"
+
+#include <string>
+#include <vector>
+
+#include "foundation/config/numeric_settings.h"
+#include "menus/settings/drive_lists/colour_chooser.h"
+#include "menus/settings/drive_lists/drive_set_rows.h"
+#include "menus/settings/drive_lists/recent_directory_edit.h"
+#include "ui/startup/colour_brushes.h"
+#include "ui/startup/ui_settings.h"
+
+namespace {
+
+RcString Text(const std::string& characters) {
+    RcString text;
+    text.InitBuffer(characters.data(), int32_t(characters.size()));
+    return text;
+}
+
+std::string Str(const RcString& text) { return std::string(text.CStr(), size_t(text.GetLength())); }
+
+class DriveStateTest : public WindowTest {
+protected:
+    // A drive list of these names (each beginning with its letter).
+    static void ListDrives(OptionsDriveState* state, const std::vector<std::string>& names) {
+        std::vector<RcString> texts;
+        std::vector<int32_t> icons;
+        for (const std::string& name : names) {
+            texts.push_back(Text(name));
+            icons.push_back(int32_t(9000 + texts.size()));
+        }
+        SetDriveList(state, texts.data(), icons.data(), int32_t(texts.size()));
+        for (RcString& text : texts) text.Release();
+    }
+    static std::string Shown(const OptionsDriveState& state, int32_t word) {
+        std::string shown;
+        for (int32_t row = 0; row < DriveSetRowCount(state, word); ++row)
+            shown += IsDriveSetRowShownMarked(state, word, row) ? 'x' : '.';
+        return shown;
+    }
+    static std::vector<std::string> Recent(const OptionsDriveState& state, int32_t letter) {
+        std::vector<std::string> entries;
+        for (int32_t slot = 0; slot < CountRecentEntries(state, letter); ++slot)
+            entries.push_back(Str(state.recent[letter][slot]));
+        return entries;
+    }
+    static void SetRecent(OptionsDriveState* state, int32_t letter, const std::vector<std::string>& entries) {
+        for (int32_t slot = 0; slot < kRecentSlots; ++slot) {
+            AutoString entry(Text(slot < int32_t(entries.size()) ? entries[size_t(slot)] : ""));
+            state->recent[letter][slot].Assign(entry);
+        }
+    }
+};
+
+constexpr int32_t kA = 0, kC = 2, kD = 3;
+
+TEST_F(DriveStateTest, RowsShowTheWordsBitsAndOnlyWordsFourToSixHaveTheSecondListRow) {
+    OptionsDriveState state;
+    ListDrives(&state, {"A:", "C: [SYSTEM]", "D: -> \\\\server\\share"});
+    int32_t words[kNumericSettingsCount] = {};
+    words[4] = 0x07FFFFFF;
+    words[5] = (1 << kC) | (1 << kSecondListBit);
+    words[6] = 1 << kD;
+    words[7] = 0x03FFFFFF;
+    FillDriveSetRows(&state, words);
+    const struct {
+        int32_t word;
+        const char* shown;
+    } cases[] = {{4, "xxxx"}, {5, ".x.x"}, {6, "..x."}, {7, "xxx"}};
+    for (const auto& c : cases) EXPECT_EQ(c.shown, Shown(state, c.word)) << c.word;
+    EXPECT_EQ(4, DriveSetRowCount(state, 6));
+    EXPECT_EQ(3, DriveSetRowCount(state, 7));
+    EXPECT_EQ(kSecondListBit, DriveSetRowBit(state, 4, 3));
+    EXPECT_EQ(-1, DriveSetRowBit(state, 7, 3));
+    EXPECT_EQ(kD, DriveSetRowBit(state, 7, 2));
+}
+
+TEST_F(DriveStateTest, MarkingARowChangesExactlyItsBit) {
+    OptionsDriveState state;
+    ListDrives(&state, {"A:", "C:", "D:"});
+    const struct {
+        int32_t word, row;
+        bool marked;
+        uint32_t bit;
+    } cases[] = {{4, 0, false, 1u << kA}, {5, 1, false, 1u << kC}, {6, 3, false, 1u << kSecondListBit},
+                 {7, 2, false, 1u << kD},  {4, 3, false, 1u << kSecondListBit}};
+    for (const auto& c : cases) {
+        int32_t words[kNumericSettingsCount] = {0, 1, 2, 3, 0x07FFFFFF, 0x07FFFFFF, 0x07FFFFFF, 0x03FFFFFF, 8, 9};
+        FillDriveSetRows(&state, words);
+        int32_t before[kNumericSettingsCount];
+        std::copy(words, words + kNumericSettingsCount, before);
+        SetDriveSetRows(&state, words, c.word, c.row, c.row, c.marked);
+        for (int32_t w = 0; w < kNumericSettingsCount; ++w) {
+            const uint32_t expected = w == c.word ? uint32_t(before[w]) & ~c.bit : uint32_t(before[w]);
+            EXPECT_EQ(expected, uint32_t(words[w])) << "word " << w << " after row " << c.row << " of " << c.word;
+        }
+        SetDriveSetRows(&state, words, c.word, c.row, c.row, true);
+        EXPECT_EQ(before[c.word], words[c.word]) << "marked again";
+    }
+}
+
+TEST_F(DriveStateTest, ADraggedRangeShowsPendingMarksThatUndoThemselves) {
+    OptionsDriveState state;
+    ListDrives(&state, {"A:", "C:", "D:"});
+    int32_t words[kNumericSettingsCount] = {};
+    words[4] = 1 << kC;
+    FillDriveSetRows(&state, words);
+    TogglePendingDriveRows(&state, 4, 0, 2, true);
+    EXPECT_EQ("xxx.", Shown(state, 4));
+    EXPECT_EQ(1 << kC, words[4]) << "pending marks leave the word alone";
+    TogglePendingDriveRows(&state, 4, 2, 2, true);
+    EXPECT_EQ("xx..", Shown(state, 4)) << "the same state again undoes the row";
+    TogglePendingDriveRows(&state, 4, 1, 1, false);
+    EXPECT_EQ("x...", Shown(state, 4));
+    SetDriveSetRows(&state, words, 4, 0, 1, true);
+    EXPECT_EQ("xx..", Shown(state, 4));
+    EXPECT_EQ((1 << kA) | (1 << kC), words[4]);
+}
+
+TEST_F(DriveStateTest, TheAllDrivesRuleLooksAtDriveRowsOnlyAndKeepsTheHighBits) {
+    OptionsDriveState state;
+    ListDrives(&state, {"A:", "C:", "D:"});
+    const uint32_t drives = (1u << kA) | (1u << kC) | (1u << kD);
+    const uint32_t second = 1u << kSecondListBit;
+    const struct {
+        int32_t word;
+        uint32_t value;
+        bool agree, marked;
+        uint32_t result;
+    } cases[] = {
+        {4, drives, true, true, kAllDriveBits},
+        {4, drives | second | 0x80000000u, true, true, kAllDriveBits | second | 0x80000000u},
+        {5, second, true, false, second},  // the second-list row keeps its own state
+        {6, 0, true, false, 0},
+        {6, drives | (1u << 25), true, true, kAllDriveBits},
+        {7, 1u << kC, false, false, 1u << kC},
+        {7, drives, true, true, kAllDriveBits},
+    };
+    for (const auto& c : cases) {
+        int32_t words[kNumericSettingsCount] = {};
+        words[c.word] = int32_t(c.value);
+        FillDriveSetRows(&state, words);
+        bool marked = !c.marked;
+        EXPECT_EQ(c.agree, DriveRowsAgree(state, c.word, &marked)) << c.word << " " << c.value;
+        if (c.agree) {
+            EXPECT_EQ(c.marked, marked);
+        }
+        EXPECT_EQ(c.result, uint32_t(ApplyAllDrivesRule(state, c.word, int32_t(c.value)))) << c.word << " " << c.value;
+    }
+    OptionsDriveState none;
+    bool marked = false;
+    EXPECT_FALSE(DriveRowsAgree(none, 4, &marked)) << "no drive listed";
+    EXPECT_EQ(0x12345, ApplyAllDrivesRule(none, 4, 0x12345));
+}
+
+TEST_F(DriveStateTest, RecentDirectoriesMoveAppendToTheirDriveAndRefuseAnEleventh) {
+    using Entries = std::vector<std::string>;
+    const Entries full = {"C:", "C:\\1", "C:\\2", "C:\\3", "C:\\4", "C:\\5", "C:\\6", "C:\\7", "C:\\8", "C:\\9"};
+    const struct {
+        const char* name;
+        Entries c;
+        Entries d;
+        std::string path;
+        int32_t row;
+        RecentInsertResult result;
+        int32_t at;
+        Entries cAfter;
+        Entries dAfter;
+        int32_t shownDrive;  // index in the drive list A, C, D
+    } cases[] = {
+        {"new at a row", {"C:", "C:\\A"}, {}, "C:\\B", 1, RecentInsertResult::kInserted, 1,
+         {"C:", "C:\\B", "C:\\A"}, {}, 1},
+        {"row clamped", {"C:"}, {}, "C:\\B", 7, RecentInsertResult::kInserted, 1, {"C:", "C:\\B"}, {}, 1},
+        {"listed moves", {"C:", "C:\\A", "C:\\B"}, {}, "c:\\b", 0, RecentInsertResult::kInserted, 0,
+         {"c:\\b", "C:", "C:\\A"}, {}, 1},
+        {"listed moves down", {"C:", "C:\\A", "C:\\B"}, {}, "C:", 9, RecentInsertResult::kInserted, 2,
+         {"C:\\A", "C:\\B", "C:"}, {}, 1},
+        {"other drive appended", {"C:"}, {"D:", "D:\\X"}, "D:\\Y", 0, RecentInsertResult::kInserted, 2, {"C:"},
+         {"D:", "D:\\X", "D:\\Y"}, 2},
+        {"full refused", full, {}, "C:\\new", 0, RecentInsertResult::kFull, 0, full, {}, 1},
+        {"full but listed moves", full, {}, "C:\\9", 0, RecentInsertResult::kInserted, 0,
+         {"C:\\9", "C:", "C:\\1", "C:\\2", "C:\\3", "C:\\4", "C:\\5", "C:\\6", "C:\\7", "C:\\8"}, {}, 1},
+        {"no drive", {"C:"}, {}, "\\\\server\\share", 0, RecentInsertResult::kNoDrive, 0, {"C:"}, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptionsDriveState state;
+        ListDrives(&state, {"A:", "C:", "D:"});
+        state.recentDrive = 1;
+        SetRecent(&state, kC, c.c);
+        SetRecent(&state, kD, c.d);
+        AutoString path(Text(c.path));
+        int32_t row = c.row;
+        EXPECT_EQ(c.result, InsertRecentEntry(&state, kC, path, &row));
+        if (c.result == RecentInsertResult::kInserted) {
+            EXPECT_EQ(c.at, row);
+        }
+        EXPECT_EQ(c.cAfter, Recent(state, kC));
+        EXPECT_EQ(c.dAfter, Recent(state, kD));
+        EXPECT_EQ(c.shownDrive, state.recentDrive);
+    }
+}
+
+TEST_F(DriveStateTest, DeletingMovesTheLaterEntriesUp) {
+    OptionsDriveState state;
+    SetRecent(&state, kC, {"C:", "C:\\1", "C:\\2"});
+    DeleteRecentEntry(&state, kC, 1);
+    EXPECT_EQ((std::vector<std::string>{"C:", "C:\\2"}), Recent(state, kC));
+    EXPECT_TRUE(state.recent[kC][2].IsEmpty());
+}
+
+TEST_F(DriveStateTest, AContainerPathStandsForTheDirectoryHoldingTheOutermostContainer) {
+    const struct {
+        const char* path;
+        const char* directory;
+    } cases[] = {
+        {"C:\\Work\\Sub", "C:\\Work\\Sub"},
+        {"C:", "C:"},
+        {"C:\\Work\\a.zip:", "C:\\Work"},        // a dropped file: its path and ':'
+        {"C:\\Work\\a.zip:\\in\\b.zip:\\x", "C:\\Work"},
+        {"C:\\a.zip:\\x", "C:"},
+    };
+    for (const auto& c : cases) {
+        AutoString path(Text(c.path));
+        AutoString directory(RecentDirectoryOf(path));
+        EXPECT_EQ(c.directory, Str(directory)) << c.path;
+    }
+}
+
+// --- the colour chooser
+
+struct SeenColourDialog {
+    DWORD structSize, flags;
+    COLORREF initial;
+    std::vector<COLORREF> custom;
+    std::string ownerClass, ownerTitle;
+    bool ownerOnOtherThread;
+    int calls;
+};
+SeenColourDialog g_Seen;
+DWORD g_TestThread;
+BOOL g_Answer;
+constexpr COLORREF kChosen = RGB(0, 128, 255);
+constexpr COLORREF kNewCustom = RGB(1, 2, 3);
+
+BOOL AnswerColourDialog(CHOOSECOLORA* choice) {
+    char name[64] = "", title[64] = "";
+    GetClassNameA(choice->hwndOwner, name, sizeof(name));
+    GetWindowTextA(choice->hwndOwner, title, sizeof(title));
+    g_Seen = {choice->lStructSize, choice->Flags, choice->rgbResult,
+              std::vector<COLORREF>(choice->lpCustColors, choice->lpCustColors + kCustomColourCount), name, title,
+              GetWindowThreadProcessId(choice->hwndOwner, nullptr) != g_TestThread, g_Seen.calls + 1};
+    choice->rgbResult = kChosen;
+    choice->lpCustColors[15] = kNewCustom;
+    return g_Answer;
+}
+
+struct ColourRun {
+    WindowBase* owner;
+    int32_t index;
+    bool done;
+    int result;
+};
+
+void ColourTask(void* argument) {
+    ColourRun& run = *static_cast<ColourRun*>(argument);
+    LockWindowBySerial(run.owner->GetId());
+    run.result = ChooseConfiguredColour(run.owner, run.index);
+    UnlockWindowBySerial(run.owner->GetId());
+    run.done = true;
+}
+
+COLORREF SettingOf(int32_t index) {
+    const RgbColour& colour = g_UiSettings.colours[index];
+    return RGB(colour.red, colour.green, colour.blue);
+}
+
+class ColourChooserTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        for (int32_t i = 0; i < kConfiguredColourCount; ++i)
+            g_UiSettings.colours[i] = RgbColour{uint8_t(10 * i), uint8_t(20 + i), uint8_t(200 - i)};
+        for (int32_t i = 0; i < kChoosableColours; ++i) RecreateColorBrush(i);
+    }
+    void TearDown() override {
+        SetChooseColorFunctionForTesting(nullptr);
+        for (int32_t i = 0; i < kConfiguredColourCount; ++i) g_UiSettings.colours[i] = DefaultColour(i);
+        for (int32_t i = 0; i < kChoosableColours; ++i) RecreateColorBrush(i);
+        WindowTest::TearDown();
+    }
+};
+
+TEST_F(ColourChooserTest, TheDialogOpensExpandedOnItsOwnThreadAndOkWritesColourCustomColoursAndBrush) {
+    g_TestThread = GetCurrentThreadId();
+    SetChooseColorFunctionForTesting(AnswerColourDialog);
+    auto* owner = new ProbeWindow(100, 100, 400, 300, 0);
+    Settle();
+    const struct {
+        int32_t index;
+        BOOL answer;
+    } cases[] = {{2, FALSE}, {2, TRUE}, {0, TRUE}, {3, TRUE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.index << " answer " << c.answer);
+        g_Answer = c.answer;
+        g_Seen = {};
+        std::vector<COLORREF> before;
+        for (int32_t i = 0; i < kConfiguredColourCount; ++i) before.push_back(SettingOf(i));
+        const COLORREF brushBefore = ColourOf(c.index);
+        ColourRun run = {owner, c.index, false, -1};
+        CreateTask(ColourTask, &run, kTaskOrdinary);
+        for (int round = 0; round < 200 && !run.done; ++round) Settle();
+        ASSERT_TRUE(run.done);
+        EXPECT_EQ(1, g_Seen.calls);
+        EXPECT_EQ(sizeof(CHOOSECOLORA), g_Seen.structSize);
+        EXPECT_EQ(DWORD(CC_FULLOPEN | CC_RGBINIT), g_Seen.flags);
+        EXPECT_EQ(before[size_t(c.index)], g_Seen.initial);
+        EXPECT_EQ(std::vector<COLORREF>(before.begin() + kFirstCustomColour, before.end()), g_Seen.custom);
+        EXPECT_EQ("VEL_POPUP", g_Seen.ownerClass);
+        EXPECT_EQ(kColorParentTitle, g_Seen.ownerTitle);
+        EXPECT_TRUE(g_Seen.ownerOnOtherThread);
+        EXPECT_EQ(nullptr, owner->GetModalChild()) << "the blocker is gone afterwards";
+        EXPECT_EQ(c.answer ? 1 : 0, run.result);
+        for (int32_t i = 0; i < kConfiguredColourCount; ++i) {
+            COLORREF expected = before[size_t(i)];
+            if (c.answer && i == c.index) expected = kChosen;
+            if (c.answer && i == kConfiguredColourCount - 1) expected = kNewCustom;
+            EXPECT_EQ(expected, SettingOf(i)) << "colour " << i;
+        }
+        EXPECT_EQ(c.answer ? kChosen : brushBefore, ColourOf(c.index)) << "the brush";
+    }
+}
+
+TEST_F(ColourChooserTest, OnlyTheFourColoursAreChosen) {
+    SetChooseColorFunctionForTesting(AnswerColourDialog);
+    g_Seen = {};
+    EXPECT_EQ(0, ChooseConfiguredColour(nullptr, 4));
+    EXPECT_EQ(0, ChooseConfiguredColour(nullptr, -1));
+    EXPECT_EQ(0, g_Seen.calls);
+}
+
+}  // namespace
