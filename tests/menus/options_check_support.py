@@ -162,14 +162,15 @@ def centre(rect):
 
 
 def text_rect(window, wanted):
-    """The screen rectangle of a text the window draws, None when it draws
-    none such."""
+    """The screen rectangle of the topmost text the window draws that is
+    wanted, None when it draws none such."""
     panes = {p[0]: tuple(int(v) for v in p[1:]) for p in window.get("pane", [])}
+    found = []
     for t in window.get("text", []):
         if t[8] == wanted and t[0] in panes:
             left, top = panes[t[0]][0], panes[t[0]][1]
-            return left + int(t[1]), top + int(t[2]), left + int(t[3]), top + int(t[4])
-    return None
+            found.append((top + int(t[2]), left + int(t[1]), top + int(t[2]), left + int(t[3]), top + int(t[4])))
+    return min(found)[1:] if found else None
 
 
 def page_of(window):
