@@ -30,13 +30,9 @@ constexpr uint32_t kLastMenuId = 0x7FFF;
 constexpr uint32_t kAllDriveLetters = 0x3FFFFFF;
 
 // Settings word 0: placement mode (bits 22-23) and default window type
-// (bits 24-25); word 8: the Explorer-compatible left button.
+// (bits 24-25), the Mode field; word 8: the Explorer-compatible left button.
 constexpr int kPlacementWord = 0;
-constexpr uint32_t kPlacementFieldMask = 0x3C00000;
-constexpr int kPlacementFieldShift = 22;
 constexpr uint32_t kPlacementModeMask = 3;
-constexpr uint32_t kPlacementAutomatic = 0;
-constexpr uint32_t kPlacementHalves = 10;
 constexpr int kSecondOptionWord = 8;
 constexpr uint32_t kExplorerLeftButtonBit = 0x800;
 
@@ -80,10 +76,10 @@ void ChangeMode(uint32_t id) {
     EnterNoSwitch();
     const uint32_t word0 = static_cast<uint32_t>(g_NumericSettings[kPlacementWord]);
     const uint32_t word8 = static_cast<uint32_t>(g_NumericSettings[kSecondOptionWord]);
-    uint32_t field = (word0 & kPlacementFieldMask) >> kPlacementFieldShift;
-    if (id == kSysCommandAutomaticPlacement) field = kPlacementAutomatic;
-    if (id == kSysCommandCompatiblePlacement) field = kPlacementHalves;
-    const uint32_t newWord0 = (word0 & ~kPlacementFieldMask) | (field << kPlacementFieldShift);
+    uint32_t field = (word0 & kModeFieldMask) >> kModeFieldShift;
+    if (id == kSysCommandAutomaticPlacement) field = kModeFieldAutomatic;
+    if (id == kSysCommandCompatiblePlacement) field = kModeFieldHalves;
+    const uint32_t newWord0 = (word0 & ~kModeFieldMask) | (field << kModeFieldShift);
     const uint32_t newWord8 = id == kSysCommandExplorerLeftButton ? word8 ^ kExplorerLeftButtonBit : word8;
     if (newWord0 == word0 && newWord8 == word8) {
         LeaveNoSwitch();

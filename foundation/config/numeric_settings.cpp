@@ -36,6 +36,11 @@ void RefreshNumericSettingFlags() {
     TaskbarButtonsWithMinimizeBox = buttonMode == 3;
 }
 
+ModeChecks ModeMenuChecks(int32_t word0) {
+    const uint32_t field = (static_cast<uint32_t>(word0) & kModeFieldMask) >> kModeFieldShift;
+    return ModeChecks{field == kModeFieldAutomatic, field == kModeFieldHalves};
+}
+
 bool AreNumericSettingsValid(const int32_t words[kNumericSettingsCount]) {
     for (int i = 0; i < kNumericSettingsCount; ++i) {
         if (words[i] < 0) return false;

@@ -25,6 +25,21 @@ constexpr int32_t kWindowMarginMax = 30;            // word 9
 // Word 8 bit: the recent directories of all drives are saved at exit.
 constexpr int32_t kSaveRecentDirectoriesBit = 0x80;
 
+// Word 0 bits 22-25, the placement mode (22-23) with the default window
+// type (24-25), as the Mode popup sees them: 0 is automatic placement, 10
+// the left and right halves with directory windows.
+constexpr uint32_t kModeFieldMask = 0x3C00000;
+constexpr int kModeFieldShift = 22;
+constexpr uint32_t kModeFieldAutomatic = 0;
+constexpr uint32_t kModeFieldHalves = 10;
+
+// Which of the Mode popup's two placement entries are checked for a word 0.
+struct ModeChecks {
+    bool automaticPlacement;
+    bool halvesPlacement;
+};
+ModeChecks ModeMenuChecks(int32_t word0);
+
 // Flag copies of word 0 (bits 0, 2, 3 and 7), refreshed whenever word 0 is
 // loaded or applied; the readers test these.
 extern int32_t UseRecycleBinDefault;

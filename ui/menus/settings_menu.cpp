@@ -13,13 +13,9 @@ constexpr int32_t kIconModePopup = 9037;
 constexpr int32_t kIconNetworkPopup = 9037;
 constexpr int kNetworkPresentBit = 1;
 
-// Word 0 holds the window-placement field; 0 is automatic placement and 10
-// the compatible one. Word 8 holds the left-button rule.
+// Word 0 holds the window-placement field (ModeMenuChecks reads it), word 8
+// the left-button rule.
 constexpr int kPlacementWord = 0;
-constexpr uint32_t kPlacementMask = 0x3C00000;
-constexpr int kPlacementShift = 22;
-constexpr uint32_t kPlacementAutomatic = 0;
-constexpr uint32_t kPlacementCompatible = 10;
 constexpr int kSecondOptionWord = 8;
 constexpr uint32_t kExplorerLeftButtonBit = 0x800;
 
@@ -82,10 +78,9 @@ void UpdateModeMenuChecks(int32_t slot) {
     if (slot < 0 || slot >= kModeMenuSlots || !g_ModeMenus[slot]) return;
     EnterNoSwitch();
     HMENU mode = g_ModeMenus[slot];
-    const uint32_t placement =
-        (static_cast<uint32_t>(g_NumericSettings[kPlacementWord]) & kPlacementMask) >> kPlacementShift;
-    CheckByPosition(mode, kModeItemAutomaticPlacement, placement == kPlacementAutomatic);
-    CheckByPosition(mode, kModeItemCompatiblePlacement, placement == kPlacementCompatible);
+    const ModeChecks checks = ModeMenuChecks(g_NumericSettings[kPlacementWord]);
+    CheckByPosition(mode, kModeItemAutomaticPlacement, checks.automaticPlacement);
+    CheckByPosition(mode, kModeItemCompatiblePlacement, checks.halvesPlacement);
     CheckByPosition(mode, kModeItemExplorerLeftButton,
                     (static_cast<uint32_t>(g_NumericSettings[kSecondOptionWord]) & kExplorerLeftButtonBit) != 0);
     LeaveNoSwitchNoYield();

@@ -14,6 +14,7 @@
 // time: a second request brings the open one forward.
 
 struct DragItem;
+struct OptionsCheckBit;
 
 // The pages.
 constexpr int32_t kOptionsPageGeneral = 0;
@@ -56,6 +57,12 @@ public:
     // Drive sets, recent directories, fonts and colours.
     OptionsDriveState drives;
 
+    // The page that shows a control's value (check boxes, radio boxes,
+    // fields) of pages 0-3; -1 for another id.
+    static int32_t PageOfControl(int32_t id);
+    // Shows a page as if its tab had been chosen.
+    void ShowPage(int32_t newPage);
+
 private:
     OptionsDialog(const RcString& title, int32_t iconId, int32_t page);
 
@@ -64,8 +71,30 @@ private:
     void LayoutMainMenuPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void LayoutProgramPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void LayoutWindowsPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // A caption over a group; answers the top of the group's first row.
+    int32_t DrawCaption(int32_t x, int32_t y, int textId);
+    // A check box of the table (showing its bit of the working copy) at a
+    // row; answers the next row's top.
+    int32_t AddCheckBox(int32_t x, int32_t y, int32_t id);
+    // A labelled number field; answers the next row's top.
+    int32_t AddNumberField(int32_t x, int32_t y, int32_t labelWidth, int32_t fieldWidth, int32_t id, int textId,
+                           const RcString& text);
+    bool IsBitChecked(const OptionsCheckBit& bit) const;
+    // The check marks of every shown box of pages 0-3 from the working copy.
+    void ShowChecks();
+    void OnCheckBoxEvent(int32_t id, bool checked);
+    // OK, step 5a: a changed drive set whose listed rows all carry the same
+    // mark stores all drives or none.
+    void ApplyAllDrivesRule();
     void ApplyAndClose();
     void CancelAndClose();
+    // OK's number checks and path check (steps 2 and 3): false after the
+    // message, the faulty page shown.
+    bool CheckNumbersAndPath(int32_t* parsed);
+    void Close();
+
+    int32_t configPathKind_;
+    bool closing_;
 
     // drive lists and colours: pages 4 to 6, their events and drops, and
     // the fonts and colours given back on Cancel.

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+// Readers of the program's settings words by what they mean, and the
+// default window type of directory Commands taken from word 0.
+
+// Word 0 bits 24-25: the window type a directory Command opens by default.
+constexpr int32_t kDefaultWindowTypeShift = 24;
+constexpr uint32_t kDefaultWindowTypeMask = 0x3000000;
+// The window types the four values of the field stand for: tree with
+// directory, multi-directory, directory, tree.
+constexpr int32_t kWindowTypeForField[4] = {5, 2, 1, 3};
+
+// Sets g_DefaultWindowType from bits 24-25 of word 0 of g_NumericSettings
+// and answers those bits (still in place).
+uint32_t UpdateDefaultWindowType();
+
+// Deleting asks first unless fewer bytes than LargeDeleteKilobytes() x 1024,
+// fewer files than LargeDeleteFiles() and fewer directories than
+// LargeDeleteDirectories() go.
+int32_t LargeDeleteKilobytes();
+int32_t LargeDeleteFiles();
+int32_t LargeDeleteDirectories();
+
+// Makes the loader, the Mode menu and the Command runner call
+// UpdateDefaultWindowType.
+void InstallSettingsWords();
