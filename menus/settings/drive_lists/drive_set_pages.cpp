@@ -104,7 +104,7 @@ int32_t ComboHeight() { return g_FontMetrics.controlHeight + kGap; }
 namespace {
 
 // Draws a caption on the window's own pane.
-void DrawCaption(OptionsDialog* dialog, int32_t x, int32_t y, const RcString& text) {
+void DrawPageCaption(OptionsDialog* dialog, int32_t x, int32_t y, const RcString& text) {
     dialog->SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
     dialog->SelectFont(kFontWindow, kPaneWindow);
     dialog->DrawText(x, y, text, -1, kPaneWindow);
@@ -137,7 +137,7 @@ void OptionsDialog::LayoutDriveSetsPage(int32_t left, int32_t top, int32_t right
         const int32_t x = left + set * (columnWidth + kGap);
         AutoString label(RcString{});
         label->InitCStr(kDriveSetLabels[set]);
-        DrawCaption(this, x, top, label);
+        DrawPageCaption(this, x, top, label);
         auto* list = new DriveSetList(x, listTop, x + columnWidth - 1, listBottom, this, kFirstDriveSetWord + set);
         drives.setLists[set] = list;
         const ListPosition& at = drives.setPositions[set];
@@ -151,7 +151,7 @@ void OptionsDialog::LayoutDriveSetsPage(int32_t left, int32_t top, int32_t right
     const int32_t boxes[] = {kLetterIconsBoxId, kLatestDirectoryBoxId, kNoDriveBarBoxId};
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t x = left + i * thirdWidth;
-        DrawCaption(this, x, boxesTop, GetText(captions[i]));
+        DrawPageCaption(this, x, boxesTop, GetText(captions[i]));
         AddBitBox(this, boxes[i], x, boxesTop + rowHeight);
     }
 }
@@ -171,13 +171,13 @@ void OptionsDialog::LayoutDirectoriesPage(int32_t left, int32_t top, int32_t rig
     }
     const int32_t labelWidth =
         std::max(TextWidth(GetText(kTextTemporaryDrive)), TextWidth(GetText(kTextRecentCaption))) + kGap;
-    DrawCaption(this, left, y + kRowSlack, GetText(kTextTemporaryDrive));
+    DrawPageCaption(this, left, y + kRowSlack, GetText(kTextTemporaryDrive));
     AddDriveCombo(this, kTemporaryDriveListId, left + labelWidth, y, middle - left - labelWidth, selected);
     y += ComboHeight() + kGap;
-    DrawCaption(this, left, y, GetText(kTextDirectoriesCaption));
+    DrawPageCaption(this, left, y, GetText(kTextDirectoriesCaption));
     y += rowHeight;
-    DrawCaption(this, left, y, GetText(kTextNoListingsCaption));
-    DrawCaption(this, middle, y, GetText(kTextNoSubdirectoriesCaption));
+    DrawPageCaption(this, left, y, GetText(kTextNoListingsCaption));
+    DrawPageCaption(this, middle, y, GetText(kTextNoSubdirectoriesCaption));
     y += rowHeight;
     const int32_t leftBoxes[] = {122, 124, 126};
     const int32_t rightBoxes[] = {123, 125, 127};
@@ -187,11 +187,11 @@ void OptionsDialog::LayoutDirectoriesPage(int32_t left, int32_t top, int32_t rig
         y += rowHeight;
     }
     y += kGap;
-    DrawCaption(this, left, y, GetText(kTextCompressedCaption));
+    DrawPageCaption(this, left, y, GetText(kTextCompressedCaption));
     y += rowHeight;
     AddBitBox(this, kCompressedSizesBoxId, left, y);
     y += rowHeight + kGap;
-    DrawCaption(this, left, y + kRowSlack, GetText(kTextRecentCaption));
+    DrawPageCaption(this, left, y + kRowSlack, GetText(kTextRecentCaption));
     AddDriveCombo(this, kRecentDriveListId, left + labelWidth, y, middle - left - labelWidth, drives.recentDrive);
     y += ComboHeight() + kGap;
     auto* list = new RecentDirectoryList(left, y, right, bottom, this);
@@ -213,7 +213,7 @@ void OptionsDialog::LayoutAppearancePage(int32_t left, int32_t top, int32_t righ
         buttonWidth = std::max(buttonWidth, TextWidth(GetText(kTextFirstColourButton + i)));
     buttonWidth = std::min(buttonWidth + 4 * kGap, (right - left + 1) / 2);
     int32_t y = top;
-    DrawCaption(this, left, y, GetText(kTextColoursCaption));
+    DrawPageCaption(this, left, y, GetText(kTextColoursCaption));
     y += rowHeight;
     for (int32_t i = 0; i < kChoosableColours; ++i) {
         new PushButton(left, y, buttonWidth, buttonHeight, this, kFirstColourButtonId + i,
@@ -227,7 +227,7 @@ void OptionsDialog::LayoutAppearancePage(int32_t left, int32_t top, int32_t righ
         y += buttonHeight + kGap;
     }
     y += kGap;
-    DrawCaption(this, left, y, GetText(kTextFontsCaption));
+    DrawPageCaption(this, left, y, GetText(kTextFontsCaption));
     y += rowHeight;
     const int32_t fontTexts[] = {1226, 1227};
     const int32_t fontIds[] = {kWindowFontButtonId, kFixedFontButtonId};
@@ -238,7 +238,7 @@ void OptionsDialog::LayoutAppearancePage(int32_t left, int32_t top, int32_t righ
     y += buttonHeight + kGap;
     AddBitBox(this, kStandardFontsBoxId, left, y);
     y += rowHeight + kGap;
-    DrawCaption(this, left, y, GetText(kTextMenusCaption));
+    DrawPageCaption(this, left, y, GetText(kTextMenusCaption));
     y += rowHeight;
     AddBitBox(this, kMenuIconsBoxId, left, y);
 }

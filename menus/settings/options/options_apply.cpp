@@ -24,7 +24,6 @@ constexpr int kTextRestartForFonts = 1242;
 
 constexpr int32_t kMainWord = 0;
 constexpr int32_t kSecondWord = 8;
-constexpr int32_t kFirstDriveSetWord = 4;
 constexpr int32_t kLastDriveSetWord = 7;
 constexpr int32_t kMarginWord = 9;
 constexpr uint32_t kStandardFontsBit = 1u << 19;
