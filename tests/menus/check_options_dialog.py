@@ -53,7 +53,7 @@ FIRST_BOX, NEXT_BOX, KILOBYTES_FIELD, FILES_FIELD = "21", "22", "27", "28"
 TIP_BOX, FIRST_DESKTOP_RADIO = "62", 64
 MARGIN_FIELD, FIRST_WINDOW_TYPE_RADIO, FIRST_TASKBAR_RADIO = "84", 87, 91
 BOTTOM_BOX, FLOATING_BOX = "43", "41"
-DESKTOP_VALUE, WINDOW_TYPE_VALUE = 2, 2
+
 
 
 def field(word, shift):
@@ -64,12 +64,18 @@ def with_field(word, shift, value):
     return (word & ~(FIELD_MASK << shift)) | (value << shift)
 
 
+def other_value(word, shift):
+    """A value of a four-way field other than the word's: its box is
+    clicked to check it."""
+    return (field(word, shift) + 2) % 4
+
+
 def changed_words(words):
     """The words the words run should store."""
     wanted = list(words)
     w0 = words[0] ^ PROGRESS_AT_ONCE ^ PROGRESS_MINIMISED ^ NO_TIP
-    w0 = with_field(w0, DESKTOPS_SHIFT, DESKTOP_VALUE)
-    w0 = with_field(w0, WINDOW_TYPE_SHIFT, WINDOW_TYPE_VALUE)
+    w0 = with_field(w0, DESKTOPS_SHIFT, other_value(words[0], DESKTOPS_SHIFT))
+    w0 = with_field(w0, WINDOW_TYPE_SHIFT, other_value(words[0], WINDOW_TYPE_SHIFT))
     w0 = with_field(w0, TASKBAR_MODE_SHIFT, (field(words[0], TASKBAR_MODE_SHIFT) + 1) % 4)
     wanted[0] = oc.signed(w0)
     wanted[1], wanted[2], wanted[9] = DELETE_KILOBYTES, DELETE_FILES, MARGIN
@@ -108,7 +114,7 @@ def radio(first, value):
     return str(first + value)
 
 
-def page2(run, failures):
+def page2(run, word, failures):
     run.xdo("key", "alt+Right", "sleep", oc.PACE)
     if run.on_page(1, failures, "Alt+Right") is None:
         return None
@@ -117,27 +123,29 @@ def page2(run, failures):
     if window is None:
         return None
     tip = oc.checked(window, TIP_BOX)
+    desktops = other_value(word, DESKTOPS_SHIFT)
     run.click_box(window, TIP_BOX)
-    run.click_box(window, radio(FIRST_DESKTOP_RADIO, DESKTOP_VALUE))
-    window = run.dialog(lambda d: oc.checked(d, TIP_BOX) != tip and
-                        oc.checked(d, radio(FIRST_DESKTOP_RADIO, DESKTOP_VALUE)))
+    run.click_box(window, radio(FIRST_DESKTOP_RADIO, desktops))
+    window = run.dialog(lambda d: oc.checked(d, TIP_BOX) != tip and oc.checked(d, radio(FIRST_DESKTOP_RADIO, desktops)))
     run.screenshot("page-2-changed")
     if window is None:
         failures.append("%s: the clicks on page 2 did not toggle box %s and check radio box %s" %
-                        (run.name, TIP_BOX, radio(FIRST_DESKTOP_RADIO, DESKTOP_VALUE)))
+                        (run.name, TIP_BOX, radio(FIRST_DESKTOP_RADIO, desktops)))
         return None
-    others = [radio(FIRST_DESKTOP_RADIO, v) for v in range(4) if v != DESKTOP_VALUE]
+    others = [radio(FIRST_DESKTOP_RADIO, v) for v in range(4) if v != desktops]
     if any(oc.checked(window, box) for box in others):
         failures.append("%s: more than one desktop radio box is checked" % run.name)
     return window
 
 
-def page3(run, window, mode, failures):
+def page3(run, window, word, failures):
     window = run.click_tab(window, 3, failures)
     if window is None:
         return None
+    mode = field(word, TASKBAR_MODE_SHIFT)
+    window_type = radio(FIRST_WINDOW_TYPE_RADIO, other_value(word, WINDOW_TYPE_SHIFT))
     run.type_into(window, MARGIN_FIELD, str(MARGIN))
-    run.click_box(window, radio(FIRST_WINDOW_TYPE_RADIO, WINDOW_TYPE_VALUE))
+    run.click_box(window, window_type)
     # Clicking the checked taskbar-button box off moves the group on.
     checked_box = radio(FIRST_TASKBAR_RADIO, mode)
     if not oc.checked(window, checked_box):
@@ -146,7 +154,7 @@ def page3(run, window, mode, failures):
     run.click_box(window, checked_box)
     following = radio(FIRST_TASKBAR_RADIO, (mode + 1) % 4)
     window = run.dialog(lambda d: oc.checked(d, following) and not oc.checked(d, checked_box) and
-                        oc.checked(d, radio(FIRST_WINDOW_TYPE_RADIO, WINDOW_TYPE_VALUE)) and
+                        oc.checked(d, window_type) and
                         oc.control(d, MARGIN_FIELD)[2] == str(MARGIN))
     run.screenshot("page-3-changed")
     if window is None:
@@ -168,8 +176,8 @@ def words_run(shell, args, folder, display, texts, failures):
         failures.append("%s: the dialog opened on page %d, not the first" % (run.name, oc.page_of(window)))
         return None
     window = page0(run, window, failures)
-    window = window and page2(run, failures)
-    window = window and page3(run, window, field(words[0], TASKBAR_MODE_SHIFT), failures)
+    window = window and page2(run, words[0], failures)
+    window = window and page3(run, window, words[0], failures)
     if window is None:
         return None
     run.ok(window)
