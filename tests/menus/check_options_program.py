@@ -60,6 +60,9 @@ OLD_COLOUR, NEW_COLOUR = (166, 202, 240), (255, 0, 0)
 # How far right of its button a colour's square may lie.
 SQUARE_REACH = 120
 MARKED_MASKS = ["*.ASM", "*.BAT"]
+# Where the mask dialog's corner is dragged: its marked rows stay on the
+# screen, clear of the options dialog.
+ASIDE = (690, 520)
 MASKS_TITLE, MASKS_CLASS, MASKS_MESSAGE, SEVERAL_MASKS = "File Masks", "VEL_MASKS_rec", "0x8001", "1"
 
 
@@ -227,7 +230,7 @@ def paths_run(shell, args, folder, display, texts, failures):
 # --- colours and fonts ------------------------------------------------------
 
 def mask_dialog_aside(run, failures):
-    """A mask dialog with two marked rows, moved to the screen's left edge;
+    """A mask dialog with two marked rows, moved aside;
     the screen point of a marked row, away from its text."""
     run.shell.probe("post", MASKS_CLASS, MASKS_CLASS, MASKS_MESSAGE, "0", SEVERAL_MASKS)
     deadline = time.time() + start.SETTLE_SECONDS
@@ -242,13 +245,14 @@ def mask_dialog_aside(run, failures):
     for mask in MARKED_MASKS:
         run.click(masks.row_point(dialog, mask))
     left, top = (int(v) for v in dialog["rect"][:2])
-    # Dragged by its caption towards the left edge.
-    run.xdo("mousemove", left + 60, top + 10, "mousedown", "1", "sleep", oc.PACE, "mousemove", 100, 200, "sleep",
-            oc.PACE, "mousemove", 40, 180, "sleep", oc.PACE, "mouseup", "1", "sleep", oc.PACE)
+    # Dragged by its caption towards the lower right corner, below and
+    # beside where the options dialog shows.
+    run.xdo("mousemove", left + 60, top + 10, "mousedown", "1", "sleep", oc.PACE, "mousemove", 700, 450, "sleep",
+            oc.PACE, "mousemove", ASIDE[0] + 60, ASIDE[1] + 10, "sleep", oc.PACE, "mouseup", "1", "sleep", oc.PACE)
     deadline = time.time() + start.SETTLE_SECONDS
     while time.time() < deadline:
         found = [w for w in run.windows() if w.get("title") == [MASKS_TITLE]]
-        if found and int(found[0]["rect"][0]) < left and masks.marked(found[0]) == MARKED_MASKS:
+        if found and int(found[0]["rect"][0]) > left and masks.marked(found[0]) == MARKED_MASKS:
             x, y = masks.row_point(found[0], MARKED_MASKS[0])
             return x + 60, y
         time.sleep(0.3)
@@ -314,6 +318,9 @@ def colours_run(shell, args, folder, display, texts, failures):
     row = mask_dialog_aside(run, failures)
     if row is None:
         return
+    # A new window shows centred on the pointer (kept on the screen): the
+    # options dialog goes to the top left corner, clear of the mask dialog.
+    run.xdo("mousemove", 0, 0)
     window = run.open_by_system_menu(failures)
     window = window and run.click_tab(window, APPEARANCE_PAGE, failures)
     if window is None:
@@ -341,7 +348,19 @@ def colours_run(shell, args, folder, display, texts, failures):
     got = wait_pixels(run, [row], OLD_COLOUR, "colour-cancelled")
     if got != [OLD_COLOUR]:
         failures.append("%s: after Cancel the marked row shows %s, not the old %s" % (run.name, got, OLD_COLOUR))
-    check_font(run, texts, failures)
+    if close_mask_dialog(run, failures):
+        check_font(run, texts, failures)
+
+
+def close_mask_dialog(run, failures):
+    """The mask dialog cancelled: its task ends before the session does."""
+    before = len(run.lines())
+    # Its buttons lie below the screen's edge: the close request cancels.
+    run.shell.probe("post", oc.PROGRAM_WINDOW_CLASS, MASKS_TITLE, oc.WM_CLOSE, "0")
+    if run.wait_line(before, "masks-cancelled .*") is None:
+        failures.append("%s: the mask dialog did not close on Cancel" % run.name)
+        return False
+    return True
 
 
 def check_font(run, texts, failures):

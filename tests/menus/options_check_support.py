@@ -42,6 +42,8 @@ PAGE_MARKS = {0: "21", 1: "41", 2: "61", 3: "81", 4: "101", 5: "121", 6: "141"}
 # The hidden main window of velwin_rec and the system-menu id that opens the
 # options dialog there (as the main icon's Configuration entry does).
 WM_SYSCOMMAND, SETTINGS_COMMAND = "0x112", "28688"
+# The class of the program's windows, and the close request.
+PROGRAM_WINDOW_CLASS, WM_CLOSE = "VEL_CHILD", "0x10"
 
 # Registry places: the machine-wide start entry and the per-user
 # configuration path.

@@ -222,7 +222,7 @@ void OptionsDialog::LayoutAppearancePage(int32_t left, int32_t top, int32_t righ
         // colour replaces before every window is redrawn.
         const int32_t squareLeft = left + buttonWidth + 2 * kGap;
         DrawBevel(squareLeft, y, squareLeft + buttonHeight - 1, y + buttonHeight - 1, 1, kPaneWindow);
-        SetColors(kColourMarkedBackground + i, kLabelForeground, kPaneWindow);
+        SetColors(kNoColour, kColourMarkedBackground + i, kPaneWindow);
         FillRect(squareLeft + 2, y + 2, squareLeft + buttonHeight - 3, y + buttonHeight - 3, kPaneWindow);
         y += buttonHeight + kGap;
     }
