@@ -84,7 +84,7 @@ def marked(window, list_id, letter):
 def check_drive_sets(run, texts, window, failures):
     for list_id in (TASKBAR_LIST, MAIN_MENU_LIST, CONTROL_WINDOW_LIST, REGISTER_LIST):
         rows = [text for text, _ in drive_rows(window, list_id)]
-        second = texts(SECOND_LIST_ROW) in rows
+        second = texts(SECOND_LIST_ROW).replace("\b", "") in rows
         if second != (list_id != REGISTER_LIST) or any(drive_row(window, list_id, d) is None for d in DRIVES):
             failures.append("%s: list %s shows the rows %s" % (run.name, list_id, rows))
             return None
@@ -128,10 +128,16 @@ def check_recent_directories(run, other, window, failures):
         failures.append("%s: the dropped directory %s is not listed" % (run.name, DROPPED))
         return None
     point = row_point(window, RECENT_LIST, next(t for t in listed(window) if t.lower() == DROPPED.lower()))
-    run.click(point, 3)
+    # A click makes the row current; Space pops up the list's menu for it.
+    run.click(point)
+    row = listed(window).index(next(t for t in listed(window) if t.lower() == DROPPED.lower()))
+    if run.dialog(lambda d: "current=%d" % row in oc.control(d, RECENT_LIST)[1]) is None:
+        failures.append("%s: a click on a recent directory did not make it current" % run.name)
+        return None
+    run.xdo("key", "space")
     if not menu_icons.wait_menus(run.shell, 1):
         run.screenshot("no-popup")
-        failures.append("%s: a right click on a recent directory showed no popup" % run.name)
+        failures.append("%s: Space on a recent directory showed no popup" % run.name)
         return None
     run.screenshot("popup")
     run.xdo("key", "Down", "sleep", oc.PACE, "key", "Return")
