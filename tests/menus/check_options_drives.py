@@ -49,8 +49,6 @@ SAVE_RECENT_DIRECTORIES = 1 << 7
 # directory's drive) and one of W:, the build drive, which holds the check's
 # folder.
 DROPPED = "C:\\windows\\system32"
-DROP_PATH_VARIABLE = "VELWIN_REC_OPTIONS_DROP"
-DROP_CLASS, DROP_MESSAGE, DROP_DIRECTORY = "VEL_OPTIONSDROP_rec", "0x8001", "0"
 
 
 def drive_rows(window, list_id):
@@ -105,21 +103,13 @@ def check_drive_sets(run, texts, window, failures):
     return window
 
 
-def drop(run, path, point):
-    with open(run.drop_file, "w", encoding="latin-1", newline="") as f:
-        f.write(path + "\r\n")
-    before = len(run.lines())
-    run.bar.post(DROP_MESSAGE, str((point[1] << 16) | point[0]), DROP_DIRECTORY, target=(DROP_CLASS, DROP_CLASS))
-    return run.wait_line(before, "options-drop directory .*") is not None
-
-
 def listed(window):
     return [text for text, _ in oc.items(window, RECENT_LIST)]
 
 
 def check_recent_directories(run, other, window, failures):
     rect = oc.control(window, RECENT_LIST)[0]
-    if not drop(run, DROPPED, oc.centre(rect)):
+    if not oc.drop(run, DROPPED, oc.centre(rect), oc.DROP_DIRECTORY):
         failures.append("%s: velwin_rec did not take the drop request" % run.name)
         return None
     window = run.dialog(lambda d: DROPPED.lower() in [t.lower() for t in listed(d)])
@@ -145,7 +135,7 @@ def check_recent_directories(run, other, window, failures):
     if window is None:
         failures.append("%s: the popup's first line did not delete the row" % run.name)
         return None
-    if not drop(run, other, oc.centre(rect)):
+    if not oc.drop(run, other, oc.centre(rect), oc.DROP_DIRECTORY):
         failures.append("%s: velwin_rec did not take the second drop" % run.name)
         return None
     window = run.dialog(lambda d: other.lower() in [t.lower() for t in listed(d)])
@@ -158,7 +148,7 @@ def check_recent_directories(run, other, window, failures):
 def drives_run(shell, args, folder, display, texts, failures):
     other = oc.windows_path(args, folder)
     run = oc.Options(shell, args, folder, display, "drives", texts, oc.floating_config(texts))
-    run.drop_file = os.path.join(folder, "drop-path.txt")
+    run.drop_file = os.path.join(folder, oc.DROP_PATH_FILE)
     if not run.ready(failures):
         return
     words = oc.words_of_config_text(texts, open(run.ini, encoding="latin-1").read())
@@ -201,7 +191,7 @@ def main():
     with private_display.start() as display:
         shell = start.Shell(args, folder)
         shell.env["DISPLAY"] = display
-        shell.env[DROP_PATH_VARIABLE] = oc.windows_path(args, os.path.join(folder, "drop-path.txt"))
+        shell.env[oc.DROP_PATH_VARIABLE] = oc.windows_path(args, os.path.join(folder, oc.DROP_PATH_FILE))
         try:
             oc.run_each(shell, lambda: drives_run(shell, args, folder, display, texts, failures), failures)
         finally:

@@ -10,8 +10,9 @@ window records place the controls.
 - configuration path: a path that names no file typed and OK set the
   per-user value (`reg query`) and ask nothing; the end of the session
   writes the settings there and leaves the old file alone; the next start
-  runs with that file (the page shows it). There a path of an existing
-  file with other settings typed and OK ask whether to restart; Yes ends
+  runs with that file (the page shows it). There an existing file with
+  other settings, dropped on the path field (velwin_rec hands it to the
+  drop delivery), and OK ask whether to restart; Yes ends
   the run without writing that file (its sha256 stays) and the restarted
   program runs with its settings (its margin shows on the windows page).
 - colours: a mask dialog with two marked rows is moved aside; the first
@@ -178,6 +179,7 @@ def check_existing_path(shell, args, folder, display, texts, new_path, failures)
         f.write(oc.with_words(texts, words)(edit(start.run_config_without_saved_windows(args.source_dir))))
     digest = oc.sha256(existing)
     run = oc.Options(shell, args, folder, display, "next", texts, oc.floating_config(texts))
+    run.drop_file = os.path.join(folder, oc.DROP_PATH_FILE)
     if not run.ready(failures):
         return
     window = program_page(run, failures, "menu bar")
@@ -186,8 +188,15 @@ def check_existing_path(shell, args, folder, display, texts, new_path, failures)
     if oc.control(window, PATH_FIELD)[2].lower() != oc.windows_path(args, new_path).lower():
         failures.append("%s: the next start runs with %r, not the new file" %
                         (run.name, oc.control(window, PATH_FIELD)[2]))
-    run.type_into(window, PATH_FIELD, oc.windows_path(args, existing))
-    run.dialog(lambda d: oc.control(d, PATH_FIELD)[2] == oc.windows_path(args, existing))
+    # The existing file is handed in as a file dropped on the path field.
+    if not oc.drop(run, oc.windows_path(args, existing), oc.centre(oc.control(window, PATH_FIELD)[0]), oc.DROP_FILE):
+        failures.append("%s: velwin_rec did not take the drop request" % run.name)
+        return
+    window = run.dialog(lambda d: oc.control(d, PATH_FIELD)[2].lower() == oc.windows_path(args, existing).lower())
+    run.screenshot("existing-dropped")
+    if window is None:
+        failures.append("%s: the file dropped on field %s does not show there" % (run.name, PATH_FIELD))
+        return
     readies = ready_count(run)
     run.ok(window)
     if not run.answer(texts(oc.EXISTING_CONFIG_QUESTION), texts(oc.YES), failures, "existing-file"):
@@ -413,6 +422,7 @@ def main():
     with private_display.start() as display:
         shell = start.Shell(args, folder)
         shell.env["DISPLAY"] = display
+        shell.env[oc.DROP_PATH_VARIABLE] = oc.windows_path(args, os.path.join(folder, oc.DROP_PATH_FILE))
         try:
             paths_run(shell, args, folder, display, texts, failures)
             oc.run_each(shell, lambda: colours_run(shell, args, folder, display, texts, failures), failures)

@@ -54,6 +54,12 @@ CONFIG_VALUE = "INI"
 
 PACE = 0.4
 
+# velwin_rec's drops (tests/app/options_drop_rec.h): the request window and
+# message, what the path is, and the file it reads the path from.
+DROP_CLASS, DROP_MESSAGE = "VEL_OPTIONSDROP_rec", "0x8001"
+DROP_DIRECTORY, DROP_FILE = "0", "1"
+DROP_PATH_VARIABLE, DROP_PATH_FILE = "VELWIN_REC_OPTIONS_DROP", "drop-path.txt"
+
 
 
 # --- the stored settings words --------------------------------------------
@@ -357,6 +363,17 @@ class Options:
                 return found[0]
             time.sleep(0.1)
         return None
+
+
+def drop(run, path, point, kind):
+    """Has velwin_rec drop a path (a directory or a file) at a screen
+    point; whether it took the request. The run's drop_file is the file
+    the environment names."""
+    with open(run.drop_file, "w", encoding="latin-1", newline="") as f:
+        f.write(path + "\r\n")
+    before = len(run.lines())
+    run.bar.post(DROP_MESSAGE, str((point[1] << 16) | point[0]), kind, target=(DROP_CLASS, DROP_CLASS))
+    return run.wait_line(before, "options-drop (directory|file) .*") is not None
 
 
 def require_texts(texts, idents):
