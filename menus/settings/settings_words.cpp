@@ -14,11 +14,19 @@ constexpr int kLargeDeleteDirectoriesWord = 3;
 
 void UpdateDefaultWindowTypeQuietly() { UpdateDefaultWindowType(); }
 
+// The only file window type there is so far.
+constexpr int32_t kDirectoryWindowType = 1;
+int32_t DirectoryWindowsOnly(int32_t) { return kDirectoryWindowType; }
+
 }  // namespace
+
+SettingsWordsNeighbours g_SettingsWordsNeighbours = {DirectoryWindowsOnly};
+
+void ResetSettingsWordsNeighbours() { g_SettingsWordsNeighbours = SettingsWordsNeighbours{DirectoryWindowsOnly}; }
 
 uint32_t UpdateDefaultWindowType() {
     const uint32_t bits = static_cast<uint32_t>(g_NumericSettings[kMainOptionWord]) & kDefaultWindowTypeMask;
-    g_DefaultWindowType = kWindowTypeForField[bits >> kDefaultWindowTypeShift];
+    g_DefaultWindowType = g_SettingsWordsNeighbours.openableWindowType(kWindowTypeForField[bits >> kDefaultWindowTypeShift]);
     return bits;
 }
 
@@ -27,6 +35,7 @@ int32_t LargeDeleteFiles() { return g_NumericSettings[kLargeDeleteFilesWord]; }
 int32_t LargeDeleteDirectories() { return g_NumericSettings[kLargeDeleteDirectoriesWord]; }
 
 void InstallSettingsWords() {
+    ResetSettingsWordsNeighbours();
     g_ConfigUpcalls.updateDefaultWindowType = UpdateDefaultWindowTypeQuietly;
     g_CommandTargets.updateDefaultWindowType = UpdateDefaultWindowTypeQuietly;
 }

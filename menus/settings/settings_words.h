@@ -11,8 +11,18 @@ constexpr uint32_t kDefaultWindowTypeMask = 0x3000000;
 constexpr int32_t kWindowTypeForField[4] = {5, 2, 1, 3};
 
 // Sets g_DefaultWindowType from bits 24-25 of word 0 of g_NumericSettings
-// and answers those bits (still in place).
+// (through the neighbour below) and answers those bits (still in place).
 uint32_t UpdateDefaultWindowType();
+
+// The window type directory Commands open for the type the settings name.
+// The file windows open directory windows only so far: until they open the
+// other types, the default answers the directory window for every type, so
+// a drive or a directory on the command line still opens a window.
+struct SettingsWordsNeighbours {
+    int32_t (*openableWindowType)(int32_t settingsType);
+};
+extern SettingsWordsNeighbours g_SettingsWordsNeighbours;
+void ResetSettingsWordsNeighbours();
 
 // Deleting asks first unless fewer bytes than LargeDeleteKilobytes() x 1024,
 // fewer files than LargeDeleteFiles() and fewer directories than
@@ -22,5 +32,5 @@ int32_t LargeDeleteFiles();
 int32_t LargeDeleteDirectories();
 
 // Makes the loader, the Mode menu and the Command runner call
-// UpdateDefaultWindowType.
+// UpdateDefaultWindowType; the neighbour back to its default.
 void InstallSettingsWords();

@@ -11,7 +11,10 @@
 
 #include "foundation/config/numeric_settings.h"
 #include "menus/settings/drive_lists/colour_chooser.h"
+#include "fs/drives/drive_table.h"
+#include "fs/recent_directories.h"
 #include "menus/settings/drive_lists/drive_set_rows.h"
+#include "menus/settings/drive_lists/options_drive_values.h"
 #include "menus/settings/drive_lists/recent_directory_edit.h"
 #include "ui/startup/colour_brushes.h"
 #include "ui/startup/ui_settings.h"
@@ -232,6 +235,116 @@ TEST_F(DriveStateTest, AContainerPathStandsForTheDirectoryHoldingTheOutermostCon
         AutoString directory(RecentDirectoryOf(path));
         EXPECT_EQ(c.directory, Str(directory)) << c.path;
     }
+}
+
+// --- the values taken at opening and given back
+
+void SetFont(FontSetting* font, const char* face, int32_t height, int32_t weight) {
+    if (!font->face.text) font->face.InitCStr("");
+    AutoString text(Text(face));
+    font->face.Assign(text);
+    font->height = height;
+    font->weight = weight;
+}
+
+class DriveValuesTest : public DriveStateTest {
+protected:
+    void SetUp() override {
+        DriveStateTest::SetUp();
+        ResetDriveTable();
+        const struct {
+            int drive;
+            int32_t kind;
+            int32_t icon;
+        } drives[] = {{kA, kDriveKindRemovable, 9101}, {kC, kDriveKindFixed, 9102}, {kD, kDriveKindCdRom, 9103}};
+        for (const auto& d : drives) {
+            SetDriveTableKind(d.drive, d.kind);
+            SetDriveIconId(d.drive, d.icon);
+            AddPresentDrive(d.drive);
+        }
+        LoadSystemDirectories();
+        RecentDirectories::Reset();
+        SetFont(&g_UiSettings.windowFont, "Window Face", -11, 400);
+        SetFont(&g_UiSettings.fixedFont, "Fixed Face", -12, 700);
+        for (int32_t i = 0; i < kConfiguredColourCount; ++i) g_UiSettings.colours[i] = DefaultColour(i);
+        for (int32_t i = 0; i < kChoosableColours; ++i) RecreateColorBrush(i);
+    }
+    void TearDown() override {
+        RecentDirectories::Reset();
+        for (int32_t i = 0; i < kConfiguredColourCount; ++i) g_UiSettings.colours[i] = DefaultColour(i);
+        for (int32_t i = 0; i < kChoosableColours; ++i) RecreateColorBrush(i);
+        ResetDriveTable();
+        DriveStateTest::TearDown();
+    }
+};
+
+TEST_F(DriveValuesTest, OpeningTakesDrivesRowsRecentDirectoriesFontsAndColours) {
+    RcString paths[] = {Text("C:"), Text("C:\\Work")};
+    RecentDirectories::Set(kC, paths, 2);
+    for (RcString& path : paths) path.Release();
+    int32_t words[kNumericSettingsCount] = {};
+    words[4] = 1 << kD;
+    OptionsDriveState state;
+    TakeOptionsDriveValues(&state, words);
+    ASSERT_EQ(3, state.driveCount);
+    EXPECT_EQ("A:", Str(state.driveNames[0]).substr(0, 2));
+    EXPECT_EQ("C:", Str(state.driveNames[1]).substr(0, 2));
+    EXPECT_EQ("D:", Str(state.driveNames[2]).substr(0, 2));
+    EXPECT_EQ((std::vector<int32_t>{9101, 9102, 9103}),
+              std::vector<int32_t>(state.driveIcons, state.driveIcons + 3));
+    EXPECT_EQ("..x.", Shown(state, 4));
+    const int32_t windowsLetter = RecentLetterOfPath(GetWindowsDirectoryPath());
+    ASSERT_EQ(kC, windowsLetter) << "Wine's Windows directory is on C:";
+    EXPECT_EQ(1, state.recentDrive) << "the drive of the Windows directory";
+    EXPECT_EQ((std::vector<std::string>{"C:", "C:\\Work"}), Recent(state, kC));
+    EXPECT_EQ((std::vector<std::string>{"D:"}), Recent(state, kD));
+    EXPECT_EQ("Window Face", Str(state.windowFontAtOpening.face));
+    EXPECT_EQ(-12, state.fixedFontAtOpening.height);
+    EXPECT_FALSE(FontsDifferFromOpening(state));
+    EXPECT_FALSE(ColoursDifferFromOpening(state));
+}
+
+TEST_F(DriveValuesTest, CancelGivesBackFontsAndColoursAndTheBrush) {
+    int32_t words[kNumericSettingsCount] = {};
+    OptionsDriveState state;
+    TakeOptionsDriveValues(&state, words);
+    const COLORREF brushBefore = ColourOf(1);
+    ASSERT_EQ(RGB(192, 220, 192), brushBefore);
+    const struct {
+        bool font, custom, brushColour;
+    } cases[] = {{true, false, false}, {false, true, false}, {false, false, true}, {true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.font << c.custom << c.brushColour);
+        if (c.font) SetFont(&g_UiSettings.fixedFont, "Other", -20, 400);
+        if (c.custom) g_UiSettings.colours[7] = RgbColour{1, 2, 3};
+        if (c.brushColour) {
+            g_UiSettings.colours[1] = RgbColour{4, 5, 6};
+            RecreateColorBrush(1);
+            EXPECT_EQ(RGB(4, 5, 6), ColourOf(1));
+        }
+        EXPECT_EQ(c.font, FontsDifferFromOpening(state));
+        EXPECT_EQ(c.custom || c.brushColour, ColoursDifferFromOpening(state));
+        RestoreFontsAndColoursOfOpening(state);
+        EXPECT_FALSE(FontsDifferFromOpening(state));
+        EXPECT_FALSE(ColoursDifferFromOpening(state));
+        EXPECT_EQ("Fixed Face", Str(g_UiSettings.fixedFont.face));
+        EXPECT_EQ(brushBefore, ColourOf(1)) << "the brush of the opening";
+    }
+}
+
+TEST_F(DriveValuesTest, OkWritesBackOnlyChangedDrivesAndTellsWhetherAnyChanged) {
+    int32_t words[kNumericSettingsCount] = {};
+    OptionsDriveState state;
+    TakeOptionsDriveValues(&state, words);
+    EXPECT_FALSE(StoreRecentDirectoryCopy(state));
+    AutoString path(Text("D:\\Data"));
+    int32_t row = 0;
+    ASSERT_EQ(RecentInsertResult::kInserted, InsertRecentEntry(&state, kC, path, &row));
+    EXPECT_TRUE(StoreRecentDirectoryCopy(state));
+    EXPECT_EQ(2, RecentDirectories::Count(kD));
+    EXPECT_EQ("D:\\Data", Str(AutoString(RecentDirectories::Get(kD, 1))));
+    EXPECT_EQ(1, RecentDirectories::Count(kC));
+    EXPECT_FALSE(StoreRecentDirectoryCopy(state)) << "nothing differs any more";
 }
 
 // --- the colour chooser

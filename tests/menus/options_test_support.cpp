@@ -4,6 +4,10 @@
 #include "foundation/config/config_file.h"
 #include "foundation/config/config_store.h"
 #include "foundation/text/text_table.h"
+#include "fs/drives/drive_table.h"
+#include "fs/recent_directories.h"
+#include "menus/settings/settings_words.h"
+#include "ui/startup/ui_settings.h"
 
 OptionsRecord g_OptionsRecord;
 
@@ -11,8 +15,9 @@ namespace {
 
 void Step(const std::string& step) { g_OptionsRecord.steps.push_back(step); }
 
-void Message(int textId, const RcString&) {
+void Message(int textId, const RcString& text) {
     g_OptionsRecord.messages.push_back(textId);
+    g_OptionsRecord.messageTexts.push_back(text.CStr());
     Step("message " + std::to_string(textId));
 }
 bool Ask(int textId) {
@@ -66,8 +71,32 @@ void InstallRecordingOptionsNeighbours() {
                                             ConfigFile, Modified,   Restart};
 }
 
+namespace {
+void SetFace(FontSetting* font, const char* face, int32_t height) {
+    if (font->face.text) {
+        font->face.AssignCStr(face);
+    } else {
+        font->face.InitCStr(face);
+    }
+    font->height = height;
+    font->weight = 400;
+}
+}  // namespace
+
 void OptionsDialogTest::SetUp() {
     DialogTest::SetUp();
+    // The program as it stands after its start: fonts, colours, drives A:
+    // and C:, no recent directories.
+    SetFace(&g_UiSettings.windowFont, "MS Sans Serif", -11);
+    SetFace(&g_UiSettings.fixedFont, "Courier New", -12);
+    for (int32_t i = 0; i < kConfiguredColourCount; ++i) g_UiSettings.colours[i] = DefaultColour(i);
+    ResetDriveTable();
+    SetDriveTableKind(0, kDriveKindRemovable);
+    SetDriveTableKind(2, kDriveKindFixed);
+    AddPresentDrive(0);
+    AddPresentDrive(2);
+    LoadSystemDirectories();
+    RecentDirectories::Reset();
     ResetNumericSettings();
     RefreshNumericSettingFlags();
     g_OptionsRecord = OptionsRecord{};
@@ -79,11 +108,16 @@ void OptionsDialogTest::SetUp() {
     }
     InstallOptionsDialog();
     InstallRecordingOptionsNeighbours();
+    // Every window type openable, as the settings name them.
+    g_SettingsWordsNeighbours.openableWindowType = [](int32_t type) { return type; };
 }
 
 void OptionsDialogTest::TearDown() {
     DialogTest::TearDown();
+    RecentDirectories::Reset();
+    ResetDriveTable();
     ResetOptionsNeighbours();
+    ResetSettingsWordsNeighbours();
     ResetNumericSettings();
 }
 

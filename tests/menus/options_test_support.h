@@ -13,6 +13,7 @@
 struct OptionsRecord {
     std::vector<std::string> steps;
     std::vector<int> messages;
+    std::vector<std::string> messageTexts;
     std::vector<int> questions;
     bool answerYes = false;
     bool startEntry = false;

@@ -10,6 +10,7 @@
 #include "menus/settings/drive_lists/colour_chooser.h"
 #include "menus/settings/drive_lists/drive_lists.h"
 #include "menus/settings/drive_lists/drive_set_rows.h"
+#include "menus/settings/drive_lists/options_drive_values.h"
 #include "menus/settings/drive_lists/recent_directory_edit.h"
 #include "menus/settings/options/options_dialog.h"
 #include "menus/settings_sets/dialog_wait.h"
@@ -328,13 +329,7 @@ void OptionsDialog::OnFontButton(bool fixedFont) {
 }
 
 void OptionsDialog::OnStandardFontsBox() {
-    if (!(uint32_t(words[0]) & kDefaultFontsBit)) return;
-    g_UiSettings.windowFont.face.Assign(drives.windowFontAtOpening.face);
-    g_UiSettings.windowFont.height = drives.windowFontAtOpening.height;
-    g_UiSettings.windowFont.weight = drives.windowFontAtOpening.weight;
-    g_UiSettings.fixedFont.face.Assign(drives.fixedFontAtOpening.face);
-    g_UiSettings.fixedFont.height = drives.fixedFontAtOpening.height;
-    g_UiSettings.fixedFont.weight = drives.fixedFontAtOpening.weight;
+    if (uint32_t(words[0]) & kDefaultFontsBit) RestoreFontsOfOpening(drives);
 }
 
 // --- the recent-directory list

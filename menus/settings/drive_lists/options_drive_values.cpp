@@ -6,6 +6,7 @@
 #include "fs/drives/drive_table.h"
 #include "fs/drives/drive_texts.h"
 #include "fs/recent_directories.h"
+#include "menus/settings/drive_lists/options_drive_values.h"
 #include "menus/settings/drive_lists/drive_set_rows.h"
 #include "menus/settings/drive_lists/recent_directory_edit.h"
 #include "menus/settings/options/options_dialog.h"
@@ -62,61 +63,70 @@ int32_t WindowsDriveIndex(const OptionsDriveState& state) {
 
 }  // namespace
 
-void OptionsDialog::OpenDriveState() {
-    TakeDriveList(&drives);
-    FillDriveSetRows(&drives, words);
-    drives.recentDrive = WindowsDriveIndex(drives);
+void TakeOptionsDriveValues(OptionsDriveState* state, const int32_t* words) {
+    TakeDriveList(state);
+    FillDriveSetRows(state, words);
+    state->recentDrive = WindowsDriveIndex(*state);
     for (int32_t letter = 0; letter < kLetterCount; ++letter) {
         for (int32_t slot = 0; slot < kRecentSlots; ++slot) {
             AutoString path(RecentDirectories::Get(letter, slot));
-            drives.recent[letter][slot].Assign(path);
+            state->recent[letter][slot].Assign(path);
         }
     }
-    CopyFont(&drives.windowFontAtOpening, g_UiSettings.windowFont);
-    CopyFont(&drives.fixedFontAtOpening, g_UiSettings.fixedFont);
-    for (int32_t i = 0; i < kConfiguredColourCount; ++i) drives.coloursAtOpening[i] = g_UiSettings.colours[i];
-    for (DriveSetList*& list : drives.setLists) list = nullptr;
-    drives.recentList = nullptr;
+    CopyFont(&state->windowFontAtOpening, g_UiSettings.windowFont);
+    CopyFont(&state->fixedFontAtOpening, g_UiSettings.fixedFont);
+    for (int32_t i = 0; i < kConfiguredColourCount; ++i) state->coloursAtOpening[i] = g_UiSettings.colours[i];
+    for (DriveSetList*& list : state->setLists) list = nullptr;
+    state->recentList = nullptr;
 }
 
-void OptionsDialog::RestoreFontsAndColours() {
-    CopyFont(&g_UiSettings.windowFont, drives.windowFontAtOpening);
-    CopyFont(&g_UiSettings.fixedFont, drives.fixedFontAtOpening);
+void RestoreFontsAndColoursOfOpening(const OptionsDriveState& state) {
+    RestoreFontsOfOpening(state);
     bool brushesChanged = false;
     for (int32_t i = 0; i < kConfiguredColourCount; ++i) {
-        if (i < kBrushColours && !SameColour(g_UiSettings.colours[i], drives.coloursAtOpening[i]))
+        if (i < kBrushColours && !SameColour(g_UiSettings.colours[i], state.coloursAtOpening[i]))
             brushesChanged = true;
-        g_UiSettings.colours[i] = drives.coloursAtOpening[i];
+        g_UiSettings.colours[i] = state.coloursAtOpening[i];
     }
     if (!brushesChanged) return;
     for (int32_t i = 0; i < kBrushColours; ++i) RecreateColorBrush(i);
     RedrawAllWindows();
 }
 
-bool OptionsDialog::FontsChanged() const {
-    return !SameFont(g_UiSettings.windowFont, drives.windowFontAtOpening) ||
-           !SameFont(g_UiSettings.fixedFont, drives.fixedFontAtOpening);
+void RestoreFontsOfOpening(const OptionsDriveState& state) {
+    CopyFont(&g_UiSettings.windowFont, state.windowFontAtOpening);
+    CopyFont(&g_UiSettings.fixedFont, state.fixedFontAtOpening);
 }
 
-bool OptionsDialog::ColoursChanged() const {
+bool FontsDifferFromOpening(const OptionsDriveState& state) {
+    return !SameFont(g_UiSettings.windowFont, state.windowFontAtOpening) ||
+           !SameFont(g_UiSettings.fixedFont, state.fixedFontAtOpening);
+}
+
+bool ColoursDifferFromOpening(const OptionsDriveState& state) {
     for (int32_t i = 0; i < kConfiguredColourCount; ++i)
-        if (!SameColour(g_UiSettings.colours[i], drives.coloursAtOpening[i])) return true;
+        if (!SameColour(g_UiSettings.colours[i], state.coloursAtOpening[i])) return true;
     return false;
 }
 
-bool OptionsDialog::StoreRecentDirectories() {
+bool StoreRecentDirectoryCopy(const OptionsDriveState& state) {
     bool changed = false;
     for (int32_t letter = 0; letter < kLetterCount; ++letter) {
         bool differs = false;
         for (int32_t slot = 0; slot < kRecentSlots && !differs; ++slot) {
             AutoString stored(RecentDirectories::Get(letter, slot));
-            differs = !stored->Equals(drives.recent[letter][slot]);
+            differs = !stored->Equals(state.recent[letter][slot]);
         }
         if (!differs) continue;
-        RecentDirectories::Set(letter, drives.recent[letter], CountRecentEntries(drives, letter));
+        RecentDirectories::Set(letter, state.recent[letter], CountRecentEntries(state, letter));
         changed = true;
     }
     return changed;
 }
 
+void OptionsDialog::OpenDriveState() { TakeOptionsDriveValues(&drives, words); }
+void OptionsDialog::RestoreFontsAndColours() { RestoreFontsAndColoursOfOpening(drives); }
+bool OptionsDialog::FontsChanged() const { return FontsDifferFromOpening(drives); }
+bool OptionsDialog::ColoursChanged() const { return ColoursDifferFromOpening(drives); }
+bool OptionsDialog::StoreRecentDirectories() { return StoreRecentDirectoryCopy(drives); }
 bool OptionsDialog::AllDriveRowsAgree(int32_t word, bool* marked) const { return DriveRowsAgree(drives, word, marked); }

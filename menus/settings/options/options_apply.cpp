@@ -6,9 +6,9 @@
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_table.h"
+#include "menus/settings/drive_lists/drive_set_rows.h"
 #include "menus/settings/options/options_dialog.h"
 #include "menus/settings/options/options_neighbours.h"
-#include "menus/settings/options/options_rules.h"
 #include "menus/settings/settings_words.h"
 
 namespace {
@@ -24,6 +24,7 @@ constexpr int kTextRestartForFonts = 1242;
 
 constexpr int32_t kMainWord = 0;
 constexpr int32_t kSecondWord = 8;
+// Drive sets from kFirstDriveSetWord to word 7, the file windows' drive bars.
 constexpr int32_t kLastDriveSetWord = 7;
 constexpr int32_t kMarginWord = 9;
 constexpr uint32_t kStandardFontsBit = 1u << 19;
@@ -72,11 +73,6 @@ void TakeBackRefusedTempDrive() {
     g_OptionsNeighbours.noteConfigChange();
 }
 
-void ApplyDriveSettingsJob() {
-    g_OptionsNeighbours.applyDriveSettings();
-    TakeBackRefusedTempDrive();
-}
-
 void RelayoutJob() { g_OptionsNeighbours.relayoutAllFileWindows(); }
 
 bool Differs(int32_t a, int32_t b, uint32_t mask) { return ((static_cast<uint32_t>(a) ^ static_cast<uint32_t>(b)) & mask) != 0; }
@@ -91,6 +87,11 @@ bool IsUsableConfigPath(const RcString& path) {
 }
 
 }  // namespace
+
+void ApplyDriveSettingsKeepingTempDrive() {
+    g_OptionsNeighbours.applyDriveSettings();
+    TakeBackRefusedTempDrive();
+}
 
 bool OptionsDialog::CheckNumbersAndPath(int32_t* parsed) {
     AutoString path(g_OptionsNeighbours.normalizePath(configPath, this));
@@ -119,12 +120,6 @@ bool OptionsDialog::CheckNumbersAndPath(int32_t* parsed) {
     return true;
 }
 
-void OptionsDialog::ApplyAllDrivesRule() {
-    for (int32_t word = kFirstDriveSetWord; word <= kLastDriveSetWord; ++word) {
-        (void)word;
-    }
-}
-
 void OptionsDialog::ApplyAndClose() {
     // 1. The visible page's texts.
     BeforeLayout();
@@ -139,7 +134,11 @@ void OptionsDialog::ApplyAndClose() {
     bool anyWordChanged = false;
     for (int i = 0; i < kNumericSettingsCount; ++i) anyWordChanged = anyWordChanged || words[i] != g_NumericSettings[i];
     if (anyWordChanged) {
-        ApplyAllDrivesRule();
+        // A changed drive set whose listed drives all carry the same mark
+        // stores all drives or none, so a drive that comes later belongs
+        // to a set that had every drive.
+        for (int32_t word = kFirstDriveSetWord; word <= kLastDriveSetWord; ++word)
+            if (words[word] != g_NumericSettings[word]) words[word] = ApplyAllDrivesRule(drives, word, words[word]);
         const int32_t oldSecond = g_NumericSettings[kSecondWord];
         const int32_t oldDriveBars = g_NumericSettings[kLastDriveSetWord];
         if (Differs(words[kSecondWord], oldSecond, kNoCompressedSizesBit)) g_OptionsNeighbours.refreshCompressedDrives();
@@ -150,7 +149,7 @@ void OptionsDialog::ApplyAndClose() {
         UpdateDefaultWindowType();
         g_OptionsNeighbours.noteConfigChange();
         const uint32_t main = static_cast<uint32_t>(words[kMainWord]);
-        g_OptionsNeighbours.startTask(ApplyDriveSettingsJob);
+        g_OptionsNeighbours.startTask(ApplyDriveSettingsKeepingTempDrive);
         g_OptionsNeighbours.setDesktopCount(static_cast<int32_t>((main >> kDesktopsShift) & kFieldMask) + 1);
         g_OptionsNeighbours.updateTaskbarDriveIcons();
         g_OptionsNeighbours.updateOwnerWindows();

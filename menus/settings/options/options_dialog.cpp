@@ -4,6 +4,7 @@
 
 #include "app/commands/command_runner.h"
 #include "foundation/config/config_file.h"
+#include "foundation/config/config_upcalls.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
 #include "foundation/tasks/tasks.h"
@@ -26,7 +27,10 @@ namespace {
 constexpr int kTextTabNames = 1141;
 // On every desktop, with the Help item and no minimise box.
 constexpr uint32_t kOptionsStyle = kStyleAllDesktops | kStyleHelpItem | kStyleNoMinimizeBox;
-constexpr int32_t kOptionsHelpContext = 0x0A50;
+// Help topics: the dialog's, then one per page (contexts are the topics
+// negated). A page's controls carry its page's context.
+constexpr int32_t kOptionsHelpTopic = 0x0A50;
+constexpr int32_t kFirstPageHelpTopic = 0x0A51;
 constexpr int32_t kAllDesktops = -1;
 constexpr int32_t kNumberTextWidth = 11;
 constexpr int32_t kConfigPathFieldId = 71;
@@ -53,6 +57,9 @@ RcString NumberText(int32_t value) {
     return text;
 }
 
+// A field's text. Fields are named by control id, which is no text id.
+RcString FieldText(const WindowBase& window, int32_t field) { return window.GetEditTextById(field); }
+
 // The title is the Command's name without its accelerator mark; page -1
 // (no mode) shows the first page.
 void OpenForCommand(const CommandOperands& operands) {
@@ -67,6 +74,8 @@ void OpenForCommand(const CommandOperands& operands) {
 
 OptionsDialog* OptionsDialog::Current() { return g_OpenOptionsDialog; }
 
+int32_t OptionsPageHelpContext(int32_t page) { return -(kFirstPageHelpTopic + ClampPage(page)); }
+
 void OptionsDialog::Open(const RcString& title, int32_t iconId, int32_t page) {
     EnterNoSwitch();
     WindowSerialId id = g_OpenOptionsDialog ? g_OpenOptionsDialog->GetId() : kNoWindow;
@@ -77,13 +86,12 @@ void OptionsDialog::Open(const RcString& title, int32_t iconId, int32_t page) {
 
 OptionsDialog::OptionsDialog(const RcString& title, int32_t iconId, int32_t firstPage)
     : WindowBase(kCentredPosition, kCentredPosition, OptionsDialogWidth(), OptionsDialogHeight(), &title,
-                 kOptionsStyle, iconId, kOptionsHelpContext, kAllDesktops),
+                 kOptionsStyle, iconId, -kOptionsHelpTopic, kAllDesktops),
       mainMenuOptions(0),
       mainMenuOptionsAtOpening(0),
       startEntry(false),
       page(firstPage),
-      configPathKind_(kPathIsFile),
-      closing_(false) {
+      configPathKind_(kPathIsFile) {
     // Still inside the constructor's no-switch region: a second request
     // already finds this dialog.
     g_OpenOptionsDialog = this;
@@ -117,16 +125,16 @@ void OptionsDialog::BeforeLayout() {
     if (!GetTabStrip()) return;
     switch (page) {
     case kOptionsPageGeneral:
-        deleteKilobytesText.Assign(AutoString(GetEditTextById(kDeleteKilobytesFieldId)));
-        deleteFilesText.Assign(AutoString(GetEditTextById(kDeleteFilesFieldId)));
-        deleteDirectoriesText.Assign(AutoString(GetEditTextById(kDeleteDirectoriesFieldId)));
+        deleteKilobytesText.Assign(AutoString(FieldText(*this, kDeleteKilobytesFieldId)));
+        deleteFilesText.Assign(AutoString(FieldText(*this, kDeleteFilesFieldId)));
+        deleteDirectoriesText.Assign(AutoString(FieldText(*this, kDeleteDirectoriesFieldId)));
         break;
     case kOptionsPageProgram:
         startEntry = GetCheckById(kStartEntryBoxId) != 0;
-        configPath.Assign(AutoString(GetEditTextById(kConfigPathFieldId)));
+        configPath.Assign(AutoString(FieldText(*this, kConfigPathFieldId)));
         break;
     case kOptionsPageWindows:
-        marginText.Assign(AutoString(GetEditTextById(kMarginFieldId)));
+        marginText.Assign(AutoString(FieldText(*this, kMarginFieldId)));
         break;
     case kOptionsPageDriveSets:
     case kOptionsPageDirectories:
@@ -143,7 +151,7 @@ void OptionsDialog::Layout(int32_t width, int32_t height) {
     const int32_t pageRight = width - kOptionsMargin - 1;
     const int32_t pageBottom = buttonTop - kOptionsMargin - 1;
     new TabStrip(kOptionsMargin, kOptionsMargin, pageRight, pageBottom, this, kOptionsTabStripId,
-                 GetText(kTextTabNames), page, GetHelpContext(), 0);
+                 GetText(kTextTabNames), page, OptionsPageHelpContext(page), 0);
     const int32_t left = kOptionsMargin + kOptionsPageInset;
     const int32_t top = TabPageTop(kOptionsMargin) + kOptionsPageInset;
     const int32_t right = pageRight - kOptionsPageInset;
@@ -257,7 +265,6 @@ int OptionsDialog::OnEvent(const ControlEvent& event) {
 }
 
 void OptionsDialog::Close() {
-    closing_ = true;
     Delete(1);
     SetTaskError(kErrCancelled);
 }
@@ -265,5 +272,6 @@ void OptionsDialog::Close() {
 void InstallOptionsDialog() {
     ResetOptionsNeighbours();
     InstallSettingsWords();
+    g_ConfigUpcalls.applyDriveSettings = ApplyDriveSettingsKeepingTempDrive;
     g_CommandTargets.optionsDialog = OpenForCommand;
 }

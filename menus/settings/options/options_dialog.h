@@ -72,7 +72,7 @@ private:
     void LayoutProgramPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void LayoutWindowsPage(int32_t left, int32_t top, int32_t right, int32_t bottom);
     // A caption over a group; answers the top of the group's first row.
-    int32_t DrawCaption(int32_t x, int32_t y, int textId);
+    int32_t DrawGroupCaption(int32_t x, int32_t y, int textId);
     // A check box of the table (showing its bit of the working copy) at a
     // row; answers the next row's top.
     int32_t AddCheckBox(int32_t x, int32_t y, int32_t id);
@@ -83,9 +83,6 @@ private:
     // The check marks of every shown box of pages 0-3 from the working copy.
     void ShowChecks();
     void OnCheckBoxEvent(int32_t id, bool checked);
-    // OK, step 5a: a changed drive set whose listed rows all carry the same
-    // mark stores all drives or none.
-    void ApplyAllDrivesRule();
     void ApplyAndClose();
     void CancelAndClose();
     // OK's number checks and path check (steps 2 and 3): false after the
@@ -94,7 +91,6 @@ private:
     void Close();
 
     int32_t configPathKind_;
-    bool closing_;
 
     // drive lists and colours: pages 4 to 6, their events and drops, and
     // the fonts and colours given back on Cancel.
@@ -138,6 +134,9 @@ private:
     void OnStandardFontsBox();
     void ChooseTemporaryDrive();
 };
+
+// The help context of a page, which its controls carry too.
+int32_t OptionsPageHelpContext(int32_t page);
 
 // The entry command kind 17 runs; installed at start.
 void InstallOptionsDialog();

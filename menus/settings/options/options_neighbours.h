@@ -66,3 +66,8 @@ struct OptionsNeighbours {
 };
 extern OptionsNeighbours g_OptionsNeighbours;
 void ResetOptionsNeighbours();
+
+// The drive settings in force; a temporary drive the file-system layer
+// refused gives way, in word 0, to the drive in use, so the settings never
+// name a drive that is not used. After OK and after loading.
+void ApplyDriveSettingsKeepingTempDrive();

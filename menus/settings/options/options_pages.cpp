@@ -104,7 +104,7 @@ int32_t OptionsDialogHeight() {
            3 * kOptionsMargin + OptionsButtonHeight();
 }
 
-int32_t OptionsDialog::DrawCaption(int32_t x, int32_t y, int textId) {
+int32_t OptionsDialog::DrawGroupCaption(int32_t x, int32_t y, int textId) {
     SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
     SelectFont(kFontWindow, kPaneWindow);
     AutoString caption(WithoutAccelerator(textId));
@@ -147,11 +147,11 @@ int32_t OptionsDialog::AddNumberField(int32_t x, int32_t y, int32_t labelWidth, 
 
 void OptionsDialog::LayoutGeneralPage(int32_t left, int32_t top, int32_t right, int32_t) {
     const int32_t middle = (left + right) / 2;
-    int32_t y = DrawCaption(left, top, kTextOperationsCaption);
+    int32_t y = DrawGroupCaption(left, top, kTextOperationsCaption);
     y = AddCheckBox(left, AddCheckBox(left, y, 21), 22);
-    y = DrawCaption(left, y + kGroupGap, kTextCopyCaption);
+    y = DrawGroupCaption(left, y + kGroupGap, kTextCopyCaption);
     y = AddCheckBox(left, AddCheckBox(left, y, 23), 24);
-    y = DrawCaption(left, y + kGroupGap, kTextDeleteCaption);
+    y = DrawGroupCaption(left, y + kGroupGap, kTextDeleteCaption);
     AddCheckBox(left, AddCheckBox(left, y, 25), 26);
 
     const int labels[] = {kTextKilobytesLabel, kTextFilesLabel, kTextDirectoriesLabel};
@@ -161,56 +161,56 @@ void OptionsDialog::LayoutGeneralPage(int32_t left, int32_t top, int32_t right, 
         labelWidth = std::max(labelWidth, TextWidth(label));
     }
     labelWidth += g_FontMetrics.blankWidthPlus8;
-    y = DrawCaption(middle, top, kTextSizesCaption);
+    y = DrawGroupCaption(middle, top, kTextSizesCaption);
     y = AddNumberField(middle, y, labelWidth, NumberFieldWidth(), kDeleteKilobytesFieldId, kTextKilobytesLabel,
                        deleteKilobytesText);
     y = AddNumberField(middle, y, labelWidth, NumberFieldWidth(), kDeleteFilesFieldId, kTextFilesLabel,
                        deleteFilesText);
     y = AddNumberField(middle, y, labelWidth, NumberFieldWidth(), kDeleteDirectoriesFieldId, kTextDirectoriesLabel,
                        deleteDirectoriesText);
-    y = DrawCaption(middle, y + kGroupGap, kTextCommandLineCaption);
+    y = DrawGroupCaption(middle, y + kGroupGap, kTextCommandLineCaption);
     y = AddCheckBox(middle, AddCheckBox(middle, y, 30), 31);
-    y = DrawCaption(middle, y + kGroupGap, kTextBehaviourCaption);
+    y = DrawGroupCaption(middle, y + kGroupGap, kTextBehaviourCaption);
     AddCheckBox(middle, y, 32);
 }
 
 void OptionsDialog::LayoutMainMenuPage(int32_t left, int32_t top, int32_t right, int32_t) {
     const int32_t middle = (left + right) / 2;
-    int32_t y = DrawCaption(left, top, kTextPlacementCaption);
+    int32_t y = DrawGroupCaption(left, top, kTextPlacementCaption);
     for (int32_t id = 41; id <= 44; ++id) y = AddCheckBox(left, y, id);
-    y = DrawCaption(left, y + kGroupGap, kTextOptionsCaption);
+    y = DrawGroupCaption(left, y + kGroupGap, kTextOptionsCaption);
     y = AddCheckBox(left, AddCheckBox(left, y, 45), 46);
     AddCheckBox(left + kIndent, AddCheckBox(left + kIndent, y, 47), 48);
-    y = DrawCaption(middle, top, kTextContentsCaption);
+    y = DrawGroupCaption(middle, top, kTextContentsCaption);
     for (int32_t id = 49; id <= 52; ++id) y = AddCheckBox(middle, y, id);
 }
 
 void OptionsDialog::LayoutProgramPage(int32_t left, int32_t top, int32_t right, int32_t) {
     const int32_t middle = (left + right) / 2;
-    int32_t y = DrawCaption(left, top, kTextStartCaption);
+    int32_t y = DrawGroupCaption(left, top, kTextStartCaption);
     y = AddCheckBox(left, AddCheckBox(left, y, 61), 62);
-    y = DrawCaption(left, y + kGroupGap, kTextHelpCaption);
+    y = DrawGroupCaption(left, y + kGroupGap, kTextHelpCaption);
     y = AddCheckBox(left, y, 63);
-    y = DrawCaption(left, y + kGroupGap, kTextTaskbarCaption);
+    y = DrawGroupCaption(left, y + kGroupGap, kTextTaskbarCaption);
     const int32_t leftEnd = AddCheckBox(left, y, 68);
-    y = DrawCaption(middle, top, kTextDesktopsCaption);
+    y = DrawGroupCaption(middle, top, kTextDesktopsCaption);
     for (int32_t id = 64; id <= 67; ++id) y = AddCheckBox(middle, y, id);
-    y = DrawCaption(middle, y + kGroupGap, kTextMouseCaption);
+    y = DrawGroupCaption(middle, y + kGroupGap, kTextMouseCaption);
     y = AddCheckBox(middle, AddCheckBox(middle, y, 69), 70);
 
-    y = DrawCaption(left, std::max(y, leftEnd) + kGroupGap, kTextConfigCaption);
+    y = DrawGroupCaption(left, std::max(y, leftEnd) + kGroupGap, kTextConfigCaption);
     const EditBrowseTexts browse = {BrowseTitle{&GetText(kTextConfigBrowseTitle)},
                                     BrowseFilter{&GetText(kTextConfigBrowseFilter)}};
     new EditField(left, y, right - left + 1, g_FontMetrics.controlHeight, this, kConfigPathFieldId, configPath,
                   GetHelpContext(), kEnterToWindow, &configPathKind_, &browse, false);
     AddControlDropArea(kConfigPathFieldId, kDropFile | kDropDirectory, kConfigPathFieldId);
-    y = DrawCaption(left, y + FieldRowHeight() + kGroupGap, kTextExitCaption);
+    y = DrawGroupCaption(left, y + FieldRowHeight() + kGroupGap, kTextExitCaption);
     AddCheckBox(left, y, 72);
 }
 
 void OptionsDialog::LayoutWindowsPage(int32_t left, int32_t top, int32_t right, int32_t) {
     const int32_t middle = (left + right) / 2;
-    int32_t y = DrawCaption(left, top, kTextPositionCaption);
+    int32_t y = DrawGroupCaption(left, top, kTextPositionCaption);
     y = AddCheckBox(left, AddCheckBox(left, y, 81), 82);
     // The margin of the halves beside their box, at the column's end.
     AutoString marginLabel(WithoutAccelerator(kTextMarginLabel));
@@ -223,8 +223,8 @@ void OptionsDialog::LayoutWindowsPage(int32_t left, int32_t top, int32_t right, 
     new PushButton(left + kIndent, y, std::min(OptionsButtonWidth() * 2, middle - left - kIndent - kOptionsMargin),
                    OptionsButtonHeight(), this, kRememberPositionsId, GetText(kTextRememberNow), kButtonTakesFocus,
                    GetHelpContext());
-    y = DrawCaption(middle, top, kTextWindowTypeCaption);
+    y = DrawGroupCaption(middle, top, kTextWindowTypeCaption);
     for (int32_t id = 87; id <= 90; ++id) y = AddCheckBox(middle, y, id);
-    y = DrawCaption(middle, y + kGroupGap, kTextTaskbarButtonsCaption);
+    y = DrawGroupCaption(middle, y + kGroupGap, kTextTaskbarButtonsCaption);
     for (int32_t id = 91; id <= 94; ++id) y = AddCheckBox(middle, y, id);
 }

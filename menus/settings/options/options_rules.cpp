@@ -138,8 +138,3 @@ bool MainMenuGroupBoxChecked(uint32_t options, int32_t id) {
     default: return false;
     }
 }
-
-int32_t DriveSetWithAllOrNone(int32_t word, bool marked) {
-    const uint32_t kept = static_cast<uint32_t>(word) & ~kAllDriveBits;
-    return static_cast<int32_t>(marked ? kept | kAllDriveBits : kept);
-}

@@ -1,7 +1,5 @@
 #pragma once
 #include <cstdint>
-
-#include "menus/settings/drive_lists/options_drive_state.h"
 // What the options dialog's boxes mean, free of any window: which bit of
 // which word each check box shows, the four-way radio groups, and the two
 // groups of the main menu window's options whose boxes depend on each
@@ -55,8 +53,3 @@ constexpr int32_t kMainMenuTwoRowsBox = 52;
 bool IsMainMenuGroupBox(int32_t id);
 uint32_t MainMenuOptionsAfterToggle(uint32_t options, int32_t id, bool checked);
 bool MainMenuGroupBoxChecked(uint32_t options, int32_t id);
-
-// A drive set's word when every listed drive carries the same mark: all 26
-// drive bits (kAllDriveBits) when they are marked, none when not; bits
-// 26-31 stay.
-int32_t DriveSetWithAllOrNone(int32_t word, bool marked);
