@@ -4,18 +4,28 @@
 // other drives, the full list, container paths), and the colour chooser on
 // its own thread under "ColorParent" writing the colour, the custom colours
 // and the brush.
-#include "tests/ui/ui_test_support.h"
+#include "tests/menus/options_test_support.h"
 
 #include <string>
 #include <vector>
 
 #include "foundation/config/numeric_settings.h"
 #include "menus/settings/drive_lists/colour_chooser.h"
+#include "menus/settings/drive_lists/drive_lists.h"
+#include "foundation/text/text_table.h"
 #include "fs/drives/drive_table.h"
 #include "fs/recent_directories.h"
 #include "menus/settings/drive_lists/drive_set_rows.h"
 #include "menus/settings/drive_lists/options_drive_values.h"
 #include "menus/settings/drive_lists/recent_directory_edit.h"
+#include "tests/support/question_script.h"
+#include "ui/boxes/font_chooser.h"
+#include "ui/fields/edit_keys.h"
+#include "ui/fields/native_controls.h"
+#include "ui/input/click_interpreter.h"
+#include "ui/input/drag_item.h"
+#include "ui/input/drop_rules.h"
+#include "ui/controls/key_control.h"
 #include "ui/startup/colour_brushes.h"
 #include "ui/startup/ui_settings.h"
 
@@ -55,7 +65,7 @@ protected:
         return entries;
     }
     static void SetRecent(OptionsDriveState* state, int32_t letter, const std::vector<std::string>& entries) {
-        for (int32_t slot = 0; slot < kRecentSlots; ++slot) {
+        for (int32_t slot = 0; slot < kRecentEntrySlots; ++slot) {
             AutoString entry(Text(slot < int32_t(entries.size()) ? entries[size_t(slot)] : ""));
             state->recent[letter][slot].Assign(entry);
         }
@@ -247,33 +257,46 @@ void SetFont(FontSetting* font, const char* face, int32_t height, int32_t weight
     font->weight = weight;
 }
 
+// The program's drives A: (removable), C: and D: with icons, the system
+// directories, fresh recent directories, two fonts and the default colours
+// with their brushes.
+void SetUpProgramValues() {
+    ResetDriveTable();
+    const struct {
+        int drive;
+        int32_t kind;
+        int32_t icon;
+    } drives[] = {{kA, kDriveKindRemovable, 9101}, {kC, kDriveKindFixed, 9102}, {kD, kDriveKindCdRom, 9103}};
+    for (const auto& d : drives) {
+        SetDriveTableKind(d.drive, d.kind);
+        SetDriveIconId(d.drive, d.icon);
+        AddPresentDrive(d.drive);
+    }
+    LoadSystemDirectories();
+    RecentDirectories::Reset();
+    SetFont(&g_UiSettings.windowFont, "Window Face", -11, 400);
+    SetFont(&g_UiSettings.fixedFont, "Fixed Face", -12, 700);
+    for (int32_t i = 0; i < kConfiguredColourCount; ++i) g_UiSettings.colours[i] = DefaultColour(i);
+    for (int32_t i = 0; i < kChoosableColours; ++i) RecreateColorBrush(i);
+}
+
+void ResetProgramValues() {
+    SetChooseColorFunctionForTesting(nullptr);
+    SetChooseFontFunctionForTesting(nullptr);
+    RecentDirectories::Reset();
+    for (int32_t i = 0; i < kConfiguredColourCount; ++i) g_UiSettings.colours[i] = DefaultColour(i);
+    for (int32_t i = 0; i < kChoosableColours; ++i) RecreateColorBrush(i);
+    ResetDriveTable();
+}
+
 class DriveValuesTest : public DriveStateTest {
 protected:
     void SetUp() override {
         DriveStateTest::SetUp();
-        ResetDriveTable();
-        const struct {
-            int drive;
-            int32_t kind;
-            int32_t icon;
-        } drives[] = {{kA, kDriveKindRemovable, 9101}, {kC, kDriveKindFixed, 9102}, {kD, kDriveKindCdRom, 9103}};
-        for (const auto& d : drives) {
-            SetDriveTableKind(d.drive, d.kind);
-            SetDriveIconId(d.drive, d.icon);
-            AddPresentDrive(d.drive);
-        }
-        LoadSystemDirectories();
-        RecentDirectories::Reset();
-        SetFont(&g_UiSettings.windowFont, "Window Face", -11, 400);
-        SetFont(&g_UiSettings.fixedFont, "Fixed Face", -12, 700);
-        for (int32_t i = 0; i < kConfiguredColourCount; ++i) g_UiSettings.colours[i] = DefaultColour(i);
-        for (int32_t i = 0; i < kChoosableColours; ++i) RecreateColorBrush(i);
+        SetUpProgramValues();
     }
     void TearDown() override {
-        RecentDirectories::Reset();
-        for (int32_t i = 0; i < kConfiguredColourCount; ++i) g_UiSettings.colours[i] = DefaultColour(i);
-        for (int32_t i = 0; i < kChoosableColours; ++i) RecreateColorBrush(i);
-        ResetDriveTable();
+        ResetProgramValues();
         DriveStateTest::TearDown();
     }
 };
@@ -457,6 +480,293 @@ TEST_F(ColourChooserTest, OnlyTheFourColoursAreChosen) {
     EXPECT_EQ(0, ChooseConfiguredColour(nullptr, 4));
     EXPECT_EQ(0, ChooseConfiguredColour(nullptr, -1));
     EXPECT_EQ(0, g_Seen.calls);
+}
+
+// --- pages 4 to 6 inside the dialog
+
+BOOL ChooseFontAnswer(CHOOSEFONTA* choice) {
+    strcpy(choice->lpLogFont->lfFaceName, "Courier New");
+    choice->lpLogFont->lfHeight = -13;
+    choice->lpLogFont->lfWeight = FW_BOLD;
+    return TRUE;
+}
+
+class DrivePagesTest : public OptionsDialogTest {
+protected:
+    void SetUp() override {
+        OptionsDialogTest::SetUp();
+        SetUpProgramValues();
+    }
+    void TearDown() override {
+        OptionsDialogTest::TearDown();
+        ResetProgramValues();
+    }
+    // The screen's pixel once it has that colour, or what it shows after a
+    // generous wait.
+    static COLORREF ScreenPixelBecomes(POINT at, COLORREF wanted) {
+        COLORREF seen = CLR_INVALID;
+        for (int round = 0; round < 500; ++round) {
+            HDC screen = GetDC(nullptr);
+            seen = GetPixel(screen, at.x, at.y);
+            ReleaseDC(nullptr, screen);
+            if (seen == wanted) break;
+            Settle();
+            Sleep(10);
+        }
+        return seen;
+    }
+    // An event handed to one of the dialog's controls, as the input loop
+    // hands it over.
+    static void SendToControl(OptionsDialog* dialog, const ControlEvent& event) {
+        const WindowSerialId serial = dialog->GetId();
+        ASSERT_EQ(dialog, LockWindowBySerial(serial));
+        Control* control = dialog->FindControlById(event.id);
+        ASSERT_NE(nullptr, control) << event.id;
+        control->OnEvent(event);
+        if (FindWindowBySerial(serial) == dialog) UnlockWindowBySerial(serial);
+        SetTaskError(0);
+        Settle();
+    }
+    static void Drop(OptionsDialog* dialog, const std::string& path, int32_t kind, int32_t y) {
+        const WindowSerialId serial = dialog->GetId();
+        ASSERT_EQ(dialog, LockWindowBySerial(serial));
+        DragItem* item = new DragItem{NewStringFromCStr(path.c_str()), 5, y, kind, kRecentListId,
+                                      kind == kDragFile ? kPathIsFile : kPathIsDirectory};
+        dialog->OnDrop(item);
+        FreeDragItem(item);
+        if (FindWindowBySerial(serial) == dialog) UnlockWindowBySerial(serial);
+        SetTaskError(0);
+        Settle();
+    }
+    static std::vector<std::string> ListedRecent(OptionsDialog* dialog, int32_t letter) {
+        return Recent(dialog->drives, letter);
+    }
+    static std::vector<std::string> Recent(const OptionsDriveState& state, int32_t letter) {
+        std::vector<std::string> entries;
+        for (int32_t slot = 0; slot < CountRecentEntries(state, letter); ++slot)
+            entries.push_back(Str(state.recent[letter][slot]));
+        return entries;
+    }
+};
+
+TEST_F(DrivePagesTest, EveryBoxOfPagesFourToSixChangesExactlyItsBit) {
+    const struct {
+        int32_t page, id, word;
+        uint32_t bit;
+    } boxes[] = {
+        {4, 105, 0, 1u << 28}, {4, 106, 8, 1u << 3},  {4, 107, 8, 1u << 6},  {5, 122, 0, 1u << 4},
+        {5, 123, 8, 1u << 13}, {5, 124, 0, 1u << 5},  {5, 125, 8, 1u << 12}, {5, 126, 0, 1u << 6},
+        {5, 127, 8, 1u << 14}, {5, 128, 8, 1u << 2},  {6, 147, 0, 1u << 19}, {6, 148, 0, 1u << 10},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(testing::Message() << "box " << box.id);
+        OptionsDialog* dialog = OpenAt(box.page);
+        ASSERT_NE(nullptr, dialog);
+        const bool inverted = box.id == 123;
+        EXPECT_EQ(((uint32_t(dialog->words[box.word]) & box.bit) != 0) != inverted, Checked(dialog, box.id))
+            << "the box shows its bit";
+        int32_t before[kNumericSettingsCount];
+        std::copy(dialog->words, dialog->words + kNumericSettingsCount, before);
+        Toggle(dialog, box.id);
+        for (int32_t w = 0; w < kNumericSettingsCount; ++w) {
+            const uint32_t expected = w == box.word ? uint32_t(before[w]) ^ box.bit : uint32_t(before[w]);
+            EXPECT_EQ(expected, uint32_t(dialog->words[w])) << "word " << w;
+        }
+        Toggle(dialog, box.id);
+        EXPECT_EQ(before[box.word], dialog->words[box.word]) << "toggled back";
+        Send(dialog, ControlEvent{0, 0, kOptionsCancelId, 0});
+    }
+}
+
+TEST_F(DrivePagesTest, DriveRowsMarkedByClickAndDragSetTheirBitsAndTheSecondListRowOnlyForWordsFourToSix) {
+    g_NumericSettings[4] = 0;
+    g_NumericSettings[7] = 0;
+    OptionsDialog* dialog = OpenAt(kOptionsPageDriveSets);
+    ASSERT_NE(nullptr, dialog);
+    auto* taskbar = static_cast<DriveSetList*>(dialog->FindControlById(101));
+    auto* register_ = static_cast<DriveSetList*>(dialog->FindControlById(104));
+    ASSERT_NE(nullptr, taskbar);
+    ASSERT_NE(nullptr, register_);
+    EXPECT_EQ(4, taskbar->GetCount()) << "three drives and the second-list row";
+    EXPECT_EQ(3, register_->GetCount());
+    ListItem item = {};
+    taskbar->GetItem(3, &item);
+    EXPECT_EQ(kSecondListIconId, item.icon);
+    EXPECT_EQ(Str(GetText(1140)), Str(item.text));
+    item.text.Release();
+    // A click marks the second drive (C:), a drag over rows 0-2 marks A: to D:.
+    SendToControl(dialog, ControlEvent{5, 1, 101, kActionClick});
+    EXPECT_EQ(int32_t(1u << kC), dialog->words[4]);
+    SendToControl(dialog, ControlEvent{5, 0, 104, kActionDrag});
+    SendToControl(dialog, ControlEvent{5, 2, 104, kActionDrag | kActionMoving});
+    EXPECT_EQ(0, dialog->words[7]) << "pending until the release";
+    SendToControl(dialog, ControlEvent{5, 2, 104, kActionDrag | kActionFinal});
+    EXPECT_EQ(int32_t((1u << kA) | (1u << kC) | (1u << kD)), dialog->words[7]);
+    bool marked = false;
+    EXPECT_TRUE(dialog->AllDriveRowsAgree(7, &marked));
+    EXPECT_TRUE(marked);
+    EXPECT_FALSE(dialog->AllDriveRowsAgree(4, &marked));
+    SendToControl(dialog, ControlEvent{5, 3, 101, kActionClick});
+    EXPECT_EQ(int32_t((1u << kC) | (1u << kSecondListBit)), dialog->words[4]);
+    // Another page and back: the rows keep their marks.
+    ShowPage(dialog, kOptionsPageAppearance);
+    ShowPage(dialog, kOptionsPageDriveSets);
+    taskbar = static_cast<DriveSetList*>(dialog->FindControlById(101));
+    ASSERT_NE(nullptr, taskbar);
+    EXPECT_TRUE(taskbar->IsMarked(1));
+    EXPECT_TRUE(taskbar->IsMarked(3));
+    EXPECT_FALSE(taskbar->IsMarked(0));
+}
+
+TEST_F(DrivePagesTest, OkStoresAllDrivesWhenEveryListedDriveIsMarkedAndNoneWhenNone) {
+    g_NumericSettings[4] = int32_t((1u << kC) | (1u << kSecondListBit));
+    g_NumericSettings[5] = int32_t(1u << kA);
+    g_NumericSettings[7] = 0;
+    OptionsDialog* dialog = OpenAt(kOptionsPageDriveSets);
+    ASSERT_NE(nullptr, dialog);
+    // Word 7: every listed drive marked by a drag; a drive that appears
+    // later belongs to the set too.
+    SendToControl(dialog, ControlEvent{5, 0, 104, kActionDrag});
+    SendToControl(dialog, ControlEvent{5, 2, 104, kActionDrag | kActionMoving});
+    SendToControl(dialog, ControlEvent{5, 2, 104, kActionDrag | kActionFinal});
+    // Word 4: its one drive unmarked, the second-list row stays marked.
+    SendToControl(dialog, ControlEvent{5, 1, 101, kActionClick});
+    // Word 5: one of three drives, left as it is.
+    SendToControl(dialog, ControlEvent{5, 2, 102, kActionClick});
+    Click(dialog, kOptionsOkId);
+    EXPECT_EQ(nullptr, OptionsDialog::Current());
+    EXPECT_EQ(int32_t(kAllDriveBits), g_NumericSettings[7]);
+    EXPECT_EQ(int32_t(1u << kSecondListBit), g_NumericSettings[4]);
+    EXPECT_EQ(int32_t((1u << kA) | (1u << kD)), g_NumericSettings[5]);
+}
+
+TEST_F(DrivePagesTest, TheTemporaryDriveListSetsTheFieldAndAnUnlistedDriveBecomesTheFirst) {
+    // Temporary drive Z: (not listed): the first drive is shown and taken.
+    g_NumericSettings[0] = int32_t((uint32_t(g_NumericSettings[0]) & ~(0x1Fu << 14)) | (25u << 14));
+    OptionsDialog* dialog = OpenAt(kOptionsPageDirectories);
+    ASSERT_NE(nullptr, dialog);
+    auto* combo = static_cast<NativeComboBox*>(dialog->FindControlById(kTemporaryDriveListId));
+    ASSERT_NE(nullptr, combo);
+    EXPECT_EQ(0, combo->GetCurSel());
+    EXPECT_EQ(uint32_t(kA), (uint32_t(dialog->words[0]) >> 14) & 0x1F);
+    combo->SetCurSel(2);
+    Send(dialog, ControlEvent{0, 0, kTemporaryDriveListId, kActionClick});
+    EXPECT_EQ(uint32_t(kD), (uint32_t(dialog->words[0]) >> 14) & 0x1F);
+    const uint32_t others = uint32_t(dialog->words[0]) & ~(0x1Fu << 14);
+    EXPECT_EQ(uint32_t(g_NumericSettings[0]) & ~(0x1Fu << 14), others) << "no other bit";
+}
+
+TEST_F(DrivePagesTest, DropsOnTheRecentListInsertMoveSwitchDrivesAndRefuseAnEleventh) {
+    RcString paths[] = {Text("C:"), Text("C:\\One"), Text("C:\\Two")};
+    RecentDirectories::Set(kC, paths, 3);
+    for (RcString& path : paths) path.Release();
+    OptionsDialog* dialog = OpenAt(kOptionsPageDirectories);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_EQ(1, dialog->drives.recentDrive) << "the Windows directory's drive C:";
+    auto* list = static_cast<RecentDirectoryList*>(dialog->FindControlById(kRecentListId));
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(3, list->GetCount());
+    const int32_t pitch = list->GetPitch();
+    Drop(dialog, "C:\\New", kDragDirectory, pitch + 1);
+    EXPECT_EQ((std::vector<std::string>{"C:", "C:\\New", "C:\\One", "C:\\Two"}), ListedRecent(dialog, kC));
+    EXPECT_EQ(4, list->GetCount());
+    Drop(dialog, "C:\\Two", kDragDirectory, 0);
+    EXPECT_EQ((std::vector<std::string>{"C:\\Two", "C:", "C:\\New", "C:\\One"}), ListedRecent(dialog, kC))
+        << "a listed directory moves";
+    Drop(dialog, "C:\\Data\\file.txt", kDragFile, 0);
+    EXPECT_EQ("C:\\Data", ListedRecent(dialog, kC)[0]) << "a dropped file gives its directory";
+    Drop(dialog, "D:\\Elsewhere", kDragDirectory, 0);
+    EXPECT_EQ((std::vector<std::string>{"D:", "D:\\Elsewhere"}), ListedRecent(dialog, kD));
+    EXPECT_EQ(2, dialog->drives.recentDrive) << "the list shows D: now";
+    auto* combo = static_cast<NativeComboBox*>(dialog->FindControlById(kRecentDriveListId));
+    ASSERT_NE(nullptr, combo);
+    EXPECT_EQ(2, combo->GetCurSel());
+    EXPECT_EQ(2, list->GetCount());
+    for (int i = 0; i < 8; ++i) Drop(dialog, "D:\\Dir" + std::to_string(i), kDragDirectory, 0);
+    EXPECT_EQ(10u, ListedRecent(dialog, kD).size());
+    Questions().Expect(QuestionKind::Message, 1234, IDOK);
+    Drop(dialog, "D:\\Eleventh", kDragDirectory, 0);
+    ASSERT_EQ(1u, Questions().Recorded().size());
+    EXPECT_NE(std::string::npos, Questions().Recorded()[0].text.find("10")) << Questions().Recorded()[0].text;
+    EXPECT_EQ(10u, ListedRecent(dialog, kD).size());
+    // OK copies the lists back and asks for them to be saved at exit.
+    Click(dialog, kOptionsOkId);
+    EXPECT_EQ(nullptr, OptionsDialog::Current());
+    EXPECT_EQ("C:\\Data", Str(AutoString(RecentDirectories::Get(kC, 0))));
+    EXPECT_EQ(10, RecentDirectories::Count(kD));
+    EXPECT_NE(0, g_NumericSettings[8] & 0x80);
+}
+
+TEST_F(DrivePagesTest, DeleteKeyAndTheDriveListOfTheRecentPage) {
+    RcString paths[] = {Text("D:"), Text("D:\\One"), Text("D:\\Two")};
+    RecentDirectories::Set(kD, paths, 3);
+    for (RcString& path : paths) path.Release();
+    OptionsDialog* dialog = OpenAt(kOptionsPageDirectories);
+    ASSERT_NE(nullptr, dialog);
+    auto* combo = static_cast<NativeComboBox*>(dialog->FindControlById(kRecentDriveListId));
+    ASSERT_NE(nullptr, combo);
+    combo->SetCurSel(2);
+    Send(dialog, ControlEvent{0, 0, kRecentDriveListId, kActionClick});
+    auto* list = static_cast<RecentDirectoryList*>(dialog->FindControlById(kRecentListId));
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(3, list->GetCount());
+    EXPECT_EQ(0, list->GetCurrent());
+    list->SetCurrent(1, false);
+    Send(dialog, ControlEvent{0, 1, kRecentListId, kKeyDelete + kKeyEventCode});
+    EXPECT_EQ((std::vector<std::string>{"D:", "D:\\Two"}), ListedRecent(dialog, kD));
+    EXPECT_EQ(2, list->GetCount());
+    Send(dialog, ControlEvent{0, 0, kOptionsCancelId, 0});
+    EXPECT_EQ(3, RecentDirectories::Count(kD)) << "Cancel writes nothing back";
+}
+
+TEST_F(DrivePagesTest, AColourChosenShowsAtOnceAndCancelGivesItBack) {
+    g_TestThread = GetCurrentThreadId();
+    g_Answer = TRUE;
+    SetChooseColorFunctionForTesting(AnswerColourDialog);
+    OptionsDialog* dialog = OpenAt(kOptionsPageAppearance);
+    ASSERT_NE(nullptr, dialog);
+    const COLORREF before = ColourOf(2);
+    // The sunken square beside the button, sampled on the screen.
+    Control* button = dialog->FindControlById(kFirstColourButtonId + 2);
+    ASSERT_NE(nullptr, button);
+    const int32_t side = button->GetBottom() - button->GetTop() + 1;
+    POINT square = {button->GetRight() + 1 + 8 + side / 2, button->GetTop() + side / 2};
+    ClientToScreen(dialog->GetHandle(), &square);
+    EXPECT_EQ(before, ScreenPixelBecomes(square, before));
+    Click(dialog, kFirstColourButtonId + 2);
+    EXPECT_EQ(kChosen, SettingOf(2));
+    EXPECT_EQ(kChosen, ColourOf(2)) << "the brush changed at once";
+    EXPECT_EQ(kChosen, ScreenPixelBecomes(square, kChosen)) << "the square shows it";
+    EXPECT_EQ(kNewCustom, SettingOf(19));
+    Send(dialog, ControlEvent{0, 0, kOptionsCancelId, 0});
+    EXPECT_EQ(nullptr, OptionsDialog::Current());
+    EXPECT_EQ(before, ColourOf(2));
+    EXPECT_EQ(before, SettingOf(2));
+    EXPECT_NE(kNewCustom, SettingOf(19));
+}
+
+TEST_F(DrivePagesTest, AChosenFontClearsStandardFontsAndOkAsksForTheRestart) {
+    SetChooseFontFunctionForTesting(ChooseFontAnswer);
+    g_NumericSettings[0] |= int32_t(kDefaultFontsBit);
+    OptionsDialog* dialog = OpenAt(kOptionsPageAppearance);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(Checked(dialog, kStandardFontsBoxId));
+    Click(dialog, kFixedFontButtonId);
+    EXPECT_EQ("Courier New", Str(g_UiSettings.fixedFont.face));
+    EXPECT_EQ(0u, uint32_t(dialog->words[0]) & kDefaultFontsBit);
+    EXPECT_FALSE(Checked(dialog, kStandardFontsBoxId));
+    EXPECT_TRUE(dialog->FontsChanged());
+    // Standard fonts again: the fonts of the opening come back.
+    Toggle(dialog, kStandardFontsBoxId);
+    EXPECT_EQ("Fixed Face", Str(g_UiSettings.fixedFont.face));
+    EXPECT_FALSE(dialog->FontsChanged());
+    Click(dialog, kWindowFontButtonId);
+    EXPECT_EQ("Courier New", Str(g_UiSettings.windowFont.face));
+    g_OptionsRecord.answerYes = false;
+    Click(dialog, kOptionsOkId);
+    EXPECT_EQ(nullptr, OptionsDialog::Current());
+    EXPECT_EQ((std::vector<int>{1242}), g_OptionsRecord.questions);
+    EXPECT_EQ("Courier New", Str(g_UiSettings.windowFont.face)) << "OK keeps the chosen font";
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ void RecentDirectoryList::GetItem(int32_t item, ListItem* out) {
     const OptionsDriveState& state = dialog_->drives;
     const int32_t letter = ShownRecentLetter(state);
     out->accelPosition = -1;
-    if (letter < 0 || item < 0 || item >= kRecentSlots) {
+    if (letter < 0 || item < 0 || item >= kRecentEntrySlots) {
         out->text.InitCopy(SharedEmptyText());
         out->icon = 0;
         return;

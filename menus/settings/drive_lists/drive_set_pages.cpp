@@ -13,6 +13,7 @@
 #include "menus/settings/drive_lists/options_drive_values.h"
 #include "menus/settings/drive_lists/recent_directory_edit.h"
 #include "menus/settings/options/options_dialog.h"
+#include "menus/settings/options/options_layout.h"
 #include "menus/settings_sets/dialog_wait.h"
 #include "ui/boxes/font_chooser.h"
 #include "ui/boxes/text_popup_menu.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr int32_t kGap = 4;
 constexpr int32_t kRowSlack = 2;
-constexpr int32_t kButtonSlack = 8;
 constexpr int32_t kComboRows = 8;
 constexpr int32_t kLabelBackground = kColourButtonFace;
 constexpr int32_t kLabelForeground = kColourWindowText;
@@ -60,6 +60,8 @@ constexpr int kTextNoSubdirectoriesCaption = 1219;
 constexpr int kTextCompressedCaption = 1220;
 constexpr int kTextRecentCaption = 1221;
 constexpr int kTextFirstColourButton = 1222;
+constexpr int kTextWindowFontButton = 1226;
+constexpr int kTextFixedFontButton = 1227;
 constexpr int kTextColoursCaption = 1230;
 constexpr int kTextFontsCaption = 1231;
 constexpr int kTextMenusCaption = 1232;
@@ -95,7 +97,6 @@ const BitBox* FindBitBox(int32_t id) {
 }
 
 int32_t ListRowHeight() { return std::max(g_FontMetrics.lineHeight, g_SmallIconHeight) + kRowSlack; }
-int32_t ButtonHeight() { return g_FontMetrics.lineHeight + kButtonSlack; }
 int32_t ComboHeight() { return g_FontMetrics.controlHeight + kGap; }
 
 }  // namespace
@@ -104,18 +105,22 @@ int32_t ComboHeight() { return g_FontMetrics.controlHeight + kGap; }
 
 namespace {
 
-// Draws a caption on the window's own pane.
-void DrawPageCaption(OptionsDialog* dialog, int32_t x, int32_t y, const RcString& text) {
+// A label that is not a text of the table, on the window's own pane.
+void DrawPlainLabel(OptionsDialog* dialog, int32_t x, int32_t y, const char* text) {
+    AutoString label(RcString{});
+    label->InitCStr(text);
     dialog->SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
     dialog->SelectFont(kFontWindow, kPaneWindow);
-    dialog->DrawText(x, y, text, -1, kPaneWindow);
+    dialog->DrawText(x, y, label, -1, kPaneWindow);
 }
 
-void AddBitBox(OptionsDialog* dialog, int32_t id, int32_t x, int32_t y) {
+// A check box of the page's table showing its bit; answers the next row.
+int32_t AddBitBox(OptionsDialog* dialog, int32_t x, int32_t y, int32_t id) {
     const BitBox& box = *FindBitBox(id);
     const bool set = (static_cast<uint32_t>(dialog->words[box.word]) & box.bit) != 0;
     new CheckBox(CheckBoxSetup{x, y, dialog, id, set != box.inverted, &GetText(box.textId),
                                dialog->GetHelpContext()});
+    return y + OptionsRowHeight();
 }
 
 NativeComboBox* AddDriveCombo(OptionsDialog* dialog, int32_t id, int32_t x, int32_t y, int32_t width,
@@ -126,41 +131,41 @@ NativeComboBox* AddDriveCombo(OptionsDialog* dialog, int32_t id, int32_t x, int3
     return combo;
 }
 
+int32_t CurrentWithin(int32_t current, int32_t count) {
+    return count == 0 ? -1 : std::min(std::max(current, 0), count - 1);
+}
+
 }  // namespace
 
 void OptionsDialog::LayoutDriveSetsPage(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    const int32_t rowHeight = CheckBoxRowHeight();
     const int32_t columnWidth = (right - left + 1 - (kDriveSetCount - 1) * kGap) / kDriveSetCount;
     const int32_t listTop = top + g_FontMetrics.lineHeight + kGap;
-    const int32_t boxesTop = bottom - 2 * rowHeight + 1;
+    // Below the lists: a caption and a box in each of three columns.
+    const int32_t boxesTop = bottom + 1 - OptionsRowHeight() - (g_FontMetrics.lineHeight + kGap);
     const int32_t listBottom = boxesTop - kGap - 1;
     for (int32_t set = 0; set < kDriveSetCount; ++set) {
         const int32_t x = left + set * (columnWidth + kGap);
-        AutoString label(RcString{});
-        label->InitCStr(kDriveSetLabels[set]);
-        DrawPageCaption(this, x, top, label);
-        auto* list = new DriveSetList(x, listTop, x + columnWidth - 1, listBottom, this, kFirstDriveSetWord + set);
+        const int32_t word = kFirstDriveSetWord + set;
+        DrawPlainLabel(this, x, top, kDriveSetLabels[set]);
+        auto* list = new DriveSetList(x, listTop, x + columnWidth - 1, listBottom, this, word);
         drives.setLists[set] = list;
         const ListPosition& at = drives.setPositions[set];
-        const int32_t count = DriveSetRowCount(drives, kFirstDriveSetWord + set);
-        const int32_t current = count == 0 ? -1 : std::min(std::max(at.current, 0), count - 1);
-        const ::ListSetup setup = {ListRowHeight(), 0, count, false, kDriveSetActions, current, at.top, at.offset};
+        const int32_t count = DriveSetRowCount(drives, word);
+        const ::ListSetup setup = {ListRowHeight(), 0, count, false, kDriveSetActions, CurrentWithin(at.current, count),
+                                   at.top, at.offset};
         list->Configure(setup);
     }
     const int32_t thirdWidth = (right - left + 1) / 3;
-    const int32_t captions[] = {kTextTaskbarCaption, kTextDrivesCaption, kTextMouseCaption};
+    const int captions[] = {kTextTaskbarCaption, kTextDrivesCaption, kTextMouseCaption};
     const int32_t boxes[] = {kLetterIconsBoxId, kLatestDirectoryBoxId, kNoDriveBarBoxId};
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t x = left + i * thirdWidth;
-        DrawPageCaption(this, x, boxesTop, GetText(captions[i]));
-        AddBitBox(this, boxes[i], x, boxesTop + rowHeight);
+        AddBitBox(this, x, DrawGroupCaption(x, boxesTop, captions[i]), boxes[i]);
     }
 }
 
 void OptionsDialog::LayoutDirectoriesPage(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    const int32_t rowHeight = CheckBoxRowHeight();
     const int32_t middle = left + (right - left + 1) / 2;
-    int32_t y = top;
     // The temporary drive: the stored one, or the first listed drive,
     // which then becomes the working value.
     const int32_t letter = int32_t((uint32_t(words[0]) & kTemporaryDriveMask) >> kTemporaryDriveShift);
@@ -170,52 +175,45 @@ void OptionsDialog::LayoutDirectoriesPage(int32_t left, int32_t top, int32_t rig
         const uint32_t first = uint32_t(RecentLetterOfPath(drives.driveNames[0]));
         words[0] = int32_t((uint32_t(words[0]) & ~kTemporaryDriveMask) | (first << kTemporaryDriveShift));
     }
-    const int32_t labelWidth =
-        std::max(TextWidth(GetText(kTextTemporaryDrive)), TextWidth(GetText(kTextRecentCaption))) + kGap;
-    DrawPageCaption(this, left, y + kRowSlack, GetText(kTextTemporaryDrive));
+    int32_t labelWidth = 0;
+    for (int textId : {kTextTemporaryDrive, kTextRecentCaption})
+        labelWidth = std::max(labelWidth, TextWidth(GetText(textId)));
+    labelWidth += 2 * kGap;
+    int32_t y = top;
+    DrawGroupCaption(left, y + kRowSlack, kTextTemporaryDrive);
     AddDriveCombo(this, kTemporaryDriveListId, left + labelWidth, y, middle - left - labelWidth, selected);
     y += ComboHeight() + kGap;
-    DrawPageCaption(this, left, y, GetText(kTextDirectoriesCaption));
-    y += rowHeight;
-    DrawPageCaption(this, left, y, GetText(kTextNoListingsCaption));
-    DrawPageCaption(this, middle, y, GetText(kTextNoSubdirectoriesCaption));
-    y += rowHeight;
+    y = DrawGroupCaption(left, y, kTextDirectoriesCaption);
+    DrawGroupCaption(middle, y, kTextNoSubdirectoriesCaption);
+    y = DrawGroupCaption(left, y, kTextNoListingsCaption);
     const int32_t leftBoxes[] = {122, 124, 126};
     const int32_t rightBoxes[] = {123, 125, 127};
     for (int32_t i = 0; i < 3; ++i) {
-        AddBitBox(this, leftBoxes[i], left, y);
-        AddBitBox(this, rightBoxes[i], middle, y);
-        y += rowHeight;
+        AddBitBox(this, middle, y, rightBoxes[i]);
+        y = AddBitBox(this, left, y, leftBoxes[i]);
     }
-    y += kGap;
-    DrawPageCaption(this, left, y, GetText(kTextCompressedCaption));
-    y += rowHeight;
-    AddBitBox(this, kCompressedSizesBoxId, left, y);
-    y += rowHeight + kGap;
-    DrawPageCaption(this, left, y + kRowSlack, GetText(kTextRecentCaption));
+    y = AddBitBox(this, left, DrawGroupCaption(left, y + kGap, kTextCompressedCaption), kCompressedSizesBoxId) + kGap;
+    DrawGroupCaption(left, y + kRowSlack, kTextRecentCaption);
     AddDriveCombo(this, kRecentDriveListId, left + labelWidth, y, middle - left - labelWidth, drives.recentDrive);
     y += ComboHeight() + kGap;
     auto* list = new RecentDirectoryList(left, y, right, bottom, this);
     drives.recentList = list;
     const int32_t count = CountRecentEntries(drives, ShownRecentLetter(drives));
     const ListPosition& at = drives.recentPosition;
-    const int32_t current = count == 0 ? -1 : std::min(std::max(at.current, 0), count - 1);
-    const ::ListSetup setup = {ListRowHeight(), 0, count, false, kRecentActions, current, at.top, at.offset};
+    const ::ListSetup setup = {ListRowHeight(), 0, count, false, kRecentActions, CurrentWithin(at.current, count),
+                               at.top, at.offset};
     list->Configure(setup);
+    RemoveDropArea(kRecentListId);
     AddControlDropArea(kRecentListId, kDropFile | kDropDirectory, kRecentListId);
 }
 
-void OptionsDialog::LayoutAppearancePage(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    (void)bottom;
-    const int32_t rowHeight = CheckBoxRowHeight();
-    const int32_t buttonHeight = ButtonHeight();
-    int32_t buttonWidth = 0;
+void OptionsDialog::LayoutAppearancePage(int32_t left, int32_t top, int32_t right, int32_t) {
+    const int32_t buttonHeight = OptionsButtonHeight();
+    int32_t buttonWidth = OptionsButtonWidth();
     for (int32_t i = 0; i < kChoosableColours; ++i)
-        buttonWidth = std::max(buttonWidth, TextWidth(GetText(kTextFirstColourButton + i)));
-    buttonWidth = std::min(buttonWidth + 4 * kGap, (right - left + 1) / 2);
-    int32_t y = top;
-    DrawPageCaption(this, left, y, GetText(kTextColoursCaption));
-    y += rowHeight;
+        buttonWidth = std::max(buttonWidth, TextWidth(GetText(kTextFirstColourButton + i)) + 4 * kGap);
+    buttonWidth = std::min(buttonWidth, (right - left + 1) / 2 - buttonHeight - 2 * kGap);
+    int32_t y = DrawGroupCaption(left, top, kTextColoursCaption);
     for (int32_t i = 0; i < kChoosableColours; ++i) {
         new PushButton(left, y, buttonWidth, buttonHeight, this, kFirstColourButtonId + i,
                        GetText(kTextFirstColourButton + i), kButtonTakesFocus, GetHelpContext());
@@ -227,21 +225,17 @@ void OptionsDialog::LayoutAppearancePage(int32_t left, int32_t top, int32_t righ
         FillRect(squareLeft + 2, y + 2, squareLeft + buttonHeight - 3, y + buttonHeight - 3, kPaneWindow);
         y += buttonHeight + kGap;
     }
-    y += kGap;
-    DrawPageCaption(this, left, y, GetText(kTextFontsCaption));
-    y += rowHeight;
-    const int32_t fontTexts[] = {1226, 1227};
+    const int32_t middle = left + (right - left + 1) / 2;
+    y = DrawGroupCaption(middle, top, kTextFontsCaption);
+    const int fontTexts[] = {kTextWindowFontButton, kTextFixedFontButton};
     const int32_t fontIds[] = {kWindowFontButtonId, kFixedFontButtonId};
     for (int32_t i = 0; i < 2; ++i) {
-        new PushButton(left + i * (buttonWidth + kGap), y, buttonWidth, buttonHeight, this, fontIds[i],
-                       GetText(fontTexts[i]), kButtonTakesFocus, GetHelpContext());
+        new PushButton(middle, y, buttonWidth, buttonHeight, this, fontIds[i], GetText(fontTexts[i]),
+                       kButtonTakesFocus, GetHelpContext());
+        y += buttonHeight + kGap;
     }
-    y += buttonHeight + kGap;
-    AddBitBox(this, kStandardFontsBoxId, left, y);
-    y += rowHeight + kGap;
-    DrawPageCaption(this, left, y, GetText(kTextMenusCaption));
-    y += rowHeight;
-    AddBitBox(this, kMenuIconsBoxId, left, y);
+    y = AddBitBox(this, middle, y, kStandardFontsBoxId);
+    AddBitBox(this, middle, DrawGroupCaption(middle, y + kGap, kTextMenusCaption), kMenuIconsBoxId);
 }
 
 void OptionsDialog::KeepDriveListPositions() {
@@ -268,9 +262,11 @@ bool OptionsDialog::OnDriveListOrAppearanceEvent(const ControlEvent& event) {
         return false;
     }
     if (const BitBox* box = FindBitBox(event.id)) {
-        // Only the box's own state changes toggle (not its help request).
+        // A box reports its new state; its help request is not a change.
         if (event.code != 0 && event.code != 1) return true;
-        words[box->word] = int32_t(uint32_t(words[box->word]) ^ box->bit);
+        const bool set = (event.code != 0) != box->inverted;
+        const uint32_t value = uint32_t(words[box->word]);
+        words[box->word] = int32_t(set ? value | box->bit : value & ~box->bit);
         if (event.id == kStandardFontsBoxId) OnStandardFontsBox();
         return true;
     }
@@ -351,7 +347,7 @@ void OptionsDialog::InsertRecentDirectory(const RcString& path, int32_t row) {
     int32_t at = row;
     const RecentInsertResult result = InsertRecentEntry(&drives, ShownRecentLetter(drives), directory, &at);
     if (result == RecentInsertResult::kFull) {
-        AutoString count(DecimalText(kRecentSlots));
+        AutoString count(DecimalText(kRecentEntrySlots));
         AutoString message(ComposeNamedText(kTextFullListStart, count, kTextFullListEnd));
         ShowSetMessage(kTextFullListStart, message);
         return;
@@ -421,10 +417,9 @@ void OptionsDialog::OnRecentListEvent(const ControlEvent& event) {
 }
 
 void OptionsDialog::DropOnRecentDirectories(DragItem* item) {
-    if (!item || (item->kind != kDragFile && item->kind != kDragDirectory)) return;
+    if (!item || item->target != kRecentListId || !drives.recentList) return;
     RcString text;
     if (!DroppedPathText(*item, &text)) return;
-    const int32_t row = drives.recentList ? drives.recentList->ItemAtDropOffset(item->y) : kRecentSlots;
-    InsertRecentDirectory(text, row);
+    InsertRecentDirectory(text, drives.recentList->ItemAtDropOffset(item->y));
     text.Release();
 }

@@ -22,10 +22,10 @@ int32_t LetterBit(const RcString& name) {
 }  // namespace
 
 OptionsDriveState::OptionsDriveState() : driveCount(0), recentDrive(0), recentList(nullptr) {
-    for (int32_t i = 0; i < kLetterCount; ++i) {
+    for (int32_t i = 0; i < kDriveLetterCount; ++i) {
         driveNames[i].InitCopy(SharedEmptyText());
         driveIcons[i] = 0;
-        for (int32_t slot = 0; slot < kRecentSlots; ++slot) recent[i][slot].InitCopy(SharedEmptyText());
+        for (int32_t slot = 0; slot < kRecentEntrySlots; ++slot) recent[i][slot].InitCopy(SharedEmptyText());
     }
     for (int32_t set = 0; set < kDriveSetCount; ++set) {
         for (int32_t row = 0; row < kDriveSetRows; ++row) rowFlags[set][row] = 0;
@@ -41,9 +41,9 @@ OptionsDriveState::OptionsDriveState() : driveCount(0), recentDrive(0), recentLi
 }
 
 OptionsDriveState::~OptionsDriveState() {
-    for (int32_t i = 0; i < kLetterCount; ++i) {
+    for (int32_t i = 0; i < kDriveLetterCount; ++i) {
         driveNames[i].Release();
-        for (int32_t slot = 0; slot < kRecentSlots; ++slot) recent[i][slot].Release();
+        for (int32_t slot = 0; slot < kRecentEntrySlots; ++slot) recent[i][slot].Release();
     }
     windowFontAtOpening.face.Release();
     fixedFontAtOpening.face.Release();
@@ -51,13 +51,13 @@ OptionsDriveState::~OptionsDriveState() {
 
 void SetDriveList(OptionsDriveState* state, const RcString* names, const int32_t* icons, int32_t count) {
     state->driveCount = 0;
-    for (int32_t i = 0; i < count && state->driveCount < kLetterCount; ++i) {
+    for (int32_t i = 0; i < count && state->driveCount < kDriveLetterCount; ++i) {
         if (LetterBit(names[i]) < 0) continue;
         state->driveNames[state->driveCount].Assign(names[i]);
         state->driveIcons[state->driveCount] = icons ? icons[i] : 0;
         ++state->driveCount;
     }
-    for (int32_t i = state->driveCount; i < kLetterCount; ++i) state->driveNames[i].Assign(SharedEmptyText());
+    for (int32_t i = state->driveCount; i < kDriveLetterCount; ++i) state->driveNames[i].Assign(SharedEmptyText());
 }
 
 void FillDriveSetRows(OptionsDriveState* state, const int32_t* words) {

@@ -17,8 +17,8 @@ constexpr int32_t kSecondListBit = 26;
 constexpr uint32_t kAllDriveBits = 0x03FFFFFF;
 // Rows of a drive-set list at most: one per drive, then the second-list row.
 constexpr int32_t kDriveSetRows = 27;
-constexpr int32_t kLetterCount = 26;
-constexpr int32_t kRecentSlots = 10;
+constexpr int32_t kDriveLetterCount = 26;
+constexpr int32_t kRecentEntrySlots = 10;
 
 // Row flag bits: the mark, and the pending toggle a dragged range shows
 // (a row shows marked when the mark or the pending mark is set and the
@@ -43,8 +43,8 @@ struct OptionsDriveState {
 
     // The program's drives in letter order: display names whose first
     // character is the drive letter, and their icons.
-    RcString driveNames[kLetterCount];
-    int32_t driveIcons[kLetterCount];
+    RcString driveNames[kDriveLetterCount];
+    int32_t driveIcons[kDriveLetterCount];
     int32_t driveCount;
     // Per drive set: one flag byte per listed drive, then the second-list row.
     uint8_t rowFlags[kDriveSetCount][kDriveSetRows];
@@ -54,7 +54,7 @@ struct OptionsDriveState {
     // directories page 5 shows, and ten directories per letter A-Z (empty
     // strings after the last).
     int32_t recentDrive;
-    RcString recent[kLetterCount][kRecentSlots];
+    RcString recent[kDriveLetterCount][kRecentEntrySlots];
     ListPosition recentPosition;
 
     // The lists of pages 4 and 5 while their page is shown, else null.

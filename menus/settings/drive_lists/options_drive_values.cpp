@@ -18,14 +18,18 @@ namespace {
 // Colours 0-3 have brushes of their own.
 constexpr int32_t kBrushColours = 4;
 
+// A font not read yet (no face string at all) copies as the empty face.
+const RcString& FaceOf(const FontSetting& font) { return font.face.text ? font.face : SharedEmptyText(); }
+
 void CopyFont(FontSetting* to, const FontSetting& from) {
-    to->face.Assign(from.face);
+    if (!to->face.text) to->face.InitCopy(SharedEmptyText());
+    to->face.Assign(FaceOf(from));
     to->height = from.height;
     to->weight = from.weight;
 }
 
 bool SameFont(const FontSetting& a, const FontSetting& b) {
-    return a.face.Equals(b.face) && a.height == b.height && a.weight == b.weight;
+    return FaceOf(a).Equals(FaceOf(b)) && a.height == b.height && a.weight == b.weight;
 }
 
 bool SameColour(const RgbColour& a, const RgbColour& b) {
@@ -36,10 +40,10 @@ bool SameColour(const RgbColour& a, const RgbColour& b) {
 // that each begins with its drive letter.
 void TakeDriveList(OptionsDriveState* state) {
     SortedVector* names = GetDriveDisplayNames();
-    RcString shown[kLetterCount];
-    int32_t icons[kLetterCount];
+    RcString shown[kDriveLetterCount];
+    int32_t icons[kDriveLetterCount];
     int32_t count = 0;
-    for (int32_t i = 0; names && i < names->Count() && count < kLetterCount; ++i) {
+    for (int32_t i = 0; names && i < names->Count() && count < kDriveLetterCount; ++i) {
         const RcString* name = static_cast<const RcString*>(names->GetAt(i));
         if (!name || name->GetLength() < 3) continue;
         shown[count] = name->Mid(1, name->GetLength() - 1);
@@ -67,8 +71,8 @@ void TakeOptionsDriveValues(OptionsDriveState* state, const int32_t* words) {
     TakeDriveList(state);
     FillDriveSetRows(state, words);
     state->recentDrive = WindowsDriveIndex(*state);
-    for (int32_t letter = 0; letter < kLetterCount; ++letter) {
-        for (int32_t slot = 0; slot < kRecentSlots; ++slot) {
+    for (int32_t letter = 0; letter < kDriveLetterCount; ++letter) {
+        for (int32_t slot = 0; slot < kRecentEntrySlots; ++slot) {
             AutoString path(RecentDirectories::Get(letter, slot));
             state->recent[letter][slot].Assign(path);
         }
@@ -111,9 +115,9 @@ bool ColoursDifferFromOpening(const OptionsDriveState& state) {
 
 bool StoreRecentDirectoryCopy(const OptionsDriveState& state) {
     bool changed = false;
-    for (int32_t letter = 0; letter < kLetterCount; ++letter) {
+    for (int32_t letter = 0; letter < kDriveLetterCount; ++letter) {
         bool differs = false;
-        for (int32_t slot = 0; slot < kRecentSlots && !differs; ++slot) {
+        for (int32_t slot = 0; slot < kRecentEntrySlots && !differs; ++slot) {
             AutoString stored(RecentDirectories::Get(letter, slot));
             differs = !stored->Equals(state.recent[letter][slot]);
         }

@@ -40,9 +40,9 @@ RcString RecentDirectoryOf(const RcString& path) {
 }
 
 int32_t CountRecentEntries(const OptionsDriveState& state, int32_t letter) {
-    if (letter < 0 || letter >= kLetterCount) return 0;
+    if (letter < 0 || letter >= kDriveLetterCount) return 0;
     int32_t count = 0;
-    while (count < kRecentSlots && !state.recent[letter][count].IsEmpty()) ++count;
+    while (count < kRecentEntrySlots && !state.recent[letter][count].IsEmpty()) ++count;
     return count;
 }
 
@@ -61,20 +61,20 @@ RecentInsertResult InsertRecentEntry(OptionsDriveState* state, int32_t listLette
                                      int32_t* row) {
     const int32_t letter = RecentLetterOfPath(directory);
     if (letter < 0) return RecentInsertResult::kNoDrive;
-    int32_t at = letter == listLetter ? *row : kRecentSlots;
+    int32_t at = letter == listLetter ? *row : kRecentEntrySlots;
     RcString* slots = state->recent[letter];
     int32_t count = CountRecentEntries(*state, letter);
     int32_t listed = -1;
     for (int32_t slot = 0; slot < count; ++slot)
         if (SameDirectory(slots[slot], directory)) listed = slot;
-    if (listed < 0 && count == kRecentSlots) return RecentInsertResult::kFull;
+    if (listed < 0 && count == kRecentEntrySlots) return RecentInsertResult::kFull;
     if (listed >= 0) {
         DeleteRecentEntry(state, letter, listed);
         --count;
     }
     if (at > count) at = count;
     if (at < 0) at = 0;
-    for (int32_t slot = kRecentSlots - 1; slot > at; --slot) slots[slot].Assign(slots[slot - 1]);
+    for (int32_t slot = kRecentEntrySlots - 1; slot > at; --slot) slots[slot].Assign(slots[slot - 1]);
     slots[at].Assign(directory);
     const int32_t listIndex = DriveListIndexOfLetter(*state, letter);
     if (listIndex >= 0) state->recentDrive = listIndex;
@@ -83,8 +83,8 @@ RecentInsertResult InsertRecentEntry(OptionsDriveState* state, int32_t listLette
 }
 
 void DeleteRecentEntry(OptionsDriveState* state, int32_t letter, int32_t slot) {
-    if (letter < 0 || letter >= kLetterCount || slot < 0 || slot >= kRecentSlots) return;
+    if (letter < 0 || letter >= kDriveLetterCount || slot < 0 || slot >= kRecentEntrySlots) return;
     RcString* slots = state->recent[letter];
-    for (int32_t i = slot; i < kRecentSlots - 1; ++i) slots[i].Assign(slots[i + 1]);
-    slots[kRecentSlots - 1].Assign(SharedEmptyText());
+    for (int32_t i = slot; i < kRecentEntrySlots - 1; ++i) slots[i].Assign(slots[i + 1]);
+    slots[kRecentEntrySlots - 1].Assign(SharedEmptyText());
 }
