@@ -224,7 +224,15 @@ def check_existing_path(shell, args, folder, display, texts, new_path, failures)
         failures.append("%s: the restarted program did not end with the session" % run.name)
 
 
+def clear_registry(shell):
+    """The values the check sets: a configuration path left behind would
+    send every later velwin_rec of the prefix to another file."""
+    oc.reg_delete(shell, oc.USER_KEY, oc.CONFIG_VALUE)
+    oc.reg_delete(shell, oc.RUN_KEY, oc.RUN_VALUE)
+
+
 def paths_run(shell, args, folder, display, texts, failures):
+    clear_registry(shell)
     try:
         new_path = oc.run_each(shell, lambda: check_new_path(shell, args, folder, display, texts, failures),
                                failures)
@@ -232,8 +240,7 @@ def paths_run(shell, args, folder, display, texts, failures):
             oc.run_each(shell, lambda: check_existing_path(shell, args, folder, display, texts, new_path,
                                                            failures), failures)
     finally:
-        oc.reg_delete(shell, oc.USER_KEY, oc.CONFIG_VALUE)
-        oc.reg_delete(shell, oc.RUN_KEY, oc.RUN_VALUE)
+        clear_registry(shell)
 
 
 # --- colours and fonts ------------------------------------------------------
