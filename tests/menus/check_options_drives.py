@@ -118,12 +118,19 @@ def check_recent_directories(run, other, window, failures):
         failures.append("%s: the dropped directory %s is not listed" % (run.name, DROPPED))
         return None
     point = row_point(window, RECENT_LIST, next(t for t in listed(window) if t.lower() == DROPPED.lower()))
-    # A click makes the row current; Space pops up the list's menu for it.
-    run.click(point)
-    row = listed(window).index(next(t for t in listed(window) if t.lower() == DROPPED.lower()))
-    if run.dialog(lambda d: "current=%d" % row in oc.control(d, RECENT_LIST)[1]) is None:
-        failures.append("%s: a click on a recent directory did not make it current" % run.name)
+    # A right click pops up the list's menu (Escape closes it); a click
+    # makes the row current and Space pops up the menu for it.
+    run.click(point, 3)
+    if not menu_icons.wait_menus(run.shell, 1):
+        run.screenshot("no-popup")
+        failures.append("%s: a right click on a recent directory showed no popup" % run.name)
         return None
+    run.screenshot("right-click-popup")
+    run.xdo("key", "Escape")
+    if menu_icons.wait_no_menus(run.shell):
+        failures.append("%s: Escape left the popup open" % run.name)
+        return None
+    run.click(point)
     run.xdo("key", "space")
     if not menu_icons.wait_menus(run.shell, 1):
         run.screenshot("no-popup")
@@ -146,7 +153,11 @@ def check_recent_directories(run, other, window, failures):
 
 
 def drives_run(shell, args, folder, display, texts, failures):
-    other = oc.windows_path(args, folder)
+    # The recent directories outlive a run in the prefix: a name of this
+    # run's own is new to W:'s list.
+    fresh = os.path.join(folder, "Recent %d" % os.getpid())
+    os.makedirs(fresh)
+    other = oc.windows_path(args, fresh)
     run = oc.Options(shell, args, folder, display, "drives", texts, oc.floating_config(texts))
     run.drop_file = os.path.join(folder, oc.DROP_PATH_FILE)
     if not run.ready(failures):

@@ -9,6 +9,7 @@
 #include "foundation/tasks/task_error_codes.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
+#include "menus/settings/drive_lists/drive_lists.h"
 #include "menus/settings/options/options_layout.h"
 #include "menus/settings/options/options_neighbours.h"
 #include "menus/settings/options/options_rules.h"
@@ -236,7 +237,9 @@ int OptionsDialog::OnEvent(const ControlEvent& event) {
         ApplyAndClose();
         return 0;
     }
-    if (event.code == kHelpRequestCode) return 0;
+    // A right click is a box's help request, but the recent-directory
+    // list's way to its popup.
+    if (event.code == kHelpRequestCode && event.id != kRecentListId) return 0;
     if (event.id == kEventKey || event.id == kEventMousePressed || IsDrivesPageControl(event.id)) {
         OnDriveListOrAppearanceEvent(event);
         return 0;
