@@ -26,6 +26,7 @@
 #include "foundation/config/registry.h"
 #include "ui/menus/settings_menu.h"
 #include "ui/window/window_messages.h"
+#include "windows/filewindow/file_window_list.h"
 #include "ui/startup/ui_settings.h"
 #include "ui/ui_upcalls.h"
 #include "ui/controls/tab_strip.h"
@@ -264,6 +265,8 @@ TEST_F(OptionsDialogTest, OkRefusesAFaultyNumberOnItsPage) {
         Click(dialog, kOptionsOkId);
         ASSERT_EQ(dialog, OptionsDialog::Current());
         EXPECT_EQ(c.page, dialog->page);
+        ASSERT_NE(nullptr, dialog->GetFocusControl());
+        EXPECT_EQ(c.field, dialog->GetFocusControl()->GetId());
         ASSERT_EQ(std::vector<int>{c.message}, g_OptionsRecord.messages);
         const std::string& text = g_OptionsRecord.messageTexts[0];
         EXPECT_EQ(c.messageEnd, text.substr(text.size() - std::string(c.messageEnd).size()));
@@ -705,6 +708,13 @@ TEST_F(OptionsDialogTest, TheRealNeighboursNameTheFileInTheRegistryAndRestartSav
     ASSERT_TRUE(PeekMessageA(&message, g_MainWindow, ExitRequestMessage, ExitRequestMessage, PM_REMOVE));
     EXPECT_EQ(1u, message.wParam);
     EXPECT_EQ(3, message.lParam);
+
+    // File windows and the main menu window see the settings changed.
+    const int32_t generation = g_SettingsGeneration;
+    g_OptionsNeighbours.advanceSettingsGeneration();
+    EXPECT_EQ(generation + 1, g_SettingsGeneration);
+    // No file system running: no temporary drive in use.
+    EXPECT_EQ(-1, g_OptionsNeighbours.tempDriveInUse());
     InstallRecordingOptionsNeighbours();
 }
 

@@ -25,6 +25,7 @@
 #include "ui/input/click_interpreter.h"
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_rules.h"
+#include "ui/input/key_routing.h"
 #include "ui/controls/key_control.h"
 #include "ui/startup/colour_brushes.h"
 #include "ui/startup/ui_settings.h"
@@ -499,6 +500,7 @@ protected:
     }
     void TearDown() override {
         OptionsDialogTest::TearDown();
+        ResetRecentListServices();
         ResetProgramValues();
     }
     // The screen's pixel once it has that colour, or what it shows after a
@@ -717,6 +719,87 @@ TEST_F(DrivePagesTest, DeleteKeyAndTheDriveListOfTheRecentPage) {
     EXPECT_EQ(2, list->GetCount());
     Send(dialog, ControlEvent{0, 0, kOptionsCancelId, 0});
     EXPECT_EQ(3, RecentDirectories::Count(kD)) << "Cancel writes nothing back";
+}
+
+struct RecentServiceRecord {
+    std::vector<std::string> popups;
+    int32_t choice = -1;
+    std::vector<std::string> asked;
+    std::string answer;
+    std::vector<std::string> dragged;
+};
+RecentServiceRecord g_RecentServices;
+
+int32_t RecordPopup(const RcString& lines, bool) {
+    g_RecentServices.popups.push_back(Str(lines));
+    return g_RecentServices.choice;
+}
+void RecordAskPath(RcString* path, WindowBase*) {
+    g_RecentServices.asked.push_back(Str(*path));
+    AutoString answer(Text(g_RecentServices.answer));
+    path->Assign(answer);
+}
+void RecordDrag(const RcString& directory) { g_RecentServices.dragged.push_back(Str(directory)); }
+
+TEST_F(DrivePagesTest, ClicksAndKeysOfTheRecentListPopUpItsMenuDeleteInsertAndDrag) {
+    g_RecentServices = RecentServiceRecord{};
+    g_RecentListServices = RecentListServices{RecordDrag, RecordPopup, RecordAskPath};
+    RcString paths[] = {Text("C:"), Text("C:\\One"), Text("C:\\Two")};
+    RecentDirectories::Set(kC, paths, 3);
+    for (RcString& path : paths) path.Release();
+    OptionsDialog* dialog = OpenAt(kOptionsPageDirectories);
+    ASSERT_NE(nullptr, dialog);
+    auto* list = static_cast<RecentDirectoryList*>(dialog->FindControlById(kRecentListId));
+    ASSERT_NE(nullptr, list);
+    const std::string menu = Str(GetText(1243));
+    const std::string greyed = Str(GetText(527));
+    // A click on row 1, Delete chosen.
+    g_RecentServices.choice = 0;
+    Send(dialog, ControlEvent{5, 1, kRecentListId, kActionClick});
+    EXPECT_EQ((std::vector<std::string>{menu}), g_RecentServices.popups);
+    EXPECT_EQ((std::vector<std::string>{"C:", "C:\\Two"}), ListedRecent(dialog, kC));
+    EXPECT_EQ(2, list->GetCount());
+    // A click below the entries: Delete greyed; Insert asks for a path
+    // preset with the drive and appends it.
+    g_RecentServices.choice = 1;
+    g_RecentServices.answer = "C:\\Typed";
+    Send(dialog, ControlEvent{5, 6, kRecentListId, kActionClick});
+    ASSERT_EQ(2u, g_RecentServices.popups.size());
+    EXPECT_EQ(greyed + menu, g_RecentServices.popups[1]);
+    EXPECT_EQ((std::vector<std::string>{"C:"}), g_RecentServices.asked);
+    EXPECT_EQ((std::vector<std::string>{"C:", "C:\\Two", "C:\\Typed"}), ListedRecent(dialog, kC));
+    // Delete greyed below the entries chooses nothing.
+    g_RecentServices.choice = 0;
+    Send(dialog, ControlEvent{5, 7, kRecentListId, kActionClick});
+    EXPECT_EQ(3u, ListedRecent(dialog, kC).size());
+    // Ins at the current row, the path dialog cancelled: nothing inserted.
+    list->SetCurrent(1, false);
+    g_RecentServices.answer = "";
+    Send(dialog, ControlEvent{0, 1, kRecentListId, kRecentListInsertCode + kKeyEventCode});
+    EXPECT_EQ(2u, g_RecentServices.asked.size());
+    EXPECT_EQ(3u, ListedRecent(dialog, kC).size());
+    // Space pops up the menu for the current row; Insert puts the path there.
+    g_RecentServices.choice = 1;
+    g_RecentServices.answer = "C:\\At1";
+    Send(dialog, ControlEvent{0, 1, kRecentListId, kKeySpace + kKeyEventCode});
+    EXPECT_EQ(menu, g_RecentServices.popups.back());
+    EXPECT_EQ((std::vector<std::string>{"C:", "C:\\At1", "C:\\Two", "C:\\Typed"}), ListedRecent(dialog, kC));
+    // A right click reaches the list's handler as a right click too.
+    g_RecentServices.choice = -1;
+    {
+        ASSERT_EQ(dialog, LockWindowBySerial(dialog->GetId()));
+        EXPECT_TRUE(dialog->OnDriveListOrAppearanceEvent(
+            ControlEvent{5, 2, kRecentListId, int32_t(kActionClick << kRightActionShift)}));
+        UnlockWindowBySerial(dialog->GetId());
+        Settle();
+    }
+    EXPECT_EQ(menu, g_RecentServices.popups.back());
+    EXPECT_EQ(2, list->GetCurrent()) << "the clicked row became current";
+    // Dragging a row drags its directory.
+    Send(dialog, ControlEvent{5, 2, kRecentListId, kActionDrag});
+    EXPECT_EQ((std::vector<std::string>{"C:\\Two"}), g_RecentServices.dragged);
+    Send(dialog, ControlEvent{0, 0, kOptionsCancelId, 0});
+    ResetRecentListServices();
 }
 
 TEST_F(DrivePagesTest, AColourChosenShowsAtOnceAndCancelGivesItBack) {

@@ -1,15 +1,19 @@
 #include "menus/settings/drive_lists/drive_lists.h"
 
+#include "app/dialogs/entry_dialogs.h"
 #include "foundation/text/text_table.h"
 #include "fs/drives/drive_table.h"
 #include "menus/settings/drive_lists/drive_set_rows.h"
 #include "menus/settings/drive_lists/recent_directory_edit.h"
 #include "menus/settings/options/options_dialog.h"
+#include "ui/boxes/text_popup_menu.h"
 #include "ui/input/drop_rules.h"
 
 namespace {
 
 void NoDrag(const RcString&) {}
+
+void AskPathInDialog(RcString* path, WindowBase* owner) { PathDialog::Run(path, owner); }
 
 int32_t DriveIconOr(int32_t icon) { return icon > 0 ? icon : kNoDriveIconId; }
 
@@ -17,8 +21,8 @@ constexpr int kTextSecondList = 1140;
 
 }  // namespace
 
-RecentDirectoryDrag g_RecentDirectoryDrag = {NoDrag};
-void ResetRecentDirectoryDrag() { g_RecentDirectoryDrag.startDrag = NoDrag; }
+RecentListServices g_RecentListServices = {NoDrag, TrackTextPopupMenu, AskPathInDialog};
+void ResetRecentListServices() { g_RecentListServices = RecentListServices{NoDrag, TrackTextPopupMenu, AskPathInDialog}; }
 
 DriveSetList::DriveSetList(int32_t left, int32_t top, int32_t right, int32_t bottom, OptionsDialog* owner,
                            int32_t word)

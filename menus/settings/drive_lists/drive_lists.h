@@ -40,13 +40,19 @@ private:
     OptionsDialog* dialog_;
 };
 
-// Where dragging a recent directory out of the list goes: a replaceable
-// entry; the default drags nothing.
-struct RecentDirectoryDrag {
+// What the recent-directory list reaches beyond the dialog, replaceable:
+// dragging a directory out (default: nothing, until dragging out of the
+// program's lists exists), its popup of text lines (default:
+// TrackTextPopupMenu) and the path entry of a new row (default: the small
+// path dialog over the options dialog; an empty path inserts nothing).
+class WindowBase;
+struct RecentListServices {
     void (*startDrag)(const RcString& directory);
+    int32_t (*trackPopup)(const RcString& lines, bool bringForward);
+    void (*askPath)(RcString* path, WindowBase* owner);
 };
-extern RecentDirectoryDrag g_RecentDirectoryDrag;
-void ResetRecentDirectoryDrag();
+extern RecentListServices g_RecentListServices;
+void ResetRecentListServices();
 
 // Control ids of pages 4 to 6.
 constexpr int32_t kDriveSetListIds[] = {101, 102, 103, 104};
@@ -62,6 +68,8 @@ constexpr int32_t kWindowFontButtonId = 145;
 constexpr int32_t kFixedFontButtonId = 146;
 constexpr int32_t kStandardFontsBoxId = 147;
 constexpr int32_t kMenuIconsBoxId = 148;
+// The key table's code of Ins, which inserts a new entry at the current row.
+constexpr int32_t kRecentListInsertCode = 316;
 // Icons of the rows.
 constexpr int32_t kSecondListIconId = 9073;
 constexpr int32_t kRecentFolderIconId = 9038;

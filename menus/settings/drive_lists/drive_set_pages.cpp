@@ -16,7 +16,6 @@
 #include "menus/settings/options/options_layout.h"
 #include "menus/settings_sets/dialog_wait.h"
 #include "ui/boxes/font_chooser.h"
-#include "ui/boxes/text_popup_menu.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/key_control.h"
 #include "ui/controls/push_button.h"
@@ -41,7 +40,6 @@ constexpr int32_t kLabelForeground = kColourWindowText;
 constexpr int32_t kRightClick = kActionClick << kRightActionShift;
 constexpr uint32_t kDriveSetActions = kActionClick | kActionDoubleClick | kRightClick | kActionDrag;
 constexpr uint32_t kRecentActions = kActionClick | kRightClick | kActionDrag;
-constexpr int32_t kKeyInsert = 316;
 constexpr int32_t kPopupDelete = 0;
 constexpr int32_t kPopupInsert = 1;
 
@@ -361,7 +359,7 @@ void OptionsDialog::AskRecentDirectory(int32_t row) {
     RcString path;
     const char root[] = {char('A' + letter), ':', 0};
     path.InitCStr(root);
-    PathDialog::Run(&path, this);
+    g_RecentListServices.askPath(&path, this);
     if (!path.IsEmpty()) InsertRecentDirectory(path, row);
     path.Release();
 }
@@ -369,7 +367,7 @@ void OptionsDialog::AskRecentDirectory(int32_t row) {
 void OptionsDialog::PopUpRecentMenu(int32_t row, bool belowEntries) {
     AutoString lines(belowEntries ? ConcatStr(GetText(kTextGreyedEntry), GetText(kTextRecentPopup))
                                   : ConcatStr(SharedEmptyText(), GetText(kTextRecentPopup)));
-    const int32_t choice = TrackTextPopupMenu(lines, false);
+    const int32_t choice = g_RecentListServices.trackPopup(lines, false);
     RecentDirectoryList* list = drives.recentList;
     if (!list) return;
     if (choice == kPopupDelete && !belowEntries) {
@@ -392,7 +390,7 @@ void OptionsDialog::OnRecentListEvent(const ControlEvent& event) {
     }
     if (event.code == kActionDrag) {
         const int32_t item = list->GetTopItem() + event.value2;
-        if (item >= 0 && item < count) g_RecentDirectoryDrag.startDrag(drives.recent[letter][item]);
+        if (item >= 0 && item < count) g_RecentListServices.startDrag(drives.recent[letter][item]);
         return;
     }
     if (event.code <= kKeyEventCode) return;
@@ -407,7 +405,7 @@ void OptionsDialog::OnRecentListEvent(const ControlEvent& event) {
             DeleteRecentEntry(&drives, letter, list->GetCurrent());
             ShowRecentEntries(list->GetCurrent());
         }
-    } else if (key == kKeyInsert) {
+    } else if (key == kRecentListInsertCode) {
         ReleaseInputLoop();
         AskRecentDirectory(count == 0 ? 0 : list->GetCurrent());
     } else {

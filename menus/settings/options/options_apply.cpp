@@ -8,6 +8,7 @@
 #include "foundation/text/text_table.h"
 #include "menus/settings/drive_lists/drive_set_rows.h"
 #include "menus/settings/options/options_dialog.h"
+#include "menus/settings/options/options_layout.h"
 #include "menus/settings/options/options_neighbours.h"
 #include "menus/settings/settings_words.h"
 
@@ -37,20 +38,22 @@ constexpr int32_t kTempDriveShift = 14;
 // A drive container part: the letter and its colon.
 constexpr int32_t kPlainDriveContainerLength = 2;
 
-// One number of the dialog: its text, range, page and message.
+
+// One number of the dialog: its word, range, page, field and message.
 struct NumberCheck {
     int32_t word;
     int32_t min, max;
     int32_t page;
+    int32_t field;
     int messageTextId;
 };
 
 // The order in which the numbers are checked.
 const NumberCheck kNumberChecks[] = {
-    {1, kLargeDeleteMin, kLargeDeleteMax, kOptionsPageGeneral, kTextBadDeleteKilobytes},
-    {2, kLargeDeleteMin, kLargeDeleteMax, kOptionsPageGeneral, kTextBadDeleteFiles},
-    {kMarginWord, 0, kWindowMarginMax, kOptionsPageWindows, kTextBadMarginStart},
-    {3, kLargeDeleteMin, kLargeDeleteMax, kOptionsPageGeneral, kTextBadDeleteDirectories},
+    {1, kLargeDeleteMin, kLargeDeleteMax, kOptionsPageGeneral, kDeleteKilobytesFieldId, kTextBadDeleteKilobytes},
+    {2, kLargeDeleteMin, kLargeDeleteMax, kOptionsPageGeneral, kDeleteFilesFieldId, kTextBadDeleteFiles},
+    {kMarginWord, 0, kWindowMarginMax, kOptionsPageWindows, kMarginFieldId, kTextBadMarginStart},
+    {3, kLargeDeleteMin, kLargeDeleteMax, kOptionsPageGeneral, kDeleteDirectoriesFieldId, kTextBadDeleteDirectories},
 };
 
 RcString NumberMessage(const NumberCheck& check) {
@@ -98,6 +101,7 @@ bool OptionsDialog::CheckNumbersAndPath(int32_t* parsed) {
     if (!IsUsableConfigPath(path)) {
         ShowPage(kOptionsPageProgram);
         g_OptionsNeighbours.showMessage(kTextBadConfigPath, GetText(kTextBadConfigPath));
+        if (FindControlById(kConfigPathFieldId)) FocusControlById(kConfigPathFieldId);
         return false;
     }
     configPath.Assign(path);
@@ -113,6 +117,8 @@ bool OptionsDialog::CheckNumbersAndPath(int32_t* parsed) {
             ShowPage(check.page);
             AutoString message(NumberMessage(check));
             g_OptionsNeighbours.showMessage(check.messageTextId, message);
+            // The faulty number is typed again.
+            if (FindControlById(check.field)) FocusControlById(check.field);
             return false;
         }
         parsed[check.word] = value;

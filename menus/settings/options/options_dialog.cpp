@@ -34,9 +34,6 @@ constexpr int32_t kOptionsHelpTopic = 0x0A50;
 constexpr int32_t kFirstPageHelpTopic = 0x0A51;
 constexpr int32_t kAllDesktops = -1;
 constexpr int32_t kNumberTextWidth = 11;
-constexpr int32_t kConfigPathFieldId = 71;
-constexpr int32_t kStartEntryBoxId = 61;
-constexpr int32_t kRememberPositionsId = 86;
 constexpr int32_t kRememberedPositionsMode = 3;
 // A check box's right click asks for its help.
 constexpr int32_t kHelpRequestCode = kActionClick << kRightActionShift;

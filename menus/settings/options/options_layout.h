@@ -18,6 +18,9 @@ constexpr int32_t kDeleteKilobytesFieldId = 27;
 constexpr int32_t kDeleteFilesFieldId = 28;
 constexpr int32_t kDeleteDirectoriesFieldId = 29;
 constexpr int32_t kMarginFieldId = 84;
+constexpr int32_t kStartEntryBoxId = 61;
+constexpr int32_t kConfigPathFieldId = 71;
+constexpr int32_t kRememberPositionsId = 86;
 constexpr int32_t kPlacementFirstBoxId = 81;
 // Pages 4-6 use the ids from here to the tab strip's.
 constexpr int32_t kFirstDrivesPageId = 101;

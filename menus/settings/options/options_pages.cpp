@@ -59,9 +59,6 @@ constexpr int32_t kNumberDigits = 7;
 constexpr int32_t kLabelBackground = kColourButtonFace;
 constexpr int32_t kLabelForeground = kColourWindowText;
 
-constexpr int32_t kConfigPathFieldId = 71;
-constexpr int32_t kStartEntryBoxId = 61;
-constexpr int32_t kRememberPositionsId = 86;
 
 // A text without its accelerator mark.
 RcString WithoutAccelerator(int textId) {
