@@ -567,6 +567,7 @@ TEST_F(DrivePagesTest, EveryBoxOfPagesFourToSixChangesExactlyItsBit) {
         const bool inverted = box.id == 123;
         EXPECT_EQ(((uint32_t(dialog->words[box.word]) & box.bit) != 0) != inverted, Checked(dialog, box.id))
             << "the box shows its bit";
+        EXPECT_EQ(OptionsPageHelpContext(box.page), dialog->FindControlById(box.id)->GetHelpContext());
         int32_t before[kNumericSettingsCount];
         std::copy(dialog->words, dialog->words + kNumericSettingsCount, before);
         Toggle(dialog, box.id);
@@ -590,6 +591,7 @@ TEST_F(DrivePagesTest, DriveRowsMarkedByClickAndDragSetTheirBitsAndTheSecondList
     ASSERT_NE(nullptr, taskbar);
     ASSERT_NE(nullptr, register_);
     EXPECT_EQ(4, taskbar->GetCount()) << "three drives and the second-list row";
+    EXPECT_EQ(OptionsPageHelpContext(kOptionsPageDriveSets), taskbar->GetHelpContext());
     EXPECT_EQ(3, register_->GetCount());
     ListItem item = {};
     taskbar->GetItem(3, &item);
@@ -713,6 +715,19 @@ TEST_F(DrivePagesTest, DeleteKeyAndTheDriveListOfTheRecentPage) {
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(3, list->GetCount());
     EXPECT_EQ(0, list->GetCurrent());
+    // The drive alone shows the drive's icon, a directory the folder.
+    const struct {
+        int32_t item;
+        const char* text;
+        int32_t icon;
+    } rows[] = {{0, "D:", 9103}, {1, "D:\\One", kRecentFolderIconId}};
+    for (const auto& row : rows) {
+        ListItem item = {};
+        list->GetItem(row.item, &item);
+        EXPECT_EQ(row.text, Str(item.text));
+        EXPECT_EQ(row.icon, item.icon) << row.text;
+        item.text.Release();
+    }
     list->SetCurrent(1, false);
     Send(dialog, ControlEvent{0, 1, kRecentListId, kKeyDelete + kKeyEventCode});
     EXPECT_EQ((std::vector<std::string>{"D:", "D:\\Two"}), ListedRecent(dialog, kD));

@@ -335,9 +335,9 @@ void OptionsDialog::ShowRecentEntries(int32_t current) {
     RecentDirectoryList* list = drives.recentList;
     if (!list) return;
     const int32_t count = CountRecentEntries(drives, ShownRecentLetter(drives));
-    list->SetCountAndWidth(-1, count);
+    // Every row anew: an entry deleted, inserted or moved, or another drive.
+    list->SetItemCount(count);
     if (count > 0) list->SetCurrent(std::min(std::max(current, 0), count - 1), true);
-    list->ScrollTo(list->GetTopItem(), 0);
 }
 
 void OptionsDialog::InsertRecentDirectory(const RcString& path, int32_t row) {
