@@ -44,6 +44,7 @@
 #include "tests/app/drive_probe.h"
 #include "tests/app/main_menu_rec.h"
 #include "tests/app/menu_drop_rec.h"
+#include "tests/app/options_drop_rec.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/mask_rec.h"
 #include "tests/app/sets_rec.h"
@@ -358,6 +359,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileSetDialog();
     InstallColumnLayoutDialog();
     InstallMenuDropRequests();
+    InstallOptionsDropRequests(Record);
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();
