@@ -118,19 +118,20 @@ def check_recent_directories(run, other, window, failures):
         failures.append("%s: the dropped directory %s is not listed" % (run.name, DROPPED))
         return None
     point = row_point(window, RECENT_LIST, next(t for t in listed(window) if t.lower() == DROPPED.lower()))
-    # A right click pops up the list's menu (Escape closes it); a click
-    # makes the row current and Space pops up the menu for it.
-    run.click(point, 3)
-    if not menu_icons.wait_menus(run.shell, 1):
-        run.screenshot("no-popup")
-        failures.append("%s: a right click on a recent directory showed no popup" % run.name)
-        return None
-    run.screenshot("right-click-popup")
-    run.xdo("key", "Escape")
-    if menu_icons.wait_no_menus(run.shell):
-        failures.append("%s: Escape left the popup open" % run.name)
-        return None
-    run.click(point)
+    # A right click and a left click each make the row current and pop up
+    # the list's menu (Escape closes it); Space pops it up for the current
+    # row.
+    for button, name in ((3, "right click"), (1, "click")):
+        run.click(point, button)
+        if not menu_icons.wait_menus(run.shell, 1):
+            run.screenshot("no-popup")
+            failures.append("%s: a %s on a recent directory showed no popup" % (run.name, name))
+            return None
+        run.screenshot(name.replace(" ", "-") + "-popup")
+        run.xdo("key", "Escape")
+        if menu_icons.wait_no_menus(run.shell):
+            failures.append("%s: Escape left the popup open" % run.name)
+            return None
     run.xdo("key", "space")
     if not menu_icons.wait_menus(run.shell, 1):
         run.screenshot("no-popup")

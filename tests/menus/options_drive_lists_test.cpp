@@ -768,9 +768,18 @@ TEST_F(DrivePagesTest, ClicksAndKeysOfTheRecentListPopUpItsMenuDeleteInsertAndDr
     ASSERT_NE(nullptr, list);
     const std::string menu = Str(GetText(1243));
     const std::string greyed = Str(GetText(527));
+    // Clicks as the mouse delivers them: to the list control, which hands
+    // them to the dialog (the list base alone would only move the current
+    // row, and would drop a click below the entries).
+    const auto clickList = [&](int32_t row) {
+        ASSERT_EQ(dialog, LockWindowBySerial(dialog->GetId()));
+        list->OnEvent(ControlEvent{5, row, kRecentListId, kActionClick});
+        UnlockWindowBySerial(dialog->GetId());
+        Settle();
+    };
     // A click on row 1, Delete chosen.
     g_RecentServices.choice = 0;
-    Send(dialog, ControlEvent{5, 1, kRecentListId, kActionClick});
+    clickList(1);
     EXPECT_EQ((std::vector<std::string>{menu}), g_RecentServices.popups);
     EXPECT_EQ((std::vector<std::string>{"C:", "C:\\Two"}), ListedRecent(dialog, kC));
     EXPECT_EQ(2, list->GetCount());
@@ -778,7 +787,7 @@ TEST_F(DrivePagesTest, ClicksAndKeysOfTheRecentListPopUpItsMenuDeleteInsertAndDr
     // preset with the drive and appends it.
     g_RecentServices.choice = 1;
     g_RecentServices.answer = "C:\\Typed";
-    Send(dialog, ControlEvent{5, 6, kRecentListId, kActionClick});
+    clickList(6);
     ASSERT_EQ(2u, g_RecentServices.popups.size());
     EXPECT_EQ(greyed + menu, g_RecentServices.popups[1]);
     EXPECT_EQ((std::vector<std::string>{"C:"}), g_RecentServices.asked);

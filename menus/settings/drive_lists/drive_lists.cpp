@@ -7,6 +7,7 @@
 #include "menus/settings/drive_lists/recent_directory_edit.h"
 #include "menus/settings/options/options_dialog.h"
 #include "ui/boxes/text_popup_menu.h"
+#include "ui/input/click_interpreter.h"
 #include "ui/input/drop_rules.h"
 
 namespace {
@@ -58,6 +59,16 @@ void DriveSetList::OnMarksChanged(int32_t first, int32_t last, bool state) {
 RecentDirectoryList::RecentDirectoryList(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                          OptionsDialog* owner)
     : ListBox(left, top, right, bottom, owner, kRecentListId, owner->GetHelpContext()), dialog_(owner) {}
+
+void RecentDirectoryList::OnEvent(const ControlEvent& event) {
+    constexpr int32_t kRightClickCode = kActionClick << kRightActionShift;
+    if (event.id == GetId() && (event.code == kActionClick || event.code == kRightClickCode)) {
+        ClearTypeAhead();
+        GetOwner()->DispatchEvent(event);
+        return;
+    }
+    ListBox::OnEvent(event);
+}
 
 void RecentDirectoryList::GetItem(int32_t item, ListItem* out) {
     const OptionsDriveState& state = dialog_->drives;

@@ -31,6 +31,9 @@ public:
     RecentDirectoryList(int32_t left, int32_t top, int32_t right, int32_t bottom, OptionsDialog* owner);
 
     void GetItem(int32_t item, ListItem* out) override;
+    // A left or right click on the rows, below the last entry too, goes to
+    // the dialog, which makes the row current and pops up the list's menu.
+    void OnEvent(const ControlEvent& event) override;
     // The list's drop area again after each redraw.
     void OnRowsRedrawn() override;
     // The item a drop at y (relative to the list's area) lands on.
