@@ -132,7 +132,12 @@ RcString SettingsSetDialog::SetNameAt(int32_t index) const {
         name.InitCopy(SharedEmptyText());
         return name;
     }
-    return section->name.Mid(prefixLength_, section->name.GetLength() - prefixLength_);
+    return SetNameOfSection(section->name);
+}
+
+RcString SettingsSetDialog::SetNameOfSection(const RcString& section) const {
+    const int32_t prefixLength = prefixLength_ < section.GetLength() ? prefixLength_ : section.GetLength();
+    return section.Mid(prefixLength, section.GetLength() - prefixLength);
 }
 
 int32_t SettingsSetDialog::FindSet(const RcString& section) const {

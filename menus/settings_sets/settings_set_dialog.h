@@ -52,6 +52,9 @@ public:
     const SortedVector& GetSets() const { return sets_; }
     // The set's name without the prefix (a new string).
     [[nodiscard]] RcString SetNameAt(int32_t index) const;
+    // A section name of this family without the prefix (a new string; the
+    // empty text for the empty section).
+    [[nodiscard]] RcString SetNameOfSection(const RcString& section) const;
     // The index of the section with this full name among the sets, or -1.
     int32_t FindSet(const RcString& section) const;
 

@@ -438,7 +438,7 @@ int ColumnLayoutDialog::LoadOptions(const RcString& section, int configLocked) {
     if (configLocked) UnlockConfig();
     if (!loaded) return 0;
     if (!section.IsEmpty()) {
-        AutoString name(section.Mid(GetPrefixLength(), section.GetLength() - GetPrefixLength()));
+        AutoString name(SetNameOfSection(section));
         work_.layoutText.Assign(name);
     }
     UnpackLayout(layout_.layout, WordsOf(work_, layout_.layout), &layout_, nullptr);
@@ -449,7 +449,7 @@ int ColumnLayoutDialog::LoadOptions(const RcString& section, int configLocked) {
 
 void ColumnLayoutDialog::SaveOptions(const RcString& section) {
     PackIntoFilter();
-    AutoString name(section.Mid(GetPrefixLength(), section.GetLength() - GetPrefixLength()));
+    AutoString name(SetNameOfSection(section));
     work_.layoutText.Assign(name);
     work_.Save(section);
     ShowLayoutName();

@@ -454,8 +454,7 @@ int FileSetDialog::LoadOptions(const RcString& section, int configLocked) {
     }
     if (configLocked) UnlockConfig();
     if (!loaded) return 0;
-    const int32_t prefixLength = std::min(GetPrefixLength(), section.GetLength());
-    AutoString name(section.Mid(prefixLength, section.GetLength() - prefixLength));
+    AutoString name(SetNameOfSection(section));
     working_.selectionText.Assign(name);
     for (RcString& text : typed_) text.Assign(SharedEmptyText());
     BuildTexts();
@@ -469,8 +468,7 @@ void FileSetDialog::SaveOptions(const RcString& section) {
     ParseDates(false);
     AddTypedPattern(false, false);
     AddTypedPattern(true, false);
-    const int32_t prefixLength = std::min(GetPrefixLength(), section.GetLength());
-    AutoString name(section.Mid(prefixLength, section.GetLength() - prefixLength));
+    AutoString name(SetNameOfSection(section));
     working_.selectionText.Assign(name);
     working_.Save(section);
     BuildTexts();
