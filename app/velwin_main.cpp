@@ -17,9 +17,11 @@
 #include "menus/sets/file_set/file_set_dialog.h"
 #include "menus/sets/column_layout/column_layout_dialog.h"
 #include "windows/filewindow/file_window_hooks.h"
+#include "windows/links/install_file_window_work.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileWindows();
+    InstallFileWindowWork();
     InstallDriveMenus();
     InstallSettingsSets();
     InstallMenuDefinitions();

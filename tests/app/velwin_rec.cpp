@@ -59,6 +59,12 @@
 #include "ui/window/desktops.h"
 #include "ui/window/window_list.h"
 #include "windows/filewindow/file_window_hooks.h"
+#include "windows/links/install_file_window_work.h"
+#include "tests/windows/rec/items_rec.h"
+#include "tests/windows/rec/menubar_rec.h"
+#include "tests/windows/rec/drops_rec.h"
+#include "tests/windows/rec/keys_rec.h"
+#include "tests/windows/rec/placement_rec.h"
 #include "tests/app/property_edits_probe.h"
 
 namespace {
@@ -345,6 +351,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     Record("start", commandLine);
     // The file windows first, so that the recording entries hand on to them.
     InstallFileWindows();
+    InstallFileWindowWork();
     InstallDriveMenus();
     InstallMenuDefinitions();
     InstallFileMasks();
@@ -363,6 +370,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
     InstallRecordingEntries();
+    InstallItemsRecording(Record);
+    InstallWindowMenusRecording(Record);
+    InstallDropsRecording(Record);
+    InstallKeysRecording(Record);
+    InstallPlacementRecording(Record);
     InstallMainMenuRequests(Record);
     const int32_t code = RunVelwin(kRecNames, commandLine);
     char ended[16];

@@ -1,4 +1,5 @@
 #include "windows/filewindow/file_window.h"
+#include "windows/filewindow/file_window_work.h"
 
 #include "foundation/config/config_store.h"
 #include "foundation/config/config_values.h"
@@ -144,6 +145,7 @@ void FileWindow::SetPath(const RcString& fullPath) {
 
 void FileWindow::RebuildMenus() {
     holder_.settingsGeneration = g_SettingsGeneration;
+    g_FileWindowWork.rebuildMenus(*this);
     SetIconId(description_.innerPath.IsEmpty() && holder_.fileSystem
                   ? GetRootIconId(description_.rootPart, 1)
                   : kPathIconId);

@@ -126,6 +126,10 @@ public:
     int32_t GetInstanceNumber() const { return instance_; }
     void SetInstanceNumber(int32_t instance) { instance_ = instance; }
     const WindowDescription& GetDescription() const { return description_; }
+    // For the menus, drops and keys that change the display filter or the
+    // selection filter.
+    WindowDescription& EditDescription() { return description_; }
+    FileFilter& GetSelectionFilter() { return selectionFilter_; }
     const SortedVector* GetEntries() const { return entries_; }
     int32_t GetEntryCount() const { return entries_ ? entries_->Count() : 0; }
     DirEntry* GetEntryAt(int32_t index) const;

@@ -1,4 +1,5 @@
 #include "windows/filewindow/file_window_factory.h"
+#include "windows/filewindow/file_window_work.h"
 
 #include "foundation/config/config_store.h"
 #include "foundation/paths/paths.h"
@@ -115,6 +116,8 @@ void OpenFileWindow(WindowDescription* description, int32_t createValue) {
         return;
     }
     if (HasTypeName(description->type)) LoadOptionsOf(description);
+    if (description->x == kNoWindowPosition || description->y == kNoWindowPosition)
+        g_FileWindowWork.placeNewWindow(*description);
     if (description->x == kNoWindowPosition || description->y == kNoWindowPosition) {
         description->x = kCentredPosition;
         description->y = kCentredPosition;

@@ -16,6 +16,7 @@
 #include "ui/window/window_list.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_list.h"
+#include "windows/filewindow/file_window_work.h"
 
 namespace {
 
@@ -52,7 +53,14 @@ int FileWindow::OnEvent(const ControlEvent& event) {
     case kEventKey:
         if (entryList_) entryList_->SetCurrentHighlight(true);
         return 0;
+    case kEventMenuCommand:
+        g_FileWindowWork.menuCommand(*this, event.value);
+        return 0;
     case kEntryListId: return OnListEvent(event);
+    case kStatusLineId:
+    case kMarkedStatusLineId:
+        g_FileWindowWork.statusLine(*this, event);
+        return 0;
     case kNameGripId:
     case kExtensionGripId:
         if (entryList_) static_cast<EntryListBox*>(entryList_)->OnGripEvent(event);
@@ -64,15 +72,14 @@ int FileWindow::OnEvent(const ControlEvent& event) {
     }
 }
 
-void FileWindow::OnDrop(DragItem* item) {
-    // Only the drive bar takes drops yet; files dropped on the list come
-    // with the operations.
-    if (item->target == kDriveBarControlId) holder_.OnDriveBarDrop(item);
-}
+void FileWindow::OnDrop(DragItem* item) { g_FileWindowWork.drop(*this, item); }
 
 int FileWindow::OnListEvent(const ControlEvent& event) {
     if (event.code >= kKeyEventCode) return OnListKey(event.code - kKeyEventCode);
-    if (event.code != kLeftDoubleClick && event.code != kRightDoubleClick) return 0;
+    if (event.code != kLeftDoubleClick && event.code != kRightDoubleClick) {
+        g_FileWindowWork.listMouse(*this, event);
+        return 0;
+    }
     const bool taken = TakeInputLoop();
     if (TakeRowUnderMouse(event.value2))
         OpenCurrentEntry(event.code == kRightDoubleClick ? OpenHow::kRightDoubleClick : OpenHow::kEnter);
@@ -125,7 +132,8 @@ int FileWindow::OnListKey(int32_t key) {
     }
     default:
         if (HandleDriveKey(key)) return 0;
-        break;
+        g_FileWindowWork.listKey(*this, key);
+        return 0;
     }
     if (taken) SetTaskError(kErrHandled);
     return 0;

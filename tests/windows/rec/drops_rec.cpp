@@ -1,0 +1,3 @@
+#include "tests/windows/rec/drops_rec.h"
+
+void InstallDropsRecording(void (*)(const char*, const char*)) {}

@@ -1,0 +1,3 @@
+#include "windows/drops/drops_install.h"
+
+void InstallWindowDrops() {}

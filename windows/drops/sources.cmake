@@ -1,0 +1,5 @@
+# What a file window does with what is dropped on it.
+# Sources of the file-window work library (windows/links), beside this file.
+list(APPEND VEL_FILE_WINDOW_WORK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/drops_install.cpp
+)

@@ -1,0 +1,35 @@
+#include "windows/filewindow/file_window_work.h"
+
+#include "ui/input/drag_item.h"
+#include "windows/filewindow/file_window.h"
+
+FileWindowWork g_FileWindowWork;
+
+namespace {
+
+void NoMenus(FileWindow&) {}
+void NoMenuCommand(FileWindow&, int32_t) {}
+void DriveBarDropOnly(FileWindow& window, DragItem* item) {
+    if (item->target == kDriveBarControlId) window.GetHolder().OnDriveBarDrop(item);
+}
+int NoKey(FileWindow&, int32_t) { return 0; }
+void NoMouse(FileWindow&, const ControlEvent&) {}
+void NoPlace(WindowDescription&) {}
+
+}  // namespace
+
+void ResetFileWindowWork() {
+    g_FileWindowWork.rebuildMenus = NoMenus;
+    g_FileWindowWork.menuCommand = NoMenuCommand;
+    g_FileWindowWork.drop = DriveBarDropOnly;
+    g_FileWindowWork.listKey = NoKey;
+    g_FileWindowWork.listMouse = NoMouse;
+    g_FileWindowWork.statusLine = NoMouse;
+    g_FileWindowWork.placeNewWindow = NoPlace;
+}
+
+namespace {
+struct DefaultsAtStart {
+    DefaultsAtStart() { ResetFileWindowWork(); }
+} g_DefaultsAtStart;
+}  // namespace

@@ -1,0 +1,3 @@
+#include "windows/items/items_install.h"
+
+void InstallItemCommands() {}

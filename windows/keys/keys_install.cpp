@@ -1,0 +1,3 @@
+#include "windows/keys/keys_install.h"
+
+void InstallWindowKeys() {}

@@ -1,0 +1,5 @@
+# The keys, mouse actions and status-line controls of the file windows.
+# Sources of the file-window work library (windows/links), beside this file.
+list(APPEND VEL_FILE_WINDOW_WORK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/keys_install.cpp
+)

@@ -1,0 +1,15 @@
+#include "windows/links/install_file_window_work.h"
+
+#include "windows/items/items_install.h"
+#include "windows/menubar/menubar_install.h"
+#include "windows/drops/drops_install.h"
+#include "windows/keys/keys_install.h"
+#include "windows/placement/placement_install.h"
+
+void InstallFileWindowWork() {
+    InstallItemCommands();
+    InstallWindowMenus();
+    InstallWindowDrops();
+    InstallWindowKeys();
+    InstallPlacement();
+}

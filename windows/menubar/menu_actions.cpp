@@ -1,0 +1,7 @@
+#include "windows/menubar/menu_actions.h"
+
+void SelectWithFileSet(FileWindow&, DragItem*) {}
+
+void EditDisplayFilterWithFileSet(FileWindow&) {}
+
+void ShowWindowInformation(FileWindow&) {}

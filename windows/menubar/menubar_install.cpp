@@ -1,0 +1,3 @@
+#include "windows/menubar/menubar_install.h"
+
+void InstallWindowMenus() {}

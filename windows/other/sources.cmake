@@ -1,0 +1,5 @@
+# The other window's path and the operand texts.
+# Sources of the file-window work library (windows/links), beside this file.
+list(APPEND VEL_FILE_WINDOW_WORK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/other_window_path.cpp
+)

@@ -1,0 +1,3 @@
+#include "windows/placement/placement_install.h"
+
+void InstallPlacement() {}

@@ -1,0 +1,4 @@
+# The window-list dialog.
+# Sources of the file-window work library (windows/links), beside this file.
+list(APPEND VEL_FILE_WINDOW_WORK_SOURCES
+)
