@@ -65,6 +65,7 @@
 #include "tests/windows/rec/drops_rec.h"
 #include "tests/windows/rec/keys_rec.h"
 #include "tests/windows/rec/placement_rec.h"
+#include "tests/windows/rec/windowlist_rec.h"
 #include "tests/app/property_edits_probe.h"
 
 namespace {
@@ -375,6 +376,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallDropsRecording(Record);
     InstallKeysRecording(Record);
     InstallPlacementRecording(Record);
+    InstallWindowListRecording(Record);
     InstallMainMenuRequests(Record);
     const int32_t code = RunVelwin(kRecNames, commandLine);
     char ended[16];

@@ -5,6 +5,7 @@
 #include "windows/drops/drops_install.h"
 #include "windows/keys/keys_install.h"
 #include "windows/placement/placement_install.h"
+#include "windows/windowlist/windowlist_install.h"
 
 void InstallFileWindowWork() {
     InstallItemCommands();
@@ -12,4 +13,5 @@ void InstallFileWindowWork() {
     InstallWindowDrops();
     InstallWindowKeys();
     InstallPlacement();
+    InstallWindowList();
 }

@@ -3,5 +3,3 @@
 void SelectWithFileSet(FileWindow&, DragItem*) {}
 
 void EditDisplayFilterWithFileSet(FileWindow&) {}
-
-void ShowWindowInformation(FileWindow&) {}

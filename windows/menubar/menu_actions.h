@@ -11,5 +11,3 @@ void SelectWithFileSet(FileWindow& window, DragItem* item);
 // The file-set dialog on the window's display filter; a change is taken
 // (menus, columns and rows follow).
 void EditDisplayFilterWithFileSet(FileWindow& window);
-// Window information (the message box of the window's description).
-void ShowWindowInformation(FileWindow& window);

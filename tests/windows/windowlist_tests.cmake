@@ -1,0 +1,1 @@
+# Tests of the window-list dialog and the window information.

@@ -1,0 +1,3 @@
+#include "windows/info/window_information.h"
+
+void ShowWindowInformation(FileWindow&) {}

@@ -1,0 +1,3 @@
+#include "windows/windowlist/windowlist_install.h"
+
+void InstallWindowList() {}

@@ -1,0 +1,3 @@
+#pragma once
+// Puts this part of the file windows into the program.
+void InstallWindowList();
