@@ -82,6 +82,9 @@ class Record:
                          for c in record["control"]}
         self.items = [(int(i[1]), i[2], i[3] if len(i) > 3 else "") for i in record["item"] if i[0] == LIST_ID]
 
+    def __repr__(self):
+        return repr((self.title, self.instance, self.marks, self.item_texts()))
+
     def item_texts(self):
         return [text for _, _, text in self.items]
 
@@ -119,26 +122,27 @@ class Session(input_check.Session):
         found = self.window_records()
         return None if found is None else [Record(r) for r in found]
 
-    def wait_records(self, what, test):
-        """The value test gives the records once it is true; polled until
-        the time-out, which fails the step with a screenshot."""
+    def poll(self, what, read, test):
+        """What test makes of what read gives, once it is true: polled until
+        the time-out, which fails the step with a screenshot. A step's
+        state is shot when it came."""
         deadline = time.time() + WAIT_SECONDS
-        last = None
+        seen = None
         while time.time() < deadline:
-            records = self.records()
-            if records is not None:
-                last = records
-                try:
-                    value = test(records)
-                except Failed:
-                    value = None
-                if value:
-                    self.screenshot(re.sub(r"\W+", "-", what))
-                    return value
+            seen = read()
+            try:
+                value = test(seen) if seen is not None else None
+            except Failed:
+                value = None
+            if value:
+                self.screenshot(re.sub(r"\W+", "-", what))
+                return value
             time.sleep(0.2)
         self.screenshot("never-" + re.sub(r"\W+", "-", what))
-        raise Failed("%s never came; the windows: %s" % (
-            what, [(r.title, r.instance, r.marks, r.item_texts()) for r in last or []]))
+        raise Failed("%s never came; last seen: %s" % (what, seen))
+
+    def wait_records(self, what, test):
+        return self.poll(what, self.records, test)
 
     def request(self, kind, value):
         code = self.shell.probe("post", REQUEST_CLASS, REQUEST_CLASS, REQUEST_MESSAGE, str(value), kind)
@@ -149,14 +153,8 @@ class Session(input_check.Session):
         return [line.split()[1:] for line in self.lines() if line.split()[:1] == [word]]
 
     def wait_transcript(self, word):
-        deadline = time.time() + WAIT_SECONDS
-        while time.time() < deadline:
-            found = self.transcript_fields(word)
-            if found:
-                return found[-1]
-            time.sleep(0.2)
-        self.screenshot("never-" + word)
-        raise Failed("the transcript never said %s: %s" % (word, self.lines()[-10:]))
+        return self.poll("the transcript's " + word, lambda: self.transcript_fields(word),
+                         lambda found: found[-1] if found else None)
 
 
 def numbered_title(texts, number, path):
