@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/tasks/assert.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
 #include "foundation/tasks/tasks.h"
@@ -128,6 +129,8 @@ WindowListDialog::WindowListDialog(const RcString& path, int32_t* choice, Window
 }
 
 int32_t WindowListDialog::Run(const RcString& path, int32_t* choice, WindowBase* owner) {
+    // The wait below yields to the input loop, which the main task runs.
+    VEL_ASSERT(CurrentTask() != MainTask());
     int32_t result = kWindowListOpen;
     uint32_t kind = 0;
     int32_t activityOwner = 0;
