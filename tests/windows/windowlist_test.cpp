@@ -363,7 +363,7 @@ TEST_F(WindowListTest, RowsShowThePathThenTheWindowsNumberedOnlyWhenThereAreSeve
 
 TEST_F(WindowListTest, AnswersArePathRowCancelOrTheChosenWindowsSerialId) {
     const FakeWindows two = {{kDirectoryWindow, kDirectoryWindow}, {21, 34}};
-    enum Action { kOkOnPathRow, kCancel, kCloseBox, kDoubleClickSecond, kOkOnPreselected };
+    enum Action { kOkOnPathRow, kCancel, kCloseBox, kDoubleClickSecond, kOkOnPreselected, kOkByItsLetter };
     const struct Case {
         const char* label;
         Action action;
@@ -376,6 +376,7 @@ TEST_F(WindowListTest, AnswersArePathRowCancelOrTheChosenWindowsSerialId) {
         {"closed by the frame", kCloseBox, 34, kWindowListCancelled, kNoWindowChosen},
         {"double click on the second window", kDoubleClickSecond, kNoWindow, kWindowListChosen, 34},
         {"OK on the preselected window", kOkOnPreselected, 21, kWindowListChosen, 21},
+        {"the OK button's letter typed in the list", kOkByItsLetter, 34, kWindowListChosen, 34},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -399,6 +400,9 @@ TEST_F(WindowListTest, AnswersArePathRowCancelOrTheChosenWindowsSerialId) {
             break;
         case kDoubleClickSecond:
             DoubleClick(dialog, 2);
+            break;
+        case kOkByItsLetter:
+            Send(dialog, ControlEvent{0, 2, kWindowListId, kKeyEventCode + 'O'});
             break;
         }
         ASSERT_TRUE(WaitFor([&] { return run.done; }));
