@@ -8,3 +8,5 @@ vel_add_test(other_window_path_test SOURCES other_window_path_test.cpp $<TARGET_
 if(VEL_TARGET_RUNS)
   vel_uses_display(other_window_path_test)
 endif()
+# The table's choices, also built for the host (native_items.cmake).
+vel_add_test(item_rules_test SOURCES item_rules_test.cpp LIBS vel_file_window_work)

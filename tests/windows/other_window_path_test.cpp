@@ -5,7 +5,6 @@
 
 #include "foundation/containers/sorted_vector.h"
 #include "windows/other/operand_texts.h"
-#include "windows/other/other_window_choice.h"
 #include "windows/other/other_window_path.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
@@ -16,10 +15,11 @@ namespace {
 // collection may list a window that has gone.
 std::vector<int32_t> g_Listed;
 int32_t g_GoneFirst = kNoWindow;
+bool g_GoneAlways = false;
 int g_Collections = 0;
 
 void CollectListed(SortedVector* serials) {
-    if (g_Collections++ == 0 && g_GoneFirst != kNoWindow)
+    if ((g_Collections++ == 0 || g_GoneAlways) && g_GoneFirst != kNoWindow)
         serials->Append(reinterpret_cast<void*>(static_cast<intptr_t>(g_GoneFirst)));
     for (int32_t serial : g_Listed) serials->Append(reinterpret_cast<void*>(static_cast<intptr_t>(serial)));
 }
@@ -30,6 +30,7 @@ protected:
         WindowTest::SetUp();
         g_Listed.clear();
         g_GoneFirst = kNoWindow;
+        g_GoneAlways = false;
         g_Collections = 0;
         g_OtherWindowServices.collect = CollectListed;
     }
@@ -92,18 +93,17 @@ TEST_F(OtherWindowPathTest, AWindowGoneMeanwhileStartsTheSearchAgain) {
     EXPECT_EQ(1, g_Collections);
 }
 
-TEST(OtherWindowChoice, ByTheStartingWindowsPlace) {
-    const int32_t two[] = {5, 9};
-    const int32_t three[] = {4, 5, 9};
-    EXPECT_EQ(kNoOtherWindow, ChooseOtherWindowIndex(two, 0, 9));
-    EXPECT_EQ(kNoOtherWindow, ChooseOtherWindowIndex(two + 1, 1, 9));
-    EXPECT_EQ(0, ChooseOtherWindowIndex(two + 1, 1, 5));
-    EXPECT_EQ(0, ChooseOtherWindowIndex(two, 2, 9));
-    EXPECT_EQ(1, ChooseOtherWindowIndex(two, 2, 5));
-    EXPECT_EQ(0, ChooseOtherWindowIndex(two, 2, kNoStartingWindow));
-    EXPECT_EQ(1, ChooseOtherWindowIndex(three, 3, kNoStartingWindow));
-    EXPECT_EQ(1, ChooseOtherWindowIndex(three, 3, 9));
-    EXPECT_EQ(2, ChooseOtherWindowIndex(three, 3, 4));
+TEST_F(OtherWindowPathTest, AListThatKeepsNamingAGoneWindowEndsWithTheDefault) {
+    auto* gone = new ProbeWindow(40, 40, 200, 120, 0, "E:\\GONE");
+    const int32_t goneId = gone->GetId();
+    auto* front = new ProbeWindow(300, 40, 200, 120, 0, "C:\\A");
+    gone->Delete(1);
+    Settle();
+    g_Listed = {front->GetId()};
+    g_GoneFirst = goneId;
+    g_GoneAlways = true;
+    EXPECT_EQ("C:\\DEFAULT", OtherPath(front->GetId()));
+    EXPECT_LT(1, g_Collections);
 }
 
 std::string Counts(int32_t files, int32_t directories) {

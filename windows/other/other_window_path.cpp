@@ -20,7 +20,9 @@ void AddMainMenuWindow(SortedVector* records) {
     const WindowSerialId serial = mainMenu->GetId();
     WindowBase* locked = LockWindowBySerial(serial);
     if (!locked) return;
-    records->Append(MakePlacementRecord(*locked));
+    PlacementRecord* record = MakePlacementRecord(*locked);
+    record->serial = serial;
+    records->Append(record);
     UnlockWindowBySerial(serial);
 }
 
@@ -41,6 +43,11 @@ void CollectByScreenOrder(SortedVector* serials) {
 }
 
 const OtherWindowServices kDefaultServices = {CollectByScreenOrder};
+
+// Windows that go while the search waits for their locks make it start
+// again; a list that keeps naming windows that cannot be locked must not
+// hold the caller for ever.
+constexpr int kMostSearches = 16;
 
 RcString CopyOf(const RcString& text) {
     RcString copy;
@@ -84,9 +91,9 @@ OtherWindowServices g_OtherWindowServices = kDefaultServices;
 void ResetOtherWindowServices() { g_OtherWindowServices = kDefaultServices; }
 
 RcString GetOtherWindowPath(const RcString& defaultPath, int32_t startingSerial) {
-    for (;;) {
+    for (int search = 0; search < kMostSearches; ++search) {
         const WindowSerialId serial = ChooseOtherWindow(startingSerial);
-        if (serial == kNoWindow) return CopyOf(defaultPath);
+        if (serial == kNoWindow) break;
         // Locking may wait; a window that went meanwhile starts the search
         // again among those left.
         WindowBase* window = LockWindowBySerial(serial);
@@ -95,4 +102,5 @@ RcString GetOtherWindowPath(const RcString& defaultPath, int32_t startingSerial)
         UnlockWindowBySerial(serial);
         return path;
     }
+    return CopyOf(defaultPath);
 }
