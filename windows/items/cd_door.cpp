@@ -29,7 +29,9 @@ void UnloadMci() {
     g_MciLibrary = nullptr;
 }
 
-const CdDoorServices kDefaultServices = {LoadMci, UnloadMci, GetTickCount};
+DWORD TickCount() { return GetTickCount(); }
+
+const CdDoorServices kDefaultServices = {LoadMci, UnloadMci, TickCount};
 
 DWORD_PTR Parameters(void* record) { return reinterpret_cast<DWORD_PTR>(record); }
 
