@@ -10,3 +10,9 @@ if(VEL_TARGET_RUNS)
 endif()
 # The table's choices, also built for the host (native_items.cmake).
 vel_add_test(item_rules_test SOURCES item_rules_test.cpp LIBS vel_file_window_work)
+# On real directory windows in a scratch folder of the build drive.
+vel_add_test(item_windows_test SOURCES item_windows_test.cpp $<TARGET_OBJECTS:vel_ui_resources> TIMEOUT 300
+  LIBS vel_file_window_work vel_archive vel_fs_test_support)
+if(VEL_TARGET_RUNS)
+  vel_uses_display(item_windows_test)
+endif()
