@@ -4,3 +4,4 @@ list(APPEND VEL_FILE_WINDOW_WORK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/placement_install.cpp
   ${CMAKE_CURRENT_LIST_DIR}/placement_records.cpp
 )
+list(APPEND VEL_FILE_WINDOW_WORK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/placement_search.cpp)
