@@ -28,3 +28,13 @@ int ComparePlacementRects(const PlacementRecord* a, const PlacementRecord* b, in
 // Adds records (MakePlacementRecord with the description) of the visible
 // file windows of the current desktop, embedded panes included, to list.
 void CollectFileWindowPlacements(SortedVector* list);
+
+// Sorted lists of records owned by the list.
+int ComparePlacementElements(const void* a, const void* b, uint32_t mode);
+void InitPlacementList(SortedVector* list, int32_t mode);
+// Frees the records and the array; the list is empty and usable again.
+void ClearPlacementList(SortedVector* list);
+
+// The record maker CollectPlacedWindowRects takes: the window's position and
+// outer size.
+void* NewPlacementRecordOf(WindowBase* window);
