@@ -3,6 +3,7 @@
 // records), the edge mode's cycle and restart, the free-area search among
 // real windows, the strip of minimised windows in its four arrangements,
 // and the screen-side keys without a window at the side.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,10 +143,14 @@ protected:
         PlaceNewWindow(description);
         return {description.x, description.y, description.width, description.height};
     }
-    static int32_t OuterWidth(int32_t width) { return width + 2 * GetSystemMetrics(SM_CXFRAME); }
-    static int32_t OuterHeight(int32_t height) {
-        return height + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+    // A file window's frame: caption, menu bar and sizing borders.
+    static RECT Frame() {
+        RECT frame = {0, 0, 0, 0};
+        AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, TRUE, 0);
+        return frame;
     }
+    static int32_t OuterWidth(int32_t width) { return width + Frame().right - Frame().left; }
+    static int32_t OuterHeight(int32_t height) { return height + Frame().bottom - Frame().top; }
     WorkArea savedArea = {};
 };
 
@@ -158,7 +163,8 @@ TEST_F(PlacementTest, GoodRecordsAreReadIntoTheirListsRaisedToTheMinimumAndTheir
     LoadPlacementState();
     EXPECT_EQ(g_DamageReports, 0);
     const WindowSize least = Least(kDirectoryWindow);
-    const std::vector<Place> directories = {{-5, 7, 500, 300}, {100, 100, least.width, least.height}};
+    const std::vector<Place> directories = {{-5, 7, 500, 300},
+                                            {100, 100, std::max(1, least.width), std::max(1, least.height)}};
     EXPECT_EQ(Listed(g_PlacementState.directoryPositions), directories);
     EXPECT_EQ(Listed(g_PlacementState.treePositions), (std::vector<Place>{{10, 20, 300, 400}}));
     ASSERT_EQ(g_PlacementState.treeDirectoryPositions.Count(), 1);
@@ -286,6 +292,9 @@ TEST_F(PlacementTest, MinimisedWindowsOnTheDesktopKeepTheirRowFree) {
         {"upward on the right", ARW_BOTTOMRIGHT | ARW_UP, {1024, 0}},
         {"along the bottom", ARW_BOTTOMLEFT | ARW_RIGHT, {0, 748}},
     };
+    // Without taskbar buttons minimised windows lie on the desktop.
+    g_NumericSettings[0] &= ~(3 << 26);
+    RefreshNumericSettingFlags();
     LoadPlacementState();
     const int32_t border = GetSystemMetrics(SM_CXBORDER);
     const int32_t row = 2 + 2 * border + GetSystemMetrics(SM_CYCAPTION) - 1;
@@ -317,7 +326,7 @@ TEST_F(PlacementTest, TheHalvesModeWithoutOpenWindowsTakesTheLeftHalf) {
     const Place placed = Placed(300, 200);
     EXPECT_EQ(placed.x, spacing);
     EXPECT_EQ(placed.y, spacing);
-    EXPECT_EQ(placed.width, (1024 - 3 * spacing) / 2 - 2 * GetSystemMetrics(SM_CXFRAME));
+    EXPECT_EQ(placed.width, (1024 - 3 * spacing) / 2 - (Frame().right - Frame().left));
 }
 
 TEST_F(PlacementTest, TheRememberedModeTakesTheFirstRememberedPlace) {

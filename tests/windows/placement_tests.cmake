@@ -9,3 +9,9 @@ vel_add_test(placement_test SOURCES placement_test.cpp LIBS vel_file_window_work
 if(VEL_TARGET_RUNS)
   vel_uses_display(placement_test)
 endif()
+# Placement in velwin_rec on the shell desktop: the modes by real windows,
+# the side keys and the remembered positions with a damaged record.
+vel_add_host_check(window_placement_check SCRIPT check_window_placement.py TIMEOUT 600)
+if(VEL_TARGET_RUNS)
+  set_tests_properties(window_placement_check PROPERTIES RESOURCE_LOCK shell_prefix)
+endif()

@@ -31,7 +31,9 @@ struct FrameMeasures {
 };
 
 FrameMeasures SystemFrames() {
-    return {GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME)};
+    FrameMeasures frames;
+    FileWindowFrame(&frames.sideFrame, &frames.captionAndFrames);
+    return frames;
 }
 
 PlacementArea WorkArea() { return {g_WorkArea.left, g_WorkArea.top, g_WorkArea.width, g_WorkArea.height}; }
@@ -103,7 +105,7 @@ void CollectOccupied(SortedVector* occupied, const int32_t* groupType) {
     for (int32_t i = 0; i < FileWindowCount(); ++i) {
         FileWindow* window = FileWindowAt(i);
         if (groupType && !InGroupOf(*groupType, window->GetType())) continue;
-        occupied->Insert(MakePlacementRecord(window->GetDescription(), *window));
+        occupied->Insert(MakeClientPlacementRecord(window->GetDescription(), *window));
     }
     LeaveNoSwitch();
 }

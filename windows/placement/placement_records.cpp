@@ -15,6 +15,9 @@
 
 namespace {
 
+// A file window's frame: caption, menu bar and sizing borders.
+constexpr DWORD kFileWindowFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+
 bool OnShownDesktop(const WindowBase& window) {
     return window.GetDesktop() == g_CurrentDesktop || window.GetDesktop() < 0;
 }
@@ -34,6 +37,24 @@ PlacementRecord* MakePlacementRecord(const WindowDescription& description, Windo
     const int32_t treeWidth = description.type == kTreeDirectoryWindow ? description.treeWidth : 0;
     return new PlacementRecord{frame.left, frame.top, description.width, description.height, treeWidth,
                                window.GetId()};
+}
+
+PlacementRecord* MakeClientPlacementRecord(const WindowDescription& description, WindowBase& window) {
+    PlacementRecord* record = MakePlacementRecord(description, window);
+    RECT frame;
+    window.GetFrameRect(&frame);
+    RECT border = {0, 0, 0, 0};
+    AdjustWindowRectEx(&border, kFileWindowFrameStyle, TRUE, 0);
+    record->width = frame.right - frame.left - (border.right - border.left);
+    record->height = frame.bottom - frame.top - (border.bottom - border.top);
+    return record;
+}
+
+void FileWindowFrame(int32_t* sideFrame, int32_t* captionAndFrames) {
+    RECT border = {0, 0, 0, 0};
+    AdjustWindowRectEx(&border, kFileWindowFrameStyle, TRUE, 0);
+    *sideFrame = -border.left;
+    *captionAndFrames = border.bottom - border.top;
 }
 
 int ComparePlacementRects(const PlacementRecord* a, const PlacementRecord* b, int32_t mode) {

@@ -20,6 +20,14 @@ struct PlacementRecord {
 // width). New record.
 [[nodiscard]] PlacementRecord* MakePlacementRecord(const WindowDescription& description, WindowBase& window);
 
+// The window's position with the client size its frame holds, as a window
+// of the description opened at a place gets it (so that a place taken is
+// met again whether or not the window has its menu bar yet). New record.
+[[nodiscard]] PlacementRecord* MakeClientPlacementRecord(const WindowDescription& description, WindowBase& window);
+// The frame a file window's client size is enlarged by: one side frame and
+// the caption, menu bar and top and bottom frames.
+void FileWindowFrame(int32_t* sideFrame, int32_t* captionAndFrames);
+
 // ComparePlacementRects modes.
 constexpr int32_t kCompareByPlace = 0;         // x + y, then x, width, height
 constexpr int32_t kCompareByScreenOrder = 4;   // z-order, the bottom-most first

@@ -204,7 +204,8 @@ void RememberCurrentPositions() {
     EnterNoSwitch();
     for (int32_t i = 0; i < FileWindowCount(); ++i) {
         FileWindow* window = FileWindowAt(i);
-        RememberedPositionsOf(window->GetType())->Insert(MakePlacementRecord(window->GetDescription(), *window));
+        RememberedPositionsOf(window->GetType())
+            ->Insert(MakeClientPlacementRecord(window->GetDescription(), *window));
     }
     LeaveNoSwitch();
     g_PlacementState.lock.Unlock();
