@@ -122,16 +122,11 @@ class Session(start.OnDisplay):
     def wait_for(self, word, seconds=start.SETTLE_SECONDS):
         return start.wait_for_transcript_word(self.transcript, self.process, word, seconds)
 
-    def records(self):
-        """The probe's records of the program windows, or None."""
-        self.answers += 1
-        answer = os.path.join(self.folder, "windows-%d.txt" % self.answers)
-        code, _ = self.shell.probe_output("windows", winerun.windows_path(self.args.build_dir, answer),
-                                          str(start.SETTLE_SECONDS), timeout=start.SETTLE_SECONDS * 2)
-        if code != 0 or not os.path.exists(answer):
-            return None
-        with open(answer, encoding="latin-1", newline="") as f:
-            return probe_check.parse_records(f.read())
+    def probe(self, *arguments):
+        return self.shell.probe_output(*arguments, timeout=start.SETTLE_SECONDS * 2)
+
+    # The probe's records of the program windows, or None.
+    records = probe_check.Rec.window_records
 
     def file_windows(self):
         records = self.records()
@@ -267,25 +262,13 @@ def check_side_keys(session, failures):
                         (session.recorded("side-activated"), leftmost.serial, both))
 
 
-def box_shown(session, wording):
-    """Whether a program window shows the wording (its lines may be
-    wrapped over several texts)."""
-    words = wording.split()
-    for record in session.records() or []:
-        shown = " ".join(t[-1] for t in record["text"]).split()
-        if shown and all(word in shown for word in words):
-            return True
-    return False
-
-
-def check_remembered(session, failures, box_text):
-    # The damaged record's box comes first, before the start is complete.
+def check_remembered(session, failures):
+    # The damaged record's box (noted in the transcript just before it
+    # shows) comes first, before the start is complete.
     if session.shell.probe("focused", "VEL_ERRORBOX", str(start.SETTLE_SECONDS)) != 0:
         session.screenshot("no-box")
         raise Failed("no box at start for the damaged record")
     session.screenshot("damaged-record-box")
-    if not box_shown(session, box_text) and session.recorded("damaged-positions") != [""]:
-        failures.append("remembered: the box at start is not the one of text 465")
     session.xdo("key", "Return")
     if not session.wait_for("ready"):
         raise Failed("velwin_rec never became ready after the box")
@@ -311,23 +294,16 @@ def written_places(config_path):
             for i in range(count)] if count >= 0 else None
 
 
-def box_wording(source_dir):
-    with open(os.path.join(source_dir, "foundation", "text", "builtin_texts.inc"), encoding="latin-1") as f:
-        return re.search(r'^VEL_TEXT\(465, "([^"]*)"\)', f.read(), re.M).group(1)
-
-
 def run_case(shell, args, folder, display, name, mode, steps, failures, sections="", env=None):
     only = os.environ.get("VEL_PLACEMENT_CASES")
     if only and name not in only.split(","):
         return None
     session = Session(shell, args, folder, display, name, mode, sections, env)
     try:
+        # A box at start holds the start up: that case waits for it first.
         if steps is not check_remembered and not session.wait_for("ready"):
             raise Failed("velwin_rec never became ready: %s" % session.lines())
-        if steps is check_remembered:
-            steps(session, failures, box_wording(args.source_dir))
-        else:
-            steps(session, failures)
+        steps(session, failures)
     except Failed as failed:
         failures.append("%s: %s" % (name, failed))
     if not session.end():

@@ -95,7 +95,9 @@ PlacementArea FreeWorkArea() {
     return area;
 }
 
-bool InGroupOf(int32_t type, int32_t otherType) { return RememberedPositionsOf(type) == RememberedPositionsOf(otherType); }
+bool InGroupOf(int32_t type, int32_t otherType) {
+    return RememberedPositionsOf(type) == RememberedPositionsOf(otherType);
+}
 
 // The records of the open file windows (of the type's group, or all), the
 // bottom-most first.
@@ -112,7 +114,8 @@ void CollectOccupied(SortedVector* occupied, const int32_t* groupType) {
 
 // Plain arrays of a list's records for the search.
 struct RecordArray {
-    explicit RecordArray(const SortedVector& list) : count(list.Count()), items(new PlacementRecord[count > 0 ? count : 1]) {
+    explicit RecordArray(const SortedVector& list)
+        : count(list.Count()), items(new PlacementRecord[count > 0 ? count : 1]) {
         for (int32_t i = 0; i < count; ++i) items[i] = *static_cast<const PlacementRecord*>(list.GetAt(i));
     }
     ~RecordArray() { delete[] items; }
@@ -122,13 +125,17 @@ struct RecordArray {
     PlacementRecord* items;
 };
 
-// Takes a candidate place; the windows on it are asked to close when every
-// candidate was taken.
-bool PlaceAtCandidate(WindowDescription& description, const RecordArray& candidates, const SortedVector& occupied) {
+// Takes a candidate place among the open windows (of the type's group, or
+// all); the windows on it are asked to close when every candidate was taken.
+bool PlaceAtCandidate(WindowDescription& description, const PlacementRecord* candidates, int32_t count,
+                      const int32_t* groupType) {
+    SortedVector occupied;
+    CollectOccupied(&occupied, groupType);
     const RecordArray open(occupied);
-    const CandidateChoice choice = ChooseCandidate(candidates.items, candidates.count, open.items, open.count);
+    ClearPlacementList(&occupied);
+    const CandidateChoice choice = ChooseCandidate(candidates, count, open.items, open.count);
     if (choice.index < 0) return false;
-    const PlacementRecord& place = candidates.items[choice.index];
+    const PlacementRecord& place = candidates[choice.index];
     description.x = place.x;
     description.y = place.y;
     description.width = place.width;
@@ -148,30 +155,16 @@ bool PlaceAtCandidate(WindowDescription& description, const RecordArray& candida
 
 bool PlaceAtRememberedPosition(WindowDescription& description) {
     const RecordArray candidates(*RememberedPositionsOf(description.type));
-    if (candidates.count == 0) return false;
-    SortedVector occupied;
-    CollectOccupied(&occupied, &description.type);
-    const bool placed = PlaceAtCandidate(description, candidates, occupied);
-    ClearPlacementList(&occupied);
-    return placed;
+    return candidates.count > 0 &&
+           PlaceAtCandidate(description, candidates.items, candidates.count, &description.type);
 }
 
 bool PlaceInHalf(WindowDescription& description, const PlacementArea& area, const FrameMeasures& frames) {
-    SortedVector halves;
-    InitPlacementList(&halves, kCompareByPlace);
-    PlacementRecord made[2];
+    PlacementRecord halves[2];
     MakeHalfCandidates(area, HalfMeasures{g_NumericSettings[kWindowSpacingWord], frames.sideFrame,
                                           frames.captionAndFrames},
-                       made);
-    halves.Append(&made[0]);
-    halves.Append(&made[1]);
-    const RecordArray candidates(halves);
-    halves.FreeArray();
-    SortedVector occupied;
-    CollectOccupied(&occupied, nullptr);
-    const bool placed = PlaceAtCandidate(description, candidates, occupied);
-    ClearPlacementList(&occupied);
-    return placed;
+                       halves);
+    return PlaceAtCandidate(description, halves, 2, nullptr);
 }
 
 void PlaceInFreeArea(WindowDescription& description, const PlacementArea& area, const FrameMeasures& frames) {
