@@ -2,7 +2,8 @@
 // to the configuration (damaged records and huge counts keep the good
 // records), the edge mode's cycle and restart, the free-area search among
 // real windows, the strip of minimised windows in its four arrangements,
-// and the screen-side keys without a window at the side.
+// the screen-side keys without a window at the side, and the re-layout of
+// windows with one held busy until the program ends.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "windows/placement/placement_records.h"
 #include "windows/placement/placement_search.h"
 #include "windows/placement/placement_state.h"
+#include "windows/placement/relayout.h"
 #include "windows/placement/screen_side.h"
 
 namespace {
@@ -352,6 +354,65 @@ TEST_F(PlacementTest, ASideKeyWithoutFileWindowsOffersTheDrivesAndOpensTheChoice
     ActivateWindowAtScreenSide(kLeftSide);
     ActivateWindowAtScreenSide(kRightSide);
     EXPECT_EQ(g_SideLog, (std::vector<std::string>{"popup", "open T:\\DIR", "popup", "open T:\\DIR"}));
+}
+
+// A task that holds a window's lock until told to let go.
+struct Holder {
+    WindowBase* window;
+    bool letGo = false;
+    bool holding = false;
+};
+void HoldTask(void* argument) {
+    Holder& holder = *static_cast<Holder*>(argument);
+    holder.window->Lock().Lock();
+    holder.holding = true;
+    while (!holder.letGo) YieldTask();
+    holder.window->Lock().Unlock();
+}
+
+struct RelayoutRun {
+    std::vector<int32_t> serials;
+    bool done = false;
+};
+void RelayoutTask(void* argument) {
+    RelayoutRun& run = *static_cast<RelayoutRun*>(argument);
+    RelayoutWindows(run.serials.data(), static_cast<int32_t>(run.serials.size()));
+    run.done = true;
+}
+
+TEST_F(PlacementTest, ABusyWindowIsRetriedUntilFreeAndTheRetriesEndWithTheProgram) {
+    ProbeWindow free(10, 10, 200, 100, 0, "Free");
+    ProbeWindow busy(300, 10, 200, 100, 0, "Busy");
+    ProbeWindow later(600, 10, 200, 100, 0, "Later");
+    Settle();
+    free.layouts.clear();
+    busy.layouts.clear();
+    later.layouts.clear();
+    Holder holdBusy{&busy};
+    Holder holdLater{&later};
+    CreateTask(HoldTask, &holdBusy, kTaskOrdinary);
+    CreateTask(HoldTask, &holdLater, kTaskOrdinary);
+    while (!holdBusy.holding || !holdLater.holding) YieldTask();
+    RelayoutRun run;
+    run.serials = {free.GetId(), busy.GetId(), later.GetId()};
+    CreateTask(RelayoutTask, &run, kTaskOrdinary);
+    while (free.layouts.empty()) YieldTask();
+    EXPECT_TRUE(busy.layouts.empty());
+    // One window lets go: the next round lays it out.
+    holdLater.letGo = true;
+    const DWORD started = GetTickCount();
+    while (later.layouts.empty() && GetTickCount() - started < 10000) YieldWaiting();
+    EXPECT_EQ(later.layouts.size(), 1u);
+    EXPECT_FALSE(run.done);
+    // The other stays busy; the program ends and the retries with it.
+    g_UserInterfaceEnding = true;
+    while (!run.done && GetTickCount() - started < 20000) YieldWaiting();
+    g_UserInterfaceEnding = false;
+    EXPECT_TRUE(run.done);
+    EXPECT_TRUE(busy.layouts.empty());
+    EXPECT_EQ(free.layouts.size(), 1u);
+    holdBusy.letGo = true;
+    while (busy.Lock().IsHeld()) YieldTask();
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 constexpr DWORD kFileWindowFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
 
 bool OnShownDesktop(const WindowBase& window) {
-    return window.GetDesktop() == g_CurrentDesktop || window.GetDesktop() < 0;
+    return window.GetDesktop() == g_CurrentDesktop || (window.GetStyle() & kStyleAllDesktops);
 }
 
 }  // namespace

@@ -39,9 +39,12 @@ void RelayoutAllFileWindows() {
     for (int32_t i = 0; i < collected->Count(); ++i)
         serials.push_back(static_cast<int32_t>(reinterpret_cast<intptr_t>(collected->GetAt(i))));
     FreeSerialVector(collected);
-    if (serials.empty()) return;
+    if (!serials.empty()) RelayoutWindows(serials.data(), static_cast<int32_t>(serials.size()));
+}
+
+void RelayoutWindows(int32_t* serials, int32_t count) {
     const RelayoutSteps steps = {RelayoutWindow, PauseBeforeRetry, ProgramEnding};
-    RelayoutUntilDone(serials.data(), static_cast<int32_t>(serials.size()), steps);
+    RelayoutUntilDone(serials, count, steps);
 }
 
 void StartRelayoutAllFileWindows() { CreateTask(RelayoutTask, nullptr, kTaskOrdinary); }
