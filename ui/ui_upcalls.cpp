@@ -108,6 +108,7 @@ LRESULT NoOwnerDrawnItems(UINT, WPARAM, LPARAM) { return 0; }
 void NoCursorTracking(int32_t, int32_t) {}
 void NoAppBarNotice(WPARAM, LPARAM) {}
 HBRUSH NoStripBrush() { return nullptr; }
+void NoScreenSide(int32_t) {}
 
 }  // namespace
 
@@ -173,6 +174,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.mainMenuSlidAway = NotDocked;
     g_UiUpcalls.mainMenuEdgeBottom = NotDocked;
     g_UiUpcalls.mainMenuStripBrush = NoStripBrush;
+    g_UiUpcalls.screenSideKey = NoScreenSide;
 }
 
 namespace {

@@ -169,6 +169,10 @@ struct UiUpcalls {
     bool (*mainMenuSlidAway)();
     bool (*mainMenuEdgeBottom)();
     HBRUSH (*mainMenuStripBrush)();
+
+    // Alt+F1 / Alt+F2: the window at the left (0) or right (1) screen side
+    // comes forward. Default: nothing.
+    void (*screenSideKey)(int32_t side);
 };
 
 extern UiUpcalls g_UiUpcalls;

@@ -239,6 +239,7 @@ void HandleKey(const InputEvent& event) {
     // Window cycling, Exit and the screen sides are answered by the program
     // windows built on this framework, which are not part of it.
     if (route.kind == kRouteTitleContextMenu) StartWindowTask(kTaskCommand, kCommandTitleContextMenu, 0, window);
+    if (route.kind == kRouteScreenSide) g_UiUpcalls.screenSideKey(route.value);
     if (!window) return;
     if (!route.notifyWindow) {
         window->Lock().Unlock();

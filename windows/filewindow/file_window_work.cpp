@@ -15,6 +15,7 @@ void DriveBarDropOnly(FileWindow& window, DragItem* item) {
 int NoKey(FileWindow&, int32_t) { return 0; }
 void NoMouse(FileWindow&, const ControlEvent&) {}
 void NoPlace(WindowDescription&) {}
+void NothingForAll() {}
 
 }  // namespace
 
@@ -26,6 +27,8 @@ void ResetFileWindowWork() {
     g_FileWindowWork.listMouse = NoMouse;
     g_FileWindowWork.statusLine = NoMouse;
     g_FileWindowWork.placeNewWindow = NoPlace;
+    g_FileWindowWork.relayoutAllWindows = NothingForAll;
+    g_FileWindowWork.rememberPositions = NothingForAll;
 }
 
 namespace {

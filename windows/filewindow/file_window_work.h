@@ -33,6 +33,11 @@ struct FileWindowWork {
     // Chooses the place (and in some modes the size) of a window that opens
     // without a given position. Default: nothing (it opens centred).
     void (*placeNewWindow)(WindowDescription& description);
+    // Every file window laid out again (drive bars included), and the open
+    // windows' places kept as the remembered positions; for the options
+    // dialog's apply. Defaults: nothing.
+    void (*relayoutAllWindows)();
+    void (*rememberPositions)();
 };
 extern FileWindowWork g_FileWindowWork;
 void ResetFileWindowWork();

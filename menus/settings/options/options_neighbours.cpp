@@ -21,6 +21,7 @@
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
 #include "windows/filewindow/file_window_list.h"
+#include "windows/filewindow/file_window_work.h"
 
 OptionsNeighbours g_OptionsNeighbours;
 
@@ -58,10 +59,11 @@ int32_t TempDriveInUse() {
     return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
 }
 
-void Nothing() {}
 // Whoever places the file windows installs the runner's entry.
 void SetPlacementMode(int32_t mode) { g_CommandTargets.setPlacementMode(mode); }
 void AdvanceSettingsGeneration() { ++g_SettingsGeneration; }
+void RelayoutAllFileWindows() { g_FileWindowWork.relayoutAllWindows(); }
+void RememberCurrentPositions() { g_FileWindowWork.rememberPositions(); }
 
 bool HasStartEntry() { return HasProgramRegEntry() != 0; }
 void SetStartEntry(bool present) {
@@ -110,7 +112,7 @@ void ResetOptionsNeighbours() {
                                             ApplyDriveSettings,
                                             TempDriveInUse,
                                             RefreshCompressedDrives,
-                                            Nothing,
+                                            RelayoutAllFileWindows,
                                             SetDesktopCount,
                                             UpdateTaskbarDriveIcons,
                                             UpdateOwnerWindows,
@@ -119,7 +121,7 @@ void ResetOptionsNeighbours() {
                                             UpdateAllModeMenuChecks,
                                             ReregisterHotkeys,
                                             SetPlacementMode,
-                                            Nothing,
+                                            RememberCurrentPositions,
                                             HasStartEntry,
                                             SetStartEntry,
                                             MainMenuOptions,

@@ -25,7 +25,8 @@ struct OptionsNeighbours {
     // Drives holding compressed files read again. Default:
     // RefreshCompressedDrives.
     void (*refreshCompressedDrives)();
-    // File windows laid out again (drive bars, drive sets). Default: nothing.
+    // File windows laid out again (drive bars, drive sets). Default: the
+    // file windows' work entry.
     void (*relayoutAllFileWindows)();
     void (*setDesktopCount)(int32_t count);
     void (*updateTaskbarDriveIcons)();
@@ -39,7 +40,7 @@ struct OptionsNeighbours {
     // The placement mode (0-3) applied to the windows. Default: nothing.
     void (*setPlacementMode)(int32_t mode);
     // The positions of the open windows kept for placement mode 3.
-    // Default: nothing.
+    // Default: the file windows' work entry.
     void (*rememberCurrentPositions)();
     // The machine-wide start entry. Default: the registry writers.
     bool (*hasStartEntry)();
