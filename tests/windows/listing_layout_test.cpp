@@ -35,7 +35,7 @@ const ColumnLayout kDirectoryLayout =
 
 ListingHeadings Headings() {
     ListingHeadings headings = {};
-    const char* texts[kColumnCodeCount] = {"",        "Name", "Ext",     "Size", "Attr",     "Created",
+    const char* texts[kColumnCodeCount] = {"",        "Name", "Ext",     "    Size", "Attr",     "Created",
                                            "Time",    "Modified", "Time", "Accessed", "Time", "Path"};
     for (int32_t i = 0; i < kColumnCodeCount; ++i) headings.texts[i] = texts[i];
     return headings;
@@ -101,7 +101,7 @@ TEST(ListingLayout, LinesShowTheHeaderAndEachEntryInTheShownColumns) {
                                        {"SECRET.BIN", false, 0, kReadOnly | kHidden | kSystem | kArchive, ""},
                                        {"NOEXT", false, 7, 0, ""}});
     const std::vector<std::string> wanted = {
-        "Name     Ext  Size      Attr Modified   Time",
+        "Name     Ext      Size  Attr Modified   Time",
         "SUB              <DIR>  ---- 2026-12-16 23:24:12",
         "README   TXT       1234 ---A 2026-12-16 23:24:12",
         "SECRET   BIN          0 RHSA 2026-12-16 23:24:12",
@@ -165,6 +165,8 @@ TEST(ListingLayout, LargeSizesWidenTheSizeColumnAndKeepTheMarkerFindable) {
         EXPECT_EQ("---A", small.substr(attributes, 4)) << c.what;
         EXPECT_EQ("----", directory.substr(attributes, 4)) << c.what;
         EXPECT_EQ("Attr", listing.lines[0].substr(attributes, 4)) << c.what;
+        EXPECT_EQ("Size", listing.lines[0].substr(attributes - 6, 4)) << c.what;
+        EXPECT_TRUE(ReaderSeesDirectory(listing, listing.lines[0])) << c.what << ": the reader passes the header";
         EXPECT_EQ("<DIR>", directory.substr(attributes - 7, 5)) << c.what;
         EXPECT_TRUE(ReaderSeesDirectory(listing, directory)) << c.what;
         EXPECT_FALSE(ReaderSeesDirectory(listing, big)) << c.what;
@@ -183,10 +185,10 @@ TEST(ListingLayout, OnlyTheShownColumnsTakeRoomInLayoutOrder) {
     } cases[] = {
         {"hidden positions are left out",
          LayoutOf({kColumnIcon, kColumnName, kColumnExtension, kColumnSize, kColumnAttributes}, {4}),
-         "Name     Ext  Size", "FILE     TXT         12", true},
+         "Name     Ext      Size", "FILE     TXT         12", true},
         {"columns in another order",
          LayoutOf({kColumnSize, kColumnName, kColumnIcon, kColumnExtension, kColumnCreationTime}),
-         "Size      Name     Ext  Time", "       12 FILE     TXT  23:24:12", true},
+         "    Size  Name     Ext  Time", "       12 FILE     TXT  23:24:12", true},
         {"no size column: no marker", LayoutOf({kColumnName, kColumnExtension, kColumnAccessDate}),
          "Name     Ext  Accessed", "FILE     TXT  2026-12-16", false},
         {"unused positions", LayoutOf({kNoColumn, kColumnName, kNoColumn, kColumnExtension}), "Name     Ext",
@@ -208,14 +210,14 @@ TEST(ListingLayout, PathColumnIsAsWideAsTheLongestPathBelowTheRoot) {
                                        {"C.TXT", false, 3, 0, ""}},
                                       layout);
     const std::vector<std::string> wanted = {
-        "Name     Ext  Path            Size",
+        "Name     Ext  Path                Size",
         "A        TXT  SUB                     1",
         "B        TXT  SUB\\DEEPER\\DOWN         2",
         "C        TXT                          3",
     };
     EXPECT_EQ(wanted, listing.lines);
     const Listing shortPaths = ListingOf({{"A.TXT", false, 1, 0, "S"}}, layout);
-    EXPECT_EQ("Name     Ext  Path Size", shortPaths.lines[0]);
+    EXPECT_EQ("Name     Ext  Path     Size", shortPaths.lines[0]);
 }
 
 TEST(ListingLayout, TheAllFieldsLayoutFitsItsLineRoom) {
@@ -228,7 +230,7 @@ TEST(ListingLayout, TheAllFieldsLayoutFitsItsLineRoom) {
                                       layout);
     // The line fills every column; only the blank after the last is trimmed.
     EXPECT_EQ(int32_t(listing.lines[1].size()) + 2, listing.columns.lineRoom);
-    EXPECT_EQ("Name                       Ext           Size                Attr Created    Time     "
+    EXPECT_EQ("Name                       Ext                         Size  Attr Created    Time     "
               "Modified   Time     Accessed   Time     Path",
               listing.lines[0]);
 }

@@ -63,9 +63,7 @@ private:
 };
 
 void AppendLine(CountedList* lines, const char* text, int32_t length) {
-    RcString* line = new RcString;
-    line->InitBuffer(text, length);
-    lines->InsertAt(line, lines->Count());
+    lines->InsertAt(NewTrimmedString(text, length), lines->Count());
 }
 
 // The one empty line that stands for a listing memory could not hold.
@@ -121,9 +119,7 @@ ListingText* BuildListingText(FileWindow& window, bool all) {
     for (int32_t code = 0; code < kColumnCodeCount; ++code)
         headings.texts[code] = kHeadingTexts[code] ? GetText(kHeadingTexts[code]).CStr() : "";
     AppendLine(lines, "", 0);
-    RcString* header = new RcString;
-    header->InitBuffer(buffer, WriteListingHeader(columns, headings, buffer));
-    lines->InsertAt(header, 0);
+    lines->InsertAt(NewTrimmedString(buffer, WriteListingHeader(columns, headings, buffer)), 0);
     delete[] buffer;
     return NewListingText(lines, columns.nameColumn, columns.extensionColumn, columns.markerColumn,
                           columns.nameWidth, columns.extensionWidth);

@@ -52,17 +52,23 @@ int32_t EndLine(char* line, int32_t length) {
     return length;
 }
 
-void PutSize(const ListingRow& row, int32_t width, const char* directoryMarker, char* field) {
+// Texts of the size column that are not sizes (the directory marker, the
+// heading) end where the sizes end, so their character kListingMarkerProbe
+// lands at the marker column + kListingMarkerProbe however wide the column.
+void PutMarkerAligned(const char* text, int32_t width, char* field) {
     memset(field, ' ', size_t(width));
+    const int32_t lead = width - (kListingMarkerLength - 1);
+    const int32_t length = int32_t(strlen(text));
+    const int32_t room = width - lead;
+    memcpy(field + lead, text, size_t(length < room ? length : room));
+}
+
+void PutSize(const ListingRow& row, int32_t width, const char* directoryMarker, char* field) {
     if (row.isDirectory) {
-        // Ends where the sizes end; its probe character lands at the marker
-        // column + kListingMarkerProbe.
-        const int32_t lead = width - (kListingMarkerLength - 1);
-        const int32_t markerLength = int32_t(strlen(directoryMarker));
-        const int32_t room = width - lead;
-        memcpy(field + lead, directoryMarker, size_t(markerLength < room ? markerLength : room));
+        PutMarkerAligned(directoryMarker, width, field);
         return;
     }
+    memset(field, ' ', size_t(width));
     char digits[kEntrySizeTextMax];
     const int32_t count = SizeDigits(row.size, digits);
     if (count <= width) memcpy(field + width - count, digits, size_t(count));
@@ -124,7 +130,10 @@ int32_t WriteListingHeader(const ListingColumns& columns, const ListingHeadings&
     for (int32_t i = 0; i < columns.count; ++i) {
         const char* heading = headings.texts[columns.codes[i]];
         if (!heading) heading = "";
-        PutField(heading, int32_t(strlen(heading)), columns.widths[i], line + columns.starts[i]);
+        if (columns.codes[i] == kColumnSize)
+            PutMarkerAligned(heading, columns.widths[i], line + columns.starts[i]);
+        else
+            PutField(heading, int32_t(strlen(heading)), columns.widths[i], line + columns.starts[i]);
         line[columns.starts[i] + columns.widths[i]] = ' ';
         length = columns.starts[i] + columns.widths[i] + 1;
     }

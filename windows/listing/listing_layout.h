@@ -19,9 +19,10 @@ constexpr int32_t kListingAttributesWidth = 4;
 constexpr int32_t kListingDateWidth = 10;
 constexpr int32_t kListingTimeWidth = 8;
 // A directory writes this many characters of the directory marker text
-// where a file's size ends; the reader of listing lines finds a directory by
-// the marker's character kListingMarkerProbe ('>' or 'e') counted from the
-// marker column.
+// where a file's size ends, and the size heading stands there too; the
+// reader of listing lines passes over the lines whose character
+// kListingMarkerProbe counted from the marker column is '>' or 'e': the
+// directories' and the header (the heading's last letter).
 constexpr int32_t kListingMarkerLength = 10;
 constexpr int32_t kListingMarkerProbe = 7;
 // The columns of a listing that a reader looks at; kListingNoColumn when
