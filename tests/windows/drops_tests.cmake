@@ -12,3 +12,9 @@ if(VEL_TARGET_RUNS)
   set_tests_properties(drops_window_test PROPERTIES FIXTURES_REQUIRED file_window_containers)
   vel_uses_display(drops_window_test)
 endif()
+# Drops handed to velwin_rec's drop delivery and the listing on the
+# clipboard, in the one shell-desktop prefix.
+vel_add_host_check(file_window_drops_check SCRIPT check_file_window_drops.py TIMEOUT 400)
+if(VEL_TARGET_RUNS)
+  set_tests_properties(file_window_drops_check PROPERTIES RESOURCE_LOCK shell_prefix)
+endif()

@@ -27,6 +27,7 @@
 #include "tests/fs/support/host_files.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
+#include "tests/windows/file_window_environment.h"
 #include "ui/drawing/bitmap_strip.h"
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_delivery.h"
@@ -53,20 +54,7 @@ constexpr int kTextListingMemoryLowId = 563;
 constexpr int32_t kWindowOpened = 1;
 const char kFixtureFolder[] = "W:\\tests\\windows\\file-window-fixtures\\";
 
-void NoWatcher(uint32_t) {}
-void NoWatcherToStop() {}
-
 std::string Scratch() { return "W:\\drtest-" + std::to_string(GetCurrentProcessId()); }
-
-void MakeSparseFile(const std::string& path, LONGLONG size) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
-    EXPECT_TRUE(SetEndOfFile(file));
-    CloseHandle(file);
-}
 
 std::vector<std::string> LinesOf(const ListingText& listing) {
     std::vector<std::string> lines;
@@ -104,16 +92,7 @@ class DropsWindowTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        BuildTextTable();
-        CreateConfigStore();
-        ComputeDialogMetrics();
-        ASSERT_TRUE(LoadBitmapStrip(GetModuleHandleA(nullptr), nullptr)) << "the bitmap strip resource is missing";
-        g_FileSystemLayerHooks.startWatcher = NoWatcher;
-        g_FileSystemLayerHooks.stopWatcher = NoWatcherToStop;
-        InitFileSystemLayer();
-        InitArchiveEngine();
-        InstallFileWindows();
-        CreateFileWindowList();
+        StartFileWindowEnvironment();
         InstallWindowDrops();
         g_UiUpcalls.isSingleCommandWithoutTarget = OneCommand;
         g_UiUpcalls.freeDroppedCommands = DeleteMenuNodeList;
@@ -133,14 +112,10 @@ protected:
         Settle();
         while (FileWindowCount() > 0) FileWindowAt(0)->Delete(1);
         Settle();
-        ShutdownFileSystemLayer();
-        DestroyFileWindowList();
-        ResetFileSystemLayerHooks();
         ResetFileWindowDropServices();
         ResetListingServices();
         ResetFileWindowWork();
-        FreeConfigStore();
-        FreeBitmapStrip();
+        StopFileWindowEnvironment();
         RemoveHostTree(scratch);
         WindowTest::TearDown();
     }
@@ -150,7 +125,7 @@ protected:
     FileWindow* OpenFilledFolder() {
         CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr);
         EXPECT_TRUE(CopyFileA((std::string(kFixtureFolder) + "A.ZIP").c_str(), (scratch + "\\A.ZIP").c_str(), FALSE));
-        MakeSparseFile(scratch + "\\BIG.BIN", kTenDigitSize);
+        MakeSparseHostFile(scratch + "\\BIG.BIN", kTenDigitSize);
         WriteHostFile(scratch + "\\README.TXT", "read me\r\n");
         WriteHostFile(scratch + "\\NOTES", "no extension");
         return Open(scratch);
