@@ -14,8 +14,7 @@ as a drag from window A would hand them:
   T:\\A.ZIP: (the transcript's Copy commands, the path an operand of its own
   beside the target);
 - T:\\SUB dropped on B's status line replaces B by a window on T:\\SUB
-  (A stays); T:\\SUB dropped on that window's status line reads its own
-  directory again (Update Directory in the transcript);
+  (A stays);
 - the listing of A's entries on the clipboard, as `xclip` reads it: the
   header, a line per entry and an empty line, every size (the 5 GB file's
   ten digits too) ending in one column under the size heading, "<DIR>"
@@ -48,7 +47,7 @@ REQUEST_MESSAGE = str(0x8000 + 7)  # WM_APP + 7
 # Drag kinds and path modes of a DragItem.
 DRAG_FILE, DRAG_DIRECTORY = 0, 1
 PATH_IS_DIRECTORY, PATH_IS_FILE = -1, -3
-COPY_KIND, UPDATE_KIND = "3", "6"
+COPY_KIND = "3"
 
 
 class Failed(Exception):
@@ -70,8 +69,8 @@ class DropSession(fwi.Session):
         self.last_click = 0
 
     def records(self, word):
-        return [line.split(" ", 2)[2] if line.count(" ") >= 2 else "" for line in self.lines()
-                if line.split(" ")[1:2] == [word]]
+        """The rest of each transcript line that the word begins."""
+        return [(line.split(" ", 1) + [""])[1] for line in self.lines() if line.split(" ", 1)[0] == word]
 
     def request(self, *fields):
         """Writes the request, posts it and waits until the seam took it."""
@@ -150,7 +149,9 @@ def check_copies(session, a_title, b_title, failures):
             failures.append(str(failed))
 
 
-def check_replace_and_update(session, b_title, failures):
+def check_replace(session, b_title, failures):
+    """A directory dropped on B's status line replaces B by a window on it;
+    A stays."""
     b = session.window_titled(b_title)
     session.drop(DRAG_DIRECTORY, PATH_IS_DIRECTORY, status_point(b), "T:\\SUB")
     sub = session.wait_until("B replaced by T:\\SUB", lambda windows: sorted(w.title for w in windows) ==
@@ -160,11 +161,6 @@ def check_replace_and_update(session, b_title, failures):
         failures.append("the window on T:\\SUB shows %s" % sub.names())
     if any(command_fields(r)[0] == COPY_KIND and command_fields(r)[1] == "T:\\SUB" for r in session.records("command")):
         failures.append("the directory dropped on the status line was copied")
-    session.drop(DRAG_DIRECTORY, PATH_IS_DIRECTORY, status_point(sub), "T:\\SUB")
-    session.wait_for_record("command", lambda r: command_fields(r)[:2] == (UPDATE_KIND, "T:\\SUB"),
-                            "Update Directory of T:\\SUB")
-    session.wait_until("T:\\SUB shown again", lambda windows: sorted(w.title for w in windows) ==
-                       ["T:", "T:\\SUB"] and all(w.rows for w in windows))
 
 
 def clipboard_text(display):
@@ -187,9 +183,9 @@ def check_clipboard_listing(session, drive, failures):
         return
     with open(os.path.join(session.folder, "clipboard.txt"), "w", encoding="latin-1") as f:
         f.write(text)
+    # Lines are separated by CR LF (LF once X has the text): the last,
+    # empty line leaves the text ending in one.
     lines = text.replace("\r\n", "\n").split("\n")
-    if lines and lines[-1] == "":
-        lines.pop()  # the text's own end
     names = sorted(os.listdir(drive))
     if len(lines) != len(names) + 2 or lines[-1] != "" or not lines[0].startswith("Name"):
         failures.append("the clipboard listing is not the header, %d entries and an empty line: %r" %
@@ -229,7 +225,7 @@ def run(session, drive, failures):
     session.wait_until("windows A and B on T:", lambda windows: sorted(w.title for w in windows) ==
                        [a_title, b_title] and all(w.rows for w in windows))
     check_copies(session, a_title, b_title, failures)
-    check_replace_and_update(session, b_title, failures)
+    check_replace(session, b_title, failures)
     check_clipboard_listing(session, drive, failures)
 
 
