@@ -327,6 +327,16 @@ TEST_F(DropsWindowTest, DroppedItemsCopyRunOrOpenByWhereTheyLand) {
     };
     EXPECT_EQ(wanted, g_Handed);
 
+    // Several files: each path reaches its own copy, none joined to another.
+    g_Handed.clear();
+    CountedList* paths = NewCountedList();
+    for (const std::string& path : {scratch + "\\README.TXT", scratch + "\\NOTES"})
+        paths->InsertAt(NewStringFromCStr(path.c_str()), paths->Count());
+    Deliver(new DragItem{paths, 0, 0, kDragFileList, kNoDropIcon, kPathIsFileList}, FramePoint(window));
+    const std::vector<std::string> copies = {"3 " + scratch + "\\README.TXT|-3|" + scratch,
+                                             "3 " + scratch + "\\NOTES|-3|" + scratch};
+    EXPECT_EQ(copies, g_Handed);
+
     // A row that is one of several marked gives the selection instead.
     window->MarkAll(1);
     g_Handed.clear();

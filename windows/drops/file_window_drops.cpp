@@ -33,6 +33,8 @@ void CopyEachDroppedPath(DragItem* item, const RcString& target) {
     };
     if (!item->data) return;
     if (item->kind == kDragFileList) {
+        // A list says nothing of what each path is: the copy finds out
+        // from the file system.
         const auto* paths = static_cast<const CountedList*>(item->data);
         for (int32_t i = 0; i < paths->Count(); ++i) copy(*static_cast<const RcString*>(paths->GetAt(i)), kPathIsFile);
     } else {
