@@ -35,7 +35,8 @@ TEST(DropChoice, AreaKindModeAndWindowTypeChooseTheAction) {
         DropFacts facts;
         DropAction action;
     } cases[] = {
-        {"a file on the drive bar", {kDropAreaDriveBar, kDragFile, kPathIsFile, kDirectoryWindow}, DropAction::kDriveBar},
+        {"a file on the drive bar", {kDropAreaDriveBar, kDragFile, kPathIsFile, kDirectoryWindow},
+         DropAction::kDriveBar},
         {"commands on the drive bar", {kDropAreaDriveBar, kDragCommands, -1, kDirectoryWindow}, DropAction::kDriveBar},
         {"commands on the first status line", {kDropAreaStatusLine, kDragCommands, -1, kDirectoryWindow},
          DropAction::kCommandsOnAllLines},
@@ -46,7 +47,8 @@ TEST(DropChoice, AreaKindModeAndWindowTypeChooseTheAction) {
         {"another window's commands on the list",
          {kDropAreaEntryList, kDragForeignCommands, kSourceWindowSerial, kDirectoryWindow},
          DropAction::kCommandsOnItem},
-        {"commands on the list", {kDropAreaEntryList, kDragCommands, -1, kDirectoryWindow}, DropAction::kCommandsOnItem},
+        {"commands on the list", {kDropAreaEntryList, kDragCommands, -1, kDirectoryWindow},
+         DropAction::kCommandsOnItem},
         {"commands on the window", {kDropAreaWholeWindow, kDragCommands, -1, kDirectoryWindow},
          DropAction::kCommandsOnItem},
         {"commands on a grip", {kDropAreaNameGrip, kDragCommands, -1, kDirectoryWindow}, DropAction::kCommandsOnItem},

@@ -9,6 +9,7 @@
 // directory read again.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -232,6 +233,31 @@ TEST_F(DropsWindowTest, ListingTextHasTheHeaderTheRowsAndAnEmptyLineAndReadsBack
     Settle();
 }
 
+// The editor and the printer get the listing's lines as their own.
+TEST_F(DropsWindowTest, TheListingGoesToTheEditorAndThePrinterAsLines) {
+    FileWindow* window = OpenFilledFolder();
+    ASSERT_NE(nullptr, window);
+    static std::vector<std::string> handed;
+    handed.clear();
+    g_CommandTargets.editLines = [](CountedList* lines, const CommandOperands&) {
+        const std::string header = Str(*static_cast<RcString*>(lines->GetAt(0)));
+        handed.push_back("edit " + std::to_string(lines->Count()) + " " + header.substr(0, 4));
+        DeleteStringList(lines);
+    };
+    g_CommandTargets.printLinesDialog = [](CountedList* lines, const CommandOperands&) {
+        handed.push_back("print " + std::to_string(lines->Count()));
+        DeleteStringList(lines);
+    };
+    RunListingAsCommand(*window, kCommandEditor, true);
+    RunListingAsCommand(*window, kCommandPrintLines, false);
+    Settle();
+    // Each runs as a task of its own, in no set order.
+    std::vector<std::string> wanted = {"edit " + std::to_string(window->GetEntryCount() + 2) + " Name", "print 2"};
+    std::sort(handed.begin(), handed.end());
+    EXPECT_EQ(wanted, handed);
+    ResetCommandTargets();
+}
+
 TEST_F(DropsWindowTest, AnEmptyWindowsListingIsTheHeaderAndOneEmptyLine) {
     FileWindow* window = Open(scratch);
     ASSERT_NE(nullptr, window);
@@ -259,7 +285,8 @@ TEST_F(DropsWindowTest, LowMemoryGivesOneEmptyLineAndTheMessage) {
 
 TEST_F(DropsWindowTest, DropFileBlockHoldsTheHeaderAndEveryPath) {
     CountedList* paths = NewCountedList();
-    for (const char* path : {"C:\\A.TXT", "C:\\SUB\\x&mark.txt"}) paths->InsertAt(NewStringFromCStr(path), paths->Count());
+    for (const char* path : {"C:\\A.TXT", "C:\\SUB\\x&mark.txt"})
+        paths->InsertAt(NewStringFromCStr(path), paths->Count());
     HGLOBAL block = BuildDropFilesBlock(paths, POINT{123, 456});
     DeleteStringList(paths);
     ASSERT_NE(nullptr, block);
