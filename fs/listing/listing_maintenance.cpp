@@ -634,6 +634,9 @@ RcString* FileSystem::ReleaseSubtree(const FileNameString& path, SortedVector* c
         if (message) break;
 
         // Wait until nobody reads the listings of the subtree, then take them.
+        // A window showing a listing keeps one reference to it for as long as
+        // it listens; those go when the windows close below, so only
+        // references beyond one per listener are readers to wait for.
         SortedVector found;
         found.Init(kVectorNotOwning, CompareCachesByPath);
         Lock();
@@ -643,7 +646,7 @@ RcString* FileSystem::ReleaseSubtree(const FileNameString& path, SortedVector* c
                 DirListingCache* listing = static_cast<DirListingCache*>(listings_.GetAt(i));
                 if (!IsAtOrBelow(listing->GetPath(), stored)) continue;
                 found.Insert(listing);
-                if (IsListingLocked(listing) || listing->refCount > 0) busy = true;
+                if (IsListingLocked(listing) || listing->refCount > listing->listeners.Count()) busy = true;
             }
             if (!busy) break;
             found.FreeArray();

@@ -651,6 +651,37 @@ TEST_F(ListingMaintenanceTest, ReleaseSubtreeClosesBothWindowsAndReturnsTheirNum
     EXPECT_EQ(fs->GetListings()->Count(), 0);
 }
 
+// Directory windows keep a reference to the listing they show until they
+// close: the release must ask them to close instead of waiting for that
+// reference, and still wait for a reader's.
+TEST_F(ListingMaintenanceTest, ReleaseSubtreeClosesWindowsThatHoldTheirListing) {
+    static std::vector<Watcher*> windows;
+    static MemoryFileSystem* drive;
+    drive = fs;
+    fs->AddDirectory("\\A");
+    DirListingCache* shown = Listing("\\A");  // the window's reference
+    Watcher window(21);
+    window.Watch(shown);
+    windows = {&window};
+    g_ListingHooks.saveAndCloseWindow = [](int32_t serial, const RcString&) {
+        for (Watcher* w : windows) {
+            if (w->serial != serial || !w->on) continue;
+            DirListingCache* listing = w->on;
+            w->Leave();
+            ReleaseListingLocked(drive, listing);
+            return 1;
+        }
+        return -1;
+    };
+
+    std::vector<int32_t> numbers;
+    EXPECT_EQ(ReleaseSubtree("", &numbers, kFloppyNotReserved), nullptr);
+    EXPECT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(window.Count(kEventReleaseRequest), 1);
+    EXPECT_EQ(window.on, nullptr);
+    EXPECT_EQ(Cached("\\A"), nullptr);
+}
+
 TEST_F(ListingMaintenanceTest, AWindowThatNeverClosesDoesNotHoldTheReleaseForEver) {
     static std::vector<std::pair<int32_t, std::string>> saved;
     saved.clear();
