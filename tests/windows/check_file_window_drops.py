@@ -15,6 +15,9 @@ as a drag from window A would hand them:
   beside the target);
 - T:\\SUB dropped on B's status line replaces B by a window on T:\\SUB
   (A stays);
+- T:\\SUB dropped on that window's status line again is its own path:
+  Update Directory runs on it, which closes the window and opens it again
+  (and the program still ends on Close afterwards);
 - the listing of A's entries on the clipboard, as `xclip` reads it: the
   header, a line per entry and an empty line, every size (the 5 GB file's
   ten digits too) ending in one column under the size heading, "<DIR>"
@@ -48,6 +51,7 @@ REQUEST_MESSAGE = str(0x8000 + 7)  # WM_APP + 7
 DRAG_FILE, DRAG_DIRECTORY = 0, 1
 PATH_IS_DIRECTORY, PATH_IS_FILE = -1, -3
 COPY_KIND = "3"
+UPDATE_KIND = "6"
 
 
 class Failed(Exception):
@@ -163,6 +167,23 @@ def check_replace(session, b_title, failures):
         failures.append("the directory dropped on the status line was copied")
 
 
+def check_update(session, failures):
+    """The window's own directory dropped on it updates the directory: the
+    window closes and comes back on the same path."""
+    sub = session.window_titled("T:\\SUB")
+    serial = sub.serial
+    session.drop(DRAG_DIRECTORY, PATH_IS_DIRECTORY, status_point(sub), "T:\\SUB")
+    try:
+        session.wait_for_record("command", lambda r: command_fields(r)[:2] == (UPDATE_KIND, "T:\\SUB"),
+                                "Update Directory of the own path")
+    except Failed as failed:
+        failures.append(str(failed))
+        return
+    session.wait_until("the window on T:\\SUB back after the update", lambda windows: sorted(
+        w.title for w in windows) == ["T:", "T:\\SUB"] and all(w.rows for w in windows) and all(
+        w.serial != serial for w in windows if w.title == "T:\\SUB"))
+
+
 def clipboard_text(display):
     result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
                             env=dict(os.environ, DISPLAY=display), timeout=20)
@@ -226,6 +247,7 @@ def run(session, drive, failures):
                        [a_title, b_title] and all(w.rows for w in windows))
     check_copies(session, a_title, b_title, failures)
     check_replace(session, b_title, failures)
+    check_update(session, failures)
     check_clipboard_listing(session, drive, failures)
 
 

@@ -93,6 +93,7 @@ class Window:
 
     def __init__(self, record):
         self.title = record["title"][0]
+        self.serial = int(record["window"][0])
         self.instance = int(record["instance"][0])
         self.panes = {p[0]: tuple(int(v) for v in p[1:]) for p in record.get("pane", [])}
         self.texts = [(t[0], int(t[1]), int(t[2]), int(t[3]), int(t[4]), int(t[5]), int(t[6]), t[8])
