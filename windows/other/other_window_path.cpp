@@ -9,11 +9,6 @@
 
 namespace {
 
-int CompareScreenOrder(const void* a, const void* b, uint32_t mode) {
-    return ComparePlacementRects(static_cast<const PlacementRecord*>(a), static_cast<const PlacementRecord*>(b),
-                                 static_cast<int32_t>(mode));
-}
-
 void AddMainMenuWindow(SortedVector* records) {
     MainMenuWindow* mainMenu = g_MainMenuWindow;
     if (!mainMenu) return;
@@ -30,7 +25,7 @@ void AddMainMenuWindow(SortedVector* records) {
 // their places in the screen order.
 void CollectByScreenOrder(SortedVector* serials) {
     SortedVector records;
-    records.Init(0, CompareScreenOrder, kCompareByScreenOrder);
+    InitPlacementList(&records, kCompareByScreenOrder);
     CollectFileWindowPlacements(&records);
     AddMainMenuWindow(&records);
     records.Sort();
