@@ -1,7 +1,8 @@
 # Tests of the file windows' menubar.
-# The path and set menus, the bars of each kind of window and their item
-# codes, and the settings-set choice.
-vel_add_test(menubar_test SOURCES menubar_test.cpp LIBS vel_file_window_work vel_ui_resources)
+# The path menu's lines and the item codes (windows-free), the set menus,
+# the bars of each kind of window and the settings-set choice.
+vel_add_test(menubar_test SOURCES menubar_test.cpp menubar_codes_test.cpp
+  LIBS vel_file_window_work vel_ui_resources)
 if(VEL_TARGET_RUNS)
   vel_uses_display(menubar_test)
 endif()
