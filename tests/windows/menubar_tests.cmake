@@ -6,3 +6,8 @@ vel_add_test(menubar_test SOURCES menubar_test.cpp menubar_codes_test.cpp
 if(VEL_TARGET_RUNS)
   vel_uses_display(menubar_test)
 endif()
+# The menu bar by real clicks in velwin_rec in the shell-desktop prefix.
+vel_add_host_check(file_window_menus_check SCRIPT check_file_window_menus.py TIMEOUT 400)
+if(VEL_TARGET_RUNS)
+  set_tests_properties(file_window_menus_check PROPERTIES RESOURCE_LOCK shell_prefix)
+endif()
