@@ -165,34 +165,55 @@ def check_layout_sort(session, menus):
     return session.window_titled("T:", by_size, "rows by size, largest first")
 
 
-def listing_columns_aligned(text, names):
-    """Each row's name shows on a line of its own, and the sizes of the file
-    lines end in one column."""
-    lines = [line for line in text.replace("\r\n", "\n").split("\n") if line.strip()]
-    found = [line for line in lines if any(re.search(r"\b%s\b" % re.escape(n.split(".")[0]), line) for n in names)]
-    ends = {m.end() for line in found for m in [re.search(r"[\d,]+(?=\s|$)", line)] if m}
-    return len(found) >= len(names) and len(ends) == 1, lines
+def listing_lines(text):
+    lines = text.replace("\r\n", "\n").split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()  # the text's own end
+    return lines
 
 
-def check_clipboard(session, menus, window, failures):
+def size_column_ends(lines, drive, names):
+    """Where each entry's size (its byte count, "<DIR>" for a directory)
+    ends on its line, by name; None for an entry without a line."""
+    ends = {}
+    for name in names:
+        path = os.path.join(drive, name)
+        size = "<DIR>" if os.path.isdir(path) else str(os.path.getsize(path))
+        base = name.split(".")[0]
+        for line in lines[1:]:
+            match = re.search(r"(?<!\S)%s(?!\S)" % re.escape(size), line)
+            if line.split()[:1] == [base] and match:
+                ends[name] = match.end()
+                break
+        else:
+            ends[name] = None
+    return ends
+
+
+def check_clipboard(session, menus, window, drive, failures):
+    """Nothing is marked: the listing of every row, a header line, a line
+    per row and an empty line, each size ending in the one column."""
     session.choose(menus, LIST_MENU, CLIPBOARD_ENTRY, "listing to clipboard")
-    names = [n for n in window.names() if n != "SUB"]
+    names = window.names()
     deadline = time.time() + x_clipboard.SETTLE_SECONDS
-    text = None
+    lines = []
     while time.time() < deadline:
         data = x_clipboard.read_x()
-        text = data.decode("latin-1") if data else None
-        if text and all(n.split(".")[0] in text for n in names):
+        lines = listing_lines(data.decode("latin-1")) if data else []
+        if len(lines) == len(names) + 2:
             break
         time.sleep(0.5)
     session.screenshot("clipboard")
-    if not text:
-        failures.append("the clipboard holds no listing text")
+    with open(os.path.join(session.folder, "clipboard.txt"), "w", encoding="latin-1") as f:
+        f.write("\n".join(lines))
+    print("clipboard listing:", lines)
+    if len(lines) != len(names) + 2 or lines[-1] != "":
+        failures.append("the clipboard holds no listing of %d rows with its header and empty line: %s" %
+                        (len(names), lines))
         return
-    aligned, lines = listing_columns_aligned(text, names)
-    print("listing text:", lines)
-    if not aligned:
-        failures.append("the listing's lines do not show every row with sizes in one column: %s" % lines)
+    ends = size_column_ends(lines, drive, names)
+    if None in ends.values() or len(set(ends.values())) != 1:
+        failures.append("the sizes do not end in one column: %s in %s" % (ends, lines))
 
 
 def check_type_switch(session, failures):
@@ -212,22 +233,18 @@ def check_type_switch(session, failures):
     session.wait_until("a new directory window in place of the old one", replaced)
 
 
-def run(session, drive, failures, with_clipboard):
+def run(session, drive, failures):
     if not session.wait_for("cells-done") or not session.wait_for("ready"):
         raise fwi.Failed("velwin_rec never became ready: %s" % session.lines())
     window = fwi.check_taskbar_opens(session, drive, failures)
     window = check_path_menu(session, window, failures)
     menus = check_up_greyed(session, failures)
     window = check_layout_sort(session, menus)
-    if with_clipboard:
-        check_clipboard(session, session.menu_records("T:"), window, failures)
+    check_clipboard(session, session.menu_records("T:"), window, drive, failures)
     check_type_switch(session, failures)
 
 
 def main():
-    with_clipboard = "--without-clipboard" not in sys.argv
-    if not with_clipboard:
-        sys.argv.remove("--without-clipboard")
     args = winerun.parse_args()
     host_tools.require(CHECK, *TOOLS)
     folder = os.path.abspath(winerun.scratch_dir(args.build_dir, "file-window-menus"))
@@ -241,7 +258,7 @@ def main():
             links.append(probe_check.link_drive(shell, drive))
             session = MenuSession(shell, args, folder, display)
             try:
-                run(session, drive, failures, with_clipboard)
+                run(session, drive, failures)
             except fwi.Failed as failed:
                 failures.append(str(failed))
             if not session.end():
