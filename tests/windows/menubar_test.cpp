@@ -203,6 +203,40 @@ TEST_F(MenuBarTest, ItemCodesNameTheEntriesTheCommandsActOn) {
     EXPECT_EQ(0, MenuItemOfCode(bar.Root(), 3 + 100 * 5)->flags & kMenuItemChecked);
 }
 
+// A filter that frees itself.
+struct ScopedTestFilter {
+    FileFilter filter;
+    ScopedTestFilter() { filter.Init(); }
+    ~ScopedTestFilter() { filter.Destroy(); }
+};
+
+TEST_F(MenuBarTest, NamedSelectionsAreLookedUpWhenChosen) {
+    {
+        ScopedTestFilter saved;
+        saved.filter.nameLists.include.Insert(NewStringCopy(Text("*.TXT")));
+        CreateConfigSection(Text("SelectionSet Good"));
+        saved.filter.Save(Text("SelectionSet Good"));
+    }
+    AddSection("SelectionSet Bad");
+    WriteConfigString(Text("SelectionSet Bad"), Text("Dates"), Text("not dates"));
+    const RcString& prefix = GetText(kTextSelectionSetPrefix);
+    const struct {
+        int32_t index;
+        int result;
+        int32_t patterns;  // after the load, from an empty filter
+    } cases[] = {{0, kNamedSetUnreadable, 0}, {1, kNamedSetLoaded, 1}, {2, kNamedSetGone, 0}};
+    for (const auto& c : cases) {
+        ScopedTestFilter filter;
+        EXPECT_EQ(c.result, LoadNamedFilterHalf(prefix, c.index, filter.filter, false)) << c.index;
+        EXPECT_EQ(c.patterns, filter.filter.nameLists.include.Count()) << c.index;
+        EXPECT_FALSE(IsConfigLocked());
+    }
+    // Deleted since the menu was built: its entry now names nothing.
+    DeleteConfigSection(Text("SelectionSet Bad"));
+    ScopedTestFilter filter;
+    EXPECT_EQ(kNamedSetGone, LoadNamedFilterHalf(prefix, 1, filter.filter, false));
+}
+
 // A window whose sets load as the test says; it unlocks the store after a
 // read as a real window does.
 class SetWindow : public ProbeWindow {

@@ -47,17 +47,6 @@ void TakeDisplayFilterChange(FileWindow& window, const WindowDescription& before
     window.Reload(SharedEmptyText());
 }
 
-// Reads the half of a filter that section holds into filter under the
-// configuration lock: 1 read, 0 unreadable, -1 no such section now.
-int LoadNamedHalf(const RcString& prefix, int32_t index, FileFilter& filter, bool layout) {
-    AutoString section(SetSectionAt(prefix, index));
-    if (section->IsEmpty()) return -1;
-    LockConfig();
-    const int loaded = layout ? filter.LoadLayout(section) : filter.LoadSelection(section);
-    UnlockConfig();
-    return loaded;
-}
-
 int32_t NamedLayoutCount(int32_t type) {
     LockConfig();
     SortedVector* names = ListSetSections(LayoutSetPrefix(type), SharedEmptyText());
@@ -80,9 +69,9 @@ void EditColumnLayout(FileWindow& window) {
 
 void LoadNamedDisplayHalf(FileWindow& window, const RcString& prefix, int32_t index, bool layout) {
     const WindowDescription before(window.GetDescription());
-    const int loaded = LoadNamedHalf(prefix, index, window.EditDescription().filter, layout);
-    if (loaded < 0) return;
-    if (!loaded) {
+    const int loaded = LoadNamedFilterHalf(prefix, index, window.EditDescription().filter, layout);
+    if (loaded == kNamedSetGone) return;
+    if (loaded == kNamedSetUnreadable) {
         ShowUnreadable(window, layout ? kTextLayoutUnreadable : kTextSelectionUnreadable);
         return;
     }
@@ -111,9 +100,9 @@ void EditDisplayFilterWithFileSet(FileWindow& window) {
 }
 
 void MarkByNamedSelection(FileWindow& window, int32_t index) {
-    const int loaded = LoadNamedHalf(GetText(kTextSelectionSetPrefix), index, window.GetSelectionFilter(), false);
-    if (loaded < 0) return;
-    if (!loaded) {
+    const int loaded = LoadNamedFilterHalf(GetText(kTextSelectionSetPrefix), index, window.GetSelectionFilter(), false);
+    if (loaded == kNamedSetGone) return;
+    if (loaded == kNamedSetUnreadable) {
         ShowUnreadable(window, kTextSelectionUnreadable);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/config/config_store.h"
 #include "foundation/containers/container_cleanup.h"
+#include "foundation/paths/file_filter.h"
 #include "foundation/text/text_table.h"
 #include "menus/settings_sets/set_name_dialog.h"
 #include "ui/boxes/message_box.h"
@@ -54,6 +55,15 @@ RcString SetSectionAt(const RcString& prefix, int32_t index) {
     delete names;
     UnlockConfig();
     return section;
+}
+
+int LoadNamedFilterHalf(const RcString& prefix, int32_t index, FileFilter& filter, bool layout) {
+    AutoString section(SetSectionAt(prefix, index));
+    if (section->IsEmpty()) return kNamedSetGone;
+    LockConfig();
+    const int loaded = layout ? filter.LoadLayout(section) : filter.LoadSelection(section);
+    UnlockConfig();
+    return loaded ? kNamedSetLoaded : kNamedSetUnreadable;
 }
 
 RcString BuildSettingsSetMenuText(const RcString& prefix, const RcString& currentName, bool withDefault) {

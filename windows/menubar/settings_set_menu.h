@@ -9,6 +9,7 @@
 // stands for when it is chosen, and the settings-set choice of a window.
 
 class WindowBase;
+struct FileFilter;
 struct WindowDescription;
 
 // The full names of the sections beginning with prefix, in name order, as
@@ -22,6 +23,15 @@ struct WindowDescription;
 // chooses it; the empty text when the list is shorter now. Locks the
 // configuration itself. New string.
 [[nodiscard]] RcString SetSectionAt(const RcString& prefix, int32_t index);
+
+// Results of LoadNamedFilterHalf.
+constexpr int kNamedSetGone = -1;
+constexpr int kNamedSetUnreadable = 0;
+constexpr int kNamedSetLoaded = 1;
+// Reads the selection (or with layout the layout) of the named set index
+// (from 0, in name order now) of prefix into filter under the configuration
+// lock; a set that cannot be read leaves the filter as it was.
+int LoadNamedFilterHalf(const RcString& prefix, int32_t index, FileFilter& filter, bool layout);
 
 // The menu lines of the sets of a prefix: none when there are none, else a
 // separator before the first and one line per set (its name after the
