@@ -15,10 +15,13 @@
 #include "tests/support/string_helpers.h"
 #include "tests/windows/menubar_parsed_menu.h"
 #include "tests/ui/ui_test_support.h"
+#include "menus/settings_sets/set_name_dialog.h"
 #include "ui/boxes/message_box.h"
+#include "ui/input/click_interpreter.h"
 #include "ui/menus/menu_text.h"
 #include "ui/window/window_list.h"
 #include "windows/description/window_description.h"
+#include "windows/filewindow/file_window_list.h"
 #include "windows/menubar/file_window_menus.h"
 #include "windows/menubar/menu_codes.h"
 #include "windows/menubar/settings_set_menu.h"
@@ -332,6 +335,67 @@ TEST_F(MenuBarTest, ASetThatCannotBeReadIsReported) {
     ASSERT_TRUE(choice.done);
     EXPECT_EQ(1, window->afterDialogs);
     window->Delete(1);
+}
+
+// Entry 0: the set-name dialog over the window.
+struct SavedSet {
+    bool called = false;
+    std::string section;
+};
+SavedSet g_SavedSet;
+
+void NoteSavedSet(WindowBase&, const RcString& section) {
+    g_SavedSet.called = true;
+    g_SavedSet.section = Str(section);
+}
+
+struct SetNaming {
+    SetWindow* window;
+    const WindowDescription* description;
+    bool done;
+};
+
+void NameSetTask(void* argument) {
+    auto* naming = static_cast<SetNaming*>(argument);
+    naming->window->Lock().Lock();
+    ChooseSettingsSet(NoteSavedSet, 0, *naming->window, *naming->description);
+    TaskLock& lock = naming->window->Lock();
+    if (lock.count > 0 && lock.owner == CurrentTask()) lock.Unlock();
+    naming->done = true;
+}
+
+TEST_F(MenuBarTest, ChangedSettingsProposeTheSetTheyCameFrom) {
+    CreateFileWindowList();
+    CreateSettingsSetRing();
+    WindowDescription description(kDirectoryWindow, Text("T:\\A"), 0, 0, 1);
+    description.setName.Assign(SharedEmptyText());
+    description.baseSetName.Assign(Text("A"));
+    auto* window = new SetWindow;
+    g_SavedSet = SavedSet{};
+    SetNaming naming = {window, &description, false};
+    CreateTask(NameSetTask, &naming, kTaskOrdinary);
+    Settle();
+    WindowBase* dialog = nullptr;
+    for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
+        if (link->window->GetTitle().Equals(GetText(kTextSaveSettingsSetTitle))) dialog = link->window;
+    }
+    ASSERT_NE(nullptr, dialog) << "the set-name dialog is open";
+    {
+        AutoString proposed(dialog->GetEditTextById(kSetNameFieldId));
+        EXPECT_EQ("A", Str(proposed));
+    }
+    const WindowSerialId serial = dialog->GetId();
+    ASSERT_EQ(dialog, LockWindowBySerial(serial));
+    dialog->OnEvent(ControlEvent{0, 0, kSetCloseButtonId, kActionClick});
+    if (FindWindowBySerial(serial) == dialog) UnlockWindowBySerial(serial);
+    SetTaskError(0);
+    for (int round = 0; round < 20 && !naming.done; ++round) Settle();
+    ASSERT_TRUE(naming.done);
+    EXPECT_TRUE(g_SavedSet.called) << "the window still stands";
+    EXPECT_EQ("", g_SavedSet.section) << "cancelled";
+    window->Delete(1);
+    DestroySettingsSetRing();
+    DestroyFileWindowList();
 }
 
 }  // namespace
