@@ -165,7 +165,7 @@ protected:
         WriteHostFile(scratch_.Host("\\README.TXT"), std::string(1234, 'r'));
         WriteHostFile(scratch_.Host("\\NOTES"), std::string(10, 'n'));
         WriteHostFile(scratch_.Host((std::string("\\") + kLongName + ".DATA").c_str()), "12345");
-        MakeSparseFile(scratch_.Host("\\BIG.BIN"), 123456789);
+        MakeSparseHostFile(scratch_.Host("\\BIG.BIN"), 123456789);
         ASSERT_TRUE(SetFileAttributesA(scratch_.Host("\\README.TXT").c_str(), FILE_ATTRIBUTE_READONLY));
         FileNameString folder = MemPath(scratch_.FileSystemOf(), scratch_.Inner("").c_str());
         rows_ = scratch_.FileSystemOf()->ReadDirectory(folder);
@@ -184,16 +184,6 @@ protected:
         g_NumericSettings[0] = savedWord0_;
         g_NumericSettings[8] = savedWord8_;
         ScriptedLoopTest::TearDown();
-    }
-
-    static void MakeSparseFile(const std::string& path, LONGLONG size) {
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-        LARGE_INTEGER end;
-        end.QuadPart = size;
-        EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
-        EXPECT_TRUE(SetEndOfFile(file));
-        CloseHandle(file);
     }
 
     void Open(int32_t width = 620, SortedVector* rows = nullptr, void (*configure)(OwnerWindow*) = nullptr) {

@@ -28,6 +28,7 @@
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/scripted_input.h"
+#include "tests/windows/file_window_environment.h"
 #include "ui/boxes/error_box.h"
 #include "ui/boxes/info_window.h"
 #include "ui/boxes/message_box.h"
@@ -59,9 +60,6 @@ const char kFixtureFolder[] = "W:\\tests\\windows\\file-window-fixtures\\";
 // What the tests leave for the checks by real tools after them.
 const char kOutputFolder[] = "W:\\tests\\windows\\file-window-output\\";
 
-void NoWatcher(uint32_t) {}
-void NoWatcherToStop() {}
-
 std::string Scratch() {
     return "W:\\fwtest-" + std::to_string(GetCurrentProcessId());
 }
@@ -92,17 +90,7 @@ class FileWindowFixture : public Base {
 protected:
     void SetUp() override {
         Base::SetUp();
-        BuildTextTable();
-        CreateConfigStore();
-        ComputeDialogMetrics();
-        // The rows' heights come with the bitmap strip, as at Velwin's start.
-        ASSERT_TRUE(LoadBitmapStrip(GetModuleHandleA(nullptr), nullptr)) << "the bitmap strip resource is missing";
-        g_FileSystemLayerHooks.startWatcher = NoWatcher;
-        g_FileSystemLayerHooks.stopWatcher = NoWatcherToStop;
-        InitFileSystemLayer();
-        InitArchiveEngine();
-        InstallFileWindows();
-        CreateFileWindowList();
+        StartFileWindowEnvironment();
         scratch = Scratch();
         RemoveHostTree(scratch);
         ASSERT_TRUE(CreateDirectoryA(scratch.c_str(), nullptr));
@@ -112,12 +100,8 @@ protected:
         CloseAllWindows();
         // The layer's waits count on a clock that moves.
         SetTickSourceForTesting(nullptr);
-        ShutdownFileSystemLayer();
-        DestroyFileWindowList();
-        ResetFileSystemLayerHooks();
         ResetCommandTargets();
-        FreeConfigStore();
-        FreeBitmapStrip();
+        StopFileWindowEnvironment();
         RemoveHostTree(scratch);
         Base::TearDown();
     }

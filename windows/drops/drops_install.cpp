@@ -1,3 +1,6 @@
 #include "windows/drops/drops_install.h"
 
-void InstallWindowDrops() {}
+#include "windows/drops/file_window_drops.h"
+#include "windows/filewindow/file_window_work.h"
+
+void InstallWindowDrops() { g_FileWindowWork.drop = DropOnFileWindow; }

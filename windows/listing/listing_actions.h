@@ -7,7 +7,22 @@
 class FileWindow;
 struct ListingText;
 
-// ListingText/drop-file block of all entries (true) or the marked ones.
+// What building a listing asks of the program. Defaults: the memory
+// manager's reserve test and the program's error box; tests replace them.
+struct ListingServices {
+    bool (*isMemoryLow)();
+    void (*showError)(int textId);
+};
+extern ListingServices g_ListingServices;
+void ResetListingServices();
+
+// The message shown when memory runs low while a listing is built.
+constexpr int kTextListingMemoryLow = 563;
+
+// A new ListingText of all entries (true) or those counted as marked: the
+// header line, one line per entry and an empty line. When memory runs low
+// on the way the lines built are dropped, text 563 is shown and the record
+// holds one empty line. Never null.
 [[nodiscard]] ListingText* BuildListingText(FileWindow& window, bool all);
 // The listing text and the drop-file block onto the clipboard.
 void PutListingOnClipboard(FileWindow& window, bool all);

@@ -34,6 +34,16 @@ void WriteHostFile(const std::string& path, const std::string& bytes) {
     EXPECT_EQ(bytes.size(), size_t(written)) << path;
 }
 
+void MakeSparseHostFile(const std::string& path, int64_t size) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) << path;
+    EXPECT_TRUE(SetEndOfFile(file)) << path;
+    CloseHandle(file);
+}
+
 std::string ReadHostFile(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "<missing>";

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+
+#include "ui/window/window_types.h"
+// What a file window does with something dropped on it: dropped commands
+// run on its listing lines, its rows or its selection; names start the
+// file-set dialog; files are copied into it or into the row under the
+// point; a path dropped elsewhere replaces the window by one showing it.
+// Paths reach the commands as operands of their own, never joined into a
+// command line.
+
+class FileWindow;
+class RcString;
+struct Command;
+struct DragItem;
+struct WindowDescription;
+
+// What a drop reaches outside the window. Defaults: the command runner as
+// a task, a copy Command per dropped path, the file-set dialog, the window
+// factory, and the drive table; tests replace them.
+struct FileWindowDropServices {
+    // Takes over the Command.
+    void (*runCommand)(Command* command);
+    // Copies the dropped files and directories (the item stays the caller's).
+    void (*runCopyForDrop)(DragItem* item, const RcString& target);
+    void (*selectWithFileSet)(FileWindow& window, DragItem* item);
+    // Opens the description's window (taken over) in place of the caller.
+    void (*replaceWindow)(WindowDescription* description, WindowSerialId caller);
+    int (*isUnwatchedDriveRoot)(const RcString& path);
+};
+extern FileWindowDropServices g_FileWindowDropServices;
+void ResetFileWindowDropServices();
+
+// The window's drop entry (the item stays the caller's).
+void DropOnFileWindow(FileWindow& window, DragItem* item);
