@@ -12,9 +12,11 @@ state looked for.
 - on the bare drive T: the Up entry is greyed;
 - View's named layout "BySize" (a section of the configuration) sorts the
   files by size, the largest first;
-- List's "Listing to Clipboard" puts the listing text on the clipboard
-  (`xclip -o`): a line per row, the size column right-aligned in one
-  column;
+- List's "Unmark All" takes the marks of the clicks before away, and
+  "Listing to Clipboard" then puts the listing text of every row on the
+  clipboard (`xclip -o`): a header, a line per row and an empty line, the
+  sizes ending in one column ("<DIR>" one before) and the column after
+  them aligned;
 - the window menu's Directory command replaces the window by a new
   directory window on T: (the entry is greyed in a directory window, so
   its command is posted as the menu would send it).
@@ -47,6 +49,7 @@ MENU_ID_OFFSET = 512
 PATH_MENU, LIST_MENU, VIEW_MENU, WINDOW_MENU, UP_MENU = 1, 2, 3, 4, 5
 TOP_TEXTS = ["Path", "List", "View", "Window", "Up"]
 CLIPBOARD_ENTRY = 1
+UNMARK_ALL_ENTRY = 6
 # View: Save as Default, Information, Update Directory, Columns..., then
 # the named layouts.
 FIRST_LAYOUT_ENTRY = 5
@@ -165,11 +168,21 @@ def check_layout_sort(session, menus):
     return session.window_titled("T:", by_size, "rows by size, largest first")
 
 
+def clipboard_bytes(display):
+    """What xclip reads from the clipboard of the program's display, None
+    when nobody serves it (yet)."""
+    try:
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                                env=dict(os.environ, DISPLAY=display), timeout=x_clipboard.XCLIP_SECONDS)
+    except subprocess.TimeoutExpired:
+        return None
+    return result.stdout if result.returncode == 0 else None
+
+
 def listing_lines(text):
-    lines = text.replace("\r\n", "\n").split("\n")
-    if lines and lines[-1] == "":
-        lines.pop()  # the text's own end
-    return lines
+    """The lines, separated by CR LF (LF once X has the text): the last,
+    empty line leaves the text ending in one."""
+    return text.replace("\r\n", "\n").split("\n")
 
 
 def size_column_ends(lines, drive, names):
@@ -191,14 +204,17 @@ def size_column_ends(lines, drive, names):
 
 
 def check_clipboard(session, menus, window, drive, failures):
-    """Nothing is marked: the listing of every row, a header line, a line
-    per row and an empty line, each size ending in the one column."""
+    """The clicks before marked rows: List's Unmark All takes the marks
+    away. With nothing marked the listing holds every row: a header line,
+    a line per row and an empty line, each size ending in the one column."""
+    session.choose(menus, LIST_MENU, UNMARK_ALL_ENTRY, "unmark all")
+    window = session.window_titled("T:", lambda w: w.marks == [] and w.counters[4:6] == [0, 0], "no marks")
     session.choose(menus, LIST_MENU, CLIPBOARD_ENTRY, "listing to clipboard")
     names = window.names()
     deadline = time.time() + x_clipboard.SETTLE_SECONDS
     lines = []
     while time.time() < deadline:
-        data = x_clipboard.read_x()
+        data = clipboard_bytes(session.display)
         lines = listing_lines(data.decode("latin-1")) if data else []
         if len(lines) == len(names) + 2:
             break
@@ -211,9 +227,16 @@ def check_clipboard(session, menus, window, drive, failures):
         failures.append("the clipboard holds no listing of %d rows with its header and empty line: %s" %
                         (len(names), lines))
         return
-    ends = size_column_ends(lines, drive, names)
+    # A directory's "<DIR>" ends one before the sizes, as in the window.
+    ends = {name: end + (1 if end is not None and os.path.isdir(os.path.join(drive, name)) else 0)
+            for name, end in size_column_ends(lines, drive, names).items()}
     if None in ends.values() or len(set(ends.values())) != 1:
         failures.append("the sizes do not end in one column: %s in %s" % (ends, lines))
+        return
+    # The column after the sizes starts in one place on every line.
+    starts = {re.search(r"\S", line[max(ends.values()):]).start() for line in lines[1:-1]}
+    if len(starts) != 1:
+        failures.append("the column after the sizes is not aligned: %s" % lines)
 
 
 def check_type_switch(session, failures):
