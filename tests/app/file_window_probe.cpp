@@ -6,6 +6,10 @@
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_list.h"
 #include "windows/status/entry_counters.h"
+#include "ui/menus/menu_build.h"
+#include "ui/menus/menu_text.h"
+
+#include <string>
 
 namespace {
 
@@ -14,6 +18,49 @@ void FillCounters(const EntryCounters& counters, FileWindowFacts* facts) {
         counters.directories,       counters.files,       counters.size,       counters.packedSize,
         counters.markedDirectories, counters.markedFiles, counters.markedSize, counters.markedPackedSize};
     for (int i = 0; i < kFileWindowCounterCount; ++i) facts->counters[i] = values[i];
+}
+
+// Two decimal digits per menu level in an item code.
+constexpr int32_t kCodeStep = 100;
+
+std::string MenuField(const char* text) {
+    std::string field = text ? text : "";
+    for (char& c : field)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return field;
+}
+
+// The items of one level of the bar: texts from the definition, states as
+// the built menu has them.
+void AddMenuLines(HWND window, HMENU bar, const MenuTextItem& level, int32_t firstCode, int32_t step, bool top,
+                  std::vector<std::string>* lines) {
+    for (int32_t i = 0; i < level.childCount; ++i) {
+        const MenuTextItem& item = *level.children[i];
+        const int32_t code = firstCode + i * step;
+        std::string state;
+        auto add = [&state](const char* word) { state += (state.empty() ? "" : ",") + std::string(word); };
+        UINT menuState = item.flags & kMenuItemGrayed ? MF_GRAYED : 0;
+        if (!item.HasChildren()) menuState = GetMenuState(bar, UINT(code + kMenuBarCodeOffset), MF_BYCOMMAND);
+        if (menuState != UINT(-1) && (menuState & MF_GRAYED)) add("greyed");
+        if (menuState != UINT(-1) && (menuState & MF_CHECKED)) add("checked");
+        if (item.flags & kMenuItemSeparatorBefore) add("separated");
+        if (item.HasChildren()) add("submenu");
+        RECT rect = {};
+        if (top) GetMenuItemRect(window, bar, UINT(i), &rect);
+        lines->push_back("menu\t" + std::to_string(code) + "\t" + std::to_string(rect.left) + "\t" +
+                         std::to_string(rect.top) + "\t" + std::to_string(rect.right) + "\t" +
+                         std::to_string(rect.bottom) + "\t" + (state.empty() ? "-" : state) + "\t" +
+                         MenuField(item.text));
+        if (item.HasChildren()) AddMenuLines(window, bar, item, code + step * kCodeStep, step * kCodeStep, false, lines);
+    }
+}
+
+void DescribeMenuBar(FileWindow& window, FileWindowFacts* facts) {
+    const MenuTextItem* definition = window.GetMenuDefinition();
+    HMENU bar = window.GetHandle() ? GetMenu(window.GetHandle()) : nullptr;
+    if (!definition || !bar) return;
+    AddMenuLines(window.GetHandle(), bar, *definition, kMenuBarFirstId - kMenuBarCodeOffset, 1, true,
+                 &facts->menuLines);
 }
 
 bool DescribeFileWindow(WindowBase& window, FileWindowFacts* facts) {
@@ -31,6 +78,7 @@ bool DescribeFileWindow(WindowBase& window, FileWindowFacts* facts) {
         AutoString text(fileWindow->StatusText(markedLine));
         facts->statusTexts.emplace_back(text->CStr());
     }
+    DescribeMenuBar(*fileWindow, facts);
     return true;
 }
 

@@ -51,6 +51,13 @@ class WindowBase;
 //   counters C1 ... C8
 //   hidden  COUNT
 //   status  LINE TEXT                      (one line each, from 1)
+//   menu    CODE LEFT TOP RIGHT BOTTOM STATE TEXT
+//                                          (each item of the menu bar, in
+//                                          menu order: its item code, the
+//                                          screen rectangle of a top item
+//                                          (0s below the bar), STATE the
+//                                          words greyed, checked,
+//                                          separated, submenu)
 //   end     SERIAL
 //
 // Control characters in texts become '?', so that every record stays one
@@ -69,6 +76,8 @@ struct FileWindowFacts {
     int64_t counters[kFileWindowCounterCount] = {};
     int32_t hiddenCount = 0;
     std::vector<std::string> statusTexts;
+    // The menu bar's records, each a whole line without its line end.
+    std::vector<std::string> menuLines;
 };
 
 // The replaceable entry through which the file windows describe
