@@ -12,9 +12,11 @@ void (*g_Record)(const char*, const char*) = nullptr;
 void (*g_RecordedBefore)(const Command&) = nullptr;
 
 // The Command's extra value on a line of its own after its "command" line:
-// a move's 1, or a window's serial id.
+// a move's 1, or a window's serial id. Commands without one (all the others)
+// keep their single line, which the other checks count on.
 void RecordCommandAndExtra(const Command& command) {
     g_RecordedBefore(command);
+    if (command.extra == 0) return;
     char line[32];
     snprintf(line, sizeof(line), "%lld", static_cast<long long>(command.extra));
     g_Record("command-extra", line);
