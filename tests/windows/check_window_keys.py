@@ -49,10 +49,12 @@ Failed = input_check.Failed
 
 # Key codes of the program's key table, as the item commands get them.
 KEY_CODES = {"F3": 466, "F4": 467, "F5": 468, "F6": 469, "F7": 470, "F11": 474, "Delete": 312,
-             "ctrl+u": 406, "alt+F9": 507}
+             "ctrl+u": 406, "alt+F9": 508}
 ITEM_IS_FILE, ITEM_IS_DIRECTORY = 0, 1
 MODE_DIRECTORY, MODE_FILE = -1, -3
 COPY_KIND, VIEW_FILE_KIND, SHOW_DIRECTORY_KIND = 3, 29, 1
+# A copy's extra value; 1 makes it a move.
+COPY_EXTRA, MOVE_EXTRA = 0, 1
 DIRECTORY_WINDOW_TYPE = 1
 AMPERSAND_FILE = "X&MARK.TXT"
 # The view-choice popup's entry of the directory window (its accelerator).
@@ -88,18 +90,13 @@ class Keys(input_check.Session):
         return code == 0
 
 
-def transcript_words(line):
-    """A transcript line without the process id."""
-    return line.split(" ", 1)[1] if " " in line else line
-
-
 def item_key_pattern(key, path, kind, mode, current, use_item):
-    return r"\d+ item-key %d %s\|%d\|%s\|%s\|%d" % (KEY_CODES[key], re.escape(path), kind, mode,
+    return r"item-key %d %s\|%d\|%s\|%s\|%d" % (KEY_CODES[key], re.escape(path), kind, mode,
                                                      re.escape(current), use_item)
 
 
 def command_pattern(kind, path):
-    return r"\d+ command %d %s\|.*" % (kind, re.escape(path))
+    return r"command %d %s\|.*" % (kind, re.escape(path))
 
 
 def press(session, key, pattern, what, failures):
@@ -159,7 +156,12 @@ def open_windows(session, drive, failures):
     session.click(window.row_point("SUB"), button=3, repeat=2)
     session.wait_until("a second window on T:\\SUB",
                        lambda ws: sorted(w.title for w in ws) == ["T:", "T:\\SUB"] and all(w.rows for w in ws))
-    bring_forward(session, "T:", "T:\\SUB")
+    # SUB's window covers T:'s: dragged aside by its title bar, it frees
+    # T:'s, and a click there brings T: in front.
+    drag_title_bar(session, "T:\\SUB", -400)
+    rects = rects_by_title(session)
+    left, top, right, _ = rects["T:"]
+    session.click((right - 120, top + 10))
     return session.window_titled("T:")
 
 
@@ -167,21 +169,15 @@ def rects_by_title(session):
     return {r["title"][0]: tuple(int(v) for v in r["rect"]) for r in session.window_records() or []}
 
 
-def bring_forward(session, title, over):
-    """A click on the part of the window's title bar that the window over
-    it leaves free (the new window is cascaded below and right of it)."""
-    rects = rects_by_title(session)
-    if title not in rects or over not in rects:
-        raise Failed("no windows %s and %s: %s" % (title, over, sorted(rects)))
-    left, top, right, _ = rects[title]
-    o_left, o_top, o_right, o_bottom = rects[over]
-    for x in range(left + 80, right - 40, 40):
-        y = top + 10
-        if not (o_left <= x < o_right and o_top <= y < o_bottom):
-            session.click((x, y))
-            session.screenshot(re.sub(r"\W+", "-", title) + "-in-front")
-            return
-    raise Failed("%s's title bar lies under %s" % (title, over))
+def drag_title_bar(session, title, dx):
+    left, top, right, _ = rects_by_title(session)[title]
+    x, y = (left + right) // 2, top + 10
+    session.xdo("mousemove", x, y, "mousedown", 1)
+    for step in range(1, 9):
+        session.xdo("mousemove", x + dx * step // 8, y)
+        time.sleep(0.05)
+    session.xdo("mouseup", 1)
+    session.wait_until(title + " dragged aside", lambda ws: rects_by_title(session).get(title, (left,))[0] < left)
 
 
 def check_current_entry_keys(session, window, failures):
@@ -190,30 +186,27 @@ def check_current_entry_keys(session, window, failures):
     window = make_current(session, window, "README.TXT")
     readme = "T:\\README.TXT"
     file_item = dict(path=readme, kind=ITEM_IS_FILE, mode=MODE_FILE, current=readme, use_item=0)
-    done = press(session, "F5", item_key_pattern("F5", **file_item), "F5 on README.TXT", failures)
-    if done:
-        copy = expect_command(session, done[0], COPY_KIND, readme, "F5's copy", failures)
-        if copy and not any("T:\\SUB" in line for line in session.lines()[done[0]:]):
-            failures.append("F5's copy names no target T:\\SUB: %s" % session.lines()[done[0]:])
-    done = press(session, "F6", item_key_pattern("F6", **file_item), "F6 on README.TXT", failures)
-    if done:
-        expect_command(session, done[0], COPY_KIND, readme, "F6's move", failures)
-        moves = [line for line in session.lines()[done[0]:] if re.search(r"\bextra 1\b|\|1$", line)]
-        if not moves:
-            failures.append("F6 gave no move (extra 1): %s" % session.lines()[done[0]:])
+    copy_to_sub = r"command %d %s\|%d\|%s\|.*" % (COPY_KIND, re.escape(readme), MODE_FILE, re.escape("T:\\SUB"))
+    for key, extra in (("F5", COPY_EXTRA), ("F6", MOVE_EXTRA)):
+        done = press(session, key, item_key_pattern(key, **file_item), key + " on README.TXT", failures)
+        if done and expect_line(session, done[0], copy_to_sub, key + "'s copy to T:\\SUB", failures):
+            lines = session.lines()[done[0]:]
+            commands = [i for i, line in enumerate(lines) if re.fullmatch(copy_to_sub, line)]
+            if lines[commands[0] + 1:commands[0] + 2] != ["command-extra %d" % extra]:
+                failures.append("%s's copy has not the extra value %d: %s" % (key, extra, lines))
     done = press(session, "F3", item_key_pattern("F3", **file_item), "F3 on README.TXT", failures)
     if done:
         expect_command(session, done[0], VIEW_FILE_KIND, readme, "F3's view", failures)
     for key in ("F4", "alt+F9", "F7"):
         done = press(session, key, item_key_pattern(key, **file_item), key + " on README.TXT", failures)
         if done:
-            expect_line(session, done[0], r"\d+ command .*", key + "'s command", failures)
+            expect_line(session, done[0], r"command .*", key + "'s command", failures)
     window = make_current(session, window, "A.ZIP")
     archive = "T:\\A.ZIP"
     done = press(session, "F11", item_key_pattern("F11", archive, ITEM_IS_FILE, MODE_FILE, archive, 0),
                  "F11 on A.ZIP", failures)
     if done:
-        expect_line(session, done[0], r"\d+ command .*A\.ZIP.*", "F11's command", failures)
+        expect_line(session, done[0], r"command .*A\.ZIP.*", "F11's command", failures)
     return window
 
 
@@ -248,7 +241,7 @@ def check_view_choice(session, window, failures):
         return window
     session.screenshot("view-choice-popup")
     session.xdo("key", DIRECTORY_ENTRY_KEY)
-    expect_line(session, mark, r"\d+ command %d %s\|%d\|.*" % (SHOW_DIRECTORY_KIND, re.escape("T:\\SUB"),
+    expect_line(session, mark, r"command %d %s\|%d\|.*" % (SHOW_DIRECTORY_KIND, re.escape("T:\\SUB"),
                                                                DIRECTORY_WINDOW_TYPE), "the directory window", failures)
     titles = session.wait_until("one more window on T:\\SUB", lambda ws: len(ws) == len(before) + 1 and sorted(
         re.sub(r"^\[\d+\]", "", w.title) for w in ws) == sorted(before + ["T:\\SUB"]) and ws)
@@ -272,14 +265,17 @@ def check_context_menus(session, window, failures):
     shown directory's; each shows a popup window."""
     window = make_current(session, window, "SUB")
     for what, point, pattern in (
-            ("a row", window.row_point("README.TXT"), r"\d+ item-menu T:\\README\.TXT\|%d" % MODE_FILE),
-            ("below the last row", below_last_row(window), r"\d+ item-menu T:\|%d" % MODE_DIRECTORY)):
+            ("a row", window.row_point("README.TXT"), r"item-menu T:\\README\.TXT\|%d" % MODE_FILE),
+            ("below the last row", below_last_row(window), r"item-menu T:\|%d" % MODE_DIRECTORY)):
         mark = session.mark()
         session.click(point, button=3)
         expect_line(session, mark, pattern, "the context menu of " + what, failures)
-        if not session.popup_shown():
-            failures.append("a right click on %s showed no popup window" % what)
+        shown = session.popup_shown()
         session.screenshot("context-menu-" + re.sub(r"\W+", "-", what))
+        if not shown:
+            failures.append("a right click on %s showed no popup window" % what)
+            continue
+        # Escape closes the popup (without one it would close the window).
         session.xdo("key", "Escape")
     return session.window_titled("T:", what="T: after the context menus")
 
