@@ -22,6 +22,9 @@ struct ItemRef {
 // 1 when the key was an item command (a command started, or the key was
 // swallowed), 0 when the caller handles it itself.
 int DispatchItemCommand(WindowSerialId window, int32_t keyCode, const ItemRef& item);
+// A container root ("...\P.ZIP:") given as a directory item, which the item
+// commands and the context menu take as its container file.
+bool IsContainerRootAsDirectory(const RcString& path, int32_t kind, int32_t mode);
 
 // BuildOperandList flags.
 constexpr uint32_t kOperandsSelectionOnly = 1;  // with the selection flag; without it: name part only

@@ -1,3 +1,6 @@
 #include "windows/items/items_install.h"
 
-void InstallItemCommands() {}
+#include "app/tray/hotkey_actions.h"
+#include "windows/items/cd_door.h"
+
+void InstallItemCommands() { g_HotkeyActionServices.toggleCdDoor = StartCdDoorThread; }
