@@ -159,10 +159,15 @@ def open_windows(session, drive, failures):
     # SUB's window covers T:'s: dragged aside by its title bar, it frees
     # T:'s, and a click there brings T: in front.
     drag_title_bar(session, "T:\\SUB", -400)
-    rects = rects_by_title(session)
-    left, top, right, _ = rects["T:"]
-    session.click((right - 120, top + 10))
+    click_title_bar(session, "T:")
     return session.window_titled("T:")
+
+
+def click_title_bar(session, title):
+    """A click on the right end of the window's title bar, left of its
+    buttons."""
+    left, top, right, _ = rects_by_title(session)[title]
+    session.click((right - 120, top + 10))
 
 
 def rects_by_title(session):
@@ -247,6 +252,10 @@ def check_view_choice(session, window, failures):
         re.sub(r"^\[\d+\]", "", w.title) for w in ws) == sorted(before + ["T:\\SUB"]) and ws)
     if not any(w.title == "T:" for w in titles):
         failures.append("the window on T: was replaced: %s" % [w.title for w in titles])
+    # The new window goes again, and T: comes in front.
+    session.xdo("key", "alt+F4")
+    session.wait_until("the new window closed", lambda ws: sorted(w.title for w in ws) == before)
+    click_title_bar(session, "T:")
     return session.window_titled("T:")
 
 
@@ -329,9 +338,9 @@ def run(session, drive, failures):
     window = open_windows(session, drive, failures)
     window = check_current_entry_keys(session, window, failures)
     window = check_marked_keys(session, window, serial_of(session, "T:"), failures)
-    window = check_context_menus(session, window, failures)
     window = check_status_line(session, window, failures)
-    check_view_choice(session, window, failures)
+    window = check_view_choice(session, window, failures)
+    check_context_menus(session, window, failures)
 
 
 def main():
