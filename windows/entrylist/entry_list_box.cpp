@@ -10,6 +10,7 @@
 #include "ui/drawing/bitmap_strip.h"
 #include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
+#include "ui/input/click_interpreter.h"
 #include "ui/input/input_loop.h"
 #include "ui/input/key_routing.h"
 #include "ui/window/window_base.h"
@@ -28,6 +29,8 @@ constexpr int32_t kSearchResultWindowType = 6;
 // A path-column list is at least this much wider than its columns.
 constexpr int32_t kPathRowSpare = 6;
 // The mark byte the list writes when it makes a range final.
+constexpr int32_t kRightClick = kActionClick << kRightActionShift;
+
 constexpr uint8_t kMarkedState = 1;
 constexpr uint8_t kUnmarkedState = 0;
 
@@ -269,4 +272,12 @@ void EntryListBox::DrawItem(int32_t item, int32_t y) {
     }
     if (g.pathShown && display.directoryMode == kDirectoryModeWithPath)
         DrawPath(*entry, ColumnPaneX(kColumnPath) + textInset, textY);
+}
+
+void EntryListBox::OnEvent(const ControlEvent& event) {
+    if (event.id == GetId() && event.code == kRightClick && GetTopItem() + event.value2 >= GetCount()) {
+        GetOwner()->DispatchEvent(event);
+        return;
+    }
+    MultiSelectListBox::OnEvent(event);
 }

@@ -59,6 +59,9 @@ public:
 
     void OnKey(int32_t key) override;
     bool WantsKey(int32_t key) override;
+    // A right click below the last entry goes to the window too (the shown
+    // directory's context menu); the list passes on only clicks on entries.
+    void OnEvent(const ControlEvent& event) override;
     void DrawItem(int32_t item, int32_t y) override;
     void GetItem(int32_t item, ListItem* out) override;
     int32_t MeasureWidest() override;

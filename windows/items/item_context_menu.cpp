@@ -6,6 +6,7 @@
 #include "fs/listing/file_set.h"
 #include "menus/context/context_menu.h"
 #include "ui/input/drag_item.h"
+#include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "windows/items/item_command_services.h"
 #include "windows/items/item_commands.h"
@@ -18,8 +19,14 @@ constexpr uint32_t kLockHandOverMs = 1000;
 
 bool LockBySerial(WindowSerialId window) { return LockWindowBySerial(window) != nullptr; }
 
+// The hold is the menu caller's, given up by the helper task on its behalf.
+void UnlockForCallerBySerial(WindowSerialId serial) {
+    WindowBase* window = FindWindowBySerial(serial);
+    if (window) window->Lock().UnlockForOwner();
+}
+
 const ItemContextServices kDefaultServices = {ShowFileContextMenu, GetCaseModeForPath, LockBySerial,
-                                              UnlockWindowBySerial};
+                                              UnlockForCallerBySerial};
 
 // Takes over the caller's window lock and gives it back after a while, so
 // the window's other work can go on while the menu stays open.
