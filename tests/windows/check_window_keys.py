@@ -279,6 +279,9 @@ def check_context_menus(session, window, failures):
     for what, point, pattern in (
             ("a row", window.row_point("README.TXT"), r"item-menu T:\\README\.TXT\|%d" % MODE_FILE),
             ("below the last row", below_last_row(window), r"item-menu T:\|%d" % MODE_DIRECTORY)):
+        # The closed popup may have given the activation back to the other
+        # window, which covers part of T:'s list.
+        click_title_bar(session, "T:")
         mark = session.mark()
         session.click(point, button=3)
         expect_line(session, mark, pattern, "the context menu of " + what, failures)

@@ -367,6 +367,20 @@ TEST_F(ItemContextMenuTest, TheLockPassesToAHelperForOneSecondAndComesBack) {
     EXPECT_EQ(kErrCancelled, TakeTaskError(0));
 }
 
+// Closing the program while a menu is up must not wait for the hand-over:
+// the end gives running tasks only a short while.
+TEST_F(ItemContextMenuTest, TheLockComesBackAtOnceWhenTheProgramEnds) {
+    const FoundationUpcalls saved = g_Upcalls;
+    g_Upcalls.isQuitRequested = [] { return true; };
+    Text path("C:\\A\\B.TXT");
+    ShowItemContextMenu(path, kFileMode, kStartingWindow);
+    g_Upcalls = saved;
+    ASSERT_FALSE(g_UnlockedAt.empty());
+    EXPECT_EQ((std::pair<uint32_t, bool>{0, true}), g_UnlockedAt.front());
+    // Given back as soon as the helper ran, before the menu came up.
+    EXPECT_EQ((std::vector<std::string>{"unlock 7", "menu C:\\A\\B.TXT 0 -3 1 2", "lock 7"}), g_MenuEvents);
+}
+
 TEST_F(ItemContextMenuTest, AnArchiveRootShowsTheArchiveFilesMenu) {
     const struct {
         const char* path;

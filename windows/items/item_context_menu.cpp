@@ -3,6 +3,7 @@
 #include "foundation/tasks/task_error_codes.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/ticks.h"
+#include "foundation/tasks/upcalls.h"
 #include "fs/listing/file_set.h"
 #include "menus/context/context_menu.h"
 #include "ui/input/drag_item.h"
@@ -37,6 +38,9 @@ void ReleaseWindowLater(void* argument) {
         // Unsigned: the tick count wraps round.
         const uint32_t waited = CurrentTicks() - started;
         if (waited >= kLockHandOverMs) break;
+        // The program's end waits for running tasks only briefly: the lock
+        // goes back at once so the menu's caller and the end can go on.
+        if (g_Upcalls.isQuitRequested()) break;
         SleepTask(kLockHandOverMs - waited);
     }
     g_ItemContextServices.unlockWindow(window);
