@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int32_t kHexDigitBits = 4;
-constexpr int32_t kHexDigitMask = 0xF;
-
 // Selects the menu font into a device context for as long as it lives.
 class MenuFontSelection {
 public:
@@ -49,11 +46,8 @@ int32_t ParseMenuDefinition(const RcString& text, HDC dc, MenuTextItem* tree) {
 
 RcString MakeMenuIconPrefix(int32_t iconId) {
     RcString prefix;
-    prefix.InitBlanks(1 + kMenuIconDigits);
-    prefix.text[0] = kMenuFlagCharIcon;
-    const auto value = static_cast<uint32_t>(iconId);
-    for (int32_t i = 0; i < kMenuIconDigits; ++i)
-        prefix.text[1 + i] = HexDigitChar(int((value >> (kHexDigitBits * (kMenuIconDigits - 1 - i))) & kHexDigitMask));
+    prefix.InitBlanks(kMenuIconPrefixLength);
+    WriteMenuIconPrefix(iconId, prefix.text);
     return prefix;
 }
 

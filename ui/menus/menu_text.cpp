@@ -254,3 +254,13 @@ const MenuTextItem* MenuItemOfCode(const MenuTextItem& tree, int32_t code) {
     }
     return item;
 }
+
+void WriteMenuIconPrefix(int32_t iconId, char* prefix) {
+    constexpr int32_t kBitsPerDigit = 4;
+    prefix[0] = kMenuFlagCharIcon;
+    const auto value = static_cast<uint32_t>(iconId);
+    for (int32_t i = 0; i < kMenuIconDigits; ++i) {
+        const uint32_t digit = (value >> (kBitsPerDigit * (kMenuIconDigits - 1 - i))) & 0xF;
+        prefix[1 + i] = char(digit < 10 ? '0' + digit : 'A' + digit - 10);
+    }
+}

@@ -20,6 +20,9 @@ enum MenuItemFlags : uint8_t {
     kMenuItemHasIcon = 8,
 };
 constexpr int32_t kMenuIconDigits = 8;
+// The icon flag character and the id as upper-case hexadecimal digits.
+constexpr int32_t kMenuIconPrefixLength = 1 + kMenuIconDigits;
+void WriteMenuIconPrefix(int32_t iconId, char* prefix);
 constexpr int32_t kNoMenuIcon = -1;
 
 // Levels below the root that are kept; deeper items are dropped (and the text

@@ -2,46 +2,20 @@
 
 #include <cstring>
 
+#include "foundation/text/bounded_text_writer.h"
 #include "ui/menus/menu_text.h"
 
 namespace {
 
-constexpr int32_t kHexDigitBits = 4;
+void AddBlanks(BoundedTextWriter& out, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) out.Add(" ", 1);
+}
 
-// Appends text at the written length, storing what fits below room - 1.
-class TextWriter {
-public:
-    TextWriter(char* buffer, int32_t room) : buffer_(buffer), room_(room) {}
-    void Add(const char* text, int32_t length) {
-        for (int32_t i = 0; i < length; ++i, ++length_) {
-            if (length_ < room_ - 1) buffer_[length_] = text[i];
-        }
-    }
-    void Add(const char* text) { Add(text, int32_t(std::strlen(text))); }
-    void AddBlanks(int32_t count) {
-        for (int32_t i = 0; i < count; ++i) Add(" ", 1);
-    }
-    // The icon flag character and the id as upper-case hexadecimal digits.
-    void AddIconPrefix(int32_t iconId) {
-        char prefix[1 + kMenuIconDigits];
-        prefix[0] = kMenuFlagCharIcon;
-        const auto value = static_cast<uint32_t>(iconId);
-        for (int32_t i = 0; i < kMenuIconDigits; ++i) {
-            const uint32_t digit = (value >> (kHexDigitBits * (kMenuIconDigits - 1 - i))) & 0xF;
-            prefix[1 + i] = char(digit < 10 ? '0' + digit : 'A' + digit - 10);
-        }
-        Add(prefix, 1 + kMenuIconDigits);
-    }
-    int32_t Finish() {
-        if (room_ > 0) buffer_[length_ < room_ - 1 ? length_ : room_ - 1] = '\0';
-        return length_;
-    }
-
-private:
-    char* buffer_;
-    int32_t room_;
-    int32_t length_ = 0;
-};
+void AddIconPrefix(BoundedTextWriter& out, int32_t iconId) {
+    char prefix[kMenuIconPrefixLength];
+    WriteMenuIconPrefix(iconId, prefix);
+    out.Add(prefix, kMenuIconPrefixLength);
+}
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -73,15 +47,15 @@ int32_t CountPathMenuLevels(const char* path) {
 
 int32_t ComposePathMenuText(const char* path, const PathMenuTexts& texts, const PathMenuIcons& icons,
                             const PathMenuDrives& drives, char* buffer, int32_t room) {
-    TextWriter out(buffer, room);
+    BoundedTextWriter out(buffer, room);
     const char* start = path;
     bool first = true;
     for (const char* at = path; *at; ++at) {
         if (*at != '\\') continue;
         const int32_t length = int32_t(at - start);
-        out.AddIconPrefix(LevelIcon(start, length, first, icons));
+        AddIconPrefix(out, LevelIcon(start, length, first, icons));
         out.Add(start, length);
-        if (length < kPathMenuMinimumWidth) out.AddBlanks(kPathMenuMinimumWidth - length);
+        if (length < kPathMenuMinimumWidth) AddBlanks(out, kPathMenuMinimumWidth - length);
         out.Add(texts.lineEnd);
         start = at + 1;
         first = false;
@@ -94,7 +68,7 @@ int32_t ComposePathMenuText(const char* path, const PathMenuTexts& texts, const 
         if (!DriveOfDisplayName(drives.names[i], drive)) continue;
         if (separate) out.Add(texts.separator);
         separate = false;
-        out.AddIconPrefix(icons.driveIcon(icons.context, UpperAscii(drive[0])));
+        AddIconPrefix(out, icons.driveIcon(icons.context, UpperAscii(drive[0])));
         out.Add(texts.accelerator);
         out.Add(drives.names[i] + 1);
         out.Add(texts.lineEnd);
@@ -104,7 +78,7 @@ int32_t ComposePathMenuText(const char* path, const PathMenuTexts& texts, const 
 
 int32_t ComposePathMenuEntryPath(const char* path, int32_t entry, const PathMenuDrives& drives, char* buffer,
                                  int32_t room) {
-    TextWriter out(buffer, room);
+    BoundedTextWriter out(buffer, room);
     const int32_t levels = CountPathMenuLevels(path);
     if (entry >= 1 && entry <= levels) {
         int32_t seen = 0;

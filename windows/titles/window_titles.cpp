@@ -2,32 +2,13 @@
 
 #include <cstring>
 
+#include "foundation/text/bounded_text_writer.h"
+
 namespace {
 
 constexpr char kMultiDirectoryMark[] = "\\";
 // The digits of any 32-bit number.
 constexpr int32_t kNumberDigitsMax = 10;
-
-// Appends text at the title's length, writing what fits below room - 1.
-class TitleWriter {
-public:
-    TitleWriter(char* buffer, int32_t room) : buffer_(buffer), room_(room) {}
-    void Add(const char* text, int32_t length) {
-        for (int32_t i = 0; i < length; ++i, ++length_) {
-            if (length_ < room_ - 1) buffer_[length_] = text[i];
-        }
-    }
-    void Add(const char* text) { Add(text, int32_t(std::strlen(text))); }
-    int32_t Finish() {
-        if (room_ > 0) buffer_[length_ < room_ - 1 ? length_ : room_ - 1] = '\0';
-        return length_;
-    }
-
-private:
-    char* buffer_;
-    int32_t room_;
-    int32_t length_ = 0;
-};
 
 int32_t FormatDecimal(uint32_t number, char* digits) {
     char reversed[kNumberDigitsMax];
@@ -73,7 +54,7 @@ int32_t SuffixStart(const char* path, int32_t length, const TitleTexts& texts) {
 
 int32_t ComposeFileWindowTitle(const char* path, int32_t instance, TitleKind kind, const char* resultText,
                                const TitleTexts& texts, char* buffer, int32_t room) {
-    TitleWriter title(buffer, room);
+    BoundedTextWriter title(buffer, room);
     if (instance > 0) {
         char digits[kNumberDigitsMax];
         title.Add(texts.numberOpen);
