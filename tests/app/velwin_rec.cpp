@@ -66,6 +66,7 @@
 #include "tests/windows/rec/keys_rec.h"
 #include "tests/windows/rec/placement_rec.h"
 #include "tests/windows/rec/windowlist_rec.h"
+#include "tests/windows/rec/tree_rec.h"
 #include "tests/app/property_edits_probe.h"
 
 namespace {
@@ -376,6 +377,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallDropsRecording(Record);
     InstallKeysRecording(Record);
     InstallPlacementRecording(Record);
+    InstallTreeRecording(Record);
     InstallWindowListRecording(Record);
     InstallMainMenuRequests(Record);
     const int32_t code = RunVelwin(kRecNames, commandLine);

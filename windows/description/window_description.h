@@ -33,7 +33,7 @@ struct WindowDescription {
     int32_t treeWidth;          // tree-with-directory windows
     RcString innerPath;         // the path after its container part
     RcString rootPart;          // the container part, "C:" for a drive path
-    RcString secondPath;        // tree-with-directory windows: the directory pane
+    RcString secondPath;        // tree-with-directory windows: the tree's root, when not the drive's
     RcString currentName;       // the entry to make current, empty for none
     int32_t settingsSource;     // SettingsSource
     RcString settingsSection;   // for kSettingsFromSection

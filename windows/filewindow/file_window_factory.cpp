@@ -89,15 +89,19 @@ void Report(WindowDescription* description, int32_t result) {
 // Builds the window of the type inside one no-switch region; 1 when it
 // stands.
 int32_t BuildWindow(WindowDescription* description) {
-    if (description->type != kDirectoryWindow) return kWindowOpenFailed;
     int32_t localResult = 0;
     if (!description->doneFlag) description->doneFlag = &localResult;
     EnterNoSwitch();
     SetTaskError(0);
-    DirectoryWindow* window = new DirectoryWindow(*description);
+    WindowBase* window = g_FileWindowWork.createWindow(*description);
+    if (!window) {
+        LeaveNoSwitch();
+        if (description->doneFlag == &localResult) description->doneFlag = nullptr;
+        return kWindowOpenFailed;
+    }
     if (TakeTaskError(1) != 0) {
         // The window went with its own close when it deleted itself.
-        if (FindFileWindowBySerial(window->GetId()) == window) window->Delete(1);
+        if (FindWindowBySerial(window->GetId()) == window) window->Delete(1);
         Report(description, kWindowOpenFailed);
     }
     const int32_t result = *description->doneFlag;
@@ -169,7 +173,8 @@ void OpenFileWindowAndWait(WindowDescription* description, WindowSerialId caller
     CreateTask(OpenFileWindowTask, description, kTaskOrdinary);
     while (result == 0) YieldWaiting();
     if (info) info->Delete(1);
-    FileWindow* window = FindFileWindowBySerial(caller);
+    // The caller may be a tree window, which is no file window.
+    WindowBase* window = FindWindowBySerial(caller);
     if (!window || window->AfterNestedDialog(0) || result != 1) return;
     window->OnEvent(ControlEvent{0, 0, kEventCloseRequest, 0});
 }

@@ -1,6 +1,7 @@
 #include "windows/filewindow/file_window_work.h"
 
 #include "ui/input/drag_item.h"
+#include "windows/filewindow/directory_window.h"
 #include "windows/filewindow/file_window.h"
 
 FileWindowWork g_FileWindowWork;
@@ -16,6 +17,10 @@ int NoKey(FileWindow&, int32_t) { return 0; }
 void NoMouse(FileWindow&, const ControlEvent&) {}
 void NoPlace(WindowDescription&) {}
 void NothingForAll() {}
+WindowBase* DirectoryWindowsOnly(const WindowDescription& description) {
+    if (description.type != kDirectoryWindow) return nullptr;
+    return new DirectoryWindow(description);
+}
 
 }  // namespace
 
@@ -29,6 +34,7 @@ void ResetFileWindowWork() {
     g_FileWindowWork.placeNewWindow = NoPlace;
     g_FileWindowWork.relayoutAllWindows = NothingForAll;
     g_FileWindowWork.rememberPositions = NothingForAll;
+    g_FileWindowWork.createWindow = DirectoryWindowsOnly;
 }
 
 namespace {

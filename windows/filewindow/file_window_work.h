@@ -10,6 +10,7 @@
 // entries in.
 
 class FileWindow;
+class WindowBase;
 struct ControlEvent;
 struct DragItem;
 struct WindowDescription;
@@ -38,6 +39,10 @@ struct FileWindowWork {
     // dialog's apply. Defaults: nothing.
     void (*relayoutAllWindows)();
     void (*rememberPositions)();
+    // Builds the window of the description's type inside the factory's
+    // no-switch region (which the window's constructor leaves); null for a
+    // type this build does not make. Default: directory windows only.
+    WindowBase* (*createWindow)(const WindowDescription& description);
 };
 extern FileWindowWork g_FileWindowWork;
 void ResetFileWindowWork();

@@ -6,6 +6,7 @@
 #include "windows/keys/keys_install.h"
 #include "windows/placement/placement_install.h"
 #include "windows/windowlist/windowlist_install.h"
+#include "windows/tree/tree_install.h"
 
 void InstallFileWindowWork() {
     InstallItemCommands();
@@ -14,4 +15,5 @@ void InstallFileWindowWork() {
     InstallWindowKeys();
     InstallPlacement();
     InstallWindowList();
+    InstallTreeWindows();
 }

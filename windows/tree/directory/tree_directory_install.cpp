@@ -1,0 +1,3 @@
+#include "windows/tree/directory/tree_directory_install.h"
+
+void InstallTreeDirectoryWindows() {}

@@ -1,0 +1,4 @@
+# The directory tree's model: nodes, loading, opening and closing, listing events and the background task.
+# Sources of the file-window work library (windows/links), beside this file.
+list(APPEND VEL_FILE_WINDOW_WORK_SOURCES
+)

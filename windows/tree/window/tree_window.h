@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+#include "ui/window/window_base.h"
+#include "windows/holder/directory_holder.h"
+#include "windows/tree/model/tree_part.h"
+// The tree window: the directory tree of a drive, disk image or archive,
+// or of one directory's subtree, as an outline list with a menu bar and a
+// drive bar.
+
+class TreeWindow : public WindowBase, public PathNavigator, public TreeHost {
+public:
+    // A failed load leaves task error 3002; the factory deletes the window.
+    explicit TreeWindow(const WindowDescription& description);
+    ~TreeWindow() override;
+
+    // WindowBase.
+    void GetPreferredSize(int32_t* width, int32_t* height) override;
+    void GetMinimumSize(int32_t* width, int32_t* height) override;
+    void BeforeLayout() override;
+    void Layout(int32_t width, int32_t height) override;
+    int LoadOptions(const RcString& section, int configLocked) override;
+    void SaveOptions(const RcString& section) override;
+    int SaveState(const RcString& section) override;
+    int AfterNestedDialog(intptr_t configLocked) override;
+    int OnEvent(const ControlEvent& event) override;
+    void OnDrop(DragItem* item) override;
+
+    // PathNavigator.
+    void RebuildMenus() override;
+    void GoToPath(const RcString& path) override;
+
+    // TreeHost.
+    WindowBase& HostWindow() override { return *this; }
+    DirectoryHolder& HostHolder() override { return holder_; }
+    int32_t HostWindowType() const override { return tree_.description.type; }
+    void OpenPath(const RcString& path, int32_t mode, const RcString& currentName) override;
+    int CloseView() override;
+    void OnPathGone(const RcString& path) override;
+
+    TreePart& Tree() { return tree_; }
+
+private:
+    DirectoryHolder holder_;
+    TreePart tree_;
+};
