@@ -88,18 +88,8 @@ void FileWindow::CycleFileWindows(bool backward) {
     SortedVector ids;
     ids.Init(0);
     CollectFileWindowIds(&ids, nullptr);
-    const WindowSerialId own = GetId();
-    int32_t at = -1;
-    for (int32_t i = 0; i < ids.Count(); ++i) {
-        if (WindowSerialId(intptr_t(ids.GetAt(i))) == own) at = i;
-    }
-    WindowSerialId next = own;
-    if (at >= 0 && ids.Count() > 1) {
-        const int32_t step = backward ? ids.Count() - 1 : 1;
-        next = WindowSerialId(intptr_t(ids.GetAt((at + step) % ids.Count())));
-    }
+    ActivateNextInCycle(GetId(), &ids, backward);
     ids.FreeArray();
-    if (next != own) ActivateWindowBySerial(next, false);
 }
 
 void FileWindow::StoreColumnWidth(int32_t code, int32_t width) {
