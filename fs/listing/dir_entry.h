@@ -28,6 +28,7 @@ constexpr int32_t kEntryAttributeMask = 0x27;
 constexpr int32_t kSubdirsNone = 0;     // none, or not shown
 constexpr int32_t kSubdirsPresent = 1;  // subdirectories or container files
 constexpr int32_t kSubdirsUnknown = 2;
+constexpr int32_t kSubdirsFailed = 3;   // a container that could not be opened
 
 // Icon-store ids an entry can show without asking the shell.
 constexpr int32_t kIconDirectorySmall = 9037;

@@ -3,6 +3,7 @@
 
 #include "foundation/containers/sorted_vector.h"
 #include "foundation/text/rc_string.h"
+#include "fs/listing/walk_identity.h"
 // One row of a directory tree: a directory or a container file (an archive
 // or a disk image, shown with ':' after its name) of its parent's listing.
 // A node is open (expanded) exactly while it holds its own directory's
@@ -42,7 +43,14 @@ struct TreeNode {
     SortedVector children;            // the child nodes' entries (not owned), CompareEntriesDirsFirst mode 4
     DirListingCache* listing;         // while open
     FileSystem* listingFileSystem;    // owner of that listing (held) while open
-    int32_t expandPending;            // marked for the background expansion
+    // Marked for the background expansion: the levels the expansion may
+    // still go down from here (kMaxSetWalkDepth at the node it started
+    // from, one less for each child that inherits it); 0 unmarked.
+    int32_t expandPending;
+    // The directory's identity once the background expansion asked for
+    // it (a directory link that leads back to an ancestor has the
+    // ancestor's); unknown until then.
+    WalkIdentity identity;
 };
 
 // The node vector's order, which is the display order: within one listing
@@ -50,10 +58,11 @@ struct TreeNode {
 // the full path. Every node follows its parent and precedes its parent's
 // later siblings.
 int CompareTreeNodesByPath(const void* a, const void* b, uint32_t mode);
-// Search keys: the node of an entry (key: DirEntry*), the node of a full
-// path (key: const RcString*, compared as the vector is ordered).
-int CompareTreeNodeEntryKey(const void* key, const void* node);
-int CompareTreeNodePathKey(const void* key, const void* node);
+// Search keys (element: the node): the node of an entry (key: DirEntry*;
+// the root lies before every entry), the node of a full path (key: const
+// RcString*, compared as the vector is ordered).
+int CompareTreeNodeEntryKey(const void* node, const void* key);
+int CompareTreeNodePathKey(const void* node, const void* key);
 
 // The container clean-up's hooks for node vectors: free every node, or one.
 void ClearTreeNodeVector(SortedVector* nodes);

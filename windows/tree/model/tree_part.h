@@ -21,6 +21,7 @@ class DirectoryHolder;
 class TreeListControl;
 struct CountedList;
 struct ListingEvent;
+struct ListingListener;
 struct ControlEvent;
 struct DragItem;
 
@@ -45,6 +46,14 @@ public:
     virtual void OnPathGone(const RcString& path) = 0;
     virtual void GoToPath(const RcString& path) = 0;
     virtual int AfterNestedDialog(intptr_t configLocked) = 0;
+    // The tree's root moved (its start directory was gone and a parent
+    // took its place, or a directory above it was renamed): a tree window
+    // of its own sets its title again. Nothing by default.
+    virtual void RetitleTree() {}
+    // The caption texts may have changed (the tree was loaded, the
+    // settings changed): the window brings its caption band up to date.
+    // Nothing by default.
+    virtual void RefreshTreeCaption() {}
 
 protected:
     ~TreeHost() = default;
@@ -58,6 +67,18 @@ constexpr int32_t kTreeWithDirectoryType = 5;
 // The list control's id and its caption band's.
 constexpr int32_t kTreeListId = 33;
 constexpr int32_t kTreeCaptionId = 34;
+
+// What the last background step did, for tests: the file systems it
+// opened, the listings it read, the subdirectory questions it asked, the
+// directories it left closed because they lead back into an ancestor, and
+// what it cost from the scheduling counter.
+struct TreeStepCounts {
+    int32_t fileSystemsOpened;
+    int32_t listingsRead;
+    int32_t subdirQuestions;
+    int32_t loopsRefused;
+    int32_t cost;
+};
 
 class TreePart {
 public:
@@ -106,6 +127,13 @@ public:
     [[nodiscard]] RcString RootPath() const;
     // The tree starts below the root of its file system.
     bool StartsBelowRoot() const;
+    // Marks the node of a row and every closed directory below it for the
+    // background expansion (container files below it stay closed); the
+    // expansion goes down at most kMaxSetWalkDepth levels from this node.
+    // The list's "expand all" calls it.
+    void MarkForExpansion(int32_t row);
+    // Whether an entry of a listing becomes a node.
+    bool IsTreeEntry(const DirEntry* entry) const;
 
     // The background task: started by the loader; stopping clears its run
     // flag. One step of it, for the task and for tests: 1 when it did
@@ -113,6 +141,8 @@ public:
     void StartBackgroundTask();
     void StopBackgroundTask();
     int RunBackgroundStep();
+    // The task body (argument: the TreePart).
+    static void BackgroundTask(void* part);
 
     // --- The window's tree commands --------------------------------------
     // Caption texts: the free space of the current node's drive and the
@@ -141,4 +171,52 @@ public:
     int32_t pendingCount = 0;
     SortedVector nodes;              // owning, CompareTreeNodesByPath
     int32_t savedCurrent = 0, savedTop = 0, savedOffset = 0;
+    // 0: LoadTree starts no background task (tests run the steps).
+    int32_t startsBackgroundTask = 1;
+    // Expansion steps until the next check step (a check costs 1, or 4
+    // when it opens a container).
+    int32_t stepCounter = 0;
+    TreeStepCounts lastStep = {};
+
+private:
+    // The listener record the tree registers on its listings.
+    ListingListener* Listener();
+    // Tells the list, when there is one.
+    void ListInserted(int32_t row, int32_t descendants);
+    void ListRemoved(int32_t row, int32_t descendants, int32_t widest, int32_t level);
+    void ListExpanded(int32_t row, int32_t rows);
+    void ListChanged(int32_t row, int32_t oldWidth);
+    int32_t RowWidth(int32_t row);
+    int32_t WidestOfRows(int32_t first, int32_t last);
+    // A new node for an entry of node's listing, counted and inserted;
+    // its row.
+    int32_t InsertChild(TreeNode* node, FileSystem* fileSystem, DirEntry* entry);
+    // Removes a closed node's row: counts, its file system, its entry in
+    // the parent's children.
+    void RemoveNodeRow(int32_t row);
+    // An open node gives its listing back: a drop request for it (the
+    // listing file system's reference goes with it) and the listener
+    // leaves it; the directory holder's own listing only loses the
+    // reference.
+    void LetGoOfListing(TreeNode* node, CountedList* dropList);
+    // The node whose open listing is this one, or null.
+    TreeNode* FindNodeOfListing(const DirListingCache* listing) const;
+    void OnDirectoryGone(DirListingCache* listing);
+    void OnDirectoryRenamed();
+    void RebuildHostMenus();
+    // The steps of the background task, with the window lock held; they
+    // give it back around file-system calls and take it again, false when
+    // the tree went meanwhile.
+    bool Step(volatile int32_t* run);
+    bool ExpansionStep(volatile int32_t* run);
+    bool CheckStep(volatile int32_t* run);
+    // Takes the window lock once it is free; false when the task was
+    // stopped or the tree closed meanwhile.
+    bool RetakeWindowLock(volatile int32_t* run);
+    TreeNode* FirstMarkedClosedNode();
+    // The idle pass: menus and caption texts after a settings change.
+    void IdlePass();
+
+    // Where the search for the first marked closed node may start.
+    int32_t markScanFrom_ = 0;
 };
