@@ -148,16 +148,6 @@ void TreeListControl::Expand() {
 }
 
 void TreeListControl::ExpandAll() {
-    const int32_t row = GetCurrent();
-    TreeNode* node = NodeOfRow(row);
-    if (!node) return;
-    for (int32_t item = row; item < tree->NodeCount(); ++item) {
-        TreeNode* below = tree->NodeAt(item);
-        if (item > row && below->level <= node->level) break;
-        // Closed containers below are left for the user to open.
-        const bool markable = item == row || below->IsRoot() || !below->IsContainer() || below->IsOpen();
-        if (!markable || below->expandPending) continue;
-        below->expandPending = 1;
-        if (!below->IsOpen()) ++tree->pendingCount;
-    }
+    // The background task opens what is marked, one directory per step.
+    if (GetCount() > 0) tree->MarkForExpansion(GetCurrent());
 }

@@ -11,7 +11,6 @@
 #include "windows/holder/directory_holder.h"
 #include "windows/tree/list/tree_list_control.h"
 #include "windows/tree/model/tree_part.h"
-#include "windows/tree/window/tree_window_list.h"
 
 namespace {
 
@@ -67,7 +66,6 @@ bool TreeListControl::CycleWindowsByTab(int32_t key) {
     SortedVector ids;
     ids.Init(0);
     CollectFileWindowIds(&ids, nullptr);
-    CollectTreeWindowIds(&ids);
     ActivateNextInCycle(GetOwner()->GetId(), &ids, key == kKeyShiftTab);
     ids.FreeArray();
     return true;
