@@ -40,11 +40,11 @@ std::string Scratch() { return "W:\\tmtest-" + std::to_string(GetCurrentProcessI
 // is recorded.
 class TreeTestWindow : public WindowBase, public PathNavigator, public TreeHost {
 public:
-    explicit TreeTestWindow(const WindowDescription& description)
+    TreeTestWindow(const WindowDescription& description, bool withTask)
         : WindowBase(40, 40, 320, 240, nullptr, 0, kIconDialog, kNoHelpContext, -1),
           holder_(this, this),
           tree_(this, description) {
-        tree_.startsBackgroundTask = 0;
+        tree_.startsBackgroundTask = withTask ? 1 : 0;
         FinishConstruction();
     }
     int OnEvent(const ControlEvent&) override { return 0; }
@@ -157,9 +157,10 @@ protected:
     }
 
     // A tree window on the path, loaded; null when the load failed.
-    TreeTestWindow* OpenTree(const std::string& path, int32_t report = 0) {
-        WindowDescription description(kTreeOnlyType, Text(path), kNoWindowPosition, kNoWindowPosition, report);
-        auto* window = new TreeTestWindow(description);
+    // The tests run the background steps themselves unless withTask.
+    TreeTestWindow* OpenTree(const std::string& path, bool withTask = false) {
+        WindowDescription description(kTreeOnlyType, Text(path), kNoWindowPosition, kNoWindowPosition, 0);
+        auto* window = new TreeTestWindow(description, withTask);
         windows_.push_back(window);
         id_[window] = window->GetId();
         // As in a window's constructor: the window is locked meanwhile.
@@ -187,6 +188,18 @@ protected:
         WriteHostFile(root + "\\A\\B\\F.TXT", "in b\n");
         WriteHostFile(root + "\\G.TXT", "at the top\n");
         return root;
+    }
+
+    // Waits for a condition the tasks bring about; a generous limit only
+    // catches a hang.
+    template <typename Condition>
+    static bool WaitFor(Condition condition) {
+        const DWORD start = GetTickCount();
+        while (!condition()) {
+            if (GetTickCount() - start > 20000) return false;
+            Settle();
+        }
+        return true;
     }
 
     std::string scratch;
@@ -254,6 +267,20 @@ TEST_F(TreeModelTest, LoadingAtARootShowsTheFirstLevelAndBelowItOpensTheSubtree)
     ASSERT_NE(nullptr, drive);
     EXPECT_EQ(0, drive->Tree().pendingCount);
     for (int32_t i = 0; i < drive->Tree().NodeCount(); ++i) EXPECT_LE(drive->Tree().NodeAt(i)->level, 1);
+}
+
+// The window's own task does the same steps, and ends with its window.
+TEST_F(TreeModelTest, TheBackgroundTaskOpensTheSubtreeAndEndsWithItsWindow) {
+    const int tasksBefore = TaskCount();
+    TreeTestWindow* window = OpenTree(MakePlace(kPlaces[0]) + "\\A", true);
+    ASSERT_NE(nullptr, window);
+    TreePart& tree = window->Tree();
+    EXPECT_NE(nullptr, tree.runFlag);
+    ASSERT_TRUE(WaitFor([&] { return tree.pendingCount == 0 && tree.undeterminedCount == 0; }));
+    EXPECT_EQ((std::vector<std::string>{"0 +", "1 B+", "2 C+", "1 D+"}), Rows(tree));
+    EXPECT_GE(window->menuBuilds, 1);
+    CloseWindows();
+    EXPECT_TRUE(WaitFor([&] { return TaskCount() == tasksBefore; }));
 }
 
 // A start directory that is gone: the tree starts at the nearest parent

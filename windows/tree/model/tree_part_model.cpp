@@ -380,7 +380,11 @@ void TreePart::ReplaceEntryNode(DirEntry* oldEntry, DirEntry* newEntry) {
     }
     if (oldState == kSubdirsUnknown) --undeterminedCount;
     if (newEntry->subdirState == kSubdirsUnknown) ++undeterminedCount;
-    if (wasFile) {
+    const bool renamed = !FileNameString::Equals(oldEntry->name, newEntry->name);
+    if (renamed && node->IsOpen()) {
+        // Its subtree moves with it.
+        OnDirectoryRenamed();
+    } else if (wasFile || renamed) {
         // The order may have changed: out and in again.
         nodes.RemoveAt(row);
         const int32_t now = nodes.Insert(node);
