@@ -302,7 +302,8 @@ TEST_F(TreeModelTest, AVanishedStartDirectoryStartsAtTheNearestReadableParent) {
 // Listing events keep the nodes in step: a directory made, renamed and
 // removed; subdirectory states with and without an old entry.
 TEST_F(TreeModelTest, ListingEventsAddRenameAndRemoveNodes) {
-    for (const char* directory : {"\\EV", "\\EV\\M"}) ASSERT_TRUE(CreateDirectoryA((scratch + directory).c_str(), nullptr));
+    for (const char* directory : {"\\EV", "\\EV\\M"})
+        ASSERT_TRUE(CreateDirectoryA((scratch + directory).c_str(), nullptr));
     TreeTestWindow* window = OpenTree(scratch + "\\EV");
     ASSERT_NE(nullptr, window);
     TreePart& tree = window->Tree();
@@ -494,6 +495,22 @@ TEST_F(TreeModelTest, CheckStepsLeaveContainersAloneWhileAFileSetIsBuilt) {
     EXPECT_EQ(kSubdirsUnknown, tree.NodeAt(tree.NodeCount() - 1)->entry->subdirState);
     ASSERT_TRUE(RunUntilSettled(tree));
     EXPECT_EQ(kSubdirsPresent, tree.NodeAt(tree.NodeCount() - 1)->entry->subdirState);
+}
+
+// A drive directory has an identity of its own, the same however it is
+// reached; inside a container there is none.
+TEST_F(TreeModelTest, DirectoriesOnDrivesHaveIdentitiesAndContainersNone) {
+    for (const char* directory : {"\\ID1", "\\ID2"})
+        ASSERT_TRUE(CreateDirectoryA((scratch + directory).c_str(), nullptr));
+    const WalkIdentity first = GetWalkIdentity(Text(scratch + "\\ID1"));
+    ASSERT_TRUE(first.known);
+    EXPECT_TRUE(SameWalkIdentity(first, GetWalkIdentity(Text(scratch + "\\ID2\\..\\ID1"))));
+    EXPECT_FALSE(SameWalkIdentity(first, GetWalkIdentity(Text(scratch + "\\ID2"))));
+    EXPECT_TRUE(GetWalkIdentity(Text("W:")).known) << "a drive's root";
+    EXPECT_FALSE(GetWalkIdentity(Text(scratch + "\\MISSING")).known);
+    const std::string zip = MakePlace(kPlaces[1]);
+    EXPECT_FALSE(GetWalkIdentity(Text(zip + "\\A")).known);
+    EXPECT_FALSE(SameWalkIdentity(UnknownWalkIdentity(), UnknownWalkIdentity()));
 }
 
 // Stand-in identities: a directory named LOOP is the directory above it,
