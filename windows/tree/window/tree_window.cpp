@@ -79,6 +79,8 @@ TreeWindow::TreeWindow(const WindowDescription& description)
 
 void TreeWindow::RetitleTree() { SetTitle(AutoString(RootPathOf(tree_.description)), SharedEmptyText()); }
 
+void TreeWindow::RefreshTreeCaption() { tree_.UpdateCaptionTexts(); }
+
 TreeWindow::~TreeWindow() {
     RemoveTreeWindow(this);
     tree_.StopBackgroundTask();

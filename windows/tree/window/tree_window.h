@@ -38,7 +38,7 @@ public:
     int CloseView() override;
     void OnPathGone(const RcString& path) override;
     void RetitleTree() override;
-    void RefreshTreeCaption() override { tree_.UpdateCaptionTexts(); }
+    void RefreshTreeCaption() override;
 
     TreePart& Tree() { return tree_; }
 
