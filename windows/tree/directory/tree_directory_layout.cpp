@@ -139,6 +139,10 @@ void TreeDirectoryWindow::OnSplitterEvent(const ControlEvent& event) {
     }
 }
 
+void TreeDirectoryWindow::RefreshTreeCaption() {
+    if (tree_.list) tree_.list->RebuildCaptionBand();
+}
+
 void TreeDirectoryWindow::OnZoom() { savedTreeWidth_ = own_.treeWidth; }
 
 void TreeDirectoryWindow::OnUnzoom() { own_.treeWidth = savedTreeWidth_; }

@@ -64,6 +64,8 @@ TreeDirectoryWindow::~TreeDirectoryWindow() {
         }
         PaneLetGo(drops);
     }
+    // The list goes with the window: nothing more is drawn.
+    tree_.list = nullptr;
     tree_.ReleaseAll();
     DropListingsTask(drops);
 }

@@ -55,6 +55,7 @@ public:
     WindowBase& HostWindow() override { return *this; }
     DirectoryHolder& HostHolder() override { return holder_; }
     int32_t HostWindowType() const override { return kTreeWithDirectoryType; }
+    void RefreshTreeCaption() override;
 
     // This window replaced by one with the tree rooted at treeRoot and the
     // pane on panePath (name made current there), at this window's place.
