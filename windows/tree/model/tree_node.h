@@ -43,9 +43,11 @@ struct TreeNode {
     SortedVector children;            // the child nodes' entries (not owned), CompareEntriesDirsFirst mode 4
     DirListingCache* listing;         // while open
     FileSystem* listingFileSystem;    // owner of that listing (held) while open
-    // Marked for the background expansion: the levels the expansion may
-    // still go down from here (kMaxSetWalkDepth at the node it started
-    // from, one less for each child that inherits it); 0 unmarked.
+    // Marked for the background expansion: how many levels the expansion
+    // may still open from here on, this one included (kMaxSetWalkDepth + 1
+    // at the node it starts from, one less for each child that inherits
+    // it, so that it opens nothing more than kMaxSetWalkDepth levels below
+    // that node); 0 unmarked.
     int32_t expandPending;
     // The directory's identity once the background expansion asked for
     // it (a directory link that leads back to an ancestor has the

@@ -55,6 +55,8 @@ RcString ListingFullPath(const DirListingCache* listing) {
 TreePart::TreePart(TreeHost* treeHost, const WindowDescription& treeDescription)
     : host(treeHost), description(treeDescription) {
     nodes.Init(0, CompareTreeNodesByPath, 0);
+    freeSpaceText.InitCopy(SharedEmptyText());
+    rootSuffix.InitCopy(SharedEmptyText());
 }
 
 TreePart::~TreePart() {
@@ -225,7 +227,7 @@ bool TreePart::LoadTree(WindowDescription& treeDescription) {
         holder.listener.context = reinterpret_cast<uintptr_t>(this);
     }
     auto* root = new TreeNode(nullptr, nullptr, nullptr, fileSystem, listing);
-    if (StartsBelowRoot()) root->expandPending = WalkDepthLimit();
+    if (StartsBelowRoot()) root->expandPending = WalkDepthLimit() + 1;
     nodes.Insert(root);
     listing->lock.Lock();
     SortedVector* entries = listing->GetEntries();
@@ -378,7 +380,11 @@ void TreePart::ReplaceEntryNode(DirEntry* oldEntry, DirEntry* newEntry) {
     }
     if (oldState == kSubdirsUnknown) --undeterminedCount;
     if (newEntry->subdirState == kSubdirsUnknown) ++undeterminedCount;
-    if (wasFile) {
+    const bool renamed = !FileNameString::Equals(oldEntry->name, newEntry->name);
+    if (renamed && node->IsOpen()) {
+        // Its subtree moves with it.
+        OnDirectoryRenamed();
+    } else if (wasFile || renamed) {
         // The order may have changed: out and in again.
         nodes.RemoveAt(row);
         const int32_t now = nodes.Insert(node);
@@ -512,7 +518,8 @@ void TreePart::ReleaseAll() {
 void TreePart::MarkForExpansion(int32_t row) {
     TreeNode* origin = NodeAt(row);
     if (!origin) return;
-    const int32_t limit = WalkDepthLimit();
+    // The origin may open itself and the levels down to the limit below it.
+    const int32_t limit = WalkDepthLimit() + 1;
     for (int32_t i = row; i < nodes.Count(); ++i) {
         TreeNode* node = NodeAt(i);
         if (i > row && node->level <= origin->level) break;
