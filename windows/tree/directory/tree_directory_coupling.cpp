@@ -108,9 +108,7 @@ void TreeDirectoryWindow::ShowPaneListing(const RcString& name) {
     savedCurrent_ = savedTop_ = savedOffset_ = 0;
     viewClosed_ = false;
     listShown_ = true;
-    if (!entries_) entries_ = new SortedVector;
-    entries_->FreeArray();
-    entries_->Init(kVectorNotOwning, CompareEntriesDirsFirst, 0);
+    // Reload takes the listing's entries in a vector of its own.
     Reload(name);
     ShowListingPath();
     RebuildMenus();

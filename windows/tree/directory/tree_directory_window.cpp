@@ -211,8 +211,9 @@ DirListingCache* TreeDirectoryWindow::ReadListingUnlocked(RcString* path, FileSy
     *gone = false;
     *fileSystemOut = nullptr;
     const WindowSerialId id = GetId();
+    // The notice, modal over the window, holds the window's lock back
+    // while it shows (the build's own notice already does).
     InfoWindow* notice = waitText ? new InfoWindow(GetText(waitText), this, false) : nullptr;
-    Lock().Unlock();
     AutoString container(GetContainerPart(*path));
     AutoString innerText(GetInnerPart(*path));
     DirListingCache* listing = nullptr;
@@ -237,12 +238,12 @@ DirListingCache* TreeDirectoryWindow::ReadListingUnlocked(RcString* path, FileSy
         }
     }
     SetTaskError(0);
-    if (!LockWindowBySerial(id)) {
+    if (notice) notice->Delete(1);
+    if (FindWindowBySerial(id) != this) {
         *gone = true;
         if (listing) DropListing(fileSystem, listing);
         return nullptr;
     }
-    if (notice) notice->Delete(1);
     *fileSystemOut = fileSystem;
     return listing;
 }

@@ -102,9 +102,10 @@ private:
     TreeNode* PaneNode() const;
     // The tree's current row set to the node.
     void MakeCurrentNode(TreeNode* node, bool redraw);
-    // Reads a listing with the window lock released: null when the read
-    // failed; *gone when the window went meanwhile (nothing may be touched
-    // then). The path becomes the listing's canonical path.
+    // Reads a listing while a notice (text waitText, or the one already
+    // shown with 0) holds the window lock back: null when the read failed;
+    // *gone when the window went meanwhile (nothing may be touched then).
+    // The path becomes the listing's canonical path.
     DirListingCache* ReadListingUnlocked(RcString* path, FileSystem** fileSystem, int32_t waitText, bool* gone);
     void DropListing(FileSystem* fileSystem, DirListingCache* listing);
     // OpenPath's cases: only the name made current; a closed node's
