@@ -14,6 +14,7 @@
 #include "windows/columns/sort_keys.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_list.h"
+#include "windows/filewindow/file_window_work.h"
 
 namespace {
 
@@ -88,18 +89,9 @@ void FileWindow::CycleFileWindows(bool backward) {
     SortedVector ids;
     ids.Init(0);
     CollectFileWindowIds(&ids, nullptr);
-    const WindowSerialId own = GetId();
-    int32_t at = -1;
-    for (int32_t i = 0; i < ids.Count(); ++i) {
-        if (WindowSerialId(intptr_t(ids.GetAt(i))) == own) at = i;
-    }
-    WindowSerialId next = own;
-    if (at >= 0 && ids.Count() > 1) {
-        const int32_t step = backward ? ids.Count() - 1 : 1;
-        next = WindowSerialId(intptr_t(ids.GetAt((at + step) % ids.Count())));
-    }
+    g_FileWindowWork.collectCycleWindowIds(&ids);
+    ActivateNextInCycle(GetId(), &ids, backward);
     ids.FreeArray();
-    if (next != own) ActivateWindowBySerial(next, false);
 }
 
 void FileWindow::StoreColumnWidth(int32_t code, int32_t width) {

@@ -191,6 +191,25 @@ void CollectFileWindowIds(SortedVector* windows, SortedVector* panes) {
     LeaveNoSwitch();
 }
 
+namespace {
+int CompareSerialIds(const void* a, const void* b, uint32_t) {
+    const intptr_t left = intptr_t(a), right = intptr_t(b);
+    return left < right ? -1 : left > right ? 1 : 0;
+}
+}  // namespace
+
+void ActivateNextInCycle(WindowSerialId own, SortedVector* ids, bool backward) {
+    HeapSortPointers(ids->items, ids->Count(), 0, CompareSerialIds);
+    int32_t at = -1;
+    for (int32_t i = 0; i < ids->Count(); ++i) {
+        if (WindowSerialId(intptr_t(ids->GetAt(i))) == own) at = i;
+    }
+    if (at < 0 || ids->Count() < 2) return;
+    const int32_t step = backward ? ids->Count() - 1 : 1;
+    const WindowSerialId next = WindowSerialId(intptr_t(ids->GetAt((at + step) % ids->Count())));
+    if (next != own) ActivateWindowBySerial(next, false);
+}
+
 bool FileWindowShowsPath(const FileWindow& window, const RcString& path) {
     AutoString shown(window.GetFullPath());
     return CompareNamesNoCase(shown.CStr(), path.CStr(), false) == 0;

@@ -54,6 +54,8 @@ RcString ListingFullPath(const DirListingCache* listing) {
 
 TreePart::TreePart(TreeHost* treeHost, const WindowDescription& treeDescription)
     : host(treeHost), description(treeDescription) {
+    freeSpaceText.InitCopy(SharedEmptyText());
+    rootSuffix.InitCopy(SharedEmptyText());
     nodes.Init(0, CompareTreeNodesByPath, 0);
     freeSpaceText.InitCopy(SharedEmptyText());
     rootSuffix.InitCopy(SharedEmptyText());

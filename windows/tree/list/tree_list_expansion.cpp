@@ -1,0 +1,163 @@
+// Opening and closing the tree list's current node: the pane's listing or
+// a listing read behind a wait notice, the root's collapse to its first
+// level, and the marks of the background expansion.
+#include <algorithm>
+
+#include "foundation/containers/counted_list.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/text_table.h"
+#include "fs/file_system.h"
+#include "fs/file_system_factory.h"
+#include "fs/listing/dir_listing_cache.h"
+#include "ui/boxes/info_window.h"
+#include "windows/filewindow/file_window.h"
+#include "windows/holder/directory_holder.h"
+#include "windows/tree/list/tree_list_control.h"
+#include "windows/tree/model/tree_part.h"
+
+namespace {
+
+constexpr int kTextReadingDirectory = 565;
+
+// The listings of closed nodes go in a task of their own, so that the file
+// systems' locks are not taken while the window holds its own.
+void StartDroppingListings(CountedList* drops) { CreateTask(DropListingsTask, drops, kTaskOrdinary); }
+
+// A listing read for a node that was opened or went meanwhile.
+void DropUnusedListing(FileSystem* fileSystem, DirListingCache* listing) {
+    CountedList* drops = NewCountedList();
+    fileSystem->Lock();
+    FileNameString path;
+    path.InitCopy(listing->path);
+    fileSystem->ReleaseListing(listing);
+    AddListingDropRequest(drops, fileSystem, path);
+    path.Release();
+    fileSystem->Unlock();
+    StartDroppingListings(drops);
+}
+
+// The listing of a directory path with its file system (one reference
+// each), or null; path becomes the path the file system stores.
+DirListingCache* ReadListingOfPath(AutoString& path, FileSystem** fileSystemOut) {
+    *fileSystemOut = nullptr;
+    AutoString container(GetContainerPart(path));
+    FileSystem* fileSystem = OpenFileSystem(container, kCreateNever);
+    if (!fileSystem) return nullptr;
+    fileSystem->Lock();
+    AutoString inner(GetInnerPart(path));
+    FileNameString innerName = InnerPathFor(fileSystem, inner);
+    DirListingCache* listing = fileSystem->GetListing(innerName, 0);
+    innerName.Release();
+    if (!listing) {
+        fileSystem->Release(1);
+        return nullptr;
+    }
+    path.Reset(ConcatStr(fileSystem->RootPath(), listing->path));
+    fileSystem->Unlock();
+    *fileSystemOut = fileSystem;
+    return listing;
+}
+
+}  // namespace
+
+int32_t TreeListControl::WidestOfSubtree(int32_t row) {
+    const int32_t level = GetLevel(row);
+    int32_t widest = 0;
+    for (int32_t item = row + 1; item < GetCount() && GetLevel(item) > level; ++item)
+        widest = std::max(widest, ItemWidth(item));
+    return widest;
+}
+
+void TreeListControl::Collapse() {
+    const int32_t row = GetCurrent();
+    TreeNode* node = NodeOfRow(row);
+    if (!node) return;
+    if (node->IsRoot()) {
+        CollapseRoot();
+        return;
+    }
+    if (!node->IsOpen()) return;
+    const int32_t widest = WidestOfSubtree(row);
+    CountedList* drops = NewCountedList();
+    const int32_t removed = tree->CloseNode(node, drops);
+    StartDroppingListings(drops);
+    OnCollapsed(row, removed, widest, false);
+}
+
+void TreeListControl::CollapseRoot() {
+    // The current row stays on its node, or on the first-level node above it.
+    TreeNode* keep = NodeOfRow(GetCurrent());
+    while (keep && keep->level > 1) keep = keep->parent;
+    CountedList* drops = NewCountedList();
+    for (int32_t row = tree->NodeCount() - 1; row > 0; --row) {
+        TreeNode* node = tree->NodeAt(row);
+        if (node->level == 1 && node->IsOpen()) tree->CloseNode(node, drops);
+    }
+    StartDroppingListings(drops);
+    // What is left is the root and its closed first level: no mark may
+    // stay behind for the background expansion.
+    for (int32_t row = 0; row < tree->NodeCount(); ++row) tree->NodeAt(row)->expandPending = 0;
+    tree->pendingCount = 0;
+    const int32_t before = GetCurrent();
+    const int32_t at = keep ? tree->IndexOfNode(keep) : 0;
+    StoreCurrent(at < 0 ? 0 : at);
+    SetItemCount(tree->NodeCount());
+    if (GetCurrent() != before) OnCurrentRowChanged();
+}
+
+bool TreeListControl::AttachHolderListing(TreeNode* node, int32_t row) {
+    DirectoryHolder& holder = tree->host->HostHolder();
+    if (!holder.listing || !holder.fileSystem) return false;
+    // The pane shows the current node: its listing serves the tree too.
+    holder.fileSystem->AddRef();
+    const int32_t added = tree->OpenNode(node, holder.fileSystem, holder.listing, true);
+    OnExpanded(row, added, false);
+    return true;
+}
+
+void TreeListControl::ReadAndOpen(TreeNode* node) {
+    TreeHost* host = tree->host;
+    AutoString path(node->GetPath());
+    auto* notice = new InfoWindow(GetText(kTextReadingDirectory), &host->HostWindow(), false);
+    FileSystem* fileSystem = nullptr;
+    DirListingCache* listing = ReadListingOfPath(path, &fileSystem);
+    notice->Delete(1);
+    bool attached = false;
+    if (listing && !tree->closed) {
+        // The node may have moved or gone while the listing was read.
+        TreeNode* again = tree->FindNodeByPath(path);
+        if (again && !again->IsOpen()) {
+            const int32_t row = tree->IndexOfNode(again);
+            const int32_t added = tree->OpenNode(again, fileSystem, listing, false);
+            attached = true;
+            OnExpanded(row, added, false);
+        }
+    }
+    if (listing && !attached) DropUnusedListing(fileSystem, listing);
+    // A window whose tree was closed meanwhile goes here.
+    host->AfterNestedDialog(0);
+}
+
+void TreeListControl::Expand() {
+    const int32_t row = GetCurrent();
+    TreeNode* node = NodeOfRow(row);
+    if (!node || node->IsRoot() || node->IsOpen()) return;
+    if (AttachHolderListing(node, row)) return;
+    ReadAndOpen(node);
+}
+
+void TreeListControl::ExpandAll() {
+    const int32_t row = GetCurrent();
+    TreeNode* node = NodeOfRow(row);
+    if (!node) return;
+    for (int32_t item = row; item < tree->NodeCount(); ++item) {
+        TreeNode* below = tree->NodeAt(item);
+        if (item > row && below->level <= node->level) break;
+        // Closed containers below are left for the user to open.
+        const bool markable = item == row || below->IsRoot() || !below->IsContainer() || below->IsOpen();
+        if (!markable || below->expandPending) continue;
+        below->expandPending = 1;
+        if (!below->IsOpen()) ++tree->pendingCount;
+    }
+}
