@@ -563,25 +563,34 @@ TEST_F(TreeModelTest, ADirectoryLeadingBackToAnAncestorStaysClosed) {
 }
 
 // A chain of 132 directories: "expand all" on its top opens it and the
-// 128 levels below it, and leaves the next one closed.
+// 128 levels below it, and leaves the next one closed, whether the node
+// was marked through the model or by a bare mark.
 TEST_F(TreeModelTest, ExpansionStopsAtTheWalkDepthLimit) {
     MemoryFileSystem* memory = MemoryFileSystem::Create("W:\\CHAIN.VEL:", 1, true);
     std::string chain;
     for (int level = 0; level < 132; ++level) chain += "\\D";
     ASSERT_TRUE(memory->AddDirectory(chain.c_str()));
-    TreeTestWindow* window = OpenTree("W:\\CHAIN.VEL:");
-    ASSERT_NE(nullptr, window);
-    TreePart& tree = window->Tree();
-    ASSERT_EQ((std::vector<std::string>{"0 +", "1 D"}), Rows(tree));
-    tree.MarkForExpansion(1);
-    EXPECT_EQ(1, tree.pendingCount);
-    ASSERT_TRUE(RunUntilSettled(tree));
-    const TreeNode* deepest = tree.NodeAt(tree.NodeCount() - 1);
-    EXPECT_EQ(2 + kMaxSetWalkDepth, deepest->level);
-    EXPECT_FALSE(deepest->IsOpen());
-    EXPECT_TRUE(tree.NodeAt(tree.NodeCount() - 2)->IsOpen());
-    EXPECT_EQ(0, deepest->expandPending);
-    CloseWindows();
+    for (bool bareMark : {false, true}) {
+        SCOPED_TRACE(bareMark ? "bare mark" : "marked through the model");
+        TreeTestWindow* window = OpenTree("W:\\CHAIN.VEL:");
+        ASSERT_NE(nullptr, window);
+        TreePart& tree = window->Tree();
+        ASSERT_EQ((std::vector<std::string>{"0 +", "1 D"}), Rows(tree));
+        if (bareMark) {
+            tree.NodeAt(1)->expandPending = 1;
+            ++tree.pendingCount;
+        } else {
+            tree.MarkForExpansion(1);
+        }
+        EXPECT_EQ(1, tree.pendingCount);
+        ASSERT_TRUE(RunUntilSettled(tree));
+        const TreeNode* deepest = tree.NodeAt(tree.NodeCount() - 1);
+        EXPECT_EQ(2 + kMaxSetWalkDepth, deepest->level);
+        EXPECT_FALSE(deepest->IsOpen());
+        EXPECT_TRUE(tree.NodeAt(tree.NodeCount() - 2)->IsOpen());
+        EXPECT_EQ(0, deepest->expandPending);
+        CloseWindows();
+    }
     memory->Lock();
     memory->Release(1);
 }
