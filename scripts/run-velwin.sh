@@ -45,10 +45,11 @@ fi
 # A configuration of its own beside the program on the first run: the
 # product's defaults with the main taskbar icon turned on (bit 20 of the
 # first settings word), since Velwin has no other window to be ended from
-# yet, directory windows as the default window type (bits 24-25), the
-# default commands, so the first start finds none missing, and three saved
-# directory windows that the start opens again: the demo drive's root, its
-# floppy image and its archive. The user's later changes are kept.
+# yet, the product's default window type (bits 24-25 clear: a directory
+# Command opens a tree with directory), the default commands, so the first
+# start finds none missing, and three saved directory windows that the
+# start opens again: the demo drive's root, its floppy image and its
+# archive. The user's later changes are kept.
 config="$run_dir/VELWIN.INI"
 if [ ! -f "$config" ]; then
     sed 's/$/\r/' "$here/run-velwin.ini" >"$config"

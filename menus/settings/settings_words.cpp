@@ -14,15 +14,22 @@ constexpr int kLargeDeleteDirectoriesWord = 3;
 
 void UpdateDefaultWindowTypeQuietly() { UpdateDefaultWindowType(); }
 
-// The only file window type there is so far.
+// The file windows open directory windows (1), trees (3) and trees with
+// directory (5); a multi-directory window (2) opens as a directory window
+// until it is built.
 constexpr int32_t kDirectoryWindowType = 1;
-int32_t DirectoryWindowsOnly(int32_t) { return kDirectoryWindowType; }
+constexpr int32_t kTreeWindowType = 3;
+constexpr int32_t kTreeDirectoryWindowType = 5;
+int32_t BuiltWindowTypes(int32_t settingsType) {
+    if (settingsType == kTreeWindowType || settingsType == kTreeDirectoryWindowType) return settingsType;
+    return kDirectoryWindowType;
+}
 
 }  // namespace
 
-SettingsWordsNeighbours g_SettingsWordsNeighbours = {DirectoryWindowsOnly};
+SettingsWordsNeighbours g_SettingsWordsNeighbours = {BuiltWindowTypes};
 
-void ResetSettingsWordsNeighbours() { g_SettingsWordsNeighbours = SettingsWordsNeighbours{DirectoryWindowsOnly}; }
+void ResetSettingsWordsNeighbours() { g_SettingsWordsNeighbours = SettingsWordsNeighbours{BuiltWindowTypes}; }
 
 uint32_t UpdateDefaultWindowType() {
     const uint32_t bits = static_cast<uint32_t>(g_NumericSettings[kMainOptionWord]) & kDefaultWindowTypeMask;

@@ -15,9 +15,10 @@ constexpr int32_t kWindowTypeForField[4] = {5, 2, 1, 3};
 uint32_t UpdateDefaultWindowType();
 
 // The window type directory Commands open for the type the settings name.
-// The file windows open directory windows only so far: until they open the
-// other types, the default answers the directory window for every type, so
-// a drive or a directory on the command line still opens a window.
+// The default answers the type itself for the types the file windows build
+// (directory, tree, tree with directory) and the directory window for the
+// others, so a drive or a directory on the command line still opens a
+// window.
 struct SettingsWordsNeighbours {
     int32_t (*openableWindowType)(int32_t settingsType);
 };

@@ -8,7 +8,8 @@ under names of its own, recording what it hands on), maps the folder as a
 drive of the shell prefix; the configuration it gives the first run
 restores directory windows on the drive's root, its image and its archive,
 each at a place of its own; the drive has its pair of taskbar icons, and a
-click on its letter icon asks for another directory window on the drive;
+click on its letter icon asks for a window of the product's default type
+(a tree with directory) on the drive;
 the layer watches the drive, so a file the host writes there shows. Started
 the same way, Velwin.exe itself shows the three windows, titled with their
 paths, where their sections place them and with no notice before them, and
@@ -39,6 +40,8 @@ DEMO_LETTER = "D"
 DRIVE_ICON = 2 * (ord(DEMO_LETTER) - ord("A"))
 DRIVE_LETTER_ICON = DRIVE_ICON + 1
 DIRECTORY_WINDOW = 1
+# The product's default window type, which make run's configuration keeps.
+TREE_DIRECTORY_WINDOW = 5
 # The window classes of a file window and of the error box.
 CHILD_CLASS, BOX_CLASS = "VEL_CHILD", "VEL_ERRORBOX"
 # What the host writes into the demo folder while velfs watches the drive
@@ -69,8 +72,8 @@ RESTORE_LINE = re.compile(r"(\d+) path=(\S*) second= options=(Window \d+) list=n
 # The title of a window on the drive's root while another shows it too.
 NUMBERED_ON_DEMO_DRIVE = re.compile(r"\[([12])\] ?%s:" % DEMO_LETTER)
 # The click on the drive's letter icon: Show Directory (kind 1) on the
-# drive's latest directory as a directory window, the drive as arguments.
-SHOW_DEMO_DRIVE = re.compile(r"command 1 %s:[^|]*\|%d\|%s:\|.*" % (DEMO_LETTER, DIRECTORY_WINDOW, DEMO_LETTER))
+# drive's latest directory as a tree with directory, the drive as arguments.
+SHOW_DEMO_DRIVE = re.compile(r"command 1 %s:[^|]*\|%d\|%s:\|.*" % (DEMO_LETTER, TREE_DIRECTORY_WINDOW, DEMO_LETTER))
 
 
 def drive_path(inner):
@@ -184,9 +187,9 @@ def check_default_window_type(recording, failures):
     gave pick the window type of directory commands."""
     flags = re.search(r"^Flags=\s*(\d+)", start.read(os.path.join(recording.run_dir, "VELWIN.INI")), re.M)
     code = (int(flags.group(1)) >> WINDOW_TYPE_SHIFT) & 3 if flags else None
-    if WINDOW_TYPE_OF_CODE.get(code) != DIRECTORY_WINDOW:
+    if WINDOW_TYPE_OF_CODE.get(code) != TREE_DIRECTORY_WINDOW:
         failures.append("the first run's configuration makes window type %s the default (code %s), "
-                        "not the directory window" % (WINDOW_TYPE_OF_CODE.get(code), code))
+                        "not the product's tree with directory" % (WINDOW_TYPE_OF_CODE.get(code), code))
 
 
 def check_drive_link(args, demo, failures):
@@ -235,7 +238,7 @@ def check_drive_icon(recording, failures):
         return
     commands = [line for line in recording.lines()[before:] if line.startswith("command ")]
     if len(commands) != 1 or not SHOW_DEMO_DRIVE.fullmatch(commands[0]):
-        failures.append("a click on drive %s:'s letter icon gave %s, not a directory window on the drive" % (
+        failures.append("a click on drive %s:'s letter icon gave %s, not a tree with directory on the drive" % (
             DEMO_LETTER, commands))
 
 

@@ -182,11 +182,23 @@ def with_save_at_exit(text):
     return re.sub(r"Flags=(-?\d+)", turn_on, text, count=1)
 
 
+# Settings word 0, bits 24-25: the default window type's code; 2 names the
+# directory window.
+DEFAULT_TYPE_MASK, DIRECTORY_WINDOW_CODE = 3 << 24, 2 << 24
+
+
 def run_config_without_saved_windows(source_dir):
     """make run's configuration (CRLF lines) without its saved windows,
-    which are on its demo drive that a check's prefix need not have."""
+    which are on its demo drive that a check's prefix need not have, and
+    with the directory window as the default window type: the checks of
+    directory windows open theirs through the taskbar and the menus, which
+    open windows of the default type (make run keeps the product's, the
+    tree with directory)."""
     with open(os.path.join(source_dir, "scripts", "run-velwin.ini"), encoding="latin-1", newline="") as f:
         text = f.read().replace("\r\n", "\n")
+    text = re.sub(r"^Flags=(\s*)(-?\d+)",
+                  lambda m: "Flags=%s%d" % (m.group(1), (int(m.group(2)) & ~DEFAULT_TYPE_MASK) | DIRECTORY_WINDOW_CODE),
+                  text, count=1, flags=re.M)
     return re.sub(r"^\[Window \d+\]\n(?:.+\n)*\n", "", text, flags=re.M).replace("\n", "\r\n")
 
 

@@ -722,7 +722,8 @@ TEST(SettingsWords, DefaultWindowTypeFollowsBits24And25) {
     struct Case {
         uint32_t field;
         int32_t windowType;
-    } cases[] = {{0, 5}, {1, 2}, {2, 1}, {3, 3}};
+        int32_t builtType;  // what opens while the multi-directory window is not built
+    } cases[] = {{0, 5, 5}, {1, 2, 1}, {2, 1, 1}, {3, 3, 3}};
     for (const bool everyTypeOpens : {true, false}) {
         ResetSettingsWordsNeighbours();
         if (everyTypeOpens) g_SettingsWordsNeighbours.openableWindowType = [](int32_t type) { return type; };
@@ -731,9 +732,9 @@ TEST(SettingsWords, DefaultWindowTypeFollowsBits24And25) {
             g_NumericSettings[0] = static_cast<int32_t>((0x040888DDu & ~0x3000000u) | (c.field << 24));
             g_DefaultWindowType = 0;
             EXPECT_EQ(c.field << 24, UpdateDefaultWindowType()) << c.field;
-            // Until the file windows open the other types, directory
-            // Commands open directory windows.
-            EXPECT_EQ(everyTypeOpens ? c.windowType : 1, g_DefaultWindowType) << c.field;
+            // A type the file windows do not build opens as a directory
+            // window.
+            EXPECT_EQ(everyTypeOpens ? c.windowType : c.builtType, g_DefaultWindowType) << c.field;
         }
     }
     ResetSettingsWordsNeighbours();

@@ -40,6 +40,13 @@ DirectoryWindow::DirectoryWindow(const WindowDescription& description)
     Lock().Unlock();
 }
 
+DirectoryWindow::DirectoryWindow(const WindowDescription& description, EmbeddedPane pane)
+    : FileWindow(description, pane.paneInset, description.x, description.y, kDirectoryWindowStyle,
+                 kDirectoryWindowIcon, kDirectoryWindowHelp) {
+    holder_.listener.callback = OnListingEvent;
+    holder_.listener.context = reinterpret_cast<uintptr_t>(this);
+}
+
 DirectoryWindow::~DirectoryWindow() = default;
 
 bool DirectoryWindow::Construct(const WindowDescription& description) {

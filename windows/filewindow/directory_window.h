@@ -27,6 +27,16 @@ public:
     // The listing's events, context = the window.
     static int OnListingEvent(uintptr_t context, ListingEvent* event);
 
+protected:
+    // The directory pane of a window that shows more beside it: the window
+    // base with the pane's inset and the listener, but no listing read and
+    // the window left busy. The owner gives the pane its listing (through
+    // TakeListing) and releases the window's lock when it is built.
+    struct EmbeddedPane {
+        int32_t paneInset;
+    };
+    DirectoryWindow(const WindowDescription& description, EmbeddedPane pane);
+
 private:
     int HandleListingEvent(ListingEvent* event);
     void OnDirectoryGone();

@@ -14,6 +14,7 @@
 #include "windows/columns/sort_keys.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_list.h"
+#include "windows/filewindow/file_window_work.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void FileWindow::CycleFileWindows(bool backward) {
     SortedVector ids;
     ids.Init(0);
     CollectFileWindowIds(&ids, nullptr);
+    g_FileWindowWork.collectCycleWindowIds(&ids);
     ActivateNextInCycle(GetId(), &ids, backward);
     ids.FreeArray();
 }

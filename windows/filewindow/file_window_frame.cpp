@@ -136,7 +136,9 @@ void FileWindow::Layout(int32_t width, int32_t height) {
 
     // The status-line controls.
     const int32_t controlLeft = paneLeft + 3;
-    const int32_t controlWidth = paneRight - paneLeft + 1 - 6;
+    // A pane squeezed by a splitter still gets status-line controls of one
+    // cell at least.
+    const int32_t controlWidth = std::max<int32_t>(1, paneRight - paneLeft + 1 - 6);
     const int32_t controlHeight = line + 4;
     const int32_t lineTops[2] = {height - 2 * line - holder_.bottomInset - 11,
                                  height - line - holder_.bottomInset - 7};

@@ -17,6 +17,7 @@ int NoKey(FileWindow&, int32_t) { return 0; }
 void NoMouse(FileWindow&, const ControlEvent&) {}
 void NoPlace(WindowDescription&) {}
 void NothingForAll() {}
+void NoOtherCycleWindows(SortedVector*) {}
 WindowBase* DirectoryWindowsOnly(const WindowDescription& description) {
     if (description.type != kDirectoryWindow) return nullptr;
     return new DirectoryWindow(description);
@@ -35,6 +36,7 @@ void ResetFileWindowWork() {
     g_FileWindowWork.relayoutAllWindows = NothingForAll;
     g_FileWindowWork.rememberPositions = NothingForAll;
     g_FileWindowWork.createWindow = DirectoryWindowsOnly;
+    g_FileWindowWork.collectCycleWindowIds = NoOtherCycleWindows;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 class FileWindow;
 class WindowBase;
+struct SortedVector;
 struct ControlEvent;
 struct DragItem;
 struct WindowDescription;
@@ -43,6 +44,9 @@ struct FileWindowWork {
     // no-switch region (which the window's constructor leaves); null for a
     // type this build does not make. Default: directory windows only.
     WindowBase* (*createWindow)(const WindowDescription& description);
+    // Adds the serial ids (as pointers) of the windows besides the file
+    // windows that Tab cycles through. Default: none.
+    void (*collectCycleWindowIds)(SortedVector* ids);
 };
 extern FileWindowWork g_FileWindowWork;
 void ResetFileWindowWork();

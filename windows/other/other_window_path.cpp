@@ -6,6 +6,7 @@
 #include "ui/window/window_list.h"
 #include "windows/other/other_window_choice.h"
 #include "windows/placement/placement_records.h"
+#include "windows/tree/window/tree_window_list.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void CollectByScreenOrder(SortedVector* serials) {
     SortedVector records;
     InitPlacementList(&records, kCompareByScreenOrder);
     CollectFileWindowPlacements(&records);
+    CollectTreeWindowPlacements(&records);
     AddMainMenuWindow(&records);
     records.Sort();
     for (int32_t i = 0; i < records.Count(); ++i) {

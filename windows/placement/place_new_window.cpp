@@ -16,6 +16,8 @@
 #include "windows/placement/placement_records.h"
 #include "windows/placement/placement_search.h"
 #include "windows/placement/placement_state.h"
+#include "windows/tree/window/tree_window.h"
+#include "windows/tree/window/tree_window_list.h"
 
 // Where a window that opens without a position goes, by the placement mode.
 
@@ -108,6 +110,12 @@ void CollectOccupied(SortedVector* occupied, const int32_t* groupType) {
         FileWindow* window = FileWindowAt(i);
         if (groupType && !InGroupOf(*groupType, window->GetType())) continue;
         occupied->Insert(MakeClientPlacementRecord(window->GetDescription(), *window));
+    }
+    for (int32_t i = 0; i < TreeWindowCount(); ++i) {
+        TreeWindow* window = TreeWindowAt(i);
+        if (window->HostWindowType() != kTreeWindow) continue;
+        if (groupType && !InGroupOf(*groupType, kTreeWindow)) continue;
+        occupied->Insert(MakeClientPlacementRecord(window->Tree().description, *window));
     }
     LeaveNoSwitch();
 }

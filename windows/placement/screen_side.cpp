@@ -14,6 +14,7 @@
 #include "ui/window/window_list.h"
 #include "windows/placement/placement_records.h"
 #include "windows/placement/placement_search.h"
+#include "windows/tree/window/tree_window_list.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void ActivateWindowAtScreenSide(int32_t side) {
     SortedVector list;
     InitPlacementList(&list, kCompareByPlace);
     CollectFileWindowPlacements(&list);
+    CollectTreeWindowPlacements(&list);
     std::vector<PlacementRecord> records;
     for (int32_t i = 0; i < list.Count(); ++i) records.push_back(*static_cast<const PlacementRecord*>(list.GetAt(i)));
     ClearPlacementList(&list);

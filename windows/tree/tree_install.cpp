@@ -1,9 +1,39 @@
 #include "windows/tree/tree_install.h"
 
+#include "app/startup/start_entries.h"
+#include "fs/listing/in_use_marking.h"
+#include "windows/description/window_description.h"
+#include "windows/filewindow/file_window_work.h"
 #include "windows/tree/directory/tree_directory_install.h"
-#include "windows/tree/directory/tree_directory_window.h"
-#include "windows/tree/list/tree_list_control.h"
 #include "windows/tree/window/tree_window.h"
 #include "windows/tree/window/tree_window_list.h"
 
-void InstallTreeWindows() { InstallTreeDirectoryWindows(); }
+namespace {
+
+// The slot of the tree windows among the program's modules, after the file
+// windows'.
+constexpr int kTreeWindowsModule = 8;
+
+// The factory entry that was there before: it builds the other types.
+WindowBase* (*g_CreateOtherWindow)(const WindowDescription& description) = nullptr;
+
+WindowBase* CreateTreeOrOtherWindow(const WindowDescription& description) {
+    if (description.type == kTreeOnlyType) return new TreeWindow(description);
+    return g_CreateOtherWindow ? g_CreateOtherWindow(description) : nullptr;
+}
+
+void StartTreeWindows() { CreateTreeWindowList(); }
+void FinishTreeWindows() { DestroyTreeWindowList(); }
+
+}  // namespace
+
+void InstallTreeWindows() {
+    if (g_FileWindowWork.createWindow != CreateTreeOrOtherWindow) {
+        g_CreateOtherWindow = g_FileWindowWork.createWindow;
+        g_FileWindowWork.createWindow = CreateTreeOrOtherWindow;
+    }
+    g_FileWindowWork.collectCycleWindowIds = CollectTreeWindowIds;
+    g_AppModules[kTreeWindowsModule] = AppModule{"tree windows", StartTreeWindows, FinishTreeWindows};
+    g_ContainerReleaseHooks.releasePathInTreeWindows = NotifyTreeWindowsPathGone;
+    InstallTreeDirectoryWindows();
+}

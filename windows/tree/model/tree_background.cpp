@@ -255,6 +255,7 @@ bool TreePart::ExpansionStep(volatile int32_t* run) {
             listing = nullptr;
         } else if (node->expandPending) {
             node->expandPending = 0;
+            node->expandDepth = 0;
             --pendingCount;
         }
     }

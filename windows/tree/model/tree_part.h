@@ -156,6 +156,10 @@ public:
     int HandleTreeEvent(const ControlEvent& event);
     // Drops on the tree list (area 5): 1 when handled.
     int HandleTreeDrop(DragItem* item);
+    // A path goes away (a drive or container root, or a directory holding
+    // one): the view closes when the tree lies on it, else its open node
+    // closes.
+    void OnTreePathGone(const RcString& path);
 
     TreeHost* host;
     int32_t folderTreeMode = 0;
@@ -177,6 +181,9 @@ public:
     // when it opens a container).
     int32_t stepCounter = 0;
     TreeStepCounts lastStep = {};
+    // Set when the window heard of a new current row; a click reads and
+    // clears it to know whether its row was current before.
+    int32_t currentJustReported = 0;
 
 private:
     // The listener record the tree registers on its listings.

@@ -37,10 +37,16 @@ public:
     void OpenPath(const RcString& path, int32_t mode, const RcString& currentName) override;
     int CloseView() override;
     void OnPathGone(const RcString& path) override;
+    void RetitleTree() override;
+    void RefreshTreeCaption() override;
 
     TreePart& Tree() { return tree_; }
 
 private:
+    // A single file or directory dropped outside the list: the window shows
+    // it instead (its own path is read again).
+    void ReRootByDrop(const DragItem& item);
+
     DirectoryHolder holder_;
     TreePart tree_;
 };

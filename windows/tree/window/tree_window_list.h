@@ -12,9 +12,13 @@ struct SortedVector;
 
 void CreateTreeWindowList();
 void DestroyTreeWindowList();
-// Inside the caller's no-switch region.
+// Inside the caller's no-switch region; adding a listed window again keeps
+// one entry.
 void AddTreeWindow(TreeWindow* window);
 void RemoveTreeWindow(TreeWindow* window);
+// Inside a no-switch region (the probe and the tests).
+int32_t TreeWindowCount();
+TreeWindow* TreeWindowAt(int32_t index);
 // The tree window with this id locked, or null (nothing held).
 TreeWindow* LockTreeWindowBySerial(WindowSerialId id);
 

@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Makes the containers the tree-model tests open, with the real tools:
+
+    python3 make_tree_model_fixtures.py OUTPUT-FOLDER
+
+TREE.ZIP (Info-ZIP zip) and TREE.VEL (a FAT12 floppy image made by
+mkfs.fat, its directories by mmd, its files by mcopy) hold the same tree:
+
+    A\\B\\C\\   A\\B\\F.TXT   A\\D\\   E\\   G.TXT
+
+A missing tool fails the run: the tests that need the files would
+otherwise fail for a reason nobody sees.
+"""
+
+import os
+import sys
+import tempfile
+
+from make_file_window_fixtures import run
+
+DIRECTORIES = ["A", "A/B", "A/B/C", "A/D", "E"]
+FILES = {"A/B/F.TXT": "in b\n", "G.TXT": "at the top\n"}
+
+
+def main():
+    out = os.path.abspath(sys.argv[1])
+    os.makedirs(out, exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        for directory in DIRECTORIES:
+            os.makedirs(os.path.join(work, directory), exist_ok=True)
+        for name, text in FILES.items():
+            with open(os.path.join(work, name), "w") as f:
+                f.write(text)
+        archive = os.path.join(out, "TREE.ZIP")
+        if os.path.exists(archive):
+            os.remove(archive)
+        run("zip", "-q", "-X", "-r", archive, *sorted(DIRECTORIES + list(FILES)), cwd=work)
+        image = os.path.join(out, "TREE.VEL")
+        if os.path.exists(image):
+            os.remove(image)
+        run("mkfs.fat", "-C", "-F", "12", image, "1440")
+        for directory in DIRECTORIES:
+            run("mmd", "-i", image, "::" + directory)
+        for name in FILES:
+            run("mcopy", "-i", image, os.path.join(work, name), "::" + name)
+
+
+if __name__ == "__main__":
+    main()
