@@ -103,29 +103,6 @@ def saved_sections():
     return "".join(start.section("Window %d" % (n + 1), saved_tree(*saved)) for n, saved in enumerate(SAVED))
 
 
-def parse_records(text):
-    """The probe's window records, with the repeating lines (node among
-    them) as lists; None when malformed."""
-    windows, current = [], None
-    repeating = ("pane", "text", "row", "status", "control", "item", "menu", "node")
-    for line in text.split("\n")[:-1]:
-        fields = line.split("\t")
-        key, values = fields[0], fields[1:]
-        if key == "window":
-            current = {k: [] for k in repeating}
-            current["window"] = values
-        elif current is None:
-            return None
-        elif key == "end":
-            windows.append(current)
-            current = None
-        elif key in repeating:
-            current[key].append(values)
-        else:
-            current[key] = values
-    return windows if current is None else None
-
-
 class Tree:
     """A tree window's record."""
 
@@ -213,23 +190,14 @@ class TreeSession(drops_check.DropSession):
         self.shots = 0
         self.last_click = 0
 
-    def records_now(self):
-        self.answers += 1
-        answer = os.path.join(self.folder, "windows-%d.txt" % self.answers)
-        code, _ = self.probe("windows", winerun.windows_path(self.args.build_dir, answer), str(start.SETTLE_SECONDS))
-        if code != 0 or not os.path.exists(answer):
-            return None
-        with open(answer, encoding="latin-1", newline="") as f:
-            return parse_records(f.read())
-
     def trees(self):
-        records = self.records_now()
+        records = self.window_records()
         if records is None:
             return None
         return [Tree(r) for r in records if r["type"][0] == TREE_WINDOW]
 
     def records_of(self, window_type):
-        records = self.records_now() or []
+        records = self.window_records() or []
         return [r for r in records if r["type"][0] == window_type]
 
     def wait_tree(self, title, test, what):
