@@ -78,6 +78,9 @@ struct FileWindowFacts {
     std::vector<std::string> statusTexts;
     // The menu bar's records, each a whole line without its line end.
     std::vector<std::string> menuLines;
+    // Records a kind of file window adds of its own, whole lines without
+    // their line ends.
+    std::vector<std::string> ownLines;
 };
 
 // The replaceable entry through which the file windows describe
