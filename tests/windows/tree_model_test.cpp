@@ -562,6 +562,23 @@ TEST_F(TreeModelTest, ADirectoryLeadingBackToAnAncestorStaysClosed) {
     EXPECT_EQ(0, tree.pendingCount);
 }
 
+// Real links under Wine (host symlinks, which Wine reports as directories
+// with their target's file index): two links in one directory back up the
+// tree stay closed, and the expansion ends.
+TEST_F(TreeModelTest, HostLinksBackUpTheTreeStayClosed) {
+    TreeTestWindow* window = OpenTree(std::string(kFixtureFolder) + "LOOP");
+    ASSERT_NE(nullptr, window);
+    TreePart& tree = window->Tree();
+    int refused = 0;
+    for (int step = 0; step < 200 && (tree.pendingCount || tree.undeterminedCount); ++step) {
+        tree.RunBackgroundStep();
+        refused += tree.lastStep.loopsRefused;
+    }
+    EXPECT_EQ(0, tree.pendingCount);
+    EXPECT_EQ(2, refused);
+    EXPECT_EQ((std::vector<std::string>{"0 +", "1 A+", "2 B+", "2 SELF", "2 UP"}), Rows(tree));
+}
+
 // A chain of 132 directories: "expand all" on its top opens it and the
 // 128 levels below it, and leaves the next one closed, whether the node
 // was marked through the model or by a bare mark.
