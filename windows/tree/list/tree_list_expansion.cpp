@@ -97,7 +97,10 @@ void TreeListControl::CollapseRoot() {
     StartDroppingListings(drops);
     // What is left is the root and its closed first level: no mark may
     // stay behind for the background expansion.
-    for (int32_t row = 0; row < tree->NodeCount(); ++row) tree->NodeAt(row)->expandPending = 0;
+    for (int32_t row = 0; row < tree->NodeCount(); ++row) {
+        tree->NodeAt(row)->expandPending = 0;
+        tree->NodeAt(row)->expandDepth = 0;
+    }
     tree->pendingCount = 0;
     const int32_t before = GetCurrent();
     const int32_t at = keep ? tree->IndexOfNode(keep) : 0;

@@ -1,7 +1,6 @@
 // The tree list's own keys: runs of arrow keys that report the new current
 // row once, Tab between the file and tree windows, and the drive keys the
 // window takes.
-#include "foundation/containers/sorted_vector.h"
 #include "foundation/tasks/tasks.h"
 #include "ui/input/input_event.h"
 #include "ui/input/input_loop.h"
@@ -63,11 +62,7 @@ bool TreeListControl::CycleWindowsByTab(int32_t key) {
     TreeHost* host = tree->host;
     if (host->HostHolder().listing || host->HostWindowType() != kTreeOnlyType || tree->folderTreeMode) return false;
     ReleaseInputLoop();
-    SortedVector ids;
-    ids.Init(0);
-    CollectFileWindowIds(&ids, nullptr);
-    ActivateNextInCycle(GetOwner()->GetId(), &ids, key == kKeyShiftTab);
-    ids.FreeArray();
+    ActivateNextInCycle(GetOwner()->GetId(), key == kKeyShiftTab);
     return true;
 }
 
