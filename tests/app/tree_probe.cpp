@@ -87,6 +87,6 @@ bool DescribeTreeWindow(WindowBase& window, FileWindowFacts* facts) {
         facts->listPane = list->GetPane();
         facts->currentRow = list->GetCurrent();
     }
-    AddTreeProbeLines(window, tree->Tree(), &facts->extraLines);
+    AddTreeProbeLines(window, tree->Tree(), &facts->ownLines);
     return true;
 }

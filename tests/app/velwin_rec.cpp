@@ -46,6 +46,7 @@
 #include "tests/app/menu_drop_rec.h"
 #include "tests/app/options_drop_rec.h"
 #include "tests/app/file_window_probe.h"
+#include "tests/app/tree_directory_probe.h"
 #include "tests/app/mask_rec.h"
 #include "tests/app/sets_rec.h"
 #include "tests/app/palette_rec.h"
@@ -371,6 +372,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallOptionsDropRequests(Record);
     InstallDriveProbe(Record);
     InstallFileWindowProbe();
+    InstallTreeDirectoryProbe();
     InstallRecordingEntries();
     InstallItemsRecording(Record);
     InstallWindowMenusRecording(Record);

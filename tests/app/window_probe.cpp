@@ -231,7 +231,7 @@ void AddFileWindowFacts(WindowBase& window, const FileWindowFacts& facts, std::s
     for (size_t line = 0; line < facts.statusTexts.size(); ++line)
         AddLine(out, {"status", Number(static_cast<int64_t>(line) + 1), Field(facts.statusTexts[line].c_str())});
     for (const std::string& line : facts.menuLines) *out += line + "\n";
-    for (const std::string& line : facts.extraLines) *out += line + "\n";
+    for (const std::string& line : facts.ownLines) *out += line + "\n";
 }
 
 }  // namespace

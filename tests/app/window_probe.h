@@ -78,9 +78,9 @@ struct FileWindowFacts {
     std::vector<std::string> statusTexts;
     // The menu bar's records, each a whole line without its line end.
     std::vector<std::string> menuLines;
-    // Lines the window's kind adds (a tree's, tests/app/tree_probe.h),
-    // each a whole line without its line end.
-    std::vector<std::string> extraLines;
+    // Records a kind of file window adds of its own, whole lines without
+    // their line ends.
+    std::vector<std::string> ownLines;
 };
 
 // The replaceable entry through which the file windows describe

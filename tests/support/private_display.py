@@ -44,14 +44,15 @@ def _read_display_number(read_fd, server):
 
 
 @contextlib.contextmanager
-def start(screen=SCREEN):
-    """Starts Xvfb on a free display; yields the DISPLAY value (":N") and
+def start(screen=SCREEN, server_options=()):
+    """Starts Xvfb on a free display (with the server options given, such
+    as a keyboard's autorepeat delay); yields the DISPLAY value (":N") and
     stops the server when the block ends."""
     host_tools.require("private_display", "Xvfb")
     read_fd, write_fd = os.pipe()
     try:
         server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
-                                   "-nolisten", "tcp"],
+                                   "-nolisten", "tcp", *server_options],
                                   pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     finally:

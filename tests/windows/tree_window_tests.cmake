@@ -7,3 +7,10 @@ vel_add_test(tree_window_test SOURCES tree_window_test.cpp $<TARGET_OBJECTS:vel_
 if(VEL_TARGET_RUNS)
   vel_uses_display(tree_window_test)
 endif()
+# Tree windows in velwin_rec by real input: rows of a host tree, an archive
+# and a disk image, boxes, "*", "-", Backspace, a second tree, the caption
+# band, a dropped row, changes, and a directory linking to itself.
+vel_add_host_check(tree_window_check SCRIPT check_tree_window.py TIMEOUT 600)
+if(VEL_TARGET_RUNS)
+  set_tests_properties(tree_window_check PROPERTIES RESOURCE_LOCK shell_prefix)
+endif()

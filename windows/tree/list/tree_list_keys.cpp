@@ -1,7 +1,6 @@
 // The tree list's own keys: runs of arrow keys that report the new current
 // row once, Tab between the file and tree windows, and the drive keys the
 // window takes.
-#include "foundation/containers/sorted_vector.h"
 #include "foundation/tasks/tasks.h"
 #include "ui/input/input_event.h"
 #include "ui/input/input_loop.h"
@@ -11,7 +10,6 @@
 #include "windows/holder/directory_holder.h"
 #include "windows/tree/list/tree_list_control.h"
 #include "windows/tree/model/tree_part.h"
-#include "windows/tree/window/tree_window_list.h"
 
 namespace {
 
@@ -64,12 +62,7 @@ bool TreeListControl::CycleWindowsByTab(int32_t key) {
     TreeHost* host = tree->host;
     if (host->HostHolder().listing || host->HostWindowType() != kTreeOnlyType || tree->folderTreeMode) return false;
     ReleaseInputLoop();
-    SortedVector ids;
-    ids.Init(0);
-    CollectFileWindowIds(&ids, nullptr);
-    CollectTreeWindowIds(&ids);
-    ActivateNextInCycle(GetOwner()->GetId(), &ids, key == kKeyShiftTab);
-    ids.FreeArray();
+    ActivateNextInCycle(GetOwner()->GetId(), key == kKeyShiftTab);
     return true;
 }
 
