@@ -397,6 +397,44 @@ TEST_F(TreeWindowTest, DropsCopyIntoTheTreeOrReRootIt) {
     DeleteStringList(files);
 }
 
+// A close while a dialog of the window is open lets the tree go at once;
+// the window goes when the dialog has ended.
+TEST_F(TreeWindowTest, CloseDuringADialogWaitsForItsEnd) {
+    TreeWindow* window = OpenTree(scratch);
+    ASSERT_NE(nullptr, window);
+    const WindowSerialId id = window->GetId();
+    ASSERT_EQ(window, LockWindowBySerial(id));
+    auto* dialog = new DesktopWindow(400, 0, kCurrentDesktopIndex);
+    dialog->SetModalOwner(window);
+    Send(window, ControlEvent{0, 0, kEventCloseRequest, 0});
+    EXPECT_EQ(1, TreeWindowCount()) << "the window stays while its dialog is open";
+    EXPECT_EQ(1, window->Tree().closed);
+    EXPECT_EQ(0, window->Tree().NodeCount());
+    // The dialog ends: its owner is locked again and hears of it.
+    dialog->ReleaseModalOwner();
+    EXPECT_EQ(1, window->AfterNestedDialog(0)) << "the tree was closed: the window goes";
+    Settle();
+    EXPECT_EQ(0, TreeWindowCount());
+    dialog->Delete(1);
+}
+
+// Inside an archive the clipboard gets the tree's lines and no file-drop
+// block: other programs cannot open what lies inside a container.
+TEST_F(TreeWindowTest, CopyInsideAnArchivePutsOnlyTheLines) {
+    const std::string archive = scratch + "\\A.ZIP";
+    ASSERT_TRUE(CopyFileA("W:\\tests\\windows\\file-window-fixtures\\A.ZIP", archive.c_str(), FALSE))
+        << "the archive fixture is missing";
+    TreeWindow* window = OpenTree(archive + ":");
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(archive + ":", Str(window->GetTitle()));
+    g_Asked.clear();
+    Send(window, ControlEvent{102, 0, kEventMenuCommand, 0});
+    ASSERT_EQ(1u, g_Asked.size());
+    EXPECT_EQ("clipboard", g_Asked[0].what);
+    EXPECT_EQ("", g_Asked[0].path) << "no drop block";
+    EXPECT_EQ(window->Tree().NodeCount() + 1, g_Asked[0].number);
+}
+
 TEST_F(TreeWindowTest, SaveStateWritesTypePlaceAndRoot) {
     TreeWindow* window = OpenTree(scratch);
     ASSERT_NE(nullptr, window);

@@ -6,6 +6,8 @@ vel_add_test(tree_window_test SOURCES tree_window_test.cpp $<TARGET_OBJECTS:vel_
   LIBS vel_file_window_work vel_archive vel_fs_test_support)
 if(VEL_TARGET_RUNS)
   vel_uses_display(tree_window_test)
+  # The archive fixture comes from the file windows' fixture step.
+  set_tests_properties(tree_window_test PROPERTIES FIXTURES_REQUIRED file_window_containers)
 endif()
 # Tree windows in velwin_rec by real input: rows of a host tree, an archive
 # and a disk image, boxes, "*", "-", Backspace, a second tree, the caption
