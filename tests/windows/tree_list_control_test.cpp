@@ -617,9 +617,9 @@ TEST_F(TreeListWindowTest, APathChangedDuringTheReportLeavesTaskErrorThreeThousa
     for (const Case& c : cases) {
         host->duringOpen = [&] {
             if (!c.moves) return;
-            host->List().suppressCurrentReport = 1;
+            ++host->List().suppressCurrentReport;
             host->List().SetCurrent(2, false);
-            host->List().suppressCurrentReport = 0;
+            --host->List().suppressCurrentReport;
         };
         host->Lock().Lock();
         host->List().SetCurrentNoScroll(1);

@@ -23,10 +23,10 @@ int32_t ArrowStep(int32_t key) { return key == kKeyUp ? -1 : 1; }
 void TreeListControl::MoveThroughArrowRun(int32_t key) {
     ClearTypeAhead();
     const int32_t before = GetCurrent();
-    suppressCurrentReport = 1;
+    ++suppressCurrentReport;
     MoveCurrentBy(ArrowStep(key));
     if (GetCurrent() == before) {
-        suppressCurrentReport = 0;
+        --suppressCurrentReport;
         ReleaseInputLoop();
         return;
     }
@@ -50,7 +50,7 @@ void TreeListControl::MoveThroughArrowRun(int32_t key) {
         if (InputClockNow() - last >= kArrowRunUnits) break;
         YieldTask();
     }
-    suppressCurrentReport = 0;
+    --suppressCurrentReport;
     ReleaseInputLoop();
     OnCurrentRowChanged();
 }
