@@ -7,38 +7,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "foundation/tasks/task_error.h"
 #include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
-#include "foundation/tasks/task_error.h"
 #include "tests/fs/support/host_files.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/scripted_input.h"
 #include "tests/windows/file_window_environment.h"
 #include "ui/controls/key_control.h"
 #include "ui/controls/push_button.h"
-#include "ui/input/click_interpreter.h"
 #include "ui/drawing/ui_fonts.h"
+#include "ui/input/click_interpreter.h"
 #include "ui/input/input_loop.h"
 #include "ui/input/key_routing.h"
 #include "ui/lists/list_keys.h"
 #include "ui/lists/tree_list.h"
 #include "windows/entrylist/column_header_button.h"
 #include "windows/filewindow/file_window.h"
+#include "windows/filewindow/file_window_factory.h"
+#include "windows/filewindow/file_window_work.h"
 #include "windows/holder/directory_holder.h"
 #include "windows/holder/drive_keys.h"
 #include "windows/tree/list/tree_list_control.h"
 #include "windows/tree/list/tree_row_box.h"
-#include "windows/filewindow/file_window_factory.h"
-#include "windows/filewindow/file_window_work.h"
 #include "windows/tree/model/tree_part.h"
 #include "windows/tree/tree_install.h"
 #include "windows/tree/window/tree_window.h"
@@ -149,10 +150,7 @@ public:
         button = new PushButton(4, height - 30, 80, 24, this, kButtonId, GetText(kTextOk), kActionClick,
                                 kNoHelpContext);
     }
-    int OnEvent(const ControlEvent& event) override {
-        events.push_back(event);
-        return 0;
-    }
+    int OnEvent(const ControlEvent&) override { return 0; }
 
     void GoToPath(const RcString&) override {}
     WindowBase& HostWindow() override { return *this; }
@@ -174,7 +172,6 @@ public:
     bool loaded = false;
     PushButton* button = nullptr;
     std::vector<OpenReport> opens;
-    std::vector<ControlEvent> events;
     std::function<void()> duringOpen;
 
 private:
@@ -247,8 +244,8 @@ protected:
         ASSERT_TRUE(CopyFileA(from.c_str(), (scratch + "\\" + target).c_str(), FALSE)) << "fixture missing: " << from;
     }
 
-    TreeListHost* Open(int32_t type, const std::string& below = "") {
-        auto* host = new TreeListHost(below.empty() ? scratch : scratch + "\\" + below, type);
+    TreeListHost* Open(int32_t type) {
+        auto* host = new TreeListHost(scratch, type);
         hosts.push_back(host);
         EXPECT_TRUE(host->loaded);
         UseWindow(host);
@@ -269,7 +266,7 @@ protected:
         return host;
     }
 
-    // The pitch and the client point of a row's text or its box.
+    // The client point of a row's text or of its box.
     static POINT RowPoint(TreeListHost* host, int32_t row, bool onBox) {
         TreeListControl& list = host->List();
         const SubWindow* pane = host->GetSubWindow(list.GetPane());
@@ -341,10 +338,7 @@ TEST_F(TreeListWindowTest, BoxesAndConnectorsFollowTheNodes) {
     RunBackgroundUntilIdle(host);
     // D1 (S1 (T1), S2), D2: all open now, the empty ones without children.
     TreeListControl& list = host->List();
-    Locked(host, [&] {
-        list.SetCurrent(0, false);
-        host->Tree().list->SetCurrent(0, false);
-    });
+    Locked(host, [&] { list.SetCurrent(0, false); });
     const std::vector<std::string> expected = {"0 " + scratch + " open", "1 D1 open", "2 S1 open", "3 T1 open",
                                                "2 S2 open", "1 D2 open"};
     ASSERT_EQ(Rows(host), expected);
@@ -408,10 +402,10 @@ TEST_F(TreeListWindowTest, CollapsingTheRootKeepsTheFirstLevelAsClosedRows) {
     TreeListHost* host = Open(kTreeOnlyType);
     RunBackgroundUntilIdle(host);
     ASSERT_EQ(host->Tree().NodeCount(), 6);
-    Locked(host, [&] { host->List().SetCurrent(3, false); });
-    host->opens.clear();
-    host->List().SetCurrent(0, false);
-    Locked(host, [&] { host->List().Collapse(); });
+    Locked(host, [&] {
+        host->List().SetCurrent(0, false);
+        host->List().Collapse();
+    });
     EXPECT_EQ(Rows(host), (std::vector<std::string>{"0 " + scratch + " open", "1 D1", "1 D2"}));
     EXPECT_EQ(host->Tree().pendingCount, 0);
     EXPECT_EQ(host->Tree().NodeAt(0)->expandPending, 0);
@@ -491,8 +485,9 @@ TEST_F(TreeListWindowTest, AnotherKeyEndsTheRunAndStaysPending) {
 
 TEST_F(TreeListWindowTest, EveryKeyReleasesTheInputLoopOnce) {
     MakeDirectories({"D1", "D1\\S1", "D2"});
-    const int32_t keys[] = {kKeyUp,   kKeyDown,     kKeyTab,      kKeyShiftTab, kKeyEnter, '*', '+', '-', kKeyLeft,
-                            kKeyRight, kKeyCtrlLeft, kKeyCtrlRight, kKeyHome,     kKeyEnd,   'd', kFirstAltLetterKey + 22};
+    const int32_t keys[] = {kKeyUp,       kKeyDown,      kKeyTab,  kKeyShiftTab, kKeyEnter, '*',
+                            '+',          '-',           kKeyLeft, kKeyRight,    kKeyHome,  kKeyEnd,
+                            kKeyCtrlLeft, kKeyCtrlRight, 'd',      kFirstAltLetterKey + ('W' - 'A')};
     for (int32_t type : {kTreeOnlyType, kTreeWithDirectoryType}) {
         TreeListHost* host = Open(type);
         RunBackgroundUntilIdle(host);
@@ -570,13 +565,14 @@ TEST_F(TreeListWindowTest, ClosedNodesAreDrawnInTheFourthForegroundColour) {
     ASSERT_EQ(Rows(host), (std::vector<std::string>{"0 " + scratch + " open", "1 D1 open", "2 S1", "1 D2"}));
     TreeListControl& list = host->List();
     const int32_t pitch = list.GetPitch();
-    for (const auto& [row, colour] : {std::pair{1, int32_t(kColourWindowText)}, std::pair{2, int32_t(kColourDisabledText)},
-                                      std::pair{3, int32_t(kColourDisabledText)}}) {
+    const std::pair<int32_t, int32_t> rows[] = {
+        {1, kColourWindowText}, {2, kColourDisabledText}, {3, kColourDisabledText}};
+    for (const auto& [row, colour] : rows) {
         int found = 0;
         DisplayList& records = host->GetDisplayList();
         for (DisplayRecord* r = records.First(); r != records.End(); r = r->next) {
-            if (r->pane != list.GetPane() || r->kind != kDisplayText || !r->Meets(0, row * pitch, 2000, row * pitch + pitch - 1))
-                continue;
+            const bool inRow = r->Meets(0, row * pitch, 2000, row * pitch + pitch - 1);
+            if (r->pane != list.GetPane() || r->kind != kDisplayText || !inRow) continue;
             ++found;
             EXPECT_EQ(r->value1, colour) << "row " << row;
         }

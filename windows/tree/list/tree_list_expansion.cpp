@@ -86,9 +86,6 @@ void TreeListControl::Collapse() {
 }
 
 void TreeListControl::CollapseRoot() {
-    // The current row stays on its node, or on the first-level node above it.
-    TreeNode* keep = NodeOfRow(GetCurrent());
-    while (keep && keep->level > 1) keep = keep->parent;
     CountedList* drops = NewCountedList();
     for (int32_t row = tree->NodeCount() - 1; row > 0; --row) {
         TreeNode* node = tree->NodeAt(row);
@@ -102,11 +99,7 @@ void TreeListControl::CollapseRoot() {
         tree->NodeAt(row)->expandDepth = 0;
     }
     tree->pendingCount = 0;
-    const int32_t before = GetCurrent();
-    const int32_t at = keep ? tree->IndexOfNode(keep) : 0;
-    StoreCurrent(at < 0 ? 0 : at);
     SetItemCount(tree->NodeCount());
-    if (GetCurrent() != before) OnCurrentRowChanged();
 }
 
 bool TreeListControl::AttachHolderListing(TreeNode* node, int32_t row) {
