@@ -676,15 +676,26 @@ TEST_F(TreeListWindowTest, ExpandingInATreeWithDirectoryTakesThePanesListing) {
     listing->lock.Unlock();
 }
 
-TEST_F(TreeListWindowTest, APlusOnAnArchiveOpensItToItsDirectories) {
+TEST_F(TreeListWindowTest, AnArchiveOpensByPlusOrWhenExpandAllStartsAtIt) {
     MakeDirectories({"D1"});
     CopyArchive("D1\\A.ZIP");
     TreeListHost* host = Open(kTreeOnlyType);
     RunBackgroundUntilIdle(host);
-    ASSERT_EQ(Rows(host), (std::vector<std::string>{"0 " + scratch + " open", "1 D1 open", "2 A.ZIP:"}));
+    const std::vector<std::string> closed = {"0 " + scratch + " open", "1 D1 open", "2 A.ZIP:"};
+    const std::vector<std::string> open = {"0 " + scratch + " open", "1 D1 open", "2 A.ZIP: open", "3 SUB"};
+    ASSERT_EQ(Rows(host), closed);
     Locked(host, [&] { host->List().SetCurrent(2, false); });
     Play(host, {Key(host, '+')});
-    EXPECT_EQ(Rows(host), (std::vector<std::string>{"0 " + scratch + " open", "1 D1 open", "2 A.ZIP: open", "3 SUB"}));
+    EXPECT_EQ(Rows(host), open) << "read at once";
+    Play(host, {Key(host, '-')});
+    EXPECT_EQ(Rows(host), closed);
+    // The current row is marked even when it is a container.
+    Play(host, {Key(host, '*')});
+    EXPECT_EQ(host->Tree().pendingCount, 1);
+    RunBackgroundUntilIdle(host);
+    EXPECT_EQ(Rows(host), (std::vector<std::string>{"0 " + scratch + " open", "1 D1 open", "2 A.ZIP: open",
+                                                    "3 SUB open"}))
+        << "opened with its subtree by the background task";
     EXPECT_EQ(g_InputTaskFaults, 0);
 }
 
