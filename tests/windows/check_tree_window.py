@@ -28,6 +28,7 @@ state looked for.
   copied there;
 - a directory the host makes in T:\\ appears at its sorted place; one the
   probe makes inside A.ZIP: appears in A.ZIP:'s tree;
+- Esc closes a tree window;
 - after Velwin ends, `unzip -t` and `fsck.fat -n` find the containers
   sound.
 
@@ -398,6 +399,23 @@ def check_changes(session, drive, failures):
     session.wait_tree("T:\\A.ZIP:", lambda t: "MADE" in t.paths(), "MADE in A.ZIP:'s tree")
 
 
+def check_escape(session, failures):
+    """Esc in F.VEL:'s tree closes its window."""
+    tree = session.wait_tree("T:\\F.VEL:", lambda t: True, "F.VEL:'s tree")
+    session.click(tree.root_point())
+    session.wait_tree("T:\\F.VEL:", lambda t: t.current == 0, "F.VEL:'s root current")
+    session.xdo("key", "Escape")
+    deadline = time.time() + fwi.WAIT_SECONDS
+    while time.time() < deadline:
+        trees = session.trees()
+        if trees is not None and not [t for t in trees if t.title == "T:\\F.VEL:"]:
+            session.screenshot("Esc-closed-F-VEL")
+            return
+        time.sleep(0.2)
+    session.screenshot("never-Esc-closed-F-VEL")
+    failures.append("Esc did not close F.VEL:'s tree")
+
+
 def check_containers_sound(drive, failures):
     for command in (["unzip", "-t", "-P", probe_check.PASSWORD, os.path.join(drive, "A.ZIP")],
                     ["fsck.fat", "-n", os.path.join(drive, "F.VEL")]):
@@ -418,6 +436,7 @@ def run(session, drive, failures):
     check_caption(session, session.wait_tree("T:", lambda t: True, "T: again"), failures)
     check_drop_on_directory(session, failures)
     check_changes(session, drive, failures)
+    check_escape(session, failures)
 
 
 def main():

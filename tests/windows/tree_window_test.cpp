@@ -327,6 +327,17 @@ TEST_F(TreeWindowTest, ClicksToggleInsideTheIndentationAndRightClicksShowMenus) 
     ASSERT_NE(nullptr, window);
     TreeListControl* list = window->Tree().list;
     const int32_t rowA = RowOf(window, scratch + "\\A");
+    // On the name of an open row: the list made it current first (as its
+    // own click handling does), and the row stays open; a second click on
+    // the row, current now, closes it; one more opens it again.
+    list->SetCurrent(0, false);
+    list->SetCurrent(rowA, false);
+    Send(window, ControlEvent{60, rowA - list->GetTopItem(), kTreeListId, kLeftClickCode});
+    EXPECT_TRUE(window->Tree().NodeAt(rowA)->IsOpen()) << "an open row not current only becomes current";
+    Send(window, ControlEvent{60, rowA - list->GetTopItem(), kTreeListId, kLeftClickCode});
+    EXPECT_FALSE(window->Tree().NodeAt(rowA)->IsOpen()) << "a click on the current open row closes it";
+    Send(window, ControlEvent{60, rowA - list->GetTopItem(), kTreeListId, kLeftClickCode});
+    ASSERT_TRUE(WaitFor([&] { return window->Tree().NodeAt(rowA)->IsOpen(); })) << "a closed row opens";
     // Inside the indentation of an open row: it closes.
     Send(window, ControlEvent{2, rowA - list->GetTopItem(), kTreeListId, kLeftClickCode});
     EXPECT_FALSE(window->Tree().NodeAt(rowA)->IsOpen());

@@ -78,5 +78,8 @@ void TreeListControl::OnKey(int32_t key) {
 bool TreeListControl::WantsKey(int32_t key) {
     // The window takes the drive keys of the drives present.
     if (tree->host->HostHolder().IsPresentDriveKey(key)) return true;
+    // Esc closes the window: it reaches the window through the list, not
+    // a dialog's cancel button.
+    if (key == kKeyEscape) return true;
     return TreeListBox::WantsKey(key);
 }

@@ -201,11 +201,7 @@ int TreeWindow::CloseView() {
 
 void TreeWindow::OpenPath(const RcString& path, int32_t mode, const RcString& currentName) {
     tree_.UpdateCaptionTexts();
-    if (mode != kOpenInNewWindow) {
-        // The list's report of a new current row.
-        tree_.currentJustReported = 1;
-        return;
-    }
+    if (mode != kOpenInNewWindow) return;
     WindowDescription* opened = NewTreeDescriptionOn(tree_.description, AutoString(GetContainerPart(path)),
                                                      AutoString(GetInnerPart(path)));
     PlaceOneCascadeStep(*this, opened);
