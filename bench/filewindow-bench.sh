@@ -9,7 +9,11 @@
 # each and times, with the window drawn after each step: the open until the
 # rows show, a sort by each column header, End, 1,000 rows and 100 pages of
 # scrolling, inverting the marks, a reload through a filter that hides the
-# .TMP half, and 10,000 files added as listing events. It prints the times,
+# .TMP half, and 10,000 files added as listing events. Then it opens a
+# directory tree on host trees of 10,000 and 20,000 directories (100
+# directories of 99 each), whose whole subtree the background task opens
+# one directory per step, and times it until fully expanded and until every
+# expansion box is settled. It prints the times,
 # their growth per doubling of the files (goal: at most about 2.2) and the
 # open against `velfs ls` of the same folder in the same Wine prefix (goal:
 # at most about twice; best wall time of BENCH_RUNS, default 3, runs).
@@ -17,6 +21,7 @@
 # VEL_BUILD (default build/x86_64 of this checkout) holds
 # bench/filewindow/filewindow_bench.exe and tools/velfs/velfs.exe;
 # FILEWINDOW_SIZES (default "25000 50000 100000") the folder sizes;
+# TREE_SIZES (default "10000 20000") the directory counts of the trees;
 # KEEP_WORK=1 keeps the temporary folder. Not a test: nothing here fails
 # the build.
 set -u
@@ -24,7 +29,8 @@ set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VEL_BUILD:-$ROOT/build/x86_64}
 RUNS=${BENCH_RUNS:-3}
-SIZES=${FILEWINDOW_SIZES:-25000 50000 100000}
+SIZES=${FILEWINDOW_SIZES-25000 50000 100000}
+TREE_SIZES=${TREE_SIZES-10000 20000}
 BENCH_EXE="$BUILD/bench/filewindow/filewindow_bench.exe"
 VELFS_EXE="$BUILD/tools/velfs/velfs.exe"
 
@@ -77,10 +83,24 @@ EOF
         "$(wc -l <"$WORK/ls.txt" | tr -d ' ')"
     bench_args+=("B:\\$folder" "$t")
 done
+tree_args=()
+for count in $TREE_SIZES; do
+    tree="tree-$count"
+    python3 - "$WORK/$tree" "$count" <<'EOF' || exit 1
+import os, sys
+tree, count = sys.argv[1], int(sys.argv[2])
+# count directories: count / 100 at the top, 99 in each of them.
+for top in range(count // 100):
+    os.makedirs(os.path.join(tree, "D%04d" % top))
+    for inner in range(99):
+        os.mkdir(os.path.join(tree, "D%04d" % top, "E%02d" % inner))
+EOF
+    tree_args+=(--tree "B:\\$tree")
+done
 echo
 # Output to a file: a pipe on a Wine program's output stays open a while
 # after the program ends.
-"$WINE64" 'B:\filewindow_bench.exe' --runs "$RUNS" "${bench_args[@]}" </dev/null >"$WORK/bench.txt" 2>&1
+"$WINE64" 'B:\filewindow_bench.exe' --runs "$RUNS" "${tree_args[@]}" "${bench_args[@]}" </dev/null >"$WORK/bench.txt" 2>&1
 status=$?
 cat "$WORK/bench.txt"
 exit $status

@@ -8,8 +8,10 @@
 // folder, then a table with the growth from each folder to the next and,
 // where the caller measured `velfs ls` of a folder, the open against it.
 //
-//   filewindow_bench.exe [--runs N] FOLDER [VELFS_LS_SECONDS|-] [FOLDER [SECONDS|-]]...
+//   filewindow_bench.exe [--runs N] [--tree TREE]... FOLDER [VELFS_LS_SECONDS|-] [FOLDER [SECONDS|-]]...
 //
+// Each --tree names a host tree of directories on which a directory tree
+// is opened and timed until fully expanded (tree_bench.h).
 // With --runs every folder is opened N times, each time read afresh, and
 // the best time of each step counts. The folders hold files F0000000.xxx upward; every odd-numbered one is a
 // .TMP file, which the filter hides. Runs under Wine on a display.
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "archive/archive_engine.h"
+#include "bench/filewindow/tree_bench.h"
 #include "ui/drawing/bitmap_strip.h"
 #include "windows/columns/sort_keys.h"
 #include "foundation/config/config_store.h"
@@ -416,11 +419,16 @@ double ParseSeconds(const char* text) {
 
 int main(int argc, char** argv) {
     std::vector<FolderRun> runs;
+    std::vector<std::string> trees;
     int repeats = 1;
     int first = 1;
     if (argc > 2 && strcmp(argv[1], "--runs") == 0) {
         repeats = atoi(argv[2]) > 0 ? atoi(argv[2]) : 1;
         first = 3;
+    }
+    while (first + 1 < argc && strcmp(argv[first], "--tree") == 0) {
+        trees.push_back(argv[first + 1]);
+        first += 2;
     }
     for (int i = first; i < argc; ++i) {
         FolderRun run;
@@ -431,8 +439,8 @@ int main(int argc, char** argv) {
         }
         runs.push_back(run);
     }
-    if (runs.empty()) {
-        fprintf(stderr, "usage: filewindow_bench [--runs N] FOLDER [VELFS_LS_SECONDS|-]...\n");
+    if (runs.empty() && trees.empty()) {
+        fprintf(stderr, "usage: filewindow_bench [--runs N] [--tree TREE]... FOLDER [VELFS_LS_SECONDS|-]...\n");
         return 2;
     }
     InitMemory();
@@ -466,6 +474,8 @@ int main(int argc, char** argv) {
     for (FolderRun& run : runs)
         if (!BenchFolder(&run, repeats)) status = 1;
     PrintTable(runs);
+    for (const std::string& tree : trees)
+        if (!BenchTreeExpansion(tree)) status = 1;
 
     ShutdownFileSystemLayer();
     DestroyFileWindowList();

@@ -2,6 +2,7 @@
 
 #include "foundation/text/rc_string.h"
 #include "fs/listing/dir_entry.h"
+#include "tests/app/tree_probe.h"
 #include "tests/app/window_probe.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_list.h"
@@ -65,7 +66,7 @@ void DescribeMenuBar(FileWindow& window, FileWindowFacts* facts) {
 
 bool DescribeFileWindow(WindowBase& window, FileWindowFacts* facts) {
     FileWindow* fileWindow = FindFileWindowBySerial(window.GetId());
-    if (fileWindow != &window) return false;
+    if (fileWindow != &window) return DescribeTreeWindow(window, facts);
     facts->type = fileWindow->GetType();
     facts->instance = fileWindow->GetInstanceNumber();
     if (ListBox* list = fileWindow->GetEntryList()) facts->listPane = list->GetPane();

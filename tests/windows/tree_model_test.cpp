@@ -125,6 +125,16 @@ bool RunUntilSettled(TreePart& tree, int limit = 2000) {
     return false;
 }
 
+// The same, counting the directories left closed as loops.
+int StepUntilSettledCountingLoops(TreePart& tree) {
+    int refused = 0;
+    for (int step = 0; step < 200 && (tree.pendingCount || tree.undeterminedCount); ++step) {
+        tree.RunBackgroundStep();
+        refused += tree.lastStep.loopsRefused;
+    }
+    return refused;
+}
+
 struct PlaceCase {
     const char* label;
     const char* fixture;  // null: a host folder built like the containers
@@ -302,7 +312,8 @@ TEST_F(TreeModelTest, AVanishedStartDirectoryStartsAtTheNearestReadableParent) {
 // Listing events keep the nodes in step: a directory made, renamed and
 // removed; subdirectory states with and without an old entry.
 TEST_F(TreeModelTest, ListingEventsAddRenameAndRemoveNodes) {
-    for (const char* directory : {"\\EV", "\\EV\\M"}) ASSERT_TRUE(CreateDirectoryA((scratch + directory).c_str(), nullptr));
+    for (const char* directory : {"\\EV", "\\EV\\M"})
+        ASSERT_TRUE(CreateDirectoryA((scratch + directory).c_str(), nullptr));
     TreeTestWindow* window = OpenTree(scratch + "\\EV");
     ASSERT_NE(nullptr, window);
     TreePart& tree = window->Tree();
@@ -496,6 +507,22 @@ TEST_F(TreeModelTest, CheckStepsLeaveContainersAloneWhileAFileSetIsBuilt) {
     EXPECT_EQ(kSubdirsPresent, tree.NodeAt(tree.NodeCount() - 1)->entry->subdirState);
 }
 
+// A drive directory has an identity of its own, the same however it is
+// reached; inside a container there is none.
+TEST_F(TreeModelTest, DirectoriesOnDrivesHaveIdentitiesAndContainersNone) {
+    for (const char* directory : {"\\ID1", "\\ID2"})
+        ASSERT_TRUE(CreateDirectoryA((scratch + directory).c_str(), nullptr));
+    const WalkIdentity first = GetWalkIdentity(Text(scratch + "\\ID1"));
+    ASSERT_TRUE(first.known);
+    EXPECT_TRUE(SameWalkIdentity(first, GetWalkIdentity(Text(scratch + "\\ID2\\..\\ID1"))));
+    EXPECT_FALSE(SameWalkIdentity(first, GetWalkIdentity(Text(scratch + "\\ID2"))));
+    EXPECT_TRUE(GetWalkIdentity(Text("W:")).known) << "a drive's root";
+    EXPECT_FALSE(GetWalkIdentity(Text(scratch + "\\MISSING")).known);
+    const std::string zip = MakePlace(kPlaces[1]);
+    EXPECT_FALSE(GetWalkIdentity(Text(zip + "\\A")).known);
+    EXPECT_FALSE(SameWalkIdentity(UnknownWalkIdentity(), UnknownWalkIdentity()));
+}
+
 // Stand-in identities: a directory named LOOP is the directory above it,
 // as a link to its parent would be.
 WalkIdentity LoopsToItsParent(const RcString& path) {
@@ -517,11 +544,7 @@ TEST_F(TreeModelTest, ADirectoryLeadingBackToAnAncestorStaysClosed) {
     TreeTestWindow* window = OpenTree(scratch + "\\LP");
     ASSERT_NE(nullptr, window);
     TreePart& tree = window->Tree();
-    int refused = 0;
-    for (int step = 0; step < 100 && (tree.pendingCount || tree.undeterminedCount); ++step) {
-        tree.RunBackgroundStep();
-        refused += tree.lastStep.loopsRefused;
-    }
+    const int refused = StepUntilSettledCountingLoops(tree);
     EXPECT_EQ(1, refused);
     EXPECT_EQ((std::vector<std::string>{"0 +", "1 A+", "2 B+", "2 LOOP"}), Rows(tree));
     EXPECT_EQ(0, tree.NodeAt(3)->expandPending);
@@ -545,26 +568,48 @@ TEST_F(TreeModelTest, ADirectoryLeadingBackToAnAncestorStaysClosed) {
     EXPECT_EQ(0, tree.pendingCount);
 }
 
+// Real links under Wine (host symlinks, which Wine reports as directories
+// with their target's file index): two links in one directory back up the
+// tree stay closed, and the expansion ends.
+TEST_F(TreeModelTest, HostLinksBackUpTheTreeStayClosed) {
+    TreeTestWindow* window = OpenTree(std::string(kFixtureFolder) + "LOOP");
+    ASSERT_NE(nullptr, window);
+    TreePart& tree = window->Tree();
+    const int refused = StepUntilSettledCountingLoops(tree);
+    EXPECT_EQ(0, tree.pendingCount);
+    EXPECT_EQ(2, refused);
+    EXPECT_EQ((std::vector<std::string>{"0 +", "1 A+", "2 B+", "2 SELF", "2 UP"}), Rows(tree));
+}
+
 // A chain of 132 directories: "expand all" on its top opens it and the
-// 128 levels below it, and leaves the next one closed.
+// 128 levels below it, and leaves the next one closed, whether the node
+// was marked through the model or by a bare mark.
 TEST_F(TreeModelTest, ExpansionStopsAtTheWalkDepthLimit) {
     MemoryFileSystem* memory = MemoryFileSystem::Create("W:\\CHAIN.VEL:", 1, true);
     std::string chain;
     for (int level = 0; level < 132; ++level) chain += "\\D";
     ASSERT_TRUE(memory->AddDirectory(chain.c_str()));
-    TreeTestWindow* window = OpenTree("W:\\CHAIN.VEL:");
-    ASSERT_NE(nullptr, window);
-    TreePart& tree = window->Tree();
-    ASSERT_EQ((std::vector<std::string>{"0 +", "1 D"}), Rows(tree));
-    tree.MarkForExpansion(1);
-    EXPECT_EQ(1, tree.pendingCount);
-    ASSERT_TRUE(RunUntilSettled(tree));
-    const TreeNode* deepest = tree.NodeAt(tree.NodeCount() - 1);
-    EXPECT_EQ(2 + kMaxSetWalkDepth, deepest->level);
-    EXPECT_FALSE(deepest->IsOpen());
-    EXPECT_TRUE(tree.NodeAt(tree.NodeCount() - 2)->IsOpen());
-    EXPECT_EQ(0, deepest->expandPending);
-    CloseWindows();
+    for (bool bareMark : {false, true}) {
+        SCOPED_TRACE(bareMark ? "bare mark" : "marked through the model");
+        TreeTestWindow* window = OpenTree("W:\\CHAIN.VEL:");
+        ASSERT_NE(nullptr, window);
+        TreePart& tree = window->Tree();
+        ASSERT_EQ((std::vector<std::string>{"0 +", "1 D"}), Rows(tree));
+        if (bareMark) {
+            tree.NodeAt(1)->expandPending = 1;
+            ++tree.pendingCount;
+        } else {
+            tree.MarkForExpansion(1);
+        }
+        EXPECT_EQ(1, tree.pendingCount);
+        ASSERT_TRUE(RunUntilSettled(tree));
+        const TreeNode* deepest = tree.NodeAt(tree.NodeCount() - 1);
+        EXPECT_EQ(2 + kMaxSetWalkDepth, deepest->level);
+        EXPECT_FALSE(deepest->IsOpen());
+        EXPECT_TRUE(tree.NodeAt(tree.NodeCount() - 2)->IsOpen());
+        EXPECT_EQ(0, deepest->expandPending);
+        CloseWindows();
+    }
     memory->Lock();
     memory->Release(1);
 }

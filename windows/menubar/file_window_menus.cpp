@@ -3,6 +3,7 @@
 #include "foundation/text/text_table.h"
 #include "ui/menus/menu_build.h"
 #include "windows/filewindow/file_window.h"
+#include "windows/menubar/menu_text_builder.h"
 #include "windows/menubar/path_menu.h"
 #include "windows/menubar/settings_set_menu.h"
 
@@ -28,34 +29,7 @@ constexpr WindowTypeEntry kWindowTypeEntryTable[kWindowTypeEntries] = {
     {9033, kTextTreeEntry, 0},
 };
 
-// Builds the text piece by piece.
-class MenuText {
-public:
-    MenuText() { text_.InitCopy(SharedEmptyText()); }
-    ~MenuText() { text_.Release(); }
-    MenuText(const MenuText&) = delete;
-    MenuText& operator=(const MenuText&) = delete;
-    void Add(int textId) { AppendStr(text_, GetText(textId)); }
-    void Add(const RcString& part) { AppendStr(text_, part); }
-    void AddOwned(RcString part) { AppendOwned(text_, part); }
-    void AddIcon(int32_t iconId) { AppendOwned(text_, MakeMenuIconPrefix(iconId)); }
-    // An icon line whose text has no line end of its own.
-    void AddIconLine(int32_t iconId, int textId) {
-        AddIcon(iconId);
-        Add(textId);
-        Add(kTextMenuLineEnd);
-    }
-    RcString Detach() {
-        RcString text = text_;
-        text_.InitCopy(SharedEmptyText());
-        return text;
-    }
-
-private:
-    RcString text_;
-};
-
-void AddListMenu(const MenuBarFacts& facts, MenuText& out) {
+void AddListMenu(const MenuBarFacts& facts, MenuTextBuilder& out) {
     if (facts.kind == MenuBarKind::kEmbeddedPane) {
         out.Add(kTextPaneListMenu);
         out.Add(kTextPaneListMenuRest);
@@ -67,7 +41,7 @@ void AddListMenu(const MenuBarFacts& facts, MenuText& out) {
     out.AddOwned(BuildSettingsSetMenuText(GetText(kTextSelectionSetPrefix), SharedEmptyText(), false));
 }
 
-void AddViewMenu(const MenuBarFacts& facts, MenuText& out) {
+void AddViewMenu(const MenuBarFacts& facts, MenuTextBuilder& out) {
     out.Add(kTextViewMenu);
     out.AddIcon(kSaveAsDefaultIcon);
     out.Add(kTextSaveAsDefaultEntry);
@@ -79,7 +53,7 @@ void AddViewMenu(const MenuBarFacts& facts, MenuText& out) {
     out.AddOwned(BuildSettingsSetMenuText(GetText(kTextSelectionSetPrefix), *facts.selectionName, false));
 }
 
-void AddWindowMenu(const MenuBarFacts& facts, MenuText& out) {
+void AddWindowMenu(const MenuBarFacts& facts, MenuTextBuilder& out) {
     out.Add(kTextWindowMenu);
     const int32_t shownAs = facts.kind == MenuBarKind::kEmbeddedPane ? kEmbeddedPaneMark : facts.type;
     for (const WindowTypeEntry& entry : kWindowTypeEntryTable) {
@@ -113,7 +87,7 @@ const RcString& LayoutSetPrefix(int32_t type) {
 bool IsBareDrive(const RcString& fullPath) { return fullPath.GetLength() == 2; }
 
 RcString BuildFileWindowMenuText(const MenuBarFacts& facts) {
-    MenuText out;
+    MenuTextBuilder out;
     if (facts.kind == MenuBarKind::kSearchResult) {
         out.Add(kTextBarWithoutPathMenu);
     } else {

@@ -140,6 +140,8 @@ void TreeListControl::OnRowsRedrawn() {
 }
 
 void TreeListControl::OnCurrentRowChanged() {
+    // A click that follows knows its row was not current before.
+    tree->currentJustReported = 1;
     if (suppressCurrentReport || GetCount() == 0) return;
     TreeNode* node = tree->CurrentNode();
     if (!node) return;

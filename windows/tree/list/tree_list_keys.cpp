@@ -1,7 +1,6 @@
 // The tree list's own keys: runs of arrow keys that report the new current
 // row once, Tab between the file and tree windows, and the drive keys the
 // window takes.
-#include "foundation/containers/sorted_vector.h"
 #include "foundation/tasks/tasks.h"
 #include "ui/input/input_event.h"
 #include "ui/input/input_loop.h"
@@ -11,7 +10,6 @@
 #include "windows/holder/directory_holder.h"
 #include "windows/tree/list/tree_list_control.h"
 #include "windows/tree/model/tree_part.h"
-#include "windows/tree/window/tree_window_list.h"
 
 namespace {
 
@@ -25,10 +23,10 @@ int32_t ArrowStep(int32_t key) { return key == kKeyUp ? -1 : 1; }
 void TreeListControl::MoveThroughArrowRun(int32_t key) {
     ClearTypeAhead();
     const int32_t before = GetCurrent();
-    suppressCurrentReport = 1;
+    ++suppressCurrentReport;
     MoveCurrentBy(ArrowStep(key));
     if (GetCurrent() == before) {
-        suppressCurrentReport = 0;
+        --suppressCurrentReport;
         ReleaseInputLoop();
         return;
     }
@@ -52,7 +50,7 @@ void TreeListControl::MoveThroughArrowRun(int32_t key) {
         if (InputClockNow() - last >= kArrowRunUnits) break;
         YieldTask();
     }
-    suppressCurrentReport = 0;
+    --suppressCurrentReport;
     ReleaseInputLoop();
     OnCurrentRowChanged();
 }
@@ -64,12 +62,7 @@ bool TreeListControl::CycleWindowsByTab(int32_t key) {
     TreeHost* host = tree->host;
     if (host->HostHolder().listing || host->HostWindowType() != kTreeOnlyType || tree->folderTreeMode) return false;
     ReleaseInputLoop();
-    SortedVector ids;
-    ids.Init(0);
-    CollectFileWindowIds(&ids, nullptr);
-    CollectTreeWindowIds(&ids);
-    ActivateNextInCycle(GetOwner()->GetId(), &ids, key == kKeyShiftTab);
-    ids.FreeArray();
+    ActivateNextInCycle(GetOwner()->GetId(), key == kKeyShiftTab);
     return true;
 }
 
@@ -85,5 +78,8 @@ void TreeListControl::OnKey(int32_t key) {
 bool TreeListControl::WantsKey(int32_t key) {
     // The window takes the drive keys of the drives present.
     if (tree->host->HostHolder().IsPresentDriveKey(key)) return true;
+    // Esc closes the window: it reaches the window through the list, not
+    // a dialog's cancel button.
+    if (key == kKeyEscape) return true;
     return TreeListBox::WantsKey(key);
 }

@@ -8,7 +8,7 @@ int32_t TreeRowBoxKind(const TreeRowFacts& facts) {
     if (facts.isOpen) return facts.childCount > 0 ? kTreeExpanded : kTreeNoChildren;
     switch (facts.subdirState) {
     case kSubdirsPresent: return kTreeCollapsed;
-    case kSubdirsUnopenable: return kTreeUnknown;
+    case kSubdirsFailed: return kTreeUnknown;
     default: return kTreeNoChildren;
     }
 }

@@ -6,9 +6,6 @@
 // when it has subdirectories, its own box when it could not be opened, none
 // while that is not known yet).
 
-// Subdirectory state of a container file that could not be opened.
-constexpr int32_t kSubdirsUnopenable = 3;
-
 struct TreeRowFacts {
     bool isRoot;
     bool isOpen;

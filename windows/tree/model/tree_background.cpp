@@ -255,6 +255,7 @@ bool TreePart::ExpansionStep(volatile int32_t* run) {
             listing = nullptr;
         } else if (node->expandPending) {
             node->expandPending = 0;
+            node->expandDepth = 0;
             --pendingCount;
         }
     }
@@ -306,8 +307,6 @@ bool TreePart::CheckStep(volatile int32_t* run) {
     }
     recordOn->AddRef();
     if (!node->IsContainer() || node->IsOpen()) recordPath.InitCopy(question);
-    DirEntry* entry = node->entry;
-    (void)entry;
     host->HostWindow().Lock().Unlock();
 
     TreeStepCounts counts = {};

@@ -83,7 +83,8 @@ TreeNode::TreeNode(TreeNode* parentNode, FileSystem* entryFileSystem, DirEntry* 
       level(parentNode ? parentNode->level + 1 : 0),
       listing(ownListing),
       listingFileSystem(ownListingFileSystem),
-      expandPending(0) {
+      expandPending(0),
+      expandDepth(0) {
     children.Init(kVectorNotOwning, CompareEntriesDirsFirst, kChildOrderMode);
 }
 

@@ -43,12 +43,13 @@ struct TreeNode {
     SortedVector children;            // the child nodes' entries (not owned), CompareEntriesDirsFirst mode 4
     DirListingCache* listing;         // while open
     FileSystem* listingFileSystem;    // owner of that listing (held) while open
-    // Marked for the background expansion: how many levels the expansion
-    // may still open from here on, this one included (kMaxSetWalkDepth + 1
-    // at the node it starts from, one less for each child that inherits
-    // it, so that it opens nothing more than kMaxSetWalkDepth levels below
-    // that node); 0 unmarked.
-    int32_t expandPending;
+    int32_t expandPending;            // marked for the background expansion
+    // How many levels a marked node's expansion may still open from here
+    // on, this one included: one less for each child that inherits the
+    // mark, so that a walk opens nothing more than kMaxSetWalkDepth levels
+    // below the node it started from. 0 for a node that was marked itself
+    // (a walk starts there).
+    int32_t expandDepth;
     // The directory's identity once the background expansion asked for
     // it (a directory link that leads back to an ancestor has the
     // ancestor's); unknown until then.

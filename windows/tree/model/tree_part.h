@@ -181,8 +181,8 @@ public:
     // when it opens a container).
     int32_t stepCounter = 0;
     TreeStepCounts lastStep = {};
-    // Set when the window heard of a new current row; a click reads and
-    // clears it to know whether its row was current before.
+    // Set when the list's current row changed; a click reads and clears it
+    // to know whether its row was current before.
     int32_t currentJustReported = 0;
 
 private:

@@ -32,6 +32,12 @@ void Report(const WindowDescription& description, int32_t result) {
     if (description.doneFlag) *description.doneFlag = result;
 }
 
+// The levels a marked node's expansion may still open, itself included;
+// a node marked by itself starts a walk of its own.
+int32_t ExpansionDepthOf(const TreeNode& node) {
+    return node.expandDepth > 0 ? node.expandDepth : WalkDepthLimit() + 1;
+}
+
 // Hands a drop list to its task, or frees it at once when it is empty.
 void StartDropListings(CountedList* drops) {
     if (drops->Count() == 0) {
@@ -54,9 +60,9 @@ RcString ListingFullPath(const DirListingCache* listing) {
 
 TreePart::TreePart(TreeHost* treeHost, const WindowDescription& treeDescription)
     : host(treeHost), description(treeDescription) {
-    nodes.Init(0, CompareTreeNodesByPath, 0);
     freeSpaceText.InitCopy(SharedEmptyText());
     rootSuffix.InitCopy(SharedEmptyText());
+    nodes.Init(0, CompareTreeNodesByPath, 0);
 }
 
 TreePart::~TreePart() {
@@ -227,7 +233,7 @@ bool TreePart::LoadTree(WindowDescription& treeDescription) {
         holder.listener.context = reinterpret_cast<uintptr_t>(this);
     }
     auto* root = new TreeNode(nullptr, nullptr, nullptr, fileSystem, listing);
-    if (StartsBelowRoot()) root->expandPending = WalkDepthLimit() + 1;
+    if (StartsBelowRoot()) root->expandPending = 1;
     nodes.Insert(root);
     listing->lock.Lock();
     SortedVector* entries = listing->GetEntries();
@@ -248,8 +254,14 @@ int32_t TreePart::InsertChild(TreeNode* node, FileSystem* fileSystem, DirEntry* 
     if (entry->subdirState == kSubdirsUnknown) ++undeterminedCount;
     // A directory inherits the mark with one level less to go; container
     // files are never expanded without being asked.
-    if (!child->IsContainer() && node->expandPending > 1) child->expandPending = node->expandPending - 1;
-    if (child->expandPending) ++pendingCount;
+    if (!child->IsContainer() && node->expandPending) {
+        const int32_t depth = ExpansionDepthOf(*node) - 1;
+        if (depth > 0) {
+            child->expandPending = 1;
+            child->expandDepth = depth;
+            ++pendingCount;
+        }
+    }
     fileSystem->AddRef();
     node->children.Insert(entry);
     return nodes.Insert(child);
@@ -320,6 +332,7 @@ int32_t TreePart::CloseNode(TreeNode* node, CountedList* dropList) {
     node->listing = nullptr;
     node->listingFileSystem = nullptr;
     node->expandPending = 0;
+    node->expandDepth = 0;
     node->children.FreeArray();
     markScanFrom_ = 0;
     return last - index;
@@ -523,11 +536,12 @@ void TreePart::MarkForExpansion(int32_t row) {
     for (int32_t i = row; i < nodes.Count(); ++i) {
         TreeNode* node = NodeAt(i);
         if (i > row && node->level <= origin->level) break;
-        if (i > row && node->IsContainer()) continue;
+        if (i > row && node->IsContainer() && !node->IsOpen()) continue;
         const int32_t depth = limit - (node->level - origin->level);
-        if (depth <= 0 || node->expandPending >= depth) continue;
+        if (depth <= 0 || (node->expandPending && ExpansionDepthOf(*node) >= depth)) continue;
         if (!node->IsOpen() && !node->expandPending) ++pendingCount;
-        node->expandPending = depth;
+        node->expandPending = 1;
+        node->expandDepth = depth;
     }
     if (row < markScanFrom_) markScanFrom_ = row;
 }

@@ -105,17 +105,9 @@ void TreeWindow::ReRootByDrop(const DragItem& item) {
                                                         CommandMode{kNoMode}, CommandArguments{SharedEmptyText()}));
         return;
     }
-    auto* description = new WindowDescription(tree_.description);
+    WindowDescription* description = NewTreeDescriptionOn(tree_.description, container, inner);
     description->x = GetLeft();
     description->y = GetTop();
     description->height = GetClientHeight();
-    description->rootPart.Assign(container);
-    description->innerPath.Assign(inner);
-    description->currentName.Assign(SharedEmptyText());
-    description->minimised = 0;
-    description->reportMissing = 1;
-    description->doneFlag = nullptr;
-    description->settingsSource = kSettingsAlreadyLoaded;
-    description->entries = nullptr;
     g_FileWindowDropServices.replaceWindow(description, GetId());
 }

@@ -2,9 +2,9 @@
 
 #include "foundation/text/text_table.h"
 #include "fs/listing/file_set.h"
-#include "ui/menus/menu_build.h"
 #include "windows/description/window_description.h"
 #include "windows/menubar/file_window_menus.h"
+#include "windows/menubar/menu_text_builder.h"
 #include "windows/menubar/path_menu.h"
 #include "windows/menubar/settings_set_menu.h"
 
@@ -19,35 +19,10 @@ constexpr int32_t kDirectoryIcon = 9034;
 constexpr int32_t kTreeIcon = 9033;
 constexpr int32_t kFolderIcon = 9038;
 
-class MenuText {
-public:
-    MenuText() { text_.InitCopy(SharedEmptyText()); }
-    ~MenuText() { text_.Release(); }
-    MenuText(const MenuText&) = delete;
-    MenuText& operator=(const MenuText&) = delete;
-    void Add(int textId) { AppendStr(text_, GetText(textId)); }
-    void AddOwned(RcString part) { AppendOwned(text_, part); }
-    void AddIcon(int32_t iconId) { AppendOwned(text_, MakeMenuIconPrefix(iconId)); }
-    // An entry whose text has no line end of its own.
-    void AddIconLine(int32_t iconId, int textId) {
-        AddIcon(iconId);
-        Add(textId);
-        Add(kTextMenuLineEnd);
-    }
-    RcString Detach() {
-        RcString text = text_;
-        text_.InitCopy(SharedEmptyText());
-        return text;
-    }
-
-private:
-    RcString text_;
-};
-
 }  // namespace
 
 RcString BuildTreeMenuText(const TreeMenuFacts& facts) {
-    MenuText out;
+    MenuTextBuilder out;
     out.Add(kTextTreeMenuBar);
     out.AddOwned(BuildPathMenuText(*facts.rootPath));
     out.Add(kTextMenuClose);

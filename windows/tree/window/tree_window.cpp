@@ -53,6 +53,20 @@ RcString RootPathOf(const WindowDescription& description) {
 
 }  // namespace
 
+WindowDescription* NewTreeDescriptionOn(const WindowDescription& from, const RcString& container,
+                                        const RcString& inner) {
+    auto* description = new WindowDescription(from);
+    description->rootPart.Assign(container);
+    description->innerPath.Assign(inner);
+    description->currentName.Assign(SharedEmptyText());
+    description->doneFlag = nullptr;
+    description->minimised = 0;
+    description->reportMissing = 1;
+    description->settingsSource = kSettingsAlreadyLoaded;
+    description->entries = nullptr;
+    return description;
+}
+
 TreeWindow::TreeWindow(const WindowDescription& description)
     : WindowBase(description.x, description.y, description.width, description.height, nullptr, kTreeWindowStyle,
                  kTreeWindowIcon, kTreeWindowHelp, description.desktop),
@@ -78,6 +92,8 @@ TreeWindow::TreeWindow(const WindowDescription& description)
 }
 
 void TreeWindow::RetitleTree() { SetTitle(AutoString(RootPathOf(tree_.description)), SharedEmptyText()); }
+
+void TreeWindow::RefreshTreeCaption() { tree_.UpdateCaptionTexts(); }
 
 TreeWindow::~TreeWindow() {
     RemoveTreeWindow(this);
@@ -185,21 +201,11 @@ int TreeWindow::CloseView() {
 
 void TreeWindow::OpenPath(const RcString& path, int32_t mode, const RcString& currentName) {
     tree_.UpdateCaptionTexts();
-    if (mode != kOpenInNewWindow) {
-        // The list's report of a new current row.
-        tree_.currentJustReported = 1;
-        return;
-    }
-    auto* opened = new WindowDescription(tree_.description);
+    if (mode != kOpenInNewWindow) return;
+    WindowDescription* opened = NewTreeDescriptionOn(tree_.description, AutoString(GetContainerPart(path)),
+                                                     AutoString(GetInnerPart(path)));
     PlaceOneCascadeStep(*this, opened);
-    opened->rootPart.Assign(AutoString(GetContainerPart(path)));
-    opened->innerPath.Assign(AutoString(GetInnerPart(path)));
     opened->currentName.Assign(currentName);
-    opened->doneFlag = nullptr;
-    opened->minimised = 0;
-    opened->reportMissing = 1;
-    opened->settingsSource = kSettingsAlreadyLoaded;
-    opened->entries = nullptr;
     g_TreeWindowServices.openWindow(opened);
 }
 
@@ -214,18 +220,11 @@ void TreeWindow::GoToPath(const RcString& path) {
             return;
         }
     }
-    auto* opened = new WindowDescription(tree_.description);
+    WindowDescription* opened = NewTreeDescriptionOn(tree_.description, AutoString(GetContainerPart(path)),
+                                                     AutoString(GetInnerPart(path)));
     opened->x = GetLeft();
     opened->y = GetTop();
     opened->height = GetClientHeight();
-    opened->rootPart.Assign(AutoString(GetContainerPart(path)));
-    opened->innerPath.Assign(AutoString(GetInnerPart(path)));
-    opened->currentName.Assign(SharedEmptyText());
-    opened->doneFlag = nullptr;
-    opened->minimised = 0;
-    opened->reportMissing = 1;
-    opened->settingsSource = kSettingsAlreadyLoaded;
-    opened->entries = nullptr;
     g_TreeWindowServices.replaceWindow(opened, GetId());
 }
 

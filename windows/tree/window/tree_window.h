@@ -8,6 +8,12 @@
 // or of one directory's subtree, as an outline list with a menu bar and a
 // drive bar.
 
+// A copy of a tree's description that opens a window on another path (its
+// container part and inner path): not minimised, errors reported, nothing
+// to make current, no opener to tell. New description.
+[[nodiscard]] WindowDescription* NewTreeDescriptionOn(const WindowDescription& from, const RcString& container,
+                                                      const RcString& inner);
+
 class TreeWindow : public WindowBase, public PathNavigator, public TreeHost {
 public:
     // A failed load leaves task error 3002; the factory deletes the window.
@@ -38,7 +44,7 @@ public:
     int CloseView() override;
     void OnPathGone(const RcString& path) override;
     void RetitleTree() override;
-    void RefreshTreeCaption() override { tree_.UpdateCaptionTexts(); }
+    void RefreshTreeCaption() override;
 
     TreePart& Tree() { return tree_; }
 
