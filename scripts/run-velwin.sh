@@ -47,9 +47,10 @@ fi
 # first settings word), since Velwin has no other window to be ended from
 # yet, the product's default window type (bits 24-25 clear: a directory
 # Command opens a tree with directory), the default commands, so the first
-# start finds none missing, and three saved directory windows that the
-# start opens again: the demo drive's root, its floppy image and its
-# archive. The user's later changes are kept.
+# start finds none missing (Show Directory and the main menu's directory
+# entries with that type, as a first start writes them), and three saved
+# directory windows that the start opens again: the demo drive's root, its
+# floppy image and its archive. The user's later changes are kept.
 config="$run_dir/VELWIN.INI"
 if [ ! -f "$config" ]; then
     sed 's/$/\r/' "$here/run-velwin.ini" >"$config"

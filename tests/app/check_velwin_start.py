@@ -185,20 +185,23 @@ def with_save_at_exit(text):
 # Settings word 0, bits 24-25: the default window type's code; 2 names the
 # directory window.
 DEFAULT_TYPE_MASK, DIRECTORY_WINDOW_CODE = 3 << 24, 2 << 24
+# The window types of a Show Directory command.
+DIRECTORY_WINDOW, TREE_DIRECTORY_WINDOW = 1, 5
 
 
 def run_config_without_saved_windows(source_dir):
     """make run's configuration (CRLF lines) without its saved windows,
     which are on its demo drive that a check's prefix need not have, and
-    with the directory window as the default window type: the checks of
-    directory windows open theirs through the taskbar and the menus, which
-    open windows of the default type (make run keeps the product's, the
-    tree with directory)."""
+    with the directory window as the default window type and the type of
+    its directory commands: the checks of directory windows open theirs
+    through the taskbar and the menus, which open windows of those types
+    (make run keeps the product's, the tree with directory)."""
     with open(os.path.join(source_dir, "scripts", "run-velwin.ini"), encoding="latin-1", newline="") as f:
         text = f.read().replace("\r\n", "\n")
     text = re.sub(r"^Flags=(\s*)(-?\d+)",
                   lambda m: "Flags=%s%d" % (m.group(1), (int(m.group(2)) & ~DEFAULT_TYPE_MASK) | DIRECTORY_WINDOW_CODE),
                   text, count=1, flags=re.M)
+    text = re.sub(r"^Type=%d$" % TREE_DIRECTORY_WINDOW, "Type=%d" % DIRECTORY_WINDOW, text, flags=re.M)
     return re.sub(r"^\[Window \d+\]\n(?:.+\n)*\n", "", text, flags=re.M).replace("\n", "\r\n")
 
 
@@ -424,12 +427,13 @@ def check_second_process(shell, args, folder, config_source, failures):
         failures.append("the first instance ran %s, not %s" % (got, wanted))
     # The runner turns them into Commands (kind path|mode|arguments|set
     # name|options): a directory that is no file opens with its drive as
-    # arguments in the default window type, a view is a viewer window (kind
+    # arguments in the default window type (the product's, which the first
+    # start wrote: the tree with directory), a view is a viewer window (kind
     # 29), an edit the editor (kind 5); each holds only the default-options
     # marker. Each runs as a task of its own, and a new task runs right after
     # the one that made it, so the last item's Command comes first.
     marker = "|Default=Yes"
-    commands = sorted([["command", "1 C:\\Program Files\\A & B|1|C:|" + marker],
+    commands = sorted([["command", "1 C:\\Program Files\\A & B|%d|C:|" % TREE_DIRECTORY_WINDOW + marker],
                        ["command", "29 C:\\x^y\\100% done.txt|-1||" + marker],
                        ["command", "5 C:\\50%\\Q&A.TXT|-1||" + marker]])
     deadline = time.time() + 10
@@ -467,11 +471,12 @@ def check_second_process(shell, args, folder, config_source, failures):
         failures.append("velwin_rec did not end with the session (end-session gave %s)" % code)
     if os.path.exists(other_config):
         failures.append("the second process's configuration option reached the first")
-    # The restored sections went at start; the end saved the directory
-    # windows open then (the restored one and the one the first option
-    # opened), and nothing else.
+    # The restored sections went at start; the end saved the file windows
+    # open then (the restored directory window, the restored tree with
+    # directory, whose pane shows its tree's root, and the one the first
+    # option opened), and nothing else.
     left = sorted((keys.get("Type"), keys.get("Path")) for keys in saved_window_sections(read(rec.config)))
-    if left != sorted([("1", "C:\\windows"), ("1", OPENED_DIRECTORY)]):
+    if left != sorted([("1", "C:\\windows"), ("5", "C:\\windows"), ("5", OPENED_DIRECTORY)]):
         failures.append("velwin_rec left the saved-window sections %s" % left)
 
 

@@ -8,11 +8,16 @@ mkfs.fat, its directories by mmd, its files by mcopy) hold the same tree:
 
     A\\B\\C\\   A\\B\\F.TXT   A\\D\\   E\\   G.TXT
 
+LOOP is a host folder whose directory A holds two links back up the
+tree, as a junction would: UP to LOOP and SELF to A itself (Wine lists a
+host symlink as a directory with the file index of its target).
+
 A missing tool fails the run: the tests that need the files would
 otherwise fail for a reason nobody sees.
 """
 
 import os
+import shutil
 import sys
 import tempfile
 
@@ -35,6 +40,12 @@ def main():
         if os.path.exists(archive):
             os.remove(archive)
         run("zip", "-q", "-X", "-r", archive, *sorted(DIRECTORIES + list(FILES)), cwd=work)
+        loop = os.path.join(out, "LOOP")
+        if os.path.lexists(loop):
+            shutil.rmtree(loop)
+        os.makedirs(os.path.join(loop, "A", "B"))
+        os.symlink("..", os.path.join(loop, "A", "UP"))
+        os.symlink(".", os.path.join(loop, "A", "SELF"))
         image = os.path.join(out, "TREE.VEL")
         if os.path.exists(image):
             os.remove(image)

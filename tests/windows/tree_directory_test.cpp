@@ -5,6 +5,7 @@
 // the splitter, the saved state and the loaded options.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
+#include "foundation/paths/paths.h"
+#include "fs/file_system.h"
 #include "fs/file_system_factory.h"
 #include "tests/fs/support/host_files.h"
 #include "tests/support/string_helpers.h"
@@ -317,6 +320,55 @@ TEST_F(TreeDirectoryWindowTest, ThePaneFollowsTheTree) {
         EXPECT_TRUE(window->GetListing()->HasListener(window->GetListingListener()));
         window->Delete(1);
         Settle();
+    }
+}
+
+// One listener for both halves: a directory made in the pane's directory
+// shows in the pane, and as a node while that directory is open in the
+// tree; the pane's directory removed moves the pane to the nearest open
+// ancestor.
+TEST_F(TreeDirectoryWindowTest, ListingEventsReachTheirHalves) {
+    struct Case {
+        const char* what;
+        std::string first;  // where the pane goes before, or empty
+        bool make;          // made, else removed
+        std::string path;
+        std::string pane;   // afterwards
+        bool node;          // the path is a node afterwards
+        const char* row;    // a row of the pane afterwards, or empty
+    } const cases[] = {
+        {"made in the open pane's directory", "", true, scratch + "\\A\\B\\N", scratch + "\\A\\B", true, "N"},
+        {"made in the closed pane's directory", scratch + "\\A\\C", true, scratch + "\\A\\C\\N",
+         scratch + "\\A\\C", false, "N"},
+        {"the closed pane's directory removed", scratch + "\\E", false, scratch + "\\E", scratch, false, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeDirectoryWindow* window = Open(scratch + "\\A\\B", scratch);
+        ASSERT_NE(nullptr, window);
+        if (!c.first.empty()) Locked(window, [&] { window->OpenPath(Text(c.first).s, kOpenHere, SharedEmptyText()); });
+        ASSERT_EQ(c.first.empty() ? scratch + "\\A\\B" : c.first, PanePath(window));
+        FileSystem* fileSystem = window->Tree().NodeAt(0)->listingFileSystem;
+        FileNameString inner;
+        inner.Init(AutoString(GetInnerPart(Text(c.path).s)), fileSystem->GetCaseMode());
+        fileSystem->Lock();
+        if (c.make)
+            EXPECT_EQ(1, fileSystem->CreateDirectoryAndNotify(inner, 0));
+        else
+            EXPECT_EQ(1, fileSystem->RemoveDirectoryAndNotify(inner, nullptr));
+        fileSystem->Unlock();
+        inner.Release();
+        Settle();
+        EXPECT_EQ(c.pane, PanePath(window));
+        EXPECT_TRUE(window->PaneHasDirectory());
+        EXPECT_EQ(c.node, Node(window, c.path) != nullptr);
+        std::vector<std::string> rows;
+        for (int32_t i = 0; i < window->GetEntryCount(); ++i) rows.push_back(Str(window->GetEntryAt(i)->name));
+        EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), std::string(c.row))) << c.row;
+        EXPECT_EQ(c.pane, PathOf(window->Tree().CurrentNode()));
+        window->Delete(1);
+        Settle();
+        if (c.make) RemoveDirectoryA(c.path.c_str());
     }
 }
 

@@ -7,31 +7,43 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "foundation/tasks/task_error.h"
 #include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
+#include "fs/file_system.h"
+#include "fs/file_system_factory.h"
 #include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "tests/fs/support/host_files.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/scripted_input.h"
 #include "tests/windows/file_window_environment.h"
 #include "ui/controls/key_control.h"
 #include "ui/controls/push_button.h"
-#include "ui/input/click_interpreter.h"
 #include "ui/drawing/ui_fonts.h"
+#include "ui/input/click_interpreter.h"
 #include "ui/input/input_loop.h"
 #include "ui/input/key_routing.h"
 #include "ui/lists/list_keys.h"
 #include "ui/lists/tree_list.h"
 #include "windows/entrylist/column_header_button.h"
 #include "windows/filewindow/file_window.h"
+#include "windows/filewindow/file_window_factory.h"
+#include "windows/filewindow/file_window_work.h"
 #include "windows/holder/directory_holder.h"
 #include "windows/holder/drive_keys.h"
 #include "windows/tree/list/tree_list_control.h"
 #include "windows/tree/list/tree_row_box.h"
 #include "windows/tree/model/tree_part.h"
+#include "windows/tree/tree_install.h"
+#include "windows/tree/window/tree_window.h"
+#include "windows/tree/window/tree_window_list.h"
 
 namespace {
 
@@ -114,8 +126,6 @@ public:
         // listener, which its window sets.
         holder_.listener.callback = TreePart::OnListingEvent;
         holder_.listener.context = reinterpret_cast<uintptr_t>(&tree_);
-        tree_.freeSpaceText.InitCopy(SharedEmptyText());
-        tree_.rootSuffix.InitCopy(SharedEmptyText());
         Lock().Lock();
         WindowDescription description = Describe(root);
         loaded = tree_.LoadTree(description);
@@ -140,10 +150,7 @@ public:
         button = new PushButton(4, height - 30, 80, 24, this, kButtonId, GetText(kTextOk), kActionClick,
                                 kNoHelpContext);
     }
-    int OnEvent(const ControlEvent& event) override {
-        events.push_back(event);
-        return 0;
-    }
+    int OnEvent(const ControlEvent&) override { return 0; }
 
     void GoToPath(const RcString&) override {}
     WindowBase& HostWindow() override { return *this; }
@@ -151,6 +158,7 @@ public:
     int32_t HostWindowType() const override { return type_; }
     void OpenPath(const RcString& path, int32_t mode, const RcString&) override {
         opens.push_back({Str(path), mode});
+        if (duringOpen) duringOpen();
     }
     int CloseView() override { return 0; }
     void OnPathGone(const RcString&) override {}
@@ -164,7 +172,7 @@ public:
     bool loaded = false;
     PushButton* button = nullptr;
     std::vector<OpenReport> opens;
-    std::vector<ControlEvent> events;
+    std::function<void()> duringOpen;
 
 private:
     static WindowDescription Describe(const std::string& root) {
@@ -189,7 +197,7 @@ std::string RowText(TreeListHost& host, int32_t row) {
 // of a run of arrow keys.
 struct InputRun {
     std::vector<InputEvent> events;
-    TreeListHost* host;
+    const std::vector<OpenReport>* opens;  // or null
     size_t reportsWhileRunning;
     bool done;
 };
@@ -202,7 +210,7 @@ void DriveInput(void* record) {
         g_PendingInput.time = Unit();
         while (g_PendingInput.kind != 0) YieldTask();
     }
-    run->reportsWhileRunning = run->host->opens.size();
+    run->reportsWhileRunning = run->opens ? run->opens->size() : 0;
     g_TestTicks += kArrowRunUnits * kInputTimeUnitMs;
     run->done = true;
 }
@@ -236,12 +244,38 @@ protected:
         ASSERT_TRUE(CopyFileA(from.c_str(), (scratch + "\\" + target).c_str(), FALSE)) << "fixture missing: " << from;
     }
 
-    TreeListHost* Open(int32_t type, const std::string& below = "") {
-        auto* host = new TreeListHost(below.empty() ? scratch : scratch + "\\" + below, type);
+    TreeListHost* Open(int32_t type) {
+        auto* host = new TreeListHost(scratch, type);
         hosts.push_back(host);
         EXPECT_TRUE(host->loaded);
         UseWindow(host);
         return host;
+    }
+
+    // A tree showing its first level only, every subdirectory state known.
+    TreeListHost* OpenFirstLevel(int32_t type, const std::vector<std::string>& directories) {
+        MakeDirectories(directories);
+        TreeListHost* host = Open(type);
+        RunBackgroundUntilIdle(host);
+        Locked(host, [&] {
+            host->List().SetCurrent(0, false);
+            host->List().Collapse();
+        });
+        RunBackgroundUntilIdle(host);
+        host->opens.clear();
+        return host;
+    }
+
+    // The client point of a row's text or of its box.
+    static POINT RowPoint(TreeListHost* host, int32_t row, bool onBox) {
+        TreeListControl& list = host->List();
+        const SubWindow* pane = host->GetSubWindow(list.GetPane());
+        const int32_t itemX = kTreeIndent * list.GetLevel(row);
+        const int32_t x = onBox ? itemX - 11 : itemX + 30;
+        return POINT{pane->x + x, pane->y + (row - list.GetTopItem()) * list.GetPitch() + list.GetPitch() / 2};
+    }
+    InputEvent Mouse(TreeListHost* host, uint32_t kind, POINT point) const {
+        return InputEvent{0, kind, originX + point.x, originY + point.y, host->GetId()};
     }
 
     // The background task's steps, one at a time, until nothing is marked
@@ -279,7 +313,10 @@ protected:
     // Plays the events to the loop; the number of reports the host had
     // when the last one was taken.
     static size_t Play(TreeListHost* host, const std::vector<InputEvent>& events) {
-        InputRun run = {events, host, 0, false};
+        return Play(events, &host->opens);
+    }
+    static size_t Play(const std::vector<InputEvent>& events, const std::vector<OpenReport>* opens) {
+        InputRun run = {events, opens, 0, false};
         CreateTask(DriveInput, &run, kTaskOrdinary);
         for (int round = 0; !run.done; ++round) {
             EXPECT_LT(round, 5000) << "the input was not taken";
@@ -301,10 +338,7 @@ TEST_F(TreeListWindowTest, BoxesAndConnectorsFollowTheNodes) {
     RunBackgroundUntilIdle(host);
     // D1 (S1 (T1), S2), D2: all open now, the empty ones without children.
     TreeListControl& list = host->List();
-    Locked(host, [&] {
-        list.SetCurrent(0, false);
-        host->Tree().list->SetCurrent(0, false);
-    });
+    Locked(host, [&] { list.SetCurrent(0, false); });
     const std::vector<std::string> expected = {"0 " + scratch + " open", "1 D1 open", "2 S1 open", "3 T1 open",
                                                "2 S2 open", "1 D2 open"};
     ASSERT_EQ(Rows(host), expected);
@@ -368,10 +402,10 @@ TEST_F(TreeListWindowTest, CollapsingTheRootKeepsTheFirstLevelAsClosedRows) {
     TreeListHost* host = Open(kTreeOnlyType);
     RunBackgroundUntilIdle(host);
     ASSERT_EQ(host->Tree().NodeCount(), 6);
-    Locked(host, [&] { host->List().SetCurrent(3, false); });
-    host->opens.clear();
-    host->List().SetCurrent(0, false);
-    Locked(host, [&] { host->List().Collapse(); });
+    Locked(host, [&] {
+        host->List().SetCurrent(0, false);
+        host->List().Collapse();
+    });
     EXPECT_EQ(Rows(host), (std::vector<std::string>{"0 " + scratch + " open", "1 D1", "1 D2"}));
     EXPECT_EQ(host->Tree().pendingCount, 0);
     EXPECT_EQ(host->Tree().NodeAt(0)->expandPending, 0);
@@ -415,13 +449,7 @@ TEST_F(TreeListWindowTest, ExpandAllOpensTheDirectoriesButNotTheArchives) {
 TEST_F(TreeListWindowTest, ARunOfDownKeysReportsOnceAtTheLastRow) {
     std::vector<std::string> directories;
     for (int i = 0; i < 12; ++i) directories.push_back("D" + std::to_string(10 + i));
-    MakeDirectories(directories);
-    TreeListHost* host = Open(kTreeWithDirectoryType);
-    Locked(host, [&] {
-        host->List().SetCurrent(0, false);
-        host->List().Collapse();
-    });
-    host->opens.clear();
+    TreeListHost* host = OpenFirstLevel(kTreeWithDirectoryType, directories);
     // Ten keys while the clock stands still: within the wait of each other.
     const std::vector<InputEvent> downs(10, Key(host, kKeyDown));
     EXPECT_EQ(Play(host, downs), 0u) << "no report while the keys come";
@@ -444,13 +472,7 @@ TEST_F(TreeListWindowTest, ARunOfDownKeysReportsOnceAtTheLastRow) {
 }
 
 TEST_F(TreeListWindowTest, AnotherKeyEndsTheRunAndStaysPending) {
-    MakeDirectories({"D1", "D2", "D3"});
-    TreeListHost* host = Open(kTreeWithDirectoryType);
-    Locked(host, [&] {
-        host->List().SetCurrent(0, false);
-        host->List().Collapse();
-    });
-    host->opens.clear();
+    TreeListHost* host = OpenFirstLevel(kTreeWithDirectoryType, {"D1", "D2", "D3"});
     // A release meanwhile is dropped; End ends the run and is then handled
     // as a key of its own.
     const InputEvent release = {0, kInputLeft | kInputRelease, 0, 0, host->GetId()};
@@ -463,8 +485,9 @@ TEST_F(TreeListWindowTest, AnotherKeyEndsTheRunAndStaysPending) {
 
 TEST_F(TreeListWindowTest, EveryKeyReleasesTheInputLoopOnce) {
     MakeDirectories({"D1", "D1\\S1", "D2"});
-    const int32_t keys[] = {kKeyUp,   kKeyDown,     kKeyTab,      kKeyShiftTab, kKeyEnter, '*', '+', '-', kKeyLeft,
-                            kKeyRight, kKeyCtrlLeft, kKeyCtrlRight, kKeyHome,     kKeyEnd,   'd', kFirstAltLetterKey + 22};
+    const int32_t keys[] = {kKeyUp,       kKeyDown,      kKeyTab,  kKeyShiftTab, kKeyEnter, '*',
+                            '+',          '-',           kKeyLeft, kKeyRight,    kKeyHome,  kKeyEnd,
+                            kKeyCtrlLeft, kKeyCtrlRight, 'd',      kFirstAltLetterKey + ('W' - 'A')};
     for (int32_t type : {kTreeOnlyType, kTreeWithDirectoryType}) {
         TreeListHost* host = Open(type);
         RunBackgroundUntilIdle(host);
@@ -514,6 +537,214 @@ TEST_F(TreeListWindowTest, TheCaptionBandShowsTheFreeSpace) {
     caption = static_cast<ColumnHeaderButton*>(host->FindControlById(kTreeCaptionId));
     ASSERT_NE(caption, nullptr);
     EXPECT_TRUE(caption->Label().IsEmpty());
+}
+
+TEST_F(TreeListWindowTest, AClickOnARowOrItsBoxReleasesTheInputLoopOnce) {
+    TreeListHost* host = OpenFirstLevel(kTreeOnlyType, {"D1", "D1\\S1", "D2"});
+    g_InputTaskFaults = 0;
+    const POINT row2 = RowPoint(host, 2, false);
+    Play(host, {Mouse(host, kLP, row2), Mouse(host, kLR, row2)});
+    EXPECT_EQ(host->List().GetCurrent(), 2);
+    ASSERT_EQ(host->opens.size(), 1u);
+    EXPECT_EQ(host->opens[0].path, Path("D2"));
+    EXPECT_EQ(g_InputTaskFaults, 0);
+    // D1's plus box opens it.
+    const POINT box = RowPoint(host, 1, true);
+    Play(host, {Mouse(host, kLP, box), Mouse(host, kLR, box)});
+    EXPECT_EQ(Rows(host), (std::vector<std::string>{"0 " + scratch + " open", "1 D1 open", "2 S1", "1 D2"}));
+    EXPECT_EQ(g_InputTaskFaults, 0);
+}
+
+TEST_F(TreeListWindowTest, ClosedNodesAreDrawnInTheFourthForegroundColour) {
+    TreeListHost* host = OpenFirstLevel(kTreeOnlyType, {"D1", "D1\\S1", "D2"});
+    Locked(host, [&] {
+        host->List().SetCurrent(1, false);
+        host->List().Expand();
+        host->List().SetCurrent(0, false);
+    });
+    ASSERT_EQ(Rows(host), (std::vector<std::string>{"0 " + scratch + " open", "1 D1 open", "2 S1", "1 D2"}));
+    TreeListControl& list = host->List();
+    const int32_t pitch = list.GetPitch();
+    const std::pair<int32_t, int32_t> rows[] = {
+        {1, kColourWindowText}, {2, kColourDisabledText}, {3, kColourDisabledText}};
+    for (const auto& [row, colour] : rows) {
+        int found = 0;
+        DisplayList& records = host->GetDisplayList();
+        for (DisplayRecord* r = records.First(); r != records.End(); r = r->next) {
+            const bool inRow = r->Meets(0, row * pitch, 2000, row * pitch + pitch - 1);
+            if (r->pane != list.GetPane() || r->kind != kDisplayText || !inRow) continue;
+            ++found;
+            EXPECT_EQ(r->value1, colour) << "row " << row;
+        }
+        EXPECT_EQ(found, 1) << "row " << row;
+    }
+}
+
+TEST_F(TreeListWindowTest, TheRootRowShowsItsPathAndSuffixShortenedToTheWidth) {
+    TreeListHost* host = Open(kTreeOnlyType);
+    host->Tree().rootSuffix.AssignCStr(" [LABEL]");
+    ListItem item;
+    host->List().GetItem(0, &item);
+    AutoString text(item.text);
+    EXPECT_EQ(Str(text), scratch + " [LABEL]");
+    EXPECT_NE(item.icon, 0);
+    // A list too narrow for it gets it shortened, never wider than the row.
+    const int32_t wide = host->List().GetRight() - host->List().GetLeft();
+    MoveWindow(host->GetHandle(), 40, 40, 110, 300, TRUE);
+    for (int round = 0; host->List().GetRight() - host->List().GetLeft() >= wide; ++round) {
+        ASSERT_LT(round, 200) << "the window was not laid out again";
+        Settle();
+    }
+    ASSERT_GT(TextWidth(text), host->List().GetRight() - host->List().GetLeft() + 1);
+    ListItem narrow;
+    host->List().GetItem(0, &narrow);
+    AutoString shortened(narrow.text);
+    EXPECT_LT(shortened->GetLength(), text->GetLength());
+    EXPECT_LE(TextWidth(shortened), host->List().GetRight() - host->List().GetLeft() + 1);
+}
+
+TEST_F(TreeListWindowTest, APathChangedDuringTheReportLeavesTaskErrorThreeThousand) {
+    TreeListHost* host = OpenFirstLevel(kTreeWithDirectoryType, {"D1", "D2"});
+    struct Case {
+        const char* what;
+        bool moves;
+        int32_t error;
+    } const cases[] = {{"the row stays", false, 0}, {"another row became current meanwhile", true, kErrCancelled}};
+    for (const Case& c : cases) {
+        host->duringOpen = [&] {
+            if (!c.moves) return;
+            ++host->List().suppressCurrentReport;
+            host->List().SetCurrent(2, false);
+            --host->List().suppressCurrentReport;
+        };
+        host->Lock().Lock();
+        host->List().SetCurrentNoScroll(1);
+        host->List().OnCurrentRowChanged();
+        EXPECT_EQ(TakeTaskError(1), c.error) << c.what;
+        host->Lock().Unlock();
+    }
+    host->duringOpen = nullptr;
+}
+
+TEST_F(TreeListWindowTest, TheDriveKeysOfPresentDrivesGoToTheWindow) {
+    TreeListHost* host = Open(kTreeOnlyType);
+    host->HostHolder().presentDriveMask = uint32_t(1) << ('W' - 'A');
+    struct {
+        const char* what;
+        int32_t key;
+        bool wanted;
+    } const cases[] = {
+        {"Alt+W", kFirstAltLetterKey + ('W' - 'A'), true},
+        {"Alt+Shift+W", kFirstAltShiftLetterKey + ('W' - 'A'), true},
+        {"Alt+V of an absent drive", kFirstAltLetterKey + ('V' - 'A'), false},
+        {"Alt+Shift+A of an absent drive", kFirstAltShiftLetterKey, false},
+        {"Enter toggles the row", kKeyEnter, true},
+        {"Esc closes the window", kKeyEscape, true},
+        {"a letter types ahead", 'w', false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host->List().WantsKey(c.key), c.wanted) << c.what;
+}
+
+TEST_F(TreeListWindowTest, ExpandingInATreeWithDirectoryTakesThePanesListing) {
+    TreeListHost* host = OpenFirstLevel(kTreeWithDirectoryType, {"D1", "D1\\S1", "D1\\S2", "D2"});
+    Locked(host, [&] { host->List().SetCurrent(1, false); });
+    // The pane shows the current node: D1's listing, held by the holder.
+    DirectoryHolder& holder = host->HostHolder();
+    FileSystem* fileSystem = OpenFileSystem(Text("W:"), kCreateNever);
+    ASSERT_NE(fileSystem, nullptr);
+    fileSystem->Lock();
+    FileNameString inner;
+    inner.Init(Text(Path("D1").substr(2)), fileSystem->GetCaseMode());
+    DirListingCache* listing = fileSystem->GetListing(inner, 0);
+    inner.Release();
+    fileSystem->Unlock();
+    ASSERT_NE(listing, nullptr);
+    holder.fileSystem = fileSystem;
+    holder.listing = listing;
+    listing->lock.Lock();
+    listing->AddListener(&holder.listener);
+    listing->lock.Unlock();
+    const int32_t references = listing->refCount;
+    Locked(host, [&] { host->List().Expand(); });
+    EXPECT_EQ(Rows(host), (std::vector<std::string>{"0 " + scratch + " open", "1 D1 open", "2 S1", "2 S2", "1 D2"}));
+    EXPECT_EQ(host->Tree().NodeAt(1)->listing, listing) << "no listing read of its own";
+    EXPECT_EQ(listing->refCount, references);
+    Locked(host, [&] { host->List().Collapse(); });
+    EXPECT_EQ(Rows(host), (std::vector<std::string>{"0 " + scratch + " open", "1 D1", "1 D2"}));
+    EXPECT_EQ(holder.listing, listing) << "the pane keeps its listing";
+    listing->lock.Lock();
+    listing->RemoveListener(&holder.listener);
+    listing->lock.Unlock();
+}
+
+TEST_F(TreeListWindowTest, AnArchiveOpensByPlusOrWhenExpandAllStartsAtIt) {
+    MakeDirectories({"D1"});
+    CopyArchive("D1\\A.ZIP");
+    TreeListHost* host = Open(kTreeOnlyType);
+    RunBackgroundUntilIdle(host);
+    const std::vector<std::string> closed = {"0 " + scratch + " open", "1 D1 open", "2 A.ZIP:"};
+    const std::vector<std::string> open = {"0 " + scratch + " open", "1 D1 open", "2 A.ZIP: open", "3 SUB"};
+    ASSERT_EQ(Rows(host), closed);
+    Locked(host, [&] { host->List().SetCurrent(2, false); });
+    Play(host, {Key(host, '+')});
+    EXPECT_EQ(Rows(host), open) << "read at once";
+    Play(host, {Key(host, '-')});
+    EXPECT_EQ(Rows(host), closed);
+    // The current row is marked even when it is a container.
+    Play(host, {Key(host, '*')});
+    EXPECT_EQ(host->Tree().pendingCount, 1);
+    RunBackgroundUntilIdle(host);
+    EXPECT_EQ(Rows(host), (std::vector<std::string>{"0 " + scratch + " open", "1 D1 open", "2 A.ZIP: open",
+                                                    "3 SUB open"}))
+        << "opened with its subtree by the background task";
+    EXPECT_EQ(g_InputTaskFaults, 0);
+}
+
+// Real tree windows: Tab activates the next window of the cycle.
+class TreeListInTreeWindowsTest : public TreeListWindowTest {
+protected:
+    void SetUp() override {
+        TreeListWindowTest::SetUp();
+        ResetFileWindowWork();
+        InstallTreeWindows();
+        CreateTreeWindowList();
+    }
+    void TearDown() override {
+        Settle();
+        while (TreeWindowCount() > 0) TreeWindowAt(0)->Delete(1);
+        Settle();
+        DestroyTreeWindowList();
+        TreeListWindowTest::TearDown();
+    }
+    TreeWindow* OpenTreeWindow(int32_t x) {
+        auto* description = new WindowDescription(kTreeOnlyType, Text(scratch), x, 40, 1);
+        int32_t result = 0;
+        description->doneFlag = &result;
+        OpenFileWindow(description, 0);
+        Settle();
+        EXPECT_EQ(result, 1);
+        return TreeWindowAt(TreeWindowCount() - 1);
+    }
+};
+
+TEST_F(TreeListInTreeWindowsTest, TabActivatesTheNextTreeWindow) {
+    MakeDirectories({"D1"});
+    TreeWindow* first = OpenTreeWindow(40);
+    TreeWindow* second = OpenTreeWindow(420);
+    ASSERT_NE(first, second);
+    for (const auto& [from, to, key] : {std::tuple{first, second, int32_t(kKeyTab)},
+                                        std::tuple{second, first, int32_t(kKeyShiftTab)}}) {
+        SetActiveWindow(from->GetHandle());
+        Settle();
+        ASSERT_EQ(GetActiveWindow(), from->GetHandle());
+        g_InputTaskFaults = 0;
+        Play({InputEvent{0, kInputKey, key, 0, from->GetId()}}, nullptr);
+        for (int round = 0; GetActiveWindow() != to->GetHandle(); ++round) {
+            ASSERT_LT(round, 200) << "key " << key;
+            Settle();
+        }
+        EXPECT_EQ(g_InputTaskFaults, 0);
+    }
 }
 
 }  // namespace

@@ -125,6 +125,16 @@ bool RunUntilSettled(TreePart& tree, int limit = 2000) {
     return false;
 }
 
+// The same, counting the directories left closed as loops.
+int StepUntilSettledCountingLoops(TreePart& tree) {
+    int refused = 0;
+    for (int step = 0; step < 200 && (tree.pendingCount || tree.undeterminedCount); ++step) {
+        tree.RunBackgroundStep();
+        refused += tree.lastStep.loopsRefused;
+    }
+    return refused;
+}
+
 struct PlaceCase {
     const char* label;
     const char* fixture;  // null: a host folder built like the containers
@@ -534,11 +544,7 @@ TEST_F(TreeModelTest, ADirectoryLeadingBackToAnAncestorStaysClosed) {
     TreeTestWindow* window = OpenTree(scratch + "\\LP");
     ASSERT_NE(nullptr, window);
     TreePart& tree = window->Tree();
-    int refused = 0;
-    for (int step = 0; step < 100 && (tree.pendingCount || tree.undeterminedCount); ++step) {
-        tree.RunBackgroundStep();
-        refused += tree.lastStep.loopsRefused;
-    }
+    const int refused = StepUntilSettledCountingLoops(tree);
     EXPECT_EQ(1, refused);
     EXPECT_EQ((std::vector<std::string>{"0 +", "1 A+", "2 B+", "2 LOOP"}), Rows(tree));
     EXPECT_EQ(0, tree.NodeAt(3)->expandPending);
@@ -560,6 +566,19 @@ TEST_F(TreeModelTest, ADirectoryLeadingBackToAnAncestorStaysClosed) {
     EXPECT_EQ(1, tree.OpenNode(loop, fileSystem, listing, false));
     EXPECT_EQ((std::vector<std::string>{"0 +", "1 A+", "2 B+", "2 LOOP+", "3 DEEP"}), Rows(tree));
     EXPECT_EQ(0, tree.pendingCount);
+}
+
+// Real links under Wine (host symlinks, which Wine reports as directories
+// with their target's file index): two links in one directory back up the
+// tree stay closed, and the expansion ends.
+TEST_F(TreeModelTest, HostLinksBackUpTheTreeStayClosed) {
+    TreeTestWindow* window = OpenTree(std::string(kFixtureFolder) + "LOOP");
+    ASSERT_NE(nullptr, window);
+    TreePart& tree = window->Tree();
+    const int refused = StepUntilSettledCountingLoops(tree);
+    EXPECT_EQ(0, tree.pendingCount);
+    EXPECT_EQ(2, refused);
+    EXPECT_EQ((std::vector<std::string>{"0 +", "1 A+", "2 B+", "2 SELF", "2 UP"}), Rows(tree));
 }
 
 // A chain of 132 directories: "expand all" on its top opens it and the

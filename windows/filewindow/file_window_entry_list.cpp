@@ -14,7 +14,6 @@
 #include "windows/columns/sort_keys.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_list.h"
-#include "windows/filewindow/file_window_work.h"
 
 namespace {
 
@@ -85,14 +84,7 @@ void FileWindow::NoteMarksSet(int32_t first, int32_t last) {
     DrawStatus(kStatusMarkedDirectories | kStatusMarkedFiles | kStatusMarkedSize);
 }
 
-void FileWindow::CycleFileWindows(bool backward) {
-    SortedVector ids;
-    ids.Init(0);
-    CollectFileWindowIds(&ids, nullptr);
-    g_FileWindowWork.collectCycleWindowIds(&ids);
-    ActivateNextInCycle(GetId(), &ids, backward);
-    ids.FreeArray();
-}
+void FileWindow::CycleFileWindows(bool backward) { ActivateNextInCycle(GetId(), backward); }
 
 void FileWindow::StoreColumnWidth(int32_t code, int32_t width) {
     if (code == kColumnName) description_.nameWidth = width;

@@ -5,6 +5,7 @@
 #include "foundation/tasks/tasks.h"
 #include "ui/window/window_list.h"
 #include "windows/filewindow/file_window.h"
+#include "windows/filewindow/file_window_work.h"
 #include "windows/titles/instance_numbers.h"
 
 int32_t g_FileWindowChanges = 0;
@@ -198,15 +199,22 @@ int CompareSerialIds(const void* a, const void* b, uint32_t) {
 }
 }  // namespace
 
-void ActivateNextInCycle(WindowSerialId own, SortedVector* ids, bool backward) {
-    HeapSortPointers(ids->items, ids->Count(), 0, CompareSerialIds);
+void ActivateNextInCycle(WindowSerialId own, bool backward) {
+    SortedVector ids;
+    ids.Init(0);
+    CollectFileWindowIds(&ids, nullptr);
+    g_FileWindowWork.collectCycleWindowIds(&ids);
+    HeapSortPointers(ids.items, ids.Count(), 0, CompareSerialIds);
     int32_t at = -1;
-    for (int32_t i = 0; i < ids->Count(); ++i) {
-        if (WindowSerialId(intptr_t(ids->GetAt(i))) == own) at = i;
+    for (int32_t i = 0; i < ids.Count(); ++i) {
+        if (WindowSerialId(intptr_t(ids.GetAt(i))) == own) at = i;
     }
-    if (at < 0 || ids->Count() < 2) return;
-    const int32_t step = backward ? ids->Count() - 1 : 1;
-    const WindowSerialId next = WindowSerialId(intptr_t(ids->GetAt((at + step) % ids->Count())));
+    WindowSerialId next = own;
+    if (at >= 0 && ids.Count() > 1) {
+        const int32_t step = backward ? ids.Count() - 1 : 1;
+        next = WindowSerialId(intptr_t(ids.GetAt((at + step) % ids.Count())));
+    }
+    ids.FreeArray();
     if (next != own) ActivateWindowBySerial(next, false);
 }
 

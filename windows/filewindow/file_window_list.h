@@ -47,10 +47,11 @@ void MoveFileWindow(FileWindow* window, const RcString& rootPart, const RcString
 // either may be null.
 void CollectFileWindowIds(SortedVector* windows, SortedVector* panes);
 
-// Tab's cycle: activates the window after own (backward: before it) among
-// the serial ids (as pointers, in any order), taken in the order of the
-// ids, wrapping round; nothing when own is not among them or alone.
-void ActivateNextInCycle(WindowSerialId own, SortedVector* ids, bool backward);
+// Tab's cycle through the file windows and the windows the work table adds
+// (the tree windows): activates the window after own (backward: before
+// it) in the order of their serial ids, wrapping round; nothing when own
+// is not among them or alone.
+void ActivateNextInCycle(WindowSerialId own, bool backward);
 
 // Whether the window shows the path (its full path, compared without case).
 bool FileWindowShowsPath(const FileWindow& window, const RcString& path);

@@ -1,8 +1,6 @@
 // The pane follows the tree: the holder's listing is exchanged while the
 // window lock is held, reads happen with it released and nodes are looked
 // up again by path afterwards.
-#include <windows.h>
-
 #include "foundation/config/config_store.h"
 #include "foundation/containers/counted_list.h"
 #include "foundation/paths/paths.h"
@@ -17,6 +15,7 @@
 #include "windows/tree/directory/tree_directory_rules.h"
 #include "windows/tree/directory/tree_directory_window.h"
 #include "windows/tree/list/tree_list_control.h"
+#include "windows/tree/window/tree_window_services.h"
 
 namespace {
 
@@ -269,11 +268,7 @@ void TreeDirectoryWindow::OpenInOtherWindow(const RcString& path, int32_t mode, 
     if (!newWindow && name->IsEmpty() && LiesStrictlyBelow(path.CStr(), root.CStr()))
         name.Reset(ComponentName(path, root));
     WindowDescription* opened = NewPlacedDescription(path);
-    if (newWindow) {
-        const int32_t step = GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CYCAPTION);
-        opened->x += step;
-        opened->y += step;
-    }
+    if (newWindow) PlaceOneCascadeStep(*this, opened);
     opened->currentName.Assign(name);
     opened->secondPath.Assign(insideTree && !newWindow ? root.Get() : path);
     if (newWindow) {

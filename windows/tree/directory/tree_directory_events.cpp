@@ -1,10 +1,10 @@
 // One listener serves both halves: events of the pane's listing reach the
 // pane (and the tree while the pane's node is open), events of the other
 // open nodes' listings reach the tree.
-#include "foundation/containers/counted_list.h"
 #include "fs/file_system.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "ui/lists/list_box.h"
+#include "ui/window/window_list.h"
 #include "windows/tree/directory/tree_directory_rules.h"
 #include "windows/tree/directory/tree_directory_window.h"
 #include "windows/tree/list/tree_list_control.h"
@@ -35,51 +35,31 @@ int TreeDirectoryWindow::HandleListingEvent(ListingEvent* event) {
 }
 
 void TreeDirectoryWindow::OnListingGone(ListingEvent* event) {
+    // The listing is locked by its update, whose end will not come.
     DirListingCache* listing = event->listing;
-    const bool fromHolder = holder_.listing && listing == holder_.listing;
-    if (listing) {
-        listing->lock.Lock();
+    if (holder_.listing && listing == holder_.listing) {
         if (listing->HasListener(&holder_.listener)) listing->RemoveListener(&holder_.listener);
-        listing->lock.Unlock();
-    }
-    TreeNode* node = nullptr;
-    for (int32_t i = 0; i < tree_.NodeCount() && !node; ++i)
-        if (tree_.NodeAt(i)->listing == listing) node = tree_.NodeAt(i);
-    if (!node && fromHolder) node = PaneNode();
-    if (node && node->IsRoot()) {
-        if (fromHolder) {
-            holder_.listing = nullptr;
-            EmptyPane();
-        }
-        DropStatusHolds();
-        if (!GetModalChild()) {
-            tree_.StopBackgroundTask();
-            Delete(1);
-            return;
-        }
-        CloseView();
-        Lock().Unlock();
-        return;
-    }
-    // The node closes in place (while the holder still names the shared
-    // listing, so that the node gives back only its file system).
-    if (node && node->IsOpen()) {
-        const int32_t row = tree_.IndexOfNode(node);
-        CountedList* drops = NewCountedList();
-        const int32_t removed = tree_.CloseNode(node, drops);
-        DropListingsTask(drops);
-        if (tree_.list) tree_.list->OnCollapsed(row, removed, 0, false);
-    }
-    if (fromHolder) {
-        DropStatusHolds();
         FileSystem* fileSystem = holder_.fileSystem;
         holder_.listing = nullptr;
         holder_.fileSystem = nullptr;
         if (fileSystem) fileSystem->ReleaseWhenIdle();
+        DropStatusHolds();
         EmptyPane();
     }
-    if (AfterNestedDialog(0)) return;
+    const TreeNode* root = tree_.NodeCount() > 0 ? tree_.NodeAt(0) : nullptr;
+    if (!root || root->listing == listing) {
+        // The tree's own root: the window goes, or empties while a dialog
+        // is open; the tree gives the update's lock back.
+        tree_.HandleListingEvent(event);
+        return;
+    }
+    // The node closes in place and its row goes, which gives the update's
+    // lock back; the pane then moves to the nearest open ancestor.
+    const WindowSerialId id = GetId();
+    Lock().LockRecursive();
     tree_.HandleListingEvent(event);
+    if (AfterNestedDialog(0) || FindWindowBySerial(id) != this) return;
+    Lock().Unlock();
 }
 
 void TreeDirectoryWindow::OnListingRenamed(ListingEvent* event) {

@@ -50,6 +50,8 @@ public:
     [[nodiscard]] static RcString CaptionText(const RcString& freeSpace, int32_t listWidth);
 
     TreePart* tree;
+    // Above 0 while the current row moves without reports: during a run of
+    // arrow keys, or while the window sets the row itself.
     int32_t suppressCurrentReport = 0;
 
 private:

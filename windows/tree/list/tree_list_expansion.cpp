@@ -86,9 +86,6 @@ void TreeListControl::Collapse() {
 }
 
 void TreeListControl::CollapseRoot() {
-    // The current row stays on its node, or on the first-level node above it.
-    TreeNode* keep = NodeOfRow(GetCurrent());
-    while (keep && keep->level > 1) keep = keep->parent;
     CountedList* drops = NewCountedList();
     for (int32_t row = tree->NodeCount() - 1; row > 0; --row) {
         TreeNode* node = tree->NodeAt(row);
@@ -97,13 +94,12 @@ void TreeListControl::CollapseRoot() {
     StartDroppingListings(drops);
     // What is left is the root and its closed first level: no mark may
     // stay behind for the background expansion.
-    for (int32_t row = 0; row < tree->NodeCount(); ++row) tree->NodeAt(row)->expandPending = 0;
+    for (int32_t row = 0; row < tree->NodeCount(); ++row) {
+        tree->NodeAt(row)->expandPending = 0;
+        tree->NodeAt(row)->expandDepth = 0;
+    }
     tree->pendingCount = 0;
-    const int32_t before = GetCurrent();
-    const int32_t at = keep ? tree->IndexOfNode(keep) : 0;
-    StoreCurrent(at < 0 ? 0 : at);
     SetItemCount(tree->NodeCount());
-    if (GetCurrent() != before) OnCurrentRowChanged();
 }
 
 bool TreeListControl::AttachHolderListing(TreeNode* node, int32_t row) {

@@ -1,7 +1,6 @@
 // The tree list's own keys: runs of arrow keys that report the new current
 // row once, Tab between the file and tree windows, and the drive keys the
 // window takes.
-#include "foundation/containers/sorted_vector.h"
 #include "foundation/tasks/tasks.h"
 #include "ui/input/input_event.h"
 #include "ui/input/input_loop.h"
@@ -24,10 +23,10 @@ int32_t ArrowStep(int32_t key) { return key == kKeyUp ? -1 : 1; }
 void TreeListControl::MoveThroughArrowRun(int32_t key) {
     ClearTypeAhead();
     const int32_t before = GetCurrent();
-    suppressCurrentReport = 1;
+    ++suppressCurrentReport;
     MoveCurrentBy(ArrowStep(key));
     if (GetCurrent() == before) {
-        suppressCurrentReport = 0;
+        --suppressCurrentReport;
         ReleaseInputLoop();
         return;
     }
@@ -51,7 +50,7 @@ void TreeListControl::MoveThroughArrowRun(int32_t key) {
         if (InputClockNow() - last >= kArrowRunUnits) break;
         YieldTask();
     }
-    suppressCurrentReport = 0;
+    --suppressCurrentReport;
     ReleaseInputLoop();
     OnCurrentRowChanged();
 }
@@ -63,11 +62,7 @@ bool TreeListControl::CycleWindowsByTab(int32_t key) {
     TreeHost* host = tree->host;
     if (host->HostHolder().listing || host->HostWindowType() != kTreeOnlyType || tree->folderTreeMode) return false;
     ReleaseInputLoop();
-    SortedVector ids;
-    ids.Init(0);
-    CollectFileWindowIds(&ids, nullptr);
-    ActivateNextInCycle(GetOwner()->GetId(), &ids, key == kKeyShiftTab);
-    ids.FreeArray();
+    ActivateNextInCycle(GetOwner()->GetId(), key == kKeyShiftTab);
     return true;
 }
 

@@ -307,8 +307,6 @@ bool TreePart::CheckStep(volatile int32_t* run) {
     }
     recordOn->AddRef();
     if (!node->IsContainer() || node->IsOpen()) recordPath.InitCopy(question);
-    DirEntry* entry = node->entry;
-    (void)entry;
     host->HostWindow().Lock().Unlock();
 
     TreeStepCounts counts = {};

@@ -63,8 +63,6 @@ TreePart::TreePart(TreeHost* treeHost, const WindowDescription& treeDescription)
     freeSpaceText.InitCopy(SharedEmptyText());
     rootSuffix.InitCopy(SharedEmptyText());
     nodes.Init(0, CompareTreeNodesByPath, 0);
-    freeSpaceText.InitCopy(SharedEmptyText());
-    rootSuffix.InitCopy(SharedEmptyText());
 }
 
 TreePart::~TreePart() {
