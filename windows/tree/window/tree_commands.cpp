@@ -32,6 +32,8 @@
 #include "windows/tree/list/tree_list_control.h"
 #include "windows/tree/model/tree_part.h"
 #include "windows/tree/window/tree_command_table.h"
+#include "windows/tree/window/tree_window.h"
+#include "windows/tree/window/tree_window_list.h"
 #include "windows/tree/window/tree_window_services.h"
 
 namespace {
@@ -133,26 +135,33 @@ void SwitchWindowType(TreePart& tree, int32_t type) {
     g_TreeWindowServices.replaceWindow(description, window.GetId());
 }
 
+// The tree window of its own whose settings were saved.
+TreeWindow* OwnTreeWindow(WindowBase& window) {
+    TreeWindow* found = nullptr;
+    EnterNoSwitch();
+    for (int32_t i = 0; i < TreeWindowCount() && !found; ++i)
+        if (TreeWindowAt(i) == &window) found = TreeWindowAt(i);
+    LeaveNoSwitch();
+    return found;
+}
+
 // The saved set is the one the window now uses.
-TreePart* g_SettingsSetTree = nullptr;
 void TakeSavedSetName(WindowBase& window, const RcString& chosenSection) {
-    TreePart* tree = g_SettingsSetTree;
-    g_SettingsSetTree = nullptr;
-    if (!tree || &tree->host->HostWindow() != &window) return;
+    TreeWindow* tree = OwnTreeWindow(window);
+    if (!tree) return;
     AutoString prefix(ConcatStr(window.GetOptionsSection(), GetText(kTextSetSeparator)));
     const int32_t prefixLength = prefix->GetLength();
     if (chosenSection.GetLength() > prefixLength) {
-        tree->description.setName.Assign(
+        WindowDescription& description = tree->Tree().description;
+        description.setName.Assign(
             AutoString(chosenSection.Mid(prefixLength, chosenSection.GetLength() - prefixLength)));
-        tree->description.baseSetName.Assign(SharedEmptyText());
+        description.baseSetName.Assign(SharedEmptyText());
     }
-    tree->host->HostHolder().navigator->RebuildMenus();
+    tree->RebuildMenus();
 }
 
 void ChooseSet(TreePart& tree, int32_t entry) {
-    g_SettingsSetTree = &tree;
     ChooseSettingsSet(TakeSavedSetName, entry, tree.host->HostWindow(), tree.description);
-    g_SettingsSetTree = nullptr;
 }
 
 void GoToPathMenuEntry(TreePart& tree, int32_t entry) {
