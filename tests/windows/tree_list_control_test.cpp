@@ -639,6 +639,7 @@ TEST_F(TreeListWindowTest, TheDriveKeysOfPresentDrivesGoToTheWindow) {
         {"Alt+V of an absent drive", kFirstAltLetterKey + ('V' - 'A'), false},
         {"Alt+Shift+A of an absent drive", kFirstAltShiftLetterKey, false},
         {"Enter toggles the row", kKeyEnter, true},
+        {"Esc closes the window", kKeyEscape, true},
         {"a letter types ahead", 'w', false},
     };
     for (const auto& c : cases) EXPECT_EQ(host->List().WantsKey(c.key), c.wanted) << c.what;

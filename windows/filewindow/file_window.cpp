@@ -13,6 +13,7 @@
 #include "ui/lists/list_box.h"
 #include "windows/filewindow/file_window_list.h"
 #include "windows/filewindow/file_window_metrics.h"
+#include "windows/filewindow/saved_state_section.h"
 #include "windows/titles/window_titles.h"
 
 namespace {
@@ -164,13 +165,7 @@ int FileWindow::LoadOptions(const RcString& section, int configLocked) {
 void FileWindow::SaveOptions(const RcString& section) { description_.Save(section); }
 
 int FileWindow::SaveState(const RcString& section) {
-    LockConfig();
-    const int32_t tracking = g_ConfigTrackChanges;
-    g_ConfigTrackChanges = 0;
-    if (ConfigSectionExists(section))
-        ClearConfigSection(section);
-    else
-        CreateConfigSection(section);
+    const SavedStateSection saving(section);
     SaveOptions(section);
     WriteConfigInt(section, GetText(kTextWindowTypeKey), description_.type);
     WriteConfigInt(section, GetText(kTextDesktopKey), GetDesktop());
@@ -178,8 +173,6 @@ int FileWindow::SaveState(const RcString& section) {
     SavePosition(section);
     AutoString full(GetFullPath());
     WriteConfigString(section, GetText(kTextPathKey), full);
-    g_ConfigTrackChanges = tracking;
-    UnlockConfig();
     return 1;
 }
 

@@ -21,6 +21,7 @@
 #include "windows/filewindow/file_window_factory.h"
 #include "windows/filewindow/file_window_list.h"
 #include "windows/filewindow/file_window_metrics.h"
+#include "windows/filewindow/saved_state_section.h"
 #include "windows/tree/list/tree_list_control.h"
 #include "windows/tree/window/tree_menus.h"
 #include "windows/tree/window/tree_window_list.h"
@@ -162,21 +163,13 @@ int TreeWindow::LoadOptions(const RcString& section, int configLocked) {
 void TreeWindow::SaveOptions(const RcString& section) { tree_.description.Save(section); }
 
 int TreeWindow::SaveState(const RcString& section) {
-    LockConfig();
-    const int32_t tracking = g_ConfigTrackChanges;
-    g_ConfigTrackChanges = 0;
-    if (ConfigSectionExists(section))
-        ClearConfigSection(section);
-    else
-        CreateConfigSection(section);
+    const SavedStateSection saving(section);
     SaveOptions(section);
     WriteConfigInt(section, GetText(kTextWindowTypeKey), tree_.description.type);
     WriteConfigBool(section, GetText(kTextMinimisedKey), GetShowState() != kShowNormal);
     WriteConfigInt(section, GetText(kTextDesktopKey), GetDesktop());
     SavePosition(section);
     WriteConfigString(section, GetText(kTextPathKey), AutoString(RootPathOf(tree_.description)));
-    g_ConfigTrackChanges = tracking;
-    UnlockConfig();
     return 1;
 }
 
