@@ -217,7 +217,7 @@ def parse_records(text):
             if current is not None:
                 return None
             current = {"window": values, "pane": [], "text": [], "row": [], "status": [], "control": [],
-                       "item": [], "menu": [], "node": [], "tree-node": []}
+                       "item": [], "menu": [], "node": []}
         elif current is None:
             return None
         elif key == "end":
@@ -225,7 +225,7 @@ def parse_records(text):
                 return None
             windows.append(current)
             current = None
-        elif key in ("pane", "text", "row", "status", "control", "item", "menu", "node", "tree-node"):
+        elif key in ("pane", "text", "row", "status", "control", "item", "menu", "node"):
             current[key].append(values)
         else:
             current[key] = values

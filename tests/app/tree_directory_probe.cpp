@@ -2,11 +2,10 @@
 
 #include <string>
 
+#include "tests/app/tree_probe.h"
 #include "tests/app/window_probe.h"
-#include "ui/lists/list_box.h"
 #include "windows/filewindow/file_window_list.h"
 #include "windows/tree/directory/tree_directory_window.h"
-#include "windows/tree/list/tree_list_control.h"
 
 namespace {
 
@@ -28,19 +27,12 @@ bool DescribeTreeDirectoryWindow(WindowBase& window, FileWindowFacts* facts) {
     if (!fileWindow || !fileWindow->IsEmbeddedPane()) return true;
     auto* tree = static_cast<TreeDirectoryWindow*>(fileWindow);
     facts->type = tree->OwnDescription().type;
-    TreePart& part = tree->Tree();
     auto& lines = facts->ownLines;
     lines.push_back(Line({"splitter", std::to_string(tree->SplitterPosition())}));
     lines.push_back(Line({"pane-reloads", std::to_string(tree->PaneReloadCount())}));
     lines.push_back(Line({"pane-path", PathText(AutoString(tree->GetFullPath()))}));
     lines.push_back(Line({"pane-shown", tree->PaneHasDirectory() ? "1" : "0"}));
-    lines.push_back(Line({"tree-root", PathText(AutoString(part.RootPath()))}));
-    lines.push_back(Line({"tree-current", std::to_string(part.list ? part.list->GetCurrent() : -1)}));
-    for (int32_t row = 0; row < part.NodeCount(); ++row) {
-        const TreeNode* node = part.NodeAt(row);
-        lines.push_back(Line({"tree-node", std::to_string(row), std::to_string(node->level),
-                              node->IsOpen() ? "1" : "0", PathText(AutoString(node->GetPath()))}));
-    }
+    AddTreeProbeLines(window, tree->Tree(), &lines);
     return true;
 }
 

@@ -67,10 +67,16 @@ class Tree:
         self.splitter = int(record["splitter"][0])
         self.reloads = int(record["pane-reloads"][0])
         self.pane = record["pane-path"][0]
-        self.root = record["tree-root"][0]
-        self.current = int(record["tree-current"][0])
-        # (level, open, path) by row
-        self.nodes = [(int(n[1]), n[2] == "1", n[3]) for n in record["tree-node"]]
+        self.current = int(record["tree"][1])
+        # (level, open, path) by row, the paths put together from the
+        # rows' names and levels (row 0 names the root's path).
+        self.nodes = []
+        for level, is_open, _, _, name in (n[:5] for n in record.get("node", [])):
+            level = int(level)
+            parents = [p for l, _, p in self.nodes if l == level - 1]
+            path = name if level == 0 else parents[-1] + "\\" + name
+            self.nodes.append((level, is_open == "1", path))
+        self.root = self.nodes[0][2] if self.nodes else None
         self.controls = {c[0]: tuple(int(v) for v in c[1:5]) for c in record["control"]}
         # The menu bar as the menus check reads it: code -> (rect, states, text).
         self.menus = {int(m[0]): (tuple(int(v) for v in m[1:5]), m[5].split(","), m[6] if len(m) > 6 else "")

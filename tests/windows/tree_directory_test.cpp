@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/command.h"
 #include "foundation/config/config_store.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/containers/counted_list.h"
 #include "foundation/config/config_values.h"
 #include "foundation/text/text_table.h"
 #include "fs/listing/dir_entry.h"
@@ -21,8 +24,11 @@
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/windows/file_window_environment.h"
+#include "ui/input/drag_item.h"
+#include "ui/input/drop_rules.h"
 #include "ui/lists/list_box.h"
 #include "ui/window/window_list.h"
+#include "windows/drops/file_window_drops.h"
 #include "windows/filewindow/file_window_factory.h"
 #include "windows/filewindow/file_window_list.h"
 #include "windows/filewindow/file_window_metrics.h"
@@ -370,6 +376,56 @@ TEST_F(TreeDirectoryWindowTest, ListingEventsReachTheirHalves) {
         Settle();
         if (c.make) RemoveDirectoryA(c.path.c_str());
     }
+}
+
+// What drops outside the lists do: several files are copied into the
+// pane's directory, a directory re-roots the window on it, the pane's own
+// directory is read again.
+struct DropRecord {
+    std::vector<std::string> done;
+};
+DropRecord g_Drops;
+
+void RecordCommand(Command* command) {
+    g_Drops.done.push_back("command " + std::to_string(command->kind) + " " + Str(command->path));
+    delete command;
+}
+void RecordCopy(DragItem*, const RcString& target) { g_Drops.done.push_back("copy " + Str(target)); }
+void RecordReplace(WindowDescription* description, WindowSerialId) {
+    g_Drops.done.push_back("replace " + Str(AutoString(ConcatStr(description->rootPart, description->innerPath))) +
+                           " root " + Str(description->secondPath));
+    delete description;
+}
+
+TEST_F(TreeDirectoryWindowTest, DropsElsewhereCopyRerootOrUpdate) {
+    TreeDirectoryWindow* window = Open(scratch + "\\A\\B", scratch);
+    ASSERT_NE(nullptr, window);
+    g_FileWindowDropServices.runCommand = RecordCommand;
+    g_FileWindowDropServices.runCopyForDrop = RecordCopy;
+    g_FileWindowDropServices.replaceWindow = RecordReplace;
+    const Text other(scratch + "\\E");
+    const Text pane(scratch + "\\A\\B");
+    CountedList* files = NewCountedList();
+    files->InsertAt(NewStringCopy(Text(scratch + "\\E\\X.TXT").s), 0);
+    struct Case {
+        const char* what;
+        DragItem item;
+        std::string done;
+    } const cases[] = {
+        {"several files", {files, 5, 5, kDragFileList, 1, kPathIsFileList}, "copy " + scratch + "\\A\\B"},
+        {"another directory", {const_cast<RcString*>(&other.s), 5, 5, kDragDirectory, 1, kPathIsDirectory},
+         "replace " + scratch + "\\E root " + scratch + "\\E"},
+        {"the pane's directory", {const_cast<RcString*>(&pane.s), 5, 5, kDragDirectory, 1, kPathIsDirectory},
+         "command 6 " + scratch + "\\A\\B"},
+    };
+    for (const Case& c : cases) {
+        g_Drops = DropRecord{};
+        DragItem item = c.item;
+        Locked(window, [&] { window->OnDrop(&item); });
+        EXPECT_EQ(std::vector<std::string>{c.done}, g_Drops.done) << c.what;
+    }
+    DeleteStringList(files);
+    ResetFileWindowDropServices();
 }
 
 TEST_F(TreeDirectoryWindowTest, TheSplitterDraggedPastTheEdgeStopsAtItsClamp) {
