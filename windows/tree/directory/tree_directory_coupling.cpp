@@ -39,7 +39,7 @@ void StartDrops(CountedList* drops) {
         DropListingsTask(drops);
         return;
     }
-    CreateTask(DropListingsTask, drops, kTaskBackground);
+    CreateTask(DropListingsTask, drops, kTaskOrdinary);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "windows/filewindow/file_window.h"
 #include "windows/holder/directory_holder.h"
 #include "windows/tree/list/tree_list_control.h"
+#include "windows/tree/model/tree_listing_reads.h"
 #include "windows/tree/model/tree_part.h"
 
 namespace {
@@ -23,41 +24,6 @@ constexpr int kTextReadingDirectory = 565;
 // The listings of closed nodes go in a task of their own, so that the file
 // systems' locks are not taken while the window holds its own.
 void StartDroppingListings(CountedList* drops) { CreateTask(DropListingsTask, drops, kTaskOrdinary); }
-
-// A listing read for a node that was opened or went meanwhile.
-void DropUnusedListing(FileSystem* fileSystem, DirListingCache* listing) {
-    CountedList* drops = NewCountedList();
-    fileSystem->Lock();
-    FileNameString path;
-    path.InitCopy(listing->path);
-    fileSystem->ReleaseListing(listing);
-    AddListingDropRequest(drops, fileSystem, path);
-    path.Release();
-    fileSystem->Unlock();
-    StartDroppingListings(drops);
-}
-
-// The listing of a directory path with its file system (one reference
-// each), or null; path becomes the path the file system stores.
-DirListingCache* ReadListingOfPath(AutoString& path, FileSystem** fileSystemOut) {
-    *fileSystemOut = nullptr;
-    AutoString container(GetContainerPart(path));
-    FileSystem* fileSystem = OpenFileSystem(container, kCreateNever);
-    if (!fileSystem) return nullptr;
-    fileSystem->Lock();
-    AutoString inner(GetInnerPart(path));
-    FileNameString innerName = InnerPathFor(fileSystem, inner);
-    DirListingCache* listing = fileSystem->GetListing(innerName, 0);
-    innerName.Release();
-    if (!listing) {
-        fileSystem->Release(1);
-        return nullptr;
-    }
-    path.Reset(ConcatStr(fileSystem->RootPath(), listing->path));
-    fileSystem->Unlock();
-    *fileSystemOut = fileSystem;
-    return listing;
-}
 
 }  // namespace
 
@@ -117,7 +83,7 @@ void TreeListControl::ReadAndOpen(TreeNode* node) {
     AutoString path(node->GetPath());
     auto* notice = new InfoWindow(GetText(kTextReadingDirectory), &host->HostWindow(), false);
     FileSystem* fileSystem = nullptr;
-    DirListingCache* listing = ReadListingOfPath(path, &fileSystem);
+    DirListingCache* listing = ReadTreeListing(path, &fileSystem, false);
     notice->Delete(1);
     bool attached = false;
     if (listing && !tree->closed) {
@@ -130,7 +96,7 @@ void TreeListControl::ReadAndOpen(TreeNode* node) {
             OnExpanded(row, added, false);
         }
     }
-    if (listing && !attached) DropUnusedListing(fileSystem, listing);
+    if (!attached) DropTreeListing(fileSystem, listing);
     // A window whose tree was closed meanwhile goes here.
     host->AfterNestedDialog(0);
 }

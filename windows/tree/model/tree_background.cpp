@@ -22,6 +22,7 @@
 #include "windows/filewindow/file_window_list.h"
 #include "windows/holder/directory_holder.h"
 #include "windows/tree/list/tree_list_control.h"
+#include "windows/tree/model/tree_listing_reads.h"
 #include "windows/tree/model/tree_part.h"
 
 namespace {
@@ -33,52 +34,6 @@ constexpr int32_t kContainerCheckCost = 4;
 constexpr int32_t kExpansionCredit = 4;
 // Subdirectory state of a container that could not be opened.
 constexpr int32_t kSubdirsUndeterminable = kSubdirsFailed;
-
-// Gives back a listing that was read but not attached (it leaves the
-// cache once nobody uses it) and the file system it came from.
-void DropUnattached(FileSystem* fileSystem, DirListingCache* listing) {
-    if (listing) {
-        fileSystem->Lock();
-        listing->lock.Lock();
-        FileNameString path = listing->GetPathFor(fileSystem);
-        listing->ReleaseAndUnlock();
-        fileSystem->Unlock();
-        CountedList* drops = NewCountedList();
-        AddListingDropRequest(drops, fileSystem, path);
-        path.Release();
-        CreateTask(DropListingsTask, drops, kTaskOrdinary);
-        return;
-    }
-    if (fileSystem) fileSystem->ReleaseWhenIdle();
-}
-
-// The listing of a composite path, read silently; on success the file
-// system (one reference for the caller) and the path rewritten as the
-// file system's root and the listing's path.
-DirListingCache* ReadListingOf(AutoString& path, FileSystem** fileSystemOut, TreeStepCounts* counts) {
-    AutoString container(GetContainerPart(path));
-    AutoString inner(GetInnerPart(path));
-    FileSystem* fileSystem = OpenFileSystem(container, kCreateNever);
-    ++counts->fileSystemsOpened;
-    *fileSystemOut = fileSystem;
-    if (!fileSystem) return nullptr;
-    fileSystem->Lock();
-    const int32_t reportMode = fileSystem->GetErrorReportMode();
-    fileSystem->SetErrorReportMode(kReportNothing);
-    FileNameString innerName;
-    innerName.Init(inner, fileSystem->GetCaseMode());
-    DirListingCache* listing = fileSystem->GetListing(innerName, 0);
-    ++counts->listingsRead;
-    innerName.Release();
-    if (listing) {
-        FileNameString seen = listing->GetPathFor(fileSystem);
-        path.Reset(ConcatStr(fileSystem->RootPath(), seen));
-        seen.Release();
-    }
-    fileSystem->SetErrorReportMode(reportMode);
-    fileSystem->Unlock();
-    return listing;
-}
 
 }  // namespace
 
@@ -227,15 +182,18 @@ bool TreePart::ExpansionStep(volatile int32_t* run) {
     for (const WalkIdentity& above : learned) loops = loops || SameWalkIdentity(own, above);
     FileSystem* fileSystem = nullptr;
     DirListingCache* listing = nullptr;
-    if (loops)
+    if (loops) {
         ++counts.loopsRefused;
-    else
-        listing = ReadListingOf(path, &fileSystem, &counts);
+    } else {
+        listing = ReadTreeListing(path, &fileSystem, true);
+        ++counts.fileSystemsOpened;
+        if (fileSystem) ++counts.listingsRead;
+    }
     SetTaskError(0);
 
     if (!RetakeWindowLock(run)) {
         for (RcString& above : unknownPaths) above.Release();
-        DropUnattached(fileSystem, listing);
+        DropTreeListing(fileSystem, listing);
         return false;
     }
     lastStep = counts;
@@ -259,7 +217,7 @@ bool TreePart::ExpansionStep(volatile int32_t* run) {
             --pendingCount;
         }
     }
-    DropUnattached(fileSystem, listing);
+    DropTreeListing(fileSystem, listing);
     return true;
 }
 
