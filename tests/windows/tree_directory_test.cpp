@@ -462,6 +462,34 @@ TEST_F(TreeDirectoryWindowTest, TheSplitterDraggedPastTheEdgeStopsAtItsClamp) {
     }
 }
 
+// A window at the right of the work area moves its left edge when it
+// zooms and when it comes back; the tree has its old width again after.
+TEST_F(TreeDirectoryWindowTest, ZoomingAtTheRightEdgeAndBackKeepsTheTreeWidth) {
+    TreeDirectoryWindow* window = Open(scratch + "\\A\\B", scratch);
+    ASSERT_NE(nullptr, window);
+    RECT frame;
+    window->GetFrameRect(&frame);
+    const int32_t frameWidth = frame.right - frame.left;
+    const int32_t frameHeight = frame.bottom - frame.top;
+    Locked(window, [&] {
+        window->MoveTo(g_WorkArea.left + g_WorkArea.width - frameWidth, g_WorkArea.top, frameWidth, frameHeight);
+    });
+    const int32_t before = window->SplitterPosition();
+    RECT normal;
+    window->GetFrameRect(&normal);
+    Locked(window, [&] { window->Zoom(); });
+    ASSERT_TRUE(window->IsZoomed());
+    RECT zoomed;
+    window->GetFrameRect(&zoomed);
+    Locked(window, [&] { window->Zoom(); });
+    ASSERT_FALSE(window->IsZoomed());
+    RECT back;
+    window->GetFrameRect(&back);
+    EXPECT_EQ(normal.left, back.left);
+    if (zoomed.left == normal.left) GTEST_FAIL() << "the zoom did not move the left edge; the case is not shown";
+    EXPECT_EQ(before, window->SplitterPosition());
+}
+
 TEST_F(TreeDirectoryWindowTest, SavedStateNamesTypePaneAndTreeRootAndOptionsReachThePane) {
     TreeDirectoryWindow* window = Open(scratch + "\\A\\B", scratch);
     ASSERT_NE(nullptr, window);

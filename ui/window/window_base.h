@@ -149,6 +149,9 @@ public:
     // Zooms to the preferred size, or back when zoomed to it already.
     void Zoom();
     bool IsZoomed() const { return zoomRect_.right != 0; }
+    // While zoomed, the frame the window goes back to: left, top, and its
+    // width and height in right and bottom.
+    RECT GetZoomRect() const { return zoomRect_; }
     // Shows and activates a normal window on its desktop, first centred on
     // the cursor (inside the work area) when asked.
     void BringForward(bool centreOnCursor);

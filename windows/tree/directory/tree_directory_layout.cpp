@@ -145,7 +145,16 @@ void TreeDirectoryWindow::RefreshTreeCaption() {
 
 void TreeDirectoryWindow::OnZoom() { savedTreeWidth_ = own_.treeWidth; }
 
-void TreeDirectoryWindow::OnUnzoom() { own_.treeWidth = savedTreeWidth_; }
+void TreeDirectoryWindow::OnUnzoom() {
+    own_.treeWidth = savedTreeWidth_;
+    // When the left edge moves back, the layout gives the whole change of
+    // width to the tree; adding it here first brings the tree back to the
+    // width it had before the zoom.
+    RECT frame;
+    GetFrameRect(&frame);
+    const RECT restored = GetZoomRect();
+    if (restored.left != frame.left) own_.treeWidth += (frame.right - frame.left) - restored.right;
+}
 
 void TreeDirectoryWindow::OnZoomRect(int32_t left, int32_t, int32_t width, int32_t) {
     if (left != GetLeft()) own_.treeWidth += width - own_.width;
