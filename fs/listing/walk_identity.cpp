@@ -14,6 +14,8 @@ bool LiesInContainer(const RcString& path) {
     return firstColon >= 0 && path.Find(firstColon + 1, ':') >= 0;
 }
 
+// Systems that cannot open a directory as a file (Windows 95) give no
+// identity: the depth limit alone ends a walk through a link there.
 WalkIdentity ReadDriveIdentity(const RcString& path) {
     RcString native;
     native.InitCopy(path);
