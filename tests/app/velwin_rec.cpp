@@ -68,6 +68,7 @@
 #include "tests/windows/rec/placement_rec.h"
 #include "tests/windows/rec/windowlist_rec.h"
 #include "tests/windows/rec/tree_rec.h"
+#include "tests/windows/rec/file_dialog_rec.h"
 #include "tests/app/property_edits_probe.h"
 
 namespace {
@@ -380,6 +381,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallKeysRecording(Record);
     InstallPlacementRecording(Record);
     InstallTreeRecording(Record);
+    InstallFileDialogRecording(Record);
     InstallWindowListRecording(Record);
     InstallMainMenuRequests(Record);
     const int32_t code = RunVelwin(kRecNames, commandLine);

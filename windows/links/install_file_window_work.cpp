@@ -7,6 +7,7 @@
 #include "windows/placement/placement_install.h"
 #include "windows/windowlist/windowlist_install.h"
 #include "windows/tree/tree_install.h"
+#include "windows/selection/file_dialogs_install.h"
 
 void InstallFileWindowWork() {
     InstallItemCommands();
@@ -16,4 +17,5 @@ void InstallFileWindowWork() {
     InstallPlacement();
     InstallWindowList();
     InstallTreeWindows();
+    InstallFileDialogs();
 }

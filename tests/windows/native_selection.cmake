@@ -1,0 +1,1 @@
+# Host build of the file-selection dialog's path rules: included by native/CMakeLists.txt.

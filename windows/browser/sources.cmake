@@ -1,0 +1,5 @@
+# The directory browser: its dialog, list and filter edit, its rows and the
+# loader task that reads the tree.
+# Sources of the file-window work library (windows/links), beside this file.
+list(APPEND VEL_FILE_WINDOW_WORK_SOURCES
+)

@@ -1,0 +1,3 @@
+#include "windows/selection/file_dialogs_install.h"
+
+void InstallFileDialogs() {}

@@ -1,0 +1,5 @@
+# The file-selection dialog, its two lists and the list of open dialogs.
+# Sources of the file-window work library (windows/links), beside this file.
+list(APPEND VEL_FILE_WINDOW_WORK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/file_dialogs_install.cpp
+)
