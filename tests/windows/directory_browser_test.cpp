@@ -25,7 +25,8 @@
 #include "ui/input/click_interpreter.h"
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_rules.h"
-#include "ui/lists/list_keys.h"
+#include "ui/fields/edit_keys.h"
+#include "ui/input/key_routing.h"
 #include "ui/window/window_list.h"
 #include "windows/browser/browser_items.h"
 #include "windows/browser/browser_modes.h"
@@ -39,6 +40,9 @@ constexpr int kTextOptionValue = 645;
 constexpr int32_t kFixedFileKind = -9040;
 constexpr uint64_t kThreeGigabytes = 3ull << 30;
 constexpr DWORD kHangLimitMs = 60000;
+// The list's key to its last row (the lists' key table, which shares names
+// with the edit keys' and so is not included beside it).
+constexpr int32_t kListLastRowKey = 341;
 
 std::string Scratch() { return "W:\\brtest-" + std::to_string(GetCurrentProcessId()); }
 
@@ -253,7 +257,9 @@ TEST_F(DirectoryBrowserTest, TypedTextNarrowsToNamesBeginningWithItOrMatchingIts
         EXPECT_EQ(c.rows, Rows(browser));
         EXPECT_EQ(0, g_InputTaskFaults) << "every key releases the input loop once";
         EXPECT_EQ(0, g_InputLoopLock.count);
-        if (c.rows.empty()) EXPECT_EQ("", Str(AutoString(browser->StatusText())));
+        if (c.rows.empty()) {
+            EXPECT_EQ("", Str(AutoString(browser->StatusText())));
+        }
     }
 }
 
@@ -406,7 +412,7 @@ TEST_F(DirectoryBrowserTest, CtrlEnterInTheFilterStepsThroughTheRowsAndWrapsToTh
         PressKeyIn(browser, kKeyCtrlEnter);
         EXPECT_EQ(current, browser->GetList()->GetCurrent());
     }
-    PressKeyIn(browser, kKeyCtrlEnd);
+    PressKeyIn(browser, kListLastRowKey);
     EXPECT_EQ(3, browser->GetList()->GetCurrent());
     PressKeyIn(browser, kKeyUp);
     EXPECT_EQ(2, browser->GetList()->GetCurrent());

@@ -142,17 +142,6 @@ bool IsFilterEditKey(int32_t key) {
     }
 }
 
-void FreeBrowserItemVector(SortedVector* items) {
-    for (int32_t index = 0; index < items->Count(); ++index) {
-        auto* item = static_cast<BrowserItem*>(items->GetAt(index));
-        item->key.Release();
-        item->relativePath.Release();
-        item->name.Release();
-        delete item;
-    }
-    items->FreeArray();
-}
-
 bool HasColon(const RcString& text) { return text.Find(0, ':') >= 0; }
 
 // Every open browser, for FindDirectoryBrowser.
@@ -235,7 +224,7 @@ DirectoryBrowserDialog::~DirectoryBrowserDialog() {
     ReleaseModalOwner();
     list_ = nullptr;
     shownItems_.FreeArray();
-    FreeBrowserItemVector(&allItems_);
+    ClearBrowserItems(&allItems_);
     ReleaseNameLists(&nameLists_);
     filterText_.Release();
     startText_.Release();
