@@ -16,6 +16,7 @@
 #include "foundation/config/registry.h"
 #include "foundation/text/size_text.h"
 #include "foundation/text/text_table.h"
+#include "fs/file_system_factory.h"
 #include "tests/fs/support/host_files.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/scripted_input.h"
@@ -32,6 +33,11 @@
 #include "windows/browser/browser_modes.h"
 #include "windows/browser/browser_status.h"
 #include "windows/browser/directory_browser_dialog.h"
+#include "windows/filewindow/file_window_factory.h"
+#include "windows/filewindow/file_window_list.h"
+#include "windows/filewindow/file_window_work.h"
+#include "windows/tree/directory/tree_directory_install.h"
+#include "windows/tree/directory/tree_directory_window.h"
 
 namespace {
 
@@ -474,6 +480,101 @@ TEST_F(DirectoryBrowserTest, ADroppedDirectoryOnTheStartEditReadsThereAndOnTheMa
     browser->OnDrop(&onMask);
     UnlockWindowBySerial(browser->GetId());
     EXPECT_EQ("WINFILE.DOC", Edit(browser, kBrowserMaskEditId));
+}
+
+// What the windows' browse asked for, and the choice it is answered with.
+struct BrowseAnswer {
+    std::string start;
+    int32_t kind = 0;
+    std::string title;
+    int chosen = 0;
+    std::string path;
+    int32_t chosenKind = 0;
+};
+BrowseAnswer g_Answer;
+
+int AnswerBrowse(WindowBase*, RcString* path, int32_t* kind, const RcString&, const RcString& title) {
+    g_Answer.start = Str(*path);
+    g_Answer.kind = *kind;
+    g_Answer.title = Str(title);
+    if (g_Answer.chosen) {
+        path->Assign(Text(g_Answer.path));
+        *kind = g_Answer.chosenKind;
+    }
+    return g_Answer.chosen;
+}
+
+// A directory window and a tree with directory browse from their path, and
+// show what was chosen: a directory, or a file's directory with the file
+// current; a choice outside the tree's root replaces the tree window.
+TEST_F(DirectoryBrowserTest, WindowsBrowseFromTheirPathAndShowTheChoice) {
+    ResetFileWindowWork();
+    InstallTreeDirectoryWindows();
+    g_UiUpcalls.browseForDirectory = AnswerBrowse;
+    struct Case {
+        const char* what;
+        int32_t type;
+        int chosen;
+        std::string path;
+        int32_t kind;
+        std::string shown;  // the window's path afterwards
+        const char* current;
+        bool replaced;
+    } const cases[] = {
+        {"a directory", kDirectoryWindow, 1, scratch + "\\SUB\\DEEPER", kPathIsDirectory, scratch + "\\SUB\\DEEPER",
+         nullptr, false},
+        {"a file", kDirectoryWindow, 1, scratch + "\\SUB\\WINFILE.DOC", kPathIsFile, scratch + "\\SUB", "WINFILE.DOC",
+         false},
+        {"nothing", kDirectoryWindow, 0, "", kPathIsDirectory, scratch, nullptr, false},
+        {"a directory in the tree", kTreeDirectoryWindow, 1, scratch + "\\SUB", kPathIsDirectory, scratch + "\\SUB",
+         nullptr, false},
+        {"a file in the tree", kTreeDirectoryWindow, 1, scratch + "\\SUB\\B.TXT", kPathIsFile, scratch + "\\SUB",
+         "B.TXT", false},
+        {"a file outside the tree", kTreeDirectoryWindow, 1, "W:\\" + scratch.substr(3) + "-OUT\\X.TXT", kPathIsFile,
+         "", nullptr, true},
+    };
+    const std::string outside = scratch + "-OUT";
+    RemoveHostTree(outside);
+    ASSERT_TRUE(CreateDirectoryA(outside.c_str(), nullptr));
+    WriteHostFile(outside + "\\X.TXT", "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* description = new WindowDescription(c.type, Text(scratch), kNoWindowPosition, kNoWindowPosition, 1);
+        description->secondPath.Assign(Text(scratch));
+        description->settingsSource = kSettingsAlreadyLoaded;
+        OpenFileWindow(description, kCreateNever);
+        RunUntilQuiet();
+        ASSERT_EQ(1, FileWindowCount());
+        FileWindow* window = FileWindowAt(0);
+        const WindowSerialId id = window->GetId();
+        g_Answer = BrowseAnswer{};
+        g_Answer.chosen = c.chosen;
+        g_Answer.path = c.path;
+        g_Answer.chosenKind = c.kind;
+        ASSERT_EQ(window, LockWindowBySerial(id));
+        window->BrowseDirectory();
+        if (FindWindowBySerial(id) == window) UnlockWindowBySerial(id);
+        ASSERT_TRUE(WaitUntil([&] { return FileWindowCount() == 1 && FileWindowAt(0)->GetListing(); }));
+        EXPECT_EQ(scratch, g_Answer.start);
+        EXPECT_EQ(kPathIsDirectory, g_Answer.kind) << "directories, containers and files";
+        EXPECT_EQ(Str(GetText(534)), g_Answer.title);
+        FileWindow* shown = FileWindowAt(0);
+        EXPECT_EQ(c.replaced, shown->GetId() != id);
+        if (c.replaced) {
+            EXPECT_EQ(outside, Str(AutoString(shown->GetFullPath())));
+            EXPECT_EQ("X.TXT", Str(shown->GetEntryAt(shown->GetCurrentIndex())->name));
+        } else {
+            EXPECT_EQ(c.shown, Str(AutoString(shown->GetFullPath())));
+            if (c.current) {
+                ASSERT_GE(shown->GetCurrentIndex(), 0);
+                EXPECT_EQ(c.current, Str(shown->GetEntryAt(shown->GetCurrentIndex())->name));
+            }
+        }
+        shown->Delete(1);
+        RunUntilQuiet();
+    }
+    RemoveHostTree(outside);
+    ResetFileWindowWork();
 }
 
 }  // namespace
