@@ -16,6 +16,7 @@
 #include "foundation/config/registry.h"
 #include "foundation/text/size_text.h"
 #include "foundation/text/text_table.h"
+#include "ui/drawing/display_record.h"
 #include "fs/file_system_factory.h"
 #include "tests/fs/support/host_files.h"
 #include "tests/support/string_helpers.h"
@@ -439,6 +440,48 @@ TEST_F(DirectoryBrowserTest, TwoThreeGigabyteFilesAddUpInTheStatusLine) {
     EXPECT_EQ(2 * kThreeGigabytes, browser->fileBytes_);
     AutoString total(FormatSizeText(0, 2 * kThreeGigabytes));
     EXPECT_EQ("2 files (" + Str(total) + ")", Str(AutoString(browser->StatusText())));
+}
+
+// The texts a pane of the browser draws.
+std::vector<std::string> DrawnTexts(WindowBase& window, int32_t pane) {
+    std::vector<std::string> texts;
+    DisplayList& records = window.GetDisplayList();
+    for (DisplayRecord* r = records.First(); r != records.End(); r = r->next)
+        if (r->kind == kDisplayText && r->pane == pane) texts.push_back(Str(*r->Text()));
+    return texts;
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// While the tree is read the list says so and the status line is empty;
+// once read, the rows and the status line's counts are drawn.
+TEST_F(DirectoryBrowserTest, TheListSaysItReadsUntilLoadedAndTheStatusLineCountsWhatIsShown) {
+    BrowseRun& run = NewRun(scratch);
+    BrowserWindow* browser = Open(&run);
+    ASSERT_NE(nullptr, browser);
+    BrowserList* list = browser->GetList();
+    const std::string reading = Str(GetText(575));
+    Keys(browser, "WIN");
+    const std::string status = Str(AutoString(browser->StatusText()));
+    EXPECT_EQ("2 directories and 2 files (" + Str(AutoString(FormatSizeText(0, 8))) + ")", status);
+    EXPECT_TRUE(Contains(DrawnTexts(*browser, kPaneWindow), status));
+    EXPECT_FALSE(Contains(DrawnTexts(*browser, list->GetPane()), reading));
+    EXPECT_TRUE(Contains(DrawnTexts(*browser, list->GetPane()), "WINNT"));
+    // The state of a restarted read, drawn as the dialog draws it then.
+    ASSERT_EQ(browser, LockWindowBySerial(browser->GetId()));
+    browser->loaded_ = false;
+    list->DrawRows(0, list->GetVisibleRows());
+    browser->ShowStatusLine();
+    const std::vector<std::string> whileReading = DrawnTexts(*browser, list->GetPane());
+    EXPECT_EQ(std::vector<std::string>{reading}, whileReading);
+    EXPECT_FALSE(Contains(DrawnTexts(*browser, kPaneWindow), status));
+    browser->loaded_ = true;
+    list->DrawRows(0, list->GetVisibleRows());
+    browser->ShowStatusLine();
+    UnlockWindowBySerial(browser->GetId());
+    EXPECT_TRUE(Contains(DrawnTexts(*browser, kPaneWindow), status));
 }
 
 TEST(DirectoryBrowserStatus, CountsDirectoriesThenFilesAndTheirSizeIn64Bits) {
