@@ -103,6 +103,17 @@ public:
 
     // The listing listener's callback (context: the dialog).
     static int OnListingEvent(uintptr_t context, ListingEvent* event);
+    // A directory of the shown path took another name: the shown path is
+    // the listing's new one.
+    void ShowRenamedDirectory(const RcString& shown);
+    // The release for an operation: the notice the dialog shows meanwhile,
+    // its closing, and the reload of the directory afterwards.
+    void CloseReleaseNotice();
+    void ReloadAfterRelease();
+    WindowSerialId NoticeWindowId() const { return noticeWindowId_; }
+    // The drive generation the drive bar was last built for.
+    uint32_t BarDriveGeneration() const { return barDriveGeneration_; }
+    void NoteDriveGeneration(uint32_t generation) { barDriveGeneration_ = generation; }
 
     // What the lists and the module's operations read.
     const RcString& CurrentDirectory() const { return currentDirectory_; }
@@ -111,8 +122,14 @@ public:
     bool IsReloadPending() const { return reloadPending_; }
     int32_t RequestKind() const { return *pathKind_; }
     DirectoryHolder& Holder() { return holder_; }
+    const DirectoryHolder& Holder() const { return holder_; }
     SortedVector& DirectoryEntries() { return directoryEntries_; }
+    const SortedVector& DirectoryEntries() const { return directoryEntries_; }
     SortedVector& FileEntries() { return fileEntries_; }
+    const SortedVector& FileEntries() const { return fileEntries_; }
+    // Directory mode: the path of the directory row last made current.
+    const RcString& SelectedDirectory() const { return selectedDirectory_; }
+    void SetSelectedDirectory(const RcString& path) { selectedDirectory_.Assign(path); }
     const NameLists& Masks() const { return nameLists_; }
     DirectoryRowList* GetDirectoryList() const { return directoryList_; }
     FileRowList* GetFileList() const { return fileList_; }
@@ -144,6 +161,7 @@ protected:
     RcString currentDirectory_;
     int32_t extraHeight_;
     int32_t helpContext_;
+    uint32_t barDriveGeneration_ = 0;
     DirectoryHolder holder_;
 };
 
