@@ -56,6 +56,8 @@ public:
     static bool IsMoveKey(int32_t key);
     // One row down, from the last row to the first.
     void MoveToNextRowWrapping();
+    // A new set of rows: the first one current and at the top.
+    void ShowRowsFromTop(int32_t count);
 
 private:
     DirectoryBrowserDialog* dialog_;
