@@ -7,3 +7,10 @@ vel_add_test(directory_browser_test SOURCES directory_browser_test.cpp $<TARGET_
 if(VEL_TARGET_RUNS)
   vel_uses_display(directory_browser_test)
 endif()
+# The browser by real keys and clicks in velwin_rec in the shell-desktop
+# prefix: typed prefixes and wildcards against find, Enter on a path, the
+# option box and its registry value, the item context menu, a link loop.
+vel_add_host_check(directory_browser_check SCRIPT check_directory_browser.py TIMEOUT 400)
+if(VEL_TARGET_RUNS)
+  set_tests_properties(directory_browser_check PROPERTIES RESOURCE_LOCK shell_prefix)
+endif()
