@@ -188,15 +188,21 @@ class Rec:
         """The probe's exit code and output."""
         return self.shell.probe_output(*arguments, timeout=start.SETTLE_SECONDS * 2)
 
-    def window_records(self):
-        """The probe's records, or None when no answer came."""
+    def window_answer(self):
+        """The text of the probe's window records, or None when no answer
+        came."""
         self.answers += 1
         answer = os.path.join(self.folder, "windows-%d.txt" % self.answers)
         code, _ = self.probe("windows", winerun.windows_path(self.args.build_dir, answer), str(start.SETTLE_SECONDS))
         if code != 0 or not os.path.exists(answer):
             return None
         with open(answer, encoding="latin-1", newline="") as f:
-            return parse_records(f.read())
+            return f.read()
+
+    def window_records(self):
+        """The probe's records, or None when no answer came."""
+        text = self.window_answer()
+        return None if text is None else parse_records(text)
 
     def end(self):
         """Ended as Close in its main icon's system menu ends it: the

@@ -102,13 +102,9 @@ class Session(fwi.Session):
 
     def browsers(self):
         """The open browsers' records; None when no well-formed answer came."""
-        self.answers += 1
-        answer = os.path.join(self.folder, "windows-%d.txt" % self.answers)
-        code, _ = self.probe("windows", winerun.windows_path(self.args.build_dir, answer), str(start.SETTLE_SECONDS))
-        if code != 0 or not os.path.exists(answer):
+        text = self.window_answer()
+        if text is None:
             return None
-        with open(answer, encoding="latin-1", newline="") as f:
-            text = f.read()
         found, record = [], None
         for line in text.split("\n"):
             fields = line.split("\t")
