@@ -37,6 +37,7 @@
 #include "windows/browser/browser_status.h"
 #include "windows/browser/directory_browser_dialog.h"
 #include "windows/filewindow/file_window_factory.h"
+#include "windows/holder/drive_bar_services.h"
 #include "windows/filewindow/file_window_list.h"
 #include "windows/filewindow/file_window_work.h"
 #include "windows/tree/directory/tree_directory_install.h"
@@ -551,6 +552,47 @@ TEST_F(DirectoryBrowserTest, ADroppedDirectoryOnTheStartEditReadsThereAndOnTheMa
     browser->OnDrop(&onMask);
     UnlockWindowBySerial(browser->GetId());
     EXPECT_EQ("WINFILE.DOC", Edit(browser, kBrowserMaskEditId));
+}
+
+// What a drag started with.
+struct StartedDrag {
+    std::string path;
+    int32_t kind;
+    int32_t mode;
+};
+std::vector<StartedDrag> g_Drags;
+void RecordDrag(const RcString& path, int32_t kind, int32_t mode) { g_Drags.push_back({Str(path), kind, mode}); }
+
+// A row dragged from the list: a directory as a directory, a file as a
+// file, a container's own row as its file.
+TEST_F(DirectoryBrowserTest, ARowIsDraggedAsItsDirectoryOrFile) {
+    g_DriveBarServices.startDrag = RecordDrag;
+    struct Case {
+        const char* typed;
+        int32_t row;
+        std::string path;
+        int32_t kind;
+        int32_t mode;
+    } const cases[] = {
+        {"DEEPER", 0, scratch + "\\SUB\\DEEPER", kDragDirectory, kPathIsDirectory},
+        {"B.TXT", 0, scratch + "\\SUB\\B.TXT", kDragFile, kPathIsFile},
+        {"A.ZIP", 1, scratch + "\\A.ZIP", kDragFile, kPathIsFile},
+    };
+    BrowseRun& run = NewRun(scratch);
+    BrowserWindow* browser = Open(&run);
+    ASSERT_NE(nullptr, browser);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ClearFilter(browser);
+        Keys(browser, c.typed);
+        g_Drags.clear();
+        Send(browser, ControlEvent{10, c.row - browser->GetList()->GetTopItem(), kBrowserListId, kActionDrag << kRightActionShift});
+        ASSERT_EQ(1u, g_Drags.size());
+        EXPECT_EQ(c.path, g_Drags[0].path);
+        EXPECT_EQ(c.kind, g_Drags[0].kind);
+        EXPECT_EQ(c.mode, g_Drags[0].mode);
+    }
+    ResetDriveBarServices();
 }
 
 // What the windows' browse asked for, and the choice it is answered with.
