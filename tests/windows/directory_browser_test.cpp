@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/command_runner.h"
 #include "foundation/config/registry.h"
 #include "foundation/text/size_text.h"
 #include "foundation/text/text_table.h"
@@ -552,6 +553,40 @@ TEST_F(DirectoryBrowserTest, ADroppedDirectoryOnTheStartEditReadsThereAndOnTheMa
     browser->OnDrop(&onMask);
     UnlockWindowBySerial(browser->GetId());
     EXPECT_EQ("WINFILE.DOC", Edit(browser, kBrowserMaskEditId));
+}
+
+// The windows the key that opens a directory window asked for.
+std::vector<std::string> g_OpenedWindows;
+void RecordOpenedWindow(const FileWindowRequest& request) { g_OpenedWindows.push_back(Str(request.path)); }
+
+// The key that opens a directory window, typed in the filter, opens one on
+// the current row: a directory, or a file as a container.
+TEST_F(DirectoryBrowserTest, TheWindowKeyInTheFilterOpensTheCurrentRowAsADirectory) {
+    constexpr int32_t kOpenWindowKey = 281;
+    g_CommandTargets.openFileWindow = RecordOpenedWindow;
+    struct Case {
+        const char* typed;
+        std::string opened;
+    } const cases[] = {
+        {"DEEPER", scratch + "\\SUB\\DEEPER"},
+        {"A.ZIP", scratch + "\\A.ZIP:"},
+    };
+    BrowseRun& run = NewRun(scratch);
+    BrowserWindow* browser = Open(&run);
+    ASSERT_NE(nullptr, browser);
+    g_InputTaskFaults = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ClearFilter(browser);
+        Keys(browser, c.typed);
+        g_OpenedWindows.clear();
+        PressKeyIn(browser, kOpenWindowKey);
+        ASSERT_TRUE(WaitUntil([] { return !g_OpenedWindows.empty(); }));
+        EXPECT_EQ(std::vector<std::string>{c.opened}, g_OpenedWindows);
+        EXPECT_EQ(c.typed, Edit(browser, kBrowserFilterEditId)) << "the key is not typed";
+        EXPECT_EQ(0, g_InputTaskFaults);
+    }
+    ResetCommandTargets();
 }
 
 // What a drag started with.
