@@ -40,12 +40,9 @@ void CloseReleaseNoticeTask(void* argument) {
         if (!FindWindowBySerial(watched.notice)) return;
         SleepTask(kReleaseNoticeLookMs);
     }
+    // A dialog that closed took its notice with it.
     FileSelectionDialog* dialog = LockFileSelectionDialog(watched.dialog);
-    if (!dialog) {
-        WindowBase* notice = LockWindowBySerial(watched.notice);
-        if (notice) notice->Delete(1);
-        return;
-    }
+    if (!dialog) return;
     if (dialog->NoticeWindowId() == watched.notice) {
         dialog->CloseReleaseNotice();
         dialog->AfterNestedDialog(0);
@@ -108,9 +105,10 @@ void FileSelectionDialog::CloseReleaseNotice() {
     WindowBase* notice = noticeId == -1 ? nullptr : LockWindowBySerial(noticeId);
     if (!notice) return;
     // The notice gives the dialog's lock back as it goes: the closer holds
-    // it once more than before and lets that go.
+    // it once more than before and lets that go. A dialog on its way out
+    // (no longer listed) gets nothing back.
     notice->Delete(1);
-    Lock().Unlock();
+    if (FindWindowBySerial(GetId()) == this) Lock().Unlock();
 }
 
 void FileSelectionDialog::ReloadAfterRelease() {
