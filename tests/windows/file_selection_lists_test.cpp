@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup/saved_windows.h"
@@ -48,6 +49,9 @@ constexpr int kTextSavedWindowKey = 765;
 // A dialog run as a browse button runs it: in a task of its own, which
 // waits inside the constructor until the dialog has closed.
 struct DialogRun {
+    DialogRun(std::string startPath, int32_t pathKind, std::string maskList)
+        : path(std::move(startPath)), kind(pathKind), mask(std::move(maskList)) {}
+
     std::string path;
     int32_t kind;
     std::string mask;
@@ -422,6 +426,13 @@ TEST_F(FileSelectionListsTest, AShownDirectoryThatGoesSendsTheDialogToItsParent)
 
 class FileSelectionReleaseTest : public FileSelectionListsTest {
 protected:
+    // Time stands still unless a test steps it: the notice waits for the
+    // reload however slowly the test runs.
+    void SetUp() override {
+        FileSelectionListsTest::SetUp();
+        g_SteppedTicks = 1000;
+        SetTickSourceForTesting(SteppedTicks);
+    }
     // Releases the shown directory as a delete or a format does; the
     // number of the section the dialog wrote, or -1.
     int32_t ReleaseShown(FileSelectionDialog* dialog) {
@@ -487,8 +498,6 @@ TEST_F(FileSelectionReleaseTest, AReleasedDialogShowsTheNoticeWritesItsSectionAn
 }
 
 TEST_F(FileSelectionReleaseTest, WithoutAReloadTheNoticeClosesAfterSixtyOneLooksAndTheDialogShowsTheDefaultRoot) {
-    g_SteppedTicks = 1000;
-    SetTickSourceForTesting(SteppedTicks);
     DialogRun run{scratch + "\\SYSTEM", kPathIsFile, "*.*"};
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(dialog, nullptr);
