@@ -1,1 +1,8 @@
-# Tests of the file dialogs (see the file name).
+# Tests of the directory browser's loader walk and rows (see the file name).
+vel_add_test(browser_loader_test SOURCES browser_loader_test.cpp $<TARGET_OBJECTS:vel_ui_resources> TIMEOUT 300
+  LIBS vel_file_window_work vel_file_windows vel_archive vel_fs_test_support)
+if(VEL_TARGET_RUNS)
+  # The ZIP archive and the host links come from the tree model's fixture step.
+  set_tests_properties(browser_loader_test PROPERTIES FIXTURES_REQUIRED tree_model_containers)
+  vel_uses_display(browser_loader_test)
+endif()

@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
-"""Makes the archive the file-selection list tests open, with the real tool:
+"""Makes the nested container the file-selection tests open, with the real
+tools (written here, no outside files; the same licence as the project):
 
     python3 make_file_selection_fixtures.py OUTPUT-FOLDER
 
-A.ZIP (Info-ZIP zip) holds:
-
-    DIR\\X.TXT   DIR\\Y.DAT   DIR\\SUB\\Z.TXT   DIR\\INNER.ZIP   TOP.TXT
-
-INNER.ZIP is an archive inside the archive (a container row of its own).
-A missing tool fails the run: the tests that need the file would
-otherwise fail for a reason nobody sees.
+N.VEL: a FAT12 floppy image (mkfs.fat, filled by mcopy) that holds A.ZIP
+(Info-ZIP zip) with the directory SUB and its member INNER.TXT, so a path
+goes through two containers: N.VEL:\\A.ZIP:\\SUB. A missing tool fails the
+run: the tests that need the file would otherwise fail for a reason nobody
+sees.
 """
 
 import os
@@ -18,25 +17,21 @@ import tempfile
 
 from make_file_window_fixtures import run
 
-DIRECTORIES = ["DIR", "DIR/SUB"]
-FILES = {"DIR/X.TXT": "x\n", "DIR/Y.DAT": "y\n", "DIR/SUB/Z.TXT": "z\n", "TOP.TXT": "top\n"}
-
 
 def main():
     out = os.path.abspath(sys.argv[1])
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
-        for directory in DIRECTORIES:
-            os.makedirs(os.path.join(work, directory), exist_ok=True)
-        for name, text in FILES.items():
-            with open(os.path.join(work, name), "w") as f:
-                f.write(text)
-        run("zip", "-q", "-X", os.path.join(work, "DIR", "INNER.ZIP"), "TOP.TXT", cwd=work)
-        archive = os.path.join(out, "A.ZIP")
-        if os.path.exists(archive):
-            os.remove(archive)
-        members = sorted(DIRECTORIES + list(FILES) + ["DIR/INNER.ZIP"])
-        run("zip", "-q", "-X", archive, *members, cwd=work)
+        os.mkdir(os.path.join(work, "SUB"))
+        with open(os.path.join(work, "SUB", "INNER.TXT"), "w") as f:
+            f.write("inside\n")
+        archive = os.path.join(work, "A.ZIP")
+        run("zip", "-q", "-X", "-r", archive, "SUB", cwd=work)
+        image = os.path.join(out, "N.VEL")
+        if os.path.exists(image):
+            os.remove(image)
+        run("mkfs.fat", "-C", "-F", "12", image, "1440")
+        run("mcopy", "-i", image, archive, "::A.ZIP")
 
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@
 // rule that ends walks through directory links.
 #include <windows.h>
 
-#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/windows/file_window_environment.h"
+#include "tests/windows/stand_in_identities.h"
 #include "ui/boxes/info_window.h"
 #include "windows/holder/directory_holder.h"
 #include "windows/tree/model/tree_part.h"
@@ -521,17 +521,6 @@ TEST_F(TreeModelTest, DirectoriesOnDrivesHaveIdentitiesAndContainersNone) {
     const std::string zip = MakePlace(kPlaces[1]);
     EXPECT_FALSE(GetWalkIdentity(Text(zip + "\\A")).known);
     EXPECT_FALSE(SameWalkIdentity(UnknownWalkIdentity(), UnknownWalkIdentity()));
-}
-
-// Stand-in identities: a directory named LOOP is the directory above it,
-// as a link to its parent would be.
-WalkIdentity LoopsToItsParent(const RcString& path) {
-    std::string text = Str(path);
-    const size_t loop = text.find("\\LOOP");
-    if (loop != std::string::npos) text.resize(loop);
-    uint32_t hash = 2166136261u;
-    for (char c : text) hash = (hash ^ uint32_t(std::toupper(uint8_t(c)))) * 16777619u;
-    return WalkIdentity{7, 0, hash, 1};
 }
 
 // The background expansion enters no directory that is one of its open

@@ -23,12 +23,27 @@ struct BrowserItem {
     uint64_t size = 0;      // file size in bytes
     uint8_t isDirectory = 0;  // 1 for directory rows and the start row
     uint8_t inContainer = 0;  // 1 below a container, and for container rows
+    int32_t pathRank = -1;    // place in path order, given when the walk has ended
 };
 
-// Orders of CompareBrowserItems.
-constexpr uint32_t kBrowserItemsByKey = 0;   // key, then path: the search order of all rows
-constexpr uint32_t kBrowserItemsByPath = 1;  // path: the order rows are shown in
+// A new row with empty texts, and its end (texts released); the clearing
+// of an owning row vector.
+[[nodiscard]] BrowserItem* NewBrowserItem();
+void DeleteBrowserItem(BrowserItem* item);
+void ClearBrowserItems(SortedVector* items);
+
+// Orders of CompareBrowserItems. The path order is that of the tree:
+// component by component (ComparePathTexts), a directory right before what
+// lies below it, container rows after the plain names of their directory,
+// the start row first. Once the walk has ended every row has its rank in
+// that order, and the two orders the vectors keep compare ranks.
+constexpr uint32_t kBrowserItemsByKey = 0;       // key, then path: the search order of all rows
+constexpr uint32_t kBrowserItemsByPath = 1;      // path (by rank): the order rows are shown in
+constexpr uint32_t kBrowserItemsByPathText = 2;  // path, from the texts: gives the ranks
 int CompareBrowserItems(const void* a, const void* b, uint32_t mode);
+// Gives every row its rank in path order and leaves the vector sorted by
+// key (kBrowserItemsByKey).
+void RankAndSortBrowserItems(SortedVector* items);
 
 // The full path of a row below the start path (new string), and the path
 // kind it is chosen as: kPathIsDirectory for directories and container

@@ -38,6 +38,11 @@ constexpr int32_t kBrowserFilterEditId = 4;
 constexpr int32_t kBrowserListId = 5;
 constexpr int32_t kBrowserOkId = 6;
 
+// The icon of a row, worked out once and kept in the row: directories the
+// folder (or on a plain drive the shell's icon of the directory), programs
+// the program icon, other files the icon of their type.
+int32_t BrowserItemIcon(BrowserItem* item, const RcString& startPath);
+
 // The rows of the browser.
 class BrowserList : public ListBox {
 public:
@@ -46,6 +51,13 @@ public:
     void DrawRows(int32_t firstRow, int32_t lastRow) override;
     void GetItem(int32_t item, ListItem* out) override;
     int32_t ItemWidth(int32_t item) override;
+
+    // The keys that move the current row, which the filter edit hands on.
+    static bool IsMoveKey(int32_t key);
+    // One row down, from the last row to the first.
+    void MoveToNextRowWrapping();
+    // A new set of rows: the first one current and at the top.
+    void ShowRowsFromTop(int32_t count);
 
 private:
     DirectoryBrowserDialog* dialog_;
@@ -86,6 +98,12 @@ public:
     void ApplyFilter();
     // Closes the dialog with a row as result.
     void AcceptRow(int32_t row);
+    // The status line between the list and the buttons drawn again from
+    // the counts; only cleared while the tree is being read.
+    void ShowStatusLine();
+    // What the filter edit does with a key that is not its own: moves in the
+    // list, or acts on the current row.
+    void OnFilterKey(int32_t key);
 
     // What the list, the filter edit and the loader read.
     bool IsLoaded() const { return loaded_; }
@@ -121,4 +139,24 @@ public:
     BrowserList* list_ = nullptr;
     SortedVector allItems_;    // owning, by key
     SortedVector shownItems_;  // not owning, by path
+
+private:
+    void OnListEvent(const ControlEvent& event);
+    void OnFilterEnter();
+    void ToggleDirectoriesOnly(bool on);
+    void AcceptCurrentRow();
+    // The context menu of the current row, and the key's item command on it.
+    void ShowCurrentRowMenu();
+    void RunKeyOnCurrentRow(int32_t key);
+    void StartRowDrag(int32_t row);
+    // The text of an edit, or the kept text while the edit does not exist.
+    [[nodiscard]] RcString EditText(int32_t id, const RcString& kept) const;
+    void StartFirstLoader();
+
+    int32_t requestKind_ = 0;  // the path kind asked for
+    bool hasMaskEdit_ = false;
+    bool hasOptionBox_ = false;
+    int32_t statusTop_ = 0;  // the status line's band, client coordinates
+    int32_t statusBottom_ = -1;
+    RcString title_;
 };

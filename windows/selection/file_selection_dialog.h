@@ -5,6 +5,7 @@
 #include "foundation/paths/name_lists.h"
 #include "foundation/tasks/task_lock.h"
 #include "foundation/text/rc_string.h"
+#include "ui/fields/browse_kinds.h"
 #include "ui/window/window_base.h"
 #include "windows/holder/directory_holder.h"
 // The program's own modal dialog for choosing a file or a directory on any
@@ -22,14 +23,16 @@
 // the dialog open.
 
 class DirectoryRowList;
+class FileSystem;
+struct DirListingCache;
 class FileRowList;
 struct ListingEvent;
 
 // Path kinds: the drag modes of a path (kPathIsDirectory -1, kPathIsFile -3,
-// ...), or a fixed icon id of a browse kind at kFixedIconKindLimit and below,
-// which never changes. kChooseDirectoryKind asks for a directory only.
+// ...), or a fixed icon id of a browse kind below kFixedIconKindLimit
+// (ui/fields/browse_kinds.h), which never changes. kChooseDirectoryKind asks
+// for a directory only.
 constexpr int32_t kChooseDirectoryKind = -9037;
-constexpr int32_t kFixedIconKindLimit = -9000;
 // The editor's file-name dialog asks for files with this fixed kind.
 constexpr int32_t kChooseFileKind = -9040;
 
@@ -122,6 +125,7 @@ public:
     int32_t LevelCount() const { return levelCount_; }
     bool IsDirectoryMode() const { return directoryMode_; }
     bool IsReloadPending() const { return reloadPending_; }
+    int32_t CurrentKind() const { return currentKind_; }
     int32_t RequestKind() const { return *pathKind_; }
     DirectoryHolder& Holder() { return holder_; }
     const DirectoryHolder& Holder() const { return holder_; }
@@ -135,8 +139,10 @@ public:
     const NameLists& Masks() const { return nameLists_; }
     DirectoryRowList* GetDirectoryList() const { return directoryList_; }
     FileRowList* GetFileList() const { return fileList_; }
-    // The extra room a derived dialog keeps below the lists.
+    // The extra room a derived dialog keeps below the lists, and where it
+    // begins in a client area of that height (above the buttons).
     int32_t ExtraHeight() const { return extraHeight_; }
+    int32_t ExtraAreaTop(int32_t height) const;
 
 protected:
     // Fields, in the order the dialog keeps them.
@@ -165,6 +171,35 @@ protected:
     int32_t helpContext_;
     uint32_t barDriveGeneration_ = 0;
     DirectoryHolder holder_;
+
+private:
+    // What the search for the outermost file system of a path found.
+    enum class RootSearch { kFound, kNothingOpens };
+    // The listing and the entry vectors go; the file system stays.
+    void LetGoOfDirectory();
+    // The part of path whose file system opens, containers opened from the
+    // outermost in; a container that does not open leaves its file's path.
+    RootSearch FindOutermostRoot(const RcString& path, AutoString* found);
+    // One step up from a directory that cannot be read; false to give up.
+    bool StepUp(AutoString* candidate);
+    // The read listing becomes the shown directory; path may name the
+    // entry to make current.
+    void ShowListing(FileSystem* fileSystem, DirListingCache* listing, const RcString& path);
+    // No directory can be shown: empty lists while a modal child is open,
+    // else the dialog closes.
+    void GiveUp(FileSystem* previous);
+    // An accepted choice joins the recent directories.
+    void RememberChosenDirectory();
+    // The events of the lists; OnListKey with the key code (0x1000 off).
+    void OnDirectoryListEvent(const ControlEvent& event);
+    void OnFileListEvent(const ControlEvent& event);
+    void OnListKey(int32_t key, bool directoryList);
+    // The directory browser from start; a chosen directory is shown.
+    void BrowseForDirectory(const RcString& start);
+    // Dropped commands run on the row under the point or the shown
+    // directory; CopyTargetUnder: where dropped data is copied to.
+    void DropCommands(DragItem* item);
+    [[nodiscard]] RcString CopyTargetUnder(const DragItem& item) const;
 };
 
 // The dialog the browse buttons of path fields open: the base with no extra

@@ -7,4 +7,7 @@ list(APPEND VEL_FILE_WINDOW_WORK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/file_selection_lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_selection_release.cpp
   ${CMAKE_CURRENT_LIST_DIR}/selection_row_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_selection_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_selection_events.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/selection_path_rules.cpp
 )
