@@ -39,7 +39,7 @@ namespace {
 
 // The archive the fixture step made with zip: DIR\X.TXT, DIR\Y.DAT,
 // DIR\SUB\Z.TXT, DIR\INNER.ZIP and TOP.TXT.
-const char kFixtureArchive[] = "W:\\tests\\windows\\file-selection-fixtures\\A.ZIP";
+const char kFixtureArchive[] = "W:\\tests\\windows\\selection-list-fixtures\\A.ZIP";
 
 // The keys and the name prefix of a saved window's section.
 constexpr int kTextWindowTypeKey = 76;

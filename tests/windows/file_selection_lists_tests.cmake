@@ -4,12 +4,12 @@
 # file made current by name, and the release for an operation with the
 # reload afterwards.
 vel_add_test(file_selection_lists_test SOURCES file_selection_lists_test.cpp $<TARGET_OBJECTS:vel_ui_resources>
-  TIMEOUT 300 LIBS vel_file_window_work vel_file_windows vel_archive vel_fs_test_support)
+  TIMEOUT 300 LIBS vel_file_window_work vel_archive vel_fs_test_support)
 if(VEL_TARGET_RUNS)
-  add_test(NAME file_selection_fixtures
-           COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/make_file_selection_fixtures.py
-                   ${CMAKE_CURRENT_BINARY_DIR}/file-selection-fixtures)
-  set_tests_properties(file_selection_fixtures PROPERTIES FIXTURES_SETUP file_selection_archive)
-  set_tests_properties(file_selection_lists_test PROPERTIES FIXTURES_REQUIRED file_selection_archive)
+  add_test(NAME selection_list_fixtures
+           COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/make_selection_list_fixtures.py
+                   ${CMAKE_CURRENT_BINARY_DIR}/selection-list-fixtures)
+  set_tests_properties(selection_list_fixtures PROPERTIES FIXTURES_SETUP selection_list_archive)
+  set_tests_properties(file_selection_lists_test PROPERTIES FIXTURES_REQUIRED selection_list_archive)
   vel_uses_display(file_selection_lists_test)
 endif()

@@ -55,14 +55,12 @@ void CloseReleaseNoticeTask(void* argument) {
 
 int FileSelectionDialog::SaveState(const RcString& section) {
     if (g_UserInterfaceEnding) return 0;
-    holder_.ReleaseListing();
+    LetGoOfDirectory();
     if (holder_.fileSystem) {
         holder_.fileSystem->Lock();
         holder_.fileSystem->Release(1);
         holder_.fileSystem = nullptr;
     }
-    directoryEntries_.FreeArray();
-    fileEntries_.FreeArray();
     reloadPending_ = true;
     EmptySelectionLists(*this);
     bool noticeOpened = false;
