@@ -181,18 +181,6 @@ protected:
         return memory;
     }
 
-    // Waits for a condition the tasks bring about; a generous limit only
-    // catches a hang.
-    template <typename Condition>
-    static bool WaitFor(Condition condition) {
-        const DWORD start = GetTickCount();
-        while (!condition()) {
-            if (GetTickCount() - start > 20000) return false;
-            Settle();
-        }
-        return true;
-    }
-
     std::string scratch;
 
 private:
@@ -511,8 +499,8 @@ protected:
     void TearDown() override {
         g_GoOn = true;
         if (DirectoryBrowserDialog* dialog = OpenBrowser()) Close(dialog);
-        EXPECT_TRUE(WaitFor([&] { return run.done; }));
-        EXPECT_TRUE(WaitFor([] { return TaskCount() <= 1; })) << "the loader ended";
+        EXPECT_TRUE(SettleUntil([&] { return run.done; }));
+        EXPECT_TRUE(SettleUntil([] { return TaskCount() <= 1; })) << "the loader ended";
         run.startPath.Release();
         run.result.Release();
         BrowserLoaderTest::TearDown();
@@ -523,11 +511,11 @@ protected:
         run.kind = kind;
         CreateTask(BrowserTask, &run, kTaskOrdinary);
         DirectoryBrowserDialog* dialog = nullptr;
-        EXPECT_TRUE(WaitFor([&] { return (dialog = OpenBrowser()) != nullptr; }));
+        EXPECT_TRUE(SettleUntil([&] { return (dialog = OpenBrowser()) != nullptr; }));
         return dialog;
     }
     bool WaitUntilLoaded() {
-        return WaitFor([] { return OpenBrowser() && OpenBrowser()->IsLoaded(); });
+        return SettleUntil([] { return OpenBrowser() && OpenBrowser()->IsLoaded(); });
     }
     // Types a filter text as the edit reports it.
     void Filter(DirectoryBrowserDialog* dialog, const char* text) {
@@ -558,7 +546,7 @@ TEST_F(BrowserLoaderTaskTest, ARestartDuringTheLoadDiscardsTheFirstRowsAndTheFil
     g_PauseAt = "\\A-B";
     DirectoryBrowserDialog* dialog = Open(sample, -1);
     ASSERT_NE(nullptr, dialog);
-    ASSERT_TRUE(WaitFor([] { return g_Paused; }));
+    ASSERT_TRUE(SettleUntil([] { return g_Paused; }));
     EXPECT_FALSE(dialog->IsLoaded());
     EXPECT_EQ(0, dialog->ShownCount());
     const WindowSerialId id = dialog->GetId();
@@ -611,7 +599,7 @@ TEST_F(BrowserLoaderTaskTest, AnUnreadableStartIsReportedAndTheBrowseMovesToTheD
     g_PauseAt = root.CStr();
     DirectoryBrowserDialog* dialog = Open(missing, kBrowseForDirectoryKind);
     ASSERT_NE(nullptr, dialog);
-    ASSERT_TRUE(WaitFor([] { return g_Paused; }));
+    ASSERT_TRUE(SettleUntil([] { return g_Paused; }));
     ASSERT_EQ(dialog, OpenBrowser());
     ASSERT_EQ(1u, Questions().Recorded().size());
     const RecordedQuestion& question = Questions().Recorded()[0];
@@ -633,12 +621,12 @@ TEST_F(BrowserLoaderTaskTest, ClosingTheDialogEndsTheLoader) {
     g_PauseAt = "\\A-B";
     DirectoryBrowserDialog* dialog = Open(sample, -1);
     ASSERT_NE(nullptr, dialog);
-    ASSERT_TRUE(WaitFor([] { return g_Paused; }));
+    ASSERT_TRUE(SettleUntil([] { return g_Paused; }));
     Close(dialog);
-    EXPECT_TRUE(WaitFor([&] { return run.done; }));
+    EXPECT_TRUE(SettleUntil([&] { return run.done; }));
     EXPECT_EQ(nullptr, OpenBrowser());
     g_GoOn = true;
-    EXPECT_TRUE(WaitFor([&] { return TaskCount() == tasksBefore; })) << "the loader ended";
+    EXPECT_TRUE(SettleUntil([&] { return TaskCount() == tasksBefore; })) << "the loader ended";
     EXPECT_EQ("", Str(run.result));
 }
 
