@@ -537,12 +537,21 @@ protected:
 
 // A restart asked for while the loader reads the tree (here paused at one
 // directory) discards what it read: the rows that come are those of the
-// new start alone. The filter then narrows them: a prefix at any depth
-// in path order, a wildcard pattern, "*" and the empty text for all.
+// new start alone. The filter then narrows them: a prefix at any depth in
+// path order (a small range is sorted, a large one placed by rank: W2
+// gives two rows whose keys and paths go in opposite orders), a wildcard
+// pattern, "*" and the empty text for all.
 TEST_F(BrowserLoaderTaskTest, ARestartDuringTheLoadDiscardsTheFirstRowsAndTheFilterNarrowsTheNewOnes) {
     const std::string sample = MakeSampleTree();
-    const std::string other = MakeTree("OTHER", {"WINX", "WINX\\DEEP", "B"},
-                                       {"WINY.TXT", "B\\WINZ.DOC", "WINX\\DEEP\\WIN.TXT", "B\\NOT.TXT"});
+    std::vector<std::string> files = {"WINY.TXT", "B\\WINZ.DOC", "WINX\\DEEP\\WIN.TXT", "B\\NOT.TXT", "W2A.TXT",
+                                      "B\\W2B.TXT"};
+    std::vector<std::string> manyRows;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "MANY\\N" + std::to_string(10 + i) + ".DAT";
+        files.push_back(name);
+        manyRows.push_back("F " + name);
+    }
+    const std::string other = MakeTree("OTHER", {"WINX", "WINX\\DEEP", "B", "MANY"}, files);
     g_PauseAt = "\\A-B";
     DirectoryBrowserDialog* dialog = Open(sample, -1);
     ASSERT_NE(nullptr, dialog);
@@ -558,9 +567,10 @@ TEST_F(BrowserLoaderTaskTest, ARestartDuringTheLoadDiscardsTheFirstRowsAndTheFil
     ASSERT_TRUE(WaitUntilLoaded());
     ASSERT_EQ(dialog, OpenBrowser());
     EXPECT_EQ(other, Str(dialog->StartPath()));
-    EXPECT_EQ((std::vector<std::string>{"S ", "D B", "F B\\NOT.TXT", "F B\\WINZ.DOC", "D WINX", "D WINX\\DEEP",
-                                        "F WINX\\DEEP\\WIN.TXT", "F WINY.TXT"}),
-              ShownRows(*dialog));
+    std::vector<std::string> all = {"S ", "D B", "F B\\NOT.TXT", "F B\\W2B.TXT", "F B\\WINZ.DOC", "D MANY"};
+    all.insert(all.end(), manyRows.begin(), manyRows.end());
+    all.insert(all.end(), {"F W2A.TXT", "D WINX", "D WINX\\DEEP", "F WINX\\DEEP\\WIN.TXT", "F WINY.TXT"});
+    EXPECT_EQ(all, ShownRows(*dialog));
     struct Case {
         const char* filter;
         std::vector<std::string> rows;
@@ -568,14 +578,13 @@ TEST_F(BrowserLoaderTaskTest, ARestartDuringTheLoadDiscardsTheFirstRowsAndTheFil
     };
     const Case cases[] = {
         {"win", {"F B\\WINZ.DOC", "D WINX", "F WINX\\DEEP\\WIN.TXT", "F WINY.TXT"}, 1, 3},
+        {"W2", {"F B\\W2B.TXT", "F W2A.TXT"}, 0, 2},
         {"WINX", {"D WINX"}, 1, 0},
         {"WINQ", {}, 0, 0},
-        {"*.TXT", {"F B\\NOT.TXT", "F WINX\\DEEP\\WIN.TXT", "F WINY.TXT"}, 0, 3},
+        {"*.TXT", {"F B\\NOT.TXT", "F B\\W2B.TXT", "F W2A.TXT", "F WINX\\DEEP\\WIN.TXT", "F WINY.TXT"}, 0, 5},
         {"?IN*", {"F B\\WINZ.DOC", "D WINX", "F WINX\\DEEP\\WIN.TXT", "F WINY.TXT"}, 1, 3},
-        {"*", {"S ", "D B", "F B\\NOT.TXT", "F B\\WINZ.DOC", "D WINX", "D WINX\\DEEP", "F WINX\\DEEP\\WIN.TXT",
-               "F WINY.TXT"}, 4, 4},
-        {"", {"S ", "D B", "F B\\NOT.TXT", "F B\\WINZ.DOC", "D WINX", "D WINX\\DEEP", "F WINX\\DEEP\\WIN.TXT",
-              "F WINY.TXT"}, 4, 4},
+        {"*", all, 5, 46},
+        {"", all, 5, 46},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -585,6 +594,7 @@ TEST_F(BrowserLoaderTaskTest, ARestartDuringTheLoadDiscardsTheFirstRowsAndTheFil
         EXPECT_EQ(c.files, dialog->fileCount_);
         EXPECT_EQ(int32_t(c.rows.size()), dialog->GetList()->GetCount());
         EXPECT_EQ(0, dialog->GetList()->GetTopItem());
+        EXPECT_EQ(0, dialog->GetList()->GetCurrent());
     }
 }
 
