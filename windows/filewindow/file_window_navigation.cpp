@@ -10,6 +10,8 @@
 #include "fs/listing/file_set.h"
 #include "ui/boxes/error_box.h"
 #include "ui/boxes/info_window.h"
+#include "ui/input/drag_item.h"
+#include "ui/ui_upcalls.h"
 #include "ui/lists/list_box.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_factory.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int kTextPathNotOpened = 533;
 constexpr int kTextOk = 1;
+constexpr int kTextBrowseTitle = 534;
 
 // After the prefix and its '\': the next component, up to ':' or '\'.
 RcString ComponentBelow(const RcString& prefix, const RcString& path) {
@@ -146,8 +149,20 @@ void FileWindow::OnPathGone(const RcString& path) {
 }
 
 void FileWindow::BrowseDirectory() {
-    // The directory browser comes with its dialog; until then the browse is
-    // cancelled.
+    AutoString path(GetFullPath());
+    // Directories, containers and files alike.
+    int32_t kind = kPathIsDirectory;
+    const int chosen =
+        g_UiUpcalls.browseForDirectory(this, &path.Get(), &kind, SharedEmptyText(), GetText(kTextBrowseTitle));
+    if (AfterNestedDialog(0) != 0 || !chosen || path->IsEmpty()) return;
+    if (kind == kPathIsFile) {
+        // The file's directory, with the file made current.
+        AutoString directory(GetDirPart(path));
+        AutoString name(GetNamePart(path));
+        OpenPath(directory, kOpenHere, name);
+        return;
+    }
+    OpenPath(path, kOpenHere, SharedEmptyText());
 }
 
 void FileWindow::GoToPath(const RcString& path) {

@@ -8,4 +8,5 @@ list(APPEND VEL_FILE_WINDOW_WORK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tree_directory_events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_directory_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_directory_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_directory_browse.cpp
 )

@@ -31,6 +31,9 @@ public:
     int CloseView() override;
     void OnPathGone(const RcString& path) override;
     void Reload(const RcString& keepName) override;
+    // The directory browser from the pane's path: a choice inside the tree
+    // is shown here, one outside it replaces the window.
+    void BrowseDirectory() override;
 
     // WindowBase.
     void OnUnzoom() override;
