@@ -503,7 +503,24 @@ protected:
         EXPECT_TRUE(SettleUntil([] { return TaskCount() <= 1; })) << "the loader ended";
         run.startPath.Release();
         run.result.Release();
+        if (defaultRoot_) RemoveDriveFileSystem(defaultRoot_);
         BrowserLoaderTest::TearDown();
+    }
+
+    // A drive B: in memory, watched, and so the default root; its listed
+    // directories cannot be read.
+    MemoryFileSystem* MakeDefaultRoot(std::set<std::string> unreadable) {
+        if (FindDriveFileSystem('B')) {
+            ADD_FAILURE() << "drive B: is taken";
+            return nullptr;
+        }
+        auto* drive = Register(new PartlyUnreadable("B:", std::move(unreadable)));
+        drive->AddRef();
+        drive->SetListingPolicy(kWatchedPolicy);
+        AddDriveFileSystem(drive);
+        defaultRoot_ = drive;
+        EXPECT_EQ("B:", Str(AutoString(GetDefaultDriveRoot())));
+        return drive;
     }
 
     DirectoryBrowserDialog* Open(const std::string& start, int32_t kind) {
@@ -533,6 +550,11 @@ protected:
     }
 
     BrowserRun run;
+
+private:
+    // Listings kept and the drive watched.
+    static constexpr int32_t kWatchedPolicy = 3;
+    MemoryFileSystem* defaultRoot_ = nullptr;
 };
 
 // A restart asked for while the loader reads the tree (here paused at one
@@ -599,28 +621,60 @@ TEST_F(BrowserLoaderTaskTest, ARestartDuringTheLoadDiscardsTheFirstRowsAndTheFil
 }
 
 // A start directory that cannot be read is reported once, naming it and
-// the default root, and the browse moves to the default root.
+// the default root, and the browse moves to the default root and reads it.
 TEST_F(BrowserLoaderTaskTest, AnUnreadableStartIsReportedAndTheBrowseMovesToTheDefaultRoot) {
+    MemoryFileSystem* drive = MakeDefaultRoot({});
+    ASSERT_NE(nullptr, drive);
+    ASSERT_TRUE(drive->AddFile("\\SUB\\R.TXT"));
     const std::string missing = scratch + "\\MISSING";
-    AutoString root(GetDefaultDriveRoot());
     Questions().ExpectText(QuestionKind::Message, "MISSING", 1);
-    // The walk of the default root waits at its start, so that the test
-    // need not read a whole drive.
-    g_PauseAt = root.CStr();
-    DirectoryBrowserDialog* dialog = Open(missing, kBrowseForDirectoryKind);
+    DirectoryBrowserDialog* dialog = Open(missing, -1);
     ASSERT_NE(nullptr, dialog);
-    ASSERT_TRUE(SettleUntil([] { return g_Paused; }));
+    ASSERT_TRUE(WaitUntilLoaded());
     ASSERT_EQ(dialog, OpenBrowser());
     ASSERT_EQ(1u, Questions().Recorded().size());
     const RecordedQuestion& question = Questions().Recorded()[0];
     EXPECT_EQ(648, question.textId);
-    EXPECT_NE(std::string::npos, question.text.find(missing)) << question.text;
-    EXPECT_NE(std::string::npos, question.text.find(Str(root), question.text.find(missing) + missing.size()))
-        << question.text;
-    EXPECT_EQ(Str(root), Str(dialog->StartPath()));
-    EXPECT_EQ(Str(root), Str(dialog->GetEditTextById(kBrowserStartEditId)));
-    EXPECT_FALSE(dialog->IsLoaded());
-    EXPECT_EQ(Str(root), Str(run.startPath)) << "the caller's start path follows";
+    const size_t named = question.text.find(missing);
+    EXPECT_NE(std::string::npos, named) << question.text;
+    EXPECT_NE(std::string::npos, question.text.find("B:", named + missing.size())) << question.text;
+    EXPECT_EQ("B:", Str(dialog->StartPath()));
+    EXPECT_EQ("B:", Str(dialog->GetEditTextById(kBrowserStartEditId)));
+    EXPECT_EQ("B:", Str(run.startPath)) << "the caller's start path follows";
+    EXPECT_EQ((std::vector<std::string>{"S ", "D SUB", "F SUB\\R.TXT"}), ShownRows(*dialog));
+}
+
+// When the default root cannot be read either, the browser closes with
+// no result: at once when it started there, after the report otherwise.
+TEST_F(BrowserLoaderTaskTest, AnUnreadableDefaultRootClosesTheBrowserWithoutAResult) {
+    ASSERT_NE(nullptr, MakeDefaultRoot({""}));
+    struct Case {
+        const char* what;
+        std::string start;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"started at the default root", "B:", 0},
+        {"moved there from a missing directory", scratch + "\\MISSING", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Questions().Reset();
+        if (c.reports) Questions().ExpectText(QuestionKind::Message, "MISSING", 1);
+        run.done = false;
+        run.start = c.start;
+        run.kind = kBrowseForDirectoryKind;
+        CreateTask(BrowserTask, &run, kTaskOrdinary);
+        ASSERT_TRUE(SettleUntil([&] { return run.done; }));
+        EXPECT_EQ(nullptr, OpenBrowser());
+        EXPECT_EQ("", Str(run.result));
+        EXPECT_EQ(c.reports, Questions().Recorded().size());
+        EXPECT_TRUE(SettleUntil([] { return TaskCount() <= 1; })) << "the loader ended";
+        run.startPath.Release();
+        run.result.Release();
+    }
+    run.startPath.InitCStr("");
+    run.result.InitCStr("");
 }
 
 // The dialog closed while the loader reads: the loader ends at its next
