@@ -32,6 +32,10 @@
 //       asks velwin_rec to make the change through its file-system layer
 //       (tests/app/probe_changes.h); prints the answer (probe_channel.h),
 //       exit 0 when it begins with "ok"
+//   app_window_probe file-dialog file|browser PATH KIND MASK TITLE SECONDS
+//       asks velwin_rec to open the file selection or the directory
+//       browser as a browse button would; prints the answer (flag, path,
+//       kind) once the chooser has closed, exit 0 then
 #include <windows.h>
 
 #include <cstdio>
@@ -250,6 +254,18 @@ int AskVelwinRec(WPARAM kind, const std::string& fields, const char* answerFile,
     return 0;
 }
 
+// Reads the answer file, prints it and deletes it.
+bool TakeAnswer(const std::string& answerFile, std::string* answer) {
+    FILE* in = fopen(answerFile.c_str(), "rb");
+    if (!in) return false;
+    char block[4096];
+    for (size_t read; (read = fread(block, 1, sizeof(block), in)) > 0;) answer->append(block, read);
+    fclose(in);
+    DeleteFileA(answerFile.c_str());
+    printf("%s", answer->c_str());
+    return true;
+}
+
 int AskForChange(int argc, char** argv) {
     char folder[MAX_PATH];
     const DWORD length = GetTempPathA(sizeof(folder), folder);
@@ -259,15 +275,23 @@ int AskForChange(int argc, char** argv) {
     const std::string fields = std::string(argv[2]) + kProbeFieldSeparator + argv[3] + kProbeFieldSeparator +
                                (argc == 5 ? argv[4] : "");
     if (AskVelwinRec(kProbeFsChange, fields, answerFile.c_str(), kFsChangeSeconds) != 0) return 1;
-    FILE* in = fopen(answerFile.c_str(), "rb");
-    if (!in) return 1;
     std::string answer;
-    char block[4096];
-    for (size_t read; (read = fread(block, 1, sizeof(block), in)) > 0;) answer.append(block, read);
-    fclose(in);
-    DeleteFileA(answerFile.c_str());
-    printf("%s", answer.c_str());
+    if (!TakeAnswer(answerFile, &answer)) return 1;
     return answer.compare(0, 3, "ok\n") == 0 ? 0 : 1;
+}
+
+// The answer comes once the user has closed the chooser.
+int AskForFileDialog(char** argv) {
+    char folder[MAX_PATH];
+    const DWORD length = GetTempPathA(sizeof(folder), folder);
+    if (length == 0 || length >= sizeof(folder)) return 2;
+    const std::string answerFile = std::string(folder) + "velwin-dialog-" + std::to_string(GetCurrentProcessId()) +
+                                   ".txt";
+    std::string fields;
+    for (int i = 2; i <= 6; ++i) fields += (i > 2 ? std::string(1, kProbeFieldSeparator) : std::string()) + argv[i];
+    if (AskVelwinRec(kProbeFileDialog, fields, answerFile.c_str(), atoi(argv[7])) != 0) return 1;
+    std::string answer;
+    return TakeAnswer(answerFile, &answer) ? 0 : 1;
 }
 
 }  // namespace
@@ -292,6 +316,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "list") == 0) return EnumWindows(PrintOfClass, reinterpret_cast<LPARAM>(argv[2])) ? 0 : 1;
     if (argc == 4 && strcmp(argv[1], "windows") == 0) return AskVelwinRec(kProbeWindows, "", argv[2], atoi(argv[3]));
     if ((argc == 4 || argc == 5) && strcmp(argv[1], "fs-change") == 0) return AskForChange(argc, argv);
+    if (argc == 8 && strcmp(argv[1], "file-dialog") == 0) return AskForFileDialog(argv);
     if (argc == 3 && strcmp(argv[1], "ctrl-alt-key") == 0) return PressWithCtrlAlt(static_cast<BYTE>(strtoul(argv[2], nullptr, 0)));
     if (argc == 3 && strcmp(argv[1], "key") == 0) {
         INPUT inputs[2] = {};
@@ -307,6 +332,6 @@ int main(int argc, char** argv) {
         const WPARAM first = argc == 7 ? static_cast<WPARAM>(strtoul(argv[6], nullptr, 0)) : 0;
         return PostMessageA(window, message, first, static_cast<LPARAM>(strtol(argv[5], nullptr, 0))) ? 0 : 1;
     }
-    fprintf(stderr, "usage: app_window_probe wait|gone|post|key|taskbar|answer-box|run-line|tip|menu|windows|fs-change ...\n");
+    fprintf(stderr, "usage: app_window_probe wait|gone|post|key|taskbar|answer-box|run-line|tip|menu|windows|fs-change|file-dialog ...\n");
     return 2;
 }

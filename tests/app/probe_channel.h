@@ -24,6 +24,12 @@ enum ProbeRequestKind {
     // (tests/app/probe_changes.h), and the line "listed" followed by the
     // names it lists afterwards, each after a tab.
     kProbeFsChange = 2,
+    // Fields: answer file, chooser ("file" for the file selection, "browser"
+    // for the directory browser), start path, path kind, mask, title. Opens
+    // the chooser in a task of its own as an edit field's browse button
+    // would and answers once it has closed, with the caller's variables:
+    // "flag<TAB>F", "path<TAB>P" and "kind<TAB>K", one a line.
+    kProbeFileDialog = 3,
 };
 
 // The message returns this once the request is taken.

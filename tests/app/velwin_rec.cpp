@@ -45,6 +45,7 @@
 #include "tests/app/main_menu_rec.h"
 #include "tests/app/menu_drop_rec.h"
 #include "tests/app/options_drop_rec.h"
+#include "tests/app/file_dialog_probe.h"
 #include "tests/app/file_window_probe.h"
 #include "tests/app/tree_directory_probe.h"
 #include "tests/app/mask_rec.h"
@@ -164,6 +165,7 @@ void RecordDialog(int32_t serialId) {
     char line[40];
     snprintf(line, sizeof(line), "%d dialog=%d", kSavedFileDialog, serialId);
     Record("window", line);
+    g_DefaultOpeners.reloadDialog(serialId);
 }
 
 // The real main menu window only where a check asks for it
@@ -205,8 +207,17 @@ std::vector<std::string> SplitFields(const char* text) {
     return fields;
 }
 
+size_t FieldsOfKind(WPARAM kind) {
+    switch (kind) {
+    case kProbeWindows: return 1;
+    case kProbeFsChange: return 4;
+    case kProbeFileDialog: return 6;
+    default: return 0;
+    }
+}
+
 bool IsWellFormed(const ProbeRequest& request) {
-    const size_t wanted = request.kind == kProbeWindows ? 1 : request.kind == kProbeFsChange ? 4 : 0;
+    const size_t wanted = FieldsOfKind(request.kind);
     return wanted != 0 && request.fields.size() == wanted && !request.fields[0].empty();
 }
 
@@ -229,6 +240,9 @@ void AnswerProbe(void* argument) {
     if (request->kind == kProbeWindows) {
         Record("probe", "windows");
         WriteAnswer(fields[0], DescribeProgramWindows());
+    } else if (request->kind == kProbeFileDialog) {
+        Record("probe", ("file-dialog " + fields[1] + " " + fields[2]).c_str());
+        WriteAnswer(fields[0], RunFileDialogProbe(fields[1], fields[2], atoi(fields[3].c_str()), fields[4], fields[5]));
     } else {
         const ProbeChangeResult result = ApplyProbeChange(fields[1], fields[2], fields[3]);
         const std::string outcome = result.error == 0 ? "ok" : "error " + std::to_string(result.error);

@@ -237,6 +237,7 @@ void AddFileWindowFacts(WindowBase& window, const FileWindowFacts& facts, std::s
 }  // namespace
 
 FileWindowProbe g_FileWindowProbe = kNoFileWindows;
+bool (*g_DescribeDialogWindow)(WindowBase& window, std::vector<std::string>* lines) = nullptr;
 
 void ResetFileWindowProbe() { g_FileWindowProbe = kNoFileWindows; }
 
@@ -256,6 +257,9 @@ std::string DescribeWindow(WindowBase& window) {
     AddTextRecords(window.GetDisplayList(), &out);
     AddControlRecords(window, &out);
     if (fileWindow) AddFileWindowFacts(window, facts, &out);
+    std::vector<std::string> dialogLines;
+    if (!fileWindow && g_DescribeDialogWindow && g_DescribeDialogWindow(window, &dialogLines))
+        for (const std::string& line : dialogLines) out += line + "\n";
     AddLine(&out, {"end", serial});
     return out;
 }

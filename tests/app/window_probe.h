@@ -93,6 +93,11 @@ struct FileWindowProbe {
 extern FileWindowProbe g_FileWindowProbe;
 void ResetFileWindowProbe();
 
+// Lines of their own for the windows that are no file windows (the file
+// dialogs), added before the record's end: true when the window is one of
+// them. Called as describe above. Default: none.
+extern bool (*g_DescribeDialogWindow)(WindowBase& window, std::vector<std::string>* lines);
+
 // The records of every window of the window list, newest first.
 std::string DescribeProgramWindows();
 // The record of one window.

@@ -18,7 +18,9 @@
 #include "foundation/text/text_table.h"
 #include "ui/drawing/display_record.h"
 #include "fs/file_system_factory.h"
+#include "fs/drives/drive_table.h"
 #include "tests/fs/support/host_files.h"
+#include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/scripted_input.h"
 #include "tests/windows/file_window_environment.h"
@@ -43,6 +45,7 @@
 namespace {
 
 constexpr int kTextOptionKey = 644;
+constexpr int kTextUnreadableStart = 648;
 constexpr int kTextOptionValue = 645;
 constexpr int32_t kFixedFileKind = -9040;
 constexpr uint64_t kThreeGigabytes = 3ull << 30;
@@ -440,6 +443,31 @@ TEST_F(DirectoryBrowserTest, TwoThreeGigabyteFilesAddUpInTheStatusLine) {
     EXPECT_EQ(2 * kThreeGigabytes, browser->fileBytes_);
     AutoString total(FormatSizeText(0, 2 * kThreeGigabytes));
     EXPECT_EQ("2 files (" + Str(total) + ")", Str(AutoString(browser->StatusText())));
+}
+
+// A start that cannot be read is reported once, naming it and the default
+// root, and the browse moves to that root; the caller learns the new start.
+TEST_F(DirectoryBrowserTest, AnUnreadableStartIsReportedAndTheBrowseMovesToTheDefaultRoot) {
+    const std::string missing = scratch + "\\GONE";
+    const std::string root = Str(AutoString(GetDefaultDriveRoot()));
+    // The system's clock: the loader gives the other tasks their turns as
+    // its slices end, so the test sees the move while the root is read.
+    SetTickSourceForTesting(nullptr);
+    Questions().Expect(QuestionKind::Message, kTextUnreadableStart, IDOK);
+    BrowseRun& run = NewRun(missing);
+    CreateTask(BrowseTask, &run, kTaskOrdinary);
+    ASSERT_TRUE(WaitUntil([&] { return Browser() && Str(Browser()->StartPath()) == root; }));
+    ASSERT_EQ(1u, Questions().Recorded().size()) << "reported once";
+    EXPECT_EQ(Str(GetText(kTextUnreadableStart)) + missing + Str(GetText(649)) + root + ".",
+              Questions().Recorded()[0].text);
+    BrowserWindow* browser = Browser();
+    ASSERT_NE(nullptr, browser);
+    EXPECT_EQ(root, Edit(browser, kBrowserStartEditId));
+    // Closed while the root is still being read: the read stops with it.
+    Send(browser, ControlEvent{0, 0, kBrowserCancelId, kActionClick});
+    ASSERT_TRUE(WaitUntil([&] { return run.done; }));
+    EXPECT_EQ("", run.result);
+    EXPECT_EQ(root, run.startAfter);
 }
 
 // The texts a pane of the browser draws.

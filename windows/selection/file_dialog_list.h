@@ -17,6 +17,10 @@ void DestroyFileSelectionDialogList();
 void AddFileSelectionDialog(FileSelectionDialog* dialog);
 void RemoveFileSelectionDialog(FileSelectionDialog* dialog);
 int32_t CountFileSelectionDialogs();
+// The open dialog of that serial id, or null; Lock... waits for its lock
+// (released with UnlockWindowBySerial) and gives null when it went.
+FileSelectionDialog* FindFileSelectionDialog(WindowSerialId id);
+FileSelectionDialog* LockFileSelectionDialog(WindowSerialId id);
 
 // Every open dialog whose file system's root path begins with root shows
 // the directory part of root instead.
@@ -27,3 +31,9 @@ void RefreshDialogsAfterDriveScan();
 // The restore of a saved type-10 section: the dialog with that serial id
 // shows its directory again. Runs as a task of its own.
 void StartReloadDialogTask(int32_t serialId);
+
+// The time the notice of a released dialog waits for the reload: this many
+// looks, this far apart; then it closes itself and the dialog shows the
+// default drive root.
+constexpr int32_t kReleaseNoticeLooks = 61;
+constexpr uint32_t kReleaseNoticeLookMs = 100;

@@ -5,6 +5,7 @@
 #include "foundation/paths/name_lists.h"
 #include "foundation/tasks/task_lock.h"
 #include "foundation/text/rc_string.h"
+#include "ui/fields/browse_kinds.h"
 #include "ui/window/window_base.h"
 #include "windows/holder/directory_holder.h"
 // The program's own modal dialog for choosing a file or a directory on any
@@ -22,14 +23,16 @@
 // the dialog open.
 
 class DirectoryRowList;
+class FileSystem;
+struct DirListingCache;
 class FileRowList;
 struct ListingEvent;
 
 // Path kinds: the drag modes of a path (kPathIsDirectory -1, kPathIsFile -3,
-// ...), or a fixed icon id of a browse kind at kFixedIconKindLimit and below,
-// which never changes. kChooseDirectoryKind asks for a directory only.
+// ...), or a fixed icon id of a browse kind below kFixedIconKindLimit
+// (ui/fields/browse_kinds.h), which never changes. kChooseDirectoryKind asks
+// for a directory only.
 constexpr int32_t kChooseDirectoryKind = -9037;
-constexpr int32_t kFixedIconKindLimit = -9000;
 // The editor's file-name dialog asks for files with this fixed kind.
 constexpr int32_t kChooseFileKind = -9040;
 
@@ -103,21 +106,41 @@ public:
 
     // The listing listener's callback (context: the dialog).
     static int OnListingEvent(uintptr_t context, ListingEvent* event);
+    // A directory of the shown path took another name: the shown path is
+    // the listing's new one.
+    void ShowRenamedDirectory(const RcString& shown);
+    // The release for an operation: the notice the dialog shows meanwhile,
+    // its closing, and the reload of the directory afterwards.
+    void CloseReleaseNotice();
+    void ReloadAfterRelease();
+    WindowSerialId NoticeWindowId() const { return noticeWindowId_; }
+    // The drive generation the drive bar was last built for.
+    uint32_t BarDriveGeneration() const { return barDriveGeneration_; }
+    void NoteDriveGeneration(uint32_t generation) { barDriveGeneration_ = generation; }
 
     // What the lists and the module's operations read.
     const RcString& CurrentDirectory() const { return currentDirectory_; }
     int32_t LevelCount() const { return levelCount_; }
     bool IsDirectoryMode() const { return directoryMode_; }
     bool IsReloadPending() const { return reloadPending_; }
+    int32_t CurrentKind() const { return currentKind_; }
     int32_t RequestKind() const { return *pathKind_; }
     DirectoryHolder& Holder() { return holder_; }
+    const DirectoryHolder& Holder() const { return holder_; }
     SortedVector& DirectoryEntries() { return directoryEntries_; }
+    const SortedVector& DirectoryEntries() const { return directoryEntries_; }
     SortedVector& FileEntries() { return fileEntries_; }
+    const SortedVector& FileEntries() const { return fileEntries_; }
+    // Directory mode: the path of the directory row last made current.
+    const RcString& SelectedDirectory() const { return selectedDirectory_; }
+    void SetSelectedDirectory(const RcString& path) { selectedDirectory_.Assign(path); }
     const NameLists& Masks() const { return nameLists_; }
     DirectoryRowList* GetDirectoryList() const { return directoryList_; }
     FileRowList* GetFileList() const { return fileList_; }
-    // The extra room a derived dialog keeps below the lists.
+    // The extra room a derived dialog keeps below the lists, and where it
+    // begins in a client area of that height (above the buttons).
     int32_t ExtraHeight() const { return extraHeight_; }
+    int32_t ExtraAreaTop(int32_t height) const;
 
 protected:
     // Fields, in the order the dialog keeps them.
@@ -144,7 +167,37 @@ protected:
     RcString currentDirectory_;
     int32_t extraHeight_;
     int32_t helpContext_;
+    uint32_t barDriveGeneration_ = 0;
     DirectoryHolder holder_;
+
+private:
+    // What the search for the outermost file system of a path found.
+    enum class RootSearch { kFound, kNothingOpens };
+    // The listing and the entry vectors go; the file system stays.
+    void LetGoOfDirectory();
+    // The part of path whose file system opens, containers opened from the
+    // outermost in; a container that does not open leaves its file's path.
+    RootSearch FindOutermostRoot(const RcString& path, AutoString* found);
+    // One step up from a directory that cannot be read; false to give up.
+    bool StepUp(AutoString* candidate);
+    // The read listing becomes the shown directory; path may name the
+    // entry to make current.
+    void ShowListing(FileSystem* fileSystem, DirListingCache* listing, const RcString& path);
+    // No directory can be shown: empty lists while a modal child is open,
+    // else the dialog closes.
+    void GiveUp(FileSystem* previous);
+    // An accepted choice joins the recent directories.
+    void RememberChosenDirectory();
+    // The events of the lists; OnListKey with the key code (0x1000 off).
+    void OnDirectoryListEvent(const ControlEvent& event);
+    void OnFileListEvent(const ControlEvent& event);
+    void OnListKey(int32_t key, bool directoryList);
+    // The directory browser from start; a chosen directory is shown.
+    void BrowseForDirectory(const RcString& start);
+    // Dropped commands run on the row under the point or the shown
+    // directory; CopyTargetUnder: where dropped data is copied to.
+    void DropCommands(DragItem* item);
+    [[nodiscard]] RcString CopyTargetUnder(const DragItem& item) const;
 };
 
 // The dialog the browse buttons of path fields open: the base with no extra
