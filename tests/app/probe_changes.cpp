@@ -6,6 +6,11 @@
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/file_name_string.h"
 #include "fs/file_system.h"
+#include "app/startup/saved_windows.h"
+#include "foundation/config/config_store.h"
+#include "foundation/config/config_values.h"
+#include "foundation/text/text_table.h"
+#include "fs/drives/floppy_reservation.h"
 #include "fs/file_system_factory.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
@@ -235,11 +240,61 @@ int32_t Delete(const OpenedPath& path) {
     return error;
 }
 
-int32_t MakeChange(const OpenedPath& opened, const std::string& change, const std::string& argument) {
+// The keys and the name prefix of a saved window's section.
+constexpr int kTextWindowTypeKey = 76;
+constexpr int kTextDialogKey = 642;
+constexpr int kTextSavedWindowKey = 765;
+
+// "saved SECTION type TYPE dialog SERIAL" as the section holds them (-1
+// for a key it lacks).
+std::string DescribeSavedSection(int32_t number) {
+    const std::string section = std::string(GetText(kTextSavedWindowKey).CStr()) + std::to_string(number);
+    RcString name;
+    name.InitCStr(section.c_str());
+    LockConfig();
+    const int32_t type = ReadConfigInt(name, GetText(kTextWindowTypeKey), INT32_MIN, INT32_MAX);
+    const int32_t typeError = TakeTaskError(1);
+    const int32_t dialog = ReadConfigInt(name, GetText(kTextDialogKey), INT32_MIN, INT32_MAX);
+    const int32_t dialogError = TakeTaskError(1);
+    UnlockConfig();
+    name.Release();
+    return "saved " + section + " type " + std::to_string(typeError ? -1 : type) + " dialog " +
+           std::to_string(dialogError ? -1 : dialog);
+}
+
+// As a delete, a disk copy or a format takes a directory away: every window
+// that shows a listing at or below it saves its state and is asked to
+// close. The events name the sections written.
+int32_t Release(const OpenedPath& path, std::vector<std::string>* events) {
+    SortedVector closed;
+    closed.Init(kVectorNotOwning);
+    RcString* message = path.fileSystem()->ReleaseSubtree(path.inner(), &closed, kFloppyNotReserved);
+    const int32_t error = message ? kProbeChangeRefused : TakeTaskError(1);
+    if (message) DeleteString(message);
+    for (int32_t i = 0; i < closed.Count(); ++i)
+        events->push_back(DescribeSavedSection(static_cast<int32_t>(reinterpret_cast<intptr_t>(closed.GetAt(i)))));
+    closed.FreeArray();
+    return error;
+}
+
+// The operation is over: the window saved in the section comes back.
+int32_t Restore(const std::string& section) {
+    if (section.empty()) return kProbeChangeRefused;
+    RcString name;
+    name.InitCStr(section.c_str());
+    RestoreSavedWindow(name, false);
+    name.Release();
+    return TakeTaskError(1);
+}
+
+int32_t MakeChange(const OpenedPath& opened, const std::string& change, const std::string& argument,
+                   std::vector<std::string>* events) {
     if (change == "mkdir") return MakeDirectory(opened);
     if (change == "write") return WriteFile(opened, argument);
     if (change == "rename") return Rename(opened, argument);
     if (change == "delete") return Delete(opened);
+    if (change == "release") return Release(opened, events);
+    if (change == "restore") return Restore(argument);
     return kProbeChangeRefused;
 }
 
@@ -262,7 +317,7 @@ ProbeChangeResult ApplyProbeChange(const std::string& change, const std::string&
     AutoFileName directory(GetDirPartOfFileName(opened.inner()));
     ListingWatch watch(opened.fileSystem(), directory, &result.events);
     SetTaskError(kErrNone);
-    result.error = MakeChange(opened, change, argument);
+    result.error = MakeChange(opened, change, argument, &result.events);
     result.listed = watch.Names();
     return result;
 }

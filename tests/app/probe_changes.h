@@ -11,6 +11,10 @@
 //   write  PATH TEXT      a file holding the text (created or replaced)
 //   rename PATH NAME      the entry gets the new name in its directory
 //   delete PATH           a file, or an empty directory
+//   release PATH          taken away for a while, as a delete or a format
+//                         takes it: the windows showing it save their state
+//                         (events "saved SECTION type T dialog SERIAL")
+//   restore PATH SECTION  the window saved in the section comes back
 //
 // PATH is a composite path (T:\A.ZIP:\NEW.TXT). Runs inside a task. While
 // the change is made, the listing of the entry's directory is watched as a

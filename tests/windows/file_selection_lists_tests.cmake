@@ -1,1 +1,15 @@
 # Tests of the file dialogs (see the file name).
+# The file-selection dialog's lists on real listings: the rows and their
+# indent, the path edit written from each list, the listing's events, the
+# file made current by name, and the release for an operation with the
+# reload afterwards.
+vel_add_test(file_selection_lists_test SOURCES file_selection_lists_test.cpp $<TARGET_OBJECTS:vel_ui_resources>
+  TIMEOUT 300 LIBS vel_file_window_work vel_archive vel_fs_test_support)
+if(VEL_TARGET_RUNS)
+  add_test(NAME selection_list_fixtures
+           COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/make_selection_list_fixtures.py
+                   ${CMAKE_CURRENT_BINARY_DIR}/selection-list-fixtures)
+  set_tests_properties(selection_list_fixtures PROPERTIES FIXTURES_SETUP selection_list_archive)
+  set_tests_properties(file_selection_lists_test PROPERTIES FIXTURES_REQUIRED selection_list_archive)
+  vel_uses_display(file_selection_lists_test)
+endif()

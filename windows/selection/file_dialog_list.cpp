@@ -39,7 +39,7 @@ SortedVector* CollectDialogSerials() {
     serials->Init(kVectorNotOwning);
     EnterNoSwitch();
     for (int32_t i = 0; i < CountFileSelectionDialogs(); ++i) {
-        serials->Append(reinterpret_cast<void*>(intptr_t(SerialOf(g_Dialogs->GetAt(i)))));
+        serials->Append(reinterpret_cast<void*>(intptr_t(FileSelectionDialogAt(i)->GetId())));
     }
     LeaveNoSwitch();
     return serials;
@@ -114,6 +114,10 @@ void RemoveFileSelectionDialog(FileSelectionDialog* dialog) {
 }
 
 int32_t CountFileSelectionDialogs() { return g_Dialogs ? g_Dialogs->Count() : 0; }
+
+FileSelectionDialog* FileSelectionDialogAt(int32_t index) {
+    return g_Dialogs ? static_cast<FileSelectionDialog*>(g_Dialogs->GetAt(index)) : nullptr;
+}
 
 FileSelectionDialog* FindFileSelectionDialog(WindowSerialId id) {
     if (!g_Dialogs) return nullptr;

@@ -17,6 +17,8 @@ void DestroyFileSelectionDialogList();
 void AddFileSelectionDialog(FileSelectionDialog* dialog);
 void RemoveFileSelectionDialog(FileSelectionDialog* dialog);
 int32_t CountFileSelectionDialogs();
+// The dialog at an index of the list (by serial id), or null.
+FileSelectionDialog* FileSelectionDialogAt(int32_t index);
 // The open dialog of that serial id, or null; Lock... waits for its lock
 // (released with UnlockWindowBySerial) and gives null when it went.
 FileSelectionDialog* FindFileSelectionDialog(WindowSerialId id);

@@ -177,6 +177,8 @@ void FileSelectionDialog::Init() {
 
 FileSelectionDialog::~FileSelectionDialog() {
     const int32_t savedError = TakeTaskError(1);
+    // No release notice outlives its dialog.
+    CloseReleaseNotice();
     EnterNoSwitch();
     RemoveFileSelectionDialog(this);
     LeaveNoSwitch();

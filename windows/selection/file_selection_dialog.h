@@ -110,7 +110,9 @@ public:
     // the listing's new one.
     void ShowRenamedDirectory(const RcString& shown);
     // The release for an operation: the notice the dialog shows meanwhile,
-    // its closing, and the reload of the directory afterwards.
+    // its closing (also the first step of the dialog's destruction, so that
+    // no notice outlives its dialog), and the reload of the directory
+    // afterwards.
     void CloseReleaseNotice();
     void ReloadAfterRelease();
     WindowSerialId NoticeWindowId() const { return noticeWindowId_; }

@@ -142,7 +142,7 @@ void ApplyDirectoryRow(FileSelectionDialog& dialog) {
     AutoString text(RcString{});
     if (dialog.IsDirectoryMode())
         text.Get() = DirectoryModeText(dialog, rowPath);
-    else if (dialog.RequestKind() <= kFixedIconKindLimit)
+    else if (IsFixedIconKind(dialog.RequestKind()))
         text.Get() = FixedKindText(dialog, rowPath);
     else
         text->InitCopy(rowPath);

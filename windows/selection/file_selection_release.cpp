@@ -40,12 +40,9 @@ void CloseReleaseNoticeTask(void* argument) {
         if (!FindWindowBySerial(watched.notice)) return;
         SleepTask(kReleaseNoticeLookMs);
     }
+    // A dialog that closed took its notice with it.
     FileSelectionDialog* dialog = LockFileSelectionDialog(watched.dialog);
-    if (!dialog) {
-        WindowBase* notice = LockWindowBySerial(watched.notice);
-        if (notice) notice->Delete(1);
-        return;
-    }
+    if (!dialog) return;
     if (dialog->NoticeWindowId() == watched.notice) {
         dialog->CloseReleaseNotice();
         dialog->AfterNestedDialog(0);
@@ -58,14 +55,12 @@ void CloseReleaseNoticeTask(void* argument) {
 
 int FileSelectionDialog::SaveState(const RcString& section) {
     if (g_UserInterfaceEnding) return 0;
-    holder_.ReleaseListing();
+    LetGoOfDirectory();
     if (holder_.fileSystem) {
         holder_.fileSystem->Lock();
         holder_.fileSystem->Release(1);
         holder_.fileSystem = nullptr;
     }
-    directoryEntries_.FreeArray();
-    fileEntries_.FreeArray();
     reloadPending_ = true;
     EmptySelectionLists(*this);
     bool noticeOpened = false;
@@ -108,9 +103,10 @@ void FileSelectionDialog::CloseReleaseNotice() {
     WindowBase* notice = noticeId == -1 ? nullptr : LockWindowBySerial(noticeId);
     if (!notice) return;
     // The notice gives the dialog's lock back as it goes: the closer holds
-    // it once more than before and lets that go.
+    // it once more than before and lets that go. A dialog on its way out
+    // (no longer listed) gets nothing back.
     notice->Delete(1);
-    Lock().Unlock();
+    if (FindWindowBySerial(GetId()) == this) Lock().Unlock();
 }
 
 void FileSelectionDialog::ReloadAfterRelease() {
