@@ -315,6 +315,11 @@ TEST_F(DirectoryBrowserTest, AWildcardWithNoRowBecomesTheMaskAndTheMaskEditNarro
     Send(browser, ControlEvent{kEditEnterPressed, 0, kBrowserMaskEditId, kEditEventCode});
     ASSERT_TRUE(WaitUntil(Loaded));
     EXPECT_EQ((std::vector<std::string>{"A.TXT", "SUB\\B.TXT", "SUB\\DEEPER\\C.TXT", "WIN.TXT"}), Rows(browser));
+    // A mask with a part no name can have changes nothing.
+    SetEdit(browser, kBrowserMaskEditId, "*.T<X");
+    Send(browser, ControlEvent{kEditEnterPressed, 0, kBrowserMaskEditId, kEditEventCode});
+    EXPECT_TRUE(Loaded()) << "no new read";
+    EXPECT_EQ((std::vector<std::string>{"A.TXT", "SUB\\B.TXT", "SUB\\DEEPER\\C.TXT", "WIN.TXT"}), Rows(browser));
     SetEdit(browser, kBrowserMaskEditId, "");
     Send(browser, ControlEvent{kEditEnterPressed, 0, kBrowserMaskEditId, kEditEventCode});
     ASSERT_TRUE(WaitUntil(Loaded));
@@ -326,17 +331,24 @@ TEST_F(DirectoryBrowserTest, TheDirectoriesOnlyBoxHidesFilesAndIsRememberedAsOne
                                                   "SUB\\WINDOWS", "WINNT"};
     struct Step {
         const char* what;
+        const char* storedBefore;  // null: left as the step before left it
         bool clickBox;
         bool checkedAfter;
         const char* stored;
     } const steps[] = {
-        {"no value yet: off", false, false, "0"},
-        {"switched on", true, true, "1"},
-        {"read back on", false, true, "1"},
-        {"switched off again", true, false, "0"},
+        {"no value yet: off", nullptr, false, false, "0"},
+        {"switched on", nullptr, true, true, "1"},
+        {"read back on", nullptr, false, true, "1"},
+        {"switched off again", nullptr, true, false, "0"},
+        {"a damaged value reads as off", "7", false, false, "0"},
+        {"a word reads as off", "yes", false, false, "0"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
+        if (step.storedBefore) {
+            ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER, GetText(kTextOptionKey), Text(step.storedBefore),
+                                     GetText(kTextOptionValue).CStr(), kRegKindString));
+        }
         BrowseRun& run = NewRun(scratch);
         BrowserWindow* browser = Open(&run);
         ASSERT_NE(nullptr, browser);
