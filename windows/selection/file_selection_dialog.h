@@ -112,7 +112,8 @@ public:
     // The release for an operation: the notice the dialog shows meanwhile
     // and the reload of the directory afterwards. Both are called with the
     // dialog locked once by the caller, who holds it so afterwards unless
-    // the dialog closed meanwhile (CloseReleaseNotice answers false then).
+    // the dialog closed meanwhile (CloseReleaseNotice answers false then);
+    // the destructor closes the notice too.
     bool CloseReleaseNotice();
     void ReloadAfterRelease();
     WindowSerialId NoticeWindowId() const { return noticeWindowId_; }

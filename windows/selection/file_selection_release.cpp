@@ -102,10 +102,12 @@ bool FileSelectionDialog::CloseReleaseNotice() {
     if (!notice) return true;
     // The notice takes the dialog's lock back for its closer as it goes,
     // so the closer lets go of it first (the lock SaveState took after
-    // making the notice ends here).
-    Lock().Unlock();
+    // making the notice ends here). A dialog on its way out is no longer
+    // listed and gets nothing back.
+    const bool listed = FindWindowBySerial(id) == this;
+    if (listed) Lock().Unlock();
     notice->Delete(1);
-    return FindFileSelectionDialog(id) == this;
+    return listed && FindFileSelectionDialog(id) == this;
 }
 
 void FileSelectionDialog::ReloadAfterRelease() {
