@@ -13,7 +13,10 @@
 # directory tree on host trees of 10,000 and 20,000 directories (100
 # directories of 99 each), whose whole subtree the background task opens
 # one directory per step, and times it until fully expanded and until every
-# expansion box is settled. It prints the times,
+# expansion box is settled. Last it opens the directory browser on a host
+# tree of 100,000 files in 5,000 directories and times it until the whole
+# tree is read, then per keystroke: a name typed letter by letter (prefix
+# ranges), taken back to the empty text, and wildcard patterns. It prints the times,
 # their growth per doubling of the files (goal: at most about 2.2) and the
 # open against `velfs ls` of the same folder in the same Wine prefix (goal:
 # at most about twice; best wall time of BENCH_RUNS, default 3, runs).
@@ -22,6 +25,8 @@
 # bench/filewindow/filewindow_bench.exe and tools/velfs/velfs.exe;
 # FILEWINDOW_SIZES (default "25000 50000 100000") the folder sizes;
 # TREE_SIZES (default "10000 20000") the directory counts of the trees;
+# BROWSER_FILES (default 100000; empty skips it) the files of the
+# browser's tree, 20 in each directory;
 # KEEP_WORK=1 keeps the temporary folder. Not a test: nothing here fails
 # the build.
 set -u
@@ -31,6 +36,7 @@ BUILD=${VEL_BUILD:-$ROOT/build/x86_64}
 RUNS=${BENCH_RUNS:-3}
 SIZES=${FILEWINDOW_SIZES-25000 50000 100000}
 TREE_SIZES=${TREE_SIZES-10000 20000}
+BROWSER_FILES=${BROWSER_FILES-100000}
 BENCH_EXE="$BUILD/bench/filewindow/filewindow_bench.exe"
 VELFS_EXE="$BUILD/tools/velfs/velfs.exe"
 
@@ -97,10 +103,36 @@ for top in range(count // 100):
 EOF
     tree_args+=(--tree "B:\\$tree")
 done
+browser_args=()
+if [ -n "$BROWSER_FILES" ]; then
+    python3 - "$WORK/browse" "$BROWSER_FILES" <<'EOF' || exit 1
+import os, sys
+tree, files = sys.argv[1], int(sys.argv[2])
+# 20 files in each directory: files / 20 directories, of which one in a
+# hundred at the top and the rest below them. A quarter of the names
+# begin with WIN, so that typing narrows step by step.
+extensions = ["TXT", "DAT", "DOC", "BIN"]
+directories = []
+for top in range(max(files // 2000, 1)):
+    directories.append(os.path.join(tree, "D%02d" % top))
+    for inner in range(99):
+        directories.append(os.path.join(tree, "D%02d" % top, "E%02d" % inner))
+number = 0
+for directory in directories:
+    os.makedirs(directory, exist_ok=True)
+    for _ in range(20):
+        stem = "WIN%05d" % number if number % 4 == 0 else "F%06d" % number
+        path = os.path.join(directory, "%s.%s" % (stem, extensions[(number // 4) % 4]))
+        with open(path, "wb") as f:
+            f.truncate((number * 7919) % 100_000)
+        number += 1
+EOF
+    browser_args+=(--browser "B:\\browse")
+fi
 echo
 # Output to a file: a pipe on a Wine program's output stays open a while
 # after the program ends.
-"$WINE64" 'B:\filewindow_bench.exe' --runs "$RUNS" "${tree_args[@]}" "${bench_args[@]}" </dev/null >"$WORK/bench.txt" 2>&1
+"$WINE64" 'B:\filewindow_bench.exe' --runs "$RUNS" "${tree_args[@]}" "${browser_args[@]}" "${bench_args[@]}" </dev/null >"$WORK/bench.txt" 2>&1
 status=$?
 cat "$WORK/bench.txt"
 exit $status

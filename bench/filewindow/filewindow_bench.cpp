@@ -8,10 +8,12 @@
 // folder, then a table with the growth from each folder to the next and,
 // where the caller measured `velfs ls` of a folder, the open against it.
 //
-//   filewindow_bench.exe [--runs N] [--tree TREE]... FOLDER [VELFS_LS_SECONDS|-] [FOLDER [SECONDS|-]]...
+//   filewindow_bench.exe [--runs N] [--tree TREE]... [--browser TREE]... FOLDER [VELFS_LS_SECONDS|-] [FOLDER [SECONDS|-]]...
 //
 // Each --tree names a host tree of directories on which a directory tree
-// is opened and timed until fully expanded (tree_bench.h).
+// is opened and timed until fully expanded (tree_bench.h); each --browser
+// a host tree on which the directory browser is opened and timed until
+// loaded and per keystroke (browser_bench.h).
 // With --runs every folder is opened N times, each time read afresh, and
 // the best time of each step counts. The folders hold files F0000000.xxx upward; every odd-numbered one is a
 // .TMP file, which the filter hides. Runs under Wine on a display.
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "archive/archive_engine.h"
+#include "bench/filewindow/browser_bench.h"
 #include "bench/filewindow/tree_bench.h"
 #include "ui/drawing/bitmap_strip.h"
 #include "windows/columns/sort_keys.h"
@@ -426,8 +429,9 @@ int main(int argc, char** argv) {
         repeats = atoi(argv[2]) > 0 ? atoi(argv[2]) : 1;
         first = 3;
     }
-    while (first + 1 < argc && strcmp(argv[first], "--tree") == 0) {
-        trees.push_back(argv[first + 1]);
+    std::vector<std::string> browsed;
+    while (first + 1 < argc && (strcmp(argv[first], "--tree") == 0 || strcmp(argv[first], "--browser") == 0)) {
+        (strcmp(argv[first], "--tree") == 0 ? trees : browsed).push_back(argv[first + 1]);
         first += 2;
     }
     for (int i = first; i < argc; ++i) {
@@ -439,8 +443,10 @@ int main(int argc, char** argv) {
         }
         runs.push_back(run);
     }
-    if (runs.empty() && trees.empty()) {
-        fprintf(stderr, "usage: filewindow_bench [--runs N] [--tree TREE]... FOLDER [VELFS_LS_SECONDS|-]...\n");
+    if (runs.empty() && trees.empty() && browsed.empty()) {
+        fprintf(stderr,
+                "usage: filewindow_bench [--runs N] [--tree TREE]... [--browser TREE]... FOLDER "
+                "[VELFS_LS_SECONDS|-]...\n");
         return 2;
     }
     InitMemory();
@@ -476,6 +482,8 @@ int main(int argc, char** argv) {
     PrintTable(runs);
     for (const std::string& tree : trees)
         if (!BenchTreeExpansion(tree)) status = 1;
+    for (const std::string& tree : browsed)
+        if (!BenchBrowser(tree)) status = 1;
 
     ShutdownFileSystemLayer();
     DestroyFileWindowList();

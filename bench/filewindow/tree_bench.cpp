@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "bench/filewindow/bench_waits.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/rc_string.h"
 #include "ui/window/window_base.h"
@@ -12,9 +13,6 @@
 #include "windows/tree/model/tree_part.h"
 
 namespace {
-
-// Gives up on a tree that does not finish (a hang, not a slow run).
-constexpr DWORD kGiveUpMilliseconds = 30 * 60 * 1000;
 
 // A window holding nothing but the tree.
 class BenchTreeWindow : public WindowBase, public PathNavigator, public TreeHost {
@@ -43,27 +41,6 @@ private:
     DirectoryHolder holder_;
     TreePart tree_;
 };
-
-double MillisecondsSince(const LARGE_INTEGER& start) {
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
-}
-
-// Lets the tasks run (the tree's own among them) and the messages go
-// until the condition holds; false after the give-up time.
-template <typename Condition>
-bool RunUntil(Condition condition) {
-    const DWORD started = GetTickCount();
-    while (!condition()) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        YieldTask();
-        if (GetTickCount() - started > kGiveUpMilliseconds) return false;
-    }
-    return true;
-}
 
 }  // namespace
 

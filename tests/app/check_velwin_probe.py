@@ -205,10 +205,10 @@ class Rec:
         return start.wait_exit(self.process) is not None and self.wait_for("ended", 5)
 
 
-def parse_records(text):
+def parse_records(text, repeated=()):
     """Window records: a dict per window of its lines' fields by key (keys
-    that repeat, like pane, text and row, hold a list); None when
-    malformed."""
+    that repeat, like pane, text and row, and those named in repeated, hold
+    a list); None when malformed."""
     windows, current = [], None
     for line in text.split("\n")[:-1]:
         fields = line.split("\t")
@@ -218,6 +218,7 @@ def parse_records(text):
                 return None
             current = {"window": values, "pane": [], "text": [], "row": [], "status": [], "control": [],
                        "item": [], "menu": [], "node": []}
+            current.update({key: [] for key in repeated})
         elif current is None:
             return None
         elif key == "end":
@@ -225,7 +226,7 @@ def parse_records(text):
                 return None
             windows.append(current)
             current = None
-        elif key in ("pane", "text", "row", "status", "control", "item", "menu", "node"):
+        elif key in ("pane", "text", "row", "status", "control", "item", "menu", "node") + tuple(repeated):
             current[key].append(values)
         else:
             current[key] = values

@@ -109,6 +109,18 @@ protected:
         }
     }
 
+    // Settles until a condition the tasks bring about holds; false after a
+    // generous limit, which only catches a hang.
+    template <typename Condition>
+    static bool SettleUntil(Condition condition) {
+        const DWORD start = GetTickCount();
+        while (!condition()) {
+            if (GetTickCount() - start > 20000) return false;
+            Settle();
+        }
+        return true;
+    }
+
     // One queued message at a time; the pending input event after each.
     static std::vector<InputEvent> TakeInputEvents() {
         std::vector<InputEvent> taken;

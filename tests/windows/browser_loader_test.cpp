@@ -13,6 +13,7 @@
 #include "foundation/containers/comparators.h"
 #include "foundation/paths/name_lists.h"
 #include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
 #include "foundation/text/rc_string.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
@@ -24,10 +25,17 @@
 #include "tests/ui/ui_test_support.h"
 #include "tests/windows/file_window_environment.h"
 #include "tests/windows/stand_in_identities.h"
+#include "fs/drives/drive_table.h"
+#include "tests/support/question_script.h"
+#include "ui/fields/edit_field.h"
 #include "ui/input/drag_item.h"
+#include "ui/window/window_list.h"
 #include "windows/browser/browser_filter.h"
 #include "windows/browser/browser_items.h"
+#include "windows/browser/browser_modes.h"
+#include "windows/browser/browser_option.h"
 #include "windows/browser/browser_walk.h"
+#include "windows/browser/directory_browser_dialog.h"
 
 namespace {
 
@@ -130,6 +138,7 @@ protected:
         RemoveHostTree(scratch);
         ASSERT_TRUE(CreateDirectoryA(scratch.c_str(), nullptr));
         g_Asked.clear();
+        Questions().Reset();
     }
     void TearDown() override {
         SetWalkIdentitySourceForTesting(nullptr);
@@ -418,6 +427,271 @@ TEST_F(BrowserLoaderTest, UnreadableDirectoriesAreMissingAndTheWalkGoesOn) {
         EXPECT_EQ(0, unreadable.rows.count);
         EXPECT_EQ(0, TakeTaskError(1));
     }
+}
+
+// --- the loader task inside the dialog
+
+// A browser opened as a browse button opens it: in a task of its own,
+// which returns when the dialog has closed.
+struct BrowserRun {
+    std::string start;
+    int32_t kind = -1;
+    RcString startPath;
+    RcString result;
+    int32_t pathKind = 0;
+    bool done = false;
+};
+constexpr char kBrowserTitle[] = "Loader under test";
+
+void BrowserTask(void* argument) {
+    auto* run = static_cast<BrowserRun*>(argument);
+    run->startPath.InitBuffer(run->start.data(), int32_t(run->start.size()));
+    run->result.InitCStr("");
+    run->pathKind = run->kind;
+    DirectoryBrowserRequest request = {&run->startPath, &run->result, &run->pathKind, {}, {}, nullptr};
+    request.maskText.InitCStr("");
+    request.title.InitCStr(kBrowserTitle);
+    new DirectoryBrowserDialog(request);
+    request.maskText.Release();
+    request.title.Release();
+    run->done = true;
+}
+
+DirectoryBrowserDialog* OpenBrowser() {
+    for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next)
+        if (Str(link->window->GetTitle()) == kBrowserTitle) return static_cast<DirectoryBrowserDialog*>(link->window);
+    return nullptr;
+}
+
+// The shown rows, in the order shown.
+std::vector<std::string> ShownRows(const DirectoryBrowserDialog& dialog) {
+    std::vector<std::string> rows;
+    for (int32_t row = 0; row < dialog.ShownCount(); ++row) rows.push_back(RowText(*dialog.ShownItem(row)));
+    return rows;
+}
+
+// The walk waits at a directory ending in this text until the test lets it go on.
+const char* g_PauseAt = nullptr;
+bool g_Paused = false;
+bool g_GoOn = false;
+WalkIdentity PauseOnArrival(const RcString& path) {
+    const std::string text = Str(path);
+    const std::string tail = g_PauseAt ? g_PauseAt : "";
+    if (!g_Paused && !tail.empty() && text.size() >= tail.size() &&
+        text.compare(text.size() - tail.size(), tail.size(), tail) == 0) {
+        g_Paused = true;
+        while (!g_GoOn) YieldTask();
+    }
+    return UnknownWalkIdentity();
+}
+
+class BrowserLoaderTaskTest : public BrowserLoaderTest {
+protected:
+    void SetUp() override {
+        BrowserLoaderTest::SetUp();
+        g_PauseAt = nullptr;
+        g_Paused = false;
+        g_GoOn = false;
+        SetWalkIdentitySourceForTesting(PauseOnArrival);
+        // The files stay listed: the option box starts cleared.
+        WriteDirectoriesOnlyOption(false);
+    }
+    void TearDown() override {
+        g_GoOn = true;
+        if (DirectoryBrowserDialog* dialog = OpenBrowser()) Close(dialog);
+        EXPECT_TRUE(SettleUntil([&] { return run.done; }));
+        EXPECT_TRUE(SettleUntil([] { return TaskCount() <= 1; })) << "the loader ended";
+        run.startPath.Release();
+        run.result.Release();
+        if (defaultRoot_) RemoveDriveFileSystem(defaultRoot_);
+        BrowserLoaderTest::TearDown();
+    }
+
+    // A drive B: in memory, watched, and so the default root; its listed
+    // directories cannot be read.
+    MemoryFileSystem* MakeDefaultRoot(std::set<std::string> unreadable) {
+        if (FindDriveFileSystem('B')) {
+            ADD_FAILURE() << "drive B: is taken";
+            return nullptr;
+        }
+        auto* drive = Register(new PartlyUnreadable("B:", std::move(unreadable)));
+        drive->AddRef();
+        drive->SetListingPolicy(kWatchedPolicy);
+        AddDriveFileSystem(drive);
+        defaultRoot_ = drive;
+        EXPECT_EQ("B:", Str(AutoString(GetDefaultDriveRoot())));
+        return drive;
+    }
+
+    DirectoryBrowserDialog* Open(const std::string& start, int32_t kind) {
+        run.start = start;
+        run.kind = kind;
+        CreateTask(BrowserTask, &run, kTaskOrdinary);
+        DirectoryBrowserDialog* dialog = nullptr;
+        EXPECT_TRUE(SettleUntil([&] { return (dialog = OpenBrowser()) != nullptr; }));
+        return dialog;
+    }
+    bool WaitUntilLoaded() {
+        return SettleUntil([] { return OpenBrowser() && OpenBrowser()->IsLoaded(); });
+    }
+    // Types a filter text as the edit reports it.
+    void Filter(DirectoryBrowserDialog* dialog, const char* text) {
+        const WindowSerialId id = dialog->GetId();
+        ASSERT_EQ(dialog, LockWindowBySerial(id));
+        dialog->SetEditTextById(kBrowserFilterEditId, Text(text));
+        dialog->OnEvent(ControlEvent{kEditTextChanged, 0, kBrowserFilterEditId, kEditEventCode});
+        UnlockWindowBySerial(id);
+    }
+    void Close(DirectoryBrowserDialog* dialog) {
+        const WindowSerialId id = dialog->GetId();
+        ASSERT_EQ(dialog, LockWindowBySerial(id));
+        dialog->OnEvent(ControlEvent{0, 0, kBrowserCancelId, 0});
+        UnlockWindowBySerial(id);
+    }
+
+    BrowserRun run;
+
+private:
+    // Listings kept and the drive watched.
+    static constexpr int32_t kWatchedPolicy = 3;
+    MemoryFileSystem* defaultRoot_ = nullptr;
+};
+
+// A restart asked for while the loader reads the tree (here paused at one
+// directory) discards what it read: the rows that come are those of the
+// new start alone. The filter then narrows them: a prefix at any depth in
+// path order (a small range is sorted, a large one placed by rank: W2
+// gives two rows whose keys and paths go in opposite orders), a wildcard
+// pattern, "*" and the empty text for all.
+TEST_F(BrowserLoaderTaskTest, ARestartDuringTheLoadDiscardsTheFirstRowsAndTheFilterNarrowsTheNewOnes) {
+    const std::string sample = MakeSampleTree();
+    std::vector<std::string> files = {"WINY.TXT", "B\\WINZ.DOC", "WINX\\DEEP\\WIN.TXT", "B\\NOT.TXT", "W2A.TXT",
+                                      "B\\W2B.TXT"};
+    std::vector<std::string> manyRows;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "MANY\\N" + std::to_string(10 + i) + ".DAT";
+        files.push_back(name);
+        manyRows.push_back("F " + name);
+    }
+    const std::string other = MakeTree("OTHER", {"WINX", "WINX\\DEEP", "B", "MANY"}, files);
+    g_PauseAt = "\\A-B";
+    DirectoryBrowserDialog* dialog = Open(sample, -1);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_TRUE(SettleUntil([] { return g_Paused; }));
+    EXPECT_FALSE(dialog->IsLoaded());
+    EXPECT_EQ(0, dialog->ShownCount());
+    const WindowSerialId id = dialog->GetId();
+    ASSERT_EQ(dialog, LockWindowBySerial(id));
+    dialog->RestartBrowse(Text(other));
+    UnlockWindowBySerial(id);
+    EXPECT_EQ(other, Str(dialog->GetEditTextById(kBrowserStartEditId)));
+    g_GoOn = true;
+    ASSERT_TRUE(WaitUntilLoaded());
+    ASSERT_EQ(dialog, OpenBrowser());
+    EXPECT_EQ(other, Str(dialog->StartPath()));
+    std::vector<std::string> all = {"S ", "D B", "F B\\NOT.TXT", "F B\\W2B.TXT", "F B\\WINZ.DOC", "D MANY"};
+    all.insert(all.end(), manyRows.begin(), manyRows.end());
+    all.insert(all.end(), {"F W2A.TXT", "D WINX", "D WINX\\DEEP", "F WINX\\DEEP\\WIN.TXT", "F WINY.TXT"});
+    EXPECT_EQ(all, ShownRows(*dialog));
+    struct Case {
+        const char* filter;
+        std::vector<std::string> rows;
+        int32_t directories, files;
+    };
+    const Case cases[] = {
+        {"win", {"F B\\WINZ.DOC", "D WINX", "F WINX\\DEEP\\WIN.TXT", "F WINY.TXT"}, 1, 3},
+        {"W2", {"F B\\W2B.TXT", "F W2A.TXT"}, 0, 2},
+        {"WINX", {"D WINX"}, 1, 0},
+        {"WINQ", {}, 0, 0},
+        {"*.TXT", {"F B\\NOT.TXT", "F B\\W2B.TXT", "F W2A.TXT", "F WINX\\DEEP\\WIN.TXT", "F WINY.TXT"}, 0, 5},
+        {"?IN*", {"F B\\WINZ.DOC", "D WINX", "F WINX\\DEEP\\WIN.TXT", "F WINY.TXT"}, 1, 3},
+        {"*", all, 5, 46},
+        {"", all, 5, 46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        Filter(dialog, c.filter);
+        EXPECT_EQ(c.rows, ShownRows(*dialog));
+        EXPECT_EQ(c.directories, dialog->directoryCount_);
+        EXPECT_EQ(c.files, dialog->fileCount_);
+        EXPECT_EQ(int32_t(c.rows.size()), dialog->GetList()->GetCount());
+        EXPECT_EQ(0, dialog->GetList()->GetTopItem());
+        EXPECT_EQ(0, dialog->GetList()->GetCurrent());
+    }
+}
+
+// A start directory that cannot be read is reported once, naming it and
+// the default root, and the browse moves to the default root and reads it.
+TEST_F(BrowserLoaderTaskTest, AnUnreadableStartIsReportedAndTheBrowseMovesToTheDefaultRoot) {
+    MemoryFileSystem* drive = MakeDefaultRoot({});
+    ASSERT_NE(nullptr, drive);
+    ASSERT_TRUE(drive->AddFile("\\SUB\\R.TXT"));
+    const std::string missing = scratch + "\\MISSING";
+    Questions().ExpectText(QuestionKind::Message, "MISSING", 1);
+    DirectoryBrowserDialog* dialog = Open(missing, -1);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_TRUE(WaitUntilLoaded());
+    ASSERT_EQ(dialog, OpenBrowser());
+    ASSERT_EQ(1u, Questions().Recorded().size());
+    const RecordedQuestion& question = Questions().Recorded()[0];
+    EXPECT_EQ(648, question.textId);
+    const size_t named = question.text.find(missing);
+    EXPECT_NE(std::string::npos, named) << question.text;
+    EXPECT_NE(std::string::npos, question.text.find("B:", named + missing.size())) << question.text;
+    EXPECT_EQ("B:", Str(dialog->StartPath()));
+    EXPECT_EQ("B:", Str(dialog->GetEditTextById(kBrowserStartEditId)));
+    EXPECT_EQ("B:", Str(run.startPath)) << "the caller's start path follows";
+    EXPECT_EQ((std::vector<std::string>{"S ", "D SUB", "F SUB\\R.TXT"}), ShownRows(*dialog));
+}
+
+// When the default root cannot be read either, the browser closes with
+// no result: at once when it started there, after the report otherwise.
+TEST_F(BrowserLoaderTaskTest, AnUnreadableDefaultRootClosesTheBrowserWithoutAResult) {
+    ASSERT_NE(nullptr, MakeDefaultRoot({""}));
+    struct Case {
+        const char* what;
+        std::string start;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"started at the default root", "B:", 0},
+        {"moved there from a missing directory", scratch + "\\MISSING", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Questions().Reset();
+        if (c.reports) Questions().ExpectText(QuestionKind::Message, "MISSING", 1);
+        run.done = false;
+        run.start = c.start;
+        run.kind = kBrowseForDirectoryKind;
+        CreateTask(BrowserTask, &run, kTaskOrdinary);
+        ASSERT_TRUE(SettleUntil([&] { return run.done; }));
+        EXPECT_EQ(nullptr, OpenBrowser());
+        EXPECT_EQ("", Str(run.result));
+        EXPECT_EQ(c.reports, Questions().Recorded().size());
+        EXPECT_TRUE(SettleUntil([] { return TaskCount() <= 1; })) << "the loader ended";
+        run.startPath.Release();
+        run.result.Release();
+    }
+    run.startPath.InitCStr("");
+    run.result.InitCStr("");
+}
+
+// The dialog closed while the loader reads: the loader ends at its next
+// listing and the caller gets no result.
+TEST_F(BrowserLoaderTaskTest, ClosingTheDialogEndsTheLoader) {
+    const std::string sample = MakeSampleTree();
+    const int tasksBefore = TaskCount();
+    g_PauseAt = "\\A-B";
+    DirectoryBrowserDialog* dialog = Open(sample, -1);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_TRUE(SettleUntil([] { return g_Paused; }));
+    Close(dialog);
+    EXPECT_TRUE(SettleUntil([&] { return run.done; }));
+    EXPECT_EQ(nullptr, OpenBrowser());
+    g_GoOn = true;
+    EXPECT_TRUE(SettleUntil([&] { return TaskCount() == tasksBefore; })) << "the loader ended";
+    EXPECT_EQ("", Str(run.result));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "ui/input/key_routing.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
+#include "windows/drops/file_window_drops.h"
 #include "windows/holder/drive_bar_services.h"
 #include "windows/items/item_commands.h"
 #include "windows/selection/file_dialog_list.h"
@@ -131,10 +132,9 @@ protected:
         InstallFileDialogs();
         g_Asked.clear();
         g_BrowserAnswer.clear();
-        g_FileSelectionServices = {RecordMenu, RecordItemKey, AnswerBrowser};
+        g_FileSelectionServices = {RecordMenu, RecordItemKey, AnswerBrowser, RecordDroppedCommand};
         g_DriveBarServices.startDrag = RecordDrag;
-        g_DriveBarServices.runDroppedCommandOnPath = RecordDroppedCommand;
-        g_DriveBarServices.runCopyForDrop = RecordCopy;
+        g_FileWindowDropServices.runCopyForDrop = RecordCopy;
         scratch = "W:\\fstest-" + std::to_string(GetCurrentProcessId());
         RemoveHostTree(scratch);
         ASSERT_TRUE(CreateDirectoryA(scratch.c_str(), nullptr));
@@ -155,6 +155,7 @@ protected:
         }
         ResetFileSelectionServices();
         ResetDriveBarServices();
+        ResetFileWindowDropServices();
         DestroyFileSelectionDialogList();
         StopFileWindowEnvironment();
         RemoveHostTree(scratch);

@@ -13,3 +13,10 @@ if(VEL_TARGET_RUNS)
                        FIXTURES_REQUIRED "file_window_containers;file_selection_containers")
   vel_uses_display(file_selection_test)
 endif()
+# The dialog in velwin_rec by real input: opened by the probe as a browse
+# button opens it, rows clicked, the mask typed, Backspace, a handed-in
+# drop, a double click, Cancel, a drive tab and directory mode.
+vel_add_host_check(file_selection_check SCRIPT check_file_selection.py TIMEOUT 600)
+if(VEL_TARGET_RUNS)
+  set_tests_properties(file_selection_check PROPERTIES RESOURCE_LOCK shell_prefix)
+endif()

@@ -24,6 +24,7 @@ struct BrowserItem {
     uint8_t isDirectory = 0;  // 1 for directory rows and the start row
     uint8_t inContainer = 0;  // 1 below a container, and for container rows
     int32_t pathRank = -1;    // place in path order, given when the walk has ended
+    int32_t rowWidth = 0;     // the list row's width in pixels, 0 until first measured
 };
 
 // A new row with empty texts, and its end (texts released); the clearing

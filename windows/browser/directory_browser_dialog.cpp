@@ -142,20 +142,18 @@ bool IsFilterEditKey(int32_t key) {
     }
 }
 
-void FreeBrowserItemVector(SortedVector* items) {
-    for (int32_t index = 0; index < items->Count(); ++index) {
-        auto* item = static_cast<BrowserItem*>(items->GetAt(index));
-        item->key.Release();
-        item->relativePath.Release();
-        item->name.Release();
-        delete item;
-    }
-    items->FreeArray();
-}
-
 bool HasColon(const RcString& text) { return text.Find(0, ':') >= 0; }
 
+// Every open browser, for FindDirectoryBrowser.
+SortedVector g_OpenBrowsers = {nullptr, 0, 0, kVectorNotOwning, 0, nullptr};
+
 }  // namespace
+
+DirectoryBrowserDialog* FindDirectoryBrowser(const WindowBase* window) {
+    for (int32_t index = 0; index < g_OpenBrowsers.Count(); ++index)
+        if (g_OpenBrowsers.GetAt(index) == window) return static_cast<DirectoryBrowserDialog*>(g_OpenBrowsers.GetAt(index));
+    return nullptr;
+}
 
 DirectoryBrowserDialog::DirectoryBrowserDialog(const DirectoryBrowserRequest& request)
     : WindowBase(kCentredPosition, kCentredPosition, MinimumWidth(),
@@ -166,6 +164,7 @@ DirectoryBrowserDialog::DirectoryBrowserDialog(const DirectoryBrowserRequest& re
       pathKind_(request.pathKind) {
     // The dialog's wait yields to the input loop, which the main task runs.
     VEL_ASSERT(CurrentTask() != MainTask());
+    g_OpenBrowsers.Append(this);
     DialogWait wait;
     waitLock_ = wait.GetLock();
     InitNameLists(&nameLists_);
@@ -215,6 +214,8 @@ void DirectoryBrowserDialog::StartFirstLoader() {
 }
 
 DirectoryBrowserDialog::~DirectoryBrowserDialog() {
+    for (int32_t index = 0; index < g_OpenBrowsers.Count(); ++index)
+        if (g_OpenBrowsers.GetAt(index) == this) g_OpenBrowsers.RemoveAt(index);
     if (loaderRestart_) {
         *loaderRestart_ = true;
         loaderRestart_ = nullptr;
@@ -223,7 +224,7 @@ DirectoryBrowserDialog::~DirectoryBrowserDialog() {
     ReleaseModalOwner();
     list_ = nullptr;
     shownItems_.FreeArray();
-    FreeBrowserItemVector(&allItems_);
+    ClearBrowserItems(&allItems_);
     ReleaseNameLists(&nameLists_);
     filterText_.Release();
     startText_.Release();
@@ -335,12 +336,20 @@ void DirectoryBrowserDialog::ShowStatusLine() {
     const int32_t right = GetClientWidth() - kMargin;
     RemoveRecordsInside(kMargin, statusTop_, right, statusBottom_, kPaneWindow);
     EraseArea(kMargin, statusTop_, right, statusBottom_, kPaneWindow, kNoColour);
-    if (!loaded_) return;
-    AutoString text(BrowserStatusText(directoryCount_, fileCount_, fileBytes_));
+    AutoString text(StatusText());
     if (text->IsEmpty()) return;
     SetColors(kColourButtonFace, kColourWindowText, kPaneWindow);
     SelectFont(kFontWindow, kPaneWindow);
     DrawText(kMargin, statusTop_, text, -1, kPaneWindow);
+}
+
+RcString DirectoryBrowserDialog::StatusText() const {
+    if (!loaded_) {
+        RcString empty;
+        empty.InitCStr("");
+        return empty;
+    }
+    return BrowserStatusText(directoryCount_, fileCount_, fileBytes_);
 }
 
 // --- the mask and the option

@@ -75,6 +75,9 @@ private:
     DirectoryBrowserDialog* dialog_;
 };
 
+// The open browser that is this window, or null (probes and tests).
+DirectoryBrowserDialog* FindDirectoryBrowser(const WindowBase* window);
+
 class DirectoryBrowserDialog : public WindowBase {
 public:
     // Opens the dialog, runs it and returns when it has closed.
@@ -112,6 +115,8 @@ public:
     const RcString& StartPath() const { return *startPath_; }
     BrowserList* GetList() const { return list_; }
     bool ListsFiles() const { return listFiles_; }
+    // The status line as drawn (empty while the tree is being read).
+    [[nodiscard]] RcString StatusText() const;
 
     // Fields, in the order the dialog keeps them; public for the loader,
     // which takes its parameters from them and hands its rows back.

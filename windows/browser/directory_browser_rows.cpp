@@ -1,5 +1,7 @@
 // The rows the directory browser shows: a new read of the tree below a
 // start path, and the narrowing of the rows read to the filter text.
+#include <vector>
+
 #include "foundation/paths/wildcards.h"
 #include "foundation/tasks/tasks.h"
 #include "windows/browser/browser_filter.h"
@@ -9,25 +11,65 @@
 
 namespace {
 
+// A prefix range smaller than the rows divided by this is sorted; a larger
+// one is placed by rank.
+constexpr int64_t kSortedRangeShare = 16;
+
+// The rows of a vector indexed by rank, in that order, the empty places
+// skipped.
+void AppendPresent(const std::vector<void*>& byRank, SortedVector* shown) {
+    for (void* item : byRank)
+        if (item) shown->Append(item);
+}
+
 // The rows of allItems whose keys the wildcard pattern admits; every row
 // for the pattern that shows all.
 void ChooseMatchingRows(const SortedVector& allItems, const RcString& pattern, SortedVector* chosen) {
     const bool all = ShowsAllRows(pattern.CStr());
+    std::vector<void*> byRank(size_t(allItems.count), nullptr);
     for (int32_t i = 0; i < allItems.count; ++i) {
         auto* item = static_cast<BrowserItem*>(allItems.items[i]);
         // Keys and pattern are both upper case already.
         if (all || MatchWildcardText(item->key.CStr(), item->key.GetLength(), pattern.CStr(), pattern.GetLength(),
                                      false))
-            chosen->Append(item);
+            byRank[size_t(item->pathRank)] = item;
     }
+    AppendPresent(byRank, chosen);
+}
+
+// The rows of a prefix range in path order. The ranks of all rows are the
+// numbers 0 .. count - 1, so a large range is put in place by rank in one
+// pass; a small one is sorted.
+void TakeInPathOrder(const SortedVector& allItems, const PrefixRange& range, SortedVector* shown) {
+    if (int64_t(range.count) * kSortedRangeShare < allItems.count) {
+        for (int32_t i = 0; i < range.count; ++i) shown->Append(allItems.items[range.first + i]);
+        shown->Sort();
+        return;
+    }
+    std::vector<void*> byRank(size_t(allItems.count), nullptr);
+    for (int32_t i = 0; i < range.count; ++i) {
+        auto* item = static_cast<BrowserItem*>(allItems.items[range.first + i]);
+        byRank[size_t(item->pathRank)] = item;
+    }
+    AppendPresent(byRank, shown);
 }
 
 }  // namespace
 
 void BrowserList::ShowRowsFromTop(int32_t count) {
+    // Every row is measured once; a keystroke then only compares widths.
+    int32_t widest = 0;
+    for (int32_t row = 0; row < count; ++row) {
+        BrowserItem* item = dialog_->ShownItem(row);
+        if (!item) break;
+        if (item->rowWidth == 0) item->rowWidth = ItemWidth(row);
+        if (item->rowWidth > widest) widest = item->rowWidth;
+    }
     StoreCurrent(0);
     StoreTop(0);
-    SetItemCount(count);
+    SetCountAndWidth(widest, count);
+    RedrawAll();
+    OnRowsRedrawn();
 }
 
 void DirectoryBrowserDialog::RestartBrowse(const RcString& path) {
@@ -75,9 +117,8 @@ void DirectoryBrowserDialog::ApplyFilter() {
         first_ = range.first;
         shownCount_ = range.count;
         shownItems_.FreeArray();
-        for (int32_t i = 0; i < range.count; ++i) shownItems_.Append(allItems_.items[range.first + i]);
+        TakeInPathOrder(allItems_, range, &shownItems_);
     }
-    shownItems_.Sort();
     const BrowserCounts counts = CountBrowserItems(shownItems_);
     directoryCount_ = counts.directories;
     fileCount_ = counts.files;

@@ -1,5 +1,6 @@
 #include "windows/browser/directory_tree_loader.h"
 
+#include "foundation/paths/paths.h"
 #include "foundation/text/text_table.h"
 #include "fs/drives/drive_table.h"
 #include "ui/boxes/error_box.h"
@@ -50,6 +51,17 @@ private:
     BrowserWalkRequest request_ = {};
     NameLists mask_;
 };
+
+// The same path whatever the case and a final '\' ("C:\" is "C:").
+bool SamePath(const RcString& a, const RcString& b) {
+    AutoString x(RcString{});
+    x->InitCopy(a);
+    AutoString y(RcString{});
+    y->InitCopy(b);
+    TrimPathText(x.Get());
+    TrimPathText(y.Get());
+    return CompareNamesNoCase(x.CStr(), y.CStr(), false) == 0;
+}
 
 DirectoryBrowserDialog* FindDialog(WindowSerialId id) {
     return static_cast<DirectoryBrowserDialog*>(FindWindowBySerial(id));
@@ -116,7 +128,7 @@ void DirectoryTreeLoader(void* argument) {
         dialog->Lock().Lock();
         if (!restart && end == BrowserWalkEnd::kStartUnreadable) {
             AutoString root(GetDefaultDriveRoot());
-            if (parameters.Request().startPath.Equals(root)) {
+            if (SamePath(parameters.Request().startPath, root)) {
                 // Nowhere left to go: the dialog closes without a result.
                 dialog->loaderRestart_ = nullptr;
                 dialog->result_->Assign(SharedEmptyText());

@@ -44,6 +44,15 @@ void CopyEachDroppedPath(DragItem* item, const RcString& target) {
 
 }  // namespace
 
+Command* FirstDroppedCommand(const DragItem& item) {
+    const auto* nodes = static_cast<const CountedList*>(item.data);
+    for (int32_t i = 0; nodes && i < nodes->Count(); ++i) {
+        const MenuNode* node = MenuNodeAt(nodes, i);
+        if (node && node->command) return Command::NewCopy(*node->command);
+    }
+    return nullptr;
+}
+
 void ResetFileWindowDropServices() {
     g_FileWindowDropServices.runCommand = StartCommand;
     g_FileWindowDropServices.runCopyForDrop = CopyEachDroppedPath;
@@ -58,15 +67,6 @@ struct DefaultsAtStart {
     DefaultsAtStart() { ResetFileWindowDropServices(); }
 } g_DefaultsAtStart;
 
-// The first command of the dropped menu entries, copied; null when none.
-Command* FirstDroppedCommand(const DragItem& item) {
-    const auto* nodes = static_cast<const CountedList*>(item.data);
-    for (int32_t i = 0; nodes && i < nodes->Count(); ++i) {
-        const MenuNode* node = MenuNodeAt(nodes, i);
-        if (node && node->command) return Command::NewCopy(*node->command);
-    }
-    return nullptr;
-}
 
 // The row under the drop point of the entry list; null when none.
 DirEntry* EntryUnderPoint(FileWindow& window, const DragItem& item) {

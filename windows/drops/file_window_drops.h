@@ -31,5 +31,8 @@ struct FileWindowDropServices {
 extern FileWindowDropServices g_FileWindowDropServices;
 void ResetFileWindowDropServices();
 
+// The first command of dropped menu entries, copied; null when none.
+[[nodiscard]] Command* FirstDroppedCommand(const DragItem& item);
+
 // The window's drop entry (the item stays the caller's).
 void DropOnFileWindow(FileWindow& window, DragItem* item);

@@ -21,6 +21,7 @@
 #include "fs/recent_directories.h"
 #include "menus/settings_sets/dialog_wait.h"
 #include "ui/controls/push_button.h"
+#include "ui/drawing/shared_brushes.h"
 #include "ui/drawing/ui_fonts.h"
 #include "ui/fields/browse_kinds.h"
 #include "ui/fields/edit_field.h"
@@ -57,8 +58,10 @@ constexpr int32_t kMargin = 8;
 constexpr int32_t kButtonSlack = 8;
 constexpr int32_t kButtonPadding = 24;
 constexpr int32_t kLabelGap = 6;
-// Rows of the lists at the dialog's base height.
+// Rows of the lists at the dialog's base height, and each list's width
+// there in line heights.
 constexpr int32_t kBaseRows = 12;
+constexpr int32_t kListWidthLines = 15;
 constexpr int32_t kListFrame = 4;
 
 int32_t ButtonHeight() { return g_FontMetrics.lineHeight + kButtonSlack; }
@@ -66,8 +69,9 @@ int32_t EditRowHeight() { return g_FontMetrics.controlHeight; }
 
 // The base size is that of directory mode; file mode adds a second list
 // and the mask row.
-int32_t BaseWidth() { return g_MinListWidth + 2 * kMargin; }
-int32_t WidthStep() { return g_MinListWidth + kMargin; }
+int32_t ListWidth() { return std::max(g_MinListWidth, kListWidthLines * g_FontMetrics.lineHeight); }
+int32_t BaseWidth() { return ListWidth() + 2 * kMargin; }
+int32_t WidthStep() { return ListWidth() + kMargin; }
 int32_t HeightStep() { return EditRowHeight() + kMargin; }
 int32_t BaseHeight() {
     const DriveBarInsets insets = GetDriveBarInsets();
@@ -173,6 +177,8 @@ void FileSelectionDialog::Init() {
 
 FileSelectionDialog::~FileSelectionDialog() {
     const int32_t savedError = TakeTaskError(1);
+    // No release notice outlives its dialog.
+    CloseReleaseNotice();
     EnterNoSwitch();
     RemoveFileSelectionDialog(this);
     LeaveNoSwitch();
@@ -279,12 +285,14 @@ void FileSelectionDialog::Layout(int32_t width, int32_t height) {
     const int32_t editLeft = kMargin + labelWidth;
     const int32_t editWidth = width - kMargin - editLeft;
     const int32_t labelRaise = (EditRowHeight() - g_FontMetrics.lineHeight) / 2;
+    SetColors(kColourButtonFace, kColourWindowText, kPaneWindow);
     DrawText(kMargin, pathTop + labelRaise, GetText(kTextPathLabel), -1, kPaneWindow);
     const EditBrowseTexts noBrowse = {BrowseTitle{&SharedEmptyText()}, BrowseFilter{&GetText(kTextNoBrowseFilter)}};
     new EditField(editLeft, pathTop, editWidth, EditRowHeight(), this, kSelectionPathEditId, pathText_,
                   GetHelpContext(), kEnterToWindow, &currentKind_, &noBrowse, false);
     AddControlDropArea(kSelectionPathEditId, kEditDropKinds, kSelectionPathEditId);
     if (!directoryMode_) {
+        SetColors(kColourButtonFace, kColourWindowText, kPaneWindow);
         DrawText(kMargin, maskTop + labelRaise, GetText(kTextMaskLabel), -1, kPaneWindow);
         new EditField(editLeft, maskTop, editWidth, EditRowHeight(), this, kSelectionMaskEditId, maskText_,
                       GetHelpContext(), kEnterKept, &BrowseKindMaskList, nullptr, false);

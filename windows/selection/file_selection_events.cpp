@@ -13,6 +13,7 @@
 #include "ui/input/drop_rules.h"
 #include "ui/input/key_routing.h"
 #include "ui/window/window_list.h"
+#include "windows/drops/file_window_drops.h"
 #include "windows/holder/drive_bar_services.h"
 #include "windows/items/item_commands.h"
 #include "windows/keys/input_hand_over.h"
@@ -23,7 +24,15 @@
 
 namespace {
 
-const FileSelectionServices kDefaultServices = {ShowItemContextMenu, DispatchItemCommand, RunDirectoryBrowser};
+void RunDroppedCommandOnPath(DragItem* item, const RcString& path, int32_t kind, int32_t mode) {
+    Command* command = FirstDroppedCommand(*item);
+    if (!command) return;
+    command->SetTarget(path, kind, mode);
+    g_FileWindowDropServices.runCommand(command);
+}
+
+const FileSelectionServices kDefaultServices = {ShowItemContextMenu, DispatchItemCommand, RunDirectoryBrowser,
+                                                RunDroppedCommandOnPath};
 
 }  // namespace
 
@@ -273,7 +282,7 @@ void FileSelectionDialog::OnDrop(DragItem* item) {
     if (item->kind == kDragFileList || item->target == kSelectionDirectoryListId ||
         item->target == kSelectionFileListId) {
         AutoString target(CopyTargetUnder(*item));
-        g_DriveBarServices.runCopyForDrop(item, target);
+        g_FileWindowDropServices.runCopyForDrop(item, target);
         return;
     }
     if (!dropped) return;
@@ -287,7 +296,7 @@ void FileSelectionDialog::DropCommands(DragItem* item) {
     if (item->target == kSelectionFileListId) {
         const int32_t file = ItemUnderPoint(fileList_, item->y);
         if (file >= 0) {
-            g_DriveBarServices.runDroppedCommandOnPath(item, AutoString(FilePath(file)), kItemIsFile, kPathIsFile);
+            g_FileSelectionServices.runDroppedCommandOnPath(item, AutoString(FilePath(file)), kItemIsFile, kPathIsFile);
             return;
         }
     }
@@ -296,14 +305,14 @@ void FileSelectionDialog::DropCommands(DragItem* item) {
         if (row >= 0) {
             AutoString path(RowPath(row));
             if (IsContainerRow(path))
-                g_DriveBarServices.runDroppedCommandOnPath(item, AutoString(WithoutColon(path)), kItemIsFile,
+                g_FileSelectionServices.runDroppedCommandOnPath(item, AutoString(WithoutColon(path)), kItemIsFile,
                                                            kPathIsFile);
             else
-                g_DriveBarServices.runDroppedCommandOnPath(item, path, kItemIsDirectory, kPathIsDirectory);
+                g_FileSelectionServices.runDroppedCommandOnPath(item, path, kItemIsDirectory, kPathIsDirectory);
             return;
         }
     }
-    g_DriveBarServices.runDroppedCommandOnPath(item, currentDirectory_, kItemIsDirectory, kPathIsDirectory);
+    g_FileSelectionServices.runDroppedCommandOnPath(item, currentDirectory_, kItemIsDirectory, kPathIsDirectory);
 }
 
 RcString FileSelectionDialog::CopyTargetUnder(const DragItem& item) const {

@@ -10,6 +10,7 @@
 
 class RcString;
 class WindowBase;
+struct DragItem;
 struct ItemRef;
 
 struct FileSelectionServices {
@@ -21,6 +22,8 @@ struct FileSelectionServices {
     // when a directory was chosen.
     bool (*browseDirectory)(WindowBase* owner, RcString* path, int32_t* kind, const RcString& mask,
                             const RcString& title);
+    // The first dropped command run on a path (item kind and drag mode).
+    void (*runDroppedCommandOnPath)(DragItem* item, const RcString& path, int32_t kind, int32_t mode);
 };
 extern FileSelectionServices g_FileSelectionServices;
 void ResetFileSelectionServices();

@@ -43,15 +43,6 @@ bool IsContainerTarget(const RcString& path) {
     return path.GetLength() > 2 && path.CStr()[path.GetLength() - 1] == ':';
 }
 
-Command* FirstDroppedCommand(const DragItem& item) {
-    const auto* nodes = static_cast<const CountedList*>(item.data);
-    for (int32_t i = 0; nodes && i < nodes->Count(); ++i) {
-        const MenuNode* node = MenuNodeAt(nodes, i);
-        if (node && node->command) return Command::NewCopy(*node->command);
-    }
-    return nullptr;
-}
-
 // A container target is given as its file.
 void RunCommandsOnTarget(TreePart& tree, const DragItem& item) {
     Command* command = FirstDroppedCommand(item);
