@@ -15,9 +15,9 @@ state looked for.
   and the notice is gone;
 - when the archive was deleted between the release and the restore, the
   dialog shows T:, the directory that held it;
-- Velwin ended while a dialog is open closes the dialog (the caller's flag
-  stays 0) and the configuration saved at the end holds no section of
-  type 10.
+- an end asked for while a dialog is open saves no section for it: the
+  end's box is answered, the dialog cancelled (the caller's flag stays 0),
+  and the configuration saved at the end holds no section of type 10.
 
 Root screenshots of each step stay in the build folder
 (test-scratch/file-selection-release/)."""
@@ -45,6 +45,8 @@ TOOLS = selection.TOOLS
 DIALOG_TYPE = "10"
 # The first line of the notice a released dialog shows.
 NOTICE = "An operation needs this directory for a while."
+# The program's error boxes.
+BOX_CLASS, BOX_TITLE = "VEL_ERRORBOX", "Velmora"
 SHOWN = "T:\\A.ZIP:\\DIR"
 FILES = ["T:\\A.ZIP:\\DIR\\X.TXT", "T:\\A.ZIP:\\DIR\\Y.BIN"]
 Failed = selection.Failed
@@ -144,16 +146,30 @@ def check_release_of_deleted_archive(session, failures):
 
 
 def check_end_with_dialog_open(session, failures):
+    """An end asked for while a dialog is open: the dialog saves no
+    section. The end refuses while the dialog's caller waits (its box is
+    answered and the dialog cancelled), or closes the dialog; either way
+    the configuration saved at the end holds no section of type 10."""
     chooser = selection.Chooser(session, "file", "T:\\SUB", selection.FILE_KIND)
-    session.wait_dialog(lambda d: d.directory == "T:\\SUB", "the dialog on T:\\SUB at the end")
+    dialog = session.wait_dialog(lambda d: d.directory == "T:\\SUB", "the dialog on T:\\SUB at the end")
     ini = os.path.join(session.folder, "rec", "VELWIN.INI")
     before = os.stat(ini).st_mtime_ns
-    time.sleep(0.05)
-    if not session.end():
-        failures.append("velwin_rec did not end with a dialog open")
-        return
+    session.shell.probe("post", probe_check.REC_CLASS, probe_check.REC_TITLE, probe_check.WM_SYSCOMMAND, "0",
+                        probe_check.SC_CLOSE)
+    code, _ = session.probe("wait", BOX_CLASS, BOX_TITLE, str(start.SETTLE_SECONDS))
+    if code == 0:
+        session.screenshot("the-end-refused-with-the-dialog-open")
+        session.xdo("key", "Return")
+        if session.probe("gone", BOX_CLASS, BOX_TITLE, str(start.SETTLE_SECONDS))[0] != 0:
+            raise Failed("the end's box stayed after Enter")
+    if session.process.poll() is None:
+        session.click(dialog.centre(selection.CANCEL))
+        session.wait_gone("Cancel after the refused end")
     if chooser.answer()[0] != "0":
         failures.append("the end left the dialog's flag other than 0")
+    if not session.end():
+        failures.append("velwin_rec did not end")
+        return
     if os.stat(ini).st_mtime_ns == before:
         failures.append("the end did not save the configuration, so it tells nothing")
     config = start.read(ini)
