@@ -22,7 +22,9 @@ directory; every wait is for the probe to report the state looked for.
 - a click on U:'s drive tab shows U:;
 - with the kind -9037 there is no file list and no mask edit, OK gives the
   directory, and after the program ended it is T:'s newest recent directory
-  in the registry.
+  in the registry;
+- the probe's browser request opens the directory browser; its Cancel
+  leaves the flag 0.
 
 Root screenshots of each step stay in the build folder
 (test-scratch/file-selection/)."""
@@ -229,6 +231,26 @@ class SelectionSession(drops_check.DropSession):
         raise Failed("%s never came; the dialogs: %s" % (
             what, [(d.directory, d.path_edit, d.dir_rows, d.file_rows) for d in last or []]))
 
+    def wait_browser(self, title, what):
+        """Waits for a loaded directory browser of that title."""
+        deadline = time.time() + fwi.WAIT_SECONDS
+        while time.time() < deadline:
+            self.answers += 1
+            answer = os.path.join(self.folder, "windows-%d.txt" % self.answers)
+            code, _ = self.probe("windows", winerun.windows_path(self.args.build_dir, answer),
+                                 str(start.SETTLE_SECONDS))
+            records = None
+            if code == 0 and os.path.exists(answer):
+                with open(answer, encoding="latin-1", newline="") as f:
+                    records = probe_check.parse_records(f.read())
+            browsers = [r for r in records or [] if "browser" in r and r["title"][0] == title]
+            if browsers and browsers[0]["browser"][0] == "1":
+                self.screenshot(re.sub(r"\W+", "-", what))
+                return browsers[0]
+            time.sleep(0.2)
+        self.screenshot("never-" + re.sub(r"\W+", "-", what))
+        raise Failed("%s never came" % what)
+
     def wait_gone(self, what):
         deadline = time.time() + fwi.WAIT_SECONDS
         while time.time() < deadline:
@@ -307,7 +329,8 @@ def check_double_click_accepts(session, chooser, dialog, failures):
 
 def check_cancel(session, failures):
     chooser = Chooser(session, "file", "T:\\SUB\\NOTE.TXT", FILE_KIND)
-    dialog = session.wait_dialog(lambda d: d.directory == "T:\\SUB", "the dialog on T:\\SUB")
+    dialog = session.wait_dialog(lambda d: d.directory == "T:\\SUB" and d.files() == ["T:\\SUB\\NOTE.TXT"],
+                                 "the dialog on T:\\SUB")
     session.click(dialog.file_row_point("T:\\SUB\\NOTE.TXT"))
     session.click(dialog.centre(CANCEL))
     session.wait_gone("Cancel closes")
@@ -326,6 +349,19 @@ def check_drive_tab(session, failures):
     session.wait_gone("Cancel on U:")
     if chooser.answer()[0] != "0":
         failures.append("the drive tab's run was not cancelled")
+
+
+def check_probe_browser(session, failures):
+    chooser = Chooser(session, "browser", "T:\\SUB", CHOOSE_DIRECTORY)
+    browser = session.wait_browser(TITLE, "the probe's browser")
+    cancel = [c for c in browser["control"] if c[0] == CANCEL]
+    if not cancel:
+        raise Failed("the browser shows no Cancel button: %s" % browser["control"])
+    left, top, right, bottom = (int(v) for v in cancel[0][1:5])
+    session.click(((left + right) // 2, (top + bottom) // 2))
+    answer = chooser.answer()
+    if answer != ("0", "T:\\SUB", CHOOSE_DIRECTORY):
+        failures.append("the probe's browser answered %s after Cancel" % (answer,))
 
 
 def check_directory_mode(session, failures):
@@ -369,6 +405,7 @@ def run(session, failures):
     check_cancel(session, failures)
     check_drive_tab(session, failures)
     check_directory_mode(session, failures)
+    check_probe_browser(session, failures)
 
 
 class RegShell(start.Shell):

@@ -6,6 +6,7 @@
 // and the operations of the open dialogs' list.
 #include <windows.h>
 
+#include <list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,13 @@ protected:
         DialogTest::TearDown();
     }
 
+    // A run the fixture keeps: its task writes the results when the dialog
+    // closes, which may be in TearDown.
+    DialogRun& Run(const std::string& path, int32_t kind, const std::string& mask) {
+        runs.emplace_back(path, kind, mask);
+        return runs.back();
+    }
+
     // Opens a dialog and waits until it shows its directory.
     FileSelectionDialog* Open(DialogRun* run) {
         const int32_t before = CountFileSelectionDialogs();
@@ -173,6 +181,11 @@ protected:
         return Str(AutoString(dialog->GetEditTextById(kSelectionPathEditId)));
     }
 
+    // Room for the deepest row's text beside the file list.
+    static void Widen(FileSelectionDialog* dialog) {
+        Locked(dialog, [&] { dialog->Resize(800, 500, kResizeKeepCentre); });
+    }
+
     // The x of the text record the directory list drew in a row.
     static int32_t TextLeftInRow(FileSelectionDialog* dialog, int32_t row) {
         DirectoryRowList* list = dialog->GetDirectoryList();
@@ -195,14 +208,16 @@ protected:
     std::string Inner(const std::string& path) const { return path.substr(2); }
 
     std::string scratch;
+    std::list<DialogRun> runs;
 };
 
 // --- The rows -----------------------------------------------------------------
 
 TEST_F(FileSelectionListsTest, DirectoryRowsAreTheDriveTheLevelsAndTheEntriesEachLevelNineteenPixelsIn) {
-    DialogRun run{scratch + "\\SYSTEM", kPathIsDirectory, "*.*"};
+    DialogRun& run = Run(scratch + "\\SYSTEM", kPathIsDirectory, "*.*");
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(dialog, nullptr);
+    Widen(dialog);
     const std::string winsel = scratch.substr(3);
     // Directories first, then container files, each by name without case.
     EXPECT_EQ(DirectoryRows(dialog),
@@ -217,7 +232,8 @@ TEST_F(FileSelectionListsTest, DirectoryRowsAreTheDriveTheLevelsAndTheEntriesEac
         int32_t indent;
     } levels[] = {{1, 19}, {2, 38}, {3, 57}, {6, 57}};
     for (const auto& level : levels) {
-        EXPECT_EQ(TextLeftInRow(dialog, level.row) + list->GetOffset() - base, level.indent) << "row " << level.row;
+        EXPECT_EQ(TextLeftInRow(dialog, level.row) + list->GetOffset() - base, level.indent)
+            << "row " << level.row << " of " << list->GetVisibleRows() << " from " << list->GetTopItem();
         EXPECT_EQ(list->ItemWidth(level.row) - level.indent,
                   kListItemMargin + TextWidth(Text(DirectoryRows(dialog)[size_t(level.row)])) + g_SmallIconWidth +
                       g_FontMetrics.blankWidth)
@@ -235,30 +251,31 @@ TEST_F(FileSelectionListsTest, DirectoryRowsAreTheDriveTheLevelsAndTheEntriesEac
                  {6, scratch + "\\SYSTEM\\A.ZIP:"},
                  {7, ""}};
     for (const auto& path : paths) EXPECT_EQ(Str(AutoString(dialog->RowPath(path.row))), path.path) << path.row;
-    // The files the mask admits, in the listing's order.
-    EXPECT_EQ(FileRows(dialog), (std::vector<std::string>{"A.TXT", "B.TXT", "C.DAT"}));
-    EXPECT_EQ(Str(AutoString(dialog->FilePath(1))), scratch + "\\SYSTEM\\B.TXT");
+    // The files the mask admits, container files among them.
+    EXPECT_EQ(FileRows(dialog), (std::vector<std::string>{"A.TXT", "A.ZIP", "B.TXT", "C.DAT"}));
+    EXPECT_EQ(Str(AutoString(dialog->FilePath(2))), scratch + "\\SYSTEM\\B.TXT");
 }
 
 TEST_F(FileSelectionListsTest, InsideAnArchiveItsRowIsTheNameWithAColonAndTheArchiveIcon) {
-    DialogRun run{scratch + "\\SYSTEM\\A.ZIP:\\DIR\\X.TXT", kPathIsFile, "*.*"};
+    DialogRun& run = Run(scratch + "\\SYSTEM\\A.ZIP:\\DIR\\X.TXT", kPathIsFile, "*.*");
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Str(dialog->CurrentDirectory()), scratch + "\\SYSTEM\\A.ZIP:\\DIR");
+    // The start path's file is current in the file list, which has the focus.
+    FileRowList* files = dialog->GetFileList();
+    EXPECT_EQ(FileRows(dialog), (std::vector<std::string>{"INNER.ZIP", "X.TXT", "Y.DAT"}));
+    EXPECT_EQ(files->GetCurrent(), 1);
+    EXPECT_EQ(dialog->GetFocusControl(), files);
+    EXPECT_EQ(PathEdit(dialog), scratch + "\\SYSTEM\\A.ZIP:\\DIR\\X.TXT");
     const std::string winsel = scratch.substr(3);
     EXPECT_EQ(DirectoryRows(dialog),
               (std::vector<std::string>{"W:", winsel, "SYSTEM", "A.ZIP:", "DIR", "SUB", "INNER.ZIP:"}));
+    Widen(dialog);
     DirectoryRowList* list = dialog->GetDirectoryList();
     EXPECT_EQ(RowIcon(list, 3), kIconArchiveSmall) << "the archive's level row";
     EXPECT_EQ(RowIcon(list, 4), kIconDirectorySmall) << "levels inside a container ask for the default icon";
     EXPECT_EQ(RowIcon(list, 6), kIconArchiveSmall) << "a container inside the archive";
     EXPECT_EQ(TextLeftInRow(dialog, 5) - TextLeftInRow(dialog, 4), kDirectoryRowIndent);
-    // The start path's file is current in the file list, which has the focus.
-    FileRowList* files = dialog->GetFileList();
-    EXPECT_EQ(FileRows(dialog), (std::vector<std::string>{"X.TXT", "Y.DAT"}));
-    EXPECT_EQ(files->GetCurrent(), 0);
-    EXPECT_EQ(dialog->GetFocusControl(), files);
-    EXPECT_EQ(PathEdit(dialog), scratch + "\\SYSTEM\\A.ZIP:\\DIR\\X.TXT");
 }
 
 // --- The path edit from each list ----------------------------------------------
@@ -287,7 +304,7 @@ const RowCase kRowCases[] = {
 TEST_F(FileSelectionListsTest, TheDirectoryListWritesThePathEditByMode) {
     for (const RowCase& c : kRowCases) {
         SCOPED_TRACE(c.what);
-        DialogRun run{scratch + "\\SYSTEM", c.kind, "*.*"};
+        DialogRun& run = Run(scratch + "\\SYSTEM", c.kind, "*.*");
         FileSelectionDialog* dialog = Open(&run);
         ASSERT_NE(dialog, nullptr);
         if (*c.typed) Type(dialog, kSelectionPathEditId, scratch + c.typed);
@@ -302,10 +319,10 @@ TEST_F(FileSelectionListsTest, TheDirectoryListWritesThePathEditByMode) {
 }
 
 TEST_F(FileSelectionListsTest, TheFileListWritesTheFilesPathAndKind) {
-    DialogRun run{scratch + "\\SYSTEM", kPathIsDirectory, "*.*"};
+    DialogRun& run = Run(scratch + "\\SYSTEM", kPathIsDirectory, "*.*");
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(dialog, nullptr);
-    Locked(dialog, [&] { dialog->GetFileList()->SetCurrent(2, false); });
+    Locked(dialog, [&] { dialog->GetFileList()->SetCurrent(3, false); });
     EXPECT_EQ(PathEdit(dialog), scratch + "\\SYSTEM\\C.DAT");
     Click(dialog, kSelectionOkId);
     WaitForReturn(run);
@@ -320,7 +337,7 @@ TEST_F(FileSelectionListsTest, AFileNamedByTheStartPathIsCurrentAndScrolledIntoV
         wsprintfA(name, "\\OTHER\\F%02d.TXT", i);
         WriteHostFile(scratch + name, "f\r\n");
     }
-    DialogRun run{scratch + "\\OTHER\\F45.TXT", kPathIsFile, "*.*"};
+    DialogRun& run = Run(scratch + "\\OTHER\\F45.TXT", kPathIsFile, "*.*");
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(dialog, nullptr);
     FileRowList* files = dialog->GetFileList();
@@ -336,7 +353,7 @@ TEST_F(FileSelectionListsTest, AFileNamedByTheStartPathIsCurrentAndScrolledIntoV
 // --- Listing events ---------------------------------------------------------------
 
 TEST_F(FileSelectionListsTest, ListingEventsKeepBothListsInStep) {
-    DialogRun run{scratch + "\\SYSTEM", kPathIsFile, "*.TXT"};
+    DialogRun& run = Run(scratch + "\\SYSTEM", kPathIsFile, "*.TXT");
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(dialog, nullptr);
     const std::string winsel = scratch.substr(3);
@@ -404,7 +421,7 @@ TEST_F(FileSelectionListsTest, ListingEventsKeepBothListsInStep) {
 }
 
 TEST_F(FileSelectionListsTest, AShownDirectoryThatGoesSendsTheDialogToItsParent) {
-    DialogRun run{scratch + "\\SYSTEM\\COLOR", kPathIsFile, "*.*"};
+    DialogRun& run = Run(scratch + "\\SYSTEM\\COLOR", kPathIsFile, "*.*");
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(dialog, nullptr);
     FileSystem* fileSystem = OpenScratch();
@@ -419,7 +436,7 @@ TEST_F(FileSelectionListsTest, AShownDirectoryThatGoesSendsTheDialogToItsParent)
     CloseFileSystem(fileSystem);
     for (int round = 0; round < 100 && Str(dialog->CurrentDirectory()) != scratch + "\\SYSTEM"; ++round) Settle();
     EXPECT_EQ(Str(dialog->CurrentDirectory()), scratch + "\\SYSTEM");
-    EXPECT_EQ(FileRows(dialog), (std::vector<std::string>{"A.TXT", "B.TXT", "C.DAT"}));
+    EXPECT_EQ(FileRows(dialog), (std::vector<std::string>{"A.TXT", "A.ZIP", "B.TXT", "C.DAT"}));
 }
 
 // --- The release for an operation ---------------------------------------------------
@@ -467,7 +484,7 @@ protected:
 };
 
 TEST_F(FileSelectionReleaseTest, AReleasedDialogShowsTheNoticeWritesItsSectionAndReadsItsDirectoryAgain) {
-    DialogRun run{scratch + "\\SYSTEM", kPathIsFile, "*.*"};
+    DialogRun& run = Run(scratch + "\\SYSTEM", kPathIsFile, "*.*");
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(dialog, nullptr);
     const int32_t number = ReleaseShown(dialog);
@@ -490,7 +507,7 @@ TEST_F(FileSelectionReleaseTest, AReleasedDialogShowsTheNoticeWritesItsSectionAn
     EXPECT_FALSE(dialog->IsReloadPending());
     EXPECT_EQ(dialog->NoticeWindowId(), -1);
     EXPECT_EQ(dialog->GetModalChild(), nullptr);
-    EXPECT_EQ(FileRows(dialog), (std::vector<std::string>{"A.TXT", "B.TXT", "C.DAT"}));
+    EXPECT_EQ(FileRows(dialog), (std::vector<std::string>{"A.TXT", "A.ZIP", "B.TXT", "C.DAT"}));
     EXPECT_EQ(dialog->Lock().count, 0) << "nobody keeps the dialog's lock";
     Cancel(dialog);
     WaitForReturn(run);
@@ -498,7 +515,7 @@ TEST_F(FileSelectionReleaseTest, AReleasedDialogShowsTheNoticeWritesItsSectionAn
 }
 
 TEST_F(FileSelectionReleaseTest, WithoutAReloadTheNoticeClosesAfterSixtyOneLooksAndTheDialogShowsTheDefaultRoot) {
-    DialogRun run{scratch + "\\SYSTEM", kPathIsFile, "*.*"};
+    DialogRun& run = Run(scratch + "\\SYSTEM", kPathIsFile, "*.*");
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(dialog, nullptr);
     ASSERT_GE(ReleaseShown(dialog), 0);
@@ -518,7 +535,7 @@ TEST_F(FileSelectionReleaseTest, WithoutAReloadTheNoticeClosesAfterSixtyOneLooks
 }
 
 TEST_F(FileSelectionReleaseTest, WhileTheProgramEndsTheDialogWritesNoSection) {
-    DialogRun run{scratch + "\\SYSTEM", kPathIsFile, "*.*"};
+    DialogRun& run = Run(scratch + "\\SYSTEM", kPathIsFile, "*.*");
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(dialog, nullptr);
     const std::string section = "EndSection";
@@ -542,8 +559,8 @@ TEST_F(FileSelectionReleaseTest, WhileTheProgramEndsTheDialogWritesNoSection) {
 // --- The open dialogs' list ---------------------------------------------------------
 
 TEST_F(FileSelectionListsTest, AReleasedContainerSendsTheDialogsInsideItToTheDirectoryHoldingIt) {
-    DialogRun inside{scratch + "\\SYSTEM\\A.ZIP:\\DIR", kPathIsFile, "*.*"};
-    DialogRun outside{scratch + "\\OTHER", kPathIsFile, "*.*"};
+    DialogRun& inside = Run(scratch + "\\SYSTEM\\A.ZIP:\\DIR", kPathIsFile, "*.*");
+    DialogRun& outside = Run(scratch + "\\OTHER", kPathIsFile, "*.*");
     FileSelectionDialog* first = Open(&inside);
     ASSERT_NE(first, nullptr);
     FileSelectionDialog* second = Open(&outside);
@@ -558,7 +575,7 @@ TEST_F(FileSelectionListsTest, AReleasedContainerSendsTheDialogsInsideItToTheDir
 }
 
 TEST_F(FileSelectionListsTest, ADriveScanLaysOutTheDialogsWithAnOlderDriveBarUnlessTheyWaitToReload) {
-    DialogRun run{scratch + "\\SYSTEM", kPathIsFile, "*.*"};
+    DialogRun& run = Run(scratch + "\\SYSTEM", kPathIsFile, "*.*");
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->BarDriveGeneration(), DriveGeneration());

@@ -13,3 +13,10 @@ if(VEL_TARGET_RUNS)
   set_tests_properties(file_selection_lists_test PROPERTIES FIXTURES_REQUIRED selection_list_archive)
   vel_uses_display(file_selection_lists_test)
 endif()
+# The release for an operation in velwin_rec: the probe takes the shown
+# archive away and brings the dialog back, with the archive kept or
+# deleted meanwhile, and Velwin ends with a dialog open.
+vel_add_host_check(file_selection_release_check SCRIPT check_file_selection_release.py TIMEOUT 600)
+if(VEL_TARGET_RUNS)
+  set_tests_properties(file_selection_release_check PROPERTIES RESOURCE_LOCK shell_prefix)
+endif()

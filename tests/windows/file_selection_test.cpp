@@ -31,6 +31,7 @@
 #include "ui/input/key_routing.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
+#include "windows/browser/directory_browser_dialog.h"
 #include "windows/drops/file_window_drops.h"
 #include "windows/holder/drive_bar_services.h"
 #include "windows/items/item_commands.h"
@@ -703,6 +704,45 @@ TEST_F(FileSelectionTest, TheBrowseEntriesOfTheProgramAreTheDialogs) {
     EXPECT_EQ(9067, dialog->GetIconId());
     Cancel(dialog, &run);
     EXPECT_EQ(0, CountFileSelectionDialogs());
+}
+
+}  // namespace
+
+namespace {
+
+WindowBase* FindWindowTitled(const std::string& title) {
+    for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
+        WindowBase* window = WindowFromLink(link);
+        if (Str(window->GetTitle()) == title) return window;
+    }
+    return nullptr;
+}
+
+TEST_F(FileSelectionTest, CtrlGOpensTheDirectoryBrowserAsTheDialogsModalChild) {
+    g_FileSelectionServices.browseDirectory = RunDirectoryBrowser;
+    ChooserRun run;
+    run.start = scratch + "\\A";
+    FileSelectionDialog* dialog = Open(&run);
+    ASSERT_NE(nullptr, dialog);
+    dialog->SetFocusControl(dialog->GetDirectoryList());
+    g_Asked.clear();
+    g_InputTaskFaults = 0;
+    PressKeyIn(dialog, kKeyCtrlG);
+    WindowBase* browser = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (browser = FindWindowTitled(GetText(133).CStr())) != nullptr; }));
+    EXPECT_EQ(browser, dialog->GetModalChild());
+    EXPECT_EQ(0, g_InputTaskFaults);
+    // The browser's Cancel: the dialog shows what it showed.
+    const WindowSerialId id = browser->GetId();
+    ASSERT_EQ(browser, LockWindowBySerial(id));
+    browser->OnEvent(ControlEvent{0, 0, kBrowserCancelId, 0});
+    if (FindWindowBySerial(id) == browser) UnlockWindowBySerial(id);
+    SetTaskError(0);
+    EXPECT_TRUE(WaitFor([&] { return FindWindowTitled(GetText(133).CStr()) == nullptr; }));
+    EXPECT_EQ(nullptr, dialog->GetModalChild());
+    EXPECT_EQ(scratch + "\\A", Shown(dialog));
+    Cancel(dialog, &run);
+    EXPECT_EQ(0, run.flag);
 }
 
 }  // namespace

@@ -109,11 +109,12 @@ public:
     // A directory of the shown path took another name: the shown path is
     // the listing's new one.
     void ShowRenamedDirectory(const RcString& shown);
-    // The release for an operation: the notice the dialog shows meanwhile,
-    // its closing (also the first step of the dialog's destruction, so that
-    // no notice outlives its dialog), and the reload of the directory
-    // afterwards.
-    void CloseReleaseNotice();
+    // The release for an operation: the notice the dialog shows meanwhile
+    // and the reload of the directory afterwards. Both are called with the
+    // dialog locked once by the caller, who holds it so afterwards unless
+    // the dialog closed meanwhile (CloseReleaseNotice answers false then);
+    // the destructor closes the notice too.
+    bool CloseReleaseNotice();
     void ReloadAfterRelease();
     WindowSerialId NoticeWindowId() const { return noticeWindowId_; }
     // The drive generation the drive bar was last built for.

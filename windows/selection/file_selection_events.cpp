@@ -12,6 +12,7 @@
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_rules.h"
 #include "ui/input/key_routing.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
 #include "windows/drops/file_window_drops.h"
 #include "windows/holder/drive_bar_services.h"
@@ -31,7 +32,13 @@ void RunDroppedCommandOnPath(DragItem* item, const RcString& path, int32_t kind,
     g_FileWindowDropServices.runCommand(command);
 }
 
-const FileSelectionServices kDefaultServices = {ShowItemContextMenu, DispatchItemCommand, RunDirectoryBrowser,
+// The browser as every other browse of the program reaches it.
+bool BrowseThroughUpcall(WindowBase* owner, RcString* path, int32_t* kind, const RcString& mask,
+                         const RcString& title) {
+    return g_UiUpcalls.browseForDirectory(owner, path, kind, mask, title) != 0;
+}
+
+const FileSelectionServices kDefaultServices = {ShowItemContextMenu, DispatchItemCommand, BrowseThroughUpcall,
                                                 RunDroppedCommandOnPath};
 
 }  // namespace

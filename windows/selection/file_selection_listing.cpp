@@ -112,7 +112,9 @@ void ReturnToDirectoryTask(void* serial) {
 }
 
 // The listing went with its directory: the dialog forgets it and shows
-// the directory above in a task of its own.
+// the directory above in a task of its own. The event comes inside the
+// listing's update, whose end the dialog no longer hears: the lock the
+// update's beginning took goes now.
 void OnShownDirectoryGone(FileSelectionDialog& dialog) {
     DirectoryHolder& holder = dialog.Holder();
     DirListingCache* listing = holder.listing;
@@ -122,6 +124,7 @@ void OnShownDirectoryGone(FileSelectionDialog& dialog) {
     dialog.FileEntries().FreeArray();
     EmptySelectionLists(dialog);
     CreateTask(ReturnToDirectoryTask, reinterpret_cast<void*>(intptr_t(dialog.GetId())), kTaskOrdinary);
+    dialog.Lock().Unlock();
 }
 
 }  // namespace

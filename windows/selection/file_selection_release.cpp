@@ -43,10 +43,7 @@ void CloseReleaseNoticeTask(void* argument) {
     // A dialog that closed took its notice with it.
     FileSelectionDialog* dialog = LockFileSelectionDialog(watched.dialog);
     if (!dialog) return;
-    if (dialog->NoticeWindowId() == watched.notice) {
-        dialog->CloseReleaseNotice();
-        dialog->AfterNestedDialog(0);
-    }
+    if (dialog->NoticeWindowId() == watched.notice && dialog->CloseReleaseNotice()) dialog->AfterNestedDialog(0);
     SetTaskError(0);
     if (FindFileSelectionDialog(watched.dialog) == dialog) UnlockWindowBySerial(watched.dialog);
 }
@@ -97,16 +94,20 @@ int FileSelectionDialog::AfterNestedDialog(intptr_t configLocked) {
     return 0;
 }
 
-void FileSelectionDialog::CloseReleaseNotice() {
+bool FileSelectionDialog::CloseReleaseNotice() {
+    const WindowSerialId id = GetId();
     const WindowSerialId noticeId = noticeWindowId_;
     noticeWindowId_ = -1;
     WindowBase* notice = noticeId == -1 ? nullptr : LockWindowBySerial(noticeId);
-    if (!notice) return;
-    // The notice gives the dialog's lock back as it goes: the closer holds
-    // it once more than before and lets that go. A dialog on its way out
-    // (no longer listed) gets nothing back.
+    if (!notice) return true;
+    // The notice takes the dialog's lock back for its closer as it goes,
+    // so the closer lets go of it first (the lock SaveState took after
+    // making the notice ends here). A dialog on its way out is no longer
+    // listed and gets nothing back.
+    const bool listed = FindWindowBySerial(id) == this;
+    if (listed) Lock().Unlock();
     notice->Delete(1);
-    if (FindWindowBySerial(GetId()) == this) Lock().Unlock();
+    return listed && FindFileSelectionDialog(id) == this;
 }
 
 void FileSelectionDialog::ReloadAfterRelease() {
@@ -118,8 +119,7 @@ void FileSelectionDialog::ReloadAfterRelease() {
     ChangeDirectory(shown);
     if (FindFileSelectionDialog(id) != this) return;
     ApplyDirectoryRow(*this);
-    CloseReleaseNotice();
     // A directory that could not be shown while the notice was open is
     // given up now: the default drive root.
-    AfterNestedDialog(0);
+    if (CloseReleaseNotice()) AfterNestedDialog(0);
 }
