@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/command.h"
 #include "app/commands/command_runner.h"
 #include "foundation/config/registry.h"
 #include "foundation/text/size_text.h"
@@ -39,6 +40,7 @@
 #include "windows/browser/directory_browser_dialog.h"
 #include "windows/filewindow/file_window_factory.h"
 #include "windows/holder/drive_bar_services.h"
+#include "windows/items/item_command_services.h"
 #include "windows/filewindow/file_window_list.h"
 #include "windows/filewindow/file_window_work.h"
 #include "windows/tree/directory/tree_directory_install.h"
@@ -599,6 +601,66 @@ TEST_F(DirectoryBrowserTest, TheWindowKeyInTheFilterOpensTheCurrentRowAsADirecto
         EXPECT_EQ(0, g_InputTaskFaults);
     }
     ResetCommandTargets();
+}
+
+// The item commands and item menus the list's keys start.
+std::vector<std::string> g_ItemActions;
+void RecordItemCommand(void (*)(void*), Command* command) {
+    g_ItemActions.push_back("command " + std::to_string(command->kind) + " " + Str(command->path) + " " +
+                            std::to_string(command->mode));
+    delete command;
+}
+int RecordItemMenu(const RcString& path, int32_t, int32_t mode, int, int32_t) {
+    g_ItemActions.push_back("menu " + Str(path) + " " + std::to_string(mode));
+    return 0;
+}
+
+// Keys on the list act on its current row: the menu keys open the item
+// menu, other keys are item commands; each releases the input loop once.
+TEST_F(DirectoryBrowserTest, KeysOnTheListOpenTheRowsMenuOrRunItsItemCommand) {
+    constexpr int32_t kViewKey = kKeyF1 + 2;
+    g_ItemCommandServices.startCommandTask = RecordItemCommand;
+    g_ItemContextServices.showMenu = RecordItemMenu;
+    struct Case {
+        const char* typed;
+        int32_t row;
+        int32_t key;
+        std::string action;  // a prefix of what was started
+    } const cases[] = {
+        {"DEEPER", 0, kKeyShiftF10, "menu " + scratch + "\\SUB\\DEEPER -1"},
+        {"B.TXT", 0, kKeyApps, "menu " + scratch + "\\SUB\\B.TXT -3"},
+        {"A.ZIP", 1, kKeySpace, "menu " + scratch + "\\A.ZIP -3"},
+        {"B.TXT", 0, kViewKey, "command "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        BrowseRun& run = NewRun(scratch);
+        BrowserWindow* browser = Open(&run);
+        ASSERT_NE(nullptr, browser);
+        g_InputTaskFaults = 0;
+        Keys(browser, c.typed);
+        ASSERT_EQ(browser, LockWindowBySerial(browser->GetId()));
+        browser->GetList()->SetCurrent(c.row, false);
+        browser->FocusControlById(kBrowserListId);
+        UnlockWindowBySerial(browser->GetId());
+        g_ItemActions.clear();
+        // On the system's clock: the menu's helper holds the window's lock
+        // for a while of it; the key is done once the lock is free again.
+        SetTickSourceForTesting(nullptr);
+        PressKeyIn(browser, c.key);
+        ASSERT_TRUE(WaitUntil([&] { return !g_ItemActions.empty() && browser->Lock().count == 0; }));
+        SetTickSourceForTesting(TestTicks);
+        EXPECT_EQ(0u, g_ItemActions[0].find(c.action)) << g_ItemActions[0];
+        if (c.key == kViewKey) {
+            EXPECT_NE(std::string::npos, g_ItemActions[0].find("B.TXT")) << g_ItemActions[0];
+        }
+        EXPECT_EQ(0, g_InputTaskFaults);
+        EXPECT_EQ(0, g_InputLoopLock.count);
+        Send(browser, ControlEvent{0, 0, kBrowserCancelId, kActionClick});
+        ASSERT_TRUE(WaitUntil([&] { return run.done; }));
+    }
+    ResetItemCommandServices();
+    ResetItemContextServices();
 }
 
 // What a drag started with.
