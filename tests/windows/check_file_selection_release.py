@@ -10,7 +10,8 @@ state looked for.
 
 - while the dialog shows T:\\A.ZIP:\\DIR, the release saves one section of
   type 10 naming the dialog's serial id, the notice appears over the
-  dialog, which stays open with empty lists;
+  dialog (its line's pixels dark on a light face), which stays open with
+  empty lists;
 - after the restore the dialog shows T:\\A.ZIP:\\DIR again with its files
   and the notice is gone;
 - when the archive was deleted between the release and the restore, the
@@ -71,19 +72,27 @@ class ReleaseSession(selection.SelectionSession):
                 return record["window"][0]
         raise Failed("no dialog record")
 
-    def notice_shown(self):
-        """Whether a shown window draws the notice's text."""
+    def notice_box(self):
+        """The screen box of the notice's first line in a shown window, or
+        None."""
         for record in self.records() or []:
-            if record.get("shown", ["0"])[0] == "1" and any(NOTICE in t[-1] for t in record["text"]):
-                return True
-        return False
+            if record.get("shown", ["0"])[0] != "1":
+                continue
+            client = [p for p in record["pane"] if p[0] == "-1"]
+            for t in record["text"]:
+                if NOTICE in t[-1] and t[0] == "-1" and client:
+                    left, top = int(client[0][1]), int(client[0][2])
+                    return left + int(t[1]), top + int(t[2]), left + int(t[3]), top + int(t[4])
+        return None
 
     def wait_notice(self, shown, what):
+        """The screenshot once the notice is shown (or gone) and the box of
+        its first line."""
         deadline = time.time() + fwi.WAIT_SECONDS
         while time.time() < deadline:
-            if self.notice_shown() == shown:
-                self.screenshot(re.sub(r"\W+", "-", what))
-                return
+            box = self.notice_box()
+            if (box is not None) == shown:
+                return self.screenshot(re.sub(r"\W+", "-", what)), box
             time.sleep(0.2)
         self.screenshot("never-" + re.sub(r"\W+", "-", what))
         raise Failed("%s never came" % what)
@@ -107,21 +116,34 @@ def release_shown(session, failures):
         failures.append("the release saved %s, not one type-%s section naming the dialog %s" % (
             events, DIALOG_TYPE, serial))
         raise Failed("no section to restore")
-    session.wait_notice(True, "the notice over the released dialog")
+    notice = session.wait_notice(True, "the notice over the released dialog")
     dialog = session.wait_dialog(lambda d: d.dir_rows == [] and d.file_rows == [],
                                  "the released dialog with empty lists")
     if dialog.directory != SHOWN:
         failures.append("the released dialog names %s" % dialog.directory)
-    return saved[0][1]
+    return saved[0][1], notice
+
+
+def check_notice_drawn(notice, failures):
+    """The notice's first line shows dark pixels on the notice's light face
+    (sampled from the screenshot taken while it showed)."""
+    shot, (left, top, right, bottom) = notice
+    middle = (top + bottom) // 2
+    sums = [sum(fwi.Session.pixel(shot, x, y)) for x in range(left, right, max(1, (right - left) // 24))
+            for y in (middle - 1, middle + 1)]
+    if min(sums) > 300 or max(sums) < 500:
+        failures.append("the notice's line shows no dark text on a light face (pixel sums %d to %d)" % (
+            min(sums), max(sums)))
 
 
 def check_release_and_reload(session, failures):
     chooser = selection.Chooser(session, "file", SHOWN, selection.FILE_KIND)
     session.wait_dialog(lambda d: d.directory == SHOWN and sorted(d.files()) == FILES, "DIR shown")
-    section = release_shown(session, failures)
+    section, notice = release_shown(session, failures)
     session.change("restore", "T:", section)
     session.wait_dialog(lambda d: d.directory == SHOWN and sorted(d.files()) == FILES,
                         "DIR shown again after the restore")
+    check_notice_drawn(notice, failures)
     session.wait_notice(False, "the notice gone after the restore")
     dialog = session.wait_dialog(lambda d: True, "the dialog")
     session.click(dialog.centre(selection.CANCEL))
@@ -133,7 +155,7 @@ def check_release_and_reload(session, failures):
 def check_release_of_deleted_archive(session, failures):
     chooser = selection.Chooser(session, "file", SHOWN, selection.FILE_KIND)
     session.wait_dialog(lambda d: d.directory == SHOWN, "DIR shown before the archive goes")
-    section = release_shown(session, failures)
+    section, _ = release_shown(session, failures)
     session.change("delete", "T:\\A.ZIP")
     session.change("restore", "T:", section)
     dialog = session.wait_dialog(lambda d: d.directory == "T:" and "T:\\SUB" in [r[2] for r in d.dir_rows],
