@@ -12,12 +12,6 @@ namespace {
 // The file windows' own description, which this one extends.
 bool (*g_DescribeFileWindow)(WindowBase& window, FileWindowFacts* facts) = nullptr;
 
-std::string Line(std::initializer_list<std::string> fields) {
-    std::string line;
-    for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
-    return line;
-}
-
 std::string PathText(const RcString& path) { return std::string(path.CStr(), size_t(path.GetLength())); }
 
 bool DescribeTreeDirectoryWindow(WindowBase& window, FileWindowFacts* facts) {
@@ -28,10 +22,10 @@ bool DescribeTreeDirectoryWindow(WindowBase& window, FileWindowFacts* facts) {
     auto* tree = static_cast<TreeDirectoryWindow*>(fileWindow);
     facts->type = tree->OwnDescription().type;
     auto& lines = facts->ownLines;
-    lines.push_back(Line({"splitter", std::to_string(tree->SplitterPosition())}));
-    lines.push_back(Line({"pane-reloads", std::to_string(tree->PaneReloadCount())}));
-    lines.push_back(Line({"pane-path", PathText(AutoString(tree->GetFullPath()))}));
-    lines.push_back(Line({"pane-shown", tree->PaneHasDirectory() ? "1" : "0"}));
+    lines.push_back(ProbeLine({"splitter", std::to_string(tree->SplitterPosition())}));
+    lines.push_back(ProbeLine({"pane-reloads", std::to_string(tree->PaneReloadCount())}));
+    lines.push_back(ProbeLine({"pane-path", PathText(AutoString(tree->GetFullPath()))}));
+    lines.push_back(ProbeLine({"pane-shown", tree->PaneHasDirectory() ? "1" : "0"}));
     AddTreeProbeLines(window, tree->Tree(), &lines);
     return true;
 }

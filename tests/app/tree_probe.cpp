@@ -13,19 +13,6 @@
 
 namespace {
 
-std::string Field(const char* text) {
-    std::string field = text ? text : "";
-    for (char& c : field)
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    return field;
-}
-
-std::string Line(std::initializer_list<std::string> fields) {
-    std::string line;
-    for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
-    return line;
-}
-
 // The list pane's texts from top to bottom.
 std::vector<const DisplayRecord*> ListTexts(WindowBase& window, int32_t pane) {
     std::vector<const DisplayRecord*> texts;
@@ -63,18 +50,20 @@ std::vector<int32_t> RowColours(WindowBase& window, TreePart& tree) {
 
 void AddTreeProbeLines(WindowBase& window, TreePart& tree, std::vector<std::string>* lines) {
     TreeListControl* list = tree.list;
-    lines->push_back(Line({"tree", std::to_string(tree.NodeCount()), std::to_string(list ? list->GetCurrent() : -1),
-                           std::to_string(tree.pendingCount), std::to_string(tree.undeterminedCount)}));
+    lines->push_back(
+        ProbeLine({"tree", std::to_string(tree.NodeCount()), std::to_string(list ? list->GetCurrent() : -1),
+                   std::to_string(tree.pendingCount), std::to_string(tree.undeterminedCount)}));
     const std::vector<int32_t> colours = RowColours(window, tree);
     for (int32_t row = 0; row < tree.NodeCount(); ++row) {
         TreeNode* node = tree.NodeAt(row);
         int32_t box = 0;
         if (list) list->BeginAncestorWalk(row, &box);
         AutoString name(row == 0 ? tree.RootPath() : node->GetName());
-        lines->push_back(Line({"node", std::to_string(node->level), node->IsOpen() ? "1" : "0", std::to_string(box),
-                               std::to_string(colours[size_t(row)]), Field(name.CStr())}));
+        lines->push_back(
+            ProbeLine({"node", std::to_string(node->level), node->IsOpen() ? "1" : "0", std::to_string(box),
+                       std::to_string(colours[size_t(row)]), ProbeField(name.CStr())}));
     }
-    lines->push_back(Line({"caption", Field(tree.freeSpaceText.CStr()), Field(tree.rootSuffix.CStr())}));
+    lines->push_back(ProbeLine({"caption", ProbeField(tree.freeSpaceText.CStr()), ProbeField(tree.rootSuffix.CStr())}));
 }
 
 bool DescribeTreeWindow(WindowBase& window, FileWindowFacts* facts) {

@@ -61,12 +61,7 @@ constexpr char kControlStandIn = '?';
 constexpr char kSecretStandIn = '*';
 constexpr intptr_t kTransparent = -1;
 
-std::string Field(const char* text) {
-    std::string field = text ? text : "";
-    for (char& c : field)
-        if (static_cast<unsigned char>(c) < 0x20) c = kControlStandIn;
-    return field;
-}
+std::string Field(const char* text) { return ProbeField(text); }
 
 std::string Number(int64_t value) { return std::to_string(value); }
 
@@ -272,4 +267,17 @@ std::string DescribeProgramWindows() {
         out += DescribeWindow(*WindowFromLink(link));
     LeaveNoSwitchNoYield();
     return out;
+}
+
+std::string ProbeField(const char* text) {
+    std::string field = text ? text : "";
+    for (char& c : field)
+        if (static_cast<unsigned char>(c) < 0x20) c = kControlStandIn;
+    return field;
+}
+
+std::string ProbeLine(std::initializer_list<std::string> fields) {
+    std::string line;
+    for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
+    return line;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,11 @@ void ResetFileWindowProbe();
 // dialogs), added before the record's end: true when the window is one of
 // them. Called as describe above. Default: none.
 extern bool (*g_DescribeDialogWindow)(WindowBase& window, std::vector<std::string>* lines);
+
+// A text as one field of a record (control characters as '?'), and the
+// fields joined into one line.
+std::string ProbeField(const char* text);
+std::string ProbeLine(std::initializer_list<std::string> fields);
 
 // The records of every window of the window list, newest first.
 std::string DescribeProgramWindows();

@@ -262,6 +262,9 @@ void FileSelectionDialog::Layout(int32_t width, int32_t height) {
 
     holder_.paneTop = height - listsBottom;
     holder_.CreateDriveBar(width, DriveIndexOfRoot(layoutDrive_));
+    // The bar now shows the drive table as it is: a rescan that changed
+    // nothing since needs no new layout.
+    NoteDriveGeneration(DriveGeneration());
     const int32_t inset = holder_.showBar ? holder_.leftInset : kMargin;
     const int32_t left = inset;
     const int32_t right = width - inset - 1;
