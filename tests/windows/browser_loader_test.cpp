@@ -6,7 +6,6 @@
 // subdirectories that cannot be read.
 #include <windows.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/windows/file_window_environment.h"
+#include "tests/windows/memory_default_root.h"
 #include "tests/windows/stand_in_identities.h"
 #include "fs/drives/drive_table.h"
 #include "tests/support/question_script.h"
@@ -112,22 +112,6 @@ WalkIdentity RestartOnArrival(const RcString& path) {
         *g_RestartFlag = true;
     return UnknownWalkIdentity();
 }
-
-// A file system in memory whose listed directories cannot be read.
-class PartlyUnreadable : public MemoryFileSystem {
-public:
-    PartlyUnreadable(const char* root, std::set<std::string> unreadable)
-        : MemoryFileSystem(root, kCaseInsensitive), unreadable_(std::move(unreadable)) {}
-    SortedVector* ReadDirectory(const FileNameString& path) override {
-        if (unreadable_.count(Str(path))) {
-            FailNext(MemOp::ReadDirectory);
-        }
-        return MemoryFileSystem::ReadDirectory(path);
-    }
-
-private:
-    std::set<std::string> unreadable_;
-};
 
 class BrowserLoaderTest : public WindowTest {
 protected:
@@ -503,24 +487,8 @@ protected:
         EXPECT_TRUE(SettleUntil([] { return TaskCount() <= 1; })) << "the loader ended";
         run.startPath.Release();
         run.result.Release();
-        if (defaultRoot_) RemoveDriveFileSystem(defaultRoot_);
+        defaultRoot.Remove();
         BrowserLoaderTest::TearDown();
-    }
-
-    // A drive B: in memory, watched, and so the default root; its listed
-    // directories cannot be read.
-    MemoryFileSystem* MakeDefaultRoot(std::set<std::string> unreadable) {
-        if (FindDriveFileSystem('B')) {
-            ADD_FAILURE() << "drive B: is taken";
-            return nullptr;
-        }
-        auto* drive = Register(new PartlyUnreadable("B:", std::move(unreadable)));
-        drive->AddRef();
-        drive->SetListingPolicy(kWatchedPolicy);
-        AddDriveFileSystem(drive);
-        defaultRoot_ = drive;
-        EXPECT_EQ("B:", Str(AutoString(GetDefaultDriveRoot())));
-        return drive;
     }
 
     DirectoryBrowserDialog* Open(const std::string& start, int32_t kind) {
@@ -550,11 +518,7 @@ protected:
     }
 
     BrowserRun run;
-
-private:
-    // Listings kept and the drive watched.
-    static constexpr int32_t kWatchedPolicy = 3;
-    MemoryFileSystem* defaultRoot_ = nullptr;
+    MemoryDefaultRoot defaultRoot;
 };
 
 // A restart asked for while the loader reads the tree (here paused at one
@@ -623,7 +587,7 @@ TEST_F(BrowserLoaderTaskTest, ARestartDuringTheLoadDiscardsTheFirstRowsAndTheFil
 // A start directory that cannot be read is reported once, naming it and
 // the default root, and the browse moves to the default root and reads it.
 TEST_F(BrowserLoaderTaskTest, AnUnreadableStartIsReportedAndTheBrowseMovesToTheDefaultRoot) {
-    MemoryFileSystem* drive = MakeDefaultRoot({});
+    MemoryFileSystem* drive = defaultRoot.Make({});
     ASSERT_NE(nullptr, drive);
     ASSERT_TRUE(drive->AddFile("\\SUB\\R.TXT"));
     const std::string missing = scratch + "\\MISSING";
@@ -647,7 +611,7 @@ TEST_F(BrowserLoaderTaskTest, AnUnreadableStartIsReportedAndTheBrowseMovesToTheD
 // When the default root cannot be read either, the browser closes with
 // no result: at once when it started there, after the report otherwise.
 TEST_F(BrowserLoaderTaskTest, AnUnreadableDefaultRootClosesTheBrowserWithoutAResult) {
-    ASSERT_NE(nullptr, MakeDefaultRoot({""}));
+    ASSERT_NE(nullptr, defaultRoot.Make({""}));
     struct Case {
         const char* what;
         std::string start;

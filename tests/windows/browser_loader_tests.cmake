@@ -1,5 +1,5 @@
 # Tests of the directory browser's loader walk and rows (see the file name).
-vel_add_test(browser_loader_test SOURCES browser_loader_test.cpp $<TARGET_OBJECTS:vel_ui_resources> TIMEOUT 300
+vel_add_test(browser_loader_test SOURCES browser_loader_test.cpp memory_default_root.cpp $<TARGET_OBJECTS:vel_ui_resources> TIMEOUT 300
   LIBS vel_file_window_work vel_file_windows vel_archive vel_fs_test_support)
 if(VEL_TARGET_RUNS)
   # The ZIP archive and the host links come from the tree model's fixture step.

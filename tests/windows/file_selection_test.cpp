@@ -21,6 +21,7 @@
 #include "tests/support/string_helpers.h"
 #include "tests/ui/scripted_input.h"
 #include "tests/windows/file_window_environment.h"
+#include "tests/windows/memory_default_root.h"
 #include "tests/windows/selection_save_dialog.h"
 #include "ui/controls/key_control.h"
 #include "ui/fields/edit_field.h"
@@ -116,6 +117,16 @@ void RunChooser(void* argument) {
     run->done = true;
 }
 
+WindowBase* FindWindowTitled(const std::string& title) {
+    for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
+        WindowBase* window = WindowFromLink(link);
+        if (Str(window->GetTitle()) == title) return window;
+    }
+    return nullptr;
+}
+
+WindowBase* FindDirectoryBrowser() { return FindWindowTitled(GetText(133).CStr()); }
+
 FileSelectionDialog* FindDialog() {
     for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
         WindowBase* window = WindowFromLink(link);
@@ -158,6 +169,7 @@ protected:
         ResetDriveBarServices();
         ResetFileWindowDropServices();
         DestroyFileSelectionDialogList();
+        defaultRoot.Remove();
         StopFileWindowEnvironment();
         RemoveHostTree(scratch);
         ScriptedLoopTest::TearDown();
@@ -251,7 +263,28 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return run->done; }));
     }
 
+    // Ctrl+G on the directory list: the directory browser once it shows,
+    // or null.
+    WindowBase* OpenDirectoryBrowser(FileSelectionDialog* dialog) {
+        dialog->SetFocusControl(dialog->GetDirectoryList());
+        PressKeyIn(dialog, kKeyCtrlG);
+        WindowBase* browser = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return (browser = FindDirectoryBrowser()) != nullptr; }));
+        return browser;
+    }
+    // The browser's Cancel, as the input loop hands it over; waits until
+    // it has gone.
+    static void CancelDirectoryBrowser(WindowBase* browser) {
+        const WindowSerialId id = browser->GetId();
+        ASSERT_EQ(browser, LockWindowBySerial(id));
+        browser->OnEvent(ControlEvent{0, 0, kBrowserCancelId, 0});
+        if (FindWindowBySerial(id) == browser) UnlockWindowBySerial(id);
+        SetTaskError(0);
+        EXPECT_TRUE(WaitFor([] { return FindDirectoryBrowser() == nullptr; }));
+    }
+
     std::string scratch;
+    MemoryDefaultRoot defaultRoot;
 };
 
 TEST_F(FileSelectionTest, StartsAtTheNearestDirectoryThatCanBeRead) {
@@ -289,6 +322,36 @@ TEST_F(FileSelectionTest, StartsAtTheNearestDirectoryThatCanBeRead) {
         Cancel(dialog, &run);
         EXPECT_EQ(0, run.flag) << c.what;
         EXPECT_EQ(c.start, run.path) << c.what;
+    }
+}
+
+// When not even the default drive root can be read, the dialog gives up
+// before it waits for the user: it closes, and the caller's variables keep
+// what they held.
+TEST_F(FileSelectionTest, AnUnreadableDefaultRootClosesTheDialogWithoutAResult) {
+    PartlyUnreadable* drive = defaultRoot.Make({"", "\\LOCKED"});
+    ASSERT_NE(nullptr, drive);
+    ASSERT_TRUE(drive->AddFile("\\LOCKED\\X.TXT"));
+    struct Case {
+        const char* what;
+        std::string start;
+    } const cases[] = {
+        {"a missing drive", "Q:\\NOWHERE"},
+        {"no path at all", ""},
+        {"an unreadable directory on the default root", "B:\\LOCKED\\X.TXT"},
+        {"the default root itself", "B:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChooserRun run;
+        run.start = c.start;
+        EXPECT_EQ(nullptr, Open(&run));
+        ASSERT_TRUE(run.done);
+        EXPECT_EQ(nullptr, FindDialog());
+        EXPECT_EQ(0, CountFileSelectionDialogs());
+        EXPECT_EQ(0, run.flag);
+        EXPECT_EQ(c.start, run.path);
+        EXPECT_EQ(kFileKind, run.resultKind);
     }
 }
 
@@ -706,43 +769,71 @@ TEST_F(FileSelectionTest, TheBrowseEntriesOfTheProgramAreTheDialogs) {
     EXPECT_EQ(0, CountFileSelectionDialogs());
 }
 
-}  // namespace
-
-namespace {
-
-WindowBase* FindWindowTitled(const std::string& title) {
-    for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
-        WindowBase* window = WindowFromLink(link);
-        if (Str(window->GetTitle()) == title) return window;
-    }
-    return nullptr;
-}
-
 TEST_F(FileSelectionTest, CtrlGOpensTheDirectoryBrowserAsTheDialogsModalChild) {
     g_FileSelectionServices.browseDirectory = RunDirectoryBrowser;
     ChooserRun run;
     run.start = scratch + "\\A";
     FileSelectionDialog* dialog = Open(&run);
     ASSERT_NE(nullptr, dialog);
-    dialog->SetFocusControl(dialog->GetDirectoryList());
     g_Asked.clear();
     g_InputTaskFaults = 0;
-    PressKeyIn(dialog, kKeyCtrlG);
-    WindowBase* browser = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (browser = FindWindowTitled(GetText(133).CStr())) != nullptr; }));
+    WindowBase* browser = OpenDirectoryBrowser(dialog);
+    ASSERT_NE(nullptr, browser);
     EXPECT_EQ(browser, dialog->GetModalChild());
     EXPECT_EQ(0, g_InputTaskFaults);
     // The browser's Cancel: the dialog shows what it showed.
-    const WindowSerialId id = browser->GetId();
-    ASSERT_EQ(browser, LockWindowBySerial(id));
-    browser->OnEvent(ControlEvent{0, 0, kBrowserCancelId, 0});
-    if (FindWindowBySerial(id) == browser) UnlockWindowBySerial(id);
-    SetTaskError(0);
-    EXPECT_TRUE(WaitFor([&] { return FindWindowTitled(GetText(133).CStr()) == nullptr; }));
+    CancelDirectoryBrowser(browser);
     EXPECT_EQ(nullptr, dialog->GetModalChild());
     EXPECT_EQ(scratch + "\\A", Shown(dialog));
     Cancel(dialog, &run);
     EXPECT_EQ(0, run.flag);
+}
+
+// Releases drive B: as a format does, in a task of its own.
+void ReleaseDriveB(void* done) {
+    ReleaseDialogsOnPath(Text("B:"));
+    *static_cast<bool*>(done) = true;
+}
+
+// Drive B: released sends the dialog to the default root, B: itself,
+// which cannot be read. Alone, the dialog closes; with the directory
+// browser open as its modal child it empties its lists and waits to read
+// again, and gives up when the browser has closed. Either way the caller's
+// flag stays 0 and its path as it was.
+TEST_F(FileSelectionTest, GivingUpOnTheDefaultRootWaitsForTheModalChild) {
+    PartlyUnreadable* drive = defaultRoot.Make({""});
+    ASSERT_NE(nullptr, drive);
+    ASSERT_TRUE(drive->AddFile("\\SUB\\R.TXT"));
+    g_FileSelectionServices.browseDirectory = RunDirectoryBrowser;
+    for (const bool withBrowser : {false, true}) {
+        SCOPED_TRACE(withBrowser ? "the browser open" : "no modal child");
+        ChooserRun run;
+        run.start = "B:\\SUB\\R.TXT";
+        FileSelectionDialog* dialog = Open(&run);
+        ASSERT_NE(nullptr, dialog);
+        ASSERT_EQ("B:\\SUB", Shown(dialog));
+        WindowBase* browser = nullptr;
+        if (withBrowser) {
+            browser = OpenDirectoryBrowser(dialog);
+            ASSERT_NE(nullptr, browser);
+        }
+        bool released = false;
+        CreateTask(ReleaseDriveB, &released, kTaskOrdinary);
+        ASSERT_TRUE(WaitFor([&] { return released; }));
+        if (browser) {
+            EXPECT_EQ(dialog, FindDialog());
+            EXPECT_FALSE(run.done);
+            EXPECT_TRUE(dialog->IsReloadPending());
+            EXPECT_EQ(nullptr, dialog->Holder().listing);
+            EXPECT_EQ(0, dialog->GetDirectoryList()->GetCount());
+            EXPECT_EQ(0, dialog->GetFileList()->GetCount());
+            CancelDirectoryBrowser(browser);
+        }
+        ASSERT_TRUE(WaitFor([&] { return run.done; }));
+        EXPECT_EQ(nullptr, FindDialog());
+        EXPECT_EQ(0, run.flag);
+        EXPECT_EQ(run.start, run.path);
+    }
 }
 
 }  // namespace

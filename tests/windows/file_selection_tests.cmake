@@ -2,7 +2,7 @@
 # The file-selection dialog on real listings: start directories and their
 # fall-backs, accepted results, keys through the input loop, handed-in
 # drops, the recent directories and the contract of a derived dialog.
-vel_add_test(file_selection_test SOURCES file_selection_test.cpp $<TARGET_OBJECTS:vel_ui_resources> TIMEOUT 300
+vel_add_test(file_selection_test SOURCES file_selection_test.cpp memory_default_root.cpp $<TARGET_OBJECTS:vel_ui_resources> TIMEOUT 300
   LIBS vel_file_window_work vel_archive vel_fs_test_support)
 if(VEL_TARGET_RUNS)
   add_test(NAME file_selection_fixtures
