@@ -5,4 +5,6 @@ if(VEL_TARGET_RUNS)
   # The ZIP archive and the host links come from the tree model's fixture step.
   set_tests_properties(browser_loader_test PROPERTIES FIXTURES_REQUIRED tree_model_containers)
   vel_uses_display(browser_loader_test)
+  # The directories-only option is one registry value of the prefix.
+  set_tests_properties(browser_loader_test PROPERTIES RESOURCE_LOCK browser_option)
 endif()
