@@ -182,6 +182,10 @@ public:
     void StoreColumnWidth(int32_t code, int32_t width) override;
 
 protected:
+    // The directory browser from the window's path, over all kinds of
+    // entries: true when something was chosen and the window is still
+    // there; path and kind are then the choice.
+    bool ChooseInDirectoryBrowser(AutoString* path, int32_t* kind);
     // The list control; the one place that makes it.
     virtual ListBox* CreateEntryList(int32_t left, int32_t top, int32_t right, int32_t bottom);
     // The drive bar of a window of its own; insets stay 0 until it is built.

@@ -148,13 +148,19 @@ void FileWindow::OnPathGone(const RcString& path) {
     CloseView();
 }
 
-void FileWindow::BrowseDirectory() {
-    AutoString path(GetFullPath());
+bool FileWindow::ChooseInDirectoryBrowser(AutoString* path, int32_t* kind) {
+    path->Reset(GetFullPath());
     // Directories, containers and files alike.
-    int32_t kind = kPathIsDirectory;
+    *kind = kPathIsDirectory;
     const int chosen =
-        g_UiUpcalls.browseForDirectory(this, &path.Get(), &kind, SharedEmptyText(), GetText(kTextBrowseTitle));
-    if (AfterNestedDialog(0) != 0 || !chosen || path->IsEmpty()) return;
+        g_UiUpcalls.browseForDirectory(this, &path->Get(), kind, SharedEmptyText(), GetText(kTextBrowseTitle));
+    return AfterNestedDialog(0) == 0 && chosen && !(*path)->IsEmpty();
+}
+
+void FileWindow::BrowseDirectory() {
+    AutoString path;
+    int32_t kind = 0;
+    if (!ChooseInDirectoryBrowser(&path, &kind)) return;
     if (kind == kPathIsFile) {
         // The file's directory, with the file made current.
         AutoString directory(GetDirPart(path));
