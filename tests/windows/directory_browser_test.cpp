@@ -614,6 +614,15 @@ int RecordItemMenu(const RcString& path, int32_t, int32_t mode, int, int32_t) {
     g_ItemActions.push_back("menu " + Str(path) + " " + std::to_string(mode));
     return 0;
 }
+// The menu's caller takes its window back once the menu's helper has let
+// go of it; only then does the key's handling end.
+bool (*g_LockWindowAfterMenu)(WindowSerialId window) = nullptr;
+bool g_MenuCallerBack = false;
+bool RecordMenuCallerBack(WindowSerialId window) {
+    const bool locked = g_LockWindowAfterMenu(window);
+    g_MenuCallerBack = true;
+    return locked;
+}
 
 // Keys on the list act on its current row: the menu keys open the item
 // menu, other keys are item commands; each releases the input loop once.
@@ -621,6 +630,8 @@ TEST_F(DirectoryBrowserTest, KeysOnTheListOpenTheRowsMenuOrRunItsItemCommand) {
     constexpr int32_t kViewKey = kKeyF1 + 2;
     g_ItemCommandServices.startCommandTask = RecordItemCommand;
     g_ItemContextServices.showMenu = RecordItemMenu;
+    g_LockWindowAfterMenu = g_ItemContextServices.lockWindow;
+    g_ItemContextServices.lockWindow = RecordMenuCallerBack;
     struct Case {
         const char* typed;
         int32_t row;
@@ -644,11 +655,16 @@ TEST_F(DirectoryBrowserTest, KeysOnTheListOpenTheRowsMenuOrRunItsItemCommand) {
         browser->FocusControlById(kBrowserListId);
         UnlockWindowBySerial(browser->GetId());
         g_ItemActions.clear();
+        g_MenuCallerBack = false;
+        const bool menu = c.key != kViewKey;
         // On the system's clock: the menu's helper holds the window's lock
-        // for a while of it; the key is done once the lock is free again.
+        // for a while of it; the key is done once the menu's caller has
+        // taken the window back and the lock is free again.
         SetTickSourceForTesting(nullptr);
         PressKeyIn(browser, c.key);
-        ASSERT_TRUE(WaitUntil([&] { return !g_ItemActions.empty() && browser->Lock().count == 0; }));
+        ASSERT_TRUE(WaitUntil([&] {
+            return !g_ItemActions.empty() && (!menu || g_MenuCallerBack) && browser->Lock().count == 0;
+        }));
         SetTickSourceForTesting(TestTicks);
         EXPECT_EQ(0u, g_ItemActions[0].find(c.action)) << g_ItemActions[0];
         if (c.key == kViewKey) {

@@ -63,8 +63,10 @@ bool SamePath(const RcString& a, const RcString& b) {
     return CompareNamesNoCase(x.CStr(), y.CStr(), false) == 0;
 }
 
-DirectoryBrowserDialog* FindDialog(WindowSerialId id) {
-    return static_cast<DirectoryBrowserDialog*>(FindWindowBySerial(id));
+// The dialog locked by the loader, or null when it has gone: the lock is
+// waited for by serial id, since its holder may close the dialog.
+DirectoryBrowserDialog* LockDialog(WindowSerialId id) {
+    return static_cast<DirectoryBrowserDialog*>(LockWindowBySerial(id));
 }
 
 // The rows of a finished walk become the dialog's, searched by key and
@@ -120,12 +122,11 @@ void DirectoryTreeLoader(void* argument) {
         SortedVector rows;
         rows.Init(0, CompareBrowserItems, kBrowserItemsByKey);
         const BrowserWalkEnd end = WalkBrowserTree(parameters.Request(), &rows, &restart, nullptr);
-        dialog = FindDialog(id);
+        dialog = LockDialog(id);
         if (!dialog) {
             ClearBrowserItems(&rows);
             return;
         }
-        dialog->Lock().Lock();
         if (!restart && end == BrowserWalkEnd::kStartUnreadable) {
             AutoString root(GetDefaultDriveRoot());
             if (SamePath(parameters.Request().startPath, root)) {
@@ -137,9 +138,11 @@ void DirectoryTreeLoader(void* argument) {
             }
             dialog->Lock().Unlock();
             ReportUnreadableStart(parameters.Request().startPath, root);
-            dialog = FindDialog(id);
-            if (!dialog) return;
-            dialog->Lock().Lock();
+            dialog = LockDialog(id);
+            if (!dialog) {
+                ClearBrowserItems(&rows);
+                return;
+            }
             if (!restart) MoveToDefaultRoot(dialog, root);
         }
         if (restart || end != BrowserWalkEnd::kFinished) {
