@@ -200,8 +200,9 @@ class Rec:
             return f.read()
 
     def window_records(self):
-        """The probe's records, or None when no answer came."""
-        text = self.window_answer()
+        """The probe's records, or None when no answer came. Other checks'
+        recorders borrow it: it asks for the answer through this class."""
+        text = Rec.window_answer(self)
         return None if text is None else parse_records(text)
 
     def end(self):
