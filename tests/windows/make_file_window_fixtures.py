@@ -22,6 +22,15 @@ def run(*command, cwd=None):
     subprocess.run(command, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
 
 
+def write_tree(root, directories, files):
+    """The directories, then the files (name: text), below root."""
+    for directory in directories:
+        os.makedirs(os.path.join(root, directory), exist_ok=True)
+    for name, text in files.items():
+        with open(os.path.join(root, name), "w") as f:
+            f.write(text)
+
+
 def main():
     out = os.path.abspath(sys.argv[1])
     os.makedirs(out, exist_ok=True)

@@ -16,7 +16,7 @@ import os
 import sys
 import tempfile
 
-from make_file_window_fixtures import run
+from make_file_window_fixtures import run, write_tree
 
 DIRECTORIES = ["DIR", "DIR/SUB"]
 FILES = {"DIR/X.TXT": "x\n", "DIR/Y.DAT": "y\n", "DIR/SUB/Z.TXT": "z\n", "TOP.TXT": "top\n"}
@@ -26,11 +26,7 @@ def main():
     out = os.path.abspath(sys.argv[1])
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
-        for directory in DIRECTORIES:
-            os.makedirs(os.path.join(work, directory), exist_ok=True)
-        for name, text in FILES.items():
-            with open(os.path.join(work, name), "w") as f:
-                f.write(text)
+        write_tree(work, DIRECTORIES, FILES)
         run("zip", "-q", "-X", os.path.join(work, "DIR", "INNER.ZIP"), "TOP.TXT", cwd=work)
         archive = os.path.join(out, "A.ZIP")
         if os.path.exists(archive):

@@ -21,7 +21,7 @@ import shutil
 import sys
 import tempfile
 
-from make_file_window_fixtures import run
+from make_file_window_fixtures import run, write_tree
 
 DIRECTORIES = ["A", "A/B", "A/B/C", "A/D", "E"]
 FILES = {"A/B/F.TXT": "in b\n", "G.TXT": "at the top\n"}
@@ -31,11 +31,7 @@ def main():
     out = os.path.abspath(sys.argv[1])
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
-        for directory in DIRECTORIES:
-            os.makedirs(os.path.join(work, directory), exist_ok=True)
-        for name, text in FILES.items():
-            with open(os.path.join(work, name), "w") as f:
-                f.write(text)
+        write_tree(work, DIRECTORIES, FILES)
         archive = os.path.join(out, "TREE.ZIP")
         if os.path.exists(archive):
             os.remove(archive)
