@@ -30,6 +30,16 @@ enum ProbeRequestKind {
     // would and answers once it has closed, with the caller's variables:
     // "flag<TAB>F", "path<TAB>P" and "kind<TAB>K", one a line.
     kProbeFileDialog = 3,
+    // Fields: answer file, path, mode. Runs a Create Shortcut Command on the
+    // path with the mode (a path kind, or a file window's serial id) as the
+    // command runner would, in a task of its own, and answers "started"
+    // once the command has run (the folder tree window may still be open).
+    kProbeShortcutCommand = 4,
+    // Fields: answer file, start path, found files. Opens a search-result
+    // window as the find hands one over: the found files are paths inside
+    // the start path's file system ("\A\B\NAME"), joined by ';'. Answers
+    // "opened" or "failed" once the window is built.
+    kProbeSearchResult = 5,
 };
 
 // The message returns this once the request is taken.

@@ -47,6 +47,9 @@
 #include "tests/app/options_drop_rec.h"
 #include "tests/app/file_dialog_probe.h"
 #include "tests/app/file_window_probe.h"
+#include "tests/app/folder_tree_probe.h"
+#include "tests/app/search_result_probe.h"
+#include "tests/windows/rec/shortcut_rec.h"
 #include "tests/app/tree_directory_probe.h"
 #include "tests/app/mask_rec.h"
 #include "tests/app/sets_rec.h"
@@ -212,6 +215,8 @@ size_t FieldsOfKind(WPARAM kind) {
     case kProbeWindows: return 1;
     case kProbeFsChange: return 4;
     case kProbeFileDialog: return 6;
+    case kProbeShortcutCommand: return 3;
+    case kProbeSearchResult: return 3;
     default: return 0;
     }
 }
@@ -243,6 +248,12 @@ void AnswerProbe(void* argument) {
     } else if (request->kind == kProbeFileDialog) {
         Record("probe", ("file-dialog " + fields[1] + " " + fields[2]).c_str());
         WriteAnswer(fields[0], RunFileDialogProbe(fields[1], fields[2], atoi(fields[3].c_str()), fields[4], fields[5]));
+    } else if (request->kind == kProbeShortcutCommand) {
+        Record("probe", ("shortcut " + fields[1] + " " + fields[2]).c_str());
+        WriteAnswer(fields[0], RunShortcutCommandProbe(fields[1], atoi(fields[2].c_str())));
+    } else if (request->kind == kProbeSearchResult) {
+        Record("probe", ("search-result " + fields[1]).c_str());
+        WriteAnswer(fields[0], OpenSearchResultProbe(fields[1], fields[2]));
     } else {
         const ProbeChangeResult result = ApplyProbeChange(fields[1], fields[2], fields[3]);
         const std::string outcome = result.error == 0 ? "ok" : "error " + std::to_string(result.error);
@@ -396,6 +407,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallPlacementRecording(Record);
     InstallTreeRecording(Record);
     InstallFileDialogRecording(Record);
+    InstallShortcutRecording(Record);
     InstallWindowListRecording(Record);
     InstallMainMenuRequests(Record);
     const int32_t code = RunVelwin(kRecNames, commandLine);

@@ -102,7 +102,7 @@ WindowDescription::WindowDescription(int32_t windowType, const RcString& path, i
     : type(windowType), x(left), y(top), width(0), height(0), treeWidth(0),
       settingsSource(kSettingsTypeDefault), reportMissing(report), paneFocus(0), doneFlag(nullptr),
       minimised(0), desktop(kCurrentDesktopIndex), keepGivenSize(0), nameWidth(0), extWidth(0),
-      entries(nullptr) {
+      entries(nullptr), entriesRelease(nullptr) {
     InitTexts();
     filter.Init();
     RcString container = GetContainerPart(path);
@@ -154,6 +154,17 @@ void WindowDescription::Clear() {
     filter.Init();
 }
 
+void* WindowDescription::TakeEntries() {
+    void* list = entries;
+    entries = nullptr;
+    return list;
+}
+
+void WindowDescription::ReleaseEntries() {
+    void* list = TakeEntries();
+    if (list && entriesRelease) entriesRelease(list);
+}
+
 void WindowDescription::CopyFrom(const WindowDescription& other) { Assign(other); }
 
 void WindowDescription::Assign(const WindowDescription& other) {
@@ -174,6 +185,7 @@ void WindowDescription::Assign(const WindowDescription& other) {
     nameWidth = other.nameWidth;
     extWidth = other.extWidth;
     entries = other.entries;
+    entriesRelease = other.entriesRelease;
     for (RcString WindowDescription::* field : kTextFields) (this->*field).Assign(other.*field);
     filter.Assign(other.filter);
 }

@@ -50,8 +50,10 @@ struct WindowDescription {
     RcString resultText;        // search-result windows: shown with the title
     // Folder trees: their seven texts; search results: the found paths. The
     // description owns it until a window takes it; copies share the pointer
-    // and only one holder frees it.
+    // and only one holder frees it, through entriesRelease (null: nothing
+    // to free).
     void* entries;
+    void (*entriesRelease)(void* entries);
     FileFilter filter;
 
     // The path split into container part and inner path, the type's default
@@ -63,6 +65,10 @@ struct WindowDescription {
 
     // Empty texts and a default filter.
     void Clear();
+    // The list, now the caller's (entries null afterwards).
+    void* TakeEntries();
+    // Frees a list no window took (nothing when there is none).
+    void ReleaseEntries();
     void CopyFrom(const WindowDescription& other);
     // Every field: texts share their blocks, the filter is copied field by
     // field, entries is copied as a pointer.

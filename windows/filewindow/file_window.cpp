@@ -98,6 +98,23 @@ RcString FileWindow::GetInnerPath() const {
 
 RcString FileWindow::GetFullPath() const { return ConcatStr(description_.rootPart, description_.innerPath); }
 
+int32_t FileWindow::SelectionMarkState() const {
+    return counters_.markedDirectories + counters_.markedFiles > 0 ? 1 : 0;
+}
+
+SortedVector* FileWindow::NewShownListings() const {
+    if (!holder_.listing) return nullptr;
+    auto* listings = new SortedVector;
+    listings->Init(kVectorNotOwning);
+    listings->Append(holder_.listing);
+    return listings;
+}
+
+SortedVector* FileWindow::NewMarkedEntriesOf(DirListingCache* listing) {
+    if (!listing || holder_.listing != listing) return nullptr;
+    return GetMarkedEntries();
+}
+
 bool FileWindow::ListsSeveralDirectories() const {
     return description_.type == kMultiDirectoryWindow || description_.type == kSearchResultWindow;
 }

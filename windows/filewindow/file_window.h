@@ -77,6 +77,17 @@ public:
     // New vector by name of the rows with mark bit 0 set.
     [[nodiscard]] virtual SortedVector* GetMarkedEntries() = 0;
 
+    // What a file set taken from the window's selection asks of it. The
+    // state: -1 while the rows are still being read, 1 when some row is
+    // marked, else 0.
+    virtual int32_t SelectionMarkState() const;
+    // New non-owning vector of the listings the window shows, the first
+    // one first; null when it shows none.
+    [[nodiscard]] virtual SortedVector* NewShownListings() const;
+    // New non-owning vector (by name) of the marked rows of one of those
+    // listings; null when the window does not show it.
+    [[nodiscard]] virtual SortedVector* NewMarkedEntriesOf(DirListingCache* listing);
+
     // WindowBase.
     void GetPreferredSize(int32_t* width, int32_t* height) override;
     void GetMinimumSize(int32_t* width, int32_t* height) override;

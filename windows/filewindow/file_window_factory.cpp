@@ -94,6 +94,8 @@ int32_t BuildWindow(WindowDescription* description) {
     EnterNoSwitch();
     SetTaskError(0);
     WindowBase* window = g_FileWindowWork.createWindow(*description);
+    // A window that was built took the description's list over.
+    if (window) description->TakeEntries();
     if (!window) {
         LeaveNoSwitch();
         if (description->doneFlag == &localResult) description->doneFlag = nullptr;
@@ -116,6 +118,7 @@ void OpenFileWindow(WindowDescription* description, int32_t createValue) {
     AutoString composite(ConcatStr(description->rootPart, description->innerPath));
     if (!IsValidCompositePath(composite)) {
         Report(description, kWindowOpenFailed);
+        description->ReleaseEntries();
         delete description;
         return;
     }
@@ -158,6 +161,7 @@ void OpenFileWindow(WindowDescription* description, int32_t createValue) {
     }
     if (sourceBefore == kSettingsFromSection) DeleteNamedSection(*description);
     SetTaskError(0);
+    description->ReleaseEntries();
     delete description;
 }
 

@@ -3,6 +3,8 @@
 #include "app/commands/command_runner.h"
 #include "app/startup/saved_windows.h"
 #include "app/startup/start_entries.h"
+#include "foundation/containers/container_cleanup.h"
+#include "foundation/containers/counted_list.h"
 #include "foundation/containers/sorted_vector.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
@@ -26,6 +28,14 @@ constexpr int kFileWindowsModule = 7;
 constexpr int kTextWindowMovedOn = 566;
 constexpr int kTextOk = 1;
 
+// The caller's texts stay the caller's: the window gets a copy of its own.
+CountedList* CopyLines(const CountedList& lines) {
+    CountedList* copy = NewCountedList();
+    for (int32_t i = 0; i < lines.Count(); ++i)
+        copy->InsertAt(NewStringCopy(*static_cast<const RcString*>(lines.GetAt(i))), copy->Count());
+    return copy;
+}
+
 // Show Directory: an open the user asked for, so a container named anew
 // is made.
 void OpenRequestedWindow(const FileWindowRequest& request) {
@@ -35,6 +45,10 @@ void OpenRequestedWindow(const FileWindowRequest& request) {
     description->setName.Assign(request.setName);
     description->secondPath.Assign(request.secondPath);
     description->doneFlag = reinterpret_cast<int32_t*>(request.doneFlag);
+    if (request.texts) {
+        description->entries = CopyLines(*request.texts);
+        description->entriesRelease = DeleteLineListTask;
+    }
     OpenFileWindow(description, kContainerMayBeCreated);
 }
 
@@ -51,7 +65,10 @@ void RestoreFileWindow(SavedFileWindow* saved) {
     description->desktop = saved->placement.desktop;
     description->resultText.Assign(saved->resultText);
     description->doneFlag = &result;
-    ReleaseSavedWindowList(saved->list);
+    // The list the window kept in this run goes back to it.
+    description->entries = saved->list.items;
+    description->entriesRelease = saved->list.release;
+    saved->list = SavedWindowList{nullptr, nullptr};
     OpenFileWindow(description, kCreateNever);
     *saved->outcome = result == 1 ? kSavedWindowOpened : kSavedWindowFailed;
     delete saved;
@@ -101,7 +118,7 @@ int LockSelectionWindow(int32_t serial, SelectionWindowView* view) {
     view->innerPath.Assign(window->GetDescription().innerPath);
     view->busy = 0;
     view->listsSeveral = window->GetType() == kMultiDirectoryWindow || window->GetType() == kSearchResultWindow;
-    view->markState = 0;
+    view->markState = window->SelectionMarkState();
     view->listener = window->GetListingListener();
     return 1;
 }
@@ -110,17 +127,12 @@ void UnlockSelectionWindow(int32_t serial) { UnlockWindowBySerial(serial); }
 
 SortedVector* WindowListings(int32_t serial) {
     FileWindow* window = FindFileWindowBySerial(serial);
-    if (!window || !window->GetListing()) return nullptr;
-    auto* listings = new SortedVector;
-    listings->Init(kVectorNotOwning);
-    listings->Append(window->GetListing());
-    return listings;
+    return window ? window->NewShownListings() : nullptr;
 }
 
 SortedVector* MarkedEntriesOf(int32_t serial, DirListingCache* listing) {
     FileWindow* window = FindFileWindowBySerial(serial);
-    if (!window || window->GetListing() != listing) return nullptr;
-    return window->GetMarkedEntries();
+    return window ? window->NewMarkedEntriesOf(listing) : nullptr;
 }
 
 void ActivateFileWindow(int32_t serial) { ActivateWindowBySerial(serial, false); }

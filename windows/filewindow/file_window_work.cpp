@@ -18,9 +18,16 @@ void NoMouse(FileWindow&, const ControlEvent&) {}
 void NoPlace(WindowDescription&) {}
 void NothingForAll() {}
 void NoOtherCycleWindows(SortedVector*) {}
-WindowBase* DirectoryWindowsOnly(const WindowDescription& description) {
-    if (description.type != kDirectoryWindow) return nullptr;
-    return new DirectoryWindow(description);
+WindowBase* BuildDirectoryWindow(const WindowDescription& description) { return new DirectoryWindow(description); }
+
+// Window types 1 to 6 by index.
+constexpr int32_t kBuilderSlots = 7;
+FileWindowBuilder g_Builders[kBuilderSlots] = {};
+
+WindowBase* BuildRegisteredType(const WindowDescription& description) {
+    if (description.type < 0 || description.type >= kBuilderSlots) return nullptr;
+    const FileWindowBuilder builder = g_Builders[description.type];
+    return builder ? builder(description) : nullptr;
 }
 
 }  // namespace
@@ -35,8 +42,14 @@ void ResetFileWindowWork() {
     g_FileWindowWork.placeNewWindow = NoPlace;
     g_FileWindowWork.relayoutAllWindows = NothingForAll;
     g_FileWindowWork.rememberPositions = NothingForAll;
-    g_FileWindowWork.createWindow = DirectoryWindowsOnly;
+    g_FileWindowWork.createWindow = BuildRegisteredType;
+    for (FileWindowBuilder& builder : g_Builders) builder = nullptr;
+    g_Builders[kDirectoryWindow] = BuildDirectoryWindow;
     g_FileWindowWork.collectCycleWindowIds = NoOtherCycleWindows;
+}
+
+void SetFileWindowBuilder(int32_t windowType, FileWindowBuilder builder) {
+    if (windowType > 0 && windowType < kBuilderSlots) g_Builders[windowType] = builder;
 }
 
 namespace {

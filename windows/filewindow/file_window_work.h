@@ -42,11 +42,19 @@ struct FileWindowWork {
     void (*rememberPositions)();
     // Builds the window of the description's type inside the factory's
     // no-switch region (which the window's constructor leaves); null for a
-    // type this build does not make. Default: directory windows only.
+    // type this build does not make. Default: the builder registered for
+    // the type (SetFileWindowBuilder).
     WindowBase* (*createWindow)(const WindowDescription& description);
     // Adds the serial ids (as pointers) of the windows besides the file
     // windows that Tab cycles through. Default: none.
     void (*collectCycleWindowIds)(SortedVector* ids);
 };
 extern FileWindowWork g_FileWindowWork;
+// Every entry back to its default, and the builders back to directory
+// windows only.
 void ResetFileWindowWork();
+
+// Builds a window of one type (the same contract as createWindow). Each
+// kind of window registers its own; registering again replaces it.
+typedef WindowBase* (*FileWindowBuilder)(const WindowDescription& description);
+void SetFileWindowBuilder(int32_t windowType, FileWindowBuilder builder);

@@ -8,6 +8,9 @@
 #include "windows/windowlist/windowlist_install.h"
 #include "windows/tree/tree_install.h"
 #include "windows/selection/file_dialogs_install.h"
+#include "windows/recursive/recursive_install.h"
+#include "windows/search/search_install.h"
+#include "windows/folder/folder_tree_install.h"
 
 void InstallFileWindowWork() {
     InstallItemCommands();
@@ -18,4 +21,7 @@ void InstallFileWindowWork() {
     InstallWindowList();
     InstallTreeWindows();
     InstallFileDialogs();
+    InstallRecursiveWindows();
+    InstallSearchResultWindows();
+    InstallFolderTreeWindows();
 }

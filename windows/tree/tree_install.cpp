@@ -14,16 +14,7 @@ namespace {
 // windows'.
 constexpr int kTreeWindowsModule = 8;
 
-// The factory entry that was there before: it builds the other types.
-WindowBase* (*g_CreateOtherWindow)(const WindowDescription& description) = nullptr;
-// The factory entry the last install left; installing again over it would
-// make the chain call itself.
-WindowBase* (*g_InstalledFactory)(const WindowDescription& description) = nullptr;
-
-WindowBase* CreateTreeOrOtherWindow(const WindowDescription& description) {
-    if (description.type == kTreeOnlyType) return new TreeWindow(description);
-    return g_CreateOtherWindow ? g_CreateOtherWindow(description) : nullptr;
-}
+WindowBase* BuildTreeWindow(const WindowDescription& description) { return new TreeWindow(description); }
 
 void StartTreeWindows() { CreateTreeWindowList(); }
 void FinishTreeWindows() { DestroyTreeWindowList(); }
@@ -31,12 +22,8 @@ void FinishTreeWindows() { DestroyTreeWindowList(); }
 }  // namespace
 
 void InstallTreeWindows() {
-    if (g_FileWindowWork.createWindow != g_InstalledFactory) {
-        g_CreateOtherWindow = g_FileWindowWork.createWindow;
-        g_FileWindowWork.createWindow = CreateTreeOrOtherWindow;
-        InstallTreeDirectoryWindows();
-        g_InstalledFactory = g_FileWindowWork.createWindow;
-    }
+    SetFileWindowBuilder(kTreeOnlyType, BuildTreeWindow);
+    InstallTreeDirectoryWindows();
     g_FileWindowWork.collectCycleWindowIds = CollectTreeWindowIds;
     g_AppModules[kTreeWindowsModule] = AppModule{"tree windows", StartTreeWindows, FinishTreeWindows};
     g_ContainerReleaseHooks.releasePathInTreeWindows = NotifyTreeWindowsPathGone;

@@ -6,19 +6,8 @@
 
 namespace {
 
-// The factory before this one: it builds the other types.
-WindowBase* (*g_BuildOtherTypes)(const WindowDescription& description) = nullptr;
-
-WindowBase* BuildWindow(const WindowDescription& description) {
-    if (description.type == kTreeDirectoryWindow) return new TreeDirectoryWindow(description);
-    return g_BuildOtherTypes ? g_BuildOtherTypes(description) : nullptr;
-}
+WindowBase* BuildWindow(const WindowDescription& description) { return new TreeDirectoryWindow(description); }
 
 }  // namespace
 
-void InstallTreeDirectoryWindows() {
-    // Installing twice must not make the factory call itself.
-    if (g_FileWindowWork.createWindow == BuildWindow) return;
-    g_BuildOtherTypes = g_FileWindowWork.createWindow;
-    g_FileWindowWork.createWindow = BuildWindow;
-}
+void InstallTreeDirectoryWindows() { SetFileWindowBuilder(kTreeDirectoryWindow, BuildWindow); }

@@ -1,0 +1,1 @@
+# Host build of the shortcut name rules: included by native/CMakeLists.txt.

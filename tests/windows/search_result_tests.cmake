@@ -1,0 +1,1 @@
+# Tests of the search-result window and its list of found directories.

@@ -1,0 +1,3 @@
+#include "windows/folder/folder_tree_install.h"
+
+void InstallFolderTreeWindows() {}

@@ -1,0 +1,3 @@
+#include "windows/recursive/recursive_install.h"
+
+void InstallRecursiveWindows() {}

@@ -1,0 +1,3 @@
+#include "windows/search/search_install.h"
+
+void InstallSearchResultWindows() {}

@@ -1,0 +1,5 @@
+# The search-result window and its list of found directories.
+# Sources of the file-window work library (windows/links), beside this file.
+list(APPEND VEL_FILE_WINDOW_WORK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/search_install.cpp
+)

@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+// The names of shortcut files, free of the platform so that they are
+// checked natively.
+
+// Removes from the text, in place, every character a long file name may
+// not hold; the new length.
+int32_t StripToLongNameChars(char* text, int32_t length);
+// Whether a name (without the shortcut extension) may not name a shortcut
+// file: empty, not a valid long name once the extension is added, or a
+// reserved device name with or without an extension ("CON", "aux.txt").
+bool IsRefusedShortcutName(const char* name, int32_t length);
