@@ -4,6 +4,7 @@
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
+#include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
@@ -197,6 +198,9 @@ bool RecursiveFileWindow::WalkQueue(DirectoryWalkQueue* queue, InfoWindow* info,
         startTaken = true;
         Lock().Unlock();
         DirectoryWalkQueue::DeletePending(next);
+        // The info window's button and the other windows get their turn
+        // between two directories.
+        YieldTask();
     }
     return true;
 }

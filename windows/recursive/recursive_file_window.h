@@ -95,7 +95,7 @@ private:
     // the list is not shown yet.
     void AddWalkedFile(DirEntry* entry);
     // A directory appeared in a held listing: its tree is walked at once.
-    void WalkAppearedDirectory(DirEntry* entry);
+    void WalkAppearedDirectory(DirListingCache* listing, const DirEntry& entry);
     void OnListingGone(DirListingCache* listing);
     // Mark changes, one batch per listing (the other windows on each
     // listing follow through its events).
