@@ -301,6 +301,13 @@ void RecursiveFileWindow::Reload(const RcString& keepName) {
     DrawStatus(kStatusAll);
 }
 
+int RecursiveFileWindow::LoadOptions(const RcString& section, int configLocked) {
+    if (!FileWindow::LoadOptions(section, configLocked)) return 0;
+    // The base reloads a window of one listing only.
+    if (listShown_) Reload(SharedEmptyText());
+    return 1;
+}
+
 int RecursiveFileWindow::CloseView() {
     if (!GetModalChild()) {
         Delete(1);

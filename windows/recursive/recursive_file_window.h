@@ -22,6 +22,9 @@ class RecursiveFileWindow : public FileWindow {
 public:
     ~RecursiveFileWindow() override;
 
+    // WindowBase: options loaded anew filter the held listings again.
+    int LoadOptions(const RcString& section, int configLocked) override;
+
     // FileWindow.
     void MarkMatching(uint8_t state) override;
     void Reload(const RcString& keepName) override;
