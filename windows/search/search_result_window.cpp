@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kRecursiveWindowStyle = 0x469E;
+constexpr uint32_t kRecursiveWindowStyle = 18078;
 constexpr int32_t kRecursiveWindowIcon = 9060;
 constexpr int32_t kRecursiveWindowHelp = int32_t(0xE600E33F);
 constexpr int kTextSearchResultSection = 491;
@@ -42,15 +42,13 @@ SearchResultWindow::SearchResultWindow(const WindowDescription& description, Sor
     : RecursiveFileWindow(description, description.x, description.y, kRecursiveWindowStyle, kRecursiveWindowIcon,
                           kRecursiveWindowHelp),
       foundList_(foundList) {
-    // The copy of the description must not free the list a second time.
-    description_.entries = nullptr;
-    description_.entriesRelease = nullptr;
     // The result lists one search: no drive bar.
     holder_.neverShow = true;
     holder_.showBar = false;
     SetOptionsSection(GetText(kTextSearchResultSection));
     if (foundList_) CompleteFoundList(foundList_);
     WalkTree(description);
+    Lock().Unlock();
 }
 
 SearchResultWindow::~SearchResultWindow() {
