@@ -26,7 +26,12 @@ struct FoundDirectory {
     bool HoldsName(const FileNameString& name) const;
 };
 
-// FoundDirectory pointers by path (CompareFileNameStrings), owned; the
+// FoundDirectory records by their paths (the file-name rule); the key
+// form takes a FileNameString path.
+int CompareFoundDirectories(const void* a, const void* b, uint32_t mode);
+int CompareFoundDirectoryKey(const void* element, const FileNameString* key);
+
+// FoundDirectory pointers by path (CompareFoundDirectories), owned; the
 // search's start directory sorts first.
 [[nodiscard]] SortedVector* NewFoundDirectoryList();
 // Frees the list and its records; also a SavedListRelease and a
