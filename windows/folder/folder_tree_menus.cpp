@@ -53,7 +53,9 @@ RcString FolderOfMenuCode(int32_t code) {
     }
     const int32_t entry = code / kCodeEntryStep;
     if (entry == kDesktopEntry || entry == kStartMenuEntry) {
-        path.InitCopy(entry == kDesktopEntry ? g_DesktopDirectory : g_StartMenuDirectory);
+        const RcString& folder = entry == kDesktopEntry ? g_DesktopDirectory : g_StartMenuDirectory;
+        // Not known (the shell did not say): no folder.
+        path.InitCopy(folder.text ? folder : SharedEmptyText());
         return path;
     }
     if (entry < kFirstDriveEntry) {

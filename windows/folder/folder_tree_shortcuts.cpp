@@ -34,8 +34,8 @@ constexpr int kTextPleaseWait = 202;
 constexpr int kTextNothingToWorkOn = 611;
 constexpr int kTextMarkFirst = 612;
 constexpr int kTextCreatingShortcuts = 615;
-constexpr int kTextSourceRefused = 2452;
-constexpr int kTextTargetRefused = 2456;
+constexpr int kTextSourceRefused = 613;
+constexpr int kTextTargetRefused = 614;
 constexpr int32_t kHideWindow = 1;
 // The paths of the marked entries, in full.
 constexpr uint32_t kMarkedFullPaths = 0;
@@ -51,9 +51,12 @@ RcString PathOutsideContainers(const RcString& typed, WindowBase* owner) {
     return path;
 }
 
+// The asking task deletes the box itself, so the owner's lock comes back to
+// it.
 void ShowOk(const RcString& text, WindowBase* owner) {
     BoxPlace place = DefaultBoxPlace();
     place.owner = owner;
+    place.creatorCloses = true;
     ShowMessage1(text, GetText(kTextOk), place);
 }
 
@@ -189,7 +192,7 @@ bool MakeShortcuts(CountedList* entries, const RcString& targetFolder, const RcS
                    WindowBase* notice, const RcString& title, int32_t iconId) {
     const WindowSerialId noticeId = notice->GetId();
     if (LockWindowBySerial(noticeId) != notice) {
-        DeleteStringList(entries);
+        DeleteLineListIfAny(entries);
         return false;
     }
     notice->Minimize(kHideWindow);
