@@ -22,9 +22,12 @@ enum FolderTreeText : int32_t {
     kFolderSourceKindText = 6,  // the source's path kind, decimal
     kFolderTextCount = 7,
 };
+// The fields with texts of their own: source, target and arguments.
+constexpr int32_t kFolderFieldTexts = 3;
 
 // The controls below the tree.
 enum FolderTreeControl : int32_t {
+    kFolderCancelButton = 0,
     kFolderSourceField = 95,
     kFolderTargetField = 96,
     kFolderArgumentsField = 97,
@@ -50,8 +53,10 @@ public:
     int OnEvent(const ControlEvent& event) override;
     void OnDrop(DragItem* item) override;
 
-    // PathNavigator.
+    // PathNavigator. Another folder: this window is replaced by one on it
+    // that keeps the fields.
     void RebuildMenus() override;
+    void GoToPath(const RcString& path) override;
 
     // The tree's current node changed: its path goes into the target field.
     void OpenPath(const RcString& path, int32_t mode, const RcString& currentName) override;
@@ -60,8 +65,21 @@ public:
     // The OK button's work.
     void CreateShortcutsFor(const RcString& source, const RcString& targetFolder);
 
+    // The seven texts as the controls hold them now (an empty source as
+    // text 23). New list.
+    [[nodiscard]] CountedList* NewKeptTexts() const;
+    int32_t SourceKind() const { return sourceKind_; }
+
 private:
+    // OK: both paths checked, then the shortcuts made.
+    void Accept();
+    // The entries CreateShortcutsFor links: the marked entries of the
+    // chosen window, or the source alone. Null when there are none
+    // (cancelled, or nothing marked: then told).
+    [[nodiscard]] CountedList* EntriesToLink(const RcString& source, WindowBase* notice);
+
     int32_t sourceKind_;
+    int32_t targetKind_;
     RcString sourcePath_;
     RcString targetFolder_;
     RcString arguments_;

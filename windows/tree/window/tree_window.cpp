@@ -92,6 +92,29 @@ TreeWindow::TreeWindow(const WindowDescription& description)
     tree_.description.doneFlag = nullptr;
 }
 
+TreeWindow::TreeWindow(const WindowDescription& description, const Frame& frame)
+    : WindowBase(frame.x, frame.y, frame.width, frame.height, frame.title, frame.style, frame.iconId,
+                 frame.helpContext, frame.desktop),
+      holder_(this, this),
+      tree_(this, description) {
+    holder_.neverShow = true;
+    holder_.showBar = false;
+    holder_.leftInset = holder_.topInset = holder_.bottomInset = 0;
+    tree_.description.entries = nullptr;
+    tree_.description.entriesRelease = nullptr;
+    tree_.description.desktop = kCurrentDesktopIndex;
+    tree_.description.doneFlag = description.doneFlag;
+    AddTreeWindow(this);
+}
+
+bool TreeWindow::LoadOwnTree() {
+    LeaveNoSwitch();
+    LeaveNoSwitch();
+    const bool loaded = tree_.LoadTree(tree_.description);
+    tree_.description.doneFlag = nullptr;
+    return loaded;
+}
+
 void TreeWindow::RetitleTree() { SetTitle(AutoString(RootPathOf(tree_.description)), SharedEmptyText()); }
 
 void TreeWindow::RefreshTreeCaption() { tree_.UpdateCaptionTexts(); }

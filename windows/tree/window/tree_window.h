@@ -48,6 +48,25 @@ public:
 
     TreePart& Tree() { return tree_; }
 
+    // The window base's frame of a derived tree window.
+    struct Frame {
+        int32_t x, y, width, height;
+        const RcString* title;
+        uint32_t style;
+        int32_t iconId, helpContext, desktop;
+    };
+
+protected:
+    // For a derived window that lays itself out, loads its options and its
+    // tree itself: the window base with the frame, the holder without a
+    // drive bar, the tree part on the description (which keeps no list), the
+    // window in the tree windows' list. Returns locked, inside the factory's
+    // and the window base's no-switch regions.
+    TreeWindow(const WindowDescription& description, const Frame& frame);
+    // Leaves both no-switch regions and reads the tree from its
+    // description; false (task error 3002) when that failed.
+    bool LoadOwnTree();
+
 private:
     // A single file or directory dropped outside the list: the window shows
     // it instead (its own path is read again).
