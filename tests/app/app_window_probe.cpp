@@ -36,6 +36,9 @@
 //       asks velwin_rec to open the file selection or the directory
 //       browser as a browse button would; prints the answer (flag, path,
 //       kind) once the chooser has closed, exit 0 then
+//   app_window_probe shortcut PATH MODE SECONDS
+//       asks velwin_rec to run a Create Shortcut Command on the path with
+//       the mode; exit 0 once it started
 #include <windows.h>
 
 #include <cstdio>
@@ -294,6 +297,18 @@ int AskForFileDialog(char** argv) {
     return TakeAnswer(answerFile, &answer) ? 0 : 1;
 }
 
+int AskForShortcut(char** argv) {
+    char folder[MAX_PATH];
+    const DWORD length = GetTempPathA(sizeof(folder), folder);
+    if (length == 0 || length >= sizeof(folder)) return 2;
+    const std::string answerFile = std::string(folder) + "velwin-shortcut-" + std::to_string(GetCurrentProcessId()) +
+                                   ".txt";
+    const std::string fields = std::string(argv[2]) + kProbeFieldSeparator + argv[3];
+    if (AskVelwinRec(kProbeShortcutCommand, fields, answerFile.c_str(), atoi(argv[4])) != 0) return 1;
+    std::string answer;
+    return TakeAnswer(answerFile, &answer) && answer.compare(0, 7, "started") == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,6 +332,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "windows") == 0) return AskVelwinRec(kProbeWindows, "", argv[2], atoi(argv[3]));
     if ((argc == 4 || argc == 5) && strcmp(argv[1], "fs-change") == 0) return AskForChange(argc, argv);
     if (argc == 8 && strcmp(argv[1], "file-dialog") == 0) return AskForFileDialog(argv);
+    if (argc == 5 && strcmp(argv[1], "shortcut") == 0) return AskForShortcut(argv);
     if (argc == 3 && strcmp(argv[1], "ctrl-alt-key") == 0) return PressWithCtrlAlt(static_cast<BYTE>(strtoul(argv[2], nullptr, 0)));
     if (argc == 3 && strcmp(argv[1], "key") == 0) {
         INPUT inputs[2] = {};
@@ -332,6 +348,6 @@ int main(int argc, char** argv) {
         const WPARAM first = argc == 7 ? static_cast<WPARAM>(strtoul(argv[6], nullptr, 0)) : 0;
         return PostMessageA(window, message, first, static_cast<LPARAM>(strtol(argv[5], nullptr, 0))) ? 0 : 1;
     }
-    fprintf(stderr, "usage: app_window_probe wait|gone|post|key|taskbar|answer-box|run-line|tip|menu|windows|fs-change|file-dialog ...\n");
+    fprintf(stderr, "usage: app_window_probe wait|gone|post|key|taskbar|answer-box|run-line|tip|menu|windows|fs-change|file-dialog|shortcut ...\n");
     return 2;
 }
