@@ -23,6 +23,7 @@
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
+#include "tests/windows/drawn_text.h"
 #include "tests/windows/file_window_environment.h"
 #include "ui/boxes/message_box.h"
 #include "ui/drawing/display_record.h"
@@ -52,6 +53,7 @@ constexpr int32_t kMinimiseProgressBit = 1 << 3;
 
 struct LinkCall {
     std::string target, link, description, arguments;
+    int32_t dialogShowState;
 };
 std::vector<LinkCall> g_Calls;
 // What the next calls answer; true once the list is used up.
@@ -64,7 +66,8 @@ WindowBase* g_RunningDialog = nullptr;
 
 bool RecordLink(const RcString& target, const RcString& link, const RcString& description,
                 const RcString& arguments) {
-    g_Calls.push_back({Str(target), Str(link), Str(description), Str(arguments)});
+    g_Calls.push_back({Str(target), Str(link), Str(description), Str(arguments),
+                       g_RunningDialog ? g_RunningDialog->GetShowState() : -1});
     if (g_Calls.size() == 1 && g_RunningDialog) {
         for (int32_t id : g_EventsDuringFirstLink) g_RunningDialog->OnEvent(ControlEvent{0, 0, id, 0});
     }
@@ -118,15 +121,6 @@ void RunDialog(void* argument) {
     if (LockWindowBySerial(run->dialogId) == dialog) dialog->Delete(1);
     SetTaskError(kErrNone);
     run->done = true;
-}
-
-// The texts a window draws, joined in drawing order.
-std::string DrawnText(WindowBase& window) {
-    std::string joined;
-    DisplayList& records = window.GetDisplayList();
-    for (DisplayRecord* r = records.First(); r != records.End(); r = r->next)
-        if (r->kind == kDisplayText) joined += Str(*r->Text());
-    return joined;
 }
 
 std::string TextOf(int id) { return Str(GetText(id)); }
@@ -373,6 +367,32 @@ TEST_F(ShortcutDialogTest, SkipEndsAllWithoutAsking) {
     EXPECT_TRUE(SettleUntil([&] { return run->done; }));
     ASSERT_EQ(2u, g_Calls.size());
     EXPECT_EQ("W:\\C.EXE", g_Calls[1].target);
+}
+
+TEST_F(ShortcutDialogTest, AMinimisedRunShowsItselfOnlyForAConflict) {
+    SetProgressBits(kStartAtOnceBit | kMinimiseProgressBit);
+    DialogRun* run = Start({"W:\\TOOL.EXE", "W:\\DEVICE.EXE", "W:\\A.EXE", "W:\\B.EXE"}, 1);
+    WindowBase* box = BoxShowing(TextOf(kTextInvalidName) + "CON");
+    ASSERT_NE(nullptr, box);
+    ASSERT_EQ(1u, g_Calls.size());
+    EXPECT_EQ(kShowMinimized, g_Calls[0].dialogShowState) << "made without showing the dialog";
+    Answer(box, kLastBoxButton);
+    ShortcutListDialog* dialog = Dialog(*run);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(kShowNormal, dialog->GetShowState()) << "shown for the entry whose name conflicts";
+    EXPECT_FALSE(dialog->AllWithoutAsking());
+    EXPECT_EQ(kShortcutWaiting, dialog->State());
+    EXPECT_EQ(kTextCreate, dialog->GoButtonText());
+    SetName(dialog, "Device");
+    Press(dialog, kShortcutGoButton);
+    ASSERT_EQ(2u, g_Calls.size());
+    EXPECT_EQ(LinkPath("Device"), g_Calls[1].link);
+    EXPECT_EQ(2, dialog->EntryIndex());
+    EXPECT_EQ(kShortcutWaiting, dialog->State()) << "the rest waits for the user";
+    Press(dialog, kShortcutAllButton);
+    EXPECT_TRUE(SettleUntil([&] { return run->done; }));
+    EXPECT_TRUE(run->created);
+    EXPECT_EQ(4u, g_Calls.size());
 }
 
 TEST_F(ShortcutDialogTest, CancelAsksFirstAndDecliningGoesOnWhereItWas) {
