@@ -204,8 +204,8 @@ void ShortcutListDialog::DrawHeader() {
     SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
     SelectFont(kFontWindow, kPaneWindow);
     DrawText(kHeaderX, kHeaderY, headerLine_, -1, kPaneWindow);
-    RcString shown = ShortenPathText(headerPath_, width - 2 * kHeaderX);
-    DrawTextOwned(kHeaderX, kHeaderY + LineHeight() + 2, &shown, kPaneWindow);
+    AutoString shown(ShortenPathText(headerPath_, width - 2 * kHeaderX));
+    DrawText(kHeaderX, kHeaderY + LineHeight() + 2, shown, -1, kPaneWindow);
 }
 
 void ShortcutListDialog::Layout(int32_t width, int32_t height) {
@@ -246,13 +246,15 @@ void ShortcutListDialog::SetHeader(const RcString& line, const RcString& path) {
 
 bool ShortcutListDialog::LockSelf() { return LockWindowBySerial(GetId()) == this; }
 
+// The boxes are closed by this task, which so takes the dialog's lock
+// back from them.
 int32_t ShortcutListDialog::AskOverDialog2(const RcString& text) {
-    const BoxPlace place = {this, nullptr, nullptr, false, GetHelpContext()};
+    const BoxPlace place = {this, nullptr, nullptr, true, GetHelpContext()};
     return ShowMessage2(text, GetText(kTextYes), GetText(kTextNo), place);
 }
 
 void ShortcutListDialog::TellOverDialog(const RcString& text) {
-    const BoxPlace place = {this, nullptr, nullptr, false, GetHelpContext()};
+    const BoxPlace place = {this, nullptr, nullptr, true, GetHelpContext()};
     ShowMessage1(text, GetText(kTextOk), place);
 }
 
