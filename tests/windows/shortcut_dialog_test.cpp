@@ -25,6 +25,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "tests/windows/drawn_text.h"
 #include "tests/windows/file_window_environment.h"
+#include "tests/windows/window_picture.h"
 #include "ui/boxes/message_box.h"
 #include "ui/drawing/display_record.h"
 #include "windows/shortcuts/shell_link_services.h"
@@ -304,6 +305,7 @@ TEST_F(ShortcutDialogTest, EachEntryIsOfferedWithItsProposedNameAndMadeOrSkipped
     EXPECT_EQ("W:\\BIN\\TOOL.EXE", Str(dialog->HeaderPath()));
     EXPECT_EQ(std::string("0") + TextOf(244) + kTitle, Str(dialog->GetTitle()));
     EXPECT_TRUE(g_Calls.empty()) << "nothing is made before the user says so";
+    EXPECT_TRUE(SaveWindowPicture(dialog->GetHandle(), "W:\\shortcut-dialog-entry.bmp"));
 
     Press(dialog, kShortcutGoButton);
     ASSERT_EQ(1u, g_Calls.size());
@@ -374,6 +376,7 @@ TEST_F(ShortcutDialogTest, AMinimisedRunShowsItselfOnlyForAConflict) {
     DialogRun* run = Start({"W:\\TOOL.EXE", "W:\\DEVICE.EXE", "W:\\A.EXE", "W:\\B.EXE"}, 1);
     WindowBase* box = BoxShowing(TextOf(kTextInvalidName) + "CON");
     ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(SaveWindowPicture(box->GetHandle(), "W:\\shortcut-dialog-device-name.bmp"));
     ASSERT_EQ(1u, g_Calls.size());
     EXPECT_EQ(kShowMinimized, g_Calls[0].dialogShowState) << "made without showing the dialog";
     Answer(box, kLastBoxButton);
