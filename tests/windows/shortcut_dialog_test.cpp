@@ -22,11 +22,15 @@
 #include "tests/fs/support/host_files.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/ui/scripted_input.h"
 #include "tests/windows/drawn_text.h"
 #include "tests/windows/file_window_environment.h"
+#include "tests/windows/window_picture.h"
 #include "ui/boxes/message_box.h"
+#include "ui/controls/control.h"
 #include "ui/drawing/display_record.h"
+#include "ui/input/input_loop.h"
+#include "ui/input/key_routing.h"
 #include "windows/shortcuts/shell_link_services.h"
 #include "windows/shortcuts/shortcut_list_dialog.h"
 
@@ -131,10 +135,10 @@ std::string Flat(std::string text) {
     return text;
 }
 
-class ShortcutDialogTest : public WindowTest {
+class ShortcutDialogTest : public ScriptedLoopTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        ScriptedLoopTest::SetUp();
         StartFileWindowEnvironment();
         g_Calls.clear();
         g_LinkAnswers.clear();
@@ -173,7 +177,7 @@ protected:
         RemoveHostTree(scratch);
         ResetNumericSettings();
         RefreshNumericSettingFlags();
-        WindowTest::TearDown();
+        ScriptedLoopTest::TearDown();
     }
 
     bool AllRunsDone() const {
@@ -304,6 +308,7 @@ TEST_F(ShortcutDialogTest, EachEntryIsOfferedWithItsProposedNameAndMadeOrSkipped
     EXPECT_EQ("W:\\BIN\\TOOL.EXE", Str(dialog->HeaderPath()));
     EXPECT_EQ(std::string("0") + TextOf(244) + kTitle, Str(dialog->GetTitle()));
     EXPECT_TRUE(g_Calls.empty()) << "nothing is made before the user says so";
+    EXPECT_TRUE(SaveWindowPicture(dialog->GetHandle(), "W:\\shortcut-dialog-entry.bmp"));
 
     Press(dialog, kShortcutGoButton);
     ASSERT_EQ(1u, g_Calls.size());
@@ -374,6 +379,7 @@ TEST_F(ShortcutDialogTest, AMinimisedRunShowsItselfOnlyForAConflict) {
     DialogRun* run = Start({"W:\\TOOL.EXE", "W:\\DEVICE.EXE", "W:\\A.EXE", "W:\\B.EXE"}, 1);
     WindowBase* box = BoxShowing(TextOf(kTextInvalidName) + "CON");
     ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(SaveWindowPicture(box->GetHandle(), "W:\\shortcut-dialog-device-name.bmp"));
     ASSERT_EQ(1u, g_Calls.size());
     EXPECT_EQ(kShowMinimized, g_Calls[0].dialogShowState) << "made without showing the dialog";
     Answer(box, kLastBoxButton);
@@ -393,6 +399,31 @@ TEST_F(ShortcutDialogTest, AMinimisedRunShowsItselfOnlyForAConflict) {
     EXPECT_TRUE(SettleUntil([&] { return run->done; }));
     EXPECT_TRUE(run->created);
     EXPECT_EQ(4u, g_Calls.size());
+}
+
+TEST_F(ShortcutDialogTest, EnterAndEscapeReachTheButtonsAndReleaseTheInputLoopOnce) {
+    DialogRun* run = Start({"W:\\TOOL.EXE", "W:\\B.EXE"}, 0);
+    ShortcutListDialog* dialog = Dialog(*run);
+    Press(dialog, kShortcutGoButton);
+    ASSERT_NE(nullptr, dialog->GetFocusControl());
+    EXPECT_EQ(kShortcutNameField, dialog->GetFocusControl()->GetId());
+    g_InputTaskFaults = 0;
+    UseWindow(dialog);
+    PressKeyIn(dialog, kKeyEnter);
+    Settle();
+    ASSERT_EQ(1u, g_Calls.size()) << "Enter in the name field operates Create";
+    EXPECT_EQ(LinkPath("Tool Main"), g_Calls[0].link);
+    EXPECT_EQ(0, g_InputTaskFaults);
+    EXPECT_EQ(0, g_InputLoopLock.count);
+    PressKeyIn(dialog, kKeyEscape);
+    WindowBase* box = BoxShowing(TextOf(kTextCancelQuestion));
+    ASSERT_NE(nullptr, box) << "Escape operates Cancel, which asks first";
+    EXPECT_EQ(0, g_InputTaskFaults);
+    EXPECT_EQ(0, g_InputLoopLock.count);
+    Answer(box, kFirstBoxButton);
+    EXPECT_TRUE(SettleUntil([&] { return run->done; }));
+    EXPECT_FALSE(run->created);
+    EXPECT_EQ(1u, g_Calls.size());
 }
 
 TEST_F(ShortcutDialogTest, CancelAsksFirstAndDecliningGoesOnWhereItWas) {
