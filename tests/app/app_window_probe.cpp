@@ -40,6 +40,9 @@
 //       asks velwin_rec to open a search-result window on START with the
 //       found files (paths inside its file system joined by ';'); prints
 //       the answer once the window is built, exit 0 when it opened
+//   app_window_probe shortcut PATH MODE SECONDS
+//       asks velwin_rec to run a Create Shortcut Command on the path with
+//       the mode; exit 0 once it started
 #include <windows.h>
 
 #include <cstdio>
@@ -270,46 +273,49 @@ bool TakeAnswer(const std::string& answerFile, std::string* answer) {
     return true;
 }
 
-int AskForChange(int argc, char** argv) {
+// Asks velwin_rec for a request whose answer goes to a file of the
+// temporary folder named after the request and this process; true with the
+// answer once it is there.
+bool AskForAnswer(int kind, const char* name, const std::string& fields, int seconds, std::string* answer) {
     char folder[MAX_PATH];
     const DWORD length = GetTempPathA(sizeof(folder), folder);
-    if (length == 0 || length >= sizeof(folder)) return 2;
-    const std::string answerFile = std::string(folder) + "velwin-probe-" + std::to_string(GetCurrentProcessId()) +
-                                   ".txt";
+    if (length == 0 || length >= sizeof(folder)) return false;
+    const std::string answerFile = std::string(folder) + "velwin-" + name + "-" +
+                                   std::to_string(GetCurrentProcessId()) + ".txt";
+    if (AskVelwinRec(kind, fields, answerFile.c_str(), seconds) != 0) return false;
+    return TakeAnswer(answerFile, answer);
+}
+
+int AskForChange(int argc, char** argv) {
     const std::string fields = std::string(argv[2]) + kProbeFieldSeparator + argv[3] + kProbeFieldSeparator +
                                (argc == 5 ? argv[4] : "");
-    if (AskVelwinRec(kProbeFsChange, fields, answerFile.c_str(), kFsChangeSeconds) != 0) return 1;
     std::string answer;
-    if (!TakeAnswer(answerFile, &answer)) return 1;
+    if (!AskForAnswer(kProbeFsChange, "probe", fields, kFsChangeSeconds, &answer)) return 1;
     return answer.compare(0, 3, "ok\n") == 0 ? 0 : 1;
 }
 
 // The answer comes once the user has closed the chooser.
 int AskForFileDialog(char** argv) {
-    char folder[MAX_PATH];
-    const DWORD length = GetTempPathA(sizeof(folder), folder);
-    if (length == 0 || length >= sizeof(folder)) return 2;
-    const std::string answerFile = std::string(folder) + "velwin-dialog-" + std::to_string(GetCurrentProcessId()) +
-                                   ".txt";
     std::string fields;
     for (int i = 2; i <= 6; ++i) fields += (i > 2 ? std::string(1, kProbeFieldSeparator) : std::string()) + argv[i];
-    if (AskVelwinRec(kProbeFileDialog, fields, answerFile.c_str(), atoi(argv[7])) != 0) return 1;
     std::string answer;
-    return TakeAnswer(answerFile, &answer) ? 0 : 1;
+    return AskForAnswer(kProbeFileDialog, "dialog", fields, atoi(argv[7]), &answer) ? 0 : 1;
 }
 
 // The answer comes once the window is built (or failed).
 int AskForSearchResult(char** argv) {
-    char folder[MAX_PATH];
-    const DWORD length = GetTempPathA(sizeof(folder), folder);
-    if (length == 0 || length >= sizeof(folder)) return 2;
-    const std::string answerFile = std::string(folder) + "velwin-search-" + std::to_string(GetCurrentProcessId()) +
-                                   ".txt";
     const std::string fields = std::string(argv[2]) + kProbeFieldSeparator + argv[3];
-    if (AskVelwinRec(kProbeSearchResult, fields, answerFile.c_str(), atoi(argv[4])) != 0) return 1;
     std::string answer;
-    if (!TakeAnswer(answerFile, &answer)) return 1;
+    if (!AskForAnswer(kProbeSearchResult, "search", fields, atoi(argv[4]), &answer)) return 1;
     return answer.compare(0, 7, "opened\n") == 0 ? 0 : 1;
+}
+
+// The answer comes once the Command has started.
+int AskForShortcut(char** argv) {
+    const std::string fields = std::string(argv[2]) + kProbeFieldSeparator + argv[3];
+    std::string answer;
+    if (!AskForAnswer(kProbeShortcutCommand, "shortcut", fields, atoi(argv[4]), &answer)) return 1;
+    return answer.compare(0, 7, "started") == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -336,6 +342,7 @@ int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && strcmp(argv[1], "fs-change") == 0) return AskForChange(argc, argv);
     if (argc == 8 && strcmp(argv[1], "file-dialog") == 0) return AskForFileDialog(argv);
     if (argc == 5 && strcmp(argv[1], "search-result") == 0) return AskForSearchResult(argv);
+    if (argc == 5 && strcmp(argv[1], "shortcut") == 0) return AskForShortcut(argv);
     if (argc == 3 && strcmp(argv[1], "ctrl-alt-key") == 0) return PressWithCtrlAlt(static_cast<BYTE>(strtoul(argv[2], nullptr, 0)));
     if (argc == 3 && strcmp(argv[1], "key") == 0) {
         INPUT inputs[2] = {};
@@ -352,5 +359,6 @@ int main(int argc, char** argv) {
         return PostMessageA(window, message, first, static_cast<LPARAM>(strtol(argv[5], nullptr, 0))) ? 0 : 1;
     }
     fprintf(stderr, "usage: app_window_probe wait|gone|post|key|taskbar|answer-box|run-line|tip|menu|windows|fs-change|file-dialog|search-result ...\n");
+    fprintf(stderr, "usage: app_window_probe wait|gone|post|key|taskbar|answer-box|run-line|tip|menu|windows|fs-change|file-dialog|shortcut ...\n");
     return 2;
 }

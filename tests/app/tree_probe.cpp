@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/text/rc_string.h"
+#include "tests/app/folder_tree_probe.h"
 #include "tests/app/window_probe.h"
 #include "ui/drawing/display_record.h"
 #include "ui/window/window_base.h"
@@ -77,5 +78,6 @@ bool DescribeTreeWindow(WindowBase& window, FileWindowFacts* facts) {
         facts->currentRow = list->GetCurrent();
     }
     AddTreeProbeLines(window, tree->Tree(), &facts->ownLines);
+    AddFolderTreeProbeLines(window, &facts->ownLines);
     return true;
 }

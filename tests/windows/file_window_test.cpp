@@ -28,6 +28,7 @@
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/scripted_input.h"
+#include "tests/windows/drawn_text.h"
 #include "tests/windows/file_window_environment.h"
 #include "ui/boxes/error_box.h"
 #include "ui/boxes/info_window.h"
@@ -1397,15 +1398,6 @@ DWORD WINAPI AnswerErrorBox(void* argument) {
     answer->seen = true;
     PostMessageA(GetDlgItem(box, kFirstErrorBoxButtonId + answer->button - 1), BM_CLICK, 0, 0);
     return 0;
-}
-
-// The texts a window draws, joined in drawing order.
-std::string DrawnText(WindowBase& window) {
-    std::string joined;
-    DisplayList& records = window.GetDisplayList();
-    for (DisplayRecord* r = records.First(); r != records.End(); r = r->next)
-        if (r->kind == kDisplayText) joined += Str(*r->Text());
-    return joined;
 }
 
 // The program's box whose drawing begins with the text (its buttons'

@@ -20,9 +20,9 @@
 #include "tests/fs/support/host_files.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
+#include "tests/windows/drawn_text.h"
 #include "tests/windows/file_window_environment.h"
 #include "ui/boxes/message_box.h"
-#include "ui/drawing/display_record.h"
 #include "ui/startup/shell_services.h"
 #include "ui/window/window_list.h"
 #include "windows/description/window_description.h"
@@ -36,6 +36,7 @@
 #include "windows/tree/list/tree_list_control.h"
 #include "windows/tree/tree_install.h"
 #include "windows/tree/window/tree_window_list.h"
+#include "windows/tree/window/tree_window_services.h"
 #include "tests/windows/menubar_parsed_menu.h"
 
 namespace {
@@ -92,15 +93,6 @@ std::vector<std::string> ListTexts(const CountedList* list) {
     std::vector<std::string> texts;
     for (int32_t i = 0; i < list->Count(); ++i) texts.push_back(Str(*static_cast<const RcString*>(list->GetAt(i))));
     return texts;
-}
-
-// Everything a window drew as text, line after line.
-std::string DrawnText(WindowBase* window) {
-    std::string all;
-    DisplayList& list = window->GetDisplayList();
-    for (DisplayRecord* r = list.First(); r != list.End(); r = r->next)
-        if (r->kind == kDisplayText) all += Str(*r->Text()) + "\n";
-    return all;
 }
 
 // The first line of a text.
@@ -193,6 +185,15 @@ protected:
         return result;
     }
 
+    // A folder tree for TOOL.EXE on MENU, opened and found.
+    FolderTreeWindow* OpenForTool() {
+        SevenTexts texts;
+        texts.source = scratch + "\\BIN\\TOOL.EXE";
+        texts.target = scratch + "\\MENU";
+        EXPECT_EQ(1, OpenFolderTree(texts));
+        return OnlyFolderTree();
+    }
+
     static FolderTreeWindow* OnlyFolderTree() {
         if (TreeWindowCount() != 1 || TreeWindowAt(0)->HostWindowType() != kFolderTreeType) return nullptr;
         return static_cast<FolderTreeWindow*>(TreeWindowAt(0));
@@ -212,7 +213,7 @@ protected:
             Settle();
             WindowBase* box = OpenBox(answered);
             if (!box) continue;
-            boxes.push_back(DrawnText(box));
+            boxes.push_back(DrawnText(*box));
             const WindowSerialId serial = box->GetId();
             answered.push_back(serial);
             if (LockWindowBySerial(serial) != box) continue;
@@ -304,11 +305,7 @@ TEST_F(FolderTreeTest, TheSourceTextDecidesWhetherItsBrowseOpensAtOnce) {
 }
 
 TEST_F(FolderTreeTest, ACurrentFolderGoesIntoTheTargetField) {
-    SevenTexts texts;
-    texts.source = scratch + "\\BIN\\TOOL.EXE";
-    texts.target = scratch + "\\MENU";
-    ASSERT_EQ(1, OpenFolderTree(texts));
-    FolderTreeWindow* window = OnlyFolderTree();
+    FolderTreeWindow* window = OpenForTool();
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(SettleUntil([&] { return window->Tree().NodeCount() == 2; }));
     ASSERT_EQ(window, LockWindowBySerial(window->GetId()));
@@ -320,11 +317,7 @@ TEST_F(FolderTreeTest, ACurrentFolderGoesIntoTheTargetField) {
 }
 
 TEST_F(FolderTreeTest, LoadOptionsFillsOnlyTheEmptyFields) {
-    SevenTexts texts;
-    texts.source = scratch + "\\BIN\\TOOL.EXE";
-    texts.target = scratch + "\\MENU";
-    ASSERT_EQ(1, OpenFolderTree(texts));
-    FolderTreeWindow* window = OnlyFolderTree();
+    FolderTreeWindow* window = OpenForTool();
     ASSERT_NE(nullptr, window);
     Text section("FolderOptions");
     LockConfig();
@@ -338,8 +331,8 @@ TEST_F(FolderTreeTest, LoadOptionsFillsOnlyTheEmptyFields) {
     EXPECT_EQ(1, window->LoadOptions(section, 1)) << "the lock is given back";
     UnlockWindowBySerial(window->GetId());
     Settle();
-    EXPECT_EQ(texts.source, Field(window, kFolderSourceField));
-    EXPECT_EQ(texts.target, Field(window, kFolderTargetField));
+    EXPECT_EQ(scratch + "\\BIN\\TOOL.EXE", Field(window, kFolderSourceField));
+    EXPECT_EQ(scratch + "\\MENU", Field(window, kFolderTargetField));
     EXPECT_EQ("-x", Field(window, kFolderArgumentsField));
     int32_t leastWidth = 0, leastHeight = 0;
     window->GetMinimumSize(&leastWidth, &leastHeight);
@@ -384,6 +377,70 @@ TEST_F(FolderTreeTest, SaveStateKeepsTheTextsForThisRunOnly) {
               ListTexts(static_cast<CountedList*>(kept.items)));
     EXPECT_EQ(nullptr, TakeSavedWindowList(id, kFolderTreeWindow).items) << "taken once";
     ReleaseSavedWindowList(kept);
+}
+
+// A window an operation saved comes back within the run with its texts.
+TEST_F(FolderTreeTest, ARestoredSectionTakesItsListBack) {
+    SevenTexts texts;
+    texts.target = scratch + "\\MENU";
+    texts.arguments = "-a";
+    ASSERT_EQ(1, OpenFolderTree(texts));
+    FolderTreeWindow* window = OnlyFolderTree();
+    ASSERT_NE(nullptr, window);
+    Text section("ReleasedFolderTree");
+    ASSERT_EQ(1, window->SaveState(section));
+    window->Delete(1);
+    Settle();
+    g_Browses = 0;
+
+    uint32_t id = 0;
+    ASSERT_TRUE(ParseSavedWindowListId(AutoString(ReadConfigString(section, GetText(573))), &id));
+    auto* description = new WindowDescription(kFolderTreeWindow, Text(texts.target), 40, 40, 0);
+    description->settingsSource = kSettingsFromSection;
+    description->settingsSection.Assign(section);
+    const SavedWindowList kept = TakeSavedWindowList(id, kFolderTreeWindow);
+    description->entries = kept.items;
+    description->entriesRelease = kept.release;
+    int32_t result = 0;
+    description->doneFlag = &result;
+    OpenFileWindow(description, 0);
+    Settle();
+    EXPECT_EQ(1, result);
+    window = OnlyFolderTree();
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ("", Field(window, kFolderSourceField));
+    EXPECT_EQ(0, g_Browses) << "an empty source saved as text 23 opens no browse";
+    EXPECT_EQ(texts.target, Field(window, kFolderTargetField));
+    EXPECT_EQ("-a", Field(window, kFolderArgumentsField));
+}
+
+WindowDescription* g_Replacement = nullptr;
+void KeepReplacement(WindowDescription* description, WindowSerialId) { g_Replacement = description; }
+
+// The Start Menu entry of the first menu replaces the window by one on that
+// folder that keeps the fields.
+TEST_F(FolderTreeTest, AFolderOfTheMenuReplacesTheWindowKeepingTheFields) {
+    FolderTreeWindow* window = OpenForTool();
+    ASSERT_NE(nullptr, window);
+    window->SetEditTextById(kFolderArgumentsField, Text("-q"));
+    ReadSpecialFolders();
+    g_TreeWindowServices.replaceWindow = KeepReplacement;
+    ASSERT_EQ(window, LockWindowBySerial(window->GetId()));
+    window->OnEvent(ControlEvent{201, 0, kEventMenuCommand, 0});
+    UnlockWindowBySerial(window->GetId());
+    ResetTreeWindowServices();
+    ASSERT_NE(nullptr, g_Replacement);
+    EXPECT_EQ(kFolderTreeWindow, g_Replacement->type);
+    EXPECT_EQ(Str(g_StartMenuDirectory),
+              Str(AutoString(ConcatStr(g_Replacement->rootPart, g_Replacement->innerPath))));
+    ASSERT_NE(nullptr, g_Replacement->entries);
+    const std::vector<std::string> kept = ListTexts(static_cast<CountedList*>(g_Replacement->entries));
+    EXPECT_EQ(scratch + "\\BIN\\TOOL.EXE", kept[0]);
+    EXPECT_EQ("-q", kept[2]);
+    g_Replacement->ReleaseEntries();
+    delete g_Replacement;
+    g_Replacement = nullptr;
+    FreeSpecialFolders();
 }
 
 TEST_F(FolderTreeTest, ARestoredSectionWithoutItsListOpensNoWindow) {

@@ -8,3 +8,10 @@ if(VEL_TARGET_RUNS)
   # The archive fixture comes from the file windows' fixture step.
   set_tests_properties(folder_tree_test PROPERTIES FIXTURES_REQUIRED file_window_containers)
 endif()
+# The folder tree and the shortcut dialog in velwin_rec by real input: the
+# Start Menu folder, a clicked folder, the shortcuts recorded for a program,
+# a selection of three files, a device name and an existing link.
+vel_add_host_check(folder_tree_check SCRIPT check_folder_tree_window.py TIMEOUT 600)
+if(VEL_TARGET_RUNS)
+  set_tests_properties(folder_tree_check PROPERTIES RESOURCE_LOCK shell_prefix)
+endif()

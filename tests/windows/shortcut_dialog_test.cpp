@@ -22,10 +22,15 @@
 #include "tests/fs/support/host_files.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/ui/scripted_input.h"
+#include "tests/windows/drawn_text.h"
 #include "tests/windows/file_window_environment.h"
+#include "tests/windows/window_picture.h"
 #include "ui/boxes/message_box.h"
+#include "ui/controls/control.h"
 #include "ui/drawing/display_record.h"
+#include "ui/input/input_loop.h"
+#include "ui/input/key_routing.h"
 #include "windows/shortcuts/shell_link_services.h"
 #include "windows/shortcuts/shortcut_list_dialog.h"
 
@@ -52,6 +57,7 @@ constexpr int32_t kMinimiseProgressBit = 1 << 3;
 
 struct LinkCall {
     std::string target, link, description, arguments;
+    int32_t dialogShowState;
 };
 std::vector<LinkCall> g_Calls;
 // What the next calls answer; true once the list is used up.
@@ -64,7 +70,8 @@ WindowBase* g_RunningDialog = nullptr;
 
 bool RecordLink(const RcString& target, const RcString& link, const RcString& description,
                 const RcString& arguments) {
-    g_Calls.push_back({Str(target), Str(link), Str(description), Str(arguments)});
+    g_Calls.push_back({Str(target), Str(link), Str(description), Str(arguments),
+                       g_RunningDialog ? g_RunningDialog->GetShowState() : -1});
     if (g_Calls.size() == 1 && g_RunningDialog) {
         for (int32_t id : g_EventsDuringFirstLink) g_RunningDialog->OnEvent(ControlEvent{0, 0, id, 0});
     }
@@ -120,15 +127,6 @@ void RunDialog(void* argument) {
     run->done = true;
 }
 
-// The texts a window draws, joined in drawing order.
-std::string DrawnText(WindowBase& window) {
-    std::string joined;
-    DisplayList& records = window.GetDisplayList();
-    for (DisplayRecord* r = records.First(); r != records.End(); r = r->next)
-        if (r->kind == kDisplayText) joined += Str(*r->Text());
-    return joined;
-}
-
 std::string TextOf(int id) { return Str(GetText(id)); }
 
 // A text without its line breaks: a box may draw each line by itself.
@@ -137,10 +135,10 @@ std::string Flat(std::string text) {
     return text;
 }
 
-class ShortcutDialogTest : public WindowTest {
+class ShortcutDialogTest : public ScriptedLoopTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        ScriptedLoopTest::SetUp();
         StartFileWindowEnvironment();
         g_Calls.clear();
         g_LinkAnswers.clear();
@@ -179,7 +177,7 @@ protected:
         RemoveHostTree(scratch);
         ResetNumericSettings();
         RefreshNumericSettingFlags();
-        WindowTest::TearDown();
+        ScriptedLoopTest::TearDown();
     }
 
     bool AllRunsDone() const {
@@ -310,6 +308,7 @@ TEST_F(ShortcutDialogTest, EachEntryIsOfferedWithItsProposedNameAndMadeOrSkipped
     EXPECT_EQ("W:\\BIN\\TOOL.EXE", Str(dialog->HeaderPath()));
     EXPECT_EQ(std::string("0") + TextOf(244) + kTitle, Str(dialog->GetTitle()));
     EXPECT_TRUE(g_Calls.empty()) << "nothing is made before the user says so";
+    EXPECT_TRUE(SaveWindowPicture(dialog->GetHandle(), "W:\\shortcut-dialog-entry.bmp"));
 
     Press(dialog, kShortcutGoButton);
     ASSERT_EQ(1u, g_Calls.size());
@@ -373,6 +372,58 @@ TEST_F(ShortcutDialogTest, SkipEndsAllWithoutAsking) {
     EXPECT_TRUE(SettleUntil([&] { return run->done; }));
     ASSERT_EQ(2u, g_Calls.size());
     EXPECT_EQ("W:\\C.EXE", g_Calls[1].target);
+}
+
+TEST_F(ShortcutDialogTest, AMinimisedRunShowsItselfOnlyForAConflict) {
+    SetProgressBits(kStartAtOnceBit | kMinimiseProgressBit);
+    DialogRun* run = Start({"W:\\TOOL.EXE", "W:\\DEVICE.EXE", "W:\\A.EXE", "W:\\B.EXE"}, 1);
+    WindowBase* box = BoxShowing(TextOf(kTextInvalidName) + "CON");
+    ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(SaveWindowPicture(box->GetHandle(), "W:\\shortcut-dialog-device-name.bmp"));
+    ASSERT_EQ(1u, g_Calls.size());
+    EXPECT_EQ(kShowMinimized, g_Calls[0].dialogShowState) << "made without showing the dialog";
+    Answer(box, kLastBoxButton);
+    ShortcutListDialog* dialog = Dialog(*run);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(kShowNormal, dialog->GetShowState()) << "shown for the entry whose name conflicts";
+    EXPECT_FALSE(dialog->AllWithoutAsking());
+    EXPECT_EQ(kShortcutWaiting, dialog->State());
+    EXPECT_EQ(kTextCreate, dialog->GoButtonText());
+    SetName(dialog, "Device");
+    Press(dialog, kShortcutGoButton);
+    ASSERT_EQ(2u, g_Calls.size());
+    EXPECT_EQ(LinkPath("Device"), g_Calls[1].link);
+    EXPECT_EQ(2, dialog->EntryIndex());
+    EXPECT_EQ(kShortcutWaiting, dialog->State()) << "the rest waits for the user";
+    Press(dialog, kShortcutAllButton);
+    EXPECT_TRUE(SettleUntil([&] { return run->done; }));
+    EXPECT_TRUE(run->created);
+    EXPECT_EQ(4u, g_Calls.size());
+}
+
+TEST_F(ShortcutDialogTest, EnterAndEscapeReachTheButtonsAndReleaseTheInputLoopOnce) {
+    DialogRun* run = Start({"W:\\TOOL.EXE", "W:\\B.EXE"}, 0);
+    ShortcutListDialog* dialog = Dialog(*run);
+    Press(dialog, kShortcutGoButton);
+    ASSERT_NE(nullptr, dialog->GetFocusControl());
+    EXPECT_EQ(kShortcutNameField, dialog->GetFocusControl()->GetId());
+    g_InputTaskFaults = 0;
+    UseWindow(dialog);
+    PressKeyIn(dialog, kKeyEnter);
+    Settle();
+    ASSERT_EQ(1u, g_Calls.size()) << "Enter in the name field operates Create";
+    EXPECT_EQ(LinkPath("Tool Main"), g_Calls[0].link);
+    EXPECT_EQ(0, g_InputTaskFaults);
+    EXPECT_EQ(0, g_InputLoopLock.count);
+    PressKeyIn(dialog, kKeyEscape);
+    WindowBase* box = BoxShowing(TextOf(kTextCancelQuestion));
+    ASSERT_NE(nullptr, box) << "Escape operates Cancel, which asks first";
+    EXPECT_EQ(0, g_InputTaskFaults);
+    EXPECT_EQ(0, g_InputLoopLock.count);
+    Answer(box, kFirstBoxButton);
+    EXPECT_TRUE(SettleUntil([&] { return run->done; }));
+    EXPECT_FALSE(run->created);
+    EXPECT_EQ(1u, g_Calls.size());
 }
 
 TEST_F(ShortcutDialogTest, CancelAsksFirstAndDecliningGoesOnWhereItWas) {

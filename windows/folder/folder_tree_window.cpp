@@ -12,7 +12,6 @@
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/counted_list.h"
 #include "foundation/tasks/task_error.h"
-#include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/push_button.h"
