@@ -45,8 +45,8 @@ constexpr int kTextCancelQuestion = 626;
 constexpr int kTextCreateFailed = 628;
 constexpr int kTextReplace = 633;
 constexpr int kTextLinksTo = 271;
-constexpr int kTextDirectoryNamed = 2524;
-constexpr int kTextInvalidName = 2536;
+constexpr int kTextDirectoryNamed = 631;
+constexpr int kTextInvalidName = 634;
 constexpr int kTextFileInTheWay = 773;
 // Message box buttons as events: the first button, and the last (which
 // the close box also chooses).

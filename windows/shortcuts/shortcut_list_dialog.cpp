@@ -61,10 +61,10 @@ constexpr int kTextCreateFailed = 628;
 constexpr int kTextCreateFailedEnd = 629;
 constexpr int kTextShortcutExtension = 630;
 constexpr int kTextReplaceStart = 633;
-constexpr int kTextDirectoryNamed = 2524;
-constexpr int kTextDirectoryNamedEnd = 2528;
-constexpr int kTextInvalidName = 2536;
-constexpr int kTextInvalidNameEnd = 2540;
+constexpr int kTextDirectoryNamed = 631;
+constexpr int kTextDirectoryNamedEnd = 632;
+constexpr int kTextInvalidName = 634;
+constexpr int kTextInvalidNameEnd = 635;
 
 constexpr int32_t kLabelBackground = 10;
 constexpr int32_t kLabelForeground = 9;
