@@ -76,22 +76,7 @@ echo "== directory windows on folders of ${SIZES// /, } files (velfs ls: best of
 bench_args=()
 for count in $SIZES; do
     folder="fw-$count"
-    python3 - "$WORK/$folder" "$count" <<'EOF' || exit 1
-import os, sys
-folder, count = sys.argv[1], int(sys.argv[2])
-os.makedirs(folder)
-extensions = ["DAT", "TXT", "BIN", "DOC"]
-base = 1_500_000_000
-for number in range(count):
-    # Every odd-numbered file is a .TMP file; the others cycle through four
-    # extensions. Sizes and dates spread, so that each header sorts anew.
-    extension = "TMP" if number % 2 else extensions[(number // 2) % 4]
-    path = os.path.join(folder, "F%07d.%s" % (number, extension))
-    with open(path, "wb") as f:
-        f.truncate((number * 7919) % 5_000_000)
-    stamp = base + (number * 104729) % 300_000_000
-    os.utime(path, (stamp, stamp))
-EOF
+    python3 "$ROOT/bench/filewindow/make_bench_files.py" "$WORK/$folder" "$count" 0 sortable || exit 1
     t=$(best_time "'$WINE64' 'B:\\velfs.exe' ls 'B:/$folder' </dev/null >'$WORK/ls.txt' 2>&1") || exit 1
     printf 'velfs ls %7d files: %s s wall, %s s user (%s lines)\n' "$count" "$t" "$(cat "$WORK/user")" \
         "$(wc -l <"$WORK/ls.txt" | tr -d ' ')"
@@ -113,57 +98,14 @@ EOF
 done
 browser_args=()
 if [ -n "$BROWSER_FILES" ]; then
-    python3 - "$WORK/browse" "$BROWSER_FILES" <<'EOF' || exit 1
-import os, sys
-tree, files = sys.argv[1], int(sys.argv[2])
-# 20 files in each directory: files / 20 directories, of which one in a
-# hundred at the top and the rest below them. A quarter of the names
-# begin with WIN, so that typing narrows step by step.
-extensions = ["TXT", "DAT", "DOC", "BIN"]
-directories = []
-for top in range(max(files // 2000, 1)):
-    directories.append(os.path.join(tree, "D%02d" % top))
-    for inner in range(99):
-        directories.append(os.path.join(tree, "D%02d" % top, "E%02d" % inner))
-number = 0
-for directory in directories:
-    os.makedirs(directory, exist_ok=True)
-    for _ in range(20):
-        stem = "WIN%05d" % number if number % 4 == 0 else "F%06d" % number
-        path = os.path.join(directory, "%s.%s" % (stem, extensions[(number // 4) % 4]))
-        with open(path, "wb") as f:
-            f.truncate((number * 7919) % 100_000)
-        number += 1
-EOF
+    # 20 files in each directory.
+    python3 "$ROOT/bench/filewindow/make_bench_files.py" "$WORK/browse" "$BROWSER_FILES" 20 browser || exit 1
     browser_args+=(--browser "B:\\browse")
 fi
 multi_args=()
 if [ -n "$MULTI_FILES" ]; then
-    python3 - "$WORK/multi" "$MULTI_FILES" <<'EOF' || exit 1
-import os, sys
-tree, files = sys.argv[1], int(sys.argv[2])
-# 100 files in each directory: files / 100 directories, one in a hundred
-# at the top and 99 below each of them. Every odd-numbered file is a .TMP
-# file, which the filter hides.
-extensions = ["DAT", "TXT", "BIN", "DOC"]
-base = 1_500_000_000
-directories = []
-for top in range(max(files // 10000, 1)):
-    directories.append(os.path.join(tree, "D%02d" % top))
-    for inner in range(99):
-        directories.append(os.path.join(tree, "D%02d" % top, "E%02d" % inner))
-number = 0
-for directory in directories:
-    os.makedirs(directory, exist_ok=True)
-    for _ in range(100):
-        extension = "TMP" if number % 2 else extensions[(number // 2) % 4]
-        path = os.path.join(directory, "F%07d.%s" % (number, extension))
-        with open(path, "wb") as f:
-            f.truncate((number * 7919) % 5_000_000)
-        stamp = base + (number * 104729) % 300_000_000
-        os.utime(path, (stamp, stamp))
-        number += 1
-EOF
+    # 100 files in each directory.
+    python3 "$ROOT/bench/filewindow/make_bench_files.py" "$WORK/multi" "$MULTI_FILES" 100 sortable || exit 1
     multi_args+=(--multi "B:\\multi")
 fi
 echo
