@@ -362,6 +362,16 @@ TEST_F(SearchResultWindowTest, ShowsOnlyTheFoundFilesAndWalksTheDirectoriesOnThe
         EXPECT_EQ(c.file, window->AcceptFile(*entry));
         EXPECT_EQ(c.subdirectory, window->AcceptSubdirectory(*entry));
     }
+    // A listing of a directory on no way to a result does not concern it.
+    FileSystem* fileSystem = window->GetFileSystem();
+    FileNameString other = Name(inner + "\\C", fileSystem->GetCaseMode());
+    fileSystem->Lock();
+    DirListingCache* listing = fileSystem->GetListing(other, 0);
+    ASSERT_NE(nullptr, listing);
+    EXPECT_FALSE(window->AcceptListing(*listing));
+    fileSystem->ReleaseListing(listing);
+    fileSystem->Unlock();
+    other.Release();
 }
 
 // A found file renamed leaves the list; a file taking a found name joins;
