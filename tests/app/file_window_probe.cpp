@@ -1,11 +1,14 @@
 #include "tests/app/file_window_probe.h"
 
 #include "foundation/text/rc_string.h"
+#include "fs/file_system.h"
 #include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "tests/app/tree_probe.h"
 #include "tests/app/window_probe.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/filewindow/file_window_list.h"
+#include "windows/recursive/recursive_file_window.h"
 #include "windows/status/entry_counters.h"
 #include "ui/menus/menu_build.h"
 #include "ui/menus/menu_text.h"
@@ -64,6 +67,26 @@ void DescribeMenuBar(FileWindow& window, FileWindowFacts* facts) {
                  &facts->menuLines);
 }
 
+// A window over a whole tree adds a line per held listing (its full path)
+// and per row (the entry's full path, in row order):
+//   held    PATH
+//   entry   PATH
+void AddRecursiveLines(FileWindow& window, FileWindowFacts* facts) {
+    if (window.GetType() != kMultiDirectoryWindow && window.GetType() != kSearchResultWindow) return;
+    auto& recursive = static_cast<RecursiveFileWindow&>(window);
+    FileSystem* fileSystem = window.GetFileSystem();
+    const SortedVector& held = recursive.HeldListings();
+    for (int32_t i = 0; i < held.Count(); ++i) {
+        const auto* listing = static_cast<const DirListingCache*>(held.GetAt(i));
+        const std::string root = fileSystem ? fileSystem->RootPath().CStr() : "";
+        facts->ownLines.push_back(ProbeLine({"held", ProbeField((root + listing->GetPath().CStr()).c_str())}));
+    }
+    for (int32_t row = 0; row < window.GetEntryCount(); ++row) {
+        AutoString path(window.GetEntryAt(row)->GetFullPath(fileSystem));
+        facts->ownLines.push_back(ProbeLine({"entry", ProbeField(path.CStr())}));
+    }
+}
+
 bool DescribeFileWindow(WindowBase& window, FileWindowFacts* facts) {
     FileWindow* fileWindow = FindFileWindowBySerial(window.GetId());
     if (fileWindow != &window) return DescribeTreeWindow(window, facts);
@@ -80,6 +103,7 @@ bool DescribeFileWindow(WindowBase& window, FileWindowFacts* facts) {
         facts->statusTexts.emplace_back(text->CStr());
     }
     DescribeMenuBar(*fileWindow, facts);
+    AddRecursiveLines(*fileWindow, facts);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
+#include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
@@ -197,6 +198,9 @@ bool RecursiveFileWindow::WalkQueue(DirectoryWalkQueue* queue, InfoWindow* info,
         startTaken = true;
         Lock().Unlock();
         DirectoryWalkQueue::DeletePending(next);
+        // The info window's button and the other windows get their turn
+        // between two directories.
+        YieldTask();
     }
     return true;
 }
@@ -295,6 +299,13 @@ void RecursiveFileWindow::Reload(const RcString& keepName) {
         }
     }
     DrawStatus(kStatusAll);
+}
+
+int RecursiveFileWindow::LoadOptions(const RcString& section, int configLocked) {
+    if (!FileWindow::LoadOptions(section, configLocked)) return 0;
+    // The base reloads a window of one listing only.
+    if (listShown_) Reload(SharedEmptyText());
+    return 1;
 }
 
 int RecursiveFileWindow::CloseView() {

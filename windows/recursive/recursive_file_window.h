@@ -22,6 +22,9 @@ class RecursiveFileWindow : public FileWindow {
 public:
     ~RecursiveFileWindow() override;
 
+    // WindowBase: options loaded anew filter the held listings again.
+    int LoadOptions(const RcString& section, int configLocked) override;
+
     // FileWindow.
     void MarkMatching(uint8_t state) override;
     void Reload(const RcString& keepName) override;
@@ -95,7 +98,7 @@ private:
     // the list is not shown yet.
     void AddWalkedFile(DirEntry* entry);
     // A directory appeared in a held listing: its tree is walked at once.
-    void WalkAppearedDirectory(DirEntry* entry);
+    void WalkAppearedDirectory(DirListingCache* listing, const DirEntry& entry);
     void OnListingGone(DirListingCache* listing);
     // Mark changes, one batch per listing (the other windows on each
     // listing follow through its events).

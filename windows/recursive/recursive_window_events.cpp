@@ -49,7 +49,7 @@ int RecursiveFileWindow::HandleListingEvent(ListingEvent* event) {
         if (IsShownFile(event->newEntry)) {
             OnEntryAdded(event->newEntry);
         } else if (event->newEntry && event->newEntry->IsDirectory() && AcceptSubdirectory(*event->newEntry)) {
-            WalkAppearedDirectory(event->newEntry);
+            WalkAppearedDirectory(event->listing, *event->newEntry);
         }
         break;
     case kEventChanged: {
@@ -90,15 +90,18 @@ int RecursiveFileWindow::HandleListingEvent(ListingEvent* event) {
     return 0;
 }
 
-void RecursiveFileWindow::WalkAppearedDirectory(DirEntry* entry) {
+void RecursiveFileWindow::WalkAppearedDirectory(DirListingCache* listing, const DirEntry& entry) {
     FileSystem* fileSystem = holder_.fileSystem;
-    if (!fileSystem || viewClosed_ || heldListings_.count == 0) return;
+    if (!fileSystem || viewClosed_ || !listing || heldListings_.IndexOf(listing) < 0) return;
     auto* walk = new AppearedWalk;
     walk->window = GetId();
     walk->fileSystem = fileSystem;
     fileSystem->AddRef();
     walk->startInner.InitCopy(static_cast<DirListingCache*>(heldListings_.items[0])->GetPath());
-    walk->path = entry->GetPath(fileSystem);
+    // The entry joins its listing only after the event.
+    FileNameString withSeparator = FileNameString::Join(listing->GetPath(), "\\");
+    walk->path = FileNameString::Join(withSeparator, entry.name);
+    withSeparator.Release();
     CreateTask(WalkAppearedTask, walk, kTaskOrdinary);
 }
 
