@@ -19,21 +19,17 @@ constexpr int kTextSearchResultSection = 491;
 constexpr int kTextListKey = 573;
 constexpr int kTextResultKey = 574;
 
-// The path of a directory entry inside its file system, as its listing
-// names it once read; an entry of no listing lies in the root.
-FileNameString SubdirectoryPath(const DirEntry& entry) {
-    FileNameString none;
-    none.InitCStr("", kCaseUndecided);
-    const FileNameString& parent = entry.owner ? entry.owner->GetPath() : none;
-    FileNameString withSlash = FileNameString::Join(parent, "\\");
-    FileNameString path = FileNameString::Join(withSlash, entry.name);
-    withSlash.Release();
-    none.Release();
-    return path;
-}
-
-const FileNameString& ListingPathOf(const DirEntry& entry, const FileNameString& root) {
-    return entry.owner ? entry.owner->GetPath() : root;
+// The length of the part a file system puts before its own paths in the
+// listings of the file system that stores them (0 for a drive of its own).
+int32_t StoragePrefixLength(FileSystem* fileSystem) {
+    if (!fileSystem) return 0;
+    FileNameString empty;
+    empty.InitCStr("", fileSystem->GetCaseMode());
+    FileNameString mapped = fileSystem->MapToStoragePath(empty);
+    const int32_t length = mapped.GetLength();
+    mapped.Release();
+    empty.Release();
+    return length;
 }
 
 }  // namespace
@@ -56,18 +52,21 @@ SearchResultWindow::~SearchResultWindow() {
     foundList_ = nullptr;
 }
 
+// The found list names directories as the search's file system sees them;
+// listings and renames name them as the file system that stores them does.
+
 bool SearchResultWindow::AcceptFile(const DirEntry& entry) {
     if (!foundList_) return true;
-    FileNameString root;
-    root.InitCStr("", kCaseUndecided);
-    const FoundDirectory* record = FindFoundDirectory(*foundList_, ListingPathOf(entry, root));
-    root.Release();
+    if (!entry.owner) return false;
+    FileNameString directory = entry.owner->GetPathFor(GetFileSystem());
+    const FoundDirectory* record = FindFoundDirectory(*foundList_, directory);
+    directory.Release();
     return record && record->HoldsName(entry.name);
 }
 
 bool SearchResultWindow::AcceptSubdirectory(const DirEntry& entry) {
     if (!foundList_) return true;
-    FileNameString path = SubdirectoryPath(entry);
+    FileNameString path = entry.GetPath(GetFileSystem());
     const bool found = FindFoundDirectory(*foundList_, path) != nullptr;
     path.Release();
     return found;
@@ -75,15 +74,20 @@ bool SearchResultWindow::AcceptSubdirectory(const DirEntry& entry) {
 
 bool SearchResultWindow::AcceptListing(const DirListingCache& listing) {
     if (!foundList_) return true;
-    return FindFoundDirectory(*foundList_, listing.GetPath()) != nullptr;
+    FileNameString path = listing.GetPathFor(GetFileSystem());
+    const bool found = FindFoundDirectory(*foundList_, path) != nullptr;
+    path.Release();
+    return found;
 }
 
 void SearchResultWindow::OnPathRenamed(const RcString& oldPath, const RcString& newPath) {
     if (!foundList_) return;
-    const int32_t caseMode = GetFileSystem() ? GetFileSystem()->GetCaseMode() : kCaseUndecided;
+    FileSystem* fileSystem = GetFileSystem();
+    const int32_t caseMode = fileSystem ? fileSystem->GetCaseMode() : kCaseUndecided;
+    const int32_t prefix = StoragePrefixLength(fileSystem);
     FileNameString oldName, newName;
-    oldName.Init(oldPath, caseMode);
-    newName.Init(newPath, caseMode);
+    oldName.Init(AutoString(oldPath.Mid(prefix, oldPath.GetLength())), caseMode);
+    newName.Init(AutoString(newPath.Mid(prefix, newPath.GetLength())), caseMode);
     RenameFoundPaths(foundList_, oldName, newName);
     oldName.Release();
     newName.Release();
