@@ -19,17 +19,12 @@ constexpr int kTextSearchResultSection = 491;
 constexpr int kTextListKey = 573;
 constexpr int kTextResultKey = 574;
 
-// The length of the part a file system puts before its own paths in the
-// listings of the file system that stores them (0 for a drive of its own).
-int32_t StoragePrefixLength(FileSystem* fileSystem) {
-    if (!fileSystem) return 0;
-    FileNameString empty;
-    empty.InitCStr("", fileSystem->GetCaseMode());
-    FileNameString mapped = fileSystem->MapToStoragePath(empty);
-    const int32_t length = mapped.GetLength();
-    mapped.Release();
-    empty.Release();
-    return length;
+// The path of a directory entry as its listing's path reads.
+FileNameString SubdirectoryPath(const DirListingCache& listing, const DirEntry& entry) {
+    FileNameString withSeparator = FileNameString::Join(listing.GetPath(), "\\");
+    FileNameString path = FileNameString::Join(withSeparator, entry.name);
+    withSeparator.Release();
+    return path;
 }
 
 }  // namespace
@@ -52,21 +47,20 @@ SearchResultWindow::~SearchResultWindow() {
     foundList_ = nullptr;
 }
 
-// The found list names directories as the search's file system sees them;
-// listings and renames name them as the file system that stores them does.
+// The found list names directories as the find read them: by their
+// listings' paths.
 
 bool SearchResultWindow::AcceptFile(const DirEntry& entry) {
     if (!foundList_) return true;
     if (!entry.owner) return false;
-    FileNameString directory = entry.owner->GetPathFor(GetFileSystem());
-    const FoundDirectory* record = FindFoundDirectory(*foundList_, directory);
-    directory.Release();
+    const FoundDirectory* record = FindFoundDirectory(*foundList_, entry.owner->GetPath());
     return record && record->HoldsName(entry.name);
 }
 
 bool SearchResultWindow::AcceptSubdirectory(const DirEntry& entry) {
     if (!foundList_) return true;
-    FileNameString path = entry.GetPath(GetFileSystem());
+    if (!entry.owner) return false;
+    FileNameString path = SubdirectoryPath(*entry.owner, entry);
     const bool found = FindFoundDirectory(*foundList_, path) != nullptr;
     path.Release();
     return found;
@@ -74,20 +68,15 @@ bool SearchResultWindow::AcceptSubdirectory(const DirEntry& entry) {
 
 bool SearchResultWindow::AcceptListing(const DirListingCache& listing) {
     if (!foundList_) return true;
-    FileNameString path = listing.GetPathFor(GetFileSystem());
-    const bool found = FindFoundDirectory(*foundList_, path) != nullptr;
-    path.Release();
-    return found;
+    return FindFoundDirectory(*foundList_, listing.GetPath()) != nullptr;
 }
 
 void SearchResultWindow::OnPathRenamed(const RcString& oldPath, const RcString& newPath) {
     if (!foundList_) return;
-    FileSystem* fileSystem = GetFileSystem();
-    const int32_t caseMode = fileSystem ? fileSystem->GetCaseMode() : kCaseUndecided;
-    const int32_t prefix = StoragePrefixLength(fileSystem);
+    const int32_t caseMode = GetFileSystem() ? GetFileSystem()->GetCaseMode() : kCaseUndecided;
     FileNameString oldName, newName;
-    oldName.Init(AutoString(oldPath.Mid(prefix, oldPath.GetLength())), caseMode);
-    newName.Init(AutoString(newPath.Mid(prefix, newPath.GetLength())), caseMode);
+    oldName.Init(oldPath, caseMode);
+    newName.Init(newPath, caseMode);
     RenameFoundPaths(foundList_, oldName, newName);
     oldName.Release();
     newName.Release();
