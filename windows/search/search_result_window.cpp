@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr uint32_t kRecursiveWindowStyle = 18078;
-constexpr int32_t kRecursiveWindowIcon = 9060;
-constexpr int32_t kRecursiveWindowHelp = int32_t(0xE600E33F);
+constexpr uint32_t kSearchResultStyle = 18078;
+constexpr int32_t kSearchResultIcon = 9060;
+constexpr int32_t kSearchResultHelp = int32_t(0xE600E33F);
 constexpr int kTextSearchResultSection = 491;
 constexpr int kTextListKey = 573;
 constexpr int kTextResultKey = 574;
@@ -30,8 +30,8 @@ FileNameString SubdirectoryPath(const DirListingCache& listing, const DirEntry& 
 }  // namespace
 
 SearchResultWindow::SearchResultWindow(const WindowDescription& description, SortedVector* foundList)
-    : RecursiveFileWindow(description, description.x, description.y, kRecursiveWindowStyle, kRecursiveWindowIcon,
-                          kRecursiveWindowHelp),
+    : RecursiveFileWindow(description, description.x, description.y, kSearchResultStyle, kSearchResultIcon,
+                          kSearchResultHelp),
       foundList_(foundList) {
     // The result lists one search: no drive bar.
     holder_.neverShow = true;
