@@ -26,7 +26,8 @@ host symlinks to itself, and the empty T:\\LEAF):
 Second run (a directory window on T:\\BIG, 10,000 directories): its Window
 menu's Multi-Directory command opens a multi-directory window on T:\\BIG;
 an xdotool click on the Cancel button of the notice its walk shows leaves
-no multi-directory window and no message box.
+no multi-directory window and no message box, and the directory window
+stays.
 
 Every wait is for the window records showing the state wanted (a
 generous time-out only catches a hang). Transcripts, window records and
@@ -314,6 +315,9 @@ def second_run(shell, args, folder, drive, display, failures):
     while point is None and time.time() < deadline:
         windows = rec.window_records()
         point = windows and notice_cancel(windows)
+    if point is not None:
+        # The notice once it has had its turn to draw itself.
+        point = notice_cancel(rec.window_records() or []) or point
     rec.screenshot("notice")
     if point is None:
         failures.append("the walk of T:\\BIG showed no notice with a Cancel button")
@@ -324,6 +328,8 @@ def second_run(shell, args, folder, drive, display, failures):
     def gone_fault(windows):
         if multi_windows(windows):
             return "windows stay: %s" % [w["title"] for w in multi_windows(windows)]
+        if not [w for w in windows if w.get("type", ["-"])[0] == DIRECTORY_WINDOW]:
+            return "the directory window the command came from went"
         boxes = [w["title"] for w in windows if w.get("type", ["-"])[0] == "-" and w["title"] == [NOTICE_TITLE]]
         return "the notice or a box stays: %s" % boxes if boxes else None
     _, fault = rec.wait_for_state(gone_fault, "the cancelled walk's end")
