@@ -13,10 +13,15 @@
 # directory tree on host trees of 10,000 and 20,000 directories (100
 # directories of 99 each), whose whole subtree the background task opens
 # one directory per step, and times it until fully expanded and until every
-# expansion box is settled. Last it opens the directory browser on a host
+# expansion box is settled. Then it opens the directory browser on a host
 # tree of 100,000 files in 5,000 directories and times it until the whole
 # tree is read, then per keystroke: a name typed letter by letter (prefix
-# ranges), taken back to the empty text, and wildcard patterns. It prints the times,
+# ranges), taken back to the empty text, and wildcard patterns. Last it
+# opens a multi-directory window on a host tree of 100,000 files in 1,000
+# directories and times the walk until the rows show, a sort by each
+# header (the relative path among them), scrolling, inverting the marks (one
+# batch per listing) and a reload through the filter that hides the .TMP
+# half (from the held listings, without reading the disk). It prints the times,
 # their growth per doubling of the files (goal: at most about 2.2) and the
 # open against `velfs ls` of the same folder in the same Wine prefix (goal:
 # at most about twice; best wall time of BENCH_RUNS, default 3, runs).
@@ -27,6 +32,8 @@
 # TREE_SIZES (default "10000 20000") the directory counts of the trees;
 # BROWSER_FILES (default 100000; empty skips it) the files of the
 # browser's tree, 20 in each directory;
+# MULTI_FILES (default 100000; empty skips it) the files of the
+# multi-directory window's tree, 100 in each directory;
 # KEEP_WORK=1 keeps the temporary folder. Not a test: nothing here fails
 # the build.
 set -u
@@ -37,6 +44,7 @@ RUNS=${BENCH_RUNS:-3}
 SIZES=${FILEWINDOW_SIZES-25000 50000 100000}
 TREE_SIZES=${TREE_SIZES-10000 20000}
 BROWSER_FILES=${BROWSER_FILES-100000}
+MULTI_FILES=${MULTI_FILES-100000}
 BENCH_EXE="$BUILD/bench/filewindow/filewindow_bench.exe"
 VELFS_EXE="$BUILD/tools/velfs/velfs.exe"
 
@@ -68,22 +76,7 @@ echo "== directory windows on folders of ${SIZES// /, } files (velfs ls: best of
 bench_args=()
 for count in $SIZES; do
     folder="fw-$count"
-    python3 - "$WORK/$folder" "$count" <<'EOF' || exit 1
-import os, sys
-folder, count = sys.argv[1], int(sys.argv[2])
-os.makedirs(folder)
-extensions = ["DAT", "TXT", "BIN", "DOC"]
-base = 1_500_000_000
-for number in range(count):
-    # Every odd-numbered file is a .TMP file; the others cycle through four
-    # extensions. Sizes and dates spread, so that each header sorts anew.
-    extension = "TMP" if number % 2 else extensions[(number // 2) % 4]
-    path = os.path.join(folder, "F%07d.%s" % (number, extension))
-    with open(path, "wb") as f:
-        f.truncate((number * 7919) % 5_000_000)
-    stamp = base + (number * 104729) % 300_000_000
-    os.utime(path, (stamp, stamp))
-EOF
+    python3 "$ROOT/bench/filewindow/make_bench_files.py" "$WORK/$folder" "$count" 0 sortable || exit 1
     t=$(best_time "'$WINE64' 'B:\\velfs.exe' ls 'B:/$folder' </dev/null >'$WORK/ls.txt' 2>&1") || exit 1
     printf 'velfs ls %7d files: %s s wall, %s s user (%s lines)\n' "$count" "$t" "$(cat "$WORK/user")" \
         "$(wc -l <"$WORK/ls.txt" | tr -d ' ')"
@@ -105,34 +98,20 @@ EOF
 done
 browser_args=()
 if [ -n "$BROWSER_FILES" ]; then
-    python3 - "$WORK/browse" "$BROWSER_FILES" <<'EOF' || exit 1
-import os, sys
-tree, files = sys.argv[1], int(sys.argv[2])
-# 20 files in each directory: files / 20 directories, of which one in a
-# hundred at the top and the rest below them. A quarter of the names
-# begin with WIN, so that typing narrows step by step.
-extensions = ["TXT", "DAT", "DOC", "BIN"]
-directories = []
-for top in range(max(files // 2000, 1)):
-    directories.append(os.path.join(tree, "D%02d" % top))
-    for inner in range(99):
-        directories.append(os.path.join(tree, "D%02d" % top, "E%02d" % inner))
-number = 0
-for directory in directories:
-    os.makedirs(directory, exist_ok=True)
-    for _ in range(20):
-        stem = "WIN%05d" % number if number % 4 == 0 else "F%06d" % number
-        path = os.path.join(directory, "%s.%s" % (stem, extensions[(number // 4) % 4]))
-        with open(path, "wb") as f:
-            f.truncate((number * 7919) % 100_000)
-        number += 1
-EOF
+    # 20 files in each directory.
+    python3 "$ROOT/bench/filewindow/make_bench_files.py" "$WORK/browse" "$BROWSER_FILES" 20 browser || exit 1
     browser_args+=(--browser "B:\\browse")
+fi
+multi_args=()
+if [ -n "$MULTI_FILES" ]; then
+    # 100 files in each directory.
+    python3 "$ROOT/bench/filewindow/make_bench_files.py" "$WORK/multi" "$MULTI_FILES" 100 sortable || exit 1
+    multi_args+=(--multi "B:\\multi")
 fi
 echo
 # Output to a file: a pipe on a Wine program's output stays open a while
 # after the program ends.
-"$WINE64" 'B:\filewindow_bench.exe' --runs "$RUNS" "${tree_args[@]}" "${browser_args[@]}" "${bench_args[@]}" </dev/null >"$WORK/bench.txt" 2>&1
+"$WINE64" 'B:\filewindow_bench.exe' --runs "$RUNS" "${tree_args[@]}" "${browser_args[@]}" "${multi_args[@]}" "${bench_args[@]}" </dev/null >"$WORK/bench.txt" 2>&1
 status=$?
 cat "$WORK/bench.txt"
 exit $status

@@ -8,12 +8,15 @@
 // folder, then a table with the growth from each folder to the next and,
 // where the caller measured `velfs ls` of a folder, the open against it.
 //
-//   filewindow_bench.exe [--runs N] [--tree TREE]... [--browser TREE]... FOLDER [VELFS_LS_SECONDS|-] [FOLDER [SECONDS|-]]...
+//   filewindow_bench.exe [--runs N] [--tree TREE]... [--browser TREE]... [--multi TREE]... FOLDER [VELFS_LS_SECONDS|-] [FOLDER [SECONDS|-]]...
 //
 // Each --tree names a host tree of directories on which a directory tree
 // is opened and timed until fully expanded (tree_bench.h); each --browser
 // a host tree on which the directory browser is opened and timed until
-// loaded and per keystroke (browser_bench.h).
+// loaded and per keystroke (browser_bench.h); each --multi a host tree on
+// which a multi-directory window is opened (the walk of the whole tree
+// until the rows show) and timed as a directory window is (its headers
+// include the relative path), without the additions.
 // With --runs every folder is opened N times, each time read afresh, and
 // the best time of each step counts. The folders hold files F0000000.xxx upward; every odd-numbered one is a
 // .TMP file, which the filter hides. Runs under Wine on a display.
@@ -58,6 +61,7 @@
 #include "windows/filewindow/file_window_factory.h"
 #include "windows/filewindow/file_window_hooks.h"
 #include "windows/filewindow/file_window_list.h"
+#include "windows/recursive/recursive_install.h"
 
 namespace {
 
@@ -126,7 +130,9 @@ struct StepTime {
 
 struct FolderRun {
     std::string folder;
+    int32_t windowType = kDirectoryWindow;
     int32_t files = 0;
+    int32_t directories = 0;
     double velfsLsSeconds = -1;  // not measured
     std::vector<StepTime> steps;
     bool failed = false;
@@ -138,11 +144,14 @@ public:
 
     bool Run() {
         if (!Open()) return false;
+        // A multi-directory window's headers include its relative path.
         SortByEachHeader();
         Scroll();
         InvertMarks();
         ReloadThroughFilter();
-        AddEntriesAsEvents();
+        // A multi-directory window's rows come from many listings: the
+        // additions to one listing tell nothing new there.
+        if (run_->windowType == kDirectoryWindow) AddEntriesAsEvents();
         Close();
         return !run_->failed;
     }
@@ -177,7 +186,8 @@ private:
         Stopwatch watch;
         {
             AutoString path(MakeString(run_->folder));
-            auto* description = new WindowDescription(kDirectoryWindow, path, kNoWindowPosition, kNoWindowPosition, 1);
+            auto* description =
+                new WindowDescription(run_->windowType, path, kNoWindowPosition, kNoWindowPosition, 1);
             description->doneFlag = &result;
             OpenFileWindow(description, kCreateNever);
         }
@@ -189,6 +199,7 @@ private:
         }
         id_ = g_NewestFileWindow;
         run_->files = Window()->GetEntryCount();
+        run_->directories = int32_t(Window()->GetCounters().directories);
         if (List()->GetCount() != run_->files) Fail("the list does not hold every row");
         Note("open until shown", ms);
         return true;
@@ -329,9 +340,11 @@ bool BenchFolder(FolderRun* best, int runs) {
     for (int i = 0; i < runs; ++i) {
         FolderRun run;
         run.folder = best->folder;
+        run.windowType = best->windowType;
         FolderBench bench(&run);
         if (!bench.Run()) return false;
         best->files = run.files;
+        best->directories = run.directories;
         for (size_t step = 0; step < run.steps.size(); ++step) {
             if (step == best->steps.size())
                 best->steps.push_back(run.steps[step]);
@@ -339,8 +352,10 @@ bool BenchFolder(FolderRun* best, int runs) {
                 best->steps[step].ms = run.steps[step].ms;
         }
     }
+    const char* where = best->windowType == kDirectoryWindow ? "" : " (multi-directory)";
     for (const StepTime& time : best->steps)
-        printf("%-34s %7d files %10.1f ms\n", time.step.c_str(), best->files, time.ms);
+        printf("%-34s %7d files %5d dirs%s %10.1f ms\n", time.step.c_str(), best->files, best->directories, where,
+               time.ms);
     fflush(stdout);
     return true;
 }
@@ -430,8 +445,17 @@ int main(int argc, char** argv) {
         first = 3;
     }
     std::vector<std::string> browsed;
-    while (first + 1 < argc && (strcmp(argv[first], "--tree") == 0 || strcmp(argv[first], "--browser") == 0)) {
-        (strcmp(argv[first], "--tree") == 0 ? trees : browsed).push_back(argv[first + 1]);
+    std::vector<FolderRun> multis;
+    while (first + 1 < argc && (strcmp(argv[first], "--tree") == 0 || strcmp(argv[first], "--browser") == 0 ||
+                                strcmp(argv[first], "--multi") == 0)) {
+        if (strcmp(argv[first], "--multi") == 0) {
+            FolderRun run;
+            run.folder = argv[first + 1];
+            run.windowType = kMultiDirectoryWindow;
+            multis.push_back(run);
+        } else {
+            (strcmp(argv[first], "--tree") == 0 ? trees : browsed).push_back(argv[first + 1]);
+        }
         first += 2;
     }
     for (int i = first; i < argc; ++i) {
@@ -443,9 +467,9 @@ int main(int argc, char** argv) {
         }
         runs.push_back(run);
     }
-    if (runs.empty() && trees.empty() && browsed.empty()) {
+    if (runs.empty() && trees.empty() && browsed.empty() && multis.empty()) {
         fprintf(stderr,
-                "usage: filewindow_bench [--runs N] [--tree TREE]... [--browser TREE]... FOLDER "
+                "usage: filewindow_bench [--runs N] [--tree TREE]... [--browser TREE]... [--multi TREE]... FOLDER "
                 "[VELFS_LS_SECONDS|-]...\n");
         return 2;
     }
@@ -474,6 +498,7 @@ int main(int argc, char** argv) {
     InitFileSystemLayer();
     InitArchiveEngine();
     InstallFileWindows();
+    InstallRecursiveWindows();
     CreateFileWindowList();
 
     int status = 0;
@@ -484,6 +509,8 @@ int main(int argc, char** argv) {
         if (!BenchTreeExpansion(tree)) status = 1;
     for (const std::string& tree : browsed)
         if (!BenchBrowser(tree)) status = 1;
+    for (FolderRun& run : multis)
+        if (!BenchFolder(&run, repeats)) status = 1;
 
     ShutdownFileSystemLayer();
     DestroyFileWindowList();

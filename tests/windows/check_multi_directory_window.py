@@ -18,13 +18,16 @@ host symlinks to itself, and the empty T:\\LEAF):
   one on T:\\TREE);
 - the probe makes a directory in A.ZIP and writes two files into it: both
   rows appear in the window on A.ZIP: in the very next records;
-- the probe removes T:\\LEAF, the start of its window: the window closes;
+- the window on T: closes on its Close command, then the probe removes
+  T:\\LEAF, the start of its window: the window closes;
 - after the program ends `unzip -t` passes on A.ZIP and `fsck.fat -n`
   finds F.VEL clean.
 
-Second run (a window on T:\\BIG, 10,000 directories, restored at start):
-an xdotool click on the Cancel button of the notice the walk shows leaves
-no window on T:\\BIG and no message box once the start-up has ended.
+Second run (a directory window on T:\\BIG, 10,000 directories): its Window
+menu's Multi-Directory command opens a multi-directory window on T:\\BIG;
+an xdotool click on the Cancel button of the notice its walk shows leaves
+no multi-directory window and no message box, and the directory window
+stays.
 
 Every wait is for the window records showing the state wanted (a
 generous time-out only catches a hang). Transcripts, window records and
@@ -40,6 +43,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "app"))
+import check_file_window_changes as changes  # noqa: E402
 import check_velwin_probe as probe  # noqa: E402
 import check_velwin_start as start  # noqa: E402
 import host_tools  # noqa: E402
@@ -51,10 +55,18 @@ TOOLS = ["Xvfb", "xwd", "convert", "xdotool", "zip", "unzip", "mkfs.fat", "mcopy
 MULTI_DIRECTORY_WINDOW = "2"
 # Only catches a hang: the waits end as soon as the records show the state.
 WAIT_SECONDS = 120
-# The walk's notice: the title of the program's boxes (text 1451), and
-# how far above its frame's bottom its Cancel button's middle lies.
+# The walk's notice (the program's text 575) with its Cancel button (id 0),
+# titled as the program's boxes are (text 1451).
+NOTICE_TEXT = "Reading the directory..."
+CANCEL_BUTTON = "0"
 NOTICE_TITLE = "Velmora"
-NOTICE_BUTTON_ABOVE_BOTTOM = 14
+# The directory window's Window menu entry that opens a multi-directory
+# window on its path (text 529, its accelerator mark shown as '?'), and
+# the offset of menu item codes in command ids.
+DIRECTORY_WINDOW = "1"
+MULTI_DIRECTORY_ENTRY = "Multi-Directory"
+MENU_ID_OFFSET = 512
+WM_COMMAND = 0x0111
 BIG_DIRECTORIES = 10000
 
 FIRST_RUN = ["T:\\TREE", "T:\\A.ZIP:", "T:\\F.VEL:", "T:", "T:\\LOOP", "T:\\LEAF"]
@@ -126,9 +138,9 @@ def image_files(drive):
 
 # The window records.
 
-def sections(paths):
+def sections(paths, window_type=MULTI_DIRECTORY_WINDOW):
     return "".join(start.section("Window %d" % (n + 1), dict(
-        start.SAVED_OPTIONS, Type=MULTI_DIRECTORY_WINDOW, Path=path, X=str(8 + n * PLACE_STEP),
+        start.SAVED_OPTIONS, Type=window_type, Path=path, X=str(8 + n * PLACE_STEP),
         Y=str(8 + n * PLACE_STEP // 2))) for n, path in enumerate(paths))
 
 
@@ -142,13 +154,8 @@ def shown_path(window):
     return re.sub(r"^\[\d+\] ?", "", window["title"][0]).rstrip("\\")
 
 
-def same_path(title_path, path):
-    """Titles drop the ':' after a container's root."""
-    return title_path.rstrip(":").upper() == path.rstrip(":").upper()
-
-
 def windows_on(windows, path):
-    return [w for w in multi_windows(windows) if same_path(shown_path(w), path)]
+    return [w for w in multi_windows(windows) if changes.same_path(shown_path(w), path)]
 
 
 def relative_rows(window, path):
@@ -175,51 +182,26 @@ def rows_fault(windows, path, wanted):
     return None
 
 
-class Rec(probe.Rec):
-    def __init__(self, shell, args, folder, paths, display):
-        super().__init__(shell, args, folder, sections(paths))
+class Rec(changes.Rec):
+    """velwin_rec with saved multi-directory windows; its records hold the
+    held listings and the rows' paths."""
+
+    def __init__(self, shell, args, folder, saved, display):
+        probe.Rec.__init__(self, shell, args, folder, saved)
         self.display = display
         self.steps = 0
 
-    def records(self):
+    def window_records(self):
         text = probe.Rec.window_answer(self)
         return None if text is None else probe.parse_records(text, ("held", "entry"))
-
-    def screenshot(self, step):
-        self.steps += 1
-        start.screenshot(self.args, self.folder, "%02d-%s" % (self.steps, step))
-
-    def wait_for_state(self, fault_of, what, seconds=WAIT_SECONDS):
-        """Polls the records until fault_of finds nothing wrong: (records,
-        None), or (None, the last fault)."""
-        deadline = time.time() + seconds
-        fault = "no window records came"
-        while time.time() < deadline:
-            windows = self.records()
-            if windows is not None:
-                fault = fault_of(windows)
-                if fault is None:
-                    return windows, None
-            if self.process.poll() is not None:
-                return None, "velwin_rec ended while waiting for %s: %s" % (what, fault)
-            time.sleep(0.2)
-        return None, "%s did not come within %d s: %s" % (what, seconds, fault)
 
     def click(self, x, y):
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True,
                        env=dict(os.environ, DISPLAY=self.display))
 
 
-def end(rec, failures):
-    if not rec.end():
-        rec.screenshot("not-ended")
-        failures.append("velwin_rec did not end on Close: %s" % rec.lines()[-3:])
-    failures.extend("velwin_rec could not answer: " + line for line in rec.lines()
-                    if line.startswith("probe-failure"))
-
-
 def first_run(shell, args, folder, drive, display, failures):
-    rec = Rec(shell, args, folder, FIRST_RUN, display)
+    rec = Rec(shell, args, folder, sections(FIRST_RUN), display)
     if not rec.wait_for("ready"):
         failures.append("velwin_rec never became ready: %s" % rec.lines())
         return
@@ -237,7 +219,7 @@ def first_run(shell, args, folder, drive, display, failures):
     rec.screenshot("restored")
     if fault:
         failures.append(fault)
-        end(rec, failures)
+        changes.end(rec, failures)
         return
 
     for name in HOST_WRITES:
@@ -249,7 +231,7 @@ def first_run(shell, args, folder, drive, display, failures):
         rec.screenshot("host-" + os.path.basename(name))
         if fault:
             failures.append(fault)
-            end(rec, failures)
+            changes.end(rec, failures)
             return
 
     for change, path, argument in ZIP_CHANGES:
@@ -257,39 +239,57 @@ def first_run(shell, args, folder, drive, display, failures):
         outcome = probe.parse_change_answer(answer)[0]
         if code != 0 or outcome != "ok":
             failures.append("%s %s answered %r (exit %d)" % (change, path, outcome, code))
-            end(rec, failures)
+            changes.end(rec, failures)
             return
     wanted["T:\\A.ZIP:"] = sorted(wanted["T:\\A.ZIP:"] + ["MADE\\ONE.TXT", "MADE\\TWO.TXT"])
-    windows = rec.records()
+    windows = rec.window_records()
     rec.screenshot("zip-made")
     fault = "no window records came" if windows is None else rows_fault(windows, "T:\\A.ZIP:", wanted["T:\\A.ZIP:"])
     if fault:
         failures.append("right after the probe's changes: " + fault)
 
+    # The removal waits until one user alone holds the directory's listing
+    # (a delete operation closes the windows below first): the window over
+    # the whole drive closes as its Close command closes it.
+    rec.probe("post", probe.PROGRAM_WINDOW_CLASS, "T:\\", probe.WM_SYSCOMMAND, "0", probe.SC_CLOSE)
+    _, fault = rec.wait_for_state(lambda w: "the window on T: stays" if windows_on(w, "T:") else None, "T: closing")
+    if fault:
+        failures.append(fault)
+        changes.end(rec, failures)
+        return
     code, answer = rec.probe("fs-change", "delete", "T:\\LEAF")
     if code != 0 or probe.parse_change_answer(answer)[0] != "ok":
         failures.append("removing T:\\LEAF answered %r" % answer)
     else:
-        _, fault = rec.wait_for_state(lambda w: windows_on(w, "T:\\LEAF") and "the window on T:\\LEAF stays",
+        _, fault = rec.wait_for_state(lambda w: "the window on T:\\LEAF stays" if windows_on(w, "T:\\LEAF") else None,
                                       "the window on T:\\LEAF closing")
         rec.screenshot("leaf-removed")
         if fault:
             failures.append(fault)
     probe.wait_for_write_back(drive, [(lambda d: zip_files(d), wanted["T:\\A.ZIP:"])], failures, WAIT_SECONDS)
-    end(rec, failures)
+    changes.end(rec, failures)
 
 
-def outside_notice(rec):
-    """The walk's notice as the system lists the program's windows (the
-    probe's records come only once the start-up, which restores the window,
-    has ended): its rectangle, or None."""
-    code, out = rec.probe("list", probe.PROGRAM_WINDOW_CLASS)
-    if code != 0:
-        return None
-    for line in out.splitlines():
-        fields = line.split("\t")
-        if len(fields) == 6 and fields[0] == NOTICE_TITLE and fields[5] == "1":
-            return tuple(int(v) for v in fields[1:5])
+def notice_cancel(windows):
+    """The centre of the Cancel button of the walk's notice, or None."""
+    for w in windows:
+        if w.get("type", ["-"])[0] != "-" or not any(NOTICE_TEXT in field for text in w["text"] for field in text):
+            continue
+        for control in w["control"]:
+            if control[0] == CANCEL_BUTTON:
+                left, top, right, bottom = (int(v) for v in control[1:5])
+                return (left + right) // 2, (top + bottom) // 2
+    return None
+
+
+def multi_directory_command(windows, path):
+    """The menu command of the Window menu's multi-directory entry in the
+    directory window on the path, or None."""
+    for w in windows:
+        if w.get("type", ["-"])[0] == DIRECTORY_WINDOW and changes.same_path(shown_path(w), path):
+            for item in w["menu"]:
+                if any(field.lstrip("?") == MULTI_DIRECTORY_ENTRY for field in item[6:]):
+                    return int(item[0]) + MENU_ID_OFFSET
     return None
 
 
@@ -297,33 +297,46 @@ def second_run(shell, args, folder, drive, display, failures):
     big = os.path.join(drive, "BIG")
     for n in range(BIG_DIRECTORIES):
         os.makedirs(os.path.join(big, "D%03d" % (n // 100), "E%02d" % (n % 100)))
-    rec = Rec(shell, args, folder, SECOND_RUN, display)
-    notice = None
-    deadline = time.time() + WAIT_SECONDS
-    while time.time() < deadline and notice is None and rec.process.poll() is None:
-        notice = outside_notice(rec)
-    rec.screenshot("notice")
-    if notice is None:
-        failures.append("the walk of T:\\BIG showed no notice: %s" % rec.lines())
-        end(rec, failures)
-        return
-    # The Cancel button sits centred on the notice's bottom edge.
-    left, top, right, bottom = notice
-    rec.click((left + right) // 2, bottom - NOTICE_BUTTON_ABOVE_BOTTOM)
+    rec = Rec(shell, args, folder, sections(SECOND_RUN, DIRECTORY_WINDOW), display)
     if not rec.wait_for("ready", WAIT_SECONDS):
         failures.append("velwin_rec never became ready: %s" % rec.lines())
         return
+    windows, fault = rec.wait_for_state(
+        lambda w: None if multi_directory_command(w, "T:\\BIG") else "no Multi-Directory entry on T:\\BIG",
+        "the directory window on T:\\BIG")
+    if fault:
+        failures.append(fault)
+        changes.end(rec, failures)
+        return
+    # The Window menu's entry opens a multi-directory window in its place.
+    code = multi_directory_command(windows, "T:\\BIG")
+    rec.probe("post", probe.PROGRAM_WINDOW_CLASS, "T:\\BIG", str(WM_COMMAND), "0", str(code))
+    point, deadline = None, time.time() + WAIT_SECONDS
+    while point is None and time.time() < deadline:
+        windows = rec.window_records()
+        point = windows and notice_cancel(windows)
+    if point is not None:
+        # The notice once it has had its turn to draw itself.
+        point = notice_cancel(rec.window_records() or []) or point
+    rec.screenshot("notice")
+    if point is None:
+        failures.append("the walk of T:\\BIG showed no notice with a Cancel button")
+        changes.end(rec, failures)
+        return
+    rec.click(*point)
 
     def gone_fault(windows):
         if multi_windows(windows):
             return "windows stay: %s" % [w["title"] for w in multi_windows(windows)]
-        boxes = [w["title"] for w in windows if w.get("title") == [NOTICE_TITLE]]
+        if not [w for w in windows if w.get("type", ["-"])[0] == DIRECTORY_WINDOW]:
+            return "the directory window the command came from went"
+        boxes = [w["title"] for w in windows if w.get("type", ["-"])[0] == "-" and w["title"] == [NOTICE_TITLE]]
         return "the notice or a box stays: %s" % boxes if boxes else None
     _, fault = rec.wait_for_state(gone_fault, "the cancelled walk's end")
     rec.screenshot("cancelled")
     if fault:
         failures.append(fault)
-    end(rec, failures)
+    changes.end(rec, failures)
 
 
 def check_containers_after(drive, failures):

@@ -9,10 +9,10 @@ records showing the state looked for.
 - A first result on T:\\SIDE (it takes the first serial id, which a
   release reads as no window) lists S.TXT alone.
 - The result of F1.TXT and F2.TXT found in T:\\TREE\\A\\B lists exactly
-  those two rows; it holds the listings of TREE, A and B (the directory
-  count is two: A was walked as an empty record, C not at all), and its
+  those two rows; it holds the listings of TREE, A and B (A was walked as
+  an empty record, C not at all; the directory count is two), and its
   title holds the search's text.
-- The probe renames B to B2: the rows keep both files.
+- The probe renames B to B2: the rows keep both files, now under B2.
 - The probe releases T:\\TREE as a delete or a format would: the window
   saves one section of type 6 and closes; the probe's restore of that
   section brings it back with the same two rows (its list came back
@@ -45,6 +45,10 @@ SEARCH_TYPE = "6"
 SIDE = ("T:\\SIDE", ["\\SIDE\\S.TXT"])
 TREE = ("T:\\TREE", ["\\TREE\\A\\B\\F1.TXT", "\\TREE\\A\\B\\F2.TXT"])
 FOUND = ["F1.TXT", "F2.TXT"]
+# The listings each result holds, before and after B is renamed.
+SIDE_HELD = ["T:\\SIDE"]
+TREE_HELD = ["T:\\TREE", "T:\\TREE\\A", "T:\\TREE\\A\\B"]
+RENAMED_HELD = ["T:\\TREE", "T:\\TREE\\A", "T:\\TREE\\A\\B2"]
 HOST_FILES = ["TREE/A/B/F1.TXT", "TREE/A/B/F2.TXT", "TREE/A/B/OTHER.TXT", "TREE/A/X.TXT", "TREE/C/G.TXT",
               "SIDE/S.TXT"]
 
@@ -67,6 +71,11 @@ class Rec(changes.Rec):
 
     def __init__(self, shell, args, folder):
         super().__init__(shell, args, folder, [], {})
+
+    def window_records(self):
+        """With the held listings and the rows' paths of each result."""
+        text = probe.Rec.window_answer(self)
+        return None if text is None else probe.parse_records(text, ("held", "entry"))
 
     def open_result(self, start_path, files):
         code, answer = self.probe("search-result", start_path, ";".join(files), str(start.SETTLE_SECONDS))
@@ -100,9 +109,14 @@ def result_on(windows, path):
     return shown[0] if len(shown) == 1 else None
 
 
-def result_fault(path, names, directories):
+def upper(paths):
+    return sorted(p.upper() for p in paths)
+
+
+def result_fault(path, names, held):
     """None when one search result shows the path with exactly the names
-    as rows and the number of directories it holds below its start."""
+    as rows, each in the last held listing, holds exactly those listings
+    and counts the directories below its start."""
     def fault_of(windows):
         window = result_on(windows, path)
         if window is None:
@@ -111,9 +125,15 @@ def result_fault(path, names, directories):
         counters = [int(c) for c in window.get("counters", [])]
         if rows != names:
             return "the result on %s lists %s, not %s" % (path, rows, names)
-        if counters[:2] != [directories, len(names)]:
+        shown_held = [h[0] for h in window["held"]]
+        if upper(shown_held) != upper(held):
+            return "the result on %s holds %s, not %s" % (path, shown_held, held)
+        entries = [e[0] for e in window["entry"]]
+        if upper(entries) != upper(held[-1] + "\\" + name for name in names):
+            return "the result on %s shows the paths %s" % (path, entries)
+        if counters[:2] != [len(held) - 1, len(names)]:
             return "the result on %s counts %s, not %d directories and %d files" % (
-                path, counters[:2], directories, len(names))
+                path, counters[:2], len(held) - 1, len(names))
         return None
     return fault_of
 
@@ -122,15 +142,15 @@ def run(rec, failures):
     if not rec.wait_for("ready"):
         raise Failed("velwin_rec never became ready: %s" % rec.lines())
     rec.open_result(*SIDE)
-    rec.wait(result_fault(SIDE[0], ["S.TXT"], 0), "the result on SIDE")
+    rec.wait(result_fault(SIDE[0], ["S.TXT"], SIDE_HELD), "the result on SIDE")
     rec.open_result(*TREE)
-    windows = rec.wait(result_fault(TREE[0], FOUND, 2), "the result on TREE")
+    windows = rec.wait(result_fault(TREE[0], FOUND, TREE_HELD), "the result on TREE")
     title = result_on(windows, TREE[0])["title"][0]
     if ";".join(TREE[1]) not in title:
         failures.append("the result's title %r does not hold the search's text" % title)
 
     rec.change("rename", "T:\\TREE\\A\\B", "B2")
-    rec.wait(result_fault(TREE[0], FOUND, 2), "the rows after B was renamed")
+    rec.wait(result_fault(TREE[0], FOUND, RENAMED_HELD), "the rows after B was renamed")
 
     events = rec.change("release", "T:\\TREE")
     saved = [e.split() for e in events if e.startswith("saved ")]
@@ -140,13 +160,14 @@ def run(rec, failures):
     def released_fault(windows):
         if result_on(windows, TREE[0]) is not None:
             return "the result on TREE is still there"
-        return result_fault(SIDE[0], ["S.TXT"], 0)(windows)
+        return result_fault(SIDE[0], ["S.TXT"], SIDE_HELD)(windows)
     rec.wait(released_fault, "the result gone with the release")
 
     rec.change("restore", "T:", saved[0][1])
 
     def restored_fault(windows):
-        return result_fault(TREE[0], FOUND, 2)(windows) or result_fault(SIDE[0], ["S.TXT"], 0)(windows)
+        return (result_fault(TREE[0], FOUND, RENAMED_HELD)(windows) or
+                result_fault(SIDE[0], ["S.TXT"], SIDE_HELD)(windows))
     rec.wait(restored_fault, "the result restored with its list")
 
 

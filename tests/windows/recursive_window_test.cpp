@@ -259,6 +259,55 @@ TEST(DirectoryWalkQueueRule, LevelsCountTheComponentsBelowTheStart) {
     for (const Case& c : cases) EXPECT_EQ(c.levels, LevelsBelow(Text(c.start), Text(c.path))) << c.path;
 }
 
+FileNameString Inner(const char* text) {
+    FileNameString name;
+    name.InitCStr(text, kCaseInsensitive);
+    return name;
+}
+
+// Walks a chain of directories each holding one named subdirectory, as
+// far as the queue lets it: the number of directories entered.
+int32_t WalkChain(DirectoryWalkQueue* queue, const char* below) {
+    int32_t entered = 0;
+    while (PendingDirectory* next = queue->TakeSmallest()) {
+        if (const WalkedDirectory* walked = queue->Enter(*next)) {
+            ++entered;
+            FileNameString name = Inner(below);
+            queue->AddBelow(*next, walked, name);
+            name.Release();
+        }
+        DirectoryWalkQueue::DeletePending(next);
+    }
+    return entered;
+}
+
+// No walk goes deeper than the limit below its start, and a directory
+// that appears later learns the identities above it: a link back up is
+// refused there too.
+TEST(DirectoryWalkQueueRule, TheDepthLimitAndTheLinksAboveEndEveryWalk) {
+    SetWalkIdentitySourceForTesting(LoopsToItsParent);
+    {
+        DirectoryWalkQueue queue(Text("W:"));
+        FileNameString start = Inner("\\S");
+        queue.AddStart(start);
+        start.Release();
+        EXPECT_EQ(WalkDepthLimit() + 1, WalkChain(&queue, "D"));
+        EXPECT_EQ(1, queue.Counts().tooDeep);
+        EXPECT_EQ(0, queue.Counts().loopsRefused);
+    }
+    {
+        DirectoryWalkQueue queue(Text("W:"));
+        FileNameString start = Inner("\\S");
+        FileNameString appeared = Inner("\\S\\A\\B\\LOOP");
+        queue.AddAppeared(start, appeared);
+        appeared.Release();
+        start.Release();
+        EXPECT_EQ(0, WalkChain(&queue, "D"));
+        EXPECT_EQ(1, queue.Counts().loopsRefused);
+    }
+    SetWalkIdentitySourceForTesting(nullptr);
+}
+
 // A directory that appears with files and subdirectories below it shows
 // all of them at once; the window holds their listings.
 TEST_F(RecursiveWindowTest, AnAppearedDirectoryIsWalkedAtOnce) {

@@ -218,6 +218,9 @@ TEST_F(FoundListTest, ACopyOutlivesItsListAndTheTableFreesWhatNoWindowTook) {
 // --- Real windows -------------------------------------------------------------
 
 std::string Scratch() { return "W:\\srtest-" + std::to_string(GetCurrentProcessId()); }
+// The containers the file-window fixture step made with zip, mkfs.fat and
+// mcopy.
+const char kFixtureFolder[] = "W:\\tests\\windows\\file-window-fixtures\\";
 
 class SearchResultWindowTest : public WindowTest {
 protected:
@@ -251,9 +254,9 @@ protected:
 
     // Opens a type-6 window as the find does: the list (null for none) goes
     // with the description. The window, or null; result: the factory's.
-    RecursiveFileWindow* Open(SortedVector* list, int32_t* result = nullptr) {
-        auto* description =
-            new WindowDescription(kSearchResultWindow, Text(scratch).s, kNoWindowPosition, kNoWindowPosition, 0);
+    RecursiveFileWindow* Open(SortedVector* list, int32_t* result = nullptr, const std::string& path = "") {
+        auto* description = new WindowDescription(kSearchResultWindow, Text(path.empty() ? scratch : path).s,
+                                                  kNoWindowPosition, kNoWindowPosition, 0);
         description->settingsSource = kSettingsAlreadyLoaded;
         description->entries = list;
         description->entriesRelease = list ? FreeFoundDirectoryList : nullptr;
@@ -361,6 +364,41 @@ TEST_F(SearchResultWindowTest, ShowsOnlyTheFoundFilesAndWalksTheDirectoriesOnThe
         ASSERT_NE(nullptr, entry);
         EXPECT_EQ(c.file, window->AcceptFile(*entry));
         EXPECT_EQ(c.subdirectory, window->AcceptSubdirectory(*entry));
+    }
+    // A listing of a directory on no way to a result does not concern it.
+    FileSystem* fileSystem = window->GetFileSystem();
+    FileNameString other = Name(inner + "\\C", fileSystem->GetCaseMode());
+    fileSystem->Lock();
+    DirListingCache* listing = fileSystem->GetListing(other, 0);
+    ASSERT_NE(nullptr, listing);
+    EXPECT_FALSE(window->AcceptListing(*listing));
+    fileSystem->ReleaseListing(listing);
+    fileSystem->Unlock();
+    other.Release();
+}
+
+// Results inside an archive and a disk image: the list names the
+// directories by the container's own paths.
+TEST_F(SearchResultWindowTest, ResultsInsideContainersShowOnlyTheFoundFiles) {
+    // Both copied before any window reads the folder (no watcher tells of
+    // a later copy).
+    const char* containers[] = {"A.ZIP", "F.VEL"};
+    for (const char* container : containers) {
+        const std::string from = std::string(kFixtureFolder) + container;
+        const std::string copy = scratch + "\\" + container;
+        ASSERT_TRUE(CopyFileA(from.c_str(), copy.c_str(), FALSE)) << "fixture missing: " << from;
+    }
+    for (const char* container : containers) {
+        SCOPED_TRACE(container);
+        RecursiveFileWindow* window =
+            Open(FoundListOf("", {"\\SUB\\INNER.TXT"}), nullptr, scratch + "\\" + container + ":");
+        ASSERT_NE(nullptr, window);
+        std::vector<std::string> rows = Rows(window);
+        for (std::string& row : rows) std::transform(row.begin(), row.end(), row.begin(), ::toupper);
+        EXPECT_EQ(std::vector<std::string>{"\\SUB\\INNER.TXT"}, rows);
+        EXPECT_EQ((std::vector<std::string>{"", "\\SUB"}), Held(window));
+        window->Delete(1);
+        Settle();
     }
 }
 

@@ -13,28 +13,15 @@ int DirectoryWindow::OnListingEvent(uintptr_t context, ListingEvent* event) {
 }
 
 int DirectoryWindow::HandleListingEvent(ListingEvent* event) {
+    int answer = 0;
+    if (HandleCommonListingEvent(event->code, &answer)) return answer;
     switch (event->code) {
     case kEventRemoved: OnEntryRemoved(event->oldEntry); break;
     case kEventAdded: OnEntryAdded(event->newEntry); break;
     case kEventChanged: OnEntryChanged(event->oldEntry, event->newEntry); break;
-    case kEventRedraw:
-        if (entryList_ && listShown_) entryList_->DrawRows(0, entryList_->GetVisibleRows());
-        break;
-    // An update's status changes are drawn once at its end.
-    case kEventUpdateBegun:
-        Lock().LockRecursive();
-        HoldStatus();
-        break;
-    case kEventUpdateEnded:
-        ReleaseStatus();
-        Lock().Unlock();
-        break;
-    case kEventMayUpdate: return Lock().IsHeldByOther() ? 1 : 0;
     case kEventDirectoryGone: OnDirectoryGone(); break;
     case kEventMarksChanged: OnEntryMarkChanged(event->newEntry); break;
     case kEventInUseChanged: RedrawEntry(event->newEntry); break;
-    case kEventMarksRunEnded: DrawStatus(kStatusMarkedDirectories | kStatusMarkedFiles | kStatusMarkedSize); break;
-    case kEventReleaseRequest: return GetId();
     case kEventRenamed: OnDirectoryMoved(); break;
     default: break;
     }

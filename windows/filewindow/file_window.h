@@ -123,6 +123,12 @@ public:
     void OnEntryChanged(DirEntry* oldEntry, DirEntry* newEntry);
     void OnEntryMarkChanged(DirEntry* entry);
     void RedrawEntry(DirEntry* entry);
+    // The listing events every file window answers alike: a redraw, an
+    // update's begin and end (its status changes drawn once at the end),
+    // whether another task holds the window, the end of a run of marks and
+    // the serial id a subtree release asks for. False for any other code;
+    // *answer is what the listener answers.
+    bool HandleCommonListingEvent(int32_t code, int* answer);
 
     // Read access for the list, the file sets, the probes and the tests.
     [[nodiscard]] RcString GetInnerPath() const;

@@ -1,6 +1,7 @@
 // The counters, the rows and the list of a file window kept in step with
 // single entries of its listing.
 #include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "ui/lists/list_box.h"
 #include "windows/filewindow/file_window.h"
 
@@ -81,4 +82,25 @@ void FileWindow::RedrawEntry(DirEntry* entry) {
     if (index < 0 || !listShown_ || !entryList_) return;
     const int32_t top = entryList_->GetTopItem();
     if (index >= top && index <= top + entryList_->GetVisibleRows()) entryList_->DrawRows(index - top, index - top);
+}
+
+bool FileWindow::HandleCommonListingEvent(int32_t code, int* answer) {
+    *answer = 0;
+    switch (code) {
+    case kEventRedraw:
+        if (entryList_ && listShown_) entryList_->DrawRows(0, entryList_->GetVisibleRows());
+        return true;
+    case kEventUpdateBegun:
+        Lock().LockRecursive();
+        HoldStatus();
+        return true;
+    case kEventUpdateEnded:
+        ReleaseStatus();
+        Lock().Unlock();
+        return true;
+    case kEventMayUpdate: *answer = Lock().IsHeldByOther() ? 1 : 0; return true;
+    case kEventMarksRunEnded: DrawStatus(kStatusMarkedDirectories | kStatusMarkedFiles | kStatusMarkedSize); return true;
+    case kEventReleaseRequest: *answer = GetId(); return true;
+    default: return false;
+    }
 }

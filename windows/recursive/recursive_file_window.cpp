@@ -121,7 +121,6 @@ void RecursiveFileWindow::WalkTree(const WindowDescription& description) {
         // A close of the view meanwhile gives the window's reference back.
         fileSystem->AddRef();
         auto* info = new InfoWindow(GetText(kTextReadingTree), this, true);
-        Report(description, 1);
         counters_ = EntryCounters{};
         bool startUnreadable = false;
         finished = WalkQueue(&queue, info, reportFailure, &startUnreadable);
@@ -163,6 +162,9 @@ void RecursiveFileWindow::WalkTree(const WindowDescription& description) {
     counters_.directories = heldListings_.count - 1;
     DrawStatus(kStatusAll);
     SetTaskError(0);
+    // Only now: an opener that waits replaces its own window when it hears
+    // of success, which a cancelled walk must not cost it.
+    Report(description, 1);
 }
 
 bool RecursiveFileWindow::WalkQueue(DirectoryWalkQueue* queue, InfoWindow* info, bool reportStart,

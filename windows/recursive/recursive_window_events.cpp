@@ -41,6 +41,8 @@ bool RecursiveFileWindow::IsShownFile(const DirEntry* entry) {
 }
 
 int RecursiveFileWindow::HandleListingEvent(ListingEvent* event) {
+    int answer = 0;
+    if (HandleCommonListingEvent(event->code, &answer)) return answer;
     switch (event->code) {
     case kEventRemoved:
         if (IsShownFile(event->oldEntry)) OnEntryRemoved(event->oldEntry);
@@ -63,18 +65,6 @@ int RecursiveFileWindow::HandleListingEvent(ListingEvent* event) {
             OnEntryAdded(event->newEntry);
         break;
     }
-    case kEventRedraw:
-        if (entryList_ && listShown_) entryList_->DrawRows(0, entryList_->GetVisibleRows());
-        break;
-    case kEventUpdateBegun:
-        Lock().LockRecursive();
-        HoldStatus();
-        break;
-    case kEventUpdateEnded:
-        ReleaseStatus();
-        Lock().Unlock();
-        break;
-    case kEventMayUpdate: return Lock().IsHeldByOther() ? 1 : 0;
     case kEventDirectoryGone: OnListingGone(event->listing); break;
     case kEventMarksChanged:
         if (IsShownFile(event->newEntry)) OnEntryMarkChanged(event->newEntry);
@@ -82,8 +72,6 @@ int RecursiveFileWindow::HandleListingEvent(ListingEvent* event) {
     case kEventInUseChanged:
         if (IsShownFile(event->newEntry)) RedrawEntry(event->newEntry);
         break;
-    case kEventMarksRunEnded: DrawStatus(kStatusMarkedDirectories | kStatusMarkedFiles | kStatusMarkedSize); break;
-    case kEventReleaseRequest: return GetId();
     case kEventRenamed: OnTreeRenamed(*event); break;
     default: break;
     }

@@ -77,10 +77,12 @@ SortedVector* NewFoundDirectoryList() {
     return list;
 }
 
+void ClearFoundDirectoryVector(SortedVector* list) { ClearVectorWith(list, DeleteFoundDirectory); }
+
 void FreeFoundDirectoryList(void* list) {
     if (!list) return;
     auto* vector = static_cast<SortedVector*>(list);
-    ClearVectorWith(vector, DeleteFoundDirectory);
+    ClearFoundDirectoryVector(vector);
     delete vector;
 }
 

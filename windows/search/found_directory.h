@@ -34,6 +34,9 @@ int CompareFoundDirectoryKey(const void* element, const FileNameString* key);
 // FoundDirectory pointers by path (CompareFoundDirectories), owned; the
 // search's start directory sorts first.
 [[nodiscard]] SortedVector* NewFoundDirectoryList();
+// Empties the list: every record with its names is freed (the vector
+// stays, without an array).
+void ClearFoundDirectoryVector(SortedVector* list);
 // Frees the list and its records; also a SavedListRelease and a
 // description's entries release (argument: the list or null).
 void FreeFoundDirectoryList(void* list);

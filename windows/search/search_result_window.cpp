@@ -12,35 +12,26 @@
 
 namespace {
 
-constexpr uint32_t kRecursiveWindowStyle = 18078;
-constexpr int32_t kRecursiveWindowIcon = 9060;
-constexpr int32_t kRecursiveWindowHelp = int32_t(0xE600E33F);
+constexpr uint32_t kSearchResultStyle = 18078;
+constexpr int32_t kSearchResultIcon = 9060;
+constexpr int32_t kSearchResultHelp = int32_t(0xE600E33F);
 constexpr int kTextSearchResultSection = 491;
 constexpr int kTextListKey = 573;
 constexpr int kTextResultKey = 574;
 
-// The path of a directory entry inside its file system, as its listing
-// names it once read; an entry of no listing lies in the root.
-FileNameString SubdirectoryPath(const DirEntry& entry) {
-    FileNameString none;
-    none.InitCStr("", kCaseUndecided);
-    const FileNameString& parent = entry.owner ? entry.owner->GetPath() : none;
-    FileNameString withSlash = FileNameString::Join(parent, "\\");
-    FileNameString path = FileNameString::Join(withSlash, entry.name);
-    withSlash.Release();
-    none.Release();
+// The path of a directory entry as its listing's path reads.
+FileNameString SubdirectoryPath(const DirListingCache& listing, const DirEntry& entry) {
+    FileNameString withSeparator = FileNameString::Join(listing.GetPath(), "\\");
+    FileNameString path = FileNameString::Join(withSeparator, entry.name);
+    withSeparator.Release();
     return path;
-}
-
-const FileNameString& ListingPathOf(const DirEntry& entry, const FileNameString& root) {
-    return entry.owner ? entry.owner->GetPath() : root;
 }
 
 }  // namespace
 
 SearchResultWindow::SearchResultWindow(const WindowDescription& description, SortedVector* foundList)
-    : RecursiveFileWindow(description, description.x, description.y, kRecursiveWindowStyle, kRecursiveWindowIcon,
-                          kRecursiveWindowHelp),
+    : RecursiveFileWindow(description, description.x, description.y, kSearchResultStyle, kSearchResultIcon,
+                          kSearchResultHelp),
       foundList_(foundList) {
     // The result lists one search: no drive bar.
     holder_.neverShow = true;
@@ -56,18 +47,20 @@ SearchResultWindow::~SearchResultWindow() {
     foundList_ = nullptr;
 }
 
+// The found list names directories as the find read them: by their
+// listings' paths.
+
 bool SearchResultWindow::AcceptFile(const DirEntry& entry) {
     if (!foundList_) return true;
-    FileNameString root;
-    root.InitCStr("", kCaseUndecided);
-    const FoundDirectory* record = FindFoundDirectory(*foundList_, ListingPathOf(entry, root));
-    root.Release();
+    if (!entry.owner) return false;
+    const FoundDirectory* record = FindFoundDirectory(*foundList_, entry.owner->GetPath());
     return record && record->HoldsName(entry.name);
 }
 
 bool SearchResultWindow::AcceptSubdirectory(const DirEntry& entry) {
     if (!foundList_) return true;
-    FileNameString path = SubdirectoryPath(entry);
+    if (!entry.owner) return false;
+    FileNameString path = SubdirectoryPath(*entry.owner, entry);
     const bool found = FindFoundDirectory(*foundList_, path) != nullptr;
     path.Release();
     return found;
