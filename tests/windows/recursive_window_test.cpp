@@ -20,6 +20,7 @@
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/listing/walk_identity.h"
 #include "tests/fs/support/host_files.h"
+#include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/windows/file_window_environment.h"
@@ -37,6 +38,8 @@
 namespace {
 
 const char kFixtureFolder[] = "W:\\tests\\windows\\file-window-fixtures\\";
+constexpr int kTextPathNotOpened = 533;
+constexpr int kTextFsError = 773;
 
 std::string Scratch() { return "W:\\rwtest-" + std::to_string(GetCurrentProcessId()); }
 
@@ -213,16 +216,43 @@ TEST_F(RecursiveWindowTest, TheWalkListsEveryFileBelowTheStart) {
     }
 }
 
-// A start that cannot be read gives result 2 and no window.
-TEST_F(RecursiveWindowTest, AMissingStartLeavesNoWindow) {
-    auto* description = Describe(kMultiDirectoryWindow, tree + "\\MISSING");
-    description->reportMissing = 0;
-    int32_t result = 0;
-    description->doneFlag = &result;
-    OpenFileWindow(description, kCreateNever);
-    Settle();
-    EXPECT_EQ(kWindowOpenFailed, result);
-    EXPECT_EQ(0, FileWindowCount());
+// A start that cannot be read gives result 2 and no window; the user
+// hears of it (after the file-system layer's own report) only when the
+// opener asked for reports.
+TEST_F(RecursiveWindowTest, AStartThatCannotBeReadLeavesNoWindow) {
+    enum FsReport { kNoReport, kMissingDrive, kUnreadable };
+    struct Case {
+        const char* label;
+        std::string path;
+        int32_t report;
+        FsReport fsReport;
+        int expected533;
+    };
+    const Case cases[] = {
+        {"missing directory, reported", tree + "\\MISSING", 1, kUnreadable, 1},
+        {"missing directory, quiet", tree + "\\MISSING", 0, kNoReport, 0},
+        {"missing drive, reported", "K:\\DIR", 1, kMissingDrive, 1},
+        {"missing drive, quiet", "K:\\DIR", 0, kMissingDrive, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Questions().Reset();
+        if (c.fsReport == kMissingDrive) Questions().Expect(QuestionKind::Message, -1, 1);
+        if (c.fsReport == kUnreadable) Questions().Expect(QuestionKind::Retry, kTextFsError, IDCANCEL);
+        for (int i = 0; i < c.expected533; ++i) Questions().Expect(QuestionKind::Message, kTextPathNotOpened, 1);
+        WindowDescription* description = Describe(kMultiDirectoryWindow, c.path);
+        description->reportMissing = c.report;
+        int32_t result = 0;
+        description->doneFlag = &result;
+        OpenFileWindow(description, kCreateNever);
+        Settle();
+        EXPECT_EQ(kWindowOpenFailed, result);
+        EXPECT_EQ(0, FileWindowCount());
+        int seen533 = 0;
+        for (const RecordedQuestion& q : Questions().Recorded()) seen533 += q.textId == kTextPathNotOpened;
+        EXPECT_EQ(c.expected533, seen533);
+        EXPECT_TRUE(Questions().Unconsumed().empty());
+    }
 }
 
 // A directory named LOOP stands for a link to its parent: the walk lists

@@ -6,6 +6,12 @@ vel_add_test(recursive_window_test SOURCES recursive_window_test.cpp $<TARGET_OB
 if(VEL_TARGET_RUNS)
   set_tests_properties(recursive_window_test PROPERTIES FIXTURES_REQUIRED file_window_containers)
   vel_uses_display(recursive_window_test)
+  # The walks yield between directories: once more on the task switch of our own.
+  add_test(NAME recursive_window_test_own_switch COMMAND recursive_window_test)
+  vel_set_test_timeout(recursive_window_test_own_switch 300)
+  set_tests_properties(recursive_window_test_own_switch PROPERTIES ENVIRONMENT VELWIN_TASK_SWITCH=own
+                       FIXTURES_REQUIRED file_window_containers)
+  vel_uses_display(recursive_window_test_own_switch)
 endif()
 # Multi-directory windows in velwin_rec in the shell-desktop prefix: the
 # walk's rows against the host's tools, host and probe changes, a removed

@@ -211,12 +211,4 @@ CountedList* DirectoryWindow::GetEntryPaths(uint32_t flags) {
     return paths;
 }
 
-SortedVector* DirectoryWindow::GetMarkedEntries() {
-    auto* marked = new SortedVector;
-    marked->Init(kVectorNotOwning, CompareEntriesDirsFirst, 0);
-    for (int32_t i = 0; i < GetEntryCount(); ++i) {
-        DirEntry* entry = GetEntryAt(i);
-        if (entry->stateFlags & 1) marked->Insert(entry);
-    }
-    return marked;
-}
+SortedVector* DirectoryWindow::GetMarkedEntries() { return NewMarkedRows(); }

@@ -115,6 +115,16 @@ SortedVector* FileWindow::NewMarkedEntriesOf(DirListingCache* listing) {
     return GetMarkedEntries();
 }
 
+SortedVector* FileWindow::NewMarkedRows(const DirListingCache* listing) const {
+    auto* marked = new SortedVector;
+    marked->Init(kVectorNotOwning, CompareEntriesDirsFirst, 0);
+    for (int32_t i = 0; i < GetEntryCount(); ++i) {
+        DirEntry* entry = GetEntryAt(i);
+        if ((entry->stateFlags & 1) && (!listing || entry->owner == listing)) marked->Insert(entry);
+    }
+    return marked;
+}
+
 bool FileWindow::ListsSeveralDirectories() const {
     return description_.type == kMultiDirectoryWindow || description_.type == kSearchResultWindow;
 }

@@ -218,6 +218,9 @@ protected:
     int OnListKey(int32_t key);
     // Makes a row the current one without scrolling; false below the last.
     bool TakeRowUnderMouse(int32_t row);
+    // New non-owning vector (by name) of the rows with mark bit 0 set; only
+    // those of one listing when it is given.
+    [[nodiscard]] SortedVector* NewMarkedRows(const DirListingCache* listing = nullptr) const;
     // Sorted insertion into the rows.
     int32_t InsertEntry(DirEntry* entry);
     int32_t IndexOfEntry(const DirEntry* entry) const;

@@ -368,15 +368,7 @@ CountedList* RecursiveFileWindow::GetEntryPaths(uint32_t flags) {
     return paths;
 }
 
-SortedVector* RecursiveFileWindow::GetMarkedEntries() {
-    auto* marked = new SortedVector;
-    marked->Init(kVectorNotOwning, CompareEntriesDirsFirst, 0);
-    for (int32_t i = 0; i < GetEntryCount(); ++i) {
-        DirEntry* entry = GetEntryAt(i);
-        if (entry->stateFlags & 1) marked->Insert(entry);
-    }
-    return marked;
-}
+SortedVector* RecursiveFileWindow::GetMarkedEntries() { return NewMarkedRows(); }
 
 int32_t RecursiveFileWindow::SelectionMarkState() const {
     if (!listShown_) return -1;
@@ -395,11 +387,5 @@ SortedVector* RecursiveFileWindow::NewShownListings() const {
 
 SortedVector* RecursiveFileWindow::NewMarkedEntriesOf(DirListingCache* listing) {
     if (!listing || heldListings_.IndexOf(listing) < 0) return nullptr;
-    auto* marked = new SortedVector;
-    marked->Init(kVectorNotOwning, CompareEntriesDirsFirst, 0);
-    for (int32_t i = 0; i < GetEntryCount(); ++i) {
-        DirEntry* entry = GetEntryAt(i);
-        if ((entry->stateFlags & 1) && entry->owner == listing) marked->Insert(entry);
-    }
-    return marked;
+    return NewMarkedRows(listing);
 }
