@@ -473,10 +473,12 @@ def check_second_process(shell, args, folder, config_source, failures):
         failures.append("the second process's configuration option reached the first")
     # The restored sections went at start; the end saved the file windows
     # open then (the restored directory window, the restored tree with
-    # directory, whose pane shows its tree's root, and the one the first
-    # option opened), and nothing else.
+    # directory, whose pane shows its tree's root, the multi-directory
+    # window the search result became without a list of this run, and the
+    # one the first option opened), and nothing else.
     left = sorted((keys.get("Type"), keys.get("Path")) for keys in saved_window_sections(read(rec.config)))
-    if left != sorted([("1", "C:\\windows"), ("5", "C:\\windows"), ("5", OPENED_DIRECTORY)]):
+    expected = [("1", "C:\\windows"), ("2", "C:\\windows"), ("5", "C:\\windows"), ("5", OPENED_DIRECTORY)]
+    if left != sorted(expected):
         failures.append("velwin_rec left the saved-window sections %s" % left)
 
 

@@ -135,17 +135,24 @@ protected:
         EXPECT_NE(nullptr, dialog_);
         return run;
     }
-    // The dialog the last request opened: one not seen before.
+    // The dialog the last request opened: one not seen before. Seen dialogs
+    // go by serial id, since a new dialog may take the place in memory of
+    // one already closed.
     ColumnLayoutDialog* NewDialog() {
-        Settle();
-        for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) {
-            WindowBase* window = link->window;
-            if (Str(window->GetTitle()) != "Layout") continue;
-            if (std::find(opened_.begin(), opened_.end(), window) != opened_.end()) continue;
-            opened_.push_back(window);
-            return static_cast<ColumnLayoutDialog*>(window);
-        }
-        return nullptr;
+        WindowBase* found = nullptr;
+        SettleUntil([&] {
+            for (WindowLink* link = g_WindowList.next; link != &g_WindowList && !found; link = link->next) {
+                WindowBase* window = link->window;
+                if (Str(window->GetTitle()) != "Layout") continue;
+                if (std::find(openedIds_.begin(), openedIds_.end(), window->GetId()) != openedIds_.end()) continue;
+                found = window;
+            }
+            return found != nullptr;
+        });
+        if (!found) return nullptr;
+        openedIds_.push_back(found->GetId());
+        opened_.push_back(found);
+        return static_cast<ColumnLayoutDialog*>(found);
     }
 
     // A button whose popup the stand-in answers with the entry.
@@ -193,6 +200,7 @@ protected:
 
     std::vector<LayoutRun*> runs_;
     std::vector<WindowBase*> opened_;
+    std::vector<WindowSerialId> openedIds_;
     ColumnLayoutDialog* dialog_ = nullptr;
 };
 
