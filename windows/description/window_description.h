@@ -65,6 +65,11 @@ struct WindowDescription {
 
     // Empty texts and a default filter.
     void Clear();
+    // Tells the opener the outcome (1 opened, kWindowOpenFailed), when it
+    // asked through doneFlag.
+    void ReportOutcome(int32_t result) const {
+        if (doneFlag) *doneFlag = result;
+    }
     // The list, now the caller's (entries null afterwards).
     void* TakeEntries();
     // Frees a list no window took (nothing when there is none).

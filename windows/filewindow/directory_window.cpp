@@ -25,10 +25,6 @@ constexpr int kTextPathNotOpened = 533;
 constexpr int kTextReadingDirectory = 565;
 constexpr int kTextOk = 1;
 
-void Report(const WindowDescription& description, int32_t result) {
-    if (description.doneFlag) *description.doneFlag = result;
-}
-
 }  // namespace
 
 DirectoryWindow::DirectoryWindow(const WindowDescription& description)
@@ -62,7 +58,7 @@ bool DirectoryWindow::Construct(const WindowDescription& description) {
     if (CheckDriveReady(description.rootPart)) fileSystem = OpenFileSystem(description.rootPart, kCreateNever);
     if (!fileSystem) {
         SetTaskError(0);
-        Report(description, kWindowOpenFailed);
+        description.ReportOutcome(kWindowOpenFailed);
         if (description.reportMissing) ShowErrorBox1(kTextPathNotOpened, kTextOk);
         return false;
     }
@@ -78,12 +74,12 @@ bool DirectoryWindow::Construct(const WindowDescription& description) {
             fileSystem->ReleaseListing(listing);
             fileSystem->Unlock();
         }
-        Report(description, kWindowOpenFailed);
+        description.ReportOutcome(kWindowOpenFailed);
         return false;
     }
     if (!listing) {
         SetTaskError(0);
-        Report(description, kWindowOpenFailed);
+        description.ReportOutcome(kWindowOpenFailed);
         if (description.reportMissing) ShowErrorBox1(kTextPathNotOpened, kTextOk);
         return false;
     }
@@ -98,7 +94,7 @@ bool DirectoryWindow::Construct(const WindowDescription& description) {
     Reload(keep);
     keep.Release();
     SetTaskError(0);
-    Report(description, 1);
+    description.ReportOutcome(1);
     return true;
 }
 

@@ -82,10 +82,6 @@ void DeleteNamedSection(const WindowDescription& description) {
     SetTaskError(0);
 }
 
-void Report(WindowDescription* description, int32_t result) {
-    if (description->doneFlag) *description->doneFlag = result;
-}
-
 // Builds the window of the type inside one no-switch region; 1 when it
 // stands.
 int32_t BuildWindow(WindowDescription* description) {
@@ -104,7 +100,7 @@ int32_t BuildWindow(WindowDescription* description) {
     if (TakeTaskError(1) != 0) {
         // The window went with its own close when it deleted itself.
         if (FindWindowBySerial(window->GetId()) == window) window->Delete(1);
-        Report(description, kWindowOpenFailed);
+        description->ReportOutcome(kWindowOpenFailed);
     }
     const int32_t result = *description->doneFlag;
     if (description->doneFlag == &localResult) description->doneFlag = nullptr;
@@ -117,7 +113,7 @@ void OpenFileWindow(WindowDescription* description, int32_t createValue) {
     const int32_t sourceBefore = description->settingsSource;
     AutoString composite(ConcatStr(description->rootPart, description->innerPath));
     if (!IsValidCompositePath(composite)) {
-        Report(description, kWindowOpenFailed);
+        description->ReportOutcome(kWindowOpenFailed);
         description->ReleaseEntries();
         delete description;
         return;
@@ -143,7 +139,7 @@ void OpenFileWindow(WindowDescription* description, int32_t createValue) {
     if (notice) notice->Delete(1);
     if (!fileSystem) {
         SetTaskError(0);
-        Report(description, kWindowOpenFailed);
+        description->ReportOutcome(kWindowOpenFailed);
         if (description->reportMissing) ShowErrorBox1(kTextPathNotOpened, kTextOk);
     } else {
         fileSystem->Lock();
@@ -155,7 +151,7 @@ void OpenFileWindow(WindowDescription* description, int32_t createValue) {
         normalized.Release();
         fileSystem->Unlock();
         const int32_t result = BuildWindow(description);
-        if (result != 1) Report(description, kWindowOpenFailed);
+        if (result != 1) description->ReportOutcome(kWindowOpenFailed);
         fileSystem->Lock();
         fileSystem->Release(1);
     }

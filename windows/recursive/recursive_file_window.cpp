@@ -30,10 +30,6 @@ constexpr int kTextOk = 1;
 // The sort word's placement bits: the rows hold no directories to place.
 constexpr uint32_t kSortKeyBits = 0x0FFFFFFF;
 
-void Report(const WindowDescription& description, int32_t result) {
-    if (description.doneFlag) *description.doneFlag = result;
-}
-
 }  // namespace
 
 RecursiveFileWindow::RecursiveFileWindow(const WindowDescription& description, int32_t x, int32_t y,
@@ -134,7 +130,7 @@ void RecursiveFileWindow::WalkTree(const WindowDescription& description) {
         finished = finished && !viewClosed_ && !startUnreadable;
     } else {
         SetTaskError(0);
-        Report(description, kWindowOpenFailed);
+        description.ReportOutcome(kWindowOpenFailed);
     }
     if (!finished) {
         SetTaskError(0);
@@ -164,7 +160,7 @@ void RecursiveFileWindow::WalkTree(const WindowDescription& description) {
     SetTaskError(0);
     // Only now: an opener that waits replaces its own window when it hears
     // of success, which a cancelled walk must not cost it.
-    Report(description, 1);
+    description.ReportOutcome(1);
 }
 
 bool RecursiveFileWindow::WalkQueue(DirectoryWalkQueue* queue, InfoWindow* info, bool reportStart,

@@ -31,10 +31,6 @@ constexpr int32_t kPathIconId = 9038;
 // The pane's inset beyond the frame metric before the first layout.
 constexpr int32_t kPaneInsetBeyondFrame = 4;
 
-void Report(const WindowDescription& description, int32_t result) {
-    if (description.doneFlag) *description.doneFlag = result;
-}
-
 int32_t FirstPaneInset() { return CurrentDescriptionMetrics().frameWidth + kPaneInsetBeyondFrame; }
 
 }  // namespace
@@ -100,11 +96,11 @@ bool TreeDirectoryWindow::Build(const WindowDescription& description) {
         fileSystem = OpenFileSystem(tree_.description.rootPart, kCreateNever);
     if (!fileSystem) {
         SetTaskError(0);
-        Report(description, kWindowOpenFailed);
+        description.ReportOutcome(kWindowOpenFailed);
         if (description.reportMissing) ShowErrorBox1(kTextPathNotOpened, kTextOk);
         return false;
     }
-    Report(description, 1);
+    description.ReportOutcome(1);
     tree_.StartBackgroundTask();
     listShown_ = false;
     auto* notice = new InfoWindow(GetText(kTextReadingTree), this, false);

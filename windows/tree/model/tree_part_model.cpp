@@ -28,10 +28,6 @@ constexpr int kTextReadingTree = 575;
 constexpr int kTextOk = 1;
 constexpr int32_t kTreePathIconId = 9038;
 
-void Report(const WindowDescription& description, int32_t result) {
-    if (description.doneFlag) *description.doneFlag = result;
-}
-
 // The levels a marked node's expansion may still open, itself included;
 // a node marked by itself starts a walk of its own.
 int32_t ExpansionDepthOf(const TreeNode& node) {
@@ -171,7 +167,7 @@ bool TreePart::LoadTree(WindowDescription& treeDescription) {
     if (CheckDriveReady(treeDescription.rootPart)) fileSystem = OpenFileSystem(treeDescription.rootPart, kCreateNever);
     if (!fileSystem) {
         SetTaskError(0);
-        Report(treeDescription, kWindowOpenFailed);
+        treeDescription.ReportOutcome(kWindowOpenFailed);
         if (treeDescription.reportMissing) ShowErrorBox1(kTextPathNotOpened, kTextOk);
         SetTaskError(kErrWindowNotBuilt);
         return false;
@@ -181,7 +177,7 @@ bool TreePart::LoadTree(WindowDescription& treeDescription) {
     RebuildHostMenus();
     if (startsBackgroundTask) StartBackgroundTask();
     auto* notice = new InfoWindow(GetText(kTextReadingTree), &window, false);
-    Report(treeDescription, 1);
+    treeDescription.ReportOutcome(1);
 
     fileSystem->Lock();
     const bool report = treeDescription.reportMissing != 0;
