@@ -219,7 +219,11 @@ TEST_F(ZoomTest, ActivationGoesToTheLastDialogOfTheChain) {
 
     const WindowSerialId gone = other->GetId();
     delete other;
+    // The closing window hands the activation on by itself; wait until the owner
+    // holds it before asking for the one that went.
+    Settle();
     SetActiveWindow(owner->GetHandle());
+    ASSERT_TRUE(SettleUntil([&] { return GetActiveWindow() == owner->GetHandle(); }));
     ActivateWindowBySerial(gone, true);
     Settle();
     EXPECT_EQ(GetActiveWindow(), owner->GetHandle()) << "a window that went changes nothing";
