@@ -1,6 +1,9 @@
 #include <windows.h>
 
+#include "app/cmdline/cmdline_install.h"
 #include "app/drives/drive_menus.h"
+#include "app/programs/programs_install.h"
+#include "app/run/run_install.h"
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
 #include "menus/icon_chooser/icon_chooser_module.h"
@@ -22,6 +25,9 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileWindows();
     InstallFileWindowWork();
+    InstallPrograms();
+    InstallRunProgramDialog();
+    InstallCommandLineWindow();
     InstallDriveMenus();
     InstallSettingsSets();
     InstallMenuDefinitions();

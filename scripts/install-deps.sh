@@ -45,6 +45,7 @@ fonts-urw-base35
 fonts-wine
 unrtf
 libreoffice-writer-nogui
+liblnk-utils
 "
 
 missing=""
@@ -78,7 +79,7 @@ x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-win32 x86_64-w64-mingw32-objdu
 Xvfb xauth xdotool xwininfo xprop xwd xclip import convert identify
 zip unzip 7z lhasa jlha arj unar lsar bsdtar tar gzip pigz libdeflate-gzip libdeflate-gunzip
 mformat minfo mdir mcopy mtype mmd mlabel fsck.fat mkfs.fat diff cmp
-clang g++ qemu-i386 unrtf soffice wmf2svg
+clang g++ qemu-i386 unrtf soffice wmf2svg lnkinfo
 "
 absent=""
 for c in $COMMANDS; do

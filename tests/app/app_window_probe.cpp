@@ -43,6 +43,9 @@
 //   app_window_probe shortcut PATH MODE SECONDS
 //       asks velwin_rec to run a Create Shortcut Command on the path with
 //       the mode; exit 0 once it started
+//   app_window_probe command KIND PATH MODE SECONDS
+//       asks velwin_rec to run a new Command of the kind on the path with
+//       the mode; exit 0 once it started
 #include <windows.h>
 
 #include <cstdio>
@@ -318,6 +321,15 @@ int AskForShortcut(char** argv) {
     return answer.compare(0, 7, "started") == 0 ? 0 : 1;
 }
 
+// The answer comes once the Command has started.
+int AskForCommand(char** argv) {
+    const std::string fields =
+        std::string(argv[2]) + kProbeFieldSeparator + argv[3] + kProbeFieldSeparator + argv[4];
+    std::string answer;
+    if (!AskForAnswer(kProbeCommand, "command", fields, atoi(argv[5]), &answer)) return 1;
+    return answer.compare(0, 7, "started") == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -343,6 +355,7 @@ int main(int argc, char** argv) {
     if (argc == 8 && strcmp(argv[1], "file-dialog") == 0) return AskForFileDialog(argv);
     if (argc == 5 && strcmp(argv[1], "search-result") == 0) return AskForSearchResult(argv);
     if (argc == 5 && strcmp(argv[1], "shortcut") == 0) return AskForShortcut(argv);
+    if (argc == 6 && strcmp(argv[1], "command") == 0) return AskForCommand(argv);
     if (argc == 3 && strcmp(argv[1], "ctrl-alt-key") == 0) return PressWithCtrlAlt(static_cast<BYTE>(strtoul(argv[2], nullptr, 0)));
     if (argc == 3 && strcmp(argv[1], "key") == 0) {
         INPUT inputs[2] = {};
@@ -358,7 +371,6 @@ int main(int argc, char** argv) {
         const WPARAM first = argc == 7 ? static_cast<WPARAM>(strtoul(argv[6], nullptr, 0)) : 0;
         return PostMessageA(window, message, first, static_cast<LPARAM>(strtol(argv[5], nullptr, 0))) ? 0 : 1;
     }
-    fprintf(stderr, "usage: app_window_probe wait|gone|post|key|taskbar|answer-box|run-line|tip|menu|windows|fs-change|file-dialog|search-result ...\n");
-    fprintf(stderr, "usage: app_window_probe wait|gone|post|key|taskbar|answer-box|run-line|tip|menu|windows|fs-change|file-dialog|shortcut ...\n");
+    fprintf(stderr, "usage: app_window_probe wait|gone|post|key|taskbar|answer-box|run-line|tip|menu|windows|fs-change|file-dialog|search-result|shortcut|command ...\n");
     return 2;
 }

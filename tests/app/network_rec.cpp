@@ -5,6 +5,7 @@
 
 #include "app/commands/command_runner.h"
 #include "app/startup/start_entries.h"
+#include "tests/windows/rec/shortcut_rec.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
 
@@ -53,5 +54,5 @@ void InstallNetworkRecording(void (*record)(const char* what, const char* text))
     g_Record = record;
     g_CreateMainMenu = g_AppStartEntries.createMainMenuWindow;
     g_AppStartEntries.createMainMenuWindow = CreateMainMenu;
-    g_CommandTargets.runProgramDialog = RecordRunProgramDialog;
+    if (!getenv(kRealProgramsVariable)) g_CommandTargets.runProgramDialog = RecordRunProgramDialog;
 }

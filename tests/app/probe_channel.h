@@ -40,6 +40,10 @@ enum ProbeRequestKind {
     // the start path's file system ("\A\B\NAME"), joined by ';'. Answers
     // "opened" or "failed" once the window is built.
     kProbeSearchResult = 5,
+    // Fields: answer file, Command kind, path, mode. Runs a new Command of
+    // that kind as a task of its own, as a menu entry would, and answers
+    // "started" at once (its window or dialog may still be open).
+    kProbeCommand = 6,
 };
 
 // The message returns this once the request is taken.

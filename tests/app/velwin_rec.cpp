@@ -19,7 +19,10 @@
 
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
+#include "app/cmdline/cmdline_install.h"
 #include "app/drives/drive_menus.h"
+#include "app/programs/programs_install.h"
+#include "app/run/run_install.h"
 #include "app/startup/command_line.h"
 #include "app/startup/saved_windows.h"
 #include "app/startup/start_entries.h"
@@ -40,6 +43,7 @@
 #include "menus/file_types/file_types_dialog.h"
 #include "menus/sets/file_set/file_set_dialog.h"
 #include "menus/sets/column_layout/column_layout_dialog.h"
+#include "tests/app/command_probe.h"
 #include "tests/app/context_rec.h"
 #include "tests/app/drive_probe.h"
 #include "tests/app/main_menu_rec.h"
@@ -217,6 +221,7 @@ size_t FieldsOfKind(WPARAM kind) {
     case kProbeFileDialog: return 6;
     case kProbeShortcutCommand: return 3;
     case kProbeSearchResult: return 3;
+    case kProbeCommand: return 4;
     default: return 0;
     }
 }
@@ -251,6 +256,9 @@ void AnswerProbe(void* argument) {
     } else if (request->kind == kProbeShortcutCommand) {
         Record("probe", ("shortcut " + fields[1] + " " + fields[2]).c_str());
         WriteAnswer(fields[0], RunShortcutCommandProbe(fields[1], atoi(fields[2].c_str())));
+    } else if (request->kind == kProbeCommand) {
+        Record("probe", ("command " + fields[1] + " " + fields[2] + " " + fields[3]).c_str());
+        WriteAnswer(fields[0], RunCommandProbe(atoi(fields[1].c_str()), fields[2], atoi(fields[3].c_str())));
     } else if (request->kind == kProbeSearchResult) {
         Record("probe", ("search-result " + fields[1]).c_str());
         WriteAnswer(fields[0], OpenSearchResultProbe(fields[1], fields[2]));
@@ -381,6 +389,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // The file windows first, so that the recording entries hand on to them.
     InstallFileWindows();
     InstallFileWindowWork();
+    InstallPrograms();
+    InstallRunProgramDialog();
+    InstallCommandLineWindow();
     InstallDriveMenus();
     InstallMenuDefinitions();
     InstallFileMasks();

@@ -1,5 +1,6 @@
 #include "tests/windows/rec/shortcut_rec.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "foundation/config/file_types.h"
@@ -51,6 +52,9 @@ RcString StandInProgramDescription(const RcString& path) {
 
 void InstallShortcutRecording(void (*record)(const char* what, const char* text)) {
     g_Record = record;
+    // Checks of real shortcut files and program starts keep the program's
+    // own services.
+    if (getenv(kRealProgramsVariable)) return;
     g_ShellLinkServices.createShellLink = RecordShellLink;
     g_ShellLinkServices.resolveShellLink = ResolveToItself;
     g_DefaultDescription = g_FileTypeServices.getProgramDescription;

@@ -8,3 +8,7 @@
 // for the version resources: DEVICE.EXE is described as "CON", TOOL.EXE as
 // "Tool: Main?", every other program by its file name.
 void InstallShortcutRecording(void (*record)(const char* what, const char* text));
+
+// Set in velwin_rec's environment to keep the real shell links, program
+// descriptions and the run-program dialog instead of the recorders.
+constexpr char kRealProgramsVariable[] = "VELWIN_REC_REAL_PROGRAMS";

@@ -1,0 +1,3 @@
+#include "app/programs/programs_install.h"
+
+void InstallPrograms() {}

@@ -1,0 +1,3 @@
+#include "app/run/run_program_dialog.h"
+
+void OpenRunProgramDialog(const CommandOperands&) {}

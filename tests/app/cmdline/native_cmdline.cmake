@@ -1,0 +1,1 @@
+# Host build of the command line's name tables: included by native/CMakeLists.txt.

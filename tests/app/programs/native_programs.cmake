@@ -1,0 +1,1 @@
+# Host build of the program header readers: included by native/CMakeLists.txt.
