@@ -39,9 +39,9 @@ bool IsTrailingFiller(char character) { return character == ' ' || character == 
 
 bool ReadFileBytes(void* context, uint32_t offset, uint8_t* buffer, uint32_t count) {
     const HANDLE file = static_cast<HANDLE>(context);
-    LARGE_INTEGER place;
-    place.QuadPart = offset;
-    if (!SetFilePointerEx(file, place, nullptr, FILE_BEGIN)) return false;
+    // The reader's offsets stay far below 4 GB (three 16-bit values).
+    if (SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return false;
     DWORD read = 0;
     return ReadFile(file, buffer, count, &read, nullptr) && read == count;
 }
