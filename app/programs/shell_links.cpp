@@ -32,7 +32,6 @@ public:
     ComPointer(const ComPointer&) = delete;
     ComPointer& operator=(const ComPointer&) = delete;
     Interface* operator->() const { return pointer_; }
-    Interface* Get() const { return pointer_; }
     void** Out() { return reinterpret_cast<void**>(&pointer_); }
 
 private:
