@@ -170,6 +170,7 @@ TEST_F(ProgramServicesTest, SixteenBitProgramsAreNamedByTheirModuleDescription) 
         const char* expected;
     } cases[] = {
         {"CLOCK.EXE", "Clock", "Clock"},
+        {"winfile.exe", "File Manager", "File Manager"},  // the extension in any case
         {"PBRUSH.EXE", "  Paintbrush - Copyright 1990 Someone", "Paintbrush"},
         {"TERMINAL.EXE", "Terminal Version 3.1", "Terminal"},
         {"NOTEPAD.EXE", "Notepad, Ver. 3", "Notepad"},
