@@ -63,6 +63,8 @@ WindowSerialId g_CommandWindowSerial = kNoWindow;
 // The path kind the line's browse icon shows.
 int32_t g_CommandEditKind = kPathIsFile;
 
+TextMenuFunction g_TrackHistoryMenu = TrackTextPopupMenu;
+
 int32_t RowHeight() { return g_FontMetrics.controlHeight; }
 
 int32_t StandardWidth() { return std::max<int32_t>(g_WorkArea.width / 2, 200); }
@@ -359,7 +361,7 @@ void CommandWindow::ChooseHistoryLine() {
         AppendStr(lines.Get(), GetText(kTextHistorySeparator));
     }
     const WindowSerialId id = GetId();
-    const int32_t chosen = TrackTextPopupMenu(lines, false);
+    const int32_t chosen = g_TrackHistoryMenu(lines, false);
     if (chosen < 0 || chosen >= count) return;
     // The menu waited for the user: the window may have gone meanwhile.
     if (g_OpenCommandWindow != this || g_CommandWindowSerial != id) return;
@@ -459,6 +461,8 @@ int CommandWindow::OnEvent(const ControlEvent& event) {
         return 0;
     }
 }
+
+void SetHistoryMenuForTesting(TextMenuFunction track) { g_TrackHistoryMenu = track ? track : TrackTextPopupMenu; }
 
 CommandWindow* FindCommandWindow() { return g_OpenCommandWindow; }
 
