@@ -400,8 +400,9 @@ int CommandWindow::RunItemKey(int32_t key) {
     if (path->IsEmpty() || !IsValidCompositePath(path)) return 0;
     const bool endsInColon = path->CStr()[path->GetLength() - 1] == ':';
     const bool isFile = !endsInColon && GetPathKind(path) == kPathFile;
+    // A file is the one under the cursor, as in a file window.
     const ItemRef item = {path, isFile ? kItemIsFile : kItemIsDirectory, isFile ? kPathIsFile : kPathIsDirectory,
-                          &SharedEmptyText(), 0};
+                          isFile ? &path.Get() : &SharedEmptyText(), 0};
     return DispatchItemCommand(GetId(), key, item);
 }
 
