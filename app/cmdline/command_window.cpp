@@ -51,9 +51,10 @@ constexpr int kTextHistorySeparator = 266;
 // All desktops, the Help item, no minimise box, only the width resizable.
 constexpr uint32_t kCommandWindowStyle = kStyleAllDesktops | kStyleHelpItem | kStyleNoMinimizeBox | kStyleWidthResizable;
 constexpr int32_t kCommandWindowHelp = int32_t(0x80000C00u);
-// The directory label takes right clicks and drags (right or left).
-constexpr uint32_t kLabelActions = kActionMoving | (kActionDrag << kRightActionShift) | kAcceptsRightClick;
+// The directory label takes right clicks and drags (left or right).
 constexpr uint32_t kRightClickAction = kActionClick << kRightActionShift;
+constexpr uint32_t kRightDragAction = kActionDrag << kRightActionShift;
+constexpr uint32_t kLabelActions = kActionDrag | kRightDragAction | kRightClickAction;
 constexpr int32_t kMargin = 4;
 constexpr int32_t kLabelGap = 6;
 constexpr int32_t kMinimumEditWidth = 80;
@@ -412,12 +413,15 @@ void CommandWindow::DirectoryLabelEvent(const ControlEvent& event) {
         ShowItemContextMenu(directory, kPathIsDirectory, GetId());
         return;
     }
-    if (g_DriveBarServices.startDrag) {
-        AutoString dragged(RcString{});
-        dragged->InitCopy(directory);
-        g_DriveBarServices.startDrag(dragged, kDragDirectory, directory.GetLength() <= 2 ? kPathIsDriveRoot
-                                                                                         : kPathIsDirectory);
-    }
+    // A drag is posted when it starts, with the button still held, and again
+    // (marked as moving) when it ends: the start begins the drag.
+    const auto action = static_cast<uint32_t>(event.code);
+    if (action != kActionDrag && action != kRightDragAction) return;
+    // A copy: the drag may outlive a change of the directory.
+    AutoString dragged(RcString{});
+    dragged->InitCopy(directory);
+    g_DriveBarServices.startDrag(dragged, kDragDirectory,
+                                 dragged->GetLength() <= 2 ? kPathIsDriveRoot : kPathIsDirectory);
 }
 
 void CommandWindow::OnDrop(DragItem* item) {

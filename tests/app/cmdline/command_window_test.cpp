@@ -25,6 +25,9 @@
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_delivery.h"
 #include "ui/input/drop_rules.h"
+#include "ui/input/click_interpreter.h"
+#include "ui/window/window_list.h"
+#include "windows/holder/drive_bar_services.h"
 #include "windows/items/item_command_services.h"
 #include "windows/items/item_keys.h"
 
@@ -49,6 +52,13 @@ void NoteAccepted(const Command& command) {
                         std::to_string(command.mode));
 }
 void NoFileWindow(const FileWindowRequest&) {}
+void NoteDrag(const RcString& path, int32_t kind, int32_t mode) {
+    g_Started.push_back("drag " + Str(path) + "|" + std::to_string(kind) + "|" + std::to_string(mode));
+}
+int NoteContextMenu(const RcString& path, int32_t, int32_t mode, int, int32_t) {
+    g_Started.push_back("menu " + Str(path) + "|" + std::to_string(mode));
+    return 0;
+}
 int32_t AnswerMenu(const RcString& lines, bool) {
     g_MenusShown.push_back(Str(lines));
     return g_MenuAnswer;
@@ -92,6 +102,8 @@ protected:
         g_CommandTargets.accepted = NoteAccepted;
         g_CommandTargets.openFileWindow = NoFileWindow;
         SetHistoryMenuForTesting(AnswerMenu);
+        g_DriveBarServices.startDrag = NoteDrag;
+        g_ItemContextServices.showMenu = NoteContextMenu;
     }
     void TearDown() override {
         if (FindCommandWindow()) FindCommandWindow()->Delete(1);
@@ -101,6 +113,8 @@ protected:
             RegDeleteKeyA(HKEY_CURRENT_USER, Str(GetText(key)).c_str());
         SetHistoryMenuForTesting(nullptr);
         ResetItemCommandServices();
+        ResetItemContextServices();
+        ResetDriveBarServices();
         ResetCommandTargets();
         StopFileWindowEnvironment();
         RemoveHostTree(scratch_);
@@ -132,6 +146,15 @@ protected:
         std::string line = Line();
         line.insert(size_t(FindCommandWindow()->Edit()->Model().Caret()), "|");
         return line;
+    }
+    // An event as the framework hands it: in a task that holds the window.
+    static void Send(const ControlEvent& event) {
+        CommandWindow* window = FindCommandWindow();
+        const WindowSerialId id = window->GetId();
+        ASSERT_EQ(window, LockWindowBySerial(id));
+        window->OnEvent(event);
+        if (FindWindowBySerial(id)) UnlockWindowBySerial(id);
+        Settle();
     }
     static std::string Title() { return Str(FindCommandWindow()->GetTitle()); }
     static void Drop(int32_t controlId, int32_t kind, const std::string& path) {
@@ -304,6 +327,38 @@ TEST_F(CommandWindowTest, DropsGoIntoTheLineQuotedOrBecomeTheDirectory) {
     EXPECT_EQ(scratchPath_ + "\\a b dir", Str(CurrentCommandDirectory()));
     Drop(kDirectoryLabelId, kDragFile, scratchPath_ + "\\Alpha\\x.txt");
     EXPECT_EQ(scratchPath_ + "\\Alpha", Str(CurrentCommandDirectory()));
+}
+
+TEST_F(CommandWindowTest, TheDirectoryLabelShowsItsContextMenuAndDragsTheDirectory) {
+    Open(scratch_ + "\\Alpha");
+    constexpr int32_t kRightClick = kActionClick << kRightActionShift;
+    constexpr int32_t kRightDrag = kActionDrag << kRightActionShift;
+    // The menu's caller gets its window back after a while on the task
+    // clock: the event runs in a task of its own while the clock moves.
+    static bool menuDone;
+    menuDone = false;
+    CreateTask(
+        [](void*) {
+            CommandWindow* window = FindCommandWindow();
+            const WindowSerialId id = window->GetId();
+            if (LockWindowBySerial(id) != window) return;
+            window->OnEvent(ControlEvent{5, 5, kDirectoryLabelId, kRightClick});
+            if (FindWindowBySerial(id)) UnlockWindowBySerial(id);
+            menuDone = true;
+        },
+        nullptr, kTaskOrdinary);
+    EXPECT_TRUE(SettleUntil([] {
+        g_TestTicks += 100;
+        return menuDone;
+    }));
+    // A drag starts once, while the button is held; its end adds nothing.
+    Send(ControlEvent{5, 5, kDirectoryLabelId, kActionDrag});
+    Send(ControlEvent{9, 0, kDirectoryLabelId, kActionDrag | kActionMoving});
+    Send(ControlEvent{5, 5, kDirectoryLabelId, kRightDrag});
+    const std::vector<std::string> expected = {"menu " + scratchPath_ + "\\Alpha|-1",
+                                               "drag " + scratchPath_ + "\\Alpha|1|-1",
+                                               "drag " + scratchPath_ + "\\Alpha|1|-1"};
+    EXPECT_EQ(expected, g_Started);
 }
 
 }  // namespace
