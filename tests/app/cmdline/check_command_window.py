@@ -106,33 +106,31 @@ class Session(fwi.Session):
         return [CommandWindow(r) for r in records
                 if {"1", LINE_ID} <= {c[0] for c in r["control"]} and r["type"][0] == "-"]
 
-    def wait_window(self, what, test):
+    def poll(self, what, found):
+        """The command windows once found(windows) holds, polled until the
+        time-out, which fails the step; a screenshot either way."""
         deadline = time.time() + fwi.WAIT_SECONDS
         last = None
         while time.time() < deadline:
             windows = self.command_windows()
             if windows is not None:
                 last = windows
-                if len(windows) == 1 and test(windows[0]):
+                if found(windows):
                     self.screenshot(re.sub(r"\W+", "-", what))
-                    return windows[0]
+                    return windows
             time.sleep(0.3)
         self.screenshot("never-" + re.sub(r"\W+", "-", what))
         raise fwi.Failed("%s never came; the command windows: %s" % (
             what, [(w.title, w.line, w.texts) for w in last or []]))
 
+    def wait_window(self, what, test):
+        return self.poll(what, lambda windows: len(windows) == 1 and test(windows[0]))[0]
+
     def wait_line(self, what, line):
         return self.wait_window(what, lambda w: w.line == line)
 
     def wait_closed(self, what):
-        deadline = time.time() + fwi.WAIT_SECONDS
-        while time.time() < deadline:
-            if self.command_windows() == []:
-                self.screenshot(re.sub(r"\W+", "-", what))
-                return
-            time.sleep(0.3)
-        self.screenshot("never-" + re.sub(r"\W+", "-", what))
-        raise fwi.Failed("%s: the window stayed open" % what)
+        self.poll(what, lambda windows: windows == [])
 
 
 def check_completion(session):
