@@ -73,18 +73,6 @@ bool IsInsideContainer(const RcString& path) {
     return container->GetLength() > kDriveOnlyLength;
 }
 
-// The directory that holds the outermost container of a path inside an
-// archive; any other path unchanged. A new string.
-[[nodiscard]] RcString OutsideContainers(const RcString& path) {
-    const int32_t firstContainerEnd = path.Find(kDriveOnlyLength, kDriveColon);
-    if (firstContainerEnd < 0) {
-        RcString copy;
-        copy.InitCopy(path);
-        return copy;
-    }
-    return GetDirPart(AutoString(path.Mid(0, firstContainerEnd)));
-}
-
 // A directory for lpDirectory: a bare drive gets its backslash. A new string.
 [[nodiscard]] RcString DirectoryForStart(const RcString& directory) {
     if (directory.GetLength() == kDriveOnlyLength) return ConcatStrCStr(directory, "\\");
@@ -103,7 +91,7 @@ void SetProcessDirectory(const RcString& directory) {
 int32_t ChangeToDirectory(CommandWindow* window, const RcString& typedPath) {
     AutoString resolved(ResolveCommandPath(typedPath));
     AutoString normal(NormalizeValidPath(resolved));
-    normal.Reset(OutsideContainers(normal));
+    normal.Reset(OutsideArchives(normal));
     const int32_t kind = normal->IsEmpty() ? kPathMissing : GetPathKind(normal);
     if (kind == kPathUnreachable) return ShowTitle(window, kTextUnreachable);
     if (kind != kPathDirectory) return ShowTitle(window, kTextNotDirectory);
