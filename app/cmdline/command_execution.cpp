@@ -51,8 +51,13 @@ constexpr char kDefaultInterpreter[] = "cmd.exe";
 
 bool OnNtFamily() { return !g_Platform.windows95; }
 
+// The window as it is after a switch point: null once it was closed
+// meanwhile (the user may close it while a path is looked up or a program
+// starts).
+CommandWindow* StillOpen(CommandWindow* window) { return window && FindCommandWindow() == window ? window : nullptr; }
+
 int32_t ShowTitle(CommandWindow* window, int32_t textId) {
-    if (window) window->ShowTitleText(textId);
+    if (CommandWindow* open = StillOpen(window)) open->ShowTitleText(textId);
     return textId;
 }
 
@@ -95,6 +100,7 @@ int32_t ChangeToDirectory(CommandWindow* window, const RcString& typedPath) {
     const int32_t kind = normal->IsEmpty() ? kPathMissing : GetPathKind(normal);
     if (kind == kPathUnreachable) return ShowTitle(window, kTextUnreachable);
     if (kind != kPathDirectory) return ShowTitle(window, kTextNotDirectory);
+    window = StillOpen(window);
     if (window) window->ClearLine();
     SetCommandDirectory(window, normal);
     return 0;
@@ -319,9 +325,12 @@ int32_t StartLineProgram(CommandWindow* window, const ProgramRun& run) {
     if (refusal != 0) return ShowTitle(window, refusal);
     AutoString program(prepared.program);
     AutoString arguments(prepared.arguments);
+    window = StillOpen(window);
     if (window) window->HideForStart();
     HANDLE process = nullptr;
-    if (!ShellStartPrepared(prepared, window, &process)) {
+    const bool started = ShellStartPrepared(prepared, window, &process);
+    window = StillOpen(window);
+    if (!started) {
         if (window) window->ShowAfterFailedStart();
         return ShowTitle(window, kTextStartFailed);
     }
@@ -333,6 +342,7 @@ int32_t StartLineProgram(CommandWindow* window, const ProgramRun& run) {
             CloseHandle(process);
         }
     }
+    window = StillOpen(window);
     if (window) window->CloseAfterStart();
     return 0;
 }

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "app/cmdline/command_execution.h"
+#include "app/cmdline/command_history.h"
+#include "app/cmdline/interpreter_line.h"
 #include "app/cmdline/command_state.h"
 #include "app/cmdline/process_watcher.h"
 #include "app/startup/platform_binding.h"
 #include "app/startup/program_paths.h"
+#include "archive/codec/crc.h"
 #include "foundation/config/numeric_settings.h"
 #include "foundation/paths/paths.h"
 #include "foundation/text/text_table.h"
@@ -44,6 +47,7 @@ const std::string kProgramDirectory = kScratch + "\\velwin";
 constexpr int kTextMissingQuote = 1440;
 constexpr int kTextNotDirectory = 1441;
 constexpr int kTextNoProgram = 1442;
+constexpr int kTextInsideArchive = 1443;
 constexpr DWORD kHangMs = 30000;
 
 std::string BuildDirectory() {
@@ -146,6 +150,140 @@ TEST(EnterChoice, TheFourEnterKeysAndTheirInvertingSettings) {
         EXPECT_EQ(choice.keepOpen, c.keepOpen) << c.enterValue << " " << c.word8;
         EXPECT_EQ(choice.watch, c.watch) << c.enterValue << " " << c.word8;
     }
+}
+
+// A ZIP file whose members are stored as they are.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
+    std::string local, central;
+    auto put16 = [](std::string& out, uint32_t value) {
+        out += char(value & 0xFF);
+        out += char((value >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::string& out, uint32_t value) {
+        put16(out, value & 0xFFFF);
+        put16(out, value >> 16);
+    };
+    for (const auto& member : members) {
+        const uint32_t crc =
+            ComputeCrc32(reinterpret_cast<const uint8_t*>(member.second.data()), member.second.size());
+        const uint32_t offset = uint32_t(local.size());
+        put32(local, 0x04034B50);
+        put16(local, 10);
+        put16(local, 0);
+        put16(local, 0);
+        put32(local, 0);
+        put32(local, crc);
+        put32(local, uint32_t(member.second.size()));
+        put32(local, uint32_t(member.second.size()));
+        put16(local, uint16_t(member.first.size()));
+        put16(local, 0);
+        local += member.first + member.second;
+        put32(central, 0x02014B50);
+        put16(central, 20);
+        put16(central, 10);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, 0);
+        put32(central, crc);
+        put32(central, uint32_t(member.second.size()));
+        put32(central, uint32_t(member.second.size()));
+        put16(central, uint16_t(member.first.size()));
+        for (int i = 0; i < 4; ++i) put16(central, 0);
+        put32(central, 0);
+        put32(central, offset);
+        central += member.first;
+    }
+    std::string zip = local + central;
+    put32(zip, 0x06054B50);
+    put32(zip, 0);
+    put16(zip, uint16_t(members.size()));
+    put16(zip, uint16_t(members.size()));
+    put32(zip, uint32_t(central.size()));
+    put32(zip, uint32_t(local.size()));
+    put16(zip, 0);
+    return zip;
+}
+
+class InterpreterLineTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        BuildTextTable();
+    }
+
+    // Replaces the tokens the test names.
+    static bool ReplaceNamed(const RcString& token, RcString* replacement, void* context) {
+        const auto& names = *static_cast<const std::vector<std::pair<std::string, std::string>>*>(context);
+        for (const auto& name : names) {
+            if (Str(token) != name.first) continue;
+            replacement->InitCStr(name.second.c_str());
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(InterpreterLineTest, TheExecutableTypeDecidesHowAProgramStarts) {
+    const struct {
+        uint32_t exeType;
+        bool throughInterpreter;
+        bool dosStyle;
+    } kCases[] = {
+        {0x04004550, false, false},  // a Windows program, version 4.0
+        {0x00004550, true, false},   // a console program
+        {0x030A454E, false, true},   // a 16-bit Windows 3.1 program
+        {0x0400454E, false, false},  // a 16-bit program for Windows 4.0
+        {0x00005A4D, true, true},    // a DOS program
+        {0x00004D5A, true, true},
+        {0x00001234, true, false},   // anything else the shell reports
+    };
+    for (const auto& c : kCases) {
+        const StartDecision decision = DecideStartByExeType(c.exeType);
+        EXPECT_EQ(decision.throughInterpreter, c.throughInterpreter) << std::hex << c.exeType;
+        EXPECT_EQ(decision.dosStyle, c.dosStyle) << std::hex << c.exeType;
+    }
+}
+
+TEST_F(InterpreterLineTest, ABatchFileNeedsTheOldInterpreterOnlyWhenThatIsTheInterpreter) {
+    EXPECT_TRUE(BatchNeedsOldInterpreter(Text("C:\\command.com"), Text("C:\\x\\run.bat")));
+    EXPECT_FALSE(BatchNeedsOldInterpreter(Text("C:\\command.com"), Text("C:\\x\\run.exe")));
+    EXPECT_FALSE(BatchNeedsOldInterpreter(Text("C:\\windows\\system32\\cmd.exe"), Text("C:\\x\\run.bat")));
+}
+
+TEST_F(InterpreterLineTest, ReplacedTokensAreQuotedByTheRuleAndKeptApart) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"in.zip:\\a.txt", "C:\\temp\\a.txt"},
+        {"in.zip:\\b c.txt", "C:\\temp\\b c.txt"},
+        {"x&y", "C:\\temp\\x&y"},
+        {"long name", "LONGNA~1"},
+    };
+    const struct {
+        const char* arguments;
+        const char* expected;
+    } kCases[] = {
+        {"/a in.zip:\\a.txt /b", "/a C:\\temp\\a.txt /b"},
+        {"\"in.zip:\\b c.txt\" tail", "\"C:\\temp\\b c.txt\" tail"},
+        {"-o\"in.zip:\\b c.txt\"next", "-o \"C:\\temp\\b c.txt\" next"},
+        {"x&y", "\"C:\\temp\\x&y\""},
+        {"\"long name\" kept", "LONGNA~1 kept"},
+        {"  untouched  \"a b\"  ", "  untouched  \"a b\"  "},
+        {"open \"unclosed", "open \"unclosed"},
+        {"", ""},
+    };
+    for (const auto& c : kCases) {
+        AutoString result(ReplaceArgumentTokens(Text(c.arguments), ReplaceNamed,
+                                                const_cast<std::vector<std::pair<std::string, std::string>>*>(&names)));
+        EXPECT_EQ(Str(result), c.expected) << c.arguments;
+    }
+}
+
+TEST_F(InterpreterLineTest, TheInterpreterLinesOfBothFamilies) {
+    AutoString keep(BuildNtInterpreterArguments(Text("\"C:\\a b\\x.exe\""), Text("1 2"), true));
+    EXPECT_EQ(Str(keep), "/S /K \"\"C:\\a b\\x.exe\" 1 2\"");
+    AutoString close(BuildNtInterpreterArguments(Text("dir"), Text(""), false));
+    EXPECT_EQ(Str(close), "/S /C \"dir\"");
+    AutoString pif(BuildPifInterpreterArguments(Text("C:\\X.EXE"), Text("")));
+    EXPECT_EQ(Str(pif), "/C C:\\X.EXE");
 }
 
 class CommandExecutionTest : public WindowTest {
@@ -346,6 +484,26 @@ TEST_F(CommandExecutionTest, AnArgumentInsideAnArchiveBecomesItsLocalCopyInQuote
     EXPECT_TRUE(HostFileExists(copy)) << copy;
 }
 
+TEST_F(CommandExecutionTest, AProgramInsideAnArchiveStartsFromItsLocalCopy) {
+    const std::string zip = kScratch + "\\tools.zip";
+    WriteHostFile(zip, StoredZip({{"inner.exe", ReadHostFile(BuildDirectory() + "\\arg_echo_window.exe")}}));
+    const Prepared prepared = Prepare(zip + ":\\inner.exe", "a", kRunProgram, false);
+    ASSERT_EQ(prepared.refusal, 0);
+    EXPECT_EQ(Upper(prepared.program.substr(0, kTemporary.size())), Upper(kTemporary)) << prepared.program;
+    EXPECT_EQ(prepared.arguments, "a");
+    const Text programText(zip + ":\\inner.exe"), argumentText("from the archive");
+    const ProgramRun run = {programText, argumentText, kRunProgram, false, true};
+    ASSERT_EQ(StartLineProgram(nullptr, run), 0);
+    ASSERT_TRUE(WaitForProgramEnded());
+    EXPECT_EQ(ReadEcho().arguments, (std::vector<std::string>{"from", "the", "archive"}));
+}
+
+TEST_F(CommandExecutionTest, AProgramLeftInsideAnArchiveIsNotStarted) {
+    const std::string damaged = kScratch + "\\damaged.zip";
+    WriteHostFile(damaged, "no archive at all");
+    EXPECT_EQ(Prepare(damaged + ":\\inner.exe", "", kRunProgram, false).refusal, kTextInsideArchive);
+}
+
 TEST_F(CommandExecutionTest, TheWindows95BranchRunsThePifFileAndTellsItWhetherToClose) {
     g_Platform.windows95 = true;
     g_Platform.velwin95[kSetPifCloseSlot] = reinterpret_cast<FARPROC>(reinterpret_cast<void*>(RecordPifClose));
@@ -417,6 +575,14 @@ TEST_F(CommandExecutionTest, ChangingTheDirectoryMovesWhereTheNextProgramRuns) {
     EXPECT_STRCASEEQ(current, kProgramDirectory.c_str());
     EXPECT_EQ(ExecuteTypedLine(nullptr, Text("cd.."), kEnterKeepOpen), 0);
     EXPECT_STRCASEEQ(Str(CurrentCommandDirectory()).c_str(), kScratch.c_str());
+    // A directory typed alone becomes current; an empty line keeps it.
+    EXPECT_EQ(ExecuteTypedLine(nullptr, Text("sub"), kEnterKeepOpen), 0);
+    EXPECT_STRCASEEQ(Str(CurrentCommandDirectory()).c_str(), sub.c_str());
+    EXPECT_EQ(ExecuteTypedLine(nullptr, Text("  "), kEnterKeepOpen), 0);
+    EXPECT_STRCASEEQ(Str(CurrentCommandDirectory()).c_str(), sub.c_str());
+    // The lines as typed are the history; the empty one is not.
+    ASSERT_GE(CommandHistoryCount(), 1);
+    EXPECT_EQ(Str(CommandHistoryLine(CommandHistoryCount() - 1)), "sub");
 }
 
 TEST_F(CommandExecutionTest, FaultyLinesLeaveTheirMessageInTheTitle) {
