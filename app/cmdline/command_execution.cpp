@@ -92,7 +92,7 @@ void SetProcessDirectory(const RcString& directory) {
 }
 
 // Makes the directory the window's current one when it is a directory:
-// kPathDirectory, or the title text of the refusal.
+// 0, or the title text id of the refusal.
 int32_t ChangeToDirectory(CommandWindow* window, const RcString& typedPath) {
     AutoString resolved(ResolveCommandPath(typedPath));
     AutoString normal(NormalizeValidPath(resolved));
@@ -173,7 +173,7 @@ int32_t RunProgramLine(CommandWindow* window, const RcString& expanded, const En
             break;
         }
         if (found == kExecutableFound) return RunFoundProgram(window, candidate, line, cut, choice);
-        if (found == kPathIsDirectory && cut == line->GetLength()) return ChangeToDirectory(window, prefix);
+        if (found == kExecutableIsDirectory && cut == line->GetLength()) return ChangeToDirectory(window, prefix);
     }
     for (int32_t cut = NextCut(line, -1, firstCut); cut >= 0; cut = NextCut(line, cut, firstCut)) {
         AutoString prefix(line->Mid(0, cut));
@@ -359,7 +359,7 @@ int32_t FindExecutableFile(RcString* path) {
             return kExecutableFound;
         }
         if (kind == kPathUnreachable) return kExecutableUnreachable;
-        if (i == 0 && kind == kPathDirectory) return kPathIsDirectory;
+        if (i == 0 && kind == kPathDirectory) return kExecutableIsDirectory;
     }
     return kNoExecutable;
 }

@@ -6,11 +6,14 @@
 //   end
 // With the environment variable ARG_ECHO_WAIT naming an event, it waits
 // until that event is set before it ends (a program that keeps running until
-// the test lets it go), and then appends "released" to the same file.
+// the test lets it go), and then appends "released" to the same file. A
+// first argument "--wait-for=PATH" makes it wait the same way until that
+// file exists (a host-side check cannot set an event).
 // Each record goes out in one write opened for appending only, so programs
 // that write at the same moment never overwrite each other.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -27,6 +30,8 @@ bool EnvironmentValue(const char* name, std::string* value) {
 // open is tried again for a while.
 constexpr int kOpenAttempts = 200;
 constexpr DWORD kOpenRetryMs = 25;
+constexpr char kWaitForFile[] = "--wait-for=";
+constexpr DWORD kFilePollMs = 50;
 
 bool AppendRecord(const std::string& path, const std::string& record) {
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -58,12 +63,19 @@ int main(int argc, char** argv) {
         if (!AppendRecord(outPath, record)) return 2;
     }
     std::string eventName;
-    if (EnvironmentValue("ARG_ECHO_WAIT", &eventName)) {
+    const size_t prefixLength = sizeof kWaitForFile - 1;
+    const bool waitsForFile = argc > 1 && strncmp(argv[1], kWaitForFile, prefixLength) == 0;
+    if (waitsForFile) {
+        // The test's own helper: polling is all a host-side file allows.
+        while (GetFileAttributesA(argv[1] + prefixLength) == INVALID_FILE_ATTRIBUTES) Sleep(kFilePollMs);
+    } else if (EnvironmentValue("ARG_ECHO_WAIT", &eventName)) {
         HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, eventName.c_str());
         if (!event) return 3;
         WaitForSingleObject(event, INFINITE);
         CloseHandle(event);
-        if (writes && !AppendRecord(outPath, "released\r\n")) return 2;
+    } else {
+        return 0;
     }
+    if (writes && !AppendRecord(outPath, "released\r\n")) return 2;
     return 0;
 }

@@ -394,7 +394,7 @@ TEST_F(CommandExecutionTest, ProgramsAreFoundWithTheExtensionsInTheirOrder) {
         {"tool.bat", false, kExecutableFound, "tool.bat"},
         {"only", false, kExecutableFound, "only.cmd"},
         {"only", true, kNoExecutable, nullptr},
-        {"sub", false, kPathIsDirectory, nullptr},
+        {"sub", false, kExecutableIsDirectory, nullptr},
         {"missing", false, kNoExecutable, nullptr},
     };
     for (const auto& c : kCases) {
