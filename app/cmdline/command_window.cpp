@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "app/cmdline/command_execution.h"
 #include "app/cmdline/command_history.h"
 #include "app/cmdline/command_state.h"
 #include "app/commands/command.h"
 #include "app/programs/command_path_text.h"
-#include "app/startup/platform_binding.h"
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
@@ -30,17 +30,8 @@
 #include "windows/items/item_commands.h"
 #include "windows/selection/file_dialogs_install.h"
 
-// The execution of a line (command_execution.h, whose result names clash
-// with the path kinds of the file-system layer included here).
-int32_t ExecuteCommandLine(CommandWindow& window, int32_t enterValue);
-
 namespace {
 
-// The values the line reports for the four Enter keys.
-constexpr int32_t kEnterKeepOpen = 1;
-constexpr int32_t kEnterClose = 4;
-constexpr int32_t kEnterKeepOpenWatched = 5;
-constexpr int32_t kEnterCloseWatched = 6;
 
 constexpr int32_t kCancelId = 0;
 constexpr int kTextBlank = 23;
