@@ -25,10 +25,10 @@
 #include "ui/input/drop_rules.h"
 #include "ui/input/input_loop.h"
 #include "ui/input/key_routing.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
 #include "windows/holder/drive_bar_services.h"
 #include "windows/items/item_commands.h"
-#include "windows/selection/file_dialogs_install.h"
 
 namespace {
 
@@ -167,8 +167,8 @@ int CommandEdit::Browse() {
     AutoString path(RcString{});
     path->InitCopy(CurrentCommandDirectory());
     int32_t kind = kPathIsDirectory;
-    const bool chosen =
-        RunFileSelection(owner, &path.Get(), &kind, ::GetText(kTextBrowseFilter), ::GetText(kTextBrowseTitle));
+    const int chosen = g_UiUpcalls.browseForPath(owner, &path.Get(), &kind, ::GetText(kTextBrowseFilter),
+                                                 ::GetText(kTextBrowseTitle));
     return InsertChosen(chosen, path);
 }
 
@@ -177,8 +177,8 @@ int CommandEdit::BrowseAlternate() {
     AutoString path(RcString{});
     path->InitCopy(CurrentCommandDirectory());
     int32_t kind = kPathIsDirectory;
-    const bool chosen = RunDirectoryBrowser(owner, &path.Get(), &kind, SharedEmptyText(),
-                                            ::GetText(kTextDirectoryBrowserTitle));
+    const int chosen = g_UiUpcalls.browseForDirectory(owner, &path.Get(), &kind, SharedEmptyText(),
+                                                      ::GetText(kTextDirectoryBrowserTitle));
     return InsertChosen(chosen, path);
 }
 

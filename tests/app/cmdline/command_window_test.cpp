@@ -26,6 +26,7 @@
 #include "ui/input/drop_delivery.h"
 #include "ui/input/drop_rules.h"
 #include "ui/input/click_interpreter.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
 #include "windows/holder/drive_bar_services.h"
 #include "windows/items/item_command_services.h"
@@ -62,6 +63,19 @@ int NoteContextMenu(const RcString& path, int32_t, int32_t mode, int, int32_t) {
 int32_t AnswerMenu(const RcString& lines, bool) {
     g_MenusShown.push_back(Str(lines));
     return g_MenuAnswer;
+}
+
+// What the choosers were asked ("path start|filter|title") and answer.
+std::string g_ChooserAnswer;
+int ChoosePath(WindowBase*, RcString* path, int32_t*, const RcString& filter, const RcString& title) {
+    g_MenusShown.push_back("path " + Str(*path) + "|" + Str(filter) + "|" + Str(title));
+    path->AssignCStr(g_ChooserAnswer.c_str());
+    return g_ChooserAnswer.empty() ? 0 : 1;
+}
+int ChooseDirectory(WindowBase*, RcString* path, int32_t*, const RcString& filter, const RcString& title) {
+    g_MenusShown.push_back("directory " + Str(*path) + "|" + Str(filter) + "|" + Str(title));
+    path->AssignCStr(g_ChooserAnswer.c_str());
+    return g_ChooserAnswer.empty() ? 0 : 1;
 }
 
 struct OpenRequest {
@@ -104,6 +118,9 @@ protected:
         SetHistoryMenuForTesting(AnswerMenu);
         g_DriveBarServices.startDrag = NoteDrag;
         g_ItemContextServices.showMenu = NoteContextMenu;
+        g_UiUpcalls.browseForPath = ChoosePath;
+        g_UiUpcalls.browseForDirectory = ChooseDirectory;
+        g_ChooserAnswer.clear();
     }
     void TearDown() override {
         if (FindCommandWindow()) FindCommandWindow()->Delete(1);
@@ -115,6 +132,7 @@ protected:
         ResetItemCommandServices();
         ResetItemContextServices();
         ResetDriveBarServices();
+        ResetUiUpcalls();
         ResetCommandTargets();
         StopFileWindowEnvironment();
         RemoveHostTree(scratch_);
@@ -359,6 +377,26 @@ TEST_F(CommandWindowTest, TheDirectoryLabelShowsItsContextMenuAndDragsTheDirecto
                                                "drag " + scratchPath_ + "\\Alpha|1|-1",
                                                "drag " + scratchPath_ + "\\Alpha|1|-1"};
     EXPECT_EQ(expected, g_Started);
+}
+
+TEST_F(CommandWindowTest, TheChoosersInsertTheirPathAtTheCaretQuoted) {
+    Open(scratch_);
+    Type("type  x");
+    FindCommandWindow()->Edit()->SetTextWithCaret(AutoString(FindCommandWindow()->TypedText()), 5);
+    g_ChooserAnswer = scratchPath_ + "\\a&b.txt";
+    PressKey(kKeyCtrlEnter);
+    EXPECT_EQ("type \"" + scratchPath_ + "\\a&b.txt\"| x", LineWithCaret());
+    g_ChooserAnswer = scratchPath_ + "\\Alpha";
+    PressKey(kKeyCtrlG);
+    EXPECT_EQ("type \"" + scratchPath_ + "\\a&b.txt\"" + scratchPath_ + "\\Alpha| x", LineWithCaret());
+    // A chooser left without a choice changes nothing.
+    g_ChooserAnswer.clear();
+    PressKey(kKeyCtrlEnter);
+    const std::vector<std::string> asked = {"path " + scratchPath_ + "|*.*|\bProgram",
+                                            "directory " + scratchPath_ + "||Choose a Directory",
+                                            "path " + scratchPath_ + "|*.*|\bProgram"};
+    EXPECT_EQ(asked, g_MenusShown);
+    EXPECT_EQ("type \"" + scratchPath_ + "\\a&b.txt\"" + scratchPath_ + "\\Alpha| x", LineWithCaret());
 }
 
 }  // namespace
