@@ -330,6 +330,11 @@ TEST_F(CommandWindowTest, OneWindowTakesEveryOpeningAndEscClosesIt) {
     for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next) ++windows;
     EXPECT_EQ(1, windows);
 
+    // A file inside an archive: its whole path, the directory outside.
+    Open(scratchPath_ + "\\p.zip:\\Docs\\in.txt", kPathIsFile, "Third");
+    EXPECT_EQ(scratchPath_ + "\\p.zip:\\Docs\\in.txt ", Line());
+    EXPECT_EQ(scratchPath_, Str(CurrentCommandDirectory()));
+
     const int32_t width = FindCommandWindow()->GetClientWidth();
     PressKey(kKeyEscape);
     EXPECT_TRUE(SettleUntil([] { return FindCommandWindow() == nullptr; }));
