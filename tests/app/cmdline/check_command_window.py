@@ -12,10 +12,11 @@ drive Q:, and the history lines 0 to 2 followed by stale lines 5 and 6.
   (Alpha\\ first, then "a&b.txt" in quotation marks, and back); Tab on a
   name nothing fits shows "No name fits here" in the title;
 - Up and Down walk the history lines from the newest, Down past the last
-  empties the field; Esc closes the window;
+  empties the field; cd "My Dir" with Enter changes the window's directory;
+  Esc closes the window;
 - after the program's end `reg query` shows the history values 0 to 2 and
-  nothing above, the current drive T:, T:'s directory and an empty value
-  for Q:.
+  nothing above (the cd line the newest), the current drive T:, T:'s new
+  directory and an empty value for Q:.
 
 Root screenshots of each step stay in the build folder
 (test-scratch/command-window/)."""
@@ -157,6 +158,14 @@ def check_history(session):
         session.wait_line("%s shows %r" % (key, line), line)
 
 
+def check_change_directory(session):
+    """A typed cd with Enter: the window changes its directory itself."""
+    session.xdo("type", "--delay", "80", 'cd "My Dir"')
+    session.wait_line("cd typed", 'cd "My Dir"')
+    session.xdo("key", "Return")
+    session.wait_window("cd changed the directory", lambda w: w.line == "" and "T:\\WORK\\My Dir" in w.texts)
+
+
 def run(session, failures):
     if not session.wait_for("ready"):
         raise fwi.Failed("velwin_rec never became ready: %s" % session.lines())
@@ -165,7 +174,7 @@ def run(session, failures):
         raise fwi.Failed("the probe's kind-27 Command failed: %s" % out)
     window = session.wait_window("the window on T:\\WORK", lambda w: "T:\\WORK" in w.texts)
     print("the window:", window.title, window.texts)
-    for step in (check_completion, check_history):
+    for step in (check_completion, check_history, check_change_directory):
         try:
             step(session)
         except fwi.Failed as failed:
@@ -176,13 +185,13 @@ def run(session, failures):
 
 def check_saved_state(shell, failures):
     history = reg_values(shell, HISTORY_KEY)
-    wanted = {"0": "dir", "1": "echo one", "2": "type x"}
+    wanted = {"0": "dir", "1": "echo one", "2": "type x", "3": 'cd "My Dir"'}
     print("the history values:", history)
     if history != wanted:
         failures.append("the history values are %s, not %s" % (history, wanted))
     drives = reg_values(shell, DIRECTORIES_KEY) or {}
     print("the drive values:", drives)
-    for name, data in (("CurrentDrive", "T:"), ("T:", "\\WORK"), ("Q:", ""), ("C:", "")):
+    for name, data in (("CurrentDrive", "T:"), ("T:", "\\WORK\\My Dir"), ("Q:", ""), ("C:", "")):
         if drives.get(name) != data:
             failures.append("the drive value %s is %r, not %r" % (name, drives.get(name), data))
 
