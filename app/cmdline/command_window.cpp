@@ -38,7 +38,6 @@ constexpr int kTextBlank = 23;
 constexpr int kTextBrowseFilter = 197;
 constexpr int kTextBrowseTitle = 1012;
 constexpr int kTextDirectoryBrowserTitle = 534;
-constexpr int kTextHistorySeparator = 266;
 // All desktops, the Help item, no minimise box, only the width resizable.
 constexpr uint32_t kCommandWindowStyle = kStyleAllDesktops | kStyleHelpItem | kStyleNoMinimizeBox | kStyleWidthResizable;
 constexpr int32_t kCommandWindowHelp = int32_t(0x80000C00u);
@@ -350,7 +349,7 @@ void CommandWindow::ChooseHistoryLine() {
     AutoString lines;
     for (int32_t index = 0; index < count; ++index) {
         AppendStr(lines.Get(), CommandHistoryLine(index));
-        AppendStr(lines.Get(), GetText(kTextHistorySeparator));
+        AppendStr(lines.Get(), GetText(kTextEntryEnd));
     }
     const WindowSerialId id = GetId();
     const int32_t chosen = g_TrackHistoryMenu(lines, false);
