@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/commands/command.h"
+#include "app/dialogs/command_property_editor.h"
 #include "app/programs/command_path_text.h"
 #include "app/programs/program_lookup.h"
 #include "app/programs/shell_start.h"
@@ -24,6 +25,7 @@
 #include "fs/containers/archive_driver_bridge.h"
 #include "fs/drives/drive_table.h"
 #include "fs/path_normalizer.h"
+#include "menus/settings_sets/dialog_wait.h"
 #include "ui/boxes/message_box.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/push_button.h"
@@ -159,12 +161,14 @@ int32_t ShowCommandOf(bool minimised, bool maximised) {
 
 }  // namespace
 
-RunProgramDialog::RunProgramDialog(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId)
+RunProgramDialog::RunProgramDialog(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId,
+                                   TaskLock* creatorLock)
     : WindowBase(kCentredPosition, kCentredPosition, DialogWidth(), DialogHeight(), nullptr, kRunDialogStyle, iconId,
                  kRunDialogHelpContext, -1),
       operands_(nullptr),
       current_(0),
-      owner_(owner) {
+      owner_(owner),
+      creatorLock_(creatorLock) {
     baseTitle_ = ConcatStr(title, GetText(kTextBlank));
     verb_.InitCopy(SharedEmptyText());
     SetTitle(baseTitle_, baseTitle_);
@@ -177,7 +181,20 @@ RunProgramDialog::RunProgramDialog(const RcString& section, WindowBase* owner, c
     DrawLabels();
     AddControls();
     LoadOptionsFromSection(section);
-    FinishConstruction();
+}
+
+RunProgramDialog* RunProgramDialog::NewForCommand(const RcString& section, const RcString& title, int32_t iconId) {
+    auto* dialog = new RunProgramDialog(section, nullptr, title, iconId, nullptr);
+    dialog->FinishConstruction();
+    return dialog;
+}
+
+void RunProgramDialog::EditOptions(const RcString& section, WindowBase* owner, const RcString& title,
+                                   int32_t iconId) {
+    DialogWait wait;
+    auto* dialog = new RunProgramDialog(section, owner, title, iconId, wait.GetLock());
+    dialog->Restore();
+    wait.Wait(dialog, NewStringCopy(GetText(kTextPropertiesActivity)), owner);
 }
 
 RunProgramDialog::~RunProgramDialog() {
@@ -185,7 +202,10 @@ RunProgramDialog::~RunProgramDialog() {
     operands_ = nullptr;
     baseTitle_.Release();
     verb_.Release();
-    if (owner_) ReleaseModalOwner();
+    ReleaseModalOwner();
+    TaskLock* lock = creatorLock_;
+    creatorLock_ = nullptr;
+    ReleaseDialogWait(lock);
 }
 
 void RunProgramDialog::DrawLabels() {
@@ -300,24 +320,31 @@ void RunProgramDialog::Close() {
 }
 
 void RunProgramDialog::Start(const RcString& operandText, int32_t mode) {
+    const bool withItems = !operandText.IsEmpty();
+    CountedList* operands = nullptr;
+    if (withItems) {
+        const int32_t source = RowBoxBits() == kDirectoryRowBit ? kPathIsDirectory : mode;
+        operands = BuildOperandList(operandText, source, source != kPathIsFile, kOperandsAddBackslash);
+    }
+    StartWithOperands(operands, withItems);
+}
+
+void RunProgramDialog::StartWithOperands(CountedList* operands, bool withItems) {
     const WindowSerialId id = GetId();
-    if (LockWindowBySerial(id) != this) return;
-    if (owner_) {
+    if (LockWindowBySerial(id) != this) {
+        DeleteLineListIfAny(operands);
+        return;
+    }
+    DeleteLineListIfAny(operands_);
+    operands_ = operands;
+    if (withItems && !operands_) {
+        const BoxPlace place = OverDialog(kNoHelpContext);
+        ShowMessage1(GetText(kTextNoUsableItems), GetText(kTextOk), place);
         ShowDialog();
         UnlockWindowBySerial(id);
         return;
     }
-    if (!operandText.IsEmpty()) {
-        const uint32_t rows = RowBoxBits();
-        const int32_t source = rows == kDirectoryRowBit ? kPathIsDirectory : mode;
-        operands_ = BuildOperandList(operandText, source, source != kPathIsFile, kOperandsAddBackslash);
-        if (!operands_) {
-            const BoxPlace place = {this, nullptr, nullptr, false, kNoHelpContext};
-            ShowMessage1(GetText(kTextNoUsableItems), GetText(kTextOk), place);
-            ShowDialog();
-            UnlockWindowBySerial(id);
-            return;
-        }
+    if (operands_) {
         FillFromNextOperand();
         AutoString program(GetEditTextById(kRunProgramField));
         if (!program->IsEmpty()) FocusControlById(kRunButton);
@@ -409,10 +436,14 @@ int RunProgramDialog::OnEvent(const ControlEvent& event) {
     return 0;
 }
 
+BoxPlace RunProgramDialog::OverDialog(int32_t helpContext) {
+    return BoxPlace{this, nullptr, nullptr, true, helpContext};
+}
+
 bool RunProgramDialog::AskRunForAll(int32_t remaining) {
     AutoString question(ConcatStr(GetText(kTextForAllQuestion), AutoString(DecimalText(remaining))));
     AppendStr(question.Get(), GetText(kTextForAllQuestionEnd));
-    const BoxPlace place = {this, nullptr, nullptr, false, kNoHelpContext};
+    const BoxPlace place = OverDialog(kNoHelpContext);
     return ShowMessage2(question, GetText(kTextYes), GetText(kTextNo), place) == 1;
 }
 
@@ -462,8 +493,8 @@ bool RunProgramDialog::ChooseDirectory(const RcString& fullPath, RcString* direc
     }
     AutoString normal(NormalizePath(typed, kNormalizeThroughContainers, this));
     SetTaskError(kErrNone);
-    if (normal->IsEmpty()) {
-        const BoxPlace place = {this, nullptr, nullptr, false, kInvalidDirectoryHelpContext};
+    if (!IsValidCompositePath(normal)) {
+        const BoxPlace place = OverDialog(kInvalidDirectoryHelpContext);
         ShowMessage1(GetText(kTextInvalidDirectory), GetText(kTextOk), place);
         return false;
     }
@@ -500,7 +531,7 @@ bool RunProgramDialog::RunProgramOnce() {
     TrimBlanks(line.Get());
     AutoString program(ResolveProgramLine(line, false));
     if (!IsStartableProgram(program)) {
-        const BoxPlace place = {this, nullptr, nullptr, false, kNoHelpContext};
+        const BoxPlace place = OverDialog(kNoHelpContext);
         ShowMessage1(GetText(kTextInvalidProgram), GetText(kTextOk), place);
         return false;
     }
@@ -532,6 +563,10 @@ void OpenRunProgramDialog(const CommandOperands& operands) {
     AutoString title(CopyOf(operands.title));
     title->AccelMarkToAmpersand();
     title->RemoveAmpersands();
-    auto* dialog = new RunProgramDialog(operands.section, operands.owner, title, operands.iconId);
+    if (operands.owner) {
+        RunProgramDialog::EditOptions(operands.section, operands.owner, title, operands.iconId);
+        return;
+    }
+    RunProgramDialog* dialog = RunProgramDialog::NewForCommand(operands.section, title, operands.iconId);
     dialog->Start(operands.path, operands.mode);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "app/commands/command_runner.h"
+#include "ui/boxes/message_box.h"
 #include "ui/window/window_base.h"
 // The Execute command's dialog: a program line, a working directory, four
 // parameter lines that may be filled from the selected items, and the
@@ -33,9 +34,13 @@ constexpr int32_t kRunItemsWithoutQuestion = 10;
 
 class RunProgramDialog : public WindowBase {
 public:
-    // Builds the window and loads the options of section; with an owner it
-    // edits them as the owner's modal child.
-    RunProgramDialog(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId);
+    // The dialog of a Command being run, its options loaded from section;
+    // Start or StartWithOperands then shows it or runs the program.
+    static RunProgramDialog* NewForCommand(const RcString& section, const RcString& title, int32_t iconId);
+    // The options of section edited as the owner's modal child; returns
+    // when the dialog has closed (OK has written them into the owner's
+    // section).
+    static void EditOptions(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId);
     ~RunProgramDialog() override;
 
     // What the command does once the dialog stands: shows it (an owner's
@@ -43,6 +48,9 @@ public:
     // operandText and mode, or runs at once. Called by the creating task
     // after the construction; the dialog may be gone afterwards.
     void Start(const RcString& operandText, int32_t mode);
+    // The same with the operand list made already (taken over; null for
+    // none); withItems: there were items to take it from.
+    void StartWithOperands(CountedList* operands, bool withItems);
 
     int LoadOptions(const RcString& section, int configLocked) override;
     void SaveOptions(const RcString& section) override;
@@ -62,6 +70,10 @@ public:
     int32_t NextOperand() const { return current_; }
 
 private:
+    // Builds the window and loads the options; the caller finishes the
+    // construction. creatorLock: the editing creator's wait, or null.
+    RunProgramDialog(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId,
+                     TaskLock* creatorLock);
     void AddControls();
     void DrawLabels();
     // The boxes of the six rows as bits, row 0 in bit 0.
@@ -77,12 +89,16 @@ private:
     bool ChooseDirectory(const RcString& fullPath, RcString* directory);
     [[nodiscard]] RcString ParameterText(bool win32) const;
     bool AskRunForAll(int32_t remaining);
+    // A box over the dialog that this task closes, so that the dialog's
+    // lock comes back to it.
+    BoxPlace OverDialog(int32_t helpContext);
 
     CountedList* operands_;
     int32_t current_;
     RcString baseTitle_;
     RcString verb_;
     WindowBase* owner_;
+    TaskLock* creatorLock_;
     // Rows whose text is a path taken from an item (filled or dropped) and
     // not edited since: never expanded.
     bool itemRow_[kRunRowCount];
