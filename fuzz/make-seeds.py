@@ -982,6 +982,52 @@ def menu_loaders_seeds():
     return [(name, data.encode("latin-1"), MADE_HERE) for name, data in seeds]
 
 
+def ne_module_seeds():
+    """16-bit executable headers as far as the module description: a good
+    one, one whose description runs past the end, a plain DOS program and a
+    portable executable's header."""
+    def image(description, relocation=64, signature=b"NE", entry_offset=0x40, entry_length=6, cut=None):
+        data = bytearray(128)
+        data[0:2] = b"MZ"
+        struct.pack_into("<H", data, 24, relocation)
+        struct.pack_into("<H", data, 60, 64)
+        data[64:66] = signature
+        struct.pack_into("<HH", data, 68, entry_offset, entry_length)
+        at = 64 + entry_offset + entry_length
+        data.extend(b"\0" * max(0, at + 1 + len(description) - len(data)))
+        data[at] = len(description)
+        data[at + 1:at + 1 + len(description)] = description
+        return bytes(data if cut is None else data[:cut])
+    seeds = [
+        ("good", image(b"Clock for Windows (C) 1992")),
+        ("cut-description", image(b"Cut off here", cut=64 + 0x46 + 5)),
+        ("plain-dos", image(b"x", relocation=0x1C)),
+        ("portable", image(b"x", signature=b"PE")),
+    ]
+    return [(name, data, MADE_HERE) for name, data in seeds]
+
+
+def version_block_seeds():
+    """Version blocks: the old 8-bit layout with its table name at offset
+    96, a wide-character block and one of a few bytes."""
+    def narrow(table):
+        block = bytearray(160)
+        block[4:20] = b"VS_VERSION_INFO\0"
+        block[76:91] = b"StringFileInfo\0"
+        block[96:104] = table
+        return bytes(block)
+    wide = bytearray(160)
+    wide[6:38] = "VS_VERSION_INFO".encode("utf-16-le") + b"\0\0"
+    wide[98:128] = "StringFileInfo".encode("utf-16-le") + b"\0\0"
+    seeds = [
+        ("narrow-040904E4", narrow(b"040904E4")),
+        ("narrow-bad-digit", narrow(b"04G904E4")),
+        ("wide", bytes(wide)),
+        ("few-bytes", b"\x5c\x00\x34\x00"),
+    ]
+    return [(name, data, MADE_HERE) for name, data in seeds]
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -1016,6 +1062,8 @@ SEEDERS = [
     ("topic_format_fuzz", topic_format_seeds),
     ("menu_loaders_fuzz", menu_loaders_seeds),
     ("layout_words_fuzz", layout_words_seeds),
+    ("ne_module_fuzz", ne_module_seeds),
+    ("version_block_fuzz", version_block_seeds),
 ]
 
 
