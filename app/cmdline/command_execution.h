@@ -32,11 +32,37 @@ int32_t ExecuteCommandLine(CommandWindow& window, int32_t enterValue);
 // Starts a program or an internal command for the window.
 void RunCommandLineProgram(CommandWindow& window, const ProgramRun& run);
 
+// Settings word 8 bits that invert the Enter values' choices.
+constexpr int32_t kInvertKeepOpenBit = 0x1;
+constexpr int32_t kInvertWatchBit = 0x2;
+struct EnterChoice {
+    bool keepOpen;
+    bool watch;
+};
+EnterChoice ChooseForEnter(int32_t enterValue, int32_t settingsWord8);
+
+// The steps of ExecuteCommandLine on a typed text; the window may be null.
+// The text id the title shows afterwards, 0 when none.
+int32_t ExecuteTypedLine(CommandWindow* window, const RcString& typed, int32_t enterValue);
+
+// What RunCommandLineProgram hands to the shell.
+struct PreparedStart {
+    RcString program;
+    RcString arguments;
+};
+// The program and arguments for a run, through the interpreter or not, with
+// local copies and short forms in place: 0 with *start filled (new strings),
+// or the title text id of the refusal.
+int32_t PrepareProgramStart(const ProgramRun& run, PreparedStart* start);
+// RunCommandLineProgram on a window that may be null: the title text id
+// shown, 0 when the program started.
+int32_t StartLineProgram(CommandWindow* window, const ProgramRun& run);
+
 // FindExecutableFile results.
 constexpr int32_t kNoExecutable = 0;
 constexpr int32_t kExecutableFound = 1;
 constexpr int32_t kPathIsDirectory = 2;
-constexpr int32_t kPathUnreachable = 3;
+constexpr int32_t kExecutableUnreachable = 3;
 // Tries path with each program extension; on kExecutableFound path holds
 // the file found.
 int32_t FindExecutableFile(RcString* path);

@@ -13,5 +13,8 @@ constexpr int32_t kWatchTableSize = 61;
 void CreateProcessWatcherSemaphores();
 // Watches the process, or closes its handle when the table is full.
 void WatchProcess(HANDLE process);
-// The program's end: the thread closes every handle and ends.
+// The processes watched now (tests and checks).
+int32_t WatchedProcessCount();
+// The program's end: the thread closes every handle and ends; the table can
+// be made again afterwards.
 void StopProcessWatcher();

@@ -254,6 +254,17 @@ void EditField::SetText(const RcString& text, bool noSelect) {
     Redraw(false);
 }
 
+void EditField::SetTextWithCaret(const RcString& text, int32_t caret) {
+    model_.SetText(text.CStr(), text.GetLength(), true);
+    model_.MoveCaret(std::min(std::max(caret, 0), model_.Length()), false, false);
+    Redraw(false);
+}
+
+void EditField::InsertAtCaret(const RcString& text) {
+    model_.InsertText(text.CStr(), text.GetLength());
+    Redraw(false);
+}
+
 void EditField::SetMasked(char maskCharacter) {
     measure_.mask = maskCharacter;
     Redraw(false);

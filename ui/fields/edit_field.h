@@ -75,6 +75,11 @@ public:
 
     [[nodiscard]] RcString GetText() const;
     void SetText(const RcString& text, bool noSelect);
+    // The text replaced without a selection, the caret at a position
+    // (clamped to the text).
+    void SetTextWithCaret(const RcString& text, int32_t caret);
+    // Text typed in at the caret (over the selection); nothing is posted.
+    void InsertAtCaret(const RcString& text);
     void SetFromDrop(const DragItem& item);
     void SetBrowseKind(int32_t kind);
     int BrowseFrom(const RcString& start);
