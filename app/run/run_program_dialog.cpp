@@ -17,6 +17,7 @@
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/counted_list.h"
 #include "foundation/paths/paths.h"
+#include "foundation/system/utilities.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
 #include "foundation/tasks/tasks.h"
@@ -144,6 +145,8 @@ bool OnPlainDrive(const RcString& path) {
     return container->GetLength() == kDriveContainerLength;
 }
 
+bool IsBareDrive(const RcString& path) { return path.GetLength() == kDriveContainerLength && EndsWith(path, ':'); }
+
 // A program the shell can be given: a path on a drive (a bare drive is
 // allowed its colon), or a plain name it finds itself.
 bool IsStartableProgram(const RcString& program) {
@@ -168,7 +171,8 @@ RunProgramDialog::RunProgramDialog(const RcString& section, WindowBase* owner, c
       operands_(nullptr),
       current_(0),
       owner_(owner),
-      creatorLock_(creatorLock) {
+      creatorLock_(creatorLock),
+      programAccelerator_(0) {
     baseTitle_ = ConcatStr(title, GetText(kTextBlank));
     verb_.InitCopy(SharedEmptyText());
     SetTitle(baseTitle_, baseTitle_);
@@ -212,7 +216,14 @@ void RunProgramDialog::DrawLabels() {
     SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
     SelectFont(kFontWindow, kPaneWindow);
     const int32_t textOffset = (RowHeight() - g_FontMetrics.lineHeight) / 2;
-    DrawText(kMargin, RowTop(kProgramRow) + textOffset, GetText(kTextProgramLabel), -1, kPaneWindow);
+    // The program label's letter (Alt with it) takes the focus to the program row.
+    RcString programLabel;
+    int32_t accelPosition = -1;
+    uint8_t accelKey = 0;
+    SplitAccelerator(GetText(kTextProgramLabel), &programLabel, &accelPosition, &accelKey);
+    DrawText(kMargin, RowTop(kProgramRow) + textOffset, programLabel, accelPosition, kPaneWindow);
+    programLabel.Release();
+    programAccelerator_ = static_cast<char>(accelKey);
     DrawText(kMargin, RowTop(kDirectoryRow) + textOffset, GetText(kTextDirectoryLabel), -1, kPaneWindow);
     DrawText(kMargin, RowTop(kFirstParameterRow) + textOffset, GetText(kTextParametersLabel), -1, kPaneWindow);
     DrawText(kMargin, NoteTop(), GetText(kTextTickedRowsNote), -1, kPaneWindow);
@@ -231,8 +242,9 @@ void RunProgramDialog::AddControls() {
     for (int32_t row = 0; row < kRunRowCount; ++row) {
         const EditBrowseTexts& browse = browseTexts[std::min(row, kFirstParameterRow)];
         const int32_t field = RunRowField(row);
-        new EditField(fieldX, RowTop(row), fieldWidth, RowHeight(), this, field, SharedEmptyText(),
-                      kRowHelpContexts[row], kEnterToWindow, &pathKinds_[row], &browse, false);
+        auto* edit = new EditField(fieldX, RowTop(row), fieldWidth, RowHeight(), this, field, SharedEmptyText(),
+                                   kRowHelpContexts[row], kEnterToWindow, &pathKinds_[row], &browse, false);
+        if (row == kProgramRow) edit->SetAccelerator(programAccelerator_);
         AddControlDropArea(field, kDropFile | kDropDirectory, field);
         const int32_t boxY = RowTop(row) + (RowHeight() - kCheckBoxSize) / 2;
         new CheckBox(CheckBoxSetup{width - kBoxColumnWidth, boxY, this, RunRowBox(row), false, nullptr,
@@ -503,8 +515,9 @@ bool RunProgramDialog::ChooseDirectory(const RcString& fullPath, RcString* direc
         directory->Assign(served);
     } else if (!OnPlainDrive(normal)) {
         // A directory inside an archive cannot be a process's directory:
-        // the program runs in the temporary directory beside its copies.
-        directory->Assign(TempDirectory);
+        // the program runs in the temporary directory, or without one where
+        // the local copies lie.
+        directory->Assign(TempDirectory.IsEmpty() ? GetTempDirectoryPath() : TempDirectory);
     } else {
         directory->Assign(normal);
     }
@@ -542,11 +555,13 @@ bool RunProgramDialog::RunProgramOnce() {
     AutoString parameters(ParameterText(win32));
     const bool setDirectory = !directory->IsEmpty();
     if (setDirectory) SetCurrentDirectoryTo(directory);
+    // The shell takes a bare drive for that drive's current directory.
+    AutoString shellDirectory(IsBareDrive(directory) ? ConcatStrCStr(directory, "\\") : CopyOf(directory));
     ShellStart start = {};
     start.verb = verb_.CStr();
     start.file = program.CStr();
     start.parameters = parameters.CStr();
-    start.directory = setDirectory ? directory.CStr() : nullptr;
+    start.directory = setDirectory ? shellDirectory.CStr() : nullptr;
     start.showCommand = ShowCommandOf(IsChecked(kRunMinimisedBox), IsChecked(kRunMaximisedBox));
     StartWithShell(start, this);
     // A directory that stays the process's own could be neither removed nor

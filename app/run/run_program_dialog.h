@@ -99,6 +99,7 @@ private:
     RcString verb_;
     WindowBase* owner_;
     TaskLock* creatorLock_;
+    char programAccelerator_;
     // Rows whose text is a path taken from an item (filled or dropped) and
     // not edited since: never expanded.
     bool itemRow_[kRunRowCount];
