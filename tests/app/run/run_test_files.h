@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/codec/crc.h"
+#include "tests/app/programs/ne_image_writer.h"
 #include "tests/fs/support/host_files.h"
 // Files the run tests start or read: archives of stored members, the header
 // of a 16-bit program, and a copy of the running test program (a real
@@ -72,24 +73,17 @@ inline std::string StoredArchive(const std::vector<std::pair<std::string, std::s
 }
 
 // The headers of a 16-bit Windows program made for the Windows version in
-// expectedVersion (0x030A for 3.10): a DOS header pointing at a new
-// executable header, nothing behind them.
+// expectedVersion (0x030A for 3.10): the headers the description reader
+// walks, marked as a Windows program with its expected version.
 inline std::string SixteenBitProgram(uint16_t expectedVersion) {
-    constexpr uint32_t kNewHeaderOffset = 0x40;
-    constexpr size_t kExpectedVersionOffset = 0x3E;
     constexpr size_t kTargetSystemOffset = 0x36;
-    constexpr char kTargetWindows = 2;
-    std::string bytes(kNewHeaderOffset + 0x40, '\0');
-    bytes[0] = 'M';
-    bytes[1] = 'Z';
-    bytes[24] = char(kNewHeaderOffset);  // relocation table offset
-    bytes[60] = char(kNewHeaderOffset);  // new header offset
-    bytes[kNewHeaderOffset] = 'N';
-    bytes[kNewHeaderOffset + 1] = 'E';
-    bytes[kNewHeaderOffset + kTargetSystemOffset] = kTargetWindows;
-    bytes[kNewHeaderOffset + kExpectedVersionOffset] = char(expectedVersion & 0xFF);
-    bytes[kNewHeaderOffset + kExpectedVersionOffset + 1] = char(expectedVersion >> 8);
-    return bytes;
+    constexpr uint8_t kTargetWindows = 2;
+    constexpr size_t kExpectedVersionOffset = 0x3E;
+    const NeImageLayout layout;
+    std::vector<uint8_t> image = MakeNeImage("", layout);
+    image[layout.newHeaderOffset + kTargetSystemOffset] = kTargetWindows;
+    PutWord(image, layout.newHeaderOffset + kExpectedVersionOffset, expectedVersion);
+    return std::string(image.begin(), image.end());
 }
 
 // The running test program copied to path: a 32-bit program file.
