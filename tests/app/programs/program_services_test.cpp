@@ -12,15 +12,19 @@
 
 #include "app/programs/program_description.h"
 #include "app/programs/program_lookup.h"
+#include "app/programs/programs_install.h"
 #include "app/programs/shell_links.h"
 #include "app/startup/program_paths.h"
 #include "foundation/config/file_types.h"
 #include "foundation/paths/paths.h"
 #include "foundation/text/text_table.h"
 #include "fs/path_normalizer.h"
+#include "menus/file_types/file_types_neighbours.h"
+#include "menus/icon_chooser/file_icons.h"
 #include "tests/app/programs/ne_image_writer.h"
 #include "tests/foundation/tasks/task_test_support.h"
 #include "tests/support/string_helpers.h"
+#include "windows/shortcuts/shell_link_services.h"
 
 namespace {
 
@@ -166,6 +170,7 @@ TEST_F(ProgramServicesTest, SixteenBitProgramsAreNamedByTheirModuleDescription) 
         const char* expected;
     } cases[] = {
         {"CLOCK.EXE", "Clock", "Clock"},
+        {"winfile.exe", "File Manager", "File Manager"},  // the extension in any case
         {"PBRUSH.EXE", "  Paintbrush - Copyright 1990 Someone", "Paintbrush"},
         {"TERMINAL.EXE", "Terminal Version 3.1", "Terminal"},
         {"NOTEPAD.EXE", "Notepad, Ver. 3", "Notepad"},
@@ -258,9 +263,15 @@ TEST_F(ProgramServicesTest, IconIdsOfWildcardsProgramsAndOtherFiles) {
     EXPECT_EQ(12345, GetFileIconId(Text(VersionToolPath())));
     ASSERT_EQ(2u, g_IconCalls.size());
     EXPECT_EQ("icons " + VersionToolPath(), g_IconCalls[0]);
-    // No registered type: the generic icon.
+    // A name without a dot is its own extension; without a registered type
+    // the generic icon.
     CreateFileTypeList();
+    ASSERT_EQ(1, RegisterFileType(Text("veltnodot"), Text(VersionToolPath() + " \"%1\""), Text("Test type")));
+    g_IconCalls.clear();
+    EXPECT_EQ(12345, GetFileIconId(Text("veltnodot")));
+    EXPECT_EQ(std::vector<std::string>({"icons " + VersionToolPath(), "add"}), g_IconCalls);
     EXPECT_EQ(kGenericIcon, GetFileIconId(Text("letter.veltnone")));
+    UnregisterFileType(Text("veltnodot"));
     DestroyFileTypeList();
 }
 
@@ -303,6 +314,14 @@ TEST_F(ProgramServicesTest, TheIconFileOfAShortcutIsPreferredWithItsFlag) {
     shellLink->Release();
     EXPECT_EQ(iconFile, Resolve(link, kResolveNoRoot | kResolveIconFile));
     EXPECT_EQ(VersionToolPath(), Resolve(link, kResolveNoRoot));
+    // The icon chooser asks for the icon file and gets nothing for a file
+    // that is no shortcut.
+    InstallPrograms();
+    EXPECT_EQ(iconFile, Str(AutoString(g_IconChooserNeighbours.shortcutIconFile(Text(link)))));
+    EXPECT_EQ("", Str(AutoString(g_IconChooserNeighbours.shortcutIconFile(Text(iconFile)))));
+    ResetIconChooserNeighbours();
+    ResetShellLinkServices();
+    ResetFileTypesNeighbours();
 }
 
 TEST_F(ProgramServicesTest, ALinkPathTooLongForTheShellIsRefusedAndNothingIsWritten) {
