@@ -51,8 +51,13 @@ constexpr char kDefaultInterpreter[] = "cmd.exe";
 
 bool OnNtFamily() { return !g_Platform.windows95; }
 
+// The window as it is after a switch point: null once it was closed
+// meanwhile (the user may close it while a path is looked up or a program
+// starts).
+CommandWindow* StillOpen(CommandWindow* window) { return window && FindCommandWindow() == window ? window : nullptr; }
+
 int32_t ShowTitle(CommandWindow* window, int32_t textId) {
-    if (window) window->ShowTitleText(textId);
+    if (CommandWindow* open = StillOpen(window)) open->ShowTitleText(textId);
     return textId;
 }
 
@@ -73,18 +78,6 @@ bool IsInsideContainer(const RcString& path) {
     return container->GetLength() > kDriveOnlyLength;
 }
 
-// The directory that holds the outermost container of a path inside an
-// archive; any other path unchanged. A new string.
-[[nodiscard]] RcString OutsideContainers(const RcString& path) {
-    const int32_t firstContainerEnd = path.Find(kDriveOnlyLength, kDriveColon);
-    if (firstContainerEnd < 0) {
-        RcString copy;
-        copy.InitCopy(path);
-        return copy;
-    }
-    return GetDirPart(AutoString(path.Mid(0, firstContainerEnd)));
-}
-
 // A directory for lpDirectory: a bare drive gets its backslash. A new string.
 [[nodiscard]] RcString DirectoryForStart(const RcString& directory) {
     if (directory.GetLength() == kDriveOnlyLength) return ConcatStrCStr(directory, "\\");
@@ -99,14 +92,15 @@ void SetProcessDirectory(const RcString& directory) {
 }
 
 // Makes the directory the window's current one when it is a directory:
-// kPathDirectory, or the title text of the refusal.
+// 0, or the title text id of the refusal.
 int32_t ChangeToDirectory(CommandWindow* window, const RcString& typedPath) {
     AutoString resolved(ResolveCommandPath(typedPath));
     AutoString normal(NormalizeValidPath(resolved));
-    normal.Reset(OutsideContainers(normal));
+    normal.Reset(OutsideArchives(normal));
     const int32_t kind = normal->IsEmpty() ? kPathMissing : GetPathKind(normal);
     if (kind == kPathUnreachable) return ShowTitle(window, kTextUnreachable);
     if (kind != kPathDirectory) return ShowTitle(window, kTextNotDirectory);
+    window = StillOpen(window);
     if (window) window->ClearLine();
     SetCommandDirectory(window, normal);
     return 0;
@@ -179,7 +173,7 @@ int32_t RunProgramLine(CommandWindow* window, const RcString& expanded, const En
             break;
         }
         if (found == kExecutableFound) return RunFoundProgram(window, candidate, line, cut, choice);
-        if (found == kPathIsDirectory && cut == line->GetLength()) return ChangeToDirectory(window, prefix);
+        if (found == kExecutableIsDirectory && cut == line->GetLength()) return ChangeToDirectory(window, prefix);
     }
     for (int32_t cut = NextCut(line, -1, firstCut); cut >= 0; cut = NextCut(line, cut, firstCut)) {
         AutoString prefix(line->Mid(0, cut));
@@ -331,9 +325,12 @@ int32_t StartLineProgram(CommandWindow* window, const ProgramRun& run) {
     if (refusal != 0) return ShowTitle(window, refusal);
     AutoString program(prepared.program);
     AutoString arguments(prepared.arguments);
+    window = StillOpen(window);
     if (window) window->HideForStart();
     HANDLE process = nullptr;
-    if (!ShellStartPrepared(prepared, window, &process)) {
+    const bool started = ShellStartPrepared(prepared, window, &process);
+    window = StillOpen(window);
+    if (!started) {
         if (window) window->ShowAfterFailedStart();
         return ShowTitle(window, kTextStartFailed);
     }
@@ -345,6 +342,7 @@ int32_t StartLineProgram(CommandWindow* window, const ProgramRun& run) {
             CloseHandle(process);
         }
     }
+    window = StillOpen(window);
     if (window) window->CloseAfterStart();
     return 0;
 }
@@ -361,7 +359,7 @@ int32_t FindExecutableFile(RcString* path) {
             return kExecutableFound;
         }
         if (kind == kPathUnreachable) return kExecutableUnreachable;
-        if (i == 0 && kind == kPathDirectory) return kPathIsDirectory;
+        if (i == 0 && kind == kPathDirectory) return kExecutableIsDirectory;
     }
     return kNoExecutable;
 }

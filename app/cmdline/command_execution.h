@@ -61,7 +61,7 @@ int32_t StartLineProgram(CommandWindow* window, const ProgramRun& run);
 // FindExecutableFile results.
 constexpr int32_t kNoExecutable = 0;
 constexpr int32_t kExecutableFound = 1;
-constexpr int32_t kPathIsDirectory = 2;
+constexpr int32_t kExecutableIsDirectory = 2;
 constexpr int32_t kExecutableUnreachable = 3;
 // Tries path with each program extension; on kExecutableFound path holds
 // the file found.

@@ -64,7 +64,7 @@ StartDecision DecideStartByExeType(uint32_t exeType) {
     if ((signature == kExeSignaturePe || signature == kExeSignatureNe) && version != 0) {
         return {false, signature == kExeSignatureNe && version < kFirstLongNameNeVersion};
     }
-    if (signature == kExeSignatureMz) return {true, true};
+    if (signature == kExeSignatureMz || signature == kExeSignatureMzSwapped) return {true, true};
     return {true, false};
 }
 

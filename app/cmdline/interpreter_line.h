@@ -11,6 +11,8 @@
 constexpr uint32_t kExeSignaturePe = 0x4550;  // "PE"
 constexpr uint32_t kExeSignatureNe = 0x454E;  // "NE"
 constexpr uint32_t kExeSignatureMz = 0x5A4D;  // "MZ"
+// Some shells report a DOS program's two letters the other way round.
+constexpr uint32_t kExeSignatureMzSwapped = 0x4D5A;
 // NE programs for Windows versions below 3.50 take short names only.
 constexpr uint32_t kFirstLongNameNeVersion = 0x0332;
 
