@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/programs/shell_links.h"
 #include "fs/drives/drive_table.h"
 #include "tests/app/run/run_test_files.h"
 #include "tests/support/string_helpers.h"
@@ -27,6 +28,7 @@ std::string Upper(std::string text) {
 
 class ProgramLineTest : public WindowTest {
 protected:
+    static void SetUpTestSuite() { CoInitialize(nullptr); }
     void SetUp() override {
         WindowTest::SetUp();
         StartFileWindowEnvironment();
@@ -116,6 +118,17 @@ TEST_F(ProgramLineTest, ThirtyTwoBitProgramsAreToldByTheirHeaders) {
         {"TEXT.EXE", false}, {"MISSING.EXE", false},
     };
     for (const auto& c : kCases) EXPECT_EQ(c.win32, IsWin32Program(Text(scratch + "\\" + c.name))) << c.name;
+    // A shortcut is judged by the program it points to.
+    const struct {
+        const char* link;
+        const char* target;
+        bool win32;
+    } kLinks[] = {{"SELF.LNK", "SELF.EXE", true}, {"OLD.LNK", "OLD.EXE", false}};
+    for (const auto& c : kLinks) {
+        const std::string link = scratch + "\\" + c.link;
+        ASSERT_EQ(1, CreateShellLink(Text(scratch + "\\" + c.target), Text(link), Text(""), Text("")));
+        EXPECT_EQ(c.win32, IsWin32Program(Text(link))) << c.link;
+    }
 }
 
 TEST_F(ProgramLineTest, TheFirstTokenTakesItsShortForm) {
