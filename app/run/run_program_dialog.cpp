@@ -34,6 +34,7 @@
 #include "ui/fields/edit_field.h"
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_rules.h"
+#include "ui/input/input_loop.h"
 #include "ui/startup/dialog_metrics.h"
 #include "ui/startup/label_widths.h"
 #include "ui/window/window_list.h"
@@ -431,9 +432,17 @@ int RunProgramDialog::OnEvent(const ControlEvent& event) {
         Close();
         return 0;
     }
+    if (event.code == kEditEventCode && event.value == kEditEnterPressed) {
+        // Enter in a row is the Run (or OK) button. The field posts it
+        // before it lets the input loop go: let go here, since a run may ask.
+        ReleaseInputLoop();
+        OnEvent(ControlEvent{0, 0, kRunButton, 0});
+        SetTaskError(kErrHandled);
+        return 0;
+    }
     if (event.code == kEditEventCode) {
         const int32_t row = (event.id - 1) / 2;
-        if (event.value != kEditEnterPressed && row >= 0 && row < kRunRowCount) itemRow_[row] = false;
+        if (row >= 0 && row < kRunRowCount) itemRow_[row] = false;
         return 0;
     }
     if (event.id == kRunMinimisedBox && IsChecked(kRunMinimisedBox)) SetCheckById(kRunMaximisedBox, 0);

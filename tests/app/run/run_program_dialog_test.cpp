@@ -32,6 +32,7 @@
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_delivery.h"
 #include "ui/input/drop_rules.h"
+#include "ui/fields/edit_field.h"
 
 namespace {
 
@@ -138,14 +139,14 @@ void RunDialogTask(void* argument) {
 // loop runs it.
 struct PressRun {
     WindowSerialId window;
-    int32_t control;
+    ControlEvent event;
     bool done;
 };
 
 void PressTask(void* argument) {
     auto* press = static_cast<PressRun*>(argument);
     if (WindowBase* window = LockWindowBySerial(press->window)) {
-        window->OnEvent(ControlEvent{0, 0, press->control, 0});
+        window->OnEvent(press->event);
         UnlockWindowBySerial(press->window);
     }
     SetTaskError(kErrNone);
@@ -284,8 +285,13 @@ protected:
     }
 
     // The handler runs in a task; settles until it is done or a box asks.
-    PressRun* Press(WindowSerialId window, int32_t control) {
-        auto* press = new PressRun{window, control, false};
+    PressRun* Press(WindowSerialId window, int32_t control) { return Post(window, ControlEvent{0, 0, control, 0}); }
+    // Enter in a field.
+    PressRun* Enter(WindowSerialId window, int32_t field) {
+        return Post(window, ControlEvent{kEditEnterPressed, 0, field, kEditEventCode});
+    }
+    PressRun* Post(WindowSerialId window, const ControlEvent& event) {
+        auto* press = new PressRun{window, event, false};
         presses.push_back(press);
         CreateTask(PressTask, press, kTaskOrdinary);
         EXPECT_TRUE(SettleUntil([&] { return press->done || OpenBox() != nullptr; }));
@@ -468,7 +474,8 @@ TEST_F(RunDialogTest, WithoutForAllEachRunShowsTheNextItem) {
         ASSERT_NE(nullptr, Dialog(*run));
         EXPECT_EQ(std::string(kTitle) + "  (" + std::to_string(i + 1) + "/3)", Str(Dialog(*run)->GetTitle()));
         EXPECT_EQ(items[i], Field(*run, kRunFirstParameterField));
-        PressRun* press = Press(run->id, kRunButton);
+        // Enter in a row runs as the button does.
+        PressRun* press = i == 1 ? Enter(run->id, kRunDirectoryField) : Press(run->id, kRunButton);
         ASSERT_TRUE(SettleUntil([&] { return press->done; }));
         ASSERT_EQ(i + 1, Starts().size());
         EXPECT_EQ(items[i], Starts().back().parameters);
