@@ -46,9 +46,11 @@ constexpr uint32_t kRunDialogStyle = kStyleHelpItem | kStyleCreatedHidden | kSty
 constexpr int32_t kRunDialogHelpContext = static_cast<int32_t>(0xBDC6FD6Eu);
 constexpr int32_t kOptionBoxHelpContext = static_cast<int32_t>(0xD5CB14BBu);
 constexpr int32_t kInvalidDirectoryHelpContext = static_cast<int32_t>(0xE4EB7190u);
-constexpr int32_t kRowHelpContexts[kRunRowCount] = {
-    static_cast<int32_t>(0xDD8E177Au), static_cast<int32_t>(0xD6DFE8DFu), static_cast<int32_t>(0xB1D08450u),
-    static_cast<int32_t>(0xB1D08450u), static_cast<int32_t>(0xB1D08450u), static_cast<int32_t>(0xB1D08450u)};
+constexpr int32_t kProgramRowHelp = static_cast<int32_t>(0xDD8E177Au);
+constexpr int32_t kDirectoryRowHelp = static_cast<int32_t>(0xD6DFE8DFu);
+constexpr int32_t kParameterRowHelp = static_cast<int32_t>(0xB1D08450u);
+constexpr int32_t kRowHelpContexts[kRunRowCount] = {kProgramRowHelp,   kDirectoryRowHelp, kParameterRowHelp,
+                                                    kParameterRowHelp, kParameterRowHelp, kParameterRowHelp};
 // The path kinds of the rows' browse buttons: a program, a directory, any file.
 constexpr int32_t kProgramBrowseKind = -9015;
 constexpr int32_t kDirectoryBrowseKind = -9037;
