@@ -92,9 +92,10 @@ constexpr int kTextInvalidDirectory = 1029;
 constexpr int kTextInvalidProgram = 1030;
 
 // The flags value: one character for each row box, then boxes 13 to 15.
-constexpr int32_t kFlagCount = kRunRowCount + 3;
-constexpr char kFlagSetCharacter = 'T';
 constexpr int32_t kOptionBoxIds[] = {kRunMinimisedBox, kRunMaximisedBox, kRunForAllBox};
+constexpr int32_t kOptionBoxCount = 3;
+constexpr int32_t kFlagCount = kRunRowCount + kOptionBoxCount;
+constexpr char kFlagSetCharacter = 'T';
 constexpr int32_t kDirectoryRowBit = 1 << 1;
 constexpr int32_t kParameterRowCount = 4;
 constexpr int32_t kFirstParameterRow = 2;
@@ -109,6 +110,8 @@ constexpr int32_t kTop = 2;
 constexpr int32_t kMargin = 4;
 constexpr int32_t kFieldWidthChars = 25;
 constexpr int32_t kBoxColumnWidth = kCheckBoxSize + 4;
+// The label group of the directory and parameter labels.
+constexpr int32_t kRunLabelGroup = 112;
 
 int32_t RowHeight() { return g_FontMetrics.controlHeight; }
 // Rows 0 and 1 stand 2 and 6 pixels down; each parameter row 2 pixels
@@ -119,12 +122,12 @@ int32_t RowTop(int32_t row) {
     return row * RowHeight() + 10 + 2 * (row - kFirstParameterRow);
 }
 int32_t LabelColumn() {
-    const int32_t widest = std::max(g_LabelWidths[112], TextWidth(GetText(kTextProgramLabel)));
+    const int32_t widest = std::max(g_LabelWidths[kRunLabelGroup], TextWidth(GetText(kTextProgramLabel)));
     return widest + 2 * kMargin;
 }
 int32_t NoteTop() { return RowTop(kRunRowCount - 1) + RowHeight() + 6; }
 int32_t FirstOptionTop() { return NoteTop() + g_FontMetrics.lineHeight + 6; }
-int32_t ButtonTop() { return FirstOptionTop() + 3 * CheckBoxRowHeight() + 6; }
+int32_t ButtonTop() { return FirstOptionTop() + kOptionBoxCount * CheckBoxRowHeight() + 6; }
 int32_t ButtonHeight() { return CurrentBoxMetrics().buttonHeight; }
 int32_t DialogHeight() { return ButtonTop() + ButtonHeight() + kMargin; }
 int32_t DialogWidth() {
@@ -256,7 +259,7 @@ void RunProgramDialog::AddControls() {
                           kPaneWindow);
     }
     const int optionTexts[] = {kTextMinimisedBox, kTextMaximisedBox, kTextForAllBox};
-    for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t i = 0; i < kOptionBoxCount; ++i) {
         new CheckBox(CheckBoxSetup{kMargin, FirstOptionTop() + i * CheckBoxRowHeight(), this, kOptionBoxIds[i], false,
                                    &GetText(optionTexts[i]), kOptionBoxHelpContext});
     }
@@ -294,7 +297,8 @@ int RunProgramDialog::LoadOptions(const RcString& section, int configLocked) {
         itemRow_[row] = false;
         fields[row].Release();
     }
-    for (int32_t i = 0; i < 3; ++i) SetCheckById(kOptionBoxIds[i], flags->CStr()[kRunRowCount + i] == kFlagSetCharacter);
+    for (int32_t i = 0; i < kOptionBoxCount; ++i)
+        SetCheckById(kOptionBoxIds[i], flags->CStr()[kRunRowCount + i] == kFlagSetCharacter);
     verb_.Assign(verb);
     return 1;
 }
