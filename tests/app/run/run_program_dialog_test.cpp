@@ -463,6 +463,25 @@ TEST_F(RunDialogTest, RunningForAllItemsAsksAboveTenAndRunsEachInTurn) {
     }
 }
 
+TEST_F(RunDialogTest, AStartThatFailsWhileRunningForAllShowsTheDialogAgain) {
+    RunOptions options;
+    options.flags = "FFTFFFFFT";
+    options.program = tool;
+    g_StartSucceeds = false;
+    DialogRun* run = OpenWithItems(options, {Item("one.txt"), Item("two.txt")});
+    ASSERT_TRUE(SettleUntil([&] { return run->done; }));
+    ASSERT_EQ(1u, Starts().size()) << "the run stops at the failure";
+    ASSERT_NE(nullptr, Dialog(*run));
+    EXPECT_EQ(kShowNormal, Dialog(*run)->GetShowState());
+    EXPECT_EQ(Item("one.txt"), Field(*run, kRunFirstParameterField)) << "the item that failed is shown";
+    g_StartSucceeds = true;
+    PressRun* press = Press(run->id, kRunButton);
+    ASSERT_TRUE(SettleUntil([&] { return press->done; }));
+    ASSERT_EQ(3u, Starts().size());
+    EXPECT_EQ(Item("two.txt"), Starts().back().parameters);
+    EXPECT_EQ(nullptr, Dialog(*run));
+}
+
 TEST_F(RunDialogTest, WithoutForAllEachRunShowsTheNextItem) {
     RunOptions options;
     options.flags = "FFTFFFFFF";
