@@ -108,10 +108,15 @@ std::string Resolve(const std::string& path, uint32_t flags) {
 
 TEST_F(ProgramServicesTest, CompanionProgramsLieBesideVelwin) {
     ProgramDirectory.AssignCStr("C:\\Velwin Home");
-    for (const char* name : {"Mandrex.exe", "REMOVE.EXE", "order"})
-        EXPECT_EQ(std::string("C:\\Velwin Home\\") + name + (std::string(name) == "order" ? ".exe" : ""),
-                  Find(name))
-            << name;
+    const struct {
+        const char* name;
+        const char* found;
+    } cases[] = {
+        {"Mandrex.exe", "C:\\Velwin Home\\Mandrex.exe"},
+        {"REMOVE.EXE", "C:\\Velwin Home\\REMOVE.EXE"},
+        {"order", "C:\\Velwin Home\\order.exe"},  // written without its extension
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.found, Find(c.name)) << c.name;
     ProgramDirectory.AssignCStr("");
 }
 
