@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "app/cmdline/command_execution.h"
 #include "app/cmdline/command_history.h"
 #include "app/cmdline/command_state.h"
 #include "app/commands/command.h"
 #include "app/programs/command_path_text.h"
-#include "app/startup/platform_binding.h"
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
@@ -25,35 +25,26 @@
 #include "ui/input/drop_rules.h"
 #include "ui/input/input_loop.h"
 #include "ui/input/key_routing.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
 #include "windows/holder/drive_bar_services.h"
 #include "windows/items/item_commands.h"
-#include "windows/selection/file_dialogs_install.h"
-
-// The execution of a line (command_execution.h, whose result names clash
-// with the path kinds of the file-system layer included here).
-int32_t ExecuteCommandLine(CommandWindow& window, int32_t enterValue);
 
 namespace {
 
-// The values the line reports for the four Enter keys.
-constexpr int32_t kEnterKeepOpen = 1;
-constexpr int32_t kEnterClose = 4;
-constexpr int32_t kEnterKeepOpenWatched = 5;
-constexpr int32_t kEnterCloseWatched = 6;
 
 constexpr int32_t kCancelId = 0;
 constexpr int kTextBlank = 23;
 constexpr int kTextBrowseFilter = 197;
 constexpr int kTextBrowseTitle = 1012;
 constexpr int kTextDirectoryBrowserTitle = 534;
-constexpr int kTextHistorySeparator = 266;
 // All desktops, the Help item, no minimise box, only the width resizable.
 constexpr uint32_t kCommandWindowStyle = kStyleAllDesktops | kStyleHelpItem | kStyleNoMinimizeBox | kStyleWidthResizable;
 constexpr int32_t kCommandWindowHelp = int32_t(0x80000C00u);
-// The directory label takes right clicks and drags (right or left).
-constexpr uint32_t kLabelActions = kActionMoving | (kActionDrag << kRightActionShift) | kAcceptsRightClick;
+// The directory label takes right clicks and drags (left or right).
 constexpr uint32_t kRightClickAction = kActionClick << kRightActionShift;
+constexpr uint32_t kRightDragAction = kActionDrag << kRightActionShift;
+constexpr uint32_t kLabelActions = kActionDrag | kRightDragAction | kRightClickAction;
 constexpr int32_t kMargin = 4;
 constexpr int32_t kLabelGap = 6;
 constexpr int32_t kMinimumEditWidth = 80;
@@ -62,6 +53,8 @@ CommandWindow* g_OpenCommandWindow = nullptr;
 WindowSerialId g_CommandWindowSerial = kNoWindow;
 // The path kind the line's browse icon shows.
 int32_t g_CommandEditKind = kPathIsFile;
+
+TextMenuFunction g_TrackHistoryMenu = TrackTextPopupMenu;
 
 int32_t RowHeight() { return g_FontMetrics.controlHeight; }
 
@@ -173,8 +166,8 @@ int CommandEdit::Browse() {
     AutoString path(RcString{});
     path->InitCopy(CurrentCommandDirectory());
     int32_t kind = kPathIsDirectory;
-    const bool chosen =
-        RunFileSelection(owner, &path.Get(), &kind, ::GetText(kTextBrowseFilter), ::GetText(kTextBrowseTitle));
+    const int chosen = g_UiUpcalls.browseForPath(owner, &path.Get(), &kind, ::GetText(kTextBrowseFilter),
+                                                 ::GetText(kTextBrowseTitle));
     return InsertChosen(chosen, path);
 }
 
@@ -183,8 +176,8 @@ int CommandEdit::BrowseAlternate() {
     AutoString path(RcString{});
     path->InitCopy(CurrentCommandDirectory());
     int32_t kind = kPathIsDirectory;
-    const bool chosen = RunDirectoryBrowser(owner, &path.Get(), &kind, SharedEmptyText(),
-                                            ::GetText(kTextDirectoryBrowserTitle));
+    const int chosen = g_UiUpcalls.browseForDirectory(owner, &path.Get(), &kind, SharedEmptyText(),
+                                                      ::GetText(kTextDirectoryBrowserTitle));
     return InsertChosen(chosen, path);
 }
 
@@ -356,10 +349,10 @@ void CommandWindow::ChooseHistoryLine() {
     AutoString lines;
     for (int32_t index = 0; index < count; ++index) {
         AppendStr(lines.Get(), CommandHistoryLine(index));
-        AppendStr(lines.Get(), GetText(kTextHistorySeparator));
+        AppendStr(lines.Get(), GetText(kTextEntryEnd));
     }
     const WindowSerialId id = GetId();
-    const int32_t chosen = TrackTextPopupMenu(lines, false);
+    const int32_t chosen = g_TrackHistoryMenu(lines, false);
     if (chosen < 0 || chosen >= count) return;
     // The menu waited for the user: the window may have gone meanwhile.
     if (g_OpenCommandWindow != this || g_CommandWindowSerial != id) return;
@@ -398,8 +391,9 @@ int CommandWindow::RunItemKey(int32_t key) {
     if (path->IsEmpty() || !IsValidCompositePath(path)) return 0;
     const bool endsInColon = path->CStr()[path->GetLength() - 1] == ':';
     const bool isFile = !endsInColon && GetPathKind(path) == kPathFile;
+    // A file is the one under the cursor, as in a file window.
     const ItemRef item = {path, isFile ? kItemIsFile : kItemIsDirectory, isFile ? kPathIsFile : kPathIsDirectory,
-                          &SharedEmptyText(), 0};
+                          isFile ? &path.Get() : &SharedEmptyText(), 0};
     return DispatchItemCommand(GetId(), key, item);
 }
 
@@ -409,12 +403,15 @@ void CommandWindow::DirectoryLabelEvent(const ControlEvent& event) {
         ShowItemContextMenu(directory, kPathIsDirectory, GetId());
         return;
     }
-    if (g_DriveBarServices.startDrag) {
-        AutoString dragged(RcString{});
-        dragged->InitCopy(directory);
-        g_DriveBarServices.startDrag(dragged, kDragDirectory, directory.GetLength() <= 2 ? kPathIsDriveRoot
-                                                                                         : kPathIsDirectory);
-    }
+    // A drag is posted when it starts, with the button still held, and again
+    // (marked as moving) when it ends: the start begins the drag.
+    const auto action = static_cast<uint32_t>(event.code);
+    if (action != kActionDrag && action != kRightDragAction) return;
+    // A copy: the drag may outlive a change of the directory.
+    AutoString dragged(RcString{});
+    dragged->InitCopy(directory);
+    g_DriveBarServices.startDrag(dragged, kDragDirectory,
+                                 dragged->GetLength() <= 2 ? kPathIsDriveRoot : kPathIsDirectory);
 }
 
 void CommandWindow::OnDrop(DragItem* item) {
@@ -459,6 +456,8 @@ int CommandWindow::OnEvent(const ControlEvent& event) {
         return 0;
     }
 }
+
+void SetHistoryMenuForTesting(TextMenuFunction track) { g_TrackHistoryMenu = track ? track : TrackTextPopupMenu; }
 
 CommandWindow* FindCommandWindow() { return g_OpenCommandWindow; }
 

@@ -104,6 +104,10 @@ private:
     int32_t labelRight_;
 };
 
+// Tests answer the history popup (Alt+F8) themselves; null restores the
+// real one.
+void SetHistoryMenuForTesting(TextMenuFunction track);
+
 // The open command-line window, or null.
 CommandWindow* FindCommandWindow();
 // Keeps the open window's width and place in the shared state.
