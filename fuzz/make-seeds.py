@@ -1009,16 +1009,17 @@ def ne_module_seeds():
 
 def version_block_seeds():
     """Version blocks: the old 8-bit layout with its table name at offset
-    96, a wide-character block and one of a few bytes."""
+    96, the wide layout with it at offset 134, and one of a few bytes."""
     def narrow(table):
         block = bytearray(160)
         block[4:20] = b"VS_VERSION_INFO\0"
         block[76:91] = b"StringFileInfo\0"
         block[96:104] = table
         return bytes(block)
-    wide = bytearray(160)
+    wide = bytearray(200)
     wide[6:38] = "VS_VERSION_INFO".encode("utf-16-le") + b"\0\0"
     wide[98:128] = "StringFileInfo".encode("utf-16-le") + b"\0\0"
+    wide[134:150] = "040904B0".encode("utf-16-le")
     seeds = [
         ("narrow-040904E4", narrow(b"040904E4")),
         ("narrow-bad-digit", narrow(b"04G904E4")),

@@ -1,7 +1,7 @@
 // Takes the string table's name from arbitrary version blocks. A name is
-// given only for a block that holds all its bytes, and then it is exactly
-// those bytes, each a hexadecimal digit. Any crash, sanitizer report or
-// abort is a finding.
+// given only for a block that holds all its characters at one of the two
+// places, and then it is exactly those characters, each a hexadecimal
+// digit. Any crash, sanitizer report or abort is a finding.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char name[kVersionTableNameLength + 1];
     const bool read = ReadVersionTableName(block, size, name);
     if (read) {
-        if (size < kVersionTableNameOffset + kVersionTableNameLength) abort();
-        if (memcmp(name, block + kVersionTableNameOffset, kVersionTableNameLength) != 0) abort();
+        bool narrow = size >= kVersionTableNameOffset + kVersionTableNameLength &&
+                      memcmp(name, block + kVersionTableNameOffset, kVersionTableNameLength) == 0;
+        bool wide = size >= kWideVersionTableNameOffset + 2 * kVersionTableNameLength;
+        for (size_t i = 0; wide && i < kVersionTableNameLength; ++i)
+            wide = block[kWideVersionTableNameOffset + 2 * i] == uint8_t(name[i]) &&
+                   block[kWideVersionTableNameOffset + 2 * i + 1] == 0;
+        if (!narrow && !wide) abort();
         for (size_t i = 0; i < kVersionTableNameLength; ++i)
             if (!IsHexDigit(name[i])) abort();
     }

@@ -39,9 +39,9 @@ bool IsTrailingFiller(char character) { return character == ' ' || character == 
 
 bool ReadFileBytes(void* context, uint32_t offset, uint8_t* buffer, uint32_t count) {
     const HANDLE file = static_cast<HANDLE>(context);
-    LARGE_INTEGER place;
-    place.QuadPart = offset;
-    if (!SetFilePointerEx(file, place, nullptr, FILE_BEGIN)) return false;
+    // The reader's offsets stay far below 4 GB (three 16-bit values).
+    if (SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return false;
     DWORD read = 0;
     return ReadFile(file, buffer, count, &read, nullptr) && read == count;
 }
@@ -158,12 +158,10 @@ bool IsSingleCase(const RcString& text) {
 // written in one case and is a single word.
 RcString FileNameDescription(const RcString& path) {
     AutoString name(GetNamePart(path));
-    const RcString& dot = GetText(kTextDot);
-    int32_t lastDot = -1;
-    for (int32_t at = name->Find(0, dot); at >= 0; at = name->Find(at + 1, dot)) lastDot = at;
+    const int32_t lastDot = FindLastDot(name);
     AutoString stem(lastDot >= 0 ? name->Mid(0, lastDot) : name.Detach());
-    if (stem->IsEmpty() || !IsSingleCase(stem) || stem->Find(0, dot) >= 0 || stem->Find(0, GetText(kTextBlank)) >= 0)
-        return stem.Detach();
+    const bool oneWord = stem->Find(0, GetText(kTextDot)) < 0 && stem->Find(0, GetText(kTextBlank)) < 0;
+    if (stem->IsEmpty() || !oneWord || !IsSingleCase(stem)) return stem.Detach();
     stem->ToLower();
     stem->MakeUnique();
     stem->text[0] = static_cast<char>(ToUpperChar(static_cast<uint8_t>(stem->text[0])));

@@ -79,10 +79,7 @@ bool HasWildcardOrSeparator(const RcString& text) {
 
 // The text after the last '.' of the name, the whole name without one.
 RcString ExtensionOfName(const RcString& name) {
-    const RcString& dot = GetText(kTextDot);
-    int32_t lastDot = -1;
-    for (int32_t at = name.Find(0, dot); at >= 0; at = name.Find(at + 1, dot)) lastDot = at;
-    return name.Mid(lastDot + 1, name.GetLength());
+    return name.Mid(FindLastDot(name) + 1, name.GetLength());
 }
 
 int32_t ProgramIconId(const RcString& name) {
@@ -122,7 +119,8 @@ int32_t GetFileIconId(const RcString& name) {
     if (HasWildcardOrSeparator(extension)) return kGenericFileIconId;
     extension->ToUpper();
     if (extension->Equals(GetText(kTextProgramExtension))) return ProgramIconId(name);
-    g_FileTypesLock.Lock();
+    // A caller may already hold the list (a dialog walking the types).
+    g_FileTypesLock.LockRecursive();
     const int32_t id = GetFileTypeIcon(extension);
     g_FileTypesLock.Unlock();
     return id;

@@ -32,7 +32,6 @@ public:
     ComPointer(const ComPointer&) = delete;
     ComPointer& operator=(const ComPointer&) = delete;
     Interface* operator->() const { return pointer_; }
-    Interface* Get() const { return pointer_; }
     void** Out() { return reinterpret_cast<void**>(&pointer_); }
 
 private:
@@ -42,7 +41,7 @@ private:
 // The link path in wide characters; false when it does not fit the shell's
 // limit (a cut path would save the shortcut under another name).
 bool ToShellWidePath(const RcString& path, WCHAR (&wide)[kShellPathLength]) {
-    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.CStr(), -1, wide, kShellPathLength) > 0;
+    return MultiByteToWideChar(CP_ACP, 0, path.CStr(), -1, wide, kShellPathLength) > 0;
 }
 
 // The target's directory, a drive with its backslash.

@@ -7,9 +7,7 @@
 namespace {
 
 constexpr int kTextDot = 95;
-constexpr int kTextQuote = 20;
 constexpr int kTextOwnClassSuffix = 93;
-constexpr char kBlank = ' ';
 
 bool StartsWith(const RcString& text, const RcString& prefix) {
     return prefix.length > 0 && text.length >= prefix.length &&
@@ -49,16 +47,4 @@ bool IsForeignClass(const RcString& extension, const RcString& className) {
     named->InitCopy(className);
     named->ToUpper();
     return !named->Equals(own);
-}
-
-RcString QuotePathWithBlanks(const RcString& path) {
-    RcString quoted;
-    const RcString& quote = GetText(kTextQuote);
-    if (path.Find(0, kBlank) < 0 || StartsWith(path, quote)) {
-        quoted.InitCopy(path);
-        return quoted;
-    }
-    quoted = ConcatStr(quote, path);
-    AppendStr(quoted, quote);
-    return quoted;
 }

@@ -15,8 +15,3 @@ bool IsDefinableExtension(const RcString& extension);
 // The class name this program makes for an extension (compared upper-cased):
 // true when the record's class is another program's.
 bool IsForeignClass(const RcString& extension, const RcString& className);
-
-// The command rule's default: a path holding a blank is put in quotation
-// marks (unless it already begins with one), so that the shell does not
-// take the part before the blank for the program. New string.
-[[nodiscard]] RcString QuotePathWithBlanks(const RcString& path);

@@ -1,6 +1,5 @@
 #include "app/commands/command_runner.h"
 #include "menus/file_types/file_types_dialog.h"
-#include "menus/file_types/file_types_neighbours.h"
 
 namespace {
 
@@ -17,6 +16,6 @@ void OpenForCommand(const CommandOperands& operands) {
 }  // namespace
 
 void InstallFileTypesDialog() {
-    ResetFileTypesNeighbours();
+    // The neighbours keep what the program services put in before.
     g_CommandTargets.fileTypesDialog = OpenForCommand;
 }

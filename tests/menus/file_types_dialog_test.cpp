@@ -12,6 +12,7 @@
 
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
+#include "app/programs/command_path_text.h"
 #include "foundation/config/file_types.h"
 #include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
@@ -108,6 +109,7 @@ protected:
         CreateFileTypeList();
         ResetFileTypeServices();
         ResetFileTypesNeighbours();
+        g_FileTypesNeighbours.commandOfProgramPath = QuoteForCommandLine;
         g_FileTypesNeighbours.trackPopup = StandInPopup;
         g_PopupCalls.clear();
         g_PopupAnswer = -1;
@@ -365,7 +367,7 @@ TEST_F(FileTypesDialogTest, AModalRequestReplacesTheOpenDialogAndReturnsWhenItsT
     EXPECT_EQ("notepad.exe \"%1\"", OwnCommand("VWTM"));
 }
 
-TEST_F(FileTypesDialogTest, ProgramPathsFromTheBrowseButtonOrADropAreQuotedWhenTheyHoldABlank) {
+TEST_F(FileTypesDialogTest, ProgramPathsFromTheBrowseButtonOrADropAreQuotedForTheCommandLine) {
     FileTypesDialog* dialog = OpenNonModal("");
     ASSERT_NE(nullptr, dialog);
     g_UiUpcalls.browseForPath = BrowseStandIn;
@@ -376,6 +378,7 @@ TEST_F(FileTypesDialogTest, ProgramPathsFromTheBrowseButtonOrADropAreQuotedWhenT
         {"C:\\Program Files\\Tool\\tool.exe", "\"C:\\Program Files\\Tool\\tool.exe\""},
         {"C:\\Tools\\tool.exe", "C:\\Tools\\tool.exe"},
         {"\"C:\\Program Files\\x.exe\"", "\"C:\\Program Files\\x.exe\""},
+        {"C:\\Tools&More\\tool.exe", "\"C:\\Tools&More\\tool.exe\""},
     };
     for (const auto& p : paths) {
         SCOPED_TRACE(p.path);
@@ -490,22 +493,6 @@ TEST_F(FileTypesDialogTest, RowsShowTheExtensionInItsColumnThenDescriptionAndCom
         EXPECT_GT(drawn[1].left, drawn[0].left + column) << "the second column starts after the extension column";
         if (secondLeft >= 0) EXPECT_EQ(secondLeft, drawn[1].left) << "one second column for every row";
         secondLeft = drawn[1].left;
-    }
-}
-
-TEST_F(FileTypesDialogTest, CommandPathsAreQuotedOnlyForABlank) {
-    const struct {
-        const char* path;
-        const char* quoted;
-    } cases[] = {
-        {"C:\\Program Files\\x.exe", "\"C:\\Program Files\\x.exe\""},
-        {"C:\\x.exe", "C:\\x.exe"},
-        {"\"C:\\Program Files\\x.exe\"", "\"C:\\Program Files\\x.exe\""},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        AutoString quoted(QuotePathWithBlanks(AutoString(Text(c.path))));
-        EXPECT_EQ(c.quoted, Str(quoted)) << c.path;
     }
 }
 

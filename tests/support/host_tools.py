@@ -33,6 +33,7 @@ PACKAGES = {
     "xwininfo": "x11-utils",
     "xprop": "x11-utils",
     "xwd": "x11-apps",
+    "lnkinfo": "liblnk-utils",
 }
 for _mtool in ("mformat", "minfo", "mdir", "mcopy", "mtype", "mmd", "mlabel"):
     PACKAGES[_mtool] = "mtools"

@@ -69,10 +69,10 @@ class FolderTree(tree_check.Tree):
 class Session(fwi.Session):
     """velwin_rec with a directory window on T:\\SEL."""
 
-    def __init__(self, shell, args, folder, display):
+    def __init__(self, shell, args, folder, display, env=None):
         probe_check.Rec.__init__(self, shell, args, folder,
                                  start.section("Window 1", dict(start.SAVED_OPTIONS, **SAVED)),
-                                 {"VELWIN_REC_CELLS": "1"})
+                                 dict(env or {}, VELWIN_REC_CELLS="1"))
         self.display = display
         self.palette = fwi.palette(self.config)
         self.shots = 0

@@ -79,6 +79,14 @@ std::vector<uint8_t> BlockWithName(const std::string& name, size_t size) {
     return block;
 }
 
+// The wide layout: each character in two bytes, the high one zero.
+std::vector<uint8_t> WideBlockWithName(const std::string& name, size_t size) {
+    std::vector<uint8_t> block(size, 0);
+    for (size_t i = 0; i < name.size() && kWideVersionTableNameOffset + 2 * i < size; ++i)
+        block[kWideVersionTableNameOffset + 2 * i] = static_cast<uint8_t>(name[i]);
+    return block;
+}
+
 TEST(VersionTableName, TakesEightHexDigitsAtTheirPlace) {
     struct Case {
         const char* what;
@@ -91,7 +99,15 @@ TEST(VersionTableName, TakesEightHexDigitsAtTheirPlace) {
         {"block of a few bytes", BlockWithName("", 6), nullptr},
         {"empty block", {}, nullptr},
         {"not a digit", BlockWithName("0409G4E4", 200), nullptr},
-        {"wide characters there", BlockWithName(std::string("0\0" "4\0" "0\0" "9\0", 8), 200), nullptr},
+        {"wide characters at the 8-bit place", BlockWithName(std::string("0\0" "4\0" "0\0" "9\0", 8), 200), nullptr},
+        {"wide layout", WideBlockWithName("040904B0", 400), "040904B0"},
+        {"wide layout ending inside the name", WideBlockWithName("040904B0", 149), nullptr},
+        {"wide layout, a high byte set", [] {
+             std::vector<uint8_t> block = WideBlockWithName("040904B0", 400);
+             block[kWideVersionTableNameOffset + 5] = 0x30;
+             return block;
+         }(), nullptr},
+        {"wide layout, not a digit", WideBlockWithName("0409 4B0", 400), nullptr},
     };
     for (const Case& c : cases) {
         char name[kVersionTableNameLength + 1];
