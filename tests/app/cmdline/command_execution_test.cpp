@@ -305,8 +305,9 @@ protected:
         SetCommandDirectory(nullptr, Text(kScratch));
     }
     void TearDown() override {
+        // The state stays loaded and is never written: the window's own
+        // tests read the same registry key at the same time.
         StopProcessWatcher();
-        SaveCommandWindowState();
         SetEnvironmentVariableA("ARG_ECHO_OUT", nullptr);
         SetEnvironmentVariableA("ARG_ECHO_WAIT", nullptr);
         ProgramDirectory.Release();
