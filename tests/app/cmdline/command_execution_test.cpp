@@ -15,6 +15,9 @@
 #include "app/cmdline/command_history.h"
 #include "app/cmdline/interpreter_line.h"
 #include "app/cmdline/command_state.h"
+#include "app/cmdline/command_window.h"
+#include "app/commands/command.h"
+#include "ui/input/drag_item.h"
 #include "app/cmdline/process_watcher.h"
 #include "app/startup/platform_binding.h"
 #include "app/startup/program_paths.h"
@@ -600,6 +603,49 @@ TEST_F(CommandExecutionTest, FaultyLinesLeaveTheirMessageInTheTitle) {
     };
     for (const auto& c : kCases) EXPECT_EQ(ExecuteTypedLine(nullptr, Text(c.line), kEnterKeepOpen), c.title) << c.line;
     EXPECT_STRCASEEQ(Str(CurrentCommandDirectory()).c_str(), kScratch.c_str());
+}
+
+struct WindowLine {
+    std::string line;
+    int32_t enterValue;
+    bool done;
+};
+
+void OpenWindowTask(void*) {
+    const Text path(kScratch), title("Line");
+    const CommandOperands operands = {kCommandLine, path, kPathIsDirectory, SharedEmptyText(), nullptr, title, 9027};
+    OpenCommandWindow(operands);
+}
+
+// Enter on the open window's line, as its edit field reports it: the
+// handler holds the window's lock.
+void EnterLineTask(void* argument) {
+    auto* run = static_cast<WindowLine*>(argument);
+    CommandWindow* open = FindCommandWindow();
+    const WindowSerialId id = open ? open->GetId() : kNoWindow;
+    if (open && LockWindowBySerial(id) == open) {
+        open->SetLine(Text(run->line), -1);
+        EXPECT_EQ(ExecuteCommandLine(*open, run->enterValue), kLineHandled);
+        if (FindWindowBySerial(id) == open) UnlockWindowBySerial(id);
+    }
+    run->done = true;
+}
+
+TEST_F(CommandExecutionTest, TheWindowShowsWhyALineFailedAndClosesOnceAProgramStarted) {
+    CreateTask(OpenWindowTask, nullptr, kTaskOrdinary);
+    ASSERT_TRUE(SettleUntil([] { return FindCommandWindow() != nullptr; }));
+    WindowLine missing = {"nosuchprogramanywhere", kEnterKeepOpen, false};
+    CreateTask(EnterLineTask, &missing, kTaskOrdinary);
+    ASSERT_TRUE(SettleUntil([&] { return missing.done; }));
+    ASSERT_NE(FindCommandWindow(), nullptr);
+    EXPECT_EQ(Str(FindCommandWindow()->GetTitle()), Str(GetText(kTextNoProgram)));
+    const std::string program = kScratch + "\\window.exe";
+    CopyProgram("arg_echo_window.exe", program);
+    WindowLine start = {"window from the window", kEnterCloseWatched, false};
+    CreateTask(EnterLineTask, &start, kTaskOrdinary);
+    ASSERT_TRUE(SettleUntil([&] { return start.done && FindCommandWindow() == nullptr; }));
+    ASSERT_TRUE(WaitForProgramEnded());
+    EXPECT_EQ(ReadEcho().arguments, (std::vector<std::string>{"from", "the", "window"}));
 }
 
 TEST_F(CommandExecutionTest, ASixtyFirstProgramStartsButIsNotWatched) {
