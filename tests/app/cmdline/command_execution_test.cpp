@@ -508,6 +508,18 @@ TEST_F(CommandExecutionTest, AProgramLeftInsideAnArchiveIsNotStarted) {
     EXPECT_EQ(Prepare(damaged + ":\\inner.exe", "", kRunProgram, false).refusal, kTextInsideArchive);
 }
 
+TEST_F(CommandExecutionTest, EachDrivesDirectoryTravelsAsTheInterpretersVariable) {
+    SetCommandDirectory(nullptr, Text("V:"));
+    SetCommandDirectory(nullptr, Text(kTemporary));
+    SetEnvironmentVariableA("=V:", "V:\\stale");
+    ASSERT_EQ(Prepare("dir", "", kRunInternalCommand, false).refusal, 0);
+    char value[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA("=W:", value, sizeof value);
+    EXPECT_EQ(std::string(value, length), kTemporary);
+    // A drive still at its root has no variable.
+    EXPECT_EQ(GetEnvironmentVariableA("=V:", value, sizeof value), 0u);
+}
+
 TEST_F(CommandExecutionTest, TheWindows95BranchRunsThePifFileAndTellsItWhetherToClose) {
     g_Platform.windows95 = true;
     g_Platform.velwin95[kSetPifCloseSlot] = reinterpret_cast<FARPROC>(reinterpret_cast<void*>(RecordPifClose));
