@@ -569,6 +569,14 @@ TEST_F(CommandExecutionTest, TypedLinesFindProgramsByCuttingAtBlanksShortestFirs
     EXPECT_FALSE(HostFileExists(kMarkLeftBehind)) << "a second command ran";
 }
 
+TEST_F(CommandExecutionTest, ABatchFileHandsItsParametersOnExactly) {
+    MakeAmpersandProgram();
+    WriteHostFile(kToolsDirectory + "\\pass on.bat", "@\"%~dp0x&mark.exe\" %*\r\n");
+    ASSERT_EQ(RunTypedToEnd("\"My Tools (x)\\pass on\" \"a b\" \"c&d\" \"(e)\""), 0);
+    EXPECT_EQ(ReadEcho().arguments, (std::vector<std::string>{"a b", "c&d", "(e)"}));
+    EXPECT_FALSE(HostFileExists(kMarkLeftBehind)) << "a second command ran";
+}
+
 TEST_F(CommandExecutionTest, AnInternalCommandWritesItsFileThroughTheInterpreter) {
     const std::string written = kScratch + "\\out.txt";
     ASSERT_EQ(RunTypedToEnd("echo x> " + written), 0);
