@@ -15,6 +15,9 @@
 #include "app/cmdline/command_history.h"
 #include "app/cmdline/interpreter_line.h"
 #include "app/cmdline/command_state.h"
+#include "app/cmdline/command_window.h"
+#include "app/commands/command.h"
+#include "ui/input/drag_item.h"
 #include "app/cmdline/process_watcher.h"
 #include "app/startup/platform_binding.h"
 #include "app/startup/program_paths.h"
@@ -305,8 +308,9 @@ protected:
         SetCommandDirectory(nullptr, Text(kScratch));
     }
     void TearDown() override {
+        // The state stays loaded and is never written: the window's own
+        // tests read the same registry key at the same time.
         StopProcessWatcher();
-        SaveCommandWindowState();
         SetEnvironmentVariableA("ARG_ECHO_OUT", nullptr);
         SetEnvironmentVariableA("ARG_ECHO_WAIT", nullptr);
         ProgramDirectory.Release();
@@ -504,6 +508,18 @@ TEST_F(CommandExecutionTest, AProgramLeftInsideAnArchiveIsNotStarted) {
     EXPECT_EQ(Prepare(damaged + ":\\inner.exe", "", kRunProgram, false).refusal, kTextInsideArchive);
 }
 
+TEST_F(CommandExecutionTest, EachDrivesDirectoryTravelsAsTheInterpretersVariable) {
+    SetCommandDirectory(nullptr, Text("V:"));
+    SetCommandDirectory(nullptr, Text(kTemporary));
+    SetEnvironmentVariableA("=V:", "V:\\stale");
+    ASSERT_EQ(Prepare("dir", "", kRunInternalCommand, false).refusal, 0);
+    char value[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA("=W:", value, sizeof value);
+    EXPECT_EQ(std::string(value, length), kTemporary);
+    // A drive still at its root has no variable.
+    EXPECT_EQ(GetEnvironmentVariableA("=V:", value, sizeof value), 0u);
+}
+
 TEST_F(CommandExecutionTest, TheWindows95BranchRunsThePifFileAndTellsItWhetherToClose) {
     g_Platform.windows95 = true;
     g_Platform.velwin95[kSetPifCloseSlot] = reinterpret_cast<FARPROC>(reinterpret_cast<void*>(RecordPifClose));
@@ -553,6 +569,14 @@ TEST_F(CommandExecutionTest, TypedLinesFindProgramsByCuttingAtBlanksShortestFirs
     EXPECT_FALSE(HostFileExists(kMarkLeftBehind)) << "a second command ran";
 }
 
+TEST_F(CommandExecutionTest, ABatchFileHandsItsParametersOnExactly) {
+    MakeAmpersandProgram();
+    WriteHostFile(kToolsDirectory + "\\pass on.bat", "@\"%~dp0x&mark.exe\" %*\r\n");
+    ASSERT_EQ(RunTypedToEnd("\"My Tools (x)\\pass on\" \"a b\" \"c&d\" \"(e)\""), 0);
+    EXPECT_EQ(ReadEcho().arguments, (std::vector<std::string>{"a b", "c&d", "(e)"}));
+    EXPECT_FALSE(HostFileExists(kMarkLeftBehind)) << "a second command ran";
+}
+
 TEST_F(CommandExecutionTest, AnInternalCommandWritesItsFileThroughTheInterpreter) {
     const std::string written = kScratch + "\\out.txt";
     ASSERT_EQ(RunTypedToEnd("echo x> " + written), 0);
@@ -599,6 +623,49 @@ TEST_F(CommandExecutionTest, FaultyLinesLeaveTheirMessageInTheTitle) {
     };
     for (const auto& c : kCases) EXPECT_EQ(ExecuteTypedLine(nullptr, Text(c.line), kEnterKeepOpen), c.title) << c.line;
     EXPECT_STRCASEEQ(Str(CurrentCommandDirectory()).c_str(), kScratch.c_str());
+}
+
+struct WindowLine {
+    std::string line;
+    int32_t enterValue;
+    bool done;
+};
+
+void OpenWindowTask(void*) {
+    const Text path(kScratch), title("Line");
+    const CommandOperands operands = {kCommandLine, path, kPathIsDirectory, SharedEmptyText(), nullptr, title, 9027};
+    OpenCommandWindow(operands);
+}
+
+// Enter on the open window's line, as its edit field reports it: the
+// handler holds the window's lock.
+void EnterLineTask(void* argument) {
+    auto* run = static_cast<WindowLine*>(argument);
+    CommandWindow* open = FindCommandWindow();
+    const WindowSerialId id = open ? open->GetId() : kNoWindow;
+    if (open && LockWindowBySerial(id) == open) {
+        open->SetLine(Text(run->line), -1);
+        EXPECT_EQ(ExecuteCommandLine(*open, run->enterValue), kLineHandled);
+        if (FindWindowBySerial(id) == open) UnlockWindowBySerial(id);
+    }
+    run->done = true;
+}
+
+TEST_F(CommandExecutionTest, TheWindowShowsWhyALineFailedAndClosesOnceAProgramStarted) {
+    CreateTask(OpenWindowTask, nullptr, kTaskOrdinary);
+    ASSERT_TRUE(SettleUntil([] { return FindCommandWindow() != nullptr; }));
+    WindowLine missing = {"nosuchprogramanywhere", kEnterKeepOpen, false};
+    CreateTask(EnterLineTask, &missing, kTaskOrdinary);
+    ASSERT_TRUE(SettleUntil([&] { return missing.done; }));
+    ASSERT_NE(FindCommandWindow(), nullptr);
+    EXPECT_EQ(Str(FindCommandWindow()->GetTitle()), Str(GetText(kTextNoProgram)));
+    const std::string program = kScratch + "\\window.exe";
+    CopyProgram("arg_echo_window.exe", program);
+    WindowLine start = {"window from the window", kEnterCloseWatched, false};
+    CreateTask(EnterLineTask, &start, kTaskOrdinary);
+    ASSERT_TRUE(SettleUntil([&] { return start.done && FindCommandWindow() == nullptr; }));
+    ASSERT_TRUE(WaitForProgramEnded());
+    EXPECT_EQ(ReadEcho().arguments, (std::vector<std::string>{"from", "the", "window"}));
 }
 
 TEST_F(CommandExecutionTest, ASixtyFirstProgramStartsButIsNotWatched) {
