@@ -168,6 +168,11 @@ void SetCommandDirectory(CommandWindow* window, const RcString& path) {
     const int32_t drive = DriveIndexOf(path.CStr()[0]);
     g_CurrentDrive = drive;
     AutoString directory(OutsideArchives(path));
+    // Kept in the normalised form ("X:" for a root, no closing backslash),
+    // which ResolveCommandPath joins names to.
+    int32_t kept = directory->GetLength();
+    while (kept > 2 && directory->CStr()[kept - 1] == '\\') --kept;
+    if (kept < directory->GetLength()) directory.Reset(directory->Mid(0, kept));
     g_DriveDirectories[drive].Assign(directory);
     if (window) window->DirectoryChanged();
 }

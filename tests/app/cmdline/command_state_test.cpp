@@ -126,6 +126,10 @@ TEST_F(CommandStateTest, AChosenDirectoryMakesItsDriveCurrentAndLeavesArchives) 
         {"C:\\A\\P.ZIP:\\Docs", 2, "C:\\A"},
         {"C:\\P.ZIP:\\In.TAR:\\X", 2, "C:"},
         {"F:", 5, "F:"},
+        // A root or directory handed over with its closing backslash keeps
+        // the form typed names are joined to.
+        {"G:\\", 6, "G:"},
+        {"H:\\Work\\", 7, "H:\\Work"},
     };
     for (const Case& c : cases) {
         Text path(c.path);
