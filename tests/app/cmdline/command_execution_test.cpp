@@ -21,12 +21,12 @@
 #include "app/cmdline/process_watcher.h"
 #include "app/startup/platform_binding.h"
 #include "app/startup/program_paths.h"
-#include "archive/codec/crc.h"
 #include "foundation/config/numeric_settings.h"
 #include "foundation/paths/paths.h"
 #include "foundation/text/text_table.h"
 #include "tests/app/cmdline/execution_environment.h"
 #include "tests/fs/support/host_files.h"
+#include "tests/fs/support/stored_zip.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/window/window_list.h"
@@ -153,58 +153,6 @@ TEST(EnterChoice, TheFourEnterKeysAndTheirInvertingSettings) {
         EXPECT_EQ(choice.keepOpen, c.keepOpen) << c.enterValue << " " << c.word8;
         EXPECT_EQ(choice.watch, c.watch) << c.enterValue << " " << c.word8;
     }
-}
-
-// A ZIP file whose members are stored as they are.
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
-    std::string local, central;
-    auto put16 = [](std::string& out, uint32_t value) {
-        out += char(value & 0xFF);
-        out += char((value >> 8) & 0xFF);
-    };
-    auto put32 = [&](std::string& out, uint32_t value) {
-        put16(out, value & 0xFFFF);
-        put16(out, value >> 16);
-    };
-    for (const auto& member : members) {
-        const uint32_t crc =
-            ComputeCrc32(reinterpret_cast<const uint8_t*>(member.second.data()), member.second.size());
-        const uint32_t offset = uint32_t(local.size());
-        put32(local, 0x04034B50);
-        put16(local, 10);
-        put16(local, 0);
-        put16(local, 0);
-        put32(local, 0);
-        put32(local, crc);
-        put32(local, uint32_t(member.second.size()));
-        put32(local, uint32_t(member.second.size()));
-        put16(local, uint16_t(member.first.size()));
-        put16(local, 0);
-        local += member.first + member.second;
-        put32(central, 0x02014B50);
-        put16(central, 20);
-        put16(central, 10);
-        put16(central, 0);
-        put16(central, 0);
-        put32(central, 0);
-        put32(central, crc);
-        put32(central, uint32_t(member.second.size()));
-        put32(central, uint32_t(member.second.size()));
-        put16(central, uint16_t(member.first.size()));
-        for (int i = 0; i < 4; ++i) put16(central, 0);
-        put32(central, 0);
-        put32(central, offset);
-        central += member.first;
-    }
-    std::string zip = local + central;
-    put32(zip, 0x06054B50);
-    put32(zip, 0);
-    put16(zip, uint16_t(members.size()));
-    put16(zip, uint16_t(members.size()));
-    put32(zip, uint32_t(central.size()));
-    put32(zip, uint32_t(local.size()));
-    put16(zip, 0);
-    return zip;
 }
 
 class InterpreterLineTest : public WindowTest {

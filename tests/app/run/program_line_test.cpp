@@ -61,7 +61,7 @@ protected:
 
 TEST_F(ProgramLineTest, AProgramInsideAnArchiveIsReplacedByItsLocalCopy) {
     const std::string archive = scratch + "\\p&q.zip";
-    WriteHostFile(archive, StoredArchive({{"TOOL.EXE", "tool bytes"}, {"x&y.exe", "other bytes"}}));
+    WriteHostFile(archive, StoredZip({{"TOOL.EXE", "tool bytes"}, {"x&y.exe", "other bytes"}}));
     // The program alone: the copy's path as it is, for the shell's file.
     const std::string alone = Resolve(archive + "\\TOOL.EXE", false);
     ExpectCopyOf(alone, "tool bytes");
@@ -77,7 +77,7 @@ TEST_F(ProgramLineTest, AProgramInsideAnArchiveIsReplacedByItsLocalCopy) {
 
 TEST_F(ProgramLineTest, AQuotedParameterInsideAnArchiveNamesItsCopy) {
     const std::string archive = scratch + "\\pack go.zip";
-    WriteHostFile(archive, StoredArchive({{"DATA/a b.txt", "text"}}));
+    WriteHostFile(archive, StoredZip({{"DATA/a b.txt", "text"}}));
     const std::string line = Resolve("\"" + archive + "\\DATA\\a b.txt\" /x", true);
     ASSERT_EQ('"', line[0]) << line;
     const size_t closing = line.find('"', 1);

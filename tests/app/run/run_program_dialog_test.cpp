@@ -579,7 +579,7 @@ TEST_F(RunDialogTest, AnInvalidProgramOrDirectoryIsToldAndNothingStarts) {
 
 TEST_F(RunDialogTest, ProgramsInsideAnArchiveStartFromTheirCopiesInTheTemporaryDirectory) {
     const std::string archive = scratch + "\\pack.zip";
-    WriteHostFile(archive, StoredArchive({{"BIN/TOOL.EXE", ReadHostFile(tool)}, {"BIN/in put.txt", "data"}}));
+    WriteHostFile(archive, StoredZip({{"BIN/TOOL.EXE", ReadHostFile(tool)}, {"BIN/in put.txt", "data"}}));
     RunOptions options;
     options.program = archive + "\\BIN\\TOOL.EXE";
     options.directory = archive + "\\BIN";
