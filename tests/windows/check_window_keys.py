@@ -185,6 +185,30 @@ def drag_title_bar(session, title, dx):
     session.wait_until(title + " dragged aside", lambda ws: rects_by_title(session).get(title, (left,))[0] < left)
 
 
+def is_command_line_window(record):
+    """The command-line window's record: its directory button 1 and its line 2."""
+    return record["type"][0] == "-" and {"1", "2"} <= {c[0] for c in record["control"]}
+
+
+def close_command_line_window(session, window, failures):
+    """Alt+F9 opens the command-line window, which takes the keys: Esc closes
+    it, and a click on the current row gives them back to the file window."""
+    for wanted in (True, False):
+        deadline = time.time() + input_check.WAIT_SECONDS
+        while True:
+            records = session.window_records()
+            if records is not None and any(is_command_line_window(r) for r in records) == wanted:
+                break
+            if time.time() > deadline:
+                failures.append("the command-line window was never %s" % ("open" if wanted else "closed"))
+                return
+            time.sleep(0.3)
+        if wanted:
+            session.screenshot("command-line-window")
+            session.xdo("key", "Escape")
+    session.click(window.row_point("README.TXT"))
+
+
 def check_current_entry_keys(session, window, failures):
     """Nothing marked: F5 and F6 on README.TXT target the window behind;
     F3, F4 and Alt+F9 on it; F7 in the shown directory; F11 on A.ZIP."""
@@ -209,6 +233,8 @@ def check_current_entry_keys(session, window, failures):
         done = press(session, key, item_key_pattern(key, **file_item), key + " on README.TXT", failures)
         if done:
             expect_line(session, done[0], r"command .*", key + "'s command", failures)
+        if key == "alt+F9":
+            close_command_line_window(session, window, failures)
     window = make_current(session, window, "A.ZIP")
     archive = "T:\\A.ZIP"
     done = press(session, "F11", item_key_pattern("F11", archive, ITEM_IS_FILE, MODE_FILE, archive, 0),
