@@ -54,6 +54,19 @@ HWND WaitForBox(const char* className) {
     return nullptr;
 }
 
+// Keys go to the focused button: the box sets its focus when it becomes
+// active, which may come after it shows, so the keys wait for that focus.
+bool WaitForFocus(HWND box, HWND control) {
+    const DWORD thread = GetWindowThreadProcessId(box, nullptr);
+    for (int round = 0; round < kWaitRounds; ++round) {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (GetGUIThreadInfo(thread, &info) && info.hwndFocus == control) return true;
+        Sleep(25);
+    }
+    return false;
+}
+
 void PostKey(HWND target, WPARAM key) {
     PostMessageA(target, WM_KEYDOWN, key, 1);
     PostMessageA(target, WM_KEYUP, key, 0xC0000001);
@@ -89,6 +102,7 @@ DWORD WINAPI RespondToBox(void* argument) {
         return 0;
     }
     HWND first = GetDlgItem(box, r.buttonIds[0]);
+    if (r.answer == Answer::PressEnter || r.answer == Answer::TabThenEnter) WaitForFocus(box, first);
     switch (r.answer) {
         case Answer::ClickButton:
             PostMessageA(GetDlgItem(box, r.buttonIds[r.button - 1]), BM_CLICK, 0, 0);
