@@ -8,6 +8,7 @@
 #include "app/dialogs/command_property_editor.h"
 #include "app/programs/command_path_text.h"
 #include "app/programs/program_lookup.h"
+#include "app/programs/path_checks.h"
 #include "app/programs/shell_start.h"
 #include "app/run/program_line.h"
 #include "app/startup/platform_binding.h"
@@ -144,11 +145,6 @@ RcString CopyOf(const RcString& text) {
     RcString copy;
     copy.InitCopy(text);
     return copy;
-}
-
-bool OnPlainDrive(const RcString& path) {
-    AutoString container(GetContainerPart(path));
-    return container->GetLength() == kDriveContainerLength;
 }
 
 bool IsBareDrive(const RcString& path) { return path.GetLength() == kDriveContainerLength && EndsWith(path, ':'); }
@@ -513,7 +509,7 @@ bool RunProgramDialog::ChooseDirectory(const RcString& fullPath, RcString* direc
         AutoString served(GetArchiveDriverPath(programDirectory));
         if (!served->IsEmpty()) {
             directory->Assign(served);
-        } else if (OnPlainDrive(programDirectory)) {
+        } else if (IsOnPlainDrive(programDirectory)) {
             directory->Assign(programDirectory);
         }
         return true;
@@ -528,7 +524,7 @@ bool RunProgramDialog::ChooseDirectory(const RcString& fullPath, RcString* direc
     AutoString served(GetArchiveDriverPath(normal));
     if (!served->IsEmpty()) {
         directory->Assign(served);
-    } else if (!OnPlainDrive(normal)) {
+    } else if (!IsOnPlainDrive(normal)) {
         // A directory inside an archive cannot be a process's directory:
         // the program runs in the temporary directory, or without one where
         // the local copies lie.
