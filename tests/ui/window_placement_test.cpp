@@ -211,11 +211,11 @@ TEST_F(ZoomTest, ActivationGoesToTheLastDialogOfTheChain) {
     dialog->Minimize(0);
     Settle();
     SetActiveWindow(other->GetHandle());
-    Settle();
+    ASSERT_TRUE(SettleUntil([&] { return GetActiveWindow() == other->GetHandle(); }));
     ActivateWindowBySerial(owner->GetId(), false);
-    Settle();
+    EXPECT_TRUE(SettleUntil([&] { return GetActiveWindow() == dialog->GetHandle(); }))
+        << "the activation reaches the dialog at the end of the chain";
     EXPECT_EQ(dialog->GetShowState(), kShowNormal) << "the minimised dialog is restored";
-    EXPECT_EQ(GetActiveWindow(), dialog->GetHandle());
 
     const WindowSerialId gone = other->GetId();
     delete other;
