@@ -186,7 +186,7 @@ TEST_F(ZoomTest, BringForwardCentresOnTheCursorInsideTheWorkArea) {
         AppendHiddenWindow(0, window->GetHandle(), window);
         ASSERT_TRUE(SetCursorPos(c.cursor.x, c.cursor.y));
         window->BringForward(true);
-        Settle();
+        EXPECT_TRUE(SettleUntil([&] { return GetActiveWindow() == window->GetHandle(); }));
         const RECT frame = FrameOf(window);
         const int32_t width = frame.right - frame.left, height = frame.bottom - frame.top;
         const int32_t left = std::max<int32_t>(
@@ -196,7 +196,6 @@ TEST_F(ZoomTest, BringForwardCentresOnTheCursorInsideTheWorkArea) {
         EXPECT_EQ(frame.left, left) << Describe(frame);
         EXPECT_EQ(frame.top, top) << Describe(frame);
         EXPECT_EQ(HiddenWindowCount(0), 0) << "no longer listed as hidden";
-        EXPECT_EQ(GetActiveWindow(), window->GetHandle());
         delete window;
     }
 }
