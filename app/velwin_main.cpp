@@ -4,8 +4,10 @@
 #include "app/drives/drive_menus.h"
 #include "app/programs/programs_install.h"
 #include "app/run/run_install.h"
+#include "app/shell/shell_install.h"
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
+#include "hook/velwin32_import.h"
 #include "menus/icon_chooser/icon_chooser_module.h"
 #include "menus/context/context_menu.h"
 #include "menus/settings_sets/settings_sets_module.h"
@@ -28,6 +30,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallPrograms();
     InstallRunProgramDialog();
     InstallCommandLineWindow();
+    InstallShellNamespace();
+    BindImportedShellHookLibrary();
     InstallDriveMenus();
     InstallSettingsSets();
     InstallMenuDefinitions();

@@ -5,6 +5,7 @@
 
 #include "app/icons/bitmap_cell.h"
 #include "ui/controls/tool_tips.h"
+#include "ui/startup/shell_hook_library.h"
 #include "ui/startup/window_services.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
@@ -94,6 +95,8 @@ void NoHotkeyAction(int32_t) {}
 void PostExitRequest() { PostMessageA(g_MainWindow, ExitRequestMessage, 1, 0); }
 int32_t NoIconStore() { return 0; }
 void NothingToDo() {}
+// The hook the shell-hook library installed leaves the taskbar's thread.
+void RemoveShellHookOfProgram() { g_ShellHookLibrary.removeShellHook(); }
 void NoForeignWindows(int) {}
 bool SavedWindowsReopened() { return true; }
 bool NoDropTarget() { return true; }
@@ -147,7 +150,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.startTaskbarDropTarget = NoDropTarget;
     g_UiUpcalls.stopTaskbarDropTarget = NothingToDo;
     g_UiUpcalls.closeTaskbarItems = NothingToDo;
-    g_UiUpcalls.releaseShellServices = NothingToDo;
+    g_UiUpcalls.releaseShellServices = RemoveShellHookOfProgram;
     g_UiUpcalls.hideForeignWindows = NoForeignWindows;
     g_UiUpcalls.savedWindowsReopened = SavedWindowsReopened;
     g_UiUpcalls.clearMainMenuAppBar = NothingToDo;

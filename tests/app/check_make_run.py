@@ -13,7 +13,6 @@ behind): once by Close from the main icon's system menu, once by the
 session's end."""
 
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -161,7 +160,7 @@ def main():
     folder = winerun.scratch_dir(args.build_dir, "make-run")
     run_dir = os.path.join(folder, "Velwin")
     os.makedirs(run_dir)
-    shutil.copy(winerun.built_program(args, "app/Velwin.exe"), run_dir)
+    winerun.copy_velwin(args, "app/Velwin.exe", run_dir)
     failures = []
     screenshot = os.path.join(args.build_dir, "make-run.png")
     run_once(args, folder, run_dir, "close", close_by_menu, failures, screenshot)

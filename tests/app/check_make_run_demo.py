@@ -135,7 +135,7 @@ class MakeRun:
         self.args, self.folder, self.display = args, folder, display
         self.run_dir = os.path.join(folder, name)
         os.makedirs(self.run_dir)
-        shutil.copy(winerun.built_program(args, program), os.path.join(self.run_dir, "Velwin.exe"))
+        winerun.copy_velwin(args, program, os.path.join(self.run_dir, "Velwin.exe"))
         self.output = open(os.path.join(folder, name + "-run-velwin-output.txt"), "wb")
         env = dict(os.environ, DISPLAY=display, VEL_RUN_DIR=self.run_dir, **(env or {}))
         self.run = subprocess.Popen(["sh", os.path.join(args.source_dir, "scripts", "run-velwin.sh"), args.build_dir],

@@ -490,7 +490,7 @@ def check_windows95(shell, args, folder, failures):
     beside = os.path.join(folder, "Win95 with")
     for home in (without, beside):
         os.makedirs(home)
-        shutil.copy(winerun.built_program(args, "app/Velwin.exe"), home)
+        winerun.copy_velwin(args, "app/Velwin.exe", home)
     shutil.copy(winerun.built_program(args, "app/VELWIN95.DLL"), beside)
     if shell.run("reg", ["add", WIN95_KEY, "/v", "Version", "/t", "REG_SZ", "/d", "win95", "/f"]) != 0:
         failures.append("the Windows 95 setting could not be made")
@@ -521,7 +521,7 @@ def main():
     home = os.path.join(folder, "Velwin & Co")
     os.makedirs(home)
     program = os.path.join(home, "Velwin.exe")
-    shutil.copy(winerun.built_program(args, "app/Velwin.exe"), program)
+    winerun.copy_velwin(args, "app/Velwin.exe", program)
     config = os.path.join(home, "VELWIN.INI")
     shell = Shell(args, folder)
     failures = []

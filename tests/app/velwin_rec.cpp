@@ -23,6 +23,7 @@
 #include "app/drives/drive_menus.h"
 #include "app/programs/programs_install.h"
 #include "app/run/run_install.h"
+#include "app/shell/shell_install.h"
 #include "app/startup/command_line.h"
 #include "app/startup/saved_windows.h"
 #include "app/startup/start_entries.h"
@@ -65,6 +66,7 @@
 #include "tests/app/window_probe.h"
 #include "tests/menus/file_types_rec.h"
 #include "tests/menus/icon_chooser_rec.h"
+#include "ui/startup/shell_hook_library.h"
 #include "ui/window/desktops.h"
 #include "ui/window/window_list.h"
 #include "windows/filewindow/file_window_hooks.h"
@@ -392,6 +394,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallPrograms();
     InstallRunProgramDialog();
     InstallCommandLineWindow();
+    // The shell's own icons and Properties only when a check asks for them:
+    // the other checks sample the program's default icons.
+    if (getenv("VELWIN_REC_REAL_SHELL")) InstallShellNamespace();
+    // The shell-hook library when a check put it beside the program.
+    BindShellHookLibrary(LoadLibraryA("VELWIN32.DLL"));
     InstallDriveMenus();
     InstallMenuDefinitions();
     InstallFileMasks();

@@ -13,7 +13,6 @@ bar stays on top. The session's end then ends make run, after saving."""
 import configparser
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
@@ -92,7 +91,7 @@ def main():
     folder = winerun.scratch_dir(args.build_dir, "main-menu-run")
     run_dir = os.path.join(folder, "Velwin")
     os.makedirs(run_dir)
-    shutil.copy(winerun.built_program(args, "app/Velwin.exe"), run_dir)
+    winerun.copy_velwin(args, "app/Velwin.exe", run_dir)
     failures = []
     screenshot = os.path.join(args.build_dir, "make-run-main-menu.png")
     with private_display.start() as display:

@@ -39,6 +39,15 @@ def scratch_dir(build_dir, name):
     return path
 
 
+def copy_velwin(args, program, destination):
+    """Copies a built Velwin program (Velwin.exe or a stand-in) to a file or
+    folder, with the shell-hook library VELWIN32.DLL beside it, as an
+    installation has them: Velwin.exe does not load without the library."""
+    shutil.copy(built_program(args, program), destination)
+    folder = destination if os.path.isdir(destination) else os.path.dirname(destination)
+    shutil.copy(built_program(args, "app/VELWIN32.DLL"), folder)
+
+
 def built_program(args, program):
     """The host path of a program of the build (a path relative to the
     build folder, or absolute). A program that was not built fails the

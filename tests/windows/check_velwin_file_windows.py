@@ -54,7 +54,7 @@ def main():
     home = os.path.join(folder, "home")
     os.makedirs(home)
     program = os.path.join(home, "Velwin.exe")
-    shutil.copy(winerun.built_program(args, "app/Velwin.exe"), program)
+    winerun.copy_velwin(args, "app/Velwin.exe", program)
     fixture = os.path.join(args.build_dir, "tests", "windows", "file-window-fixtures", ARCHIVE)
     if not os.path.isfile(fixture):
         raise SystemExit("the fixture step made no %s" % fixture)

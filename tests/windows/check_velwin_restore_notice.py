@@ -14,7 +14,6 @@ type. The root screenshots stay in the build folder
 (velwin-restore-notice/)."""
 
 import os
-import shutil
 import subprocess
 import sys
 
@@ -68,7 +67,7 @@ def run(args, folder, failures):
     home = os.path.join(folder, "home")
     os.makedirs(home)
     program = os.path.join(home, "Velwin.exe")
-    shutil.copy(winerun.built_program(args, "app/Velwin.exe"), program)
+    winerun.copy_velwin(args, "app/Velwin.exe", program)
     places = {}
     for name in ("RESTORED", "OPENED"):
         os.makedirs(os.path.join(folder, name))

@@ -1,0 +1,3 @@
+#include "app/shell/shell_install.h"
+
+void InstallShellNamespace() {}
