@@ -235,3 +235,81 @@ class HookDesk(start.OnDisplay):
 
 def report(check, failures, passed):
     return start.report(check, failures, passed)
+
+
+TRAY_COLOUR = (255, 0, 255)
+# The scroll of a drag over a window: the drag's loop sees a move only when
+# the pointer moves, so the pointer creeps by a pixel until the event comes.
+CREEP_SECONDS = 0.25
+
+
+def tray_cell(desk, driver):
+    """Puts up the driver's tray icon and waits until it shows: its middle."""
+    if driver.ask("tray") != "1":
+        raise SystemExit("%s: the driver's tray icon could not be added" % desk.check)
+    bar = desk.taskbar_rect(driver)
+    if not bar:
+        raise SystemExit("%s: no taskbar" % desk.check)
+    cell = wait_until(lambda: desk.find_colour(desk.screenshot("tray-icon"), TRAY_COLOUR, bar))
+    if not cell:
+        raise SystemExit("%s: the driver's tray icon never showed" % desk.check)
+    return cell
+
+
+def creep_until(desk, point, found, seconds=WAIT_SECONDS):
+    """Moves the pointer to the point and then a pixel to and fro until
+    found() gives a value (returned; None when the time is up)."""
+    desk.xdo("mousemove", *point)
+    deadline = time.time() + seconds
+    step = 1
+    while time.time() < deadline:
+        value = found()
+        if value:
+            return value
+        time.sleep(CREEP_SECONDS)
+        desk.xdo("mousemove", point[0] + step, point[1])
+        step = 1 - step
+    return found() or None
+
+
+def settled_events(driver, program):
+    """A program's events once the taskbar has done everything posted to it
+    before now: two sent messages in a row reach the taskbar only after its
+    loop has taken what was queued before the first; a driver command after
+    them comes behind every message posted to the driver meanwhile."""
+    for _ in range(2):
+        if driver.ask("answers") != "1":
+            return None
+    driver.ask("sync")
+    return program.events()
+
+
+SHEET = "Properties for "
+
+
+def menu_items(first, *further):
+    """A menu request's item bytes: the first item's path with a backslash
+    and a NUL, then each further name of its folder with its NUL."""
+    return (first + "\\\0" + "".join(name + "\0" for name in further)).encode("latin-1")
+
+
+def sheets(driver):
+    """The titles of the property sheets that show."""
+    answer = driver.ask("windows", SHEET) or ""
+    return [entry.split("|")[0] for entry in answer.split("\t") if entry]
+
+
+def close_sheet(desk, driver):
+    """Clicks the first sheet's Cancel (or OK) button with xdotool; true
+    once one sheet fewer shows."""
+    buttons = {}
+    for entry in (driver.ask("buttons", SHEET) or "").split("\t"):
+        words = entry.rsplit(" ", 2)
+        if len(words) == 3:
+            buttons[words[0].replace("&", "")] = (int(words[1]), int(words[2]))
+    button = buttons.get("Cancel") or buttons.get("OK")
+    if not button:
+        return False
+    left = len(sheets(driver)) - 1
+    desk.xdo("mousemove", *button, "click", 1)
+    return wait_until(lambda: len(sheets(driver)) == left) is not None or len(sheets(driver)) == left

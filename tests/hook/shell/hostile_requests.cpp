@@ -160,6 +160,6 @@ void CheckHostileHandlesOpen(const TaskbarTarget& target) {
             open = posted.object == HostileObject::kEvent ? SameEvent(posted.own, back) : SameFile(posted.own, back);
             CloseHandle(back);
         }
-        LogLine("open %s %d", posted.name.c_str(), open ? 1 : 0);
+        LogLine("! open %s %d", posted.name.c_str(), open ? 1 : 0);
     }
 }

@@ -21,5 +21,5 @@ bool PostHostileRequest(const TaskbarTarget& target, const char* name, const cha
 
 // Duplicates every non-section handle posted so far back out of the
 // taskbar's process and checks it still names the object it was made from:
-// one log line "open NAME 1" or "open NAME 0" each.
+// one log line "! open NAME 1" or "! open NAME 0" each.
 void CheckHostileHandlesOpen(const TaskbarTarget& target);

@@ -80,13 +80,13 @@ public:
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = --references_;
         if (left == 0) {
-            LogLine("data-object released");
+            LogLine("! data-object released");
             delete this;
         }
         return left;
     }
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-        LogLine("asked GetData %u %lu", format ? format->cfFormat : 0u, format ? format->tymed : 0ul);
+        LogLine("! asked GetData %u %lu", format ? format->cfFormat : 0u, format ? format->tymed : 0ul);
         if (!IsDropFormat(format)) return DV_E_FORMATETC;
         HGLOBAL list = BuildDropFiles(paths_);
         if (!list) return E_OUTOFMEMORY;
@@ -96,24 +96,24 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC* format, STGMEDIUM*) override {
-        LogLine("asked GetDataHere %u", format ? format->cfFormat : 0u);
+        LogLine("! asked GetDataHere %u", format ? format->cfFormat : 0u);
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-        LogLine("asked QueryGetData %u", format ? format->cfFormat : 0u);
+        LogLine("! asked QueryGetData %u", format ? format->cfFormat : 0u);
         return IsDropFormat(format) ? S_OK : DV_E_FORMATETC;
     }
     HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
-        LogLine("asked GetCanonicalFormatEtc");
+        LogLine("! asked GetCanonicalFormatEtc");
         if (out) out->ptd = nullptr;
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE SetData(FORMATETC* format, STGMEDIUM*, BOOL) override {
-        LogLine("asked SetData %u", format ? format->cfFormat : 0u);
+        LogLine("! asked SetData %u", format ? format->cfFormat : 0u);
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
-        LogLine("asked EnumFormatEtc %lu", direction);
+        LogLine("! asked EnumFormatEtc %lu", direction);
         if (direction != DATADIR_GET) return E_NOTIMPL;
         *out = new DropFormatList(0);
         return S_OK;
