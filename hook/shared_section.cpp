@@ -1,0 +1,5 @@
+#include "hook/shared_section.h"
+
+// The build compiles this file with zero-initialised data kept out of .bss,
+// so ".shr" is a data section the linker can mark shared.
+__attribute__((section(".shr"), shared)) ShellHookShared g_ShellHookShared = {};
