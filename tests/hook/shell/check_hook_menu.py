@@ -8,8 +8,9 @@ explorer:
   button;
 - two files of one folder: the sheet opens too;
 - a further name or a component of the first item longer than 260
-  characters opens nothing: a request behind them opens its sheet, and it is
-  the only one.
+  characters opens nothing, nor does a further name that is not in the
+  first item's folder (it is in another): a request behind them opens its
+  sheet, and it is the only one.
 
 Screenshots of each step stay in test-scratch/hook-menu/."""
 
@@ -44,7 +45,8 @@ def check_opens(desk, driver, name, request, title, failures):
 
 def check_refused(desk, driver, folder, failures):
     refused = [("a further name too long", hs.menu_items(folder + "\\a.txt", "b" * TOO_LONG)),
-               ("a component too long", hs.menu_items(folder + "\\" + "c" * TOO_LONG))]
+               ("a component too long", hs.menu_items(folder + "\\" + "c" * TOO_LONG)),
+               ("a name of another folder", hs.menu_items(folder + "\\a.txt", "other.txt"))]
     for name, request in refused:
         driver.menu(hs.CSIDL_DRIVES, VERB, request)
     # The request behind them is carried out after them.
@@ -52,9 +54,9 @@ def check_refused(desk, driver, folder, failures):
     shown = hs.wait_until(lambda: hs.sheets(driver))
     desk.screenshot("refused-then-c")
     shown = hs.sheets(driver) if shown else []
-    print("too long, then c.txt ->", shown)
+    print("refused, then c.txt ->", shown)
     if shown != [SHEET + "c.txt"]:
-        failures.append("names over 260 characters, then c.txt, opened %s, not only c.txt's sheet" % shown)
+        failures.append("%s, then c.txt, opened %s, not only c.txt's sheet" % (", ".join(n for n, _ in refused), shown))
     if shown:
         close_sheet(desk, driver, "after the refused", failures)
 
@@ -62,8 +64,8 @@ def check_refused(desk, driver, folder, failures):
 def main():
     failures = []
     with hs.HookDesk(CHECK, "hook-menu") as desk:
-        for name in ("a.txt", "b.txt", "c.txt"):
-            desk.make_file("hook/" + name)
+        for name in ("hook/a.txt", "hook/b.txt", "hook/c.txt", "elsewhere/other.txt"):
+            desk.make_file(name)
         folder = desk.drive_path("hook")
         driver = desk.driver()
         check_opens(desk, driver, "one file", hs.menu_items(folder + "\\a.txt"), "a.txt", failures)
