@@ -37,18 +37,19 @@ def start_capture_with_press(desk, driver, cell, value):
 
 
 def check_release(desk, driver, cell, name, value, point, failures):
+    shot = name.replace(" ", "-")
     drops = len(driver.events(r"drop .*"))
     releases = len(driver.events("tray " + RIGHT_UP))
     if not start_capture_with_press(desk, driver, cell, value):
-        desk.screenshot(name + "-no-capture")
+        desk.screenshot(shot + "-no-capture")
         desk.xdo("mouseup", 3)
         failures.append("%s: the taskbar never took the capture" % name)
         return
     desk.xdo("mousemove", *point)
-    desk.screenshot(name + "-held")
+    desk.screenshot(shot + "-held")
     desk.xdo("mouseup", 3)
     got = driver.wait_event(r"drop .*", drops + 1)
-    desk.screenshot(name + "-released")
+    desk.screenshot(shot + "-released")
     events = hs.settled_events(driver, driver)
     drop_events = [e for e in (events or []) if e.startswith("drop ")][drops:]
     print(name, "->", drop_events)

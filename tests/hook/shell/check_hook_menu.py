@@ -26,14 +26,14 @@ TOO_LONG = 300
 
 def close_sheet(desk, driver, name, failures):
     if not hs.close_sheet(desk, driver):
-        desk.screenshot(name + "-not-closed")
+        desk.screenshot(name.replace(" ", "-") + "-not-closed")
         failures.append("%s: the sheet did not close on its button" % name)
 
 
 def check_opens(desk, driver, name, request, title, failures):
     driver.menu(hs.CSIDL_DRIVES, VERB, request)
     shown = hs.wait_until(lambda: hs.sheets(driver))
-    desk.screenshot(name)
+    desk.screenshot(name.replace(" ", "-"))
     print(name, "->", shown)
     if not shown:
         failures.append("%s: no property sheet opened" % name)
