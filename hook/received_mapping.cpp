@@ -51,14 +51,28 @@ ReceivedMapping::~ReceivedMapping() {
     if (closeable_) CloseHandle(handle_);
 }
 
-const uint8_t* ReceivedMapping::Map(uint64_t bytes) {
-    if (!handle_ || view_) return nullptr;
+bool ReceivedMapping::MayMap() {
+    if (!handle_ || view_) return false;
     const HandleKind kind = KindOfHandle(handle_);
-    if (kind == kHandleOther) return nullptr;
+    if (kind == kHandleOther) return false;
     // A known section is the request's to close even when it cannot be
     // mapped; where the kind is unknown only a handle that maps is one.
     closeable_ = kind == kHandleSection;
-    if (bytes == 0 || bytes > SIZE_MAX) return nullptr;
+    return true;
+}
+
+const uint8_t* ReceivedMapping::MapWhole(uint64_t* viewBytes) {
+    if (!MayMap()) return nullptr;
+    void* view = MapViewOfFile(handle_, FILE_MAP_READ, 0, 0, 0);
+    if (!view) return nullptr;
+    view_ = view;
+    closeable_ = true;
+    *viewBytes = ViewBytes(view);
+    return static_cast<const uint8_t*>(view);
+}
+
+const uint8_t* ReceivedMapping::Map(uint64_t bytes) {
+    if (!MayMap() || bytes == 0 || bytes > SIZE_MAX) return nullptr;
     void* view = MapViewOfFile(handle_, FILE_MAP_READ, 0, 0, SIZE_T(bytes));
     if (!view) return nullptr;
     view_ = view;

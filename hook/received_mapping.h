@@ -18,7 +18,12 @@ public:
     // failed its bounds) maps nothing but still lets a section be closed.
     const uint8_t* Map(uint64_t bytes);
 
+    // A read-only view of the whole mapping and the bytes it really covers.
+    const uint8_t* MapWhole(uint64_t* viewBytes);
+
 private:
+    bool MayMap();
+
     HANDLE handle_;
     void* view_ = nullptr;
     bool closeable_ = false;

@@ -49,6 +49,10 @@ static_assert(sizeof(ShellHookShared) == 304, "shared layout");
 
 extern ShellHookShared g_ShellHookShared;
 
+// Keeps the caller's cursor table (the taskbar's side shows the library's
+// own copies of the images).
+void StoreShellCursors(const HCURSOR* cursors);
+
 inline SharedHandle ToShared(const void* handle) { return SharedHandle(reinterpret_cast<uintptr_t>(handle)); }
 template <typename Handle>
 Handle FromShared(SharedHandle value) {

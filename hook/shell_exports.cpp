@@ -10,17 +10,6 @@
 #include "hook/taskbar_drop_proxy.h"
 #include "hook/taskbar_handover.h"
 
-namespace {
-
-// The exports keep the caller's cursor table, though the taskbar's side
-// shows the library's own copies of the images.
-void StoreCursors(const HCURSOR* cursors) {
-    for (int32_t i = 0; i < kShellCursorCount; ++i)
-        g_ShellHookShared.cursors[i] = cursors ? ToShared(cursors[i]) : 0;
-}
-
-}  // namespace
-
 void WINAPI RemoveShellHook() { RemoveOwnShellHook(); }
 
 void WINAPI InvokeMenuCommand(int32_t csidl, const char* verb, const char* items, int32_t itemsLength) {
@@ -30,9 +19,7 @@ void WINAPI InvokeMenuCommand(int32_t csidl, const char* verb, const char* items
 
 int32_t WINAPI ShellDoDragDrop(HGLOBAL streamMemory, const HCURSOR* cursors, int32_t kind, int32_t mode) {
     if (!InstallShellHook()) return 0;
-    const int32_t posted = PostShellDragRequest(streamMemory, kind, mode);
-    if (posted) StoreCursors(cursors);
-    return posted;
+    return PostShellDragRequest(streamMemory, cursors, kind, mode);
 }
 
 void WINAPI DesktopDragDrop(HWND notifyWindow, int32_t value, const HCURSOR* cursors, const HWND* skipWindows,
@@ -41,7 +28,7 @@ void WINAPI DesktopDragDrop(HWND notifyWindow, int32_t value, const HCURSOR* cur
     ShellHookShared& shared = g_ShellHookShared;
     shared.notifyWindow = ToShared(notifyWindow);
     shared.notifyValue = value;
-    StoreCursors(cursors);
+    StoreShellCursors(cursors);
     const int32_t count = skipWindows ? ClampSkipCount(skipCount) : 0;
     for (int32_t i = 0; i < kMaxSkipWindows; ++i) shared.skipWindows[i] = i < count ? ToShared(skipWindows[i]) : 0;
     shared.skipCount = count;
