@@ -8,9 +8,10 @@ target program's windows:
 - released over the target, the target receives the paths (CF_HDROP); the
   data object was asked for them and is released at the end;
 - left clicks while the right button holds the drag bring the target's
-  second window forward and the target back (WM_ACTIVATE and sampled
-  pixels of the part they share);
-- Esc cancels: the target sees the drag leave and no drop;
+  second window forward and the target back (WM_ACTIVATE, the z-order and
+  sampled pixels of the part they share);
+- Esc cancels: the target sees the drag leave and no drop, and the data
+  object is released;
 - a stream of size 0 is refused: ShellDoDragDrop answers 0 and the taskbar
   takes no capture.
 
@@ -24,6 +25,8 @@ CHECK = "check_hook_drag"
 RIGHT_DOWN = "tray 0x204"
 FILE_KIND, FILE_LIST_MODE = 0, -4
 TARGET_RGB, SECOND_RGB = (220, 0, 0), (0, 160, 0)
+TARGET_CLASS, SECOND_CLASS, TASKBAR_CLASS = "VelHookDropTarget", "VelHookSecondWindow", "Shell_TrayWnd"
+PIXEL_SECONDS, PIXEL_STEP = 10, 0.5
 
 
 def start_drag(desk, driver, cell, paths):
@@ -71,25 +74,56 @@ def front_colour(desk, target, what):
     return desk.pixel(shot, *target.overlap_point())
 
 
+def target_above_second(driver):
+    order = [entry.split("|")[0] for entry in (driver.ask("z-order") or "").split("\t")]
+    return TARGET_CLASS in order and SECOND_CLASS in order and order.index(TARGET_CLASS) < order.index(SECOND_CLASS)
+
+
+def comes_to_front(desk, target, name, colour, before):
+    """Whether the window became the active one and shows in the part the
+    two windows share."""
+    came = target.wait_event("active " + name, before + 1)
+    seen = hs.wait_until(lambda: front_colour(desk, target, "left-click-" + name) == colour, PIXEL_SECONDS,
+                         step=PIXEL_STEP)
+    return bool(came and seen)
+
+
 def check_left_clicks_cycle(desk, driver, target, cell, paths, failures):
-    # The target comes first: a plain click on its own part.
+    """Each left click cycles the two top windows: when the window under
+    the pointer is the first of them, it goes to the bottom and the second
+    comes to the foreground, else the window under the pointer does. Wine's
+    taskbar is no topmost window, so it is one of the top two once the
+    target went down: the clicks bring the second window forward, send it
+    back behind the target (the taskbar takes the foreground), and bring
+    the target forward again."""
     desk.xdo("mousemove", *target.target_only_point(), "click", 1)
-    target.wait_event("active target", len(target.events("active target")) + 1)
+    if not hs.wait_until(lambda: driver.ask("foreground") == TARGET_CLASS):
+        failures.append("the target did not come to the foreground before the left clicks")
+        return
     if not start_drag(desk, driver, cell, paths) or not over_target(desk, target, target.overlap_point()):
         desk.xdo("mouseup", 3)
         failures.append("the drag for the left clicks never came over the target")
         return
-    steps = [("second", SECOND_RGB), ("target", TARGET_RGB)]
-    for name, colour in steps:
-        before = len(target.events("active " + name))
-        desk.xdo("click", 1)
-        came = target.wait_event("active " + name, before + 1)
-        seen = hs.wait_until(lambda: front_colour(desk, target, "left-click-" + name) == colour, seconds=10)
-        print("left click ->", name, bool(came), bool(seen))
-        if not came or not seen:
-            failures.append("a left click during the drag did not bring the %s window forward (%s)"
-                            % (name, target.events(r"active .*")[-3:]))
-    cancel_with_escape(desk, driver, target, "after the left clicks", failures)
+    before = len(target.events("active second"))
+    desk.xdo("click", 1)
+    if not comes_to_front(desk, target, "second", SECOND_RGB, before):
+        failures.append("a left click during the drag did not bring the second window forward (%s)"
+                        % target.events(r"active .*")[-3:])
+    desk.xdo("click", 1)
+    # Wine does not repaint the target where the second window uncovered
+    # it until the target is activated: the order tells.
+    if not hs.wait_until(lambda: target_above_second(driver)) or driver.ask("foreground") != TASKBAR_CLASS:
+        failures.append("a second left click did not send the second window behind the target: %s"
+                        % driver.ask("z-order"))
+    before = len(target.events("active target"))
+    desk.xdo("click", 1)
+    if not comes_to_front(desk, target, "target", TARGET_RGB, before):
+        failures.append("a third left click during the drag did not bring the target forward (%s)"
+                        % target.events(r"active .*")[-3:])
+    # The release drops on the target, which is in front again.
+    released = len(driver.events("data-object released"))
+    desk.xdo("mouseup", 3)
+    driver.wait_event("data-object released", released + 1)
 
 
 def cancel_with_escape(desk, driver, target, name, failures):
@@ -108,6 +142,12 @@ def cancel_with_escape(desk, driver, target, name, failures):
 
 
 def check_escape(desk, driver, target, cell, paths, failures):
+    """Wine hands keys to the thread of the foreground window, so the drag's
+    loop in the taskbar's thread sees Esc only when the taskbar is in front
+    (a press on a tray icon does not bring it there)."""
+    if driver.ask("front-taskbar") != "1" or not hs.wait_until(lambda: driver.ask("foreground") == TASKBAR_CLASS):
+        failures.append("the taskbar could not be brought to the foreground")
+        return
     if not start_drag(desk, driver, cell, paths) or not over_target(desk, target, target.target_only_point()):
         desk.xdo("mouseup", 3)
         failures.append("the drag for Esc never came over the target")

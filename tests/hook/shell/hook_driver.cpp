@@ -25,6 +25,9 @@
 //   tray                       puts up the driver's tray icon (magenta)
 //   windows PREFIX             the visible windows titled PREFIX...
 //   buttons PREFIX             the push buttons of such a window
+//   front-taskbar              brings the taskbar to the foreground
+//   foreground                 the class of the foreground window
+//   z-order                    the visible top-level windows from the top
 //   popups                     the number of popup menus showing
 //   sync                       answers once everything before it is done
 //   quit                       RemoveShellHook and end (also at end of input)
@@ -281,6 +284,15 @@ bool RunCommand(const Command& command) {
         Answer(command, DescribeWindowsTitled(command.rest.c_str()));
     } else if (verb == "buttons") {
         Answer(command, DescribeButtonsOf(command.rest.c_str()));
+    } else if (verb == "front-taskbar") {
+        Answer(command, SetForegroundWindow(Taskbar()) != FALSE);
+    } else if (verb == "foreground") {
+        char name[128] = "none";
+        HWND front = GetForegroundWindow();
+        if (front) GetClassNameA(front, name, sizeof(name));
+        Answer(command, std::string(name));
+    } else if (verb == "z-order") {
+        Answer(command, DescribeVisibleWindowsInOrder());
     } else if (verb == "popups") {
         Answer(command, std::to_string(CountVisiblePopupMenus()));
     } else if (verb == "sync") {

@@ -56,6 +56,18 @@ BOOL CALLBACK CountPopup(HWND window, LPARAM lParam) {
     return TRUE;
 }
 
+BOOL CALLBACK CollectVisible(HWND window, LPARAM lParam) {
+    if (!IsWindowVisible(window)) return TRUE;
+    auto* found = reinterpret_cast<std::string*>(lParam);
+    char name[128], title[256];
+    if (!GetClassNameA(window, name, sizeof(name))) name[0] = 0;
+    GetWindowTextA(window, title, sizeof(title));
+    if (!found->empty()) *found += '\t';
+    *found += std::string(name) + "|" + title;
+    if (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) *found += "|topmost";
+    return TRUE;
+}
+
 }  // namespace
 
 std::string DescribeWindowsTitled(const char* prefix) {
@@ -70,6 +82,12 @@ std::string DescribeButtonsOf(const char* prefix) {
     std::string buttons;
     if (search.first) EnumChildWindows(search.first, CollectButton, reinterpret_cast<LPARAM>(&buttons));
     return buttons;
+}
+
+std::string DescribeVisibleWindowsInOrder() {
+    std::string found;
+    EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 int CountVisiblePopupMenus() {

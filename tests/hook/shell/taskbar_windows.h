@@ -14,6 +14,10 @@ std::string DescribeWindowsTitled(const char* prefix);
 // joined by tabs; empty when there is no such window.
 std::string DescribeButtonsOf(const char* prefix);
 
+// The visible top-level windows in z-order from the top: "CLASS|TITLE"
+// each, with "|topmost" for those that stay on top, joined by tabs.
+std::string DescribeVisibleWindowsInOrder();
+
 // How many popup menus show.
 int CountVisiblePopupMenus();
 
