@@ -1,20 +1,26 @@
 // Two windows that another program's drag can reach, for the host checks:
 // "Hook drop target" (red) takes CF_HDROP drops and logs them, "Hook second
 // window" (green) overlaps it, so that a left click in the shared part can
-// bring either forward. Log lines (flushed at once):
+// bring either forward. Given paths, a left-button drag from the second
+// window drags them (to reach a drop target another program registered on
+// the taskbar). Log lines (flushed at once):
 //   ! ready NAME LEFT TOP RIGHT BOTTOM    each window, once shown
-//   ! enter | ! leave                     the drag comes over the target or goes
+//   ! enter 1 | ! over X Y | ! leave      the drag comes over the target or goes
 //   ! drop PATH|PATH...                   the paths of a drop
 //   ! active NAME                         a window became the active one
+//   ! drag-start | ! drag-end drop|cancel EFFECT   the program's own drag
 //
-//   drop_target LOG
+//   drop_target LOG [PATH|PATH...]
 #include <ole2.h>
-#include <shellapi.h>
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/hook/shell/driver_log.h"
+#include "tests/hook/shell/path_drop_target.h"
+#include "tests/hook/shell/recording_data_object.h"
+#include "tests/hook/shell/split_text.h"
 
 namespace {
 
@@ -30,66 +36,39 @@ struct WindowPlace {
 constexpr WindowPlace kTargetPlace = {200, 150, 320, 240};
 constexpr WindowPlace kSecondPlace = {360, 250, 320, 240};
 
-bool OffersPaths(IDataObject* data) {
-    FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    return data && data->QueryGetData(&format) == S_OK;
-}
-
-std::string DroppedPaths(IDataObject* data) {
-    FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    STGMEDIUM medium = {};
-    if (FAILED(data->GetData(&format, &medium))) return "(no data)";
-    std::string paths;
-    auto drop = static_cast<HDROP>(GlobalLock(medium.hGlobal));
-    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        char path[MAX_PATH * 2];
-        DragQueryFileA(drop, i, path, sizeof(path));
-        if (i) paths += '|';
-        paths += path;
-    }
-    GlobalUnlock(medium.hGlobal);
-    ReleaseStgMedium(&medium);
-    return paths;
-}
-
-class PathDropTarget final : public IDropTarget {
+// Starts a left-button drag of the program's paths from its second window,
+// so that a drop target registered on the taskbar by another process can
+// be reached by a third one.
+class LeftButtonDropSource final : public IDropSource {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IDropTarget) {
-            *out = static_cast<IDropTarget*>(this);
-            AddRef();
+        if (iid == IID_IUnknown || iid == IID_IDropSource) {
+            *out = static_cast<IDropSource*>(this);
             return S_OK;
         }
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references_; }
-    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
-        accepts_ = OffersPaths(data);
-        LogLine("! enter %d", accepts_ ? 1 : 0);
-        *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
-        return S_OK;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keys) override {
+        if (escapePressed) return DRAGDROP_S_CANCEL;
+        return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
     }
-    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
-        *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DragLeave() override {
-        LogLine("! leave");
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
-        LogLine("! drop %s", DroppedPaths(data).c_str());
-        *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
-        return S_OK;
-    }
-
-private:
-    ULONG references_ = 1;
-    bool accepts_ = false;
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 };
+
+LeftButtonDropSource g_dropSource;
+std::vector<std::string> g_dragPaths;
+
+void DragPathsFromSecondWindow() {
+    IDataObject* data = NewRecordingDataObject(g_dragPaths);
+    DWORD effect = DROPEFFECT_NONE;
+    LogLine("! drag-start");
+    const HRESULT result = DoDragDrop(data, &g_dropSource, DROPEFFECT_COPY, &effect);
+    LogLine("! drag-end %s %lu", result == DRAGDROP_S_DROP ? "drop" : "cancel", effect);
+    data->Release();
+}
 
 PathDropTarget g_dropTarget;
 
@@ -98,6 +77,11 @@ LRESULT CALLBACK ColouredWindowProc(HWND window, UINT message, WPARAM wParam, LP
         char name[32];
         GetClassNameA(window, name, sizeof(name));
         LogLine("! active %s", lstrcmpA(name, kTargetClass) == 0 ? kTargetName : kSecondName);
+    }
+    if (message == WM_LBUTTONDOWN && !g_dragPaths.empty()) {
+        char name[32];
+        GetClassNameA(window, name, sizeof(name));
+        if (lstrcmpA(name, kSecondClass) == 0) DragPathsFromSecondWindow();
     }
     if (message == WM_DESTROY) PostQuitMessage(0);
     return DefWindowProcA(window, message, wParam, lParam);
@@ -124,7 +108,8 @@ void LogPlace(const char* name, HWND window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || !OpenDriverLog(argv[1])) return 2;
+    if ((argc != 2 && argc != 3) || !OpenDriverLog(argv[1])) return 2;
+    if (argc == 3) g_dragPaths = SplitText(argv[2], '|');
     if (FAILED(OleInitialize(nullptr))) return 3;
     HWND second = MakeWindow(kSecondClass, "Hook second window", RGB(0, 160, 0), kSecondPlace);
     HWND target = MakeWindow(kTargetClass, "Hook drop target", RGB(220, 0, 0), kTargetPlace);

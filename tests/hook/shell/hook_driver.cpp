@@ -16,6 +16,12 @@
 //                              between them), marshalled for another
 //                              process, then ShellDoDragDrop: "posted 1|0"
 //   drag-empty                 ShellDoDragDrop with empty stream memory
+//   register-target            a drop target of the driver's, logging as
+//                              path_drop_target.h says, marshalled for
+//                              another process (table-strong), then
+//                              RegisterTaskbarDropTarget: "posted 1|0"
+//   revoke-target              RevokeTaskbarDropTarget, then its marshal
+//                              data released
 //   capture VALUE              DesktopDragDrop to the driver's window
 //   capture-holder             the class holding the taskbar thread's capture
 //   taskbar-rect               the taskbar's rectangle on the screen
@@ -44,7 +50,9 @@
 #include "hook/velwin32_import.h"
 #include "tests/hook/shell/driver_log.h"
 #include "tests/hook/shell/hostile_requests.h"
+#include "tests/hook/shell/path_drop_target.h"
 #include "tests/hook/shell/recording_data_object.h"
+#include "tests/hook/shell/split_text.h"
 #include "tests/hook/shell/taskbar_windows.h"
 #include "ui/startup/shell_hook_library.h"
 
@@ -80,17 +88,6 @@ Command ParseCommand(const std::string& line) {
     return command;
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return parts;
-        start = end + 1;
-    }
-}
-
 std::string FromHex(const std::string& hex) {
     std::string bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
@@ -104,7 +101,7 @@ struct MenuArguments {
 };
 
 bool ParseMenuArguments(const std::string& rest, MenuArguments* out) {
-    const std::vector<std::string> parts = Split(rest, ' ');
+    const std::vector<std::string> parts = SplitText(rest, ' ');
     if (parts.size() != 3) return false;
     out->csidl = atoi(parts[0].c_str());
     out->verb = parts[1];
@@ -162,6 +159,42 @@ int32_t StartDrag(int32_t kind, int32_t mode, const std::vector<std::string>& pa
     }
     data->Release();
     return posted;
+}
+
+// The driver's drop target, marshalled for the taskbar's process and kept in
+// the marshal table until it is revoked, as Velwin's taskbar target is.
+PathDropTarget g_taskbarTarget;
+IStream* g_taskbarTargetStream = nullptr;
+
+int32_t RegisterTargetOnTaskbar() {
+    IStream* stream = nullptr;
+    HGLOBAL memory = nullptr;
+    if (g_taskbarTargetStream || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return 0;
+    int32_t posted = 0;
+    if (SUCCEEDED(CoMarshalInterface(stream, IID_IDropTarget, &g_taskbarTarget, MSHCTX_LOCAL, nullptr,
+                                     MSHLFLAGS_TABLESTRONG)) &&
+        SUCCEEDED(GetHGlobalFromStream(stream, &memory))) {
+        posted = g_ShellHookLibrary.registerTaskbarDropTarget(memory);
+        if (posted) {
+            g_taskbarTargetStream = stream;
+            return posted;
+        }
+        LARGE_INTEGER start = {};
+        stream->Seek(start, STREAM_SEEK_SET, nullptr);
+        CoReleaseMarshalData(stream);
+    }
+    stream->Release();
+    return posted;
+}
+
+void RevokeTargetOnTaskbar() {
+    g_ShellHookLibrary.revokeTaskbarDropTarget();
+    if (!g_taskbarTargetStream) return;
+    LARGE_INTEGER start = {};
+    g_taskbarTargetStream->Seek(start, STREAM_SEEK_SET, nullptr);
+    CoReleaseMarshalData(g_taskbarTargetStream);
+    g_taskbarTargetStream->Release();
+    g_taskbarTargetStream = nullptr;
 }
 
 int32_t StartEmptyDrag() {
@@ -243,7 +276,7 @@ void RunDrag(const Command& command) {
     const size_t second = first == std::string::npos ? first : command.rest.find(' ', first + 1);
     if (second == std::string::npos) return Answer(command, false);
     const int32_t posted = StartDrag(atoi(command.rest.c_str()), atoi(command.rest.c_str() + first + 1),
-                                     Split(command.rest.substr(second + 1), '|'));
+                                     SplitText(command.rest.substr(second + 1), '|'));
     Answer(command, "posted " + std::to_string(posted));
 }
 
@@ -261,6 +294,11 @@ bool RunCommand(const Command& command) {
         RunDrag(command);
     } else if (verb == "drag-empty") {
         Answer(command, "posted " + std::to_string(StartEmptyDrag()));
+    } else if (verb == "register-target") {
+        Answer(command, "posted " + std::to_string(RegisterTargetOnTaskbar()));
+    } else if (verb == "revoke-target") {
+        RevokeTargetOnTaskbar();
+        Answer(command, true);
     } else if (verb == "capture") {
         g_ShellHookLibrary.desktopDragDrop(g_window, atoi(command.rest.c_str()), g_cursors, nullptr, 0);
         Answer(command, true);

@@ -54,13 +54,14 @@ def read_lines(path):
 class LoggedProgram:
     """A program of the check, its log file and its events ("! ..." lines)."""
 
-    def __init__(self, desk, program, name, log_name):
+    def __init__(self, desk, program, name, log_name, arguments=()):
         self.desk, self.name = desk, name
         self.log = os.path.join(desk.folder, log_name)
         output = open(os.path.join(desk.folder, name + "-output.txt"), "ab")
         desk.outputs.append(output)
         self.process = subprocess.Popen(
-            [desk.shell.wine_run, desk.args.build_dir, program, winerun.windows_path(desk.args.build_dir, self.log)],
+            [desk.shell.wine_run, desk.args.build_dir, program, winerun.windows_path(desk.args.build_dir, self.log)] +
+            list(arguments),
             stdin=subprocess.PIPE, stdout=output, stderr=subprocess.STDOUT, env=desk.shell.env)
 
     def lines(self):
@@ -124,8 +125,9 @@ class Driver(LoggedProgram):
 class Target(LoggedProgram):
     """drop_target.exe: its windows' rectangles once they show."""
 
-    def __init__(self, desk):
-        super().__init__(desk, winerun.built_program(desk.args, TARGET), "target", "target-log.txt")
+    def __init__(self, desk, drag_paths=()):
+        super().__init__(desk, winerun.built_program(desk.args, TARGET), "target", "target-log.txt",
+                         ["|".join(drag_paths)] if drag_paths else [])
         ready = self.wait_event(r"ready (target|second) .*", count=2)
         if not ready:
             raise SystemExit("%s: the target's windows never showed: %s" % (desk.check, self.lines()))
@@ -139,6 +141,10 @@ class Target(LoggedProgram):
     def target_only_point(self):
         a, b = self.rects["target"], self.rects["second"]
         return (a[0] + b[0]) // 2, (a[1] + b[1]) // 2
+
+    def second_only_point(self):
+        a, b = self.rects["target"], self.rects["second"]
+        return (a[2] + b[2]) // 2, (a[3] + b[3]) // 2
 
 
 class HookDesk(start.OnDisplay):
@@ -191,8 +197,8 @@ class HookDesk(start.OnDisplay):
         self.programs.append(program)
         return program
 
-    def target(self):
-        program = Target(self)
+    def target(self, drag_paths=()):
+        program = Target(self, drag_paths)
         self.programs.append(program)
         return program
 
