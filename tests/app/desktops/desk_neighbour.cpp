@@ -8,6 +8,11 @@
 // hidden, untitled window of the class DeskNeighbourTray, which a test can
 // take for the taskbar. It runs until one of its windows is closed or it is
 // ended.
+//   desk_neighbour --is-bar TITLE
+// answers whether the neighbour's window of that title is registered as an
+// application bar: exit 0 when the shell refuses to register it again, 1
+// when it accepts (the registration is taken back at once), 2 when there
+// is no such window.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -102,9 +107,22 @@ void DockBar(const Options& options) {
     ShowWindow(window, SW_SHOWNOACTIVATE);
 }
 
+int IsBar(const char* title) {
+    HWND window = FindWindowA(kClassName, title);
+    if (!window) return 2;
+    APPBARDATA bar = {};
+    bar.cbSize = sizeof(bar);
+    bar.hWnd = window;
+    bar.uCallbackMessage = kBarNotice;
+    if (!SHAppBarMessage(ABM_NEW, &bar)) return 0;
+    SHAppBarMessage(ABM_REMOVE, &bar);
+    return 1;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    if (__argc == 3 && strcmp(__argv[1], "--is-bar") == 0) return IsBar(__argv[2]);
     const Options options = ReadOptions();
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = NeighbourProc;
