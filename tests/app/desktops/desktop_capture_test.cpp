@@ -1,7 +1,8 @@
 // A right press on another desktop's taskbar icon hands the capture to the
 // shell-hook library: the main window gets the result, the desktop is the
 // value, and the windows desktop switching leaves alone, the program's
-// windows on all desktops among them, are no targets.
+// windows on all desktops among them, are no targets. Fewer desktops show
+// the windows of those that go.
 #include "tests/ui/ui_test_support.h"
 
 #include <algorithm>
@@ -90,6 +91,31 @@ TEST_F(DesktopCaptureTest, ARightPressOnAnotherDesktopsIconStartsTheCaptureWithT
         // The release that ends the press reaches the library, not the icon.
         OnTaskbarIconMouse(c.icon, WM_RBUTTONUP);
     }
+}
+
+BOOL AcceptNotify(DWORD, NOTIFYICONDATAA*) { return TRUE; }
+
+TEST_F(DesktopCaptureTest, FewerDesktopsShowTheWindowsOfThoseThatGo) {
+    g_TaskbarIconServices.notify = AcceptNotify;
+    g_DesktopCount = 4;
+    auto* onFirst = new DesktopWindow(10, 0, 0);
+    auto* onThird = new DesktopWindow(140, 0, 2);
+    auto* onFourth = new DesktopWindow(270, 0, 3);
+    Settle();
+    SwitchDesktop(2);
+    ASSERT_TRUE(IsWindowVisible(onThird->GetHandle()));
+    ASSERT_FALSE(IsWindowVisible(onFourth->GetHandle()));
+
+    SetDesktopCount(2);
+    EXPECT_EQ(g_CurrentDesktop, 1) << "the current desktop went: the new last one";
+    for (WindowBase* window : {onThird, onFourth}) {
+        EXPECT_TRUE(IsWindowVisible(window->GetHandle()));
+        EXPECT_EQ(window->GetDesktop(), 1);
+    }
+    EXPECT_FALSE(IsWindowVisible(onFirst->GetHandle())) << "the first desktop stays";
+    EXPECT_EQ(HiddenWindowCount(2) + HiddenWindowCount(3), 0);
+    SetDesktopCount(1);
+    ResetTaskbarIconServices();
 }
 
 }  // namespace
