@@ -7,6 +7,7 @@
 #include "ui/controls/tool_tips.h"
 #include "ui/startup/shell_hook_library.h"
 #include "ui/startup/window_services.h"
+#include "ui/window/desktops.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
@@ -97,7 +98,7 @@ int32_t NoIconStore() { return 0; }
 void NothingToDo() {}
 // The hook the shell-hook library installed leaves the taskbar's thread.
 void RemoveShellHookOfProgram() { g_ShellHookLibrary.removeShellHook(); }
-void NoForeignWindows(int) {}
+void HideOwnDesktopWindows(int ownOnly) { HideDesktopWindows(ownOnly != 0); }
 bool SavedWindowsReopened() { return true; }
 bool NoDropTarget() { return true; }
 int NoMasksChosen(WindowBase*, const RcString&, bool, CountedList**) { return 0; }
@@ -151,7 +152,7 @@ void ResetUiUpcalls() {
     g_UiUpcalls.stopTaskbarDropTarget = NothingToDo;
     g_UiUpcalls.closeTaskbarItems = NothingToDo;
     g_UiUpcalls.releaseShellServices = RemoveShellHookOfProgram;
-    g_UiUpcalls.hideForeignWindows = NoForeignWindows;
+    g_UiUpcalls.hideForeignWindows = HideOwnDesktopWindows;
     g_UiUpcalls.savedWindowsReopened = SavedWindowsReopened;
     g_UiUpcalls.clearMainMenuAppBar = NothingToDo;
     g_UiUpcalls.mainMenuCommand = NoMainMenuCommand;

@@ -89,10 +89,9 @@ struct UiUpcalls {
     void (*closeTaskbarItems)();
     // The shell hook removed and the dynamically loaded library unloaded.
     void (*releaseShellServices)();
-    // Before the program minimises itself: the visible windows of other
-    // programs that desktop switching manages go into the current desktop's
-    // hidden-window list (the flag as desktop switching passes it).
-    // Default: nothing.
+    // Before the program minimises itself: the current desktop's windows
+    // are parked as a desktop switch parks them (the flag: the program's
+    // own windows only). Default: HideDesktopWindows.
     void (*hideForeignWindows)(int flag);
     // Whether the start-up code has reopened the saved windows; restoring the
     // main menu window waits for it. Default: true.

@@ -8,6 +8,7 @@
 #include "fs/recent_directories.h"
 #include "ui/boxes/error_box.h"
 #include "ui/menus/popup_menu.h"
+#include "ui/startup/shell_hook_library.h"
 #include "ui/startup/window_services.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/desktops.h"
@@ -48,13 +49,26 @@ void NoCommand(int32_t, const RcString&, int32_t, const RcString&) {}
 void NoEntry(int32_t) {}
 void NoPopup(const RcString&) {}
 RcString Latest(const RcString& drive) { return RecentDirectories::GetLatest(drive); }
-void NoCapture(int32_t) {}
+// The drag cursors the library keeps with the request; it shows images of
+// its own, so a table without handles serves as well.
+constexpr int32_t kDragCursorCount = 12;
+const HCURSOR kNoDragCursors[kDragCursorCount] = {};
+
+// The shell-hook library captures the mouse in the taskbar's thread; the
+// window under the right button's release comes back as DesktopDropMessage.
+// The exempt windows, the program's windows on all desktops among them,
+// are no targets.
+void StartDesktopCapture(int32_t desktop) {
+    CollectDesktopExemptWindows(true);
+    g_ShellHookLibrary.desktopDragDrop(g_MainWindow, desktop, kNoDragCursors, g_DesktopExemptWindows,
+                                       g_DesktopExemptCount);
+}
 int32_t TrackSystemMenu(HMENU menu) { return TrackProgramPopupMenu(menu, true); }
 int32_t UnsetWindowType() { return -1; }
 
 const TaskbarActionServices kDefaultServices = {
     CreateActionTask,      NoCommand, NoEntry,         NoEntry,         NoPopup, Latest, ChooseDriveFromMenu,
-    ChooseRecentDirectoryFromMenu, NoCapture, TrackSystemMenu, UnsetWindowType, GetDriveMask, SwitchDesktopAndIcons,
+    ChooseRecentDirectoryFromMenu, StartDesktopCapture, TrackSystemMenu, UnsetWindowType, GetDriveMask, SwitchDesktopAndIcons,
 };
 
 bool IsDriveIcon(int32_t id) { return id >= 0 && id < kDriveTaskbarIconCount; }

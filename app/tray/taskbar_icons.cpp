@@ -358,8 +358,7 @@ void CloseTaskbarItems() {
         RemoveTaskbarMenuIcons();
         RemoveDriveIcons();
         RemoveMainAndDesktopIcons();
-        g_CurrentDesktop = 0;
-        ShowAllDesktopWindows(false);
+        ShowEveryDesktopsWindows();
         g_DesktopCount = 1;
     }
     FreeTaskbarMenu();

@@ -48,6 +48,9 @@ HICON LargeOf(const IconRecord* icon) {
 
 HICON SmallOf(const IconRecord* icon) { return SmallIconOfId(icon->id); }
 
+// A capture released over a desktop's own icon opens the desktop settings.
+int32_t IconAtPoint(POINT point) { return FindTaskbarIconAt(point.x, point.y); }
+
 }  // namespace
 
 void ConnectTrayUpcalls(const char* iconCachePath) {
@@ -68,4 +71,5 @@ void ConnectTrayUpcalls(const char* iconCachePath) {
     g_UiUpcalls.closeTaskbarItems = CloseTaskbarItems;
     g_UiUpcalls.taskbarIconMouse = OnTaskbarIconMouse;
     g_UiUpcalls.programHotkey = OnProgramHotkey;
+    g_UiUpcalls.taskbarIconAtPoint = IconAtPoint;
 }

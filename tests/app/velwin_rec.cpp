@@ -342,7 +342,12 @@ void RecordSubmenu(int32_t nodeIndex) {
     RecordNumber("entry-submenu", nodeIndex);
     g_DefaultActions.showEntrySubmenu(nodeIndex);
 }
-void RecordCapture(int32_t desktop) { RecordNumber("desktop-capture", desktop); }
+// The capture and the move are recorded and made, so a check sees the
+// windows go to the other desktop.
+void RecordCapture(int32_t desktop) {
+    RecordNumber("desktop-capture", desktop);
+    g_DefaultActions.startDesktopCapture(desktop);
+}
 // The switch is recorded and made, so the icons show the new desktop.
 void RecordSwitch(int32_t desktop) {
     RecordNumber("switch", desktop);
@@ -351,7 +356,10 @@ void RecordSwitch(int32_t desktop) {
 
 void RecordSideWindow(int32_t side) { RecordNumber("side-window", side); }
 void RecordCdDoor() { Record("cd-door", ""); }
-void RecordMove(HWND, int32_t desktop) { RecordNumber("move-to-desktop", desktop); }
+void RecordMove(HWND window, int32_t desktop) {
+    RecordNumber("move-to-desktop", desktop);
+    MoveWindowToDesktop(window, desktop);
+}
 
 void InstallRecordingEntries() {
     if (!WithMainMenuWindow()) g_AppStartEntries.restoreMainMenuWindow = ShowProgramWithoutMainMenu;

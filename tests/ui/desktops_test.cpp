@@ -1,8 +1,8 @@
-// Desktops on real windows: switching hides the current desktop's windows
-// (the program's own and other programs') and shows the new one's, leaves
-// windows on all desktops and exempt ones alone; windows move between
+// Desktops on real windows of the program: switching hides the current
+// desktop's windows and shows the new one's, leaves windows on all desktops,
+// windows of other classes and exempt ones alone; windows move between
 // desktops; and the next window below the docked main menu window is
-// activated by the z-order.
+// activated by the z-order. Other programs' windows: desktop_parking_test.
 #include "tests/ui/ui_test_support.h"
 
 #include "foundation/containers/counted_list.h"
@@ -38,7 +38,7 @@ protected:
         WindowTest::TearDown();
         g_CurrentDesktop = 0;
     }
-    // Another program's window, as desktop switching sees it.
+    // A plain window of the test's process, of a class not the program's.
     HWND Foreign(int32_t x) {
         HWND window = CreateWindowExA(0, "STATIC", "foreign", WS_POPUP | WS_VISIBLE | WS_BORDER, x, 300, 80, 60,
                                       nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -81,7 +81,7 @@ TEST_F(DesktopsTest, SwitchingHidesTheCurrentDesktopAndShowsTheNewOne) {
         {"own minimised window", minimised->GetHandle(), false, 0},
         {"window on all desktops", everywhere->GetHandle(), true, -1},
         {"window of the second desktop", onSecond->GetHandle(), true, -1},
-        {"another program's window", other, false, 0},
+        {"a window of another class", other, true, -1},
         {"exempt window", g_Exempt, true, -1},
     };
     SwitchDesktop(1);
@@ -119,23 +119,23 @@ TEST_F(DesktopsTest, WindowsMoveToAnotherDesktopUnlessExempt) {
     HWND other = Foreign(10);
     g_Exempt = Foreign(120);
     Settle();
-    MoveWindowToDesktop(window->GetHandle(), 2);
+    MoveWindowToDesktop(window->GetHandle(), 3);
     MoveWindowToDesktop(other, 3);
     MoveWindowToDesktop(g_Exempt, 2);
     EXPECT_FALSE(IsWindowVisible(window->GetHandle()));
-    EXPECT_EQ(ListedOn(window->GetHandle()), 2);
-    EXPECT_EQ(window->GetDesktop(), 2);
-    EXPECT_FALSE(IsWindowVisible(other));
-    EXPECT_EQ(ListedOn(other), 3);
+    EXPECT_EQ(ListedOn(window->GetHandle()), 3);
+    EXPECT_EQ(window->GetDesktop(), 3);
+    EXPECT_TRUE(IsWindowVisible(other)) << "not a program window";
+    EXPECT_EQ(ListedOn(other), -1);
     EXPECT_TRUE(IsWindowVisible(g_Exempt)) << "exempt";
     EXPECT_EQ(ListedOn(g_Exempt), -1);
-    MoveWindowToDesktop(other, 1);
-    EXPECT_EQ(ListedOn(other), 1) << "in one list only";
+    MoveWindowToDesktop(window->GetHandle(), 2);
+    EXPECT_EQ(ListedOn(window->GetHandle()), 2) << "in one list only";
     EXPECT_EQ(HiddenWindowCount(3), 0);
 
     SwitchDesktop(2);
     EXPECT_TRUE(IsWindowVisible(window->GetHandle()));
-    EXPECT_FALSE(IsWindowVisible(other));
+    EXPECT_EQ(window->GetDesktop(), 2);
 }
 
 TEST_F(DesktopsTest, ShowAllShowsWindowsOnAllDesktopsByTheirShowState) {

@@ -24,6 +24,7 @@
 #include "ui/startup/shell_services.h"
 #include "ui/startup/ui_settings.h"
 #include "ui/ui_upcalls.h"
+#include "ui/window/parked_windows_record.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
@@ -130,6 +131,13 @@ bool NoteTaskbarCompanion(StartRun&) {
     return true;
 }
 
+// Other programs' windows that an earlier run hid on another desktop and
+// never showed again (it ended abnormally) come back.
+bool ShowWindowsAnEarlierRunHid(StartRun&) {
+    ShowWindowsLeftParked();
+    return true;
+}
+
 bool PrepareSystemMenu(StartRun&) {
     PrepareMainSystemMenu(g_MainWindow, g_TaskbarCompanion ? 1 : 0);
     return true;
@@ -195,7 +203,7 @@ typedef bool (*StartStep)(StartRun& run);
 // In this order: each step may rely on all before it.
 const StartStep kStartSteps[] = {
     CreateListsAndLocks, StartStores,   ReadSettings,      LoadKeys,
-    CreateFontsAndBrushes, RegisterClasses, TakeTurn,      NoteTaskbarCompanion,
+    CreateFontsAndBrushes, RegisterClasses, TakeTurn,      ShowWindowsAnEarlierRunHid, NoteTaskbarCompanion,
     PrepareSystemMenu,   ShowMainWindow,      CreateScreenContextAndToolTips, CreateColourBrushes, MeasureFonts,
     MeasureFrames,       StartShellAndHotkeys, ReadFolders, LoadBitmapsAndCursors,
     MeasureLabels,

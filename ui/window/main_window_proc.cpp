@@ -135,8 +135,10 @@ HWND TopLevelWindowOf(HWND window) {
 
 // The shell-hook library's capture ended on a point: on the same desktop's
 // icon it opens the desktop settings, elsewhere it sends the window there
-// to that desktop.
+// to that desktop. Any program can post the message: a desktop not in use
+// is ignored.
 void OnDesktopDrop(WPARAM packedPoint, LPARAM desktop) {
+    if (!DesktopInUse(desktop)) return;
     const POINT point = {static_cast<int16_t>(LOWORD(packedPoint)), static_cast<int16_t>(HIWORD(packedPoint))};
     if (g_UiUpcalls.taskbarIconAtPoint(point) == int32_t(desktop) + kFirstDesktopIconNumber) {
         SetForegroundWindow(g_MainWindow);
