@@ -225,6 +225,98 @@ TEST_F(ShellIconsTest, PifFilesShowTheIconTheyName) {
     }
 }
 
+// A shell link saved under a .pif name: what the real reader takes from it.
+void SaveLink(const std::string& path, const std::string& target, const std::string& iconFile) {
+    IShellLinkA* link = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                           reinterpret_cast<void**>(&link))));
+    link->SetPath(target.c_str());
+    if (!iconFile.empty()) link->SetIconLocation(iconFile.c_str(), 0);
+    IPersistFile* file = nullptr;
+    ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    EXPECT_TRUE(SUCCEEDED(file->Save(wide, TRUE))) << path;
+    file->Release();
+    link->Release();
+}
+
+TEST_F(ShellIconsTest, PifReaderFindsIconLocationOrProgram) {
+    struct Case {
+        std::string iconFile;  // empty: the link names none
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {ThisProgram(), kPifIconLocation},
+        {"", kPifProgramPath},
+    };
+    const std::string pif = folder_ + "\\link.pif";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iconFile);
+        SaveLink(pif, ThisProgram(), c.iconFile);
+        char file[MAX_PATH] = "";
+        int32_t index = -1;
+        EXPECT_EQ(c.expected, ResolvePifIcon(pif.c_str(), file, &index));
+        EXPECT_STRCASEEQ(ThisProgram().c_str(), file);
+        if (c.expected == kPifIconLocation) {
+            EXPECT_EQ(0, index);
+        }
+    }
+    DeleteFileA(pif.c_str());
+    // A file that is no shell link, and one that is not there.
+    char file[MAX_PATH] = "";
+    int32_t index = -1;
+    EXPECT_EQ(kPifNothing, ResolvePifIcon((folder_ + "\\old.pif").c_str(), file, &index));
+    EXPECT_EQ(kPifNothing, ResolvePifIcon((folder_ + "\\gone.pif").c_str(), file, &index));
+}
+
+// The pixels of a draw in a square of a background colour; the number of
+// them changed inside and outside the given size.
+struct DrawnPixels {
+    int inside = 0, outside = 0;
+};
+DrawnPixels DrawIn(IconRecord* record, int32_t size) {
+    constexpr int32_t kCanvas = 96;
+    constexpr COLORREF kBackground = RGB(255, 0, 255);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kCanvas, kCanvas);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(kBackground);
+    RECT all = {0, 0, kCanvas, kCanvas};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    record->Draw(dc, 0, 0, size, size);
+    DrawnPixels drawn;
+    for (int32_t y = 0; y < kCanvas; y += 2)
+        for (int32_t x = 0; x < kCanvas; x += 2) {
+            if (GetPixel(dc, x, y) == kBackground) continue;
+            (x < size && y < size ? drawn.inside : drawn.outside)++;
+        }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return drawn;
+}
+
+TEST_F(ShellIconsTest, TheClosedFolderIsDrawnLargeFromItsOwnIcon) {
+    ASSERT_TRUE(AddStandardIcons());
+    IconRecord* folder = FindIcon(kClosedFolder);
+    ASSERT_NE(nullptr, folder);
+    const int32_t small = GetSystemMetrics(SM_CXSMICON);
+    for (int32_t size : {small, GetSystemMetrics(SM_CXICON), 64}) {
+        SCOPED_TRACE(size);
+        const DrawnPixels drawn = DrawIn(folder, size);
+        EXPECT_EQ(0, drawn.outside);
+        EXPECT_GT(drawn.inside, 0);
+        // A larger square is filled by the picture, not by a small copy.
+        if (size > small) {
+            EXPECT_GT(drawn.inside, DrawIn(folder, small).inside * 2);
+        }
+    }
+}
+
 TEST_F(ShellIconsTest, IconPairsComeFromTheShellsItems) {
     struct Case {
         std::string path;
