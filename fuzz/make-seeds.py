@@ -1029,6 +1029,22 @@ def version_block_seeds():
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 
+def shell_request_seeds():
+    """Requests posted to the taskbar: a stream size and the mapping's bytes,
+    then a menu request (one file, files of one folder, the special folder
+    itself, and one whose further name runs past its end)."""
+    def request(stream, view, csidl, after_head):
+        return struct.pack("<qQi", stream, view, csidl) + after_head
+    seeds = [
+        ("one-file", request(100, 4096, 17, b"properties\0C:\\dir\\a.txt\\\0")),
+        ("two-files", request(4088, 4096, 17, b"properties\0C:\\dir\\a.txt\\\0b.txt\0")),
+        ("special-folder", request(0, 0, 17, b"properties\0\0")),
+        ("name-past-end", request(-1, 4096, 5, b"open\0T:\\x\\\0cut")),
+        ("stream-wraps", request(0x7FFFFFFF, 0xFFFFFFFFFFFFFFFF, 0, b"")),
+    ]
+    return [(name, data, MADE_HERE) for name, data in seeds]
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -1065,6 +1081,7 @@ SEEDERS = [
     ("layout_words_fuzz", layout_words_seeds),
     ("ne_module_fuzz", ne_module_seeds),
     ("version_block_fuzz", version_block_seeds),
+    ("shell_request_fuzz", shell_request_seeds),
 ]
 
 

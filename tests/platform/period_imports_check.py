@@ -18,6 +18,7 @@ OBJDUMP = "i686-w64-mingw32-objdump"
 # (every other .exe and .dll found there is checked too).
 PROGRAMS = [
     "app/Velwin.exe",
+    "app/VELWIN32.DLL",
     "corvex/CORVEX32.exe",
     "sfx/sfxzip.exe",
     "sfx/sfxzip_linked.exe",

@@ -1,0 +1,3 @@
+#pragma once
+// Resource id of cursor image 0; image i has this id plus i.
+#define kShellCursorResource 100
