@@ -4,10 +4,14 @@
 
 void FreeShellItem(LPITEMIDLIST item) {
     if (!item) return;
-    if (g_ShellAllocator)
+    if (g_ShellAllocator) {
         g_ShellAllocator->Free(item);
-    else
-        CoTaskMemFree(item);
+        return;
+    }
+    IMalloc* allocator = nullptr;
+    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return;
+    allocator->Free(item);
+    allocator->Release();
 }
 
 bool ToShellWideName(const char* text, int32_t count, WCHAR (&wide)[kShellWideNameLength]) {

@@ -40,8 +40,8 @@ private:
     Interface* pointer_ = nullptr;
 };
 
-// Frees an item id list with the program's shell allocator (the task
-// allocator before the program started it); null is ignored.
+// Frees an item id list with the program's shell allocator (the shell's
+// own before the program took it); null is ignored.
 void FreeShellItem(LPITEMIDLIST item);
 
 class ShellItem {
