@@ -168,6 +168,26 @@ TEST_F(ShellIconsTest, AWalkThatCannotGoOnHandsOutNothing) {
     }
 }
 
+TEST_F(ShellIconsTest, NamesFitTheShellWholeOrNotAtAll) {
+    struct Case {
+        size_t length;
+        bool fits;
+    };
+    // The wide name holds 260 characters with its NUL.
+    const Case cases[] = {{0, true}, {1, true}, {259, true}, {260, false}, {300, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string name = LongName(c.length);
+        WCHAR wide[kShellWideNameLength];
+        wide[0] = L'?';
+        EXPECT_EQ(c.fits, ToShellWideName(name.data(), int32_t(name.size()), wide));
+        EXPECT_EQ(c.fits, FitsShellWideName(name.data(), int32_t(name.size())));
+        if (c.fits) {
+            EXPECT_EQ(c.length, wcslen(wide));
+        }
+    }
+}
+
 TEST_F(ShellIconsTest, FilesAndFoldersGetSystemImageListIds) {
     struct Case {
         std::string path;
@@ -207,6 +227,14 @@ TEST_F(ShellIconsTest, PifFilesShowTheIconTheyName) {
         {kPifIconLocation, folder_ + "\\note.txt", false},
     };
     const std::string pif = folder_ + "\\old.pif";
+    // A folder whose name ends in .pif is a folder.
+    const std::string folderPif = folder_ + "\\sub.pif";
+    ASSERT_TRUE(CreateDirectoryA(folderPif.c_str(), nullptr));
+    int32_t folderId = 0;
+    EXPECT_TRUE(GetShellIconId(folderPif.c_str(), &folderId, false));
+    EXPECT_EQ(SystemId(folderPif, false), folderId);
+    EXPECT_TRUE(g_PifsRead.empty());
+    RemoveDirectoryA(folderPif.c_str());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         g_PifAnswer = c.answer;
