@@ -186,8 +186,9 @@ int32_t DirEntry::GetIconId(const RcString& directoryPath, int quick, int large)
     int32_t id = 0;
     if (isDirectory) {
         if (!quick) {
+            // The closed folder at either size: the large one is drawn from it.
             RcString full = JoinDirectoryAndName(directoryPath, name);
-            id = g_EntryIconServices.shellIconId(full, large);
+            id = g_EntryIconServices.shellIconId(full, 0);
             full.Release();
         }
         if (id == 0) id = large ? kIconDirectoryLarge : kIconDirectorySmall;

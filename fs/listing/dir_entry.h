@@ -30,9 +30,11 @@ constexpr int32_t kSubdirsPresent = 1;  // subdirectories or container files
 constexpr int32_t kSubdirsUnknown = 2;
 constexpr int32_t kSubdirsFailed = 3;   // a container that could not be opened
 
-// Icon-store ids an entry can show without asking the shell.
+// Icon-store ids an entry can show without asking the shell. A directory
+// shows the closed folder at both sizes (drawn large from the same icon).
 constexpr int32_t kIconDirectorySmall = 9037;
-constexpr int32_t kIconDirectoryLarge = 9038;
+constexpr int32_t kIconDirectoryLarge = 9037;
+constexpr int32_t kIconDirectoryOpen = 9038;  // where a path is shown opened
 constexpr int32_t kIconPlainFile = 9039;       // a file without an icon of its own
 constexpr int32_t kIconCommandProgram = 9041;  // a program of the extension of text 643
 constexpr int32_t kIconArchiveSmall = 9063;
@@ -108,8 +110,9 @@ struct DirEntry {
 // defaults: no shell icons, programs recognised by IsProgramName, registered
 // type icons from foundation/config/file_types.h.
 struct EntryIconServices {
-    // The icon-store id of the shell's icon for a path; 0 when it has none.
-    int32_t (*shellIconId)(const RcString& path, int large);
+    // The icon-store id of the shell's icon for a path (a folder's open
+    // picture when openIcon is set); 0 when it has none.
+    int32_t (*shellIconId)(const RcString& path, int openIcon);
     // Whether a name is a program (flags as the menu layer defines them).
     int (*isProgramFile)(const RcString& name, int flags);
     // The registered icon of an extension (without '.').

@@ -163,12 +163,16 @@ class Rec:
     transcript and the probe. The configuration is make run's with the
     sections added (by default the saved windows to restore)."""
 
-    def __init__(self, shell, args, folder, sections=None, env=None):
+    def __init__(self, shell, args, folder, sections=None, env=None, with_library=False):
         self.shell, self.args, self.folder = shell, args, folder
         home = os.path.join(folder, "rec")
         os.makedirs(home)
         self.program = os.path.join(home, "velwin_rec.exe")
-        shutil.copy(winerun.built_program(args, start.REC), self.program)
+        if with_library:
+            # VELWIN32.DLL beside it: the program binds the shell-hook library.
+            winerun.copy_velwin(args, start.REC, self.program)
+        else:
+            shutil.copy(winerun.built_program(args, start.REC), self.program)
         config = start.run_config_without_saved_windows(args.source_dir)
         self.config = start.with_sections(config, restored_sections() if sections is None else sections)
         with open(os.path.join(home, "VELWIN.INI"), "w", encoding="latin-1", newline="") as f:

@@ -354,8 +354,8 @@ TEST_F(DirEntryTest, InfoLineLayouts) {
 struct ShellLog {
     static std::vector<std::string> paths;
     static int32_t answer;
-    static int32_t Ask(const RcString& path, int large) {
-        paths.push_back(std::string(path.CStr()) + (large ? "/L" : "/S"));
+    static int32_t Ask(const RcString& path, int openIcon) {
+        paths.push_back(std::string(path.CStr()) + (openIcon ? "/open" : "/closed"));
         return answer;
     }
     static int32_t TypeIcon(const RcString& extension) {
@@ -389,8 +389,9 @@ protected:
 
 TEST_F(EntryIconTest, QuickDirectoryIconsNeedNoShell) {
     DirEntry* directory = Make("sub", 0, true);
-    EXPECT_EQ(kIconDirectoryLarge, directory->GetIconId(Dir("C:\\x"), 1, 1));
-    EXPECT_EQ(kIconDirectorySmall, directory->GetIconId(Dir("C:\\x"), 1, 0));
+    // The closed folder at both sizes.
+    EXPECT_EQ(9037, directory->GetIconId(Dir("C:\\x"), 1, 1));
+    EXPECT_EQ(9037, directory->GetIconId(Dir("C:\\x"), 1, 0));
     EXPECT_TRUE(ShellLog::paths.empty());
 }
 
@@ -401,7 +402,8 @@ TEST_F(EntryIconTest, FullModeAsksShellOnceAndKeepsTheId) {
     EXPECT_EQ(555, directory->GetIconId(Dir("C:\\x"), 0, 1));
     ShellLog::answer = 0;
     EXPECT_EQ(kIconDirectorySmall, directory->GetIconId(Dir("C:\\"), 0, 0));
-    EXPECT_EQ((std::vector<std::string>{"C:\\x\\sub/L", "C:\\sub/S"}), ShellLog::paths);
+    // The large icon too is asked for as the closed folder.
+    EXPECT_EQ((std::vector<std::string>{"C:\\x\\sub/closed", "C:\\sub/closed"}), ShellLog::paths);
 }
 
 TEST_F(EntryIconTest, FileIconsByMode) {
@@ -417,8 +419,8 @@ TEST_F(EntryIconTest, FileIconsByMode) {
         {"tool.exe", 1, 0, kIconPlainFile, ""},
         {"notes.txt", 1, 0, 4242, "type txt"},
         {"TOOL.COM", 0, 9, kIconCommandProgram, ""},
-        {"notes.txt", 0, 0, kIconPlainFile, "D:\\w\\notes.txt/S"},
-        {"notes.txt", 0, 31, 31, "D:\\w\\notes.txt/S"},
+        {"notes.txt", 0, 0, kIconPlainFile, "D:\\w\\notes.txt/closed"},
+        {"notes.txt", 0, 31, 31, "D:\\w\\notes.txt/closed"},
     };
     for (const Case& c : cases) {
         ShellLog::paths.clear();
