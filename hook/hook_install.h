@@ -3,7 +3,8 @@
 // The message hook in the taskbar's thread. A request export installs it
 // when no hook of this process sits on the current taskbar window: a hook
 // left by an ended process (which Windows removed with it) or set on a
-// taskbar that has since restarted counts as none.
+// taskbar that has since restarted counts as none. The section records the
+// hook of the process that asked last, with that process and the taskbar.
 
 constexpr char kShellMessageName[] = "VELShellMessage";
 

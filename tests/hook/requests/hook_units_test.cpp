@@ -366,3 +366,37 @@ TEST(ShellDropSource, LeftClicksCycleTheForegroundWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wine's explorer keeps a hidden taskbar window even without a shell desktop.
+TEST(InstallShellHook, KeepsOneHookPerProcessAndRemovesOnlyItsOwn) {
+    HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    ASSERT_NE(taskbar, nullptr);
+    const ShellHookShared saved = g_ShellHookShared;
+    ASSERT_TRUE(InstallShellHook());
+    const SharedHandle ownHook = g_ShellHookShared.hook;
+    EXPECT_NE(ownHook, 0u);
+    EXPECT_EQ(FromShared<HWND>(g_ShellHookShared.taskbar), taskbar);
+    EXPECT_EQ(g_ShellHookShared.installerProcess, GetCurrentProcessId());
+    EXPECT_EQ(g_ShellHookShared.message, RegisterWindowMessageA(kShellMessageName));
+    // Another process asked since (its hook may have gone with it): this
+    // process records its own hook again instead of adding one.
+    g_ShellHookShared.installerProcess = GetCurrentProcessId() + 4;
+    g_ShellHookShared.hook = 0x999;
+    ASSERT_TRUE(InstallShellHook());
+    EXPECT_EQ(g_ShellHookShared.hook, ownHook);
+    EXPECT_EQ(g_ShellHookShared.installerProcess, GetCurrentProcessId());
+    // A hook another process recorded stays recorded.
+    g_ShellHookShared.installerProcess = GetCurrentProcessId() + 4;
+    g_ShellHookShared.hook = 0x999;
+    RemoveOwnShellHook();
+    EXPECT_EQ(g_ShellHookShared.hook, SharedHandle(0x999));
+    ASSERT_TRUE(InstallShellHook());
+    EXPECT_NE(g_ShellHookShared.hook, SharedHandle(0x999));
+    RemoveOwnShellHook();
+    EXPECT_EQ(g_ShellHookShared.hook, 0u);
+    g_ShellHookShared = saved;
+}
+
+}  // namespace
