@@ -1,4 +1,3 @@
-#define VELWIN32_BUILDING
 #include "hook/hook_install.h"
 
 #include "hook/shared_section.h"
