@@ -55,3 +55,7 @@ void RemoveOwnShellHook() {
     if (shared.installerProcess == GetCurrentProcessId()) shared.hook = 0;
     g_OwnHook = {};
 }
+
+HWND OwnHookTaskbar() { return g_OwnHook.taskbar; }
+
+DWORD OwnHookTaskbarProcess() { return g_OwnHook.taskbarProcess; }

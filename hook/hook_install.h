@@ -13,3 +13,8 @@ constexpr char kShellMessageName[] = "VELShellMessage";
 bool InstallShellHook();
 // Removes the hook only when this process installed it.
 void RemoveOwnShellHook();
+// The taskbar window and process this process's hook sits on, kept in the
+// process itself: another process that writes the shared section cannot
+// redirect this process's requests.
+HWND OwnHookTaskbar();
+DWORD OwnHookTaskbarProcess();
