@@ -1,8 +1,9 @@
 """Every function the 32-bit programs import is one that both Windows 95 and
 Windows NT 4.0 export: each import of each .exe and .dll of the i686 build
 (as objdump -p lists them) must have its row in
-tests/fixtures/period-imports.txt. Calls of later systems are bound at start
-through GetProcAddress and so are no imports.
+tests/fixtures/period-imports.txt, or be an export of one of the product's
+own libraries built beside it (VELWIN32.DLL). Calls of later systems are bound
+at start through GetProcAddress and so are no imports.
 
 Usage: period_imports_check.py --i686-dir BUILD/i686 --source-dir SOURCE"""
 
@@ -60,6 +61,23 @@ def imports_of(path):
     return found
 
 
+def exports_of(path):
+    """The names a library of the build exports, as (dll, function) pairs."""
+    output = subprocess.run([OBJDUMP, "-p", path], capture_output=True, text=True, check=True).stdout
+    found = set()
+    in_table = False
+    for line in output.splitlines():
+        if "[Ordinal/Name Pointer] Table" in line:
+            in_table = True
+            continue
+        if in_table:
+            entry = re.match(r"\s+\[\s*\d+\]\s+(\S+)\s*$", line)
+            if not entry:
+                break
+            found.add((os.path.basename(path).lower(), entry.group(1)))
+    return found
+
+
 def programs_in(build):
     found = []
     for root, folders, files in os.walk(build):
@@ -81,8 +99,12 @@ def main():
     missing = [program for program in PROGRAMS if not os.path.isfile(os.path.join(arguments.i686_dir, program))]
     if missing:
         sys.exit("not built in %s: %s" % (arguments.i686_dir, ", ".join(missing)))
+    built = programs_in(arguments.i686_dir)
+    for library in built:
+        if library.lower().endswith(".dll"):
+            allowed |= exports_of(os.path.join(arguments.i686_dir, library))
     problems = []
-    for program in programs_in(arguments.i686_dir):
+    for program in built:
         for dll, function in imports_of(os.path.join(arguments.i686_dir, program)):
             if (dll, function) not in allowed:
                 problems.append("%s imports %s!%s" % (program, dll, function))
