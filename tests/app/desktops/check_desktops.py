@@ -13,7 +13,8 @@ with one, and "dock", an application bar at the top edge.
   beta stays; desktop 2 by its hotkey shows alpha and hides beta;
 - a right drag released over the same icon opens the desktop settings;
 - the application bar stays shown through every switch and stays
-  registered;
+  registered, and the program's main menu window, on all desktops, stays
+  shown;
 - when velwin_rec ends, every window is shown again; when it is killed
   with windows hidden, its next start shows them.
 
@@ -39,6 +40,9 @@ TOOLS = ["xdotool", "import", "convert", "Xvfb"]
 NEIGHBOUR = "tests/app/desktops/desk_neighbour.exe"
 NEIGHBOUR_CLASS = "DeskNeighbour"
 REC_CLASS, REC_TITLE = "VEL_MAIN_rec", "Velmora rec"
+# The class of the program's own windows; its main menu window is shown on
+# all desktops.
+OWN_CLASS = "VEL_CHILD"
 EXIT_REQUEST = "0x502"
 DESKTOP_ICONS = (52, 53, 54)
 DESKTOP_COUNT_SHIFT, DESKTOP_COUNT_MASK = 11, 3 << 11
@@ -97,7 +101,7 @@ class Desktops(start.OnDisplay):
         self.transcript = os.path.join(self.folder, "run%d-transcript.txt" % self.runs)
         self.rec = self.shell.start(self.program, name="run%d" % self.runs, env={
             "VELWIN_REC_TRANSCRIPT": winerun.windows_path(self.args.build_dir, self.transcript),
-            "VELWIN_REC_CELLS": "1"})
+            "VELWIN_REC_CELLS": "1", "VELWIN_REC_MAIN_MENU_WINDOW": "1"})
         ready = self.wait_for("cells-done") and self.wait_for("ready")
         self.where = {cell[0]: (cell[1], cell[2]) for cell in self.cells()}
         return ready and all(icon in self.where for icon in DESKTOP_ICONS)
@@ -118,15 +122,20 @@ class Desktops(start.OnDisplay):
         return self.shell.run(self.neighbour, ["--is-bar", title], timeout=SECONDS) == 0
 
     # --- windows ---
-    def windows(self):
-        """Title -> (rectangle, shown) of every neighbour window."""
-        code, out = self.shell.probe_output("list", NEIGHBOUR_CLASS)
-        found = {}
+    def window_list(self, window_class=NEIGHBOUR_CLASS):
+        """(title, rectangle, shown) of every window of a class (the
+        neighbours' by default)."""
+        code, out = self.shell.probe_output("list", window_class)
+        found = []
         for line in out.splitlines():
             fields = line.split("\t")
             if len(fields) == 6:
-                found[fields[0]] = (tuple(int(v) for v in fields[1:5]), fields[5] == "1")
+                found.append((fields[0], tuple(int(v) for v in fields[1:5]), fields[5] == "1"))
         return found
+
+    def windows(self):
+        """Title -> (rectangle, shown) of every neighbour window."""
+        return {title: (rect, shown) for title, rect, shown in self.window_list()}
 
     def shown_are(self, titles, shown):
         windows = self.windows()
@@ -180,7 +189,14 @@ def expect(failures, good, what):
     return good
 
 
+def shown_own_windows(desk):
+    return sorted(title for title, _, shown in desk.window_list(OWN_CLASS) if shown)
+
+
 def check_switches(desk, failures):
+    # It shows once the program has restored itself after the start.
+    expect(failures, wait_until(lambda: shown_own_windows(desk)), "velwin_rec shows no main menu window")
+    everywhere = shown_own_windows(desk)
     good, got = desk.shows("start", {"alpha 1": (ALPHA_RGB, True), "alpha 2": (ALPHA_RGB, True),
                                      "beta 1": (BETA_RGB, True), DOCK: (DOCK_RGB, True)}, icons_for(0))
     expect(failures, good, "at the start the neighbours' windows and desktop 1 do not show: %s" % got)
@@ -192,6 +208,9 @@ def check_switches(desk, failures):
                                          DOCK: (DOCK_RGB, True)}, icons_for(1))
     expect(failures, good, "desktop 2's screen: %s" % got)
     expect(failures, desk.shown_are([DOCK], True), "the application bar was hidden by the switch")
+    expect(failures, shown_own_windows(desk) == everywhere,
+           "desktop 2 shows %s of the program, not its windows on all desktops %s" % (shown_own_windows(desk),
+                                                                                      everywhere))
 
     desk.xdo("key", "ctrl+alt+KP_1")
     expect(failures, desk.wait_line("switch 0"), "Ctrl+Alt+keypad 1 did not switch: %s" % desk.lines()[-3:])
