@@ -10,6 +10,7 @@
 #include "ui/window/app_bar_probe.h"
 #include "ui/window/parked_windows_record.h"
 #include "ui/window/window_base.h"
+#include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
 
@@ -17,7 +18,9 @@ int32_t g_DesktopCount = kDesktopCount;
 
 namespace {
 
-constexpr char kOwnWindowClass[] = "VEL_CHILD";
+// Room for the class name of the program's windows and one character more,
+// so a longer name does not compare equal.
+constexpr int kClassNameRoom = 16;
 // The walk's parameter: 0 parks for the current desktop; otherwise the
 // desktop + 1 in the low word and the list position above it, for the
 // windows of one other program.
@@ -54,8 +57,8 @@ bool IsExempt(HWND handle) {
 }
 
 bool IsOwnWindowClass(HWND handle) {
-    char name[sizeof(kOwnWindowClass) + 1];
-    return GetClassNameA(handle, name, sizeof(name)) && strcmp(name, kOwnWindowClass) == 0;
+    char name[kClassNameRoom];
+    return GetClassNameA(handle, name, sizeof(name)) && strcmp(name, ChildWindowClassName()) == 0;
 }
 
 HWND TopLevelOf(HWND handle) {
