@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/containers/counted_list.h"
+#include "foundation/system/later_calls.h"
 #include "foundation/tasks/tasks.h"
 #include "ui/controls/tool_tips.h"
 #include "ui/startup/window_services.h"
@@ -88,7 +89,7 @@ void RemoveForeignEntries(HWND handle) {
 void ParkForeignWindow(HWND handle, int32_t desktop, int32_t position) {
     RemoveForeignEntries(handle);
     InsertHiddenWindow(desktop, position, handle, nullptr);
-    ShowWindowAsync(handle, SW_HIDE);
+    ShowWindowWithoutWaiting(handle, SW_HIDE);
     RecordParkedWindow(handle);
 }
 
@@ -151,7 +152,7 @@ void ShowOwnWindow(HWND handle, const WindowBase& window) {
 void ShowForeignWindow(HWND handle) {
     ForgetParkedWindow(handle);
     if (!IsWindow(handle)) return;
-    ShowWindowAsync(handle, SW_SHOW);
+    ShowWindowWithoutWaiting(handle, SW_SHOW);
     SetForegroundWindow(handle);
 }
 
