@@ -22,11 +22,19 @@ LPITEMIDLIST ParseName(IShellFolder* folder, const char* name, int32_t length) {
     return item;
 }
 
-// The ids of one verb's items, freed with the shell allocator.
+// Item ids come from the shell's allocator and go back to it.
+void FreeItemId(LPITEMIDLIST id) {
+    IMalloc* allocator = nullptr;
+    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return;
+    allocator->Free(id);
+    allocator->Release();
+}
+
+// The ids of one verb's items.
 class ItemIds {
 public:
     ~ItemIds() {
-        for (LPITEMIDLIST id : ids_) CoTaskMemFree(id);
+        for (LPITEMIDLIST id : ids_) FreeItemId(id);
     }
     void Add(LPITEMIDLIST id) { ids_.push_back(id); }
     UINT Count() const { return UINT(ids_.size()); }
@@ -87,7 +95,7 @@ bool BindShellFolderPath(int32_t csidl, const char* path, int32_t pathLength, IS
         const HRESULT bound = current->BindToObject(currentItem, nullptr, IID_IShellFolder,
                                                     reinterpret_cast<void**>(&inner));
         current->Release();
-        CoTaskMemFree(currentItem);
+        FreeItemId(currentItem);
         if (FAILED(bound) || !inner) return false;
         current = inner;
         currentItem = ParseName(current, component.text, component.length);

@@ -10,7 +10,7 @@
 void RunShellContextVerb(const ShellMenuRequestParts& parts);
 
 // Binds the folder that holds the first item and that item's id (relative
-// to the folder; owned by the caller, freed with CoTaskMemFree). A path
+// to the folder; owned by the caller, freed with the shell's allocator). A path
 // component is parsed only when a backslash follows it. False when any step
 // failed (nothing is left to release).
 bool BindShellFolderPath(int32_t csidl, const char* path, int32_t pathLength, IShellFolder** folder,

@@ -1,4 +1,3 @@
-#define VELWIN32_BUILDING
 #include "hook/velwin32.h"
 
 #include "hook/drag_request.h"

@@ -1,4 +1,3 @@
-#define VELWIN32_BUILDING
 #include <cstdint>
 
 #include "hook/desktop_capture.h"

@@ -77,6 +77,7 @@ void* UnmarshalFromStream(HGLOBAL memory, REFIID iid) {
         return nullptr;
     }
     void* object = nullptr;
-    if (FAILED(CoGetInterfaceAndReleaseStream(stream, iid, &object))) return nullptr;
+    if (FAILED(CoUnmarshalInterface(stream, iid, &object))) object = nullptr;
+    stream->Release();
     return object;
 }
