@@ -12,6 +12,7 @@ typedef BOOL(WINAPI* TimeZoneCall)(void*, const SYSTEMTIME*, SYSTEMTIME*);
 typedef BOOL(WINAPI* SpecialFolderCall)(HWND, char*, int, BOOL);
 typedef BOOL(WINAPI* DiskFreeSpaceExCall)(const char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
 typedef BOOL(WINAPI* AttributesExCall)(const char*, GET_FILEEX_INFO_LEVELS, void*);
+typedef BOOL(WINAPI* ShowWindowCall)(HWND, int);
 
 struct LaterCalls {
     GetFileSizeExCall getFileSizeEx;
@@ -23,6 +24,7 @@ struct LaterCalls {
     NtQueryObjectCall ntQueryObject;
     DiskFreeSpaceExCall getDiskFreeSpaceEx;
     AttributesExCall getFileAttributesEx;
+    ShowWindowCall showWindowAsync;
 };
 
 template <typename Call>
@@ -45,6 +47,7 @@ LaterCalls BindLaterCalls() {
     Bind(ntdll, "NtQueryObject", &calls.ntQueryObject);
     Bind(kernel, "GetDiskFreeSpaceExA", &calls.getDiskFreeSpaceEx);
     Bind(kernel, "GetFileAttributesExA", &calls.getFileAttributesEx);
+    Bind(GetModuleHandleA("USER32.DLL"), "ShowWindowAsync", &calls.showWindowAsync);
     return calls;
 }
 
@@ -182,4 +185,11 @@ bool QueryDriveSpace(const char* root, bool allowLaterCall, uint64_t* available,
     *available = clusterBytes * freeClusters;
     *total = clusterBytes * totalClusters;
     return true;
+}
+
+void ShowWindowWithoutWaiting(HWND window, int command) {
+    if (Later().showWindowAsync)
+        Later().showWindowAsync(window, command);
+    else
+        ShowWindow(window, command);
 }

@@ -56,6 +56,10 @@ bool SpecialFolderPath(char* path, int folder);
 // else GetDiskFreeSpaceA's cluster counts.
 bool QueryDriveSpace(const char* root, bool allowLaterCall, uint64_t* available, uint64_t* total);
 
+// Shows or hides a window of another thread without waiting for that
+// thread (ShowWindowAsync), else with ShowWindow where the system lacks it.
+void ShowWindowWithoutWaiting(HWND window, int command);
+
 // ntdll's NtQueryObject, null where ntdll lacks it (Windows 95).
 typedef LONG(WINAPI* NtQueryObjectCall)(HANDLE, ULONG, void*, ULONG, ULONG*);
 NtQueryObjectCall NtQueryObjectOrNull();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/containers/counted_list.h"
+#include "foundation/system/later_calls.h"
 #include "foundation/tasks/tasks.h"
 #include "ui/controls/tool_tips.h"
 #include "ui/startup/window_services.h"
@@ -10,6 +11,7 @@
 #include "ui/window/app_bar_probe.h"
 #include "ui/window/parked_windows_record.h"
 #include "ui/window/window_base.h"
+#include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
 
@@ -17,7 +19,9 @@ int32_t g_DesktopCount = kDesktopCount;
 
 namespace {
 
-constexpr char kOwnWindowClass[] = "VEL_CHILD";
+// Room for the class name of the program's windows and one character more,
+// so a longer name does not compare equal.
+constexpr int kClassNameRoom = 16;
 // The walk's parameter: 0 parks for the current desktop; otherwise the
 // desktop + 1 in the low word and the list position above it, for the
 // windows of one other program.
@@ -54,8 +58,8 @@ bool IsExempt(HWND handle) {
 }
 
 bool IsOwnWindowClass(HWND handle) {
-    char name[sizeof(kOwnWindowClass) + 1];
-    return GetClassNameA(handle, name, sizeof(name)) && strcmp(name, kOwnWindowClass) == 0;
+    char name[kClassNameRoom];
+    return GetClassNameA(handle, name, sizeof(name)) && strcmp(name, ChildWindowClassName()) == 0;
 }
 
 HWND TopLevelOf(HWND handle) {
@@ -85,7 +89,7 @@ void RemoveForeignEntries(HWND handle) {
 void ParkForeignWindow(HWND handle, int32_t desktop, int32_t position) {
     RemoveForeignEntries(handle);
     InsertHiddenWindow(desktop, position, handle, nullptr);
-    ShowWindowAsync(handle, SW_HIDE);
+    ShowWindowWithoutWaiting(handle, SW_HIDE);
     RecordParkedWindow(handle);
 }
 
@@ -148,7 +152,7 @@ void ShowOwnWindow(HWND handle, const WindowBase& window) {
 void ShowForeignWindow(HWND handle) {
     ForgetParkedWindow(handle);
     if (!IsWindow(handle)) return;
-    ShowWindowAsync(handle, SW_SHOW);
+    ShowWindowWithoutWaiting(handle, SW_SHOW);
     SetForegroundWindow(handle);
 }
 

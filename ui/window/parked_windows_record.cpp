@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/system/later_calls.h"
 #include "foundation/text/text_table.h"
 
 namespace {
@@ -99,7 +100,7 @@ int32_t ShowWindowsLeftParked() {
             HWND window = nullptr;
             if (status != ERROR_SUCCESS || !ReadRecord(name, type, process, size, &window)) continue;
             if (!StillParked(window, process)) continue;
-            ShowWindowAsync(window, SW_SHOW);
+            ShowWindowWithoutWaiting(window, SW_SHOW);
             ++shown;
         }
     }

@@ -11,9 +11,13 @@ with one, and "dock", an application bar at the top edge.
 - a right drag from desktop 2's icon onto an alpha window (the library's
   capture in the taskbar's thread) sends both alpha windows to desktop 2,
   beta stays; desktop 2 by its hotkey shows alpha and hides beta;
-- a right drag released over the same icon opens the desktop settings;
+- a right drag released over the same icon opens the desktop settings; a
+  posted result naming a desktop not in use moves nothing;
+- the move hotkey (by message) sends the foreground window, beta, to
+  desktop 3, which shows it alone;
 - the application bar stays shown through every switch and stays
-  registered;
+  registered, and the program's main menu window, on all desktops, stays
+  shown;
 - when velwin_rec ends, every window is shown again; when it is killed
   with windows hidden, its next start shows them.
 
@@ -39,6 +43,13 @@ TOOLS = ["xdotool", "import", "convert", "Xvfb"]
 NEIGHBOUR = "tests/app/desktops/desk_neighbour.exe"
 NEIGHBOUR_CLASS = "DeskNeighbour"
 REC_CLASS, REC_TITLE = "VEL_MAIN_rec", "Velmora rec"
+WM_HOTKEY, DESKTOP_DROP = "0x312", "0x508"
+# Shift+modifiers+F7 (X keeps Ctrl+Alt+function keys for console switching:
+# the hotkey arrives by message).
+MOVE_TO_THIRD_DESKTOP, CD_DOOR = 4162, 4148
+# The class of the program's own windows; its main menu window is shown on
+# all desktops.
+OWN_CLASS = "VEL_CHILD"
 EXIT_REQUEST = "0x502"
 DESKTOP_ICONS = (52, 53, 54)
 DESKTOP_COUNT_SHIFT, DESKTOP_COUNT_MASK = 11, 3 << 11
@@ -97,7 +108,7 @@ class Desktops(start.OnDisplay):
         self.transcript = os.path.join(self.folder, "run%d-transcript.txt" % self.runs)
         self.rec = self.shell.start(self.program, name="run%d" % self.runs, env={
             "VELWIN_REC_TRANSCRIPT": winerun.windows_path(self.args.build_dir, self.transcript),
-            "VELWIN_REC_CELLS": "1"})
+            "VELWIN_REC_CELLS": "1", "VELWIN_REC_MAIN_MENU_WINDOW": "1"})
         ready = self.wait_for("cells-done") and self.wait_for("ready")
         self.where = {cell[0]: (cell[1], cell[2]) for cell in self.cells()}
         return ready and all(icon in self.where for icon in DESKTOP_ICONS)
@@ -108,8 +119,9 @@ class Desktops(start.OnDisplay):
     def wait_for(self, word, seconds=start.SETTLE_SECONDS):
         return start.wait_for_transcript_word(self.transcript, self.rec, word, seconds)
 
-    def wait_line(self, pattern, seconds=SECONDS):
-        return wait_until(lambda: any(re.fullmatch(pattern, line) for line in self.lines()), seconds)
+    def wait_line(self, pattern, since=0, seconds=SECONDS):
+        """Whether a transcript line from index `since` on matches."""
+        return wait_until(lambda: any(re.fullmatch(pattern, line) for line in self.lines()[since:]), seconds)
 
     def cells(self):
         return [tuple(int(v) for v in line.split()[1:]) for line in self.lines() if line.startswith("cell ")]
@@ -118,15 +130,20 @@ class Desktops(start.OnDisplay):
         return self.shell.run(self.neighbour, ["--is-bar", title], timeout=SECONDS) == 0
 
     # --- windows ---
-    def windows(self):
-        """Title -> (rectangle, shown) of every neighbour window."""
-        code, out = self.shell.probe_output("list", NEIGHBOUR_CLASS)
-        found = {}
+    def window_list(self, window_class=NEIGHBOUR_CLASS):
+        """(title, rectangle, shown) of every window of a class (the
+        neighbours' by default)."""
+        code, out = self.shell.probe_output("list", window_class)
+        found = []
         for line in out.splitlines():
             fields = line.split("\t")
             if len(fields) == 6:
-                found[fields[0]] = (tuple(int(v) for v in fields[1:5]), fields[5] == "1")
+                found.append((fields[0], tuple(int(v) for v in fields[1:5]), fields[5] == "1"))
         return found
+
+    def windows(self):
+        """Title -> (rectangle, shown) of every neighbour window."""
+        return {title: (rect, shown) for title, rect, shown in self.window_list()}
 
     def shown_are(self, titles, shown):
         windows = self.windows()
@@ -180,7 +197,14 @@ def expect(failures, good, what):
     return good
 
 
+def shown_own_windows(desk):
+    return sorted(title for title, _, shown in desk.window_list(OWN_CLASS) if shown)
+
+
 def check_switches(desk, failures):
+    # It shows once the program has restored itself after the start.
+    expect(failures, wait_until(lambda: shown_own_windows(desk)), "velwin_rec shows no main menu window")
+    everywhere = shown_own_windows(desk)
     good, got = desk.shows("start", {"alpha 1": (ALPHA_RGB, True), "alpha 2": (ALPHA_RGB, True),
                                      "beta 1": (BETA_RGB, True), DOCK: (DOCK_RGB, True)}, icons_for(0))
     expect(failures, good, "at the start the neighbours' windows and desktop 1 do not show: %s" % got)
@@ -192,6 +216,9 @@ def check_switches(desk, failures):
                                          DOCK: (DOCK_RGB, True)}, icons_for(1))
     expect(failures, good, "desktop 2's screen: %s" % got)
     expect(failures, desk.shown_are([DOCK], True), "the application bar was hidden by the switch")
+    expect(failures, shown_own_windows(desk) == everywhere,
+           "desktop 2 shows %s of the program, not its windows on all desktops %s" % (shown_own_windows(desk),
+                                                                                      everywhere))
 
     desk.xdo("key", "ctrl+alt+KP_1")
     expect(failures, desk.wait_line("switch 0"), "Ctrl+Alt+keypad 1 did not switch: %s" % desk.lines()[-3:])
@@ -211,7 +238,8 @@ def check_capture(desk, failures):
     before = len(desk.lines())
     target = desk.centre("alpha 1")
     right_drag(desk, desk.where[53], target)
-    expect(failures, desk.wait_line("desktop-capture 1"), "a right press on desktop 2's icon started no capture")
+    expect(failures, desk.wait_line("desktop-capture 1", before),
+           "a right press on desktop 2's icon started no capture")
     moved = desk.wait_shown(ALPHA, False)
     desk.screenshot("alpha-moved")
     expect(failures, moved, "the right drag onto alpha 1 did not hide both alpha windows: %s" % desk.windows())
@@ -219,18 +247,38 @@ def check_capture(desk, failures):
 
     # Released over the icon it started on: the desktop settings.
     right_drag(desk, desk.where[53], (desk.where[53][0] + 1, desk.where[53][1]))
-    expect(failures, desk.wait_line(r"command 17 \|2\|.*"),
+    expect(failures, desk.wait_line(r"command 17 \|2\|.*", before),
            "a right drag released over its own icon did not open the settings: %s" % desk.lines()[before:])
 
+    # Any program may post the capture's result: a desktop not in use is
+    # ignored. The CD door hotkey posted after it is handled after it.
+    x, y = desk.centre("beta 1")
+    posting = len(desk.lines())
+    desk.shell.probe("post", REC_CLASS, REC_TITLE, DESKTOP_DROP, "7", str(x | y << 16))
+    desk.shell.probe("post", REC_CLASS, REC_TITLE, WM_HOTKEY, "0", str(CD_DOOR))
+    expect(failures, desk.wait_line("cd-door", posting), "the CD door hotkey did not arrive")
+    expect(failures, desk.shown_are(BETA, True), "a posted result for desktop 7 hid beta: %s" % desk.windows())
+    # The hotkey that moves the foreground window, after a click on beta.
+    desk.xdo("mousemove", x, y, "click", 1)
+    moving = len(desk.lines())
+    desk.shell.probe("post", REC_CLASS, REC_TITLE, WM_HOTKEY, "0", str(MOVE_TO_THIRD_DESKTOP))
+    expect(failures, desk.wait_line("move-to-desktop 2", moving), "the move hotkey did not arrive")
+    expect(failures, desk.wait_shown(BETA, False), "the move hotkey did not hide beta: %s" % desk.windows())
+    desk.screenshot("beta-moved")
+
+    switching = len(desk.lines())
     desk.xdo("key", "ctrl+alt+KP_2")
-    expect(failures, desk.wait_line("switch 1"), "Ctrl+Alt+keypad 2 did not switch")
+    expect(failures, desk.wait_line("switch 1", switching), "Ctrl+Alt+keypad 2 did not switch")
     expect(failures, desk.wait_shown(ALPHA, True), "desktop 2 does not show the moved alpha windows")
-    expect(failures, desk.wait_shown(BETA, False), "desktop 2 shows beta")
     good, got = desk.shows("desktop-2-alpha", {"alpha 1": (ALPHA_RGB, True), "beta 1": (BETA_RGB, False),
                                                DOCK: (DOCK_RGB, True)}, icons_for(1))
-    expect(failures, good, "desktop 2's screen with alpha: %s" % got)
+    expect(failures, good and desk.shown_are(BETA, False), "desktop 2's screen with alpha: %s" % got)
     desk.xdo("key", "ctrl+alt+KP_3")
-    expect(failures, desk.wait_shown(ALPHA + BETA, False), "desktop 3 shows alpha or beta: %s" % desk.windows())
+    expect(failures, desk.wait_line("switch 2", switching), "Ctrl+Alt+keypad 3 did not switch")
+    expect(failures, desk.wait_shown(BETA, True), "desktop 3 does not show the moved beta window")
+    good, got = desk.shows("desktop-3-beta", {"alpha 1": (ALPHA_RGB, False), "beta 1": (BETA_RGB, True),
+                                              DOCK: (DOCK_RGB, True)}, icons_for(2))
+    expect(failures, good and desk.shown_are(ALPHA, False), "desktop 3's screen with beta: %s" % got)
     expect(failures, desk.is_bar(DOCK), "the application bar is no longer registered")
 
 
