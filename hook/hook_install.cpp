@@ -7,10 +7,21 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
-bool OwnHookOn(HWND taskbar) {
-    const ShellHookShared& shared = g_ShellHookShared;
-    return shared.hook && shared.installerProcess == GetCurrentProcessId() &&
-           FromShared<HWND>(shared.taskbar) == taskbar;
+// This process's own hook (not shared): another process that records its
+// hook in the section leaves this one in place, to be used again.
+struct OwnHook {
+    HHOOK hook;
+    HWND taskbar;
+    DWORD taskbarProcess;
+};
+OwnHook g_OwnHook;
+
+void Record(const OwnHook& own) {
+    ShellHookShared& shared = g_ShellHookShared;
+    shared.taskbar = ToShared(own.taskbar);
+    shared.taskbarProcess = own.taskbarProcess;
+    shared.installerProcess = GetCurrentProcessId();
+    shared.hook = ToShared(own.hook);
 }
 
 }  // namespace
@@ -18,27 +29,33 @@ bool OwnHookOn(HWND taskbar) {
 bool InstallShellHook() {
     HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
     if (!taskbar) return false;
-    if (OwnHookOn(taskbar)) return true;
+    ShellHookShared& shared = g_ShellHookShared;
+    shared.message = RegisterWindowMessageA(kShellMessageName);
+    if (!shared.message) return false;
+    if (g_OwnHook.hook && g_OwnHook.taskbar == taskbar) {
+        Record(g_OwnHook);
+        return true;
+    }
     DWORD taskbarProcess = 0;
     const DWORD taskbarThread = GetWindowThreadProcessId(taskbar, &taskbarProcess);
     if (!taskbarThread) return false;
     // This process's hook on a taskbar that is gone.
     RemoveOwnShellHook();
-    ShellHookShared& shared = g_ShellHookShared;
-    shared.message = RegisterWindowMessageA(kShellMessageName);
-    if (!shared.message) return false;
     HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, ShellHook, reinterpret_cast<HINSTANCE>(&__ImageBase), taskbarThread);
     if (!hook) return false;
-    shared.taskbar = ToShared(taskbar);
-    shared.taskbarProcess = taskbarProcess;
-    shared.installerProcess = GetCurrentProcessId();
-    shared.hook = ToShared(hook);
+    g_OwnHook = {hook, taskbar, taskbarProcess};
+    Record(g_OwnHook);
     return true;
 }
 
 void RemoveOwnShellHook() {
+    if (!g_OwnHook.hook) return;
+    UnhookWindowsHookEx(g_OwnHook.hook);
     ShellHookShared& shared = g_ShellHookShared;
-    if (!shared.hook || shared.installerProcess != GetCurrentProcessId()) return;
-    UnhookWindowsHookEx(FromShared<HHOOK>(shared.hook));
-    shared.hook = 0;
+    if (shared.installerProcess == GetCurrentProcessId()) shared.hook = 0;
+    g_OwnHook = {};
 }
+
+HWND OwnHookTaskbar() { return g_OwnHook.taskbar; }
+
+DWORD OwnHookTaskbarProcess() { return g_OwnHook.taskbarProcess; }

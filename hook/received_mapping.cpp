@@ -1,38 +1,14 @@
 #include "hook/received_mapping.h"
 
-#include <winternl.h>
-
-#include <cstring>
+#include "foundation/system/handle_kind.h"
 
 namespace {
 
-enum HandleKind { kHandleSection, kHandleOther, kHandleKindUnknown };
-
-typedef LONG(WINAPI* QueryObjectCall)(HANDLE, ULONG, void*, ULONG, ULONG*);
-
-constexpr ULONG kObjectTypeInformation = 2;
-// Room for the type record and its name.
-constexpr ULONG kTypeInfoBytes = 512;
-constexpr wchar_t kSectionTypeName[] = L"Section";
-
 // Bound at run time: the 32-bit library must load where ntdll lacks it.
-QueryObjectCall QueryObjectOrNull() {
+NtQueryObjectCall QueryObjectOrNull() {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     if (!ntdll) return nullptr;
-    return reinterpret_cast<QueryObjectCall>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryObject")));
-}
-
-HandleKind KindOfHandle(HANDLE handle) {
-    const QueryObjectCall query = QueryObjectOrNull();
-    if (!query) return kHandleKindUnknown;
-    alignas(8) unsigned char buffer[kTypeInfoBytes];
-    ULONG written = 0;
-    if (query(handle, kObjectTypeInformation, buffer, sizeof(buffer), &written) < 0) return kHandleOther;
-    const auto* info = reinterpret_cast<const PUBLIC_OBJECT_TYPE_INFORMATION*>(buffer);
-    const size_t nameBytes = sizeof(kSectionTypeName) - sizeof(wchar_t);
-    const bool section = info->TypeName.Buffer && info->TypeName.Length == nameBytes &&
-                         std::memcmp(info->TypeName.Buffer, kSectionTypeName, nameBytes) == 0;
-    return section ? kHandleSection : kHandleOther;
+    return reinterpret_cast<NtQueryObjectCall>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryObject")));
 }
 
 // The bytes the view really covers from its start.
@@ -53,7 +29,7 @@ ReceivedMapping::~ReceivedMapping() {
 
 bool ReceivedMapping::MayMap() {
     if (!handle_ || view_) return false;
-    const HandleKind kind = KindOfHandle(handle_);
+    const HandleKind kind = KindOfHandle(handle_, QueryObjectOrNull());
     if (kind == kHandleOther) return false;
     // A known section is the request's to close even when it cannot be
     // mapped; where the kind is unknown only a handle that maps is one.

@@ -1,6 +1,6 @@
 #include "hook/taskbar_handover.h"
 
-#include "hook/shared_section.h"
+#include "hook/hook_install.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool FillMapping(HANDLE mapping, uint32_t bytes, FillRequestCall fill, const voi
     return true;
 }
 
-HANDLE OpenTaskbarProcess() { return OpenProcess(PROCESS_DUP_HANDLE, FALSE, g_ShellHookShared.taskbarProcess); }
+HANDLE OpenTaskbarProcess() { return OpenProcess(PROCESS_DUP_HANDLE, FALSE, OwnHookTaskbarProcess()); }
 
 }  // namespace
 
@@ -45,8 +45,8 @@ HANDLE HandOverToTaskbar(uint32_t bytes, FillRequestCall fill, const void* conte
 }
 
 bool PostToTaskbar(int32_t value, HANDLE handedOver) {
-    HWND taskbar = FromShared<HWND>(g_ShellHookShared.taskbar);
-    if (PostMessageA(taskbar, g_ShellHookShared.message, WPARAM(INT_PTR(value)), LPARAM(handedOver))) return true;
+    const UINT message = RegisterWindowMessageA(kShellMessageName);
+    if (PostMessageA(OwnHookTaskbar(), message, WPARAM(INT_PTR(value)), LPARAM(handedOver))) return true;
     if (handedOver) {
         OwnedHandle taskbarProcess(OpenTaskbarProcess());
         if (taskbarProcess.get())

@@ -1,10 +1,9 @@
 #include "ui/input/handed_over_block.h"
 
-#include <winternl.h>
-
 #include <cstring>
 #include <vector>
 
+#include "foundation/system/handle_kind.h"
 #include "foundation/system/later_calls.h"
 #include "ui/boxes/error_box.h"
 #include "ui/ui_upcalls.h"
@@ -29,24 +28,10 @@ int32_t g_RefusalsNotShown;
 
 constexpr int kRefusedBlockText = 1728;
 constexpr int kOkButtonText = 1;
-// Room for the type record and its name.
-constexpr ULONG kTypeInfoBytes = 512;
-constexpr OBJECT_INFORMATION_CLASS kObjectTypeInformation = static_cast<OBJECT_INFORMATION_CLASS>(2);
-constexpr wchar_t kSectionTypeName[] = L"Section";
 
 // Where ntdll cannot tell a handle's type (Windows 95), the size and NUL
 // checks of the mapped view are the only ones.
-bool IsSectionHandle(HANDLE handle) {
-    const NtQueryObjectCall query = NtQueryObjectOrNull();
-    if (!query) return true;
-    alignas(8) unsigned char buffer[kTypeInfoBytes];
-    ULONG written = 0;
-    if (query(handle, kObjectTypeInformation, buffer, sizeof(buffer), &written) < 0) return false;
-    const auto* info = reinterpret_cast<const PUBLIC_OBJECT_TYPE_INFORMATION*>(buffer);
-    const size_t nameBytes = sizeof(kSectionTypeName) - sizeof(wchar_t);
-    return info->TypeName.Buffer && info->TypeName.Length == nameBytes &&
-           std::memcmp(info->TypeName.Buffer, kSectionTypeName, nameBytes) == 0;
-}
+bool IsSectionHandle(HANDLE handle) { return KindOfHandle(handle, NtQueryObjectOrNull()) != kHandleOther; }
 
 // The bytes the view really covers from its start.
 size_t ViewBytes(const void* view) {

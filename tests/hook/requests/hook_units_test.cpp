@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "hook/desktop_capture.h"
 #include "hook/drag_feedback.h"
@@ -363,6 +364,164 @@ TEST(ShellDropSource, LeftClicksCycleTheForegroundWindow) {
     source->Release();
     DestroyWindow(back);
     DestroyWindow(front);
+}
+
+}  // namespace
+
+namespace {
+
+// Wine's explorer keeps a hidden taskbar window even without a shell desktop.
+TEST(InstallShellHook, KeepsOneHookPerProcessAndRemovesOnlyItsOwn) {
+    HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    ASSERT_NE(taskbar, nullptr);
+    const ShellHookShared saved = g_ShellHookShared;
+    ASSERT_TRUE(InstallShellHook());
+    const SharedHandle ownHook = g_ShellHookShared.hook;
+    EXPECT_NE(ownHook, 0u);
+    EXPECT_EQ(FromShared<HWND>(g_ShellHookShared.taskbar), taskbar);
+    EXPECT_EQ(g_ShellHookShared.installerProcess, GetCurrentProcessId());
+    EXPECT_EQ(g_ShellHookShared.message, RegisterWindowMessageA(kShellMessageName));
+    // Another process asked since (its hook may have gone with it): this
+    // process records its own hook again instead of adding one.
+    g_ShellHookShared.installerProcess = GetCurrentProcessId() + 4;
+    g_ShellHookShared.hook = 0x999;
+    ASSERT_TRUE(InstallShellHook());
+    EXPECT_EQ(g_ShellHookShared.hook, ownHook);
+    EXPECT_EQ(g_ShellHookShared.installerProcess, GetCurrentProcessId());
+    // A hook another process recorded stays recorded.
+    g_ShellHookShared.installerProcess = GetCurrentProcessId() + 4;
+    g_ShellHookShared.hook = 0x999;
+    RemoveOwnShellHook();
+    EXPECT_EQ(g_ShellHookShared.hook, SharedHandle(0x999));
+    ASSERT_TRUE(InstallShellHook());
+    EXPECT_NE(g_ShellHookShared.hook, SharedHandle(0x999));
+    RemoveOwnShellHook();
+    EXPECT_EQ(g_ShellHookShared.hook, 0u);
+    g_ShellHookShared = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile requests reach the hook in this process the way they reach it in
+// the taskbar's: each is dropped, a section it carried is closed and any
+// other handle stays open for its owner.
+class HostileRequests : public testing::Test {
+protected:
+    void SetUp() override {
+        // OLE's own handles exist before any request frees a handle value
+        // that they could take and make look still open.
+        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+        saved_ = g_ShellHookShared;
+        taskbar_ = MakeWindow("stand-in taskbar", 10, 10);
+        g_ShellHookShared = {};
+        g_ShellHookShared.hook = 1;
+        g_ShellHookShared.taskbar = ToShared(taskbar_);
+        g_ShellHookShared.message = RegisterWindowMessageA(kShellMessageName);
+    }
+    void TearDown() override {
+        g_ShellHookShared = saved_;
+        DestroyWindow(taskbar_);
+        OleUninitialize();
+    }
+    void Post(int32_t value, HANDLE handle) {
+        MSG request = {taskbar_, g_ShellHookShared.message, WPARAM(INT_PTR(value)), LPARAM(handle), 0, {}};
+        ShellHook(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&request));
+        EXPECT_EQ(request.message, UINT(WM_NULL));
+    }
+    HWND taskbar_ = nullptr;
+    ShellHookShared saved_;
+};
+
+HANDLE SectionHolding(const void* bytes, DWORD size) {
+    HANDLE section = Section(size);
+    void* view = MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, size);
+    std::memcpy(view, bytes, size);
+    UnmapViewOfFile(view);
+    return section;
+}
+
+TEST_F(HostileRequests, AreDroppedClosingOnlySections) {
+    const char unterminated[] = {17, 0, 0, 0, 'p', 'r', 'o', 'p', 'e', 'r', 't', 'i', 'e', 's'};
+    const int32_t hugeStreamHead[2] = {int32_t(1) << 30, 0};
+    const char garbageStream[64] = {1, 2, 3};
+    struct Case {
+        const char* what;
+        int32_t value;
+        HANDLE handle;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"a menu request without a NUL after its verb", -int32_t(sizeof(unterminated)),
+         SectionHolding(unterminated, sizeof(unterminated)), true},
+        {"a menu request larger than its section", -60000, SectionHolding(unterminated, sizeof(unterminated)), true},
+        {"a menu request in an event", -100, CreateEventA(nullptr, TRUE, FALSE, nullptr), false},
+        {"a drag stream wrapping its size", INT32_MAX, SectionHolding(garbageStream, sizeof(garbageStream)), true},
+        {"a drag stream that marshals nothing", 40, SectionHolding(garbageStream, sizeof(garbageStream)), true},
+        {"a drag request in an event", 100, CreateEventA(nullptr, TRUE, FALSE, nullptr), false},
+        {"a drop target larger than its section", -1, SectionHolding(hugeStreamHead, sizeof(hugeStreamHead)), true},
+        {"a drop target in a mutex", -1, CreateMutexA(nullptr, FALSE, nullptr), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.handle, nullptr) << c.what;
+        Post(c.value, c.handle);
+        EXPECT_EQ(!HandleIsOpen(c.handle), c.closed) << c.what;
+        if (HandleIsOpen(c.handle)) CloseHandle(c.handle);
+    }
+    EXPECT_EQ(g_ShellHookShared.captureActive, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class CountingDropTarget final : public IDropTarget {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IDropTarget) {
+            *object = static_cast<IDropTarget*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++references); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(--references); }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
+    LONG references = 1;
+};
+
+TEST_F(HostileRequests, DropTargetFormsRegisterAndRevokeOnTheTaskbarWindow) {
+    CountingDropTarget target;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 0);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(memory, FALSE, &stream), S_OK);
+    ASSERT_EQ(CoMarshalInterface(stream, IID_IDropTarget, &target, MSHCTX_LOCAL, nullptr, MSHLFLAGS_TABLESTRONG), S_OK);
+    const DWORD streamBytes = DWORD(GlobalSize(memory));
+    std::vector<uint8_t> request(8 + streamBytes);
+    const int32_t head[2] = {int32_t(streamBytes), 0};
+    std::memcpy(request.data(), head, sizeof(head));
+    std::memcpy(request.data() + 8, GlobalLock(memory), streamBytes);
+    GlobalUnlock(memory);
+    HANDLE section = SectionHolding(request.data(), DWORD(request.size()));
+    CountingDropTarget probe;
+    // (Whether the section was closed is not asked here: the registration
+    // opens handles of its own, which may take the freed value.)
+    Post(-1, section);
+    EXPECT_EQ(RegisterDragDrop(taskbar_, &probe), DRAGDROP_E_ALREADYREGISTERED);
+    Post(-2, nullptr);
+    EXPECT_EQ(RegisterDragDrop(taskbar_, &probe), S_OK) << "the revoke form took the proxy off";
+    RevokeDragDrop(taskbar_);
+    LARGE_INTEGER start = {};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    CoReleaseMarshalData(stream);
+    stream->Release();
+    GlobalFree(memory);
 }
 
 }  // namespace
