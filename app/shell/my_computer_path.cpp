@@ -12,10 +12,11 @@ constexpr char kSeparator = '\\';
 constexpr char kSeparatorText[] = "\\";
 constexpr int32_t kShortestWalkedPath = 2;
 
-// The item of one component parsed in a folder.
+// The item of one component parsed in a folder. An empty component (two
+// separators in a row) names no item.
 bool ParseComponent(IShellFolder* folder, const char* text, int32_t count, ShellItem& item) {
     WCHAR wide[kShellWideNameLength];
-    if (!ToShellWideName(text, count, wide)) return false;
+    if (count == 0 || !ToShellWideName(text, count, wide)) return false;
     ULONG eaten = 0;
     return SUCCEEDED(folder->ParseDisplayName(g_MainWindow, nullptr, wide, &eaten, item.Out(), nullptr)) &&
            item.Get() != nullptr;

@@ -5,7 +5,8 @@ private display, with a copy of Velwin.exe in a folder of its own and no
 configuration yet, so the script ships its own), keeps a root screenshot in
 the build folder (make-run.png) and samples the icon cells from the right
 edge: the program icon, the current desktop's picture (blue), the other
-desktop's (silver), then a picture in every cell of the drives. No box
+desktop's (silver), then a picture in every cell of the drives (the
+program's own or the shell's icon of the drive). No box
 stops the start (a missing default command would). The program's hotkey
 Ctrl+Alt+F3 opens the main icon's system menu. `make run` ends when
 Velwin ends, with nothing of the prefix left running (no help program
@@ -76,7 +77,9 @@ def check_icons(screenshot, failures):
         failures.append("the second cell is not the current desktop's picture: %s" % cells[1])
     if SILVER not in cells[2] or BLUE in cells[2]:
         failures.append("the third cell is not the other desktop's picture: %s" % cells[2])
-    empty = [i for i in range(3, LEAST_CELLS) if SILVER not in cells[i]]
+    # A drive shows the program's own picture (silver) or the shell's icon
+    # of the drive, a picture of many shades.
+    empty = [i for i in range(3, LEAST_CELLS) if SILVER not in cells[i] and len(cells[i] - {background}) < 3]
     if empty:
         failures.append("cells %s hold no drive picture" % empty)
 

@@ -125,8 +125,10 @@ def run(session, failures):
                                  lambda s: SHEET_TITLE + "report.txt" in s.values())
     if sorted(sheets.values()) != [SHEET_TITLE + "notes.txt", SHEET_TITLE + "report.txt"]:
         failures.append("two requests opened other sheets: %s" % sorted(sheets.values()))
-    for window in sheets:
-        session.close_sheet(window, "Esc closed a sheet")
+    # The newer sheet runs inside the older one's modal loop: it closes first.
+    for title in ("report.txt", "notes.txt"):
+        for window in [w for w, name in sheets.items() if name == SHEET_TITLE + title]:
+            session.close_sheet(window, "Esc closed the sheet of " + title)
 
 
 def main():

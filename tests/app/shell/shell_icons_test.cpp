@@ -157,6 +157,8 @@ TEST_F(ShellIconsTest, AWalkThatCannotGoOnHandsOutNothing) {
         // The name exists shortened: it must not be reached.
         folder_ + "\\note.txt" + LongName(300),
         "Q:\\nothing",
+        // Two separators in a row: an empty name between them.
+        folder_ + "\\\\sub",
     };
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);
