@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 
 #include "foundation/system/later_calls.h"
 #include "foundation/text/text_table.h"
@@ -41,14 +40,37 @@ bool OpenParkedKey(REGSAM access, bool create, RegistryKey& key) {
                            nullptr) == ERROR_SUCCESS;
 }
 
+// A handle's value from the lower-case hexadecimal digits ValueNameOf
+// writes; false for any other text or one too long for a handle. (The C
+// library's conversion would bind calls the oldest systems lack.)
+bool ParseHandleName(const char* name, uintptr_t* value) {
+    constexpr size_t kMaxDigits = sizeof(uintptr_t) * 2;
+    uintptr_t parsed = 0;
+    size_t digits = 0;
+    for (; name[digits]; ++digits) {
+        const char c = name[digits];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else
+            return false;
+        if (digits == kMaxDigits) return false;
+        parsed = parsed << 4 | static_cast<uintptr_t>(digit);
+    }
+    if (digits == 0) return false;
+    *value = parsed;
+    return true;
+}
+
 // A value this program wrote: a handle as its name, the window's process
 // as a DWORD. Anything else in the key is passed over.
 bool ReadRecord(const char* name, DWORD type, const DWORD& process, DWORD size, HWND* window) {
-    if (type != REG_DWORD || size != sizeof(process) || !*name) return false;
-    char* end = nullptr;
-    const unsigned long long value = strtoull(name, &end, 16);
-    if (*end) return false;
-    *window = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
+    if (type != REG_DWORD || size != sizeof(process)) return false;
+    uintptr_t value = 0;
+    if (!ParseHandleName(name, &value)) return false;
+    *window = reinterpret_cast<HWND>(value);
     return true;
 }
 
