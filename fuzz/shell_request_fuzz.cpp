@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "hook/request_forms.h"
-#include "hook/shell_requests.h"
+#include "hook/requests/request_forms.h"
+#include "hook/requests/shell_requests.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hook/shell_requests.h"
+#include "hook/requests/shell_requests.h"
 // The library's one state: a data section shared by every process that loads
 // this file of the library (Velwin and the taskbar's process). Only
 // processes of one bitness share it; on x86_64 every handle is a fixed

@@ -1,13 +1,13 @@
 #include "hook/velwin32.h"
 
-#include "hook/drag_request.h"
+#include "hook/taskbar/drag_request.h"
 #include "hook/hook_install.h"
-#include "hook/menu_request.h"
-#include "hook/request_forms.h"
+#include "hook/requests/menu_request.h"
+#include "hook/requests/request_forms.h"
 #include "hook/shared_section.h"
-#include "hook/shell_requests.h"
-#include "hook/taskbar_drop_proxy.h"
-#include "hook/taskbar_handover.h"
+#include "hook/requests/shell_requests.h"
+#include "hook/taskbar/taskbar_drop_proxy.h"
+#include "hook/requests/taskbar_handover.h"
 
 void WINAPI RemoveShellHook() { RemoveOwnShellHook(); }
 

@@ -1,12 +1,12 @@
 #include <cstdint>
 
-#include "hook/desktop_capture.h"
-#include "hook/drag_request.h"
+#include "hook/taskbar/desktop_capture.h"
+#include "hook/taskbar/drag_request.h"
 #include "hook/hook_install.h"
-#include "hook/menu_request.h"
-#include "hook/request_forms.h"
+#include "hook/requests/menu_request.h"
+#include "hook/requests/request_forms.h"
 #include "hook/shared_section.h"
-#include "hook/taskbar_drop_proxy.h"
+#include "hook/taskbar/taskbar_drop_proxy.h"
 #include "hook/velwin32.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "ui/controls/tool_tips.h"
 #include "ui/startup/shell_hook_library.h"
 #include "ui/startup/window_services.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"

@@ -6,7 +6,7 @@
 #include "app/tray/global_hotkeys.h"
 #include "app/tray/taskbar_actions.h"
 #include "app/tray/taskbar_icons.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_list.h"
 
 namespace {

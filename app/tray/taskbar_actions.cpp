@@ -11,7 +11,7 @@
 #include "ui/startup/shell_hook_library.h"
 #include "ui/startup/window_services.h"
 #include "ui/ui_upcalls.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"

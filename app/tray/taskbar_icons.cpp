@@ -10,7 +10,7 @@
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
 #include "fs/drives/drive_texts.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
 

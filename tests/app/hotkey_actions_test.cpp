@@ -10,7 +10,7 @@
 #include "app/tray/taskbar_actions.h"
 #include "foundation/memory/memory_manager.h"
 #include "ui/ui_upcalls.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
 

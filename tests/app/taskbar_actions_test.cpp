@@ -10,7 +10,7 @@
 #include "app/tray/taskbar_icons.h"
 #include "foundation/tasks/ticks.h"
 #include "tests/app/action_lines.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_list.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/tray/global_hotkeys.h"
 #include "app/tray/taskbar_icons.h"
 #include "foundation/config/numeric_settings.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_list.h"
 
 namespace {

@@ -67,7 +67,7 @@
 #include "tests/menus/file_types_rec.h"
 #include "tests/menus/icon_chooser_rec.h"
 #include "ui/startup/shell_hook_library.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_list.h"
 #include "windows/filewindow/file_window_hooks.h"
 #include "windows/links/install_file_window_work.h"

@@ -17,7 +17,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/menus/settings_menu.h"
 #include "ui/startup/screen_metrics.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_messages.h"
 
 uint32_t FakeClock::now = 0;

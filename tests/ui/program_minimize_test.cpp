@@ -4,7 +4,7 @@
 #include "tests/ui/ui_test_support.h"
 
 #include "foundation/containers/counted_list.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 
 namespace {
 

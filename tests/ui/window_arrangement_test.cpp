@@ -12,7 +12,7 @@
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls/push_button.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 
 namespace {
 

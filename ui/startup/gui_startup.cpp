@@ -24,7 +24,7 @@
 #include "ui/startup/shell_services.h"
 #include "ui/startup/ui_settings.h"
 #include "ui/ui_upcalls.h"
-#include "ui/window/parked_windows_record.h"
+#include "ui/window/desktops/parked_windows_record.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"

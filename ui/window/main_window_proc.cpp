@@ -11,7 +11,7 @@
 #include "ui/startup/screen_metrics.h"
 #include "ui/ui_upcalls.h"
 #include "ui/input/input_event.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/owner_draw_relay.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"

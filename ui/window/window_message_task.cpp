@@ -5,7 +5,7 @@
 #include "ui/input/click_interpreter.h"
 #include "ui/input/input_event.h"
 #include "ui/ui_upcalls.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"

@@ -3,7 +3,7 @@
 #include "foundation/tasks/tasks.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/ui_upcalls.h"
 
 // Placing windows inside the work area: moving one off another, the frame

@@ -1,6 +1,6 @@
 #include "foundation/tasks/tasks.h"
 #include "ui/ui_upcalls.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 

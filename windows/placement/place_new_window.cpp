@@ -5,7 +5,7 @@
 #include "foundation/system/utilities.h"
 #include "foundation/tasks/tasks.h"
 #include "ui/ui_upcalls.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_arrangement.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/containers/sorted_vector.h"
 #include "foundation/tasks/tasks.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"

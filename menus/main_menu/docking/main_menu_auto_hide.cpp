@@ -9,7 +9,7 @@
 #include "menus/main_menu/window/main_menu_window.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/ui_upcalls.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 
 // Auto-hide of the docked bar: pushed off its edge but for a thin line, it
 // comes in while the cursor touches it and goes out when the cursor leaves.

@@ -11,7 +11,7 @@
 #include "app/tray/taskbar_icons.h"
 #include "ui/startup/shell_hook_library.h"
 #include "ui/startup/window_services.h"
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 
 namespace {
 

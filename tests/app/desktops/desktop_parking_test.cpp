@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "foundation/containers/counted_list.h"
-#include "ui/window/app_bar_probe.h"
-#include "ui/window/desktops.h"
-#include "ui/window/parked_windows_record.h"
+#include "ui/window/desktops/app_bar_probe.h"
+#include "ui/window/desktops/desktops.h"
+#include "ui/window/desktops/parked_windows_record.h"
 #include "ui/window/window_messages.h"
 
 namespace {

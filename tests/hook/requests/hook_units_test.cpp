@@ -9,13 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "hook/desktop_capture.h"
-#include "hook/drag_feedback.h"
-#include "hook/drop_source.h"
+#include "hook/taskbar/desktop_capture.h"
+#include "hook/taskbar/drag_feedback.h"
+#include "hook/taskbar/drop_source.h"
 #include "hook/hook_install.h"
-#include "hook/received_mapping.h"
+#include "hook/requests/received_mapping.h"
 #include "hook/shared_section.h"
-#include "hook/shell_cursors.h"
+#include "hook/taskbar/shell_cursors.h"
 #include "hook/velwin32.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The checks the taskbar's side makes on a request before it touches it:
 // any process can post one, so every bound is a case here.
-#include "hook/shell_requests.h"
+#include "hook/requests/shell_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hook/request_forms.h"
+#include "hook/requests/request_forms.h"
 
 namespace {
 

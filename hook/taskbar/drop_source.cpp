@@ -1,8 +1,8 @@
-#include "hook/drop_source.h"
+#include "hook/taskbar/drop_source.h"
 
-#include "hook/desktop_capture.h"
-#include "hook/drag_feedback.h"
-#include "hook/shell_cursors.h"
+#include "hook/taskbar/desktop_capture.h"
+#include "hook/taskbar/drag_feedback.h"
+#include "hook/taskbar/shell_cursors.h"
 
 HRESULT ShellDropSource::QueryInterface(REFIID iid, void** object) {
     if (iid == IID_IUnknown || iid == IID_IDropSource) {

@@ -1,4 +1,4 @@
-#include "hook/context_verb.h"
+#include "hook/taskbar/context_verb.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
-#include "hook/menu_request.h"
+#include "hook/requests/menu_request.h"
 
 #include <cstring>
 #include <vector>
 
-#include "hook/context_verb.h"
-#include "hook/received_mapping.h"
-#include "hook/shell_requests.h"
-#include "hook/taskbar_handover.h"
+#include "hook/taskbar/context_verb.h"
+#include "hook/requests/received_mapping.h"
+#include "hook/requests/shell_requests.h"
+#include "hook/requests/taskbar_handover.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hook/received_mapping.h"
+#include "hook/requests/received_mapping.h"
 
 #include "foundation/system/handle_kind.h"
 

@@ -1,12 +1,12 @@
-#include "hook/drag_request.h"
+#include "hook/taskbar/drag_request.h"
 
 #include <ole2.h>
 
-#include "hook/drop_source.h"
-#include "hook/forwarding_data_object.h"
+#include "hook/taskbar/drop_source.h"
+#include "hook/taskbar/forwarding_data_object.h"
 #include "hook/shared_section.h"
-#include "hook/stream_request.h"
-#include "hook/taskbar_handover.h"
+#include "hook/requests/stream_request.h"
+#include "hook/requests/taskbar_handover.h"
 
 namespace {
 

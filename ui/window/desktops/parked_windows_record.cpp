@@ -1,4 +1,4 @@
-#include "ui/window/parked_windows_record.h"
+#include "ui/window/desktops/parked_windows_record.h"
 
 #include <cinttypes>
 #include <cstdio>

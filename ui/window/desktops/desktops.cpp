@@ -1,4 +1,4 @@
-#include "ui/window/desktops.h"
+#include "ui/window/desktops/desktops.h"
 
 #include <cstring>
 
@@ -8,8 +8,8 @@
 #include "ui/controls/tool_tips.h"
 #include "ui/startup/window_services.h"
 #include "ui/ui_upcalls.h"
-#include "ui/window/app_bar_probe.h"
-#include "ui/window/parked_windows_record.h"
+#include "ui/window/desktops/app_bar_probe.h"
+#include "ui/window/desktops/parked_windows_record.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"

@@ -1,4 +1,4 @@
-#include "hook/forwarding_data_object.h"
+#include "hook/taskbar/forwarding_data_object.h"
 
 ForwardingDataObject::ForwardingDataObject(IDataObject* wrapped) : wrapped_(wrapped) { wrapped_->AddRef(); }
 

@@ -1,11 +1,11 @@
-#include "hook/desktop_capture.h"
+#include "hook/taskbar/desktop_capture.h"
 
 #include <shellapi.h>
 #include <windowsx.h>
 
 #include "hook/shared_section.h"
-#include "hook/shell_cursors.h"
-#include "hook/shell_requests.h"
+#include "hook/taskbar/shell_cursors.h"
+#include "hook/requests/shell_requests.h"
 
 namespace {
 

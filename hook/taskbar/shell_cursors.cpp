@@ -1,4 +1,4 @@
-#include "hook/shell_cursors.h"
+#include "hook/taskbar/shell_cursors.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "hook/taskbar_handover.h"
+#include "hook/requests/taskbar_handover.h"
 
 #include "hook/hook_install.h"
 

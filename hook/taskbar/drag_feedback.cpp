@@ -1,6 +1,6 @@
-#include "hook/drag_feedback.h"
+#include "hook/taskbar/drag_feedback.h"
 
-#include "hook/shell_cursors.h"
+#include "hook/taskbar/shell_cursors.h"
 
 int DragFeedbackCursor(int32_t kind, int32_t mode, bool targetTakesNothing) {
     if (targetTakesNothing) return kCursorNoDrop;

@@ -1,7 +1,7 @@
 #pragma once
 #include <shlobj.h>
 
-#include "hook/shell_requests.h"
+#include "hook/requests/shell_requests.h"
 // The verb of a checked menu request, run in the taskbar's thread on shell
 // items: the first item is found by its path from a special folder, every
 // further name in the first item's folder; one name that is not found (or

@@ -1,10 +1,10 @@
-#include "hook/stream_request.h"
+#include "hook/requests/stream_request.h"
 
 #include <cstring>
 
-#include "hook/received_mapping.h"
-#include "hook/shell_requests.h"
-#include "hook/taskbar_handover.h"
+#include "hook/requests/received_mapping.h"
+#include "hook/requests/shell_requests.h"
+#include "hook/requests/taskbar_handover.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/window/app_bar_probe.h"
+#include "ui/window/desktops/app_bar_probe.h"
 
 #include <shellapi.h>
 

@@ -1,11 +1,11 @@
-#include "hook/taskbar_drop_proxy.h"
+#include "hook/taskbar/taskbar_drop_proxy.h"
 
 #include <ole2.h>
 
-#include "hook/request_forms.h"
+#include "hook/requests/request_forms.h"
 #include "hook/shared_section.h"
-#include "hook/stream_request.h"
-#include "hook/taskbar_handover.h"
+#include "hook/requests/stream_request.h"
+#include "hook/requests/taskbar_handover.h"
 
 namespace {
 

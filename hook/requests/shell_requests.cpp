@@ -1,4 +1,4 @@
-#include "hook/shell_requests.h"
+#include "hook/requests/shell_requests.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "hook/request_forms.h"
+#include "hook/requests/request_forms.h"
 
 ShellRequestForm ClassifyShellRequest(int32_t value, bool hasMapping) {
     if (!hasMapping) {
