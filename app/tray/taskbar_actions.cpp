@@ -67,8 +67,9 @@ int32_t TrackSystemMenu(HMENU menu) { return TrackProgramPopupMenu(menu, true); 
 int32_t UnsetWindowType() { return -1; }
 
 const TaskbarActionServices kDefaultServices = {
-    CreateActionTask,      NoCommand, NoEntry,         NoEntry,         NoPopup, Latest, ChooseDriveFromMenu,
-    ChooseRecentDirectoryFromMenu, StartDesktopCapture, TrackSystemMenu, UnsetWindowType, GetDriveMask, SwitchDesktopAndIcons,
+    CreateActionTask, NoCommand, NoEntry, NoEntry, NoPopup, Latest, ChooseDriveFromMenu,
+    ChooseRecentDirectoryFromMenu, StartDesktopCapture, TrackSystemMenu, UnsetWindowType, GetDriveMask,
+    SwitchDesktopAndIcons,
 };
 
 bool IsDriveIcon(int32_t id) { return id >= 0 && id < kDriveTaskbarIconCount; }
