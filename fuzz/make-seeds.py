@@ -1038,7 +1038,7 @@ def shell_request_seeds():
     seeds = [
         ("one-file", request(100, 4096, 17, b"properties\0C:\\dir\\a.txt\\\0")),
         ("two-files", request(4088, 4096, 17, b"properties\0C:\\dir\\a.txt\\\0b.txt\0")),
-        ("special-folder", request(0, 0, 17, b"properties\0\0")),
+        ("my-computer", request(0, 0, 17, b"properties\0\0")),
         ("name-past-end", request(-1, 4096, 5, b"open\0T:\\x\\\0cut")),
         ("stream-wraps", request(0x7FFFFFFF, 0xFFFFFFFFFFFFFFFF, 0, b"")),
     ]

@@ -7,6 +7,7 @@
 #include <shobjidl.h>
 
 #include "app/programs/path_checks.h"
+#include "foundation/system/com_pointer.h"
 #include "foundation/paths/paths.h"
 #include "foundation/text/text_table.h"
 #include "ui/window/window_list.h"
@@ -20,23 +21,6 @@ constexpr int32_t kDriveLength = 2;  // "X:"
 // 5,120 ms (the time-out sits in the high word).
 constexpr DWORD kResolveTimeoutMs = 5120;
 constexpr DWORD kResolveFlags = SLR_NO_UI | (kResolveTimeoutMs << 16);
-
-// Releases a COM interface when the scope ends.
-template <typename Interface>
-class ComPointer {
-public:
-    ComPointer() = default;
-    ~ComPointer() {
-        if (pointer_) pointer_->Release();
-    }
-    ComPointer(const ComPointer&) = delete;
-    ComPointer& operator=(const ComPointer&) = delete;
-    Interface* operator->() const { return pointer_; }
-    void** Out() { return reinterpret_cast<void**>(&pointer_); }
-
-private:
-    Interface* pointer_ = nullptr;
-};
 
 // The link path in wide characters; false when it does not fit the shell's
 // limit (a cut path would save the shortcut under another name).

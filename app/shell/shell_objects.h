@@ -3,42 +3,11 @@
 #include <shlobj.h>
 
 #include <cstdint>
-// Scoped owners of what the shell hands out: interfaces (released) and item
-// id lists (freed by the program's shell allocator), and the wide form of a
-// name for the shell's parsers.
 
-template <typename Interface>
-class ComPointer {
-public:
-    ComPointer() = default;
-    ~ComPointer() { Reset(); }
-    ComPointer(const ComPointer&) = delete;
-    ComPointer& operator=(const ComPointer&) = delete;
-    Interface* operator->() const { return pointer_; }
-    Interface* Get() const { return pointer_; }
-    void** Out() {
-        Reset();
-        return reinterpret_cast<void**>(&pointer_);
-    }
-    // Takes over a reference the caller holds.
-    void Adopt(Interface* pointer) {
-        Reset();
-        pointer_ = pointer;
-    }
-    // Hands the reference to the caller.
-    Interface* Detach() {
-        Interface* pointer = pointer_;
-        pointer_ = nullptr;
-        return pointer;
-    }
-    void Reset() {
-        if (pointer_) pointer_->Release();
-        pointer_ = nullptr;
-    }
-
-private:
-    Interface* pointer_ = nullptr;
-};
+#include "foundation/system/com_pointer.h"
+// Scoped owners of what the shell hands out: interfaces (ComPointer) and
+// item id lists (freed by the program's shell allocator), and the wide form
+// of a name for the shell's parsers.
 
 // Frees an item id list with the program's shell allocator (the shell's
 // own before the program took it); null is ignored.

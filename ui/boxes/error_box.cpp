@@ -8,6 +8,7 @@
 #include "ui/boxes/box_layout.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/text_table.h"
+#include "ui/window/window_at_point.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
 #include "ui/window/window_messages.h"
@@ -193,11 +194,6 @@ void AddChildren(HWND box, const char* text, const BoxMeasures& m, std::vector<R
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstErrorBoxButtonId + i)),
                                       instance, nullptr);
     }
-}
-
-HWND TopLevelOf(HWND window) {
-    while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
-    return window;
 }
 
 // Runs the box until a button posts the quit message. Hand-over notes for

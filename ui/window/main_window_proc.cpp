@@ -128,11 +128,6 @@ void OnMetricsChanged(UINT message) {
     }
 }
 
-HWND TopLevelWindowOf(HWND window) {
-    while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
-    return window;
-}
-
 // The shell-hook library's capture ended on a point: on the same desktop's
 // icon it opens the desktop settings, elsewhere it sends the window there
 // to that desktop. Any program can post the message: a desktop not in use
@@ -145,7 +140,7 @@ void OnDesktopDrop(WPARAM packedPoint, LPARAM desktop) {
         g_UiUpcalls.runNewCommand(kCommandKindSettings, kSettingsDesktopPage);
         return;
     }
-    MoveWindowToDesktop(TopLevelWindowOf(WindowFromPoint(point)), int32_t(desktop));
+    MoveWindowToDesktop(WindowFromPoint(point), int32_t(desktop));
 }
 
 // Alt+F4 on the hidden main window opens the system's shut-down dialog, as

@@ -5,10 +5,14 @@
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 
+HWND TopLevelOf(HWND window) {
+    while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
+    return window;
+}
+
 WindowBase* WindowObjectAtPoint(int32_t x, int32_t y) {
     EnterNoSwitch();
-    HWND window = WindowFromPoint(POINT{x, y});
-    while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
+    HWND window = TopLevelOf(WindowFromPoint(POINT{x, y}));
     WindowBase* found = window ? FindWindowObject(window) : nullptr;
     LeaveNoSwitchNoYield();
     return found;

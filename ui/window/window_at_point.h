@@ -8,6 +8,9 @@
 class WindowBase;
 struct HitArea;
 
+// The top-level window a window belongs to (climbing from a child window
+// through its parents); the window itself when it is top-level.
+HWND TopLevelOf(HWND window);
 // The program window whose frame holds the point (a child window counts for
 // its top-level window); null over other windows.
 WindowBase* WindowObjectAtPoint(int32_t x, int32_t y);

@@ -10,6 +10,7 @@
 #include "ui/ui_upcalls.h"
 #include "ui/window/desktops/app_bar_probe.h"
 #include "ui/window/desktops/parked_windows_record.h"
+#include "ui/window/window_at_point.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_classes.h"
 #include "ui/window/window_list.h"
@@ -60,11 +61,6 @@ bool IsExempt(HWND handle) {
 bool IsOwnWindowClass(HWND handle) {
     char name[kClassNameRoom];
     return GetClassNameA(handle, name, sizeof(name)) && strcmp(name, ChildWindowClassName()) == 0;
-}
-
-HWND TopLevelOf(HWND handle) {
-    while (handle && (GetWindowLongA(handle, GWL_STYLE) & WS_CHILD)) handle = GetParent(handle);
-    return handle;
 }
 
 void InsertHiddenWindow(int32_t desktop, int32_t position, HWND handle, WindowBase* window) {
