@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "app/dragdrop/dragdrop_install.h"
 #include "app/cmdline/cmdline_install.h"
 #include "app/drives/drive_menus.h"
 #include "app/programs/programs_install.h"
@@ -46,6 +47,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileTypesDialog();
     InstallFileSetDialog();
     InstallColumnLayoutDialog();
+    // Last of the modules: it fills entries the modules above set to defaults.
+    InstallDragAndDrop();
     RunVelwin(kProductOutsideNames, commandLine);
     return 0;
 }

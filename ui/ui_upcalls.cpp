@@ -4,6 +4,8 @@
 #include <initializer_list>
 
 #include "app/icons/bitmap_cell.h"
+#include "foundation/containers/container_cleanup.h"
+#include "ui/input/drag_item.h"
 #include "ui/controls/tool_tips.h"
 #include "ui/startup/shell_hook_library.h"
 #include "ui/startup/window_services.h"
@@ -91,6 +93,14 @@ void KeepLines(void*) {}
 void KeepCommands(CountedList*) {}
 bool NoSingleCommand(const CountedList*) { return false; }
 void NoTaskbarDrop(DragItem*) {}
+void NoDrag(DragItem* item, CountedList* pathList, bool, int32_t*, bool) {
+    FreeDragItem(item);
+    DeleteLineListIfAny(pathList);
+}
+bool NoDragOperation(DragItem*, CountedList*, bool, int32_t*, bool, bool) { return false; }
+void NoDragCursorKind(int32_t) {}
+void NoDragCursor(int32_t, int32_t) {}
+void NoWindowDropTarget(WindowBase*) {}
 void NoTaskbarIconMouse(int32_t, int32_t) {}
 void NoHotkeyAction(int32_t) {}
 void PostExitRequest() { PostMessageA(g_MainWindow, ExitRequestMessage, 1, 0); }
@@ -148,6 +158,12 @@ void ResetUiUpcalls() {
     g_UiUpcalls.registerProgramHotkeys = NothingToDo;
     g_UiUpcalls.unregisterProgramHotkeys = NothingToDo;
     g_UiUpcalls.loadDragCursors = NothingToDo;
+    g_UiUpcalls.startDrag = NoDrag;
+    g_UiUpcalls.doDragOperation = NoDragOperation;
+    g_UiUpcalls.setDragCursorKind = NoDragCursorKind;
+    g_UiUpcalls.updateDragCursor = NoDragCursor;
+    g_UiUpcalls.registerDropTarget = NoWindowDropTarget;
+    g_UiUpcalls.revokeDropTarget = NoWindowDropTarget;
     g_UiUpcalls.startTaskbarDropTarget = NoDropTarget;
     g_UiUpcalls.stopTaskbarDropTarget = NothingToDo;
     g_UiUpcalls.closeTaskbarItems = NothingToDo;

@@ -81,6 +81,25 @@ struct UiUpcalls {
     void (*registerProgramHotkeys)();
     void (*unregisterProgramHotkeys)();
     void (*loadDragCursors)();
+    // Starts an OLE drag of an item (taken): pathList (taken, may be null)
+    // the paths other programs get, noShellObject no shell data object for
+    // drive paths, effectOut (may be null) set to 1 when the drop moved the
+    // data. Default: no drag (the item and the list are freed).
+    void (*startDrag)(DragItem* item, CountedList* pathList, bool noShellObject, int32_t* effectOut,
+                      bool rightButtonDrag);
+    // The drag without the delivery: local, run here (the item stays the
+    // caller's; true when it landed on the program), else run in the
+    // taskbar's process (the drag then owns the item). Default: false.
+    bool (*doDragOperation)(DragItem* item, CountedList* pathList, bool noShellObject, int32_t* effectOut,
+                            bool local, bool rightButtonDrag);
+    // The cursor of the program's own tracking of a held button: the dragged
+    // kind, then the cursor for a screen point. Defaults: nothing.
+    void (*setDragCursorKind)(int32_t kind);
+    void (*updateDragCursor)(int32_t x, int32_t y);
+    // A program window's drop target, registered when the window is made
+    // and revoked before it goes. Defaults: nothing.
+    void (*registerDropTarget)(WindowBase* window);
+    void (*revokeDropTarget)(WindowBase* window);
     // The taskbar drop-target thread and its window; false when the window
     // never came.
     bool (*startTaskbarDropTarget)();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dragdrop/dragdrop_install.h"
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
 #include "app/cmdline/cmdline_install.h"
@@ -420,6 +421,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileTypesDialog();
     InstallFileSetDialog();
     InstallColumnLayoutDialog();
+    InstallDragAndDrop();
     InstallMenuDropRequests();
     InstallOptionsDropRequests(Record);
     InstallDriveProbe(Record);

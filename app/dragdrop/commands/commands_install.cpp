@@ -1,0 +1,3 @@
+#include "app/dragdrop/commands/commands_install.h"
+
+void InstallDropCommands() {}

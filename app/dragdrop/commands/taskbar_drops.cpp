@@ -1,0 +1,3 @@
+#include "app/dragdrop/commands/taskbar_drops.h"
+
+void DropOnTaskbarIcon(DragItem*) {}

@@ -1,0 +1,5 @@
+#include "app/dragdrop/formats/drag_formats.h"
+
+DragFormats g_DragFormats;
+
+void RegisterDragFormats() {}

@@ -1,0 +1,3 @@
+#include "app/dragdrop/start/start_install.h"
+
+void InstallDragStart() {}

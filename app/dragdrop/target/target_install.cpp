@@ -1,0 +1,3 @@
+#include "app/dragdrop/target/target_install.h"
+
+void InstallDropTargets() {}

@@ -1,0 +1,3 @@
+#include "app/dragdrop/windows/window_drags_install.h"
+
+void InstallWindowDrags() {}

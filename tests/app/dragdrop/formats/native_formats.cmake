@@ -1,0 +1,1 @@
+# Native tests of the drag formats' readers of outside blocks.
