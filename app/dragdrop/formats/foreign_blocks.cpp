@@ -10,7 +10,7 @@
 namespace {
 
 // A path longer than a string can count is no path.
-constexpr size_t kMaxNameLength = 0x7FFFFFF;
+constexpr size_t kMaxNameLength = size_t(INT32_MAX);
 
 bool TakeName(void* context, const char* name, size_t length) {
     if (length > kMaxNameLength) return false;
