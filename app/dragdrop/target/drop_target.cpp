@@ -242,7 +242,7 @@ public:
     void Detach() { window_ = nullptr; }
 
 private:
-    // Accepted kinds under a point; on the taskbar also the icon there.
+    // The kinds the window takes under a screen point, and those of a taskbar icon.
     uint32_t WindowKindsAt(POINTL point) const;
     uint32_t TaskbarKindsAt(int32_t icon) const;
     void Hover(int32_t icon, int32_t previous);
