@@ -107,6 +107,8 @@ bool RecordOperation(DragItem* item, CountedList* pathList, bool, int32_t*, bool
 }
 
 void RecordCursorKind(int32_t kind) { g_CursorKinds.push_back(kind); }
+std::vector<POINT> g_CursorPoints;
+void RecordCursorPoint(int32_t x, int32_t y) { g_CursorPoints.push_back({x, y}); }
 
 const char kFixtureFolder[] = "W:\\tests\\windows\\file-window-fixtures\\";
 
@@ -122,6 +124,8 @@ protected:
         g_UiUpcalls.startDrag = RecordStart;
         g_UiUpcalls.doDragOperation = RecordOperation;
         g_UiUpcalls.setDragCursorKind = RecordCursorKind;
+        g_UiUpcalls.updateDragCursor = RecordCursorPoint;
+        g_CursorPoints.clear();
         g_Started.clear();
         g_CursorKinds.clear();
         g_LandOnProgram = false;
@@ -331,6 +335,30 @@ TEST_F(WindowDragsTest, AHeldWidthGripShowsTheSizingCursorKindUntilItIsLetGo) {
     Hold(window, ControlPoint(*window, kNameGripId), false);
     EXPECT_EQ((std::vector<int32_t>{7, 0}), g_CursorKinds);
     EXPECT_TRUE(g_Started.empty()) << "a grip drags no item";
+}
+
+// The window procedure follows the cursor of a held button: each move while
+// a button is held asks for the cursor at its screen point, none without a
+// held button or in the context-help mode.
+TEST_F(WindowDragsTest, HeldMovesAskForTheDragCursorAtTheirScreenPoint) {
+    auto* window = new DesktopWindow(60, 0, 0);
+    Settle();
+    const HWND handle = window->GetHandle();
+    POINT screen = {5, 6};
+    ClientToScreen(handle, &screen);
+    SendMessageA(handle, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
+    EXPECT_TRUE(g_CursorPoints.empty()) << "no button held";
+    SendMessageA(handle, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(1, 1));
+    SendMessageA(handle, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(5, 6));
+    ASSERT_EQ(1u, g_CursorPoints.size());
+    EXPECT_EQ(screen.x, g_CursorPoints[0].x);
+    EXPECT_EQ(screen.y, g_CursorPoints[0].y);
+    g_ContextHelpMode = true;
+    SendMessageA(handle, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(7, 8));
+    g_ContextHelpMode = false;
+    EXPECT_EQ(1u, g_CursorPoints.size()) << "the context-help mode asks for none";
+    SendMessageA(handle, WM_RBUTTONUP, 0, MAKELPARAM(5, 6));
+    g_PendingInput = InputEvent{};
 }
 
 // The entries of the drive bar (which the dialogs' rows and the command-line
