@@ -31,6 +31,7 @@ RcString ShortcutIconFile(const RcString& path) {
 void InstallPrograms() {
     g_FileTypeServices.findProgramPath = FindProgramPath;
     g_FileTypeServices.getProgramDescription = GetProgramDescription;
+    g_FileTypeServices.resolveShellLink = ResolveShellLink;
     g_ShellLinkServices.createShellLink = WriteShellLink;
     g_ShellLinkServices.resolveShellLink = ShortcutTarget;
     g_IconChooserNeighbours.shortcutIconFile = ShortcutIconFile;

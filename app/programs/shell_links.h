@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/config/shell_link_flags.h"
 #include "foundation/text/rc_string.h"
 // Shell shortcut files: writing one, and reading where one points.
 
@@ -11,9 +12,6 @@
 int CreateShellLink(const RcString& target, const RcString& linkPath, const RcString& description,
                     const RcString& arguments);
 
-// ResolveShellLink flags.
-constexpr uint32_t kResolveNoRoot = 1;    // a target ending in ':' is not taken
-constexpr uint32_t kResolveIconFile = 2;  // the shortcut's icon file instead of its target
 // A new string: the path itself, or what the shortcut at path points to.
 // Only shortcuts on plain drives are examined.
 [[nodiscard]] RcString ResolveShellLink(const RcString& path, uint32_t flags);

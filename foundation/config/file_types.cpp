@@ -223,14 +223,20 @@ int32_t DefaultAddIcon(HICON large, HICON small) {
     return -1;
 }
 
+RcString DefaultResolveShellLink(const RcString& path, uint32_t) {
+    RcString copy;
+    copy.InitCopy(path);
+    return copy;
+}
+
 }  // namespace
 
 FileTypeServices g_FileTypeServices = {DefaultFindProgramPath, DefaultGetProgramDescription,
-                                       DefaultExtractShellIcons, DefaultAddIcon};
+                                       DefaultExtractShellIcons, DefaultAddIcon, DefaultResolveShellLink};
 
 void ResetFileTypeServices() {
     g_FileTypeServices = {DefaultFindProgramPath, DefaultGetProgramDescription, DefaultExtractShellIcons,
-                          DefaultAddIcon};
+                          DefaultAddIcon, DefaultResolveShellLink};
 }
 
 void RegisteredFileType::Init() {

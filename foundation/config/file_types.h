@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "foundation/config/shell_link_flags.h"
 #include "foundation/text/rc_string.h"
 #include "foundation/containers/sorted_vector.h"
 #include "foundation/tasks/task_lock.h"
@@ -74,7 +75,8 @@ void RemoveRegisteredFileTypeAt(SortedVector* vector, int32_t index);
 // Services of the program and icon layers that the file types use; the
 // owning layers install them at start. The defaults work alone: they
 // find programs on the search path, describe a program by its file name,
-// take icons from the file itself and keep no icon store.
+// take icons from the file itself, keep no icon store and take every file
+// for a plain file.
 struct FileTypeServices {
     // The full path of a program named in a command; the empty text when
     // not found.
@@ -87,6 +89,9 @@ struct FileTypeServices {
     // Adds an icon pair to the icon store under the store's lock; the new
     // id, or -1 (the icons are then destroyed).
     int32_t (*addIcon)(HICON large, HICON small);
+    // What the shell shortcut at path points to (flags: the shell-link
+    // resolve flags of shell_link_flags.h); a copy of the path when it is no shortcut.
+    RcString (*resolveShellLink)(const RcString& path, uint32_t flags);
 };
 extern FileTypeServices g_FileTypeServices;
 void ResetFileTypeServices();

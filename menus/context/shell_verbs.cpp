@@ -100,11 +100,13 @@ Command* MakeExternalViewerCommand(const RcString& path) {
 }
 
 void AppendShellVerbs(const RcString& path, CountedList* nodes) {
-    AutoString fileClass(FileClassKey(path));
+    // A shortcut offers the verbs of the file it points to.
+    AutoString typed(g_FileTypeServices.resolveShellLink(path, kResolveNoRoot));
+    AutoString fileClass(FileClassKey(typed));
     AutoString verbsKey(ConcatStr(fileClass, GetText(kTextVerbsKey)));
     HKEY verbs = nullptr;
     if (!RegOpenKeyPath(HKEY_CLASSES_ROOT, verbsKey, KEY_READ, &verbs)) return;
-    const int32_t typeIcon = GetFileTypeIcon(AutoString(GetExtension(path)));
+    const int32_t typeIcon = GetFileTypeIcon(AutoString(GetExtension(typed)));
     // Each verb goes behind the ones taken before it; the print verb's
     // entry stays the last of them.
     int32_t position = kFirstEntryIndex;

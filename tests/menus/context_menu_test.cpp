@@ -290,6 +290,32 @@ TEST_F(ContextMenuTest, ShellVerbsComeInEnumerationOrderWithPrintLast) {
     }
 }
 
+// A shortcut's menu offers the verbs of the file it points to, and the
+// shortcut is read without taking a drive root as its target.
+uint32_t g_ResolveFlags = 0;
+
+RcString ResolveToolShortcut(const RcString& path, uint32_t flags) {
+    g_ResolveFlags = flags;
+    const std::string name(path.CStr(), size_t(path.GetLength()));
+    RcString target;
+    target.InitCStr(name == "C:\\dir\\tool.lnk" ? "C:\\dir\\a.ctxs" : name.c_str());
+    return target;
+}
+
+TEST_F(ContextMenuTest, AShortcutOffersTheVerbsOfItsTarget) {
+    Fixture(".ctxs", nullptr, "ctxsfile");
+    Fixture("ctxsfile\\shell\\zplay\\command", nullptr, "C:\\tool.exe \"%1\"");
+    const FileTypeServices saved = g_FileTypeServices;
+    g_FileTypeServices.resolveShellLink = ResolveToolShortcut;
+    CountedList* nodes = NewRootNodeList();
+    AppendShellVerbs(AutoString(Text("C:\\dir\\tool.lnk")), nodes);
+    g_FileTypeServices = saved;
+    EXPECT_EQ(kResolveNoRoot, g_ResolveFlags);
+    ASSERT_EQ(2, nodes->Count());
+    EXPECT_EQ("zplay", Shown(MenuNodeAt(nodes, 1)->command->name.CStr()));
+    DeleteMenuNodeList(nodes);
+}
+
 TEST_F(ContextMenuTest, AVerbRunsTheItemWithItsVerb) {
     Fixture(".ctxw", nullptr, "ctxwfile");
     Fixture("ctxwfile\\shell\\print\\command", nullptr, "C:\\tool.exe /p \"%1\"");

@@ -16,6 +16,7 @@
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/counted_list.h"
 #include "foundation/config/config_values.h"
+#include "foundation/config/file_types.h"
 #include "foundation/text/text_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
@@ -1246,6 +1247,56 @@ TEST_F(FileWindowTest, PlainFilesGoToTheFileTypeMenuOrTheViewer) {
     EXPECT_TRUE(WaitFor([&] { return !g_Viewed.empty(); }));
     EXPECT_EQ(std::vector<std::string>{scratch + "\\NOTE.TXT"}, g_Viewed);
     EXPECT_EQ(1, FileWindowCount());
+}
+
+// A shortcut to a directory opens the directory: a left double click in
+// this window, a right one in a new window. The shortcut files here are
+// plain files the stand-in resolves; a shortcut to a file goes on as a file.
+std::string g_LinkFolder;
+
+RcString ResolveTestLink(const RcString& path, uint32_t) {
+    const std::string name = Str(path);
+    RcString target;
+    if (name == g_LinkFolder + "\\TO_SUB.LNK")
+        target.InitCStr((g_LinkFolder + "\\SUB").c_str());
+    else if (name == g_LinkFolder + "\\TO_NOTE.LNK")
+        target.InitCStr((g_LinkFolder + "\\NOTE.TXT").c_str());
+    else
+        target.InitCopy(path);
+    return target;
+}
+
+TEST_F(FileWindowTest, AShortcutToADirectoryOpensTheDirectory) {
+    ASSERT_TRUE(CreateDirectoryA((scratch + "\\SUB").c_str(), nullptr));
+    WriteHostFile(scratch + "\\NOTE.TXT", "note");
+    WriteHostFile(scratch + "\\TO_NOTE.LNK", "link");
+    WriteHostFile(scratch + "\\TO_SUB.LNK", "link");
+    const FileTypeServices saved = g_FileTypeServices;
+    g_LinkFolder = scratch;
+    g_FileTypeServices.resolveShellLink = ResolveTestLink;
+    ASSERT_EQ(1, Open(scratch, 1, kCreateNever));
+    FileWindow* window = NewestWindow();
+    g_MenuWindow = window->GetId();
+    g_ContextMenus.clear();
+    g_UiUpcalls.showFileContextMenu = RecordContextMenu;
+    constexpr int32_t kLeftDouble = 2, kRightDouble = 16;
+    const std::vector<std::string> rows = Rows(*window);
+    const auto rowOf = [&](const char* name) {
+        return int32_t(std::find(rows.begin(), rows.end(), name) - rows.begin());
+    };
+    const int32_t noteLinkRow = rowOf("TO_NOTE.LNK"), subLinkRow = rowOf("TO_SUB.LNK");
+    ASSERT_LT(subLinkRow, int32_t(rows.size()));
+    ASSERT_LT(noteLinkRow, int32_t(rows.size()));
+    Send(window, ControlEvent{5, noteLinkRow, kEntryListId, kLeftDouble});
+    EXPECT_EQ(std::vector<std::string>{scratch + "\\TO_NOTE.LNK 0 -3 0"}, g_ContextMenus);
+    Send(window, ControlEvent{5, subLinkRow, kEntryListId, kRightDouble});
+    EXPECT_TRUE(WaitFor([&] { return WindowOn(scratch + "\\SUB") != nullptr; }));
+    EXPECT_EQ(scratch, Str(AutoString(window->GetFullPath())));
+    EXPECT_EQ(2, FileWindowCount());
+    Send(window, ControlEvent{5, subLinkRow, kEntryListId, kLeftDouble});
+    EXPECT_EQ(scratch + "\\SUB", Str(AutoString(window->GetFullPath())));
+    EXPECT_EQ(2, FileWindowCount());
+    g_FileTypeServices = saved;
 }
 
 // Every key of the list reaches the window through the input loop, which

@@ -1,6 +1,7 @@
 // The window events, and the keys and mouse actions of the entry list.
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
+#include "foundation/config/file_types.h"
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
@@ -148,6 +149,15 @@ void FileWindow::OpenCurrentEntry(OpenHow how) {
     AppendStr(path.Get(), entry->name);
     if (entry->IsDirectory()) {
         OpenPath(path, how == OpenHow::kRightDoubleClick ? kOpenInNewWindow : kOpenHere, SharedEmptyText());
+        return;
+    }
+    // A shortcut to a directory opens that directory.
+    AutoString target(g_FileTypeServices.resolveShellLink(path, 0));
+    if (!target->Equals(path) && GetPathKind(target) == kPathDirectory) {
+        if (how == OpenHow::kRightDoubleClick)
+            OpenPath(target, kOpenInNewWindow, SharedEmptyText());
+        else
+            GoToPath(target);
         return;
     }
     AutoString container(ConcatStrCStr(path, ":"));

@@ -300,6 +300,25 @@ TEST_F(ProgramServicesTest, AShortcutToADriveRootResolvesToItselfWithTheRootRefu
     EXPECT_EQ("C:", Resolve(link, 0));
 }
 
+// The file windows ask the installed services where a shortcut leads: a
+// shortcut to a folder gives the folder.
+TEST_F(ProgramServicesTest, InstalledServicesResolveAShortcutToAFolder) {
+    const std::string folder = Place("target folder");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string link = Place("folder.lnk");
+    ASSERT_EQ(1, CreateShellLink(Text(folder), Text(link), Text("Folder"), Text("")));
+    InstallPrograms();
+    EXPECT_EQ(folder, Str(AutoString(g_FileTypeServices.resolveShellLink(Text(link), 0))));
+    const std::string plain = MakeFile("plain.txt");
+    EXPECT_EQ(plain, Str(AutoString(g_FileTypeServices.resolveShellLink(Text(plain), 0))));
+    DeleteFileA(link.c_str());
+    RemoveDirectoryA(folder.c_str());
+    ResetFileTypeServices();
+    ResetIconChooserNeighbours();
+    ResetShellLinkServices();
+    ResetFileTypesNeighbours();
+}
+
 TEST_F(ProgramServicesTest, TheIconFileOfAShortcutIsPreferredWithItsFlag) {
     const std::string link = Place("icon.lnk");
     const std::string iconFile = MakeFile("icons.ico");
