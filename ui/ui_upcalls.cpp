@@ -166,6 +166,8 @@ void ResetUiUpcalls() {
     g_UiUpcalls.revokeDropTarget = NoWindowDropTarget;
     g_UiUpcalls.startTaskbarDropTarget = NoDropTarget;
     g_UiUpcalls.stopTaskbarDropTarget = NothingToDo;
+    g_UiUpcalls.registerTaskbarDropTarget = NothingToDo;
+    g_UiUpcalls.revokeTaskbarDropTarget = NothingToDo;
     g_UiUpcalls.closeTaskbarItems = NothingToDo;
     g_UiUpcalls.releaseShellServices = RemoveShellHookOfProgram;
     g_UiUpcalls.hideForeignWindows = HideOwnDesktopWindows;

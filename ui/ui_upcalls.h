@@ -104,6 +104,10 @@ struct UiUpcalls {
     // never came.
     bool (*startTaskbarDropTarget)();
     void (*stopTaskbarDropTarget)();
+    // The taskbar's drop target, registered once the drop window runs and
+    // revoked at shutdown before OLE ends. Defaults: nothing.
+    void (*registerTaskbarDropTarget)();
+    void (*revokeTaskbarDropTarget)();
     // Tray icons, desktop hotkeys and desktops back to one (shutdown first).
     void (*closeTaskbarItems)();
     // The shell hook removed and the dynamically loaded library unloaded.

@@ -3,6 +3,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/containers/counted_list.h"
 #include "foundation/text/rc_string.h"
 #include "foundation/tasks/tasks.h"
 #include "ui/controls/control.h"
@@ -15,12 +19,43 @@
 #include "ui/input/drop_rules.h"
 #include "ui/input/input_event.h"
 #include "ui/input/input_loop.h"
+#include "ui/input/listing_text.h"
 #include "ui/window/window_base.h"
 #include "ui/window/window_list.h"
 
 namespace {
 
 void (*g_LogLine)(const char* format, ...);
+
+constexpr uint32_t kEveryDropKind = kDropFile | kDropDirectory | kDropTextLines | kDropCommands | kDropBareCommand |
+                                    kDropNormalizedFileList | kDropFileList;
+
+// The texts of a list of strings joined by '|'.
+void AppendJoined(char* line, size_t size, const CountedList* list) {
+    size_t used = strlen(line);
+    for (int32_t i = 0; list && i < list->Count() && used + 1 < size; ++i) {
+        const char* text = static_cast<const RcString*>(list->GetAt(i))->CStr();
+        snprintf(line + used, size - used, "%s%s", i ? "|" : "", text);
+        used = strlen(line);
+    }
+}
+
+// One line per drop: the window, the item's kind, mode, target and point,
+// then its paths or lines.
+void LogDragItem(int32_t window, const DragItem* item) {
+    char line[2048];
+    snprintf(line, sizeof(line), "dragitem %d %d %d %d %d %d ", window, item->kind, item->mode, item->target, item->x,
+             item->y);
+    if (item->kind == kDragFile || item->kind == kDragDirectory) {
+        const size_t used = strlen(line);
+        snprintf(line + used, sizeof(line) - used, "%s", static_cast<const RcString*>(item->data)->CStr());
+    } else if (item->kind == kDragFileList) {
+        AppendJoined(line, sizeof(line), static_cast<const CountedList*>(item->data));
+    } else if (item->kind == kDragTextLines) {
+        AppendJoined(line, sizeof(line), static_cast<const ListingText*>(item->data)->lines);
+    }
+    g_LogLine("%s", line);
+}
 
 struct TipCell {
     uintptr_t toolId;
@@ -100,15 +135,20 @@ public:
             g_LogLine("droparea %d %d %#x %d %d %d %d", GetId(), cell.id, cell.kinds, cell.left, cell.top, cell.right,
                 cell.bottom);
         }
-        AddControlDropArea(kWholeWindowArea, kDropFile, kWholeWindowArea);
-        g_LogLine("droparea %d %d %#x whole", GetId(), kWholeWindowArea, kDropFile);
+        // Elsewhere the window takes every kind, so that drops from other
+        // programs show what arrived.
+        AddControlDropArea(kWholeWindowArea, kEveryDropKind, kWholeWindowArea);
+        g_LogLine("droparea %d %d %#x whole", GetId(), kWholeWindowArea, kEveryDropKind);
         Fill(kSourceLeft, kSourceTop, kSourceRight, kSourceBottom, kColourWhite);
         new DragSource(this);
         g_LogLine("dragsource %d %d %d %d %d", GetId(), kSourceLeft, kSourceTop, kSourceRight, kSourceBottom);
     }
     void OnDrop(DragItem* item) override {
-        const auto* path = static_cast<const RcString*>(item->data);
-        g_LogLine("drop %d %d %d %d %d %s", GetId(), item->target, item->x, item->y, item->kind, path->CStr());
+        if (item->kind == kDragFile || item->kind == kDragDirectory) {
+            const auto* path = static_cast<const RcString*>(item->data);
+            g_LogLine("drop %d %d %d %d %d %s", GetId(), item->target, item->x, item->y, item->kind, path->CStr());
+        }
+        LogDragItem(GetId(), item);
     }
     int OnEvent(const ControlEvent& event) override {
         if (event.id == kEventCloseRequest) delete this;

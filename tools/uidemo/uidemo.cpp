@@ -20,6 +20,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/dragdrop/target/target_install.h"
 #include "foundation/config/config_store.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/text/rc_string.h"
@@ -286,6 +287,9 @@ int main(int argc, char** argv) {
     // The demo keeps no settings: every start sees the defaults, silently.
     CreateConfigStore();
     g_StartWithoutConfig = 1;
+    // Its windows take drops from other programs through the program's
+    // drop target.
+    InstallDropTargets();
     const int32_t started = GuiStartup(kDemoNames, GetCommandLineA());
     if (started != 0) {
         fprintf(stderr, "uidemo: start-up ended with task error %d\n", started);

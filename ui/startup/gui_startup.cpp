@@ -215,7 +215,11 @@ void FinishStart(StartRun& run) {
     g_UserInterfaceEnding = false;
     if (TakeTaskError(0) != 0) return;
     RegisterClipboardFormats();
-    if (!StartEndSessionThread(run.names) || !g_UiUpcalls.startTaskbarDropTarget()) SetTaskError(kErrSystemResource);
+    if (!StartEndSessionThread(run.names) || !g_UiUpcalls.startTaskbarDropTarget()) {
+        SetTaskError(kErrSystemResource);
+        return;
+    }
+    g_UiUpcalls.registerTaskbarDropTarget();
 }
 
 void CloseMainWindow() {
@@ -252,6 +256,7 @@ void GuiShutdown(bool endSessionWaitsForFinish) {
     g_UiUpcalls.closeTaskbarItems();
     FreeSpecialFolders();
     g_UiUpcalls.stopTaskbarDropTarget();
+    g_UiUpcalls.revokeTaskbarDropTarget();
     if (!endSessionWaitsForFinish) StopEndSessionThread();
     if (g_OleStarted) g_UiUpcalls.unregisterProgramHotkeys();
     StopOleAndAllocator();

@@ -147,6 +147,13 @@ WindowBase::WindowBase(int32_t x, int32_t y, int32_t clientWidth, int32_t client
     LinkWindow(this);
 }
 
+void WindowBase::AdoptSystemWindow(HWND handle, HDC dc) {
+    // The drop target moves with the window to its new system window.
+    g_UiUpcalls.revokeDropTarget(this);
+    handle_ = handle, dc_ = dc;
+    g_UiUpcalls.registerDropTarget(this);
+}
+
 void WindowBase::FinishConstruction() {
     LeaveNoSwitch();
     lock_.Unlock();
@@ -177,6 +184,7 @@ void WindowBase::CreateSystemWindow(int32_t x, int32_t y, int32_t frameWidth, in
     g_WindowUnderConstruction = nullptr;
     if (!handle) return;
     handle_ = handle;
+    g_UiUpcalls.registerDropTarget(this);
     if (helpContext_ != kNoHelpContext) SetWindowContextHelpId(handle, 1);
     TrimSystemMenu(handle, style_);
 
@@ -213,6 +221,7 @@ WindowBase::~WindowBase() {
     DestroySubWindows();
     DropMenuBar();
     if (handle_) {
+        g_UiUpcalls.revokeDropTarget(this);
         if (dc_) ReleaseDC(handle_, dc_);
         g_UiUpcalls.freeMenuItemData(GetSystemMenu(handle_, FALSE));
         GetSystemMenu(handle_, TRUE);

@@ -100,7 +100,7 @@ public:
     // The main menu window moves between system windows of its own (its
     // floating forms and its docked form): the one it shows and draws into
     // from now on. The previous one stays the caller's.
-    void AdoptSystemWindow(HWND handle, HDC dc) { handle_ = handle, dc_ = dc; }
+    void AdoptSystemWindow(HWND handle, HDC dc);
     // The width the window's own menu bar needs (a menu bar built without
     // SetMenuBar); Resize keeps the client at least that wide.
     void SetMenuBarWidth(int32_t width) { menuBarWidth_ = width; }
