@@ -1045,6 +1045,24 @@ def shell_request_seeds():
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 
+def drop_files_seeds():
+    """Drop-file blocks other programs hand over: ANSI and wide lists, a list
+    at an odd offset, and blocks whose offset or last name leave the block."""
+    def block(offset, wide, names):
+        return struct.pack("<IiiII", offset, 10, 20, 1, 1 if wide else 0) + names
+    def wide(*names):
+        return b"".join(name.encode("utf-16-le") + b"\0\0" for name in names) + b"\0\0"
+    seeds = [
+        ("ansi-two", block(20, False, b"C:\\A.TXT\0C:\\DIR\0\0")),
+        ("wide-two", block(20, True, wide("C:\\\u00e9t\u00e9", "C:\\B"))),
+        ("wide-odd-offset", block(21, True, b"x" + wide("C:\\X"))),
+        ("wide-no-ansi-form", block(20, True, wide("C:\\\u0416"))),
+        ("offset-beyond", block(4096, False, b"C:\\A\0\0")),
+        ("name-unended", block(20, False, b"C:\\A\0C:\\B")),
+    ]
+    return [(name, data, MADE_HERE) for name, data in seeds]
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -1082,6 +1100,7 @@ SEEDERS = [
     ("ne_module_fuzz", ne_module_seeds),
     ("version_block_fuzz", version_block_seeds),
     ("shell_request_fuzz", shell_request_seeds),
+    ("drop_files_fuzz", drop_files_seeds),
 ]
 
 

@@ -8,9 +8,12 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/dragdrop/formats/drop_file_records.h"
+#include "app/dragdrop/formats/formats_install.h"
 #include "foundation/config/config_store.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/counted_list.h"
@@ -127,6 +130,18 @@ void PutDropBlockOnClipboard(size_t size) {
     EmptyClipboard();
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     ASSERT_NE(nullptr, block);
+    ASSERT_NE(nullptr, SetClipboardData(CF_HDROP, block));
+    CloseClipboard();
+}
+
+// A drop-file block of exactly these bytes on the clipboard.
+void PutBytesOnClipboard(const std::string& bytes) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    ASSERT_NE(nullptr, block);
+    memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
     ASSERT_NE(nullptr, SetClipboardData(CF_HDROP, block));
     CloseClipboard();
 }
@@ -476,6 +491,33 @@ TEST_F(FileSetDialogTest, PasteTakesTheFilesTheReaderHandsAndNothingWithoutIt) {
     EXPECT_EQ((Names{"one.txt", "two.doc"}), Exclude(dialog)) << "the popup's paste goes to its own list";
     ListKey(dialog, kFileSetExcludeListId, kKeyDelete);
     EXPECT_EQ(Names{"two.doc"}, Exclude(dialog));
+    Click(dialog, kFileSetCancelId);
+}
+
+// Behind Paste the program installs the checked reader of drop-file blocks:
+// a hostile block on the clipboard (its list beyond the block, a name
+// without its end) adds nothing; a sound one adds its file names.
+TEST_F(FileSetDialogTest, PasteThroughTheCheckedReaderTakesNothingFromAHostileBlock) {
+    FileSetRun* run = NewRun();
+    FileSetDialog* dialog = Open(run);
+    ASSERT_NE(nullptr, dialog);
+    InstallDragFormats();
+    const DropFilesHeader header = {uint32_t(sizeof(DropFilesHeader)), 0, 0, 1, 0};
+    const std::string sound(reinterpret_cast<const char*>(&header), sizeof(header));
+    DropFilesHeader beyond = header;
+    beyond.listOffset = 0x7FFFFFF0;
+    const std::string hostile[] = {
+        std::string(reinterpret_cast<const char*>(&beyond), sizeof(beyond)) + std::string("C:\\A.TXT\0\0", 10),
+        sound + "C:\\W\\ONE.TXT",
+    };
+    for (const std::string& bytes : hostile) {
+        PutBytesOnClipboard(bytes);
+        ListKey(dialog, kFileSetIncludeListId, kKeyShiftInsert);
+        EXPECT_TRUE(Include(dialog).empty());
+    }
+    PutBytesOnClipboard(sound + std::string("C:\\W\\ONE.TXT\0C:\\W\\TWO.DOC\0\0", 27));
+    ListKey(dialog, kFileSetIncludeListId, kKeyShiftInsert);
+    EXPECT_EQ((Names{"ONE.TXT", "TWO.DOC"}), Include(dialog));
     Click(dialog, kFileSetCancelId);
 }
 

@@ -1,5 +1,5 @@
 # Tests of this part are added below.
-vel_add_test(file_set_dialog_test SOURCES file_set_dialog_test.cpp LIBS vel_file_set_dialog)
+vel_add_test(file_set_dialog_test SOURCES file_set_dialog_test.cpp LIBS vel_dragdrop_formats vel_file_set_dialog)
 if(VEL_TARGET_RUNS)
   vel_uses_display(file_set_dialog_test)
   # The paste test puts a drop-file block on the display's one clipboard.

@@ -13,16 +13,7 @@ constexpr int32_t kDriveRootLength = 2;
 }  // namespace
 
 HGLOBAL BuildDropFilesBlock(const CountedList* paths, POINT point) {
-    HGLOBAL block = LinesToTextBlock(paths, true, int32_t(sizeof(DropFilesHeader)), nullptr);
-    if (!block) return nullptr;
-    auto* header = static_cast<DropFilesHeader*>(GlobalLock(block));
-    if (!header) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    *header = {uint32_t(sizeof(DropFilesHeader)), int32_t(point.x), int32_t(point.y), 1, 0};
-    GlobalUnlock(block);
-    return block;
+    return WriteDropFilesBlock(paths, point, nullptr);
 }
 
 HGLOBAL MakeDropFiles(FileWindow& window, bool all) {
