@@ -16,6 +16,8 @@
 #include "ui/window/window_list.h"
 #include "ui/window/window_lookup.h"
 #include "foundation/tasks/tasks.h"
+#include "ui/input/drag_item.h"
+#include "ui/input/drop_rules.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr int kTextOk = 1;
 constexpr int kTextTaskbarMenuName = 1186;
 constexpr uint32_t kMinimumHoldTicks = 5;
 constexpr uint32_t kMillisecondsPerTick = 64;
+// Entries dragged out of the taskbar come from no program window.
+constexpr int32_t kNoSourceWindow = -1;
 constexpr const char* kNoDropOnMainText =
     "You cannot drag an item onto the V.E.L. icon on the Taskbar.\n\nHowever, if you do this without releasing the "
     "mouse button, the\nV.E.L. windows are activated and you can then drag the item into\none of the windows.";
@@ -65,11 +69,12 @@ void StartDesktopCapture(int32_t desktop) {
 }
 int32_t TrackSystemMenu(HMENU menu) { return TrackProgramPopupMenu(menu, true); }
 int32_t UnsetWindowType() { return -1; }
+CountedList* NothingToDrag(int32_t, int32_t*) { return nullptr; }
 
 const TaskbarActionServices kDefaultServices = {
     CreateActionTask, NoCommand, NoEntry, NoEntry, NoPopup, Latest, ChooseDriveFromMenu,
     ChooseRecentDirectoryFromMenu, StartDesktopCapture, TrackSystemMenu, UnsetWindowType, GetDriveMask,
-    SwitchDesktopAndIcons,
+    SwitchDesktopAndIcons, NothingToDrag,
 };
 
 bool IsDriveIcon(int32_t id) { return id >= 0 && id < kDriveTaskbarIconCount; }
@@ -126,6 +131,7 @@ void OnRightPress(int32_t id) {
         // The drag that a held press becomes waits on these.
         g_Press.pressTime = CurrentTicks();
         g_Press.pressConsumed = false;
+        StartTaskbarAction(IsDriveIcon(id) ? kActionDragDrive + LetterIndex(id) : kActionDragEntry + EntryOf(id));
     } else if (IsDesktopIcon(id) && DesktopOf(id) != g_CurrentDesktop) {
         g_Press.lastPressedIcon = -1;
         g_TaskbarActionServices.startDesktopCapture(DesktopOf(id));
@@ -193,6 +199,42 @@ void OpenDrive(int32_t letterIndex) {
     AutoString latest(g_TaskbarActionServices.latestDirectory(drive));
     g_TaskbarActionServices.runNewCommand(kCommandShowDirectory, latest, g_TaskbarActionServices.defaultWindowType(),
                                           drive);
+}
+
+// Waits, letting the other tasks run, until the right press has been held
+// past the threshold; false when it was released before.
+bool WaitForHeldPress() {
+    while (!g_Press.pressConsumed && !HeldPastThreshold()) YieldTask();
+    if (g_Press.pressConsumed) return false;
+    // A release from now on finds the hold long past and leaves the drag be.
+    g_Press.pressTime = CurrentTicks() - (TaskbarHoldThreshold() + 1) * kMillisecondsPerTick;
+    return true;
+}
+
+// The drive root or the entry, dragged with the right button inside the
+// taskbar's process; an item the drag did not take is freed here.
+void DragOutOfTaskbar(int32_t code) {
+    if (!WaitForHeldPress()) return;
+    DragItem* item = new DragItem{nullptr, 0, 0, kDragDirectory, kNoDropIcon, kPathIsDriveRoot};
+    if (code < kActionDragDrive + kDriveLetterCount) {
+        item->data = NewStringCopy(AutoString(DriveText(code - kActionDragDrive)));
+    } else {
+        item->data = g_TaskbarActionServices.entryDragNodes(code - kActionDragEntry, &item->kind);
+        item->mode = kNoSourceWindow;
+        if (!item->data) {
+            delete item;
+            return;
+        }
+    }
+    if (g_UiUpcalls.doDragOperation(item, nullptr, false, nullptr, false, true)) return;
+    // No input loop waits on this drag: a folder's entries are freed
+    // without the release their drags from a window make.
+    if (item->kind == kDragCommands) {
+        g_UiUpcalls.freeDroppedCommands(static_cast<CountedList*>(item->data));
+        delete item;
+    } else {
+        FreeDragItem(item);
+    }
 }
 
 void ShowPlainMessage(const char* text) {
@@ -263,6 +305,8 @@ void TaskbarActionTask(void* argument) {
     MemFree(argument);
     if (code >= kActionOpenDrive && code < kActionOpenDrive + kDriveLetterCount) {
         OpenDrive(code - kActionOpenDrive);
+    } else if ((code >= kActionDragDrive && code < kActionDragDrive + kDriveLetterCount) || code >= kActionDragEntry) {
+        DragOutOfTaskbar(code);
     } else if (code >= kActionDrivePopup && code < kActionDrivePopup + kDriveLetterCount) {
         BringMainWindowForward();
         AutoString drive(DriveText(code - kActionDrivePopup));

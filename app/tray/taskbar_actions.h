@@ -5,6 +5,8 @@
 
 #include "app/commands/command.h"
 #include "foundation/text/rc_string.h"
+struct CountedList;
+
 // What the mouse does on the taskbar icons: the main window hands every
 // icon callback to OnTaskbarIconMouse, which turns press and release pairs
 // into actions run as tasks. An id counts only for an icon that is shown
@@ -13,6 +15,7 @@
 
 // Codes of TaskbarActionTask.
 constexpr int32_t kActionOpenDrive = 0;        // + letter index
+constexpr int32_t kActionDragDrive = 26;       // + letter index, once the press is held
 constexpr int32_t kActionDrivePopup = 52;      // + letter index
 constexpr int32_t kActionSwitchDesktop = 78;   // + desktop
 constexpr int32_t kActionSystemMenu = 82;
@@ -20,6 +23,7 @@ constexpr int32_t kActionNoDropOnMain = 83;
 constexpr int32_t kActionNoDropOnDesktop = 86;
 constexpr int32_t kActionChooseOtherDrive = 87;
 constexpr int32_t kActionChooseOtherRecent = 88;
+constexpr int32_t kActionDragEntry = 89;       // + Taskbar menu node index, once held
 
 // Modes of the Commands the clicks create (their kinds are the Command's).
 constexpr int32_t kSettingsCommandMode = 2;
@@ -46,6 +50,10 @@ struct TaskbarActionServices {
     uint32_t (*presentDrives)();
     // Makes a desktop current and shows which one it is on the icons.
     void (*switchDesktop)(int32_t desktop);
+    // What a held right press on a Taskbar menu entry drags: a new node
+    // list and its drag kind (one command, or a folder's commands); null
+    // when there is nothing to drag. Default: null.
+    CountedList* (*entryDragNodes)(int32_t nodeIndex, int32_t* dragKind);
 };
 extern TaskbarActionServices g_TaskbarActionServices;
 void ResetTaskbarActionServices();

@@ -103,8 +103,12 @@ def main():
             ("left click on C's letter", lambda: xdo("mousemove", *where[5], "click", 1), ["action 2"]),
             ("press on C, release on its letter",
              lambda: xdo("mousemove", *where[4], "mousedown", 1, "mousemove", *where[5], "mouseup", 1), ["action 2"]),
-            ("short right click on C", lambda: xdo("mousemove", *where[4], "click", 3), ["action 54"]),
-            ("right click on the main icon", lambda: xdo("mousemove", *where[MAIN], "click", 3), ["action 82"]),
+            # A right press on a drive first starts the drag that a held
+            # press becomes (26 + the letter), then the release asks for
+            # the popup; the marker's own press on C comes before it.
+            ("short right click on C", lambda: xdo("mousemove", *where[4], "click", 3), ["action 28", "action 54"]),
+            ("right click on the main icon", lambda: xdo("mousemove", *where[MAIN], "click", 3),
+             ["action 82", "action 28"]),
         ]
         if other_drive is not None:
             clicks.append(("press on C, release on another drive",

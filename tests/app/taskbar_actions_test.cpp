@@ -55,6 +55,7 @@ int32_t RecordMenu(HMENU menu) {
     return 0;
 }
 int32_t WindowTypeUnset() { return -1; }
+CountedList* NoEntryDrag(int32_t, int32_t*) { return nullptr; }
 constexpr uint32_t kDriveC = 1u << 2, kDriveD = 1u << 3, kDriveV = 1u << 21, kDriveW = 1u << 22;
 uint32_t PresentDrives() { return kDriveC | kDriveD | kDriveV | kDriveW; }
 
@@ -72,7 +73,7 @@ protected:
         SetTickSourceForTesting(TestTicks);
         g_TaskbarActionServices = {RecordAction,  RecordCommand, RecordEntry, RecordSubmenu,  RecordPopup,
                                    LatestOf,      ChooseD,       ChooseRecentD, RecordCapture, RecordMenu,
-                                   WindowTypeUnset, PresentDrives, RecordSwitch};
+                                   WindowTypeUnset, PresentDrives, RecordSwitch,  NoEntryDrag};
         g_TaskbarIconServices.notify = AcceptNotify;
         g_TaskbarIconServices.menuNodeCount = NodeCount;
         g_TaskbarIconServices.menuNodeParent = NodeParent;
@@ -129,20 +130,21 @@ TEST_F(TaskbarActionsTest, ClicksBecomeTheirActions) {
         {"left click on the other drives", {{57, WM_LBUTTONDOWN, 0}, {57, WM_LBUTTONUP, 0}}, {"action 87"}},
         {"left click on a command entry", {{58, WM_LBUTTONDOWN, 0}, {58, WM_LBUTTONUP, 0}}, {"entry 1"}},
         {"left click on a submenu entry", {{59, WM_LBUTTONDOWN, 0}, {59, WM_LBUTTONUP, 0}}, {"submenu 2"}},
-        {"short right click on a drive", {{C, WM_RBUTTONDOWN, 0}, {C, WM_RBUTTONUP, kShort}}, {"action 54"}},
+        {"short right click on a drive", {{C, WM_RBUTTONDOWN, 0}, {C, WM_RBUTTONUP, kShort}},
+         {"action 28", "action 54"}},
         {"short right click ending on the letter", {{C, WM_RBUTTONDOWN, 0}, {CLetter, WM_RBUTTONUP, kShort}},
-         {"action 54"}},
-        {"right press held on a drive", {{C, WM_RBUTTONDOWN, 0}, {C, WM_RBUTTONUP, Held()}}, {}},
+         {"action 28", "action 54"}},
+        {"right press held on a drive", {{C, WM_RBUTTONDOWN, 0}, {C, WM_RBUTTONUP, Held()}}, {"action 28"}},
         {"right press held just to the threshold",
-         {{C, WM_RBUTTONDOWN, 0}, {C, WM_RBUTTONUP, TaskbarHoldThreshold()}}, {"action 54"}},
+         {{C, WM_RBUTTONDOWN, 0}, {C, WM_RBUTTONUP, TaskbarHoldThreshold()}}, {"action 28", "action 54"}},
         {"right click on the main icon", {{56, WM_RBUTTONDOWN, 0}, {56, WM_RBUTTONUP, 0}}, {"action 82"}},
         {"right click on the other drives", {{57, WM_RBUTTONDOWN, 0}, {57, WM_RBUTTONUP, 0}}, {"action 88"}},
         {"right click on the current desktop", {{52, WM_RBUTTONDOWN, 0}, {52, WM_RBUTTONUP, 0}},
          {"command 17 [] 2 []"}},
         {"right press on another desktop", {{53, WM_RBUTTONDOWN, 0}, {53, WM_RBUTTONUP, 0}}, {"capture 1"}},
         {"short right click on an entry", {{58, WM_RBUTTONDOWN, 0}, {58, WM_RBUTTONUP, kShort}},
-         {"command 18 [Taskbar] -1 []"}},
-        {"right press held on an entry", {{58, WM_RBUTTONDOWN, 0}, {58, WM_RBUTTONUP, Held()}}, {}},
+         {"action 90", "command 18 [Taskbar] -1 []"}},
+        {"right press held on an entry", {{58, WM_RBUTTONDOWN, 0}, {58, WM_RBUTTONUP, Held()}}, {"action 90"}},
     };
     for (const ClickCase& c : cases) {
         g_Events.clear();
@@ -160,7 +162,7 @@ TEST_F(TaskbarActionsTest, TickCountersThatWrapStillMeasureTheHold) {
     OnTaskbarIconMouse(4, WM_RBUTTONDOWN);
     g_Now += 2 * kMillisecondsPerTick;
     OnTaskbarIconMouse(4, WM_RBUTTONUP);
-    EXPECT_EQ(std::vector<std::string>({"action 54"}), g_Events);
+    EXPECT_EQ(std::vector<std::string>({"action 28", "action 54"}), g_Events);
 }
 
 TEST_F(TaskbarActionsTest, ForgedIconIdsAreIgnored) {

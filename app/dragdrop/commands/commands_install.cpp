@@ -1,3 +1,35 @@
 #include "app/dragdrop/commands/commands_install.h"
 
-void InstallDropCommands() {}
+#include <windows.h>
+
+#include "app/dragdrop/commands/drop_commands.h"
+#include "app/dragdrop/commands/taskbar_drops.h"
+#include "app/tray/taskbar_actions.h"
+#include "menus/main_menu/commands/main_menu_command_neighbours.h"
+#include "menus/main_menu/tree/main_menu_tree_neighbours.h"
+#include "ui/ui_upcalls.h"
+#include "ui/window/window_base.h"
+#include "windows/drops/file_window_drops.h"
+#include "windows/holder/drive_bar_services.h"
+
+namespace {
+
+// A main menu entry for a dropped path: the boxes and the icon chooser
+// open over the main menu window, where the drop was let go.
+Command* MakeMainMenuCommandForFile(const RcString& path, int32_t) {
+    WindowBase* mainMenu = g_UiUpcalls.mainMenuWindow();
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    return MakeCommandForFile(path, mainMenu ? mainMenu->GetHandle() : nullptr, cursor.x, cursor.y);
+}
+
+}  // namespace
+
+void InstallDropCommands() {
+    g_UiUpcalls.dropOnTaskbarIcon = DropOnTaskbarIcon;
+    g_TaskbarActionServices.entryDragNodes = TaskbarEntryDragNodes;
+    g_FileWindowDropServices.runCopyForDrop = RunCopyForDrop;
+    g_DriveBarServices.runCopyForDrop = RunCopyForDrop;
+    g_MainMenuCommandNeighbours.runCopyForDrop = RunCopyForDrop;
+    g_MainMenuTreeNeighbours.makeCommandForFile = MakeMainMenuCommandForFile;
+}

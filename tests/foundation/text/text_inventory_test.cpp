@@ -108,6 +108,9 @@ const PinnedText kPinnedTexts[] = {
     {65, "No"},
     {66, "Yes"},
     {71, "!"},
+    // A dropped program's flags in the run dialog: the first parameter row
+    // takes a dropped file, and the program starts without the dialog.
+    {83, "FFTFFFFFT"},
     {85, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"},
     {86, "\\Velwin.exe"},
     {87, "Velwin"},
@@ -361,7 +364,7 @@ std::string Digits(const std::string& text) {
 }
 
 TEST(TextInventory, ControlLabelsCarryExactlyOneAcceleratorMark) {
-    const int kLabels[] = {1, 2, 3, 4, 5, 236, 245, 370, 734, 1369, 1370, 1371, 1372,
+    const int kLabels[] = {1, 2, 3, 4, 5, 81, 82, 236, 245, 370, 734, 1369, 1370, 1371, 1372,
                            1374, 1375, 1376, 1377, 1378, 1379, 1398};
     for (int id : kLabels) {
         const std::string label = Text(id);
@@ -372,7 +375,7 @@ TEST(TextInventory, ControlLabelsCarryExactlyOneAcceleratorMark) {
     }
     // A menu-definition item ends its line; button labels are one line.
     EXPECT_EQ('\n', Text(734).back());
-    for (int id : {1, 2, 3, 4, 5, 236, 245, 370, 1398}) EXPECT_EQ(1u, Lines(Text(id)).size()) << "text " << id;
+    for (int id : {1, 2, 3, 4, 5, 81, 82, 236, 245, 370, 1398}) EXPECT_EQ(1u, Lines(Text(id)).size()) << "text " << id;
 }
 
 TEST(TextInventory, MessageBoxButtonsHaveDistinctLabelsAndAccelerators) {
