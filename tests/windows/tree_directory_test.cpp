@@ -27,6 +27,7 @@
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_rules.h"
 #include "ui/lists/list_box.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window/window_list.h"
 #include "windows/drops/file_window_drops.h"
 #include "windows/filewindow/file_window_factory.h"
@@ -443,9 +444,12 @@ TEST_F(TreeDirectoryWindowTest, TheSplitterDraggedPastTheEdgeStopsAtItsClamp) {
         {"past the left edge", -4 * width, -2},
         {"not moved", 0, -1},
     };
+    static std::vector<int32_t> cursorKinds;
+    g_UiUpcalls.setDragCursorKind = [](int32_t kind) { cursorKinds.push_back(kind); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int32_t before = window->SplitterPosition();
+        cursorKinds.clear();
         Locked(window, [&] {
             window->OnEvent(ControlEvent{5, 5, kSplitterId, 4});
             window->OnEvent(ControlEvent{c.move, 0, kSplitterId, 0x804});
@@ -459,6 +463,8 @@ TEST_F(TreeDirectoryWindowTest, TheSplitterDraggedPastTheEdgeStopsAtItsClamp) {
             EXPECT_EQ(c.wanted, window->SplitterPosition());
         // The pane stands right of the tree.
         EXPECT_EQ(window->SplitterPosition() - 2 * window->GetHolder().leftInset, window->GetPaneInset());
+        // The fixed sizing cursor kind from the hold's start, none from its release.
+        EXPECT_EQ((std::vector<int32_t>{7, 0}), cursorKinds);
     }
 }
 

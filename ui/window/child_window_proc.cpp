@@ -359,7 +359,11 @@ void OnClientMouse(HWND handle, WindowBase* window, UINT message, LPARAM lParam)
     }
     switch (message) {
     case WM_MOUSEMOVE:
-        if (g_HeldButton != kHeldNone) RecordEvent(g_HeldButton | kInputHeldMove, point.x, point.y, id);
+        if (g_HeldButton == kHeldNone) break;
+        RecordEvent(g_HeldButton | kInputHeldMove, point.x, point.y, id);
+        // The program's own tracking of a held button shows what the point
+        // under the cursor would take.
+        if (!g_ContextHelpMode) g_UiUpcalls.updateDragCursor(point.x, point.y);
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

@@ -10,7 +10,7 @@
 #include "ui/drawing/bitmap_strip.h"
 #include "ui/drawing/ui_fonts.h"
 #include "ui/input/click_interpreter.h"
-#include "ui/startup/program_resources.h"
+#include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
 #include "windows/columns/width_grips.h"
 #include "windows/entrylist/column_header_button.h"
@@ -30,8 +30,10 @@ constexpr int kHeaderTexts[kColumnCodeCount] = {0, 104, 494, 495, 496, 497, 497,
 constexpr uint32_t kHeaderActions = kActionClick | (kActionClick << kRightActionShift);
 // A grip takes a double click (fit) and a hold (drag).
 constexpr uint32_t kGripActions = kActionDoubleClick | kActionDrag;
-// The cursor a held grip shows.
-constexpr int32_t kGripDragCursor = 7;
+// The drag cursor kinds of a held grip: the fixed sizing cursor wherever
+// the mouse goes, and none once it is let go.
+constexpr int32_t kGripDragKind = 7;
+constexpr int32_t kNoDragKind = 0;
 constexpr int32_t kLastControlOfBand = kExtensionGripId;
 
 int32_t HeaderAlign(int32_t code) {
@@ -47,10 +49,6 @@ int32_t HeaderAlign(int32_t code) {
 int32_t GripCode(int32_t controlId) { return controlId == kNameGripId ? kColumnName : kColumnExtension; }
 
 bool ToolTipsOn() { return (g_NumericSettings[0] & kNoToolTipsBit) == 0; }
-
-void ShowCursorKind(int32_t kind) {
-    if (kind >= 0 && kind < kCursorCount && g_Cursors[kind]) SetCursor(g_Cursors[kind]);
-}
 
 // The focus frame is drawn by XOR: the old line goes before a new one shows.
 void HideFocusLine(WindowBase* window) {
@@ -173,7 +171,7 @@ void EntryListBox::BeginGripDrag(int32_t code) {
     const SubWindow* rows = GetOwner()->GetSubWindow(GetPane());
     if (grip.left == kColumnHidden || !rows) return;
     gripLineX_ = rows->x + (grip.left + grip.right) / 2;
-    ShowCursorKind(kGripDragCursor);
+    g_UiUpcalls.setDragCursorKind(kGripDragKind);
     MoveGripLine(code, 0);
 }
 
@@ -191,7 +189,7 @@ void EntryListBox::MoveGripLine(int32_t code, int32_t distance) {
 
 void EntryListBox::EndGripDrag(int32_t code, int32_t distance) {
     HideFocusLine(GetOwner());
-    ShowCursorKind(kCursorArrow);
+    g_UiUpcalls.setDragCursorKind(kNoDragKind);
     if (gripLineX_ == kColumnHidden) return;
     gripLineX_ = kColumnHidden;
     const ColumnGeometry& g = owner_->ListColumns();

@@ -1,5 +1,6 @@
 #include "windows/keys/list_mouse.h"
 
+#include "foundation/tasks/task_error.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/lists/list_box.h"
 #include "windows/filewindow/file_window.h"
@@ -9,6 +10,9 @@
 namespace {
 
 constexpr int32_t kRightClick = kActionClick << kRightActionShift;
+// A hold is reported when it starts, with the button still down.
+constexpr int32_t kLeftHold = kActionDrag;
+constexpr int32_t kRightHold = kActionDrag << kRightActionShift;
 
 // The row under the mouse (the event's row on the screen), -1 below the
 // last entry.
@@ -22,7 +26,11 @@ int32_t RowUnderMouse(const FileWindow& window, int32_t screenRow) {
 }  // namespace
 
 void HandleListMouse(FileWindow& window, const ControlEvent& event) {
-    // Holds would start drags; until dragging comes a hold does nothing.
+    if (event.code == kLeftHold || event.code == kRightHold) {
+        StartRowDrag(window, RowUnderMouse(window, event.value2), event.code == kRightHold);
+        SetTaskError(kErrCancelled);
+        return;
+    }
     if (event.code != kRightClick) return;
     const int32_t row = RowUnderMouse(window, event.value2);
     const InputLoopHandOver handOver;

@@ -2,7 +2,8 @@
 # The key table and the operand choice are free of windows: the tests take
 # them as they are.
 add_library(vel_window_key_rules OBJECT ${CMAKE_CURRENT_LIST_DIR}/list_key_table.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/item_operand.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/item_operand.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/row_drag_choice.cpp)
 target_compile_options(vel_window_key_rules PRIVATE ${VEL_PRODUCT_FLAGS} -Werror)
 target_include_directories(vel_window_key_rules PUBLIC ${PROJECT_SOURCE_DIR})
 # Sources of the file-window work library (windows/links), beside this file.

@@ -7,6 +7,7 @@
 #include "windows/description/description_sizes.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/keys/input_hand_over.h"
+#include "windows/keys/window_item.h"
 #include "windows/listing/listing_actions.h"
 #include "windows/menubar/menu_actions.h"
 
@@ -18,6 +19,8 @@ constexpr int kTextBrowseEntry = 519;
 constexpr int32_t kLeftDoubleClick = kActionDoubleClick;
 constexpr int32_t kRightClick = kActionClick << kRightActionShift;
 constexpr int32_t kRightDoubleClick = kActionDoubleClick << kRightActionShift;
+// Reported when the hold starts, with the button still down.
+constexpr int32_t kRightHold = kActionDrag << kRightActionShift;
 
 constexpr int32_t kMarked = 1;
 constexpr int32_t kUnmarked = 0;
@@ -60,10 +63,8 @@ void HandleStatusLine(FileWindow& window, const ControlEvent& event) {
         RunStatusChoice(window, choice, event.id == kStatusLineId);
         return;
     }
-    default:
-        // A right hold would drag the listing text; until dragging comes it
-        // does nothing.
-        return;
+    case kRightHold: StartListingDrag(window, event.id == kStatusLineId, true); return;
+    default: return;
     }
 }
 

@@ -4,8 +4,8 @@
 #include "foundation/text/rc_string.h"
 // The two status lines of a file window as controls: double clicks mark
 // or unmark every entry, the right click pops up the marking and listing
-// menu. The first line stands for all entries, the second for the marked
-// ones.
+// menu, a right hold drags the listing text. The first line stands for all
+// entries, the second for the marked ones.
 
 class FileWindow;
 struct ControlEvent;

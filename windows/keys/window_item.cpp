@@ -1,11 +1,15 @@
 #include "windows/keys/window_item.h"
 
 #include "app/commands/command.h"
+#include "foundation/containers/container_cleanup.h"
 #include "fs/listing/dir_entry.h"
 #include "ui/input/drag_item.h"
+#include "ui/input/drop_rules.h"
+#include "ui/ui_upcalls.h"
 #include "windows/entrylist/entry_row_texts.h"
 #include "windows/filewindow/file_window.h"
 #include "windows/keys/keys_services.h"
+#include "windows/listing/listing_actions.h"
 
 namespace {
 
@@ -74,4 +78,36 @@ void ShowRowContextMenu(FileWindow& window, int32_t row) {
 void ShowDirectoryContextMenu(FileWindow& window) {
     AutoString shown(window.GetFullPath());
     g_KeysServices.showItemContextMenu(shown, kPathIsDirectory, window.GetId());
+}
+
+void StartPathDrag(const RcString& path, const RowDrag& drag, CountedList* pathList, bool rightButton) {
+    if (drag.pathLength < 0) {
+        DeleteLineListIfAny(pathList);
+        return;
+    }
+    AutoString dragged(path.Mid(0, drag.pathLength));
+    auto* item = new DragItem{NewStringCopy(dragged), 0, 0, drag.kind, kNoDropIcon, drag.mode};
+    g_UiUpcalls.startDrag(item, pathList, false, nullptr, rightButton);
+}
+
+void StartRowDrag(FileWindow& window, int32_t row, bool rightButton) {
+    const ItemOperand operand = ChooseRowOperand(MarksOf(window), row);
+    if (operand.kind == OperandKind::kNothing) return;
+    if (operand.kind == OperandKind::kSelection) {
+        AutoString shown(window.GetFullPath());
+        const RowDrag drag = ChooseEntryRowDrag(operand, true, shown->GetLength(), window.GetId());
+        StartPathDrag(shown, drag, window.GetEntryPaths(0), rightButton);
+        return;
+    }
+    AutoString path(EntryFullPath(window, operand.entry));
+    const RowDrag drag =
+        ChooseEntryRowDrag(operand, window.GetEntryAt(operand.entry)->IsDirectory(), path->GetLength(), window.GetId());
+    StartPathDrag(path, drag, nullptr, rightButton);
+}
+
+void StartListingDrag(FileWindow& window, bool allEntries, bool rightButton) {
+    ListingText* listing = BuildListingText(window, allEntries);
+    if (!listing) return;
+    auto* item = new DragItem{listing, 0, 0, kDragTextLines, kNoDropIcon, window.GetId()};
+    g_UiUpcalls.startDrag(item, nullptr, false, nullptr, rightButton);
 }

@@ -6,7 +6,7 @@
 #include "fs/drives/drive_table.h"
 #include "ui/controls/push_button.h"
 #include "ui/lists/list_box.h"
-#include "ui/startup/program_resources.h"
+#include "ui/ui_upcalls.h"
 #include "windows/filewindow/file_window_metrics.h"
 #include "windows/holder/drive_bar.h"
 #include "windows/tree/directory/tree_directory_rules.h"
@@ -30,7 +30,10 @@ constexpr int32_t kTreeListHelp = int32_t(0xBC3BEEB5);
 constexpr int32_t kHoldStart = 4;
 constexpr int32_t kHoldMove = 0x804;
 constexpr int32_t kHoldRelease = 0x404;
-constexpr int32_t kDragCursor = 7;
+// The drag cursor kinds of a held splitter: the fixed sizing cursor
+// wherever the mouse goes, and none once it is let go.
+constexpr int32_t kSplitterDragKind = 7;
+constexpr int32_t kNoDragKind = 0;
 // The room the tree leaves below it for the pane's two status lines.
 constexpr int32_t kStatusRoomBeyondLines = 12;
 // Beside a list's widest row.
@@ -117,7 +120,7 @@ void TreeDirectoryWindow::OnSplitterEvent(const ControlEvent& event) {
     case kHoldStart:
         splitterStartX_ = splitterX_ = own_.treeWidth;
         frameAt(splitterX_, true);
-        SetCursor(g_Cursors[kDragCursor]);
+        g_UiUpcalls.setDragCursorKind(kSplitterDragKind);
         return;
     case kHoldMove: {
         const int32_t moved = ClampTreeWidth(splitterStartX_ + event.value, width, FrameMetric(), inset);
@@ -128,7 +131,7 @@ void TreeDirectoryWindow::OnSplitterEvent(const ControlEvent& event) {
         return;
     }
     case kHoldRelease: {
-        SetCursor(g_Cursors[kCursorArrow]);
+        g_UiUpcalls.setDragCursorKind(kNoDragKind);
         frameAt(splitterX_, false);
         if (event.value == 0) return;
         own_.treeWidth = std::min(splitterStartX_ + event.value, width - 4 - FrameMetric());

@@ -26,6 +26,7 @@
 #include "windows/holder/directory_holder.h"
 #include "windows/items/item_commands.h"
 #include "windows/keys/input_hand_over.h"
+#include "windows/keys/window_item.h"
 #include "windows/listing/drop_files.h"
 #include "windows/menubar/path_menu.h"
 #include "windows/menubar/settings_set_menu.h"
@@ -42,6 +43,9 @@ constexpr int32_t kLeftClick = kActionClick;
 constexpr int32_t kLeftDoubleClick = kActionDoubleClick;
 constexpr int32_t kRightClick = kActionClick << kRightActionShift;
 constexpr int32_t kRightDoubleClick = kActionDoubleClick << kRightActionShift;
+// Holds are reported when they start, with the button still down.
+constexpr int32_t kLeftHold = kActionDrag;
+constexpr int32_t kRightHold = kActionDrag << kRightActionShift;
 
 // The root's context menu shows the tree as a tree item.
 constexpr int kRootAsTreeItem = 2;
@@ -259,6 +263,16 @@ void OnRightClick(TreePart& tree, const ControlEvent& event) {
     g_TreeWindowServices.showItemContextMenu(path, kPathIsDirectory, tree.host->HostWindow().GetId());
 }
 
+// A hold drags the row's path: a container as its file, any other row as
+// a directory.
+void OnHold(TreePart& tree, const ControlEvent& event) {
+    const int32_t row = ClickedRow(tree, event);
+    if (row < 0) return;
+    AutoString path(RowPath(tree, row));
+    const RowDrag drag = ChoosePathRowDrag(path->CStr(), path->GetLength(), true);
+    StartPathDrag(path, drag, nullptr, event.code == kRightHold);
+}
+
 void OnRightDoubleClick(TreePart& tree, const ControlEvent& event) {
     if (tree.host->HostWindowType() == kTreeTableFolderTreeType) return;
     const int32_t row = ClickedRow(tree, event);
@@ -361,7 +375,8 @@ int OnListEvent(TreePart& tree, const ControlEvent& event) {
     case kLeftDoubleClick: OnLeftDoubleClick(tree, event); return 1;
     case kRightClick: OnRightClick(tree, event); return 1;
     case kRightDoubleClick: OnRightDoubleClick(tree, event); return 1;
-    // Holds start no drag yet.
+    case kLeftHold:
+    case kRightHold: OnHold(tree, event); return 1;
     default: return 1;
     }
 }
