@@ -11,7 +11,7 @@
 // Log lines (flushed at once):
 //   ! ready source|target LEFT TOP RIGHT BOTTOM   each window, once shown
 //   ! drag-start | ! drag-end drop|cancel EFFECT  the drag and what it returned
-//   ! feedback EFFECT                             the target's effect changed
+//   ! feedback EFFECT                             the first effect and each change
 //   ! asked GetData FORMAT | ! asked EnumFormatEtc DIRECTION
 //   ! enter 1 | ! over X Y | ! leave | ! drop PATH|PATH...   the target window
 //   ! bad-offer ARGUMENT                          a command line it cannot read
@@ -43,7 +43,7 @@ constexpr WindowPlace kTargetPlace = {860, 460, 140, 110};
 // so that a check knows when the drag is over a place that takes it.
 class FeedbackDropSource final : public LeftButtonDropSource {
 public:
-    void Restart() { lastEffect_ = DROPEFFECT_NONE; }
+    void Restart() { lastEffect_ = kNoFeedbackYet; }
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override {
         if (effect != lastEffect_) LogLine("! feedback %lu", effect);
         lastEffect_ = effect;
@@ -51,7 +51,8 @@ public:
     }
 
 private:
-    DWORD lastEffect_ = DROPEFFECT_NONE;
+    static constexpr DWORD kNoFeedbackYet = ~DWORD(0);
+    DWORD lastEffect_ = kNoFeedbackYet;
 };
 
 FeedbackDropSource g_dropSource;

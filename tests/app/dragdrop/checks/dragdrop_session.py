@@ -25,6 +25,7 @@ import private_display  # noqa: E402
 import winerun  # noqa: E402
 
 HELPER = "tests/app/dragdrop/checks/drag_helper.exe"
+DEMO = "tools/uidemo/uidemo.exe"
 TOOLS = ["xdotool", "import", "convert", "Xvfb"]
 TEST_DRIVE = hs.TEST_DRIVE
 # Registry files the prefix's wineserver rewrites: copied, never linked.
@@ -40,7 +41,7 @@ def private_prefix(args, folder):
     shared = os.path.join(args.build_dir, "wineprefix-shell")
     if not os.path.isdir(os.path.join(shared, "dosdevices")):
         raise SystemExit("the shell-desktop prefix is missing: %s" % shared)
-    prefix = os.path.join(folder, "prefix")
+    prefix = os.path.abspath(os.path.join(folder, "prefix"))
     subprocess.run(["cp", "-al", shared, prefix], check=True)
     for name in REGISTRY_FILES:
         path = os.path.join(prefix, name)
@@ -131,6 +132,32 @@ class Recorder:
         self.process.wait()
 
 
+class Demo:
+    """uidemo.exe with its page of drop areas, its log and its quit file."""
+
+    def __init__(self, session, switch):
+        self.session = session
+        self.log = os.path.join(session.folder, "uidemo-log.txt")
+        self.quit_file = os.path.join(session.folder, "uidemo-quit")
+        build = session.args.build_dir
+        self.process = session.shell.start(winerun.built_program(session.args, DEMO), [
+            winerun.windows_path(build, self.log), winerun.windows_path(build, self.quit_file), switch], name="uidemo")
+        if not hs.wait_until(lambda: "ready" in self.lines()):
+            raise SystemExit("%s: uidemo never became ready: %s" % (session.check, self.lines()))
+
+    def lines(self):
+        return hs.read_lines(self.log)
+
+    def end(self):
+        """Asks uidemo to end through its quit file; its exit code."""
+        open(self.quit_file, "w").close()
+        code = start.wait_exit(self.process, start.SETTLE_SECONDS)
+        if code is None:
+            self.process.kill()
+            self.process.wait()
+        return code
+
+
 class Session(start.OnDisplay):
     def __init__(self, check, scratch):
         self.check = check
@@ -164,6 +191,11 @@ class Session(start.OnDisplay):
         self.programs.append(program)
         return program
 
+    def demo(self, switch):
+        program = Demo(self, switch)
+        self.programs.append(program)
+        return program
+
     def helper(self, offers=(), name="helper"):
         program = Helper(self, list(offers), name)
         self.programs.append(program)
@@ -179,25 +211,44 @@ class Session(start.OnDisplay):
         os.makedirs(os.path.join(self.drive, relative), exist_ok=True)
         return self.drive_path(relative)
 
-    def drag(self, source, target, arrived, button=1, keys=()):
-        """Presses at the source, moves in steps to the target and creeps
-        there until arrived() gives a value, then releases (keys held from
-        before the press to after the release). arrived()'s value, or None
-        when it never came (the drag is released all the same)."""
+    def drag(self, source, target, arrived, button=1, keys=(), started=None, release_at=None):
+        """Presses at the source (waits for started() when given), moves in
+        steps to the target and creeps there until arrived() gives a value,
+        then releases (at release_at when given); keys are held from before the press to after the
+        release. arrived()'s value, or None when it never came (the drag is
+        released all the same)."""
         for key in keys:
             self.xdo("keydown", key)
         try:
             self.xdo("mousemove", *source, "mousedown", button)
+            if started and not hs.wait_until(started):
+                self.xdo("mouseup", button)
+                return None
             for step in range(1, DRAG_STEPS + 1):
                 self.xdo("mousemove", source[0] + (target[0] - source[0]) * step // DRAG_STEPS,
                          source[1] + (target[1] - source[1]) * step // DRAG_STEPS)
             value = hs.creep_until(self, target, arrived)
             self.screenshot("over-target")
+            if release_at:
+                self.xdo("mousemove", *release_at)
             self.xdo("mouseup", button)
         finally:
             for key in reversed(keys):
                 self.xdo("keyup", key)
         return value
+
+    def helper_drag(self, helper, target, arrived=None, keys=()):
+        """Drags the helper's offers to the target point; arrived() by
+        default waits until the target under the pointer takes the drag.
+        (arrived()'s value, the drag's end event or None)."""
+        starts, ends = len(helper.events("drag-start")), len(helper.drag_ends())
+        feedback = len(helper.events(r"feedback \d+"))
+        if arrived is None:
+            arrived = lambda: next((e for e in helper.events(r"feedback \d+")[feedback:] if e != "feedback 0"), None)
+        value = self.drag(helper.middle("source"), target, arrived, keys=keys,
+                          started=lambda: len(helper.events("drag-start")) > starts)
+        ended = helper.wait_event(r"drag-end .*", ends + 1)
+        return value, (ended[-1] if ended else None)
 
 
 def report(check, failures, passed):
