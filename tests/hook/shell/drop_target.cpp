@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/hook/shell/check_windows.h"
 #include "tests/hook/shell/driver_log.h"
 #include "tests/hook/shell/path_drop_target.h"
 #include "tests/hook/shell/recording_data_object.h"
@@ -29,38 +30,16 @@ const char kSecondClass[] = "VelHookSecondWindow";
 const char kTargetName[] = "target";
 const char kSecondName[] = "second";
 
-struct WindowPlace {
-    int left, top, width, height;
-};
 // The two overlap in a square of 160 pixels around (440, 330).
 constexpr WindowPlace kTargetPlace = {200, 150, 320, 240};
 constexpr WindowPlace kSecondPlace = {360, 250, 320, 240};
 
-// Starts a left-button drag of the program's paths from its second window,
-// so that a drop target registered on the taskbar by another process can
-// be reached by a third one.
-class LeftButtonDropSource final : public IDropSource {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IDropSource) {
-            *out = static_cast<IDropSource*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keys) override {
-        if (escapePressed) return DRAGDROP_S_CANCEL;
-        return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
-    }
-    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-};
-
 LeftButtonDropSource g_dropSource;
 std::vector<std::string> g_dragPaths;
 
+// Starts a left-button drag of the program's paths from its second window,
+// so that a drop target registered on the taskbar by another process can
+// be reached by a third one.
 void DragPathsFromSecondWindow() {
     IDataObject* data = NewRecordingDataObject(g_dragPaths);
     DWORD effect = DROPEFFECT_NONE;
@@ -87,38 +66,22 @@ LRESULT CALLBACK ColouredWindowProc(HWND window, UINT message, WPARAM wParam, LP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND MakeWindow(const char* windowClass, const char* title, COLORREF colour, const WindowPlace& place) {
-    WNDCLASSA definition = {};
-    definition.lpfnWndProc = ColouredWindowProc;
-    definition.hInstance = GetModuleHandleA(nullptr);
-    definition.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    definition.hbrBackground = CreateSolidBrush(colour);
-    definition.lpszClassName = windowClass;
-    RegisterClassA(&definition);
-    return CreateWindowA(windowClass, title, WS_POPUP | WS_BORDER | WS_VISIBLE, place.left, place.top, place.width,
-                         place.height, nullptr, nullptr, definition.hInstance, nullptr);
-}
-
-void LogPlace(const char* name, HWND window) {
-    RECT rect;
-    GetWindowRect(window, &rect);
-    LogLine("! ready %s %ld %ld %ld %ld", name, rect.left, rect.top, rect.right, rect.bottom);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if ((argc != 2 && argc != 3) || !OpenDriverLog(argv[1])) return 2;
     if (argc == 3) g_dragPaths = SplitText(argv[2], '|');
     if (FAILED(OleInitialize(nullptr))) return 3;
-    HWND second = MakeWindow(kSecondClass, "Hook second window", RGB(0, 160, 0), kSecondPlace);
-    HWND target = MakeWindow(kTargetClass, "Hook drop target", RGB(220, 0, 0), kTargetPlace);
+    HWND second =
+        MakeColouredWindow(kSecondClass, "Hook second window", RGB(0, 160, 0), kSecondPlace, ColouredWindowProc);
+    HWND target =
+        MakeColouredWindow(kTargetClass, "Hook drop target", RGB(220, 0, 0), kTargetPlace, ColouredWindowProc);
     if (!second || !target || FAILED(RegisterDragDrop(target, &g_dropTarget))) return 4;
     SetForegroundWindow(target);
     UpdateWindow(second);
     UpdateWindow(target);
-    LogPlace(kSecondName, second);
-    LogPlace(kTargetName, target);
+    LogWindowPlace(kSecondName, second);
+    LogWindowPlace(kTargetName, target);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
