@@ -60,12 +60,13 @@ bool CursorAcceptedBy(int32_t index, uint32_t kinds) {
 }  // namespace
 
 void LoadDragCursors() {
-    if (g_DragCursors[kDragCursorArrow]) return;
-    // The framework loads the same table at start; its handles serve both.
+    // The framework loads the same table at every start; its handles serve
+    // both (and are the current ones after a restart of the windowing).
     if (g_Cursors[kCursorArrow]) {
         for (int32_t i = 0; i < kDragCursorCount; ++i) g_DragCursors[i] = g_Cursors[i];
         return;
     }
+    if (g_DragCursors[kDragCursorArrow]) return;
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     g_DragCursors[kDragCursorArrow] = LoadCursorA(nullptr, IDC_ARROW);
     for (int32_t i = 1; i < kDragCursorCount; ++i)

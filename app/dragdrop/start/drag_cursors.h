@@ -25,7 +25,8 @@ enum DragCursorIndex : int32_t {
     kDragCursorCapture = 11,
 };
 
-// Loads the table once (the system arrow first, then the program's cursors).
+// Loads the table (the system arrow first, then the program's cursors),
+// taking the framework's handles when it has loaded them.
 void LoadDragCursors();
 // The table (null handles until loaded).
 const HCURSOR* DragCursorTable();

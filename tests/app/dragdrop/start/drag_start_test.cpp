@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dragdrop/formats/data_object.h"
 #include "app/dragdrop/formats/drag_formats.h"
 #include "app/dragdrop/formats/drop_state.h"
 #include "app/dragdrop/start/drag_cursors.h"
@@ -410,6 +411,59 @@ TEST_F(DragStartTest, TheShellsDataObjectCoversPathsOfOneFolder) {
     CountedList* none = NewCountedList();
     EXPECT_EQ(MakeShellDataObject(none), nullptr);
     DeleteStringList(none);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own data object behind the drag; only the drag itself and
+// the delivery are recorded.
+class RealObjectDragTest : public DragStartTest {
+protected:
+    void SetUp() override {
+        DragStartTest::SetUp();
+        RegisterDragFormats();
+        g_DragStartEntries.newDataObject = NewDataObject;
+        g_DragStartEntries.dataObjectInterface = DataObjectInterface;
+        g_DragStartEntries.detachItem = DetachDataObjectItem;
+    }
+};
+
+std::string g_DroppedPath;
+HRESULT WINAPI DropReadingFiles(IDataObject* data, IDropSource*, DWORD, DWORD* effect) {
+    FORMATETC request = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium = {};
+    if (data->GetData(&request, &medium) == S_OK) {
+        char path[MAX_PATH] = "";
+        DragQueryFileA(static_cast<HDROP>(medium.hGlobal), 0, path, MAX_PATH);
+        g_DroppedPath = path;
+        ReleaseStgMedium(&medium);
+    }
+    g_DropState.droppedOnProgram = true;
+    *effect = DROPEFFECT_COPY;
+    return DRAGDROP_S_DROP;
+}
+
+TEST_F(RealObjectDragTest, ALocalDragOffersTheFilesAndKeepsTheItemForTheDelivery) {
+    g_DroppedPath.clear();
+    g_DragStartEntries.doDragDrop = DropReadingFiles;
+    DragItem* item = NewItem(kDragFile, "C:\\windows\\win.ini", kPathIsFile);
+    StartDrag(item, nullptr, true, nullptr, false);
+    EXPECT_EQ(g_DroppedPath, "C:\\windows\\win.ini");
+    ASSERT_EQ(g_Delivered, std::vector<DragItem*>{item});
+    EXPECT_STREQ(static_cast<RcString*>(item->data)->CStr(), "C:\\windows\\win.ini");
+}
+
+TEST_F(RealObjectDragTest, ARefusedTaskbarDragsObjectFreesItsItem) {
+    g_Hook = HookCall{};
+    g_Hook.refuse = true;
+    g_ShellHookLibrary.shellDoDragDrop = UnmarshalInHook;
+    int lines = 0;
+    auto* item = new DragItem{&lines, 0, 0, kDragTextLines, kNoDropIcon, -1};
+    EXPECT_TRUE(DoDragOperation(item, nullptr, false, nullptr, false, true));
+    EXPECT_EQ(g_Hook.calls, 1);
+    EXPECT_EQ(g_FreedLines, std::vector<void*>{&lines}) << "the object's last reference freed the item";
 }
 
 }  // namespace
