@@ -39,8 +39,10 @@ struct PressState {
     int32_t lastPressedIcon;
     uint32_t pressTime;  // milliseconds
     bool pressConsumed;
+    // Counts the right presses that may become drags; the latest one's.
+    uint32_t pressSerial;
 };
-PressState g_Press = {-1, 0, false};
+PressState g_Press = {-1, 0, false, 0};
 
 RcString TextOf(const char* characters) {
     RcString text;
@@ -54,9 +56,11 @@ void NoEntry(int32_t) {}
 void NoPopup(const RcString&) {}
 RcString Latest(const RcString& drive) { return RecentDirectories::GetLatest(drive); }
 // The drag cursors the library keeps with the request; it shows images of
-// its own, so a table without handles serves as well.
+// its own, so a table without handles serves where the drag cursors are
+// not loaded.
 constexpr int32_t kDragCursorCount = 12;
 const HCURSOR kNoDragCursors[kDragCursorCount] = {};
+const HCURSOR* NoDragCursors() { return kNoDragCursors; }
 
 // The shell-hook library captures the mouse in the taskbar's thread; the
 // window under the right button's release comes back as DesktopDropMessage.
@@ -64,8 +68,8 @@ const HCURSOR kNoDragCursors[kDragCursorCount] = {};
 // are no targets.
 void StartDesktopCapture(int32_t desktop) {
     CollectDesktopExemptWindows(true);
-    g_ShellHookLibrary.desktopDragDrop(g_MainWindow, desktop, kNoDragCursors, g_DesktopExemptWindows,
-                                       g_DesktopExemptCount);
+    g_ShellHookLibrary.desktopDragDrop(g_MainWindow, desktop, g_TaskbarActionServices.dragCursors(),
+                                       g_DesktopExemptWindows, g_DesktopExemptCount);
 }
 int32_t TrackSystemMenu(HMENU menu) { return TrackProgramPopupMenu(menu, true); }
 int32_t UnsetWindowType() { return -1; }
@@ -74,7 +78,7 @@ CountedList* NothingToDrag(int32_t, int32_t*) { return nullptr; }
 const TaskbarActionServices kDefaultServices = {
     CreateActionTask, NoCommand, NoEntry, NoEntry, NoPopup, Latest, ChooseDriveFromMenu,
     ChooseRecentDirectoryFromMenu, StartDesktopCapture, TrackSystemMenu, UnsetWindowType, GetDriveMask,
-    SwitchDesktopAndIcons, NothingToDrag,
+    SwitchDesktopAndIcons, NothingToDrag, NoDragCursors,
 };
 
 bool IsDriveIcon(int32_t id) { return id >= 0 && id < kDriveTaskbarIconCount; }
@@ -131,6 +135,7 @@ void OnRightPress(int32_t id) {
         // The drag that a held press becomes waits on these.
         g_Press.pressTime = CurrentTicks();
         g_Press.pressConsumed = false;
+        ++g_Press.pressSerial;
         StartTaskbarAction(IsDriveIcon(id) ? kActionDragDrive + LetterIndex(id) : kActionDragEntry + EntryOf(id));
     } else if (IsDesktopIcon(id) && DesktopOf(id) != g_CurrentDesktop) {
         g_Press.lastPressedIcon = -1;
@@ -202,10 +207,12 @@ void OpenDrive(int32_t letterIndex) {
 }
 
 // Waits, letting the other tasks run, until the right press has been held
-// past the threshold; false when it was released before.
-bool WaitForHeldPress() {
-    while (!g_Press.pressConsumed && !HeldPastThreshold()) YieldTask();
-    if (g_Press.pressConsumed) return false;
+// past the threshold; false when it was released before, or when a newer
+// press came (that one's own task drags, or not).
+bool WaitForHeldPress(uint32_t pressSerial) {
+    const auto stillLatest = [pressSerial] { return g_Press.pressSerial == pressSerial; };
+    while (stillLatest() && !g_Press.pressConsumed && !HeldPastThreshold()) YieldTask();
+    if (!stillLatest() || g_Press.pressConsumed) return false;
     // A release from now on finds the hold long past and leaves the drag be.
     g_Press.pressTime = CurrentTicks() - (TaskbarHoldThreshold() + 1) * kMillisecondsPerTick;
     return true;
@@ -213,8 +220,8 @@ bool WaitForHeldPress() {
 
 // The drive root or the entry, dragged with the right button inside the
 // taskbar's process; an item the drag did not take is freed here.
-void DragOutOfTaskbar(int32_t code) {
-    if (!WaitForHeldPress()) return;
+void DragOutOfTaskbar(int32_t code, uint32_t pressSerial) {
+    if (!WaitForHeldPress(pressSerial)) return;
     DragItem* item = new DragItem{nullptr, 0, 0, kDragDirectory, kNoDropIcon, kPathIsDriveRoot};
     if (code < kActionDragDrive + kDriveLetterCount) {
         item->data = NewStringCopy(AutoString(DriveText(code - kActionDragDrive)));
@@ -253,12 +260,12 @@ uint32_t TaskbarHoldThreshold() {
     return ticks < kMinimumHoldTicks ? kMinimumHoldTicks : ticks;
 }
 
-void ResetTaskbarPress() { g_Press = {-1, 0, false}; }
+void ResetTaskbarPress() { g_Press = {-1, 0, false, g_Press.pressSerial}; }
 
 void StartTaskbarAction(int32_t code) {
-    int32_t* argument = static_cast<int32_t*>(MemAlloc(sizeof(int32_t)));
-    *argument = code;
-    g_TaskbarActionServices.startActionTask(argument);
+    auto* action = static_cast<TaskbarAction*>(MemAlloc(sizeof(TaskbarAction)));
+    *action = {code, g_Press.pressSerial};
+    g_TaskbarActionServices.startActionTask(&action->code);
 }
 
 bool IsShownTaskbarIcon(int32_t id) {
@@ -301,12 +308,13 @@ void OnTaskbarIconMouse(int32_t iconId, int32_t mouseMessage) {
 }
 
 void TaskbarActionTask(void* argument) {
-    const int32_t code = *static_cast<int32_t*>(argument);
+    const TaskbarAction action = *static_cast<TaskbarAction*>(argument);
     MemFree(argument);
+    const int32_t code = action.code;
     if (code >= kActionOpenDrive && code < kActionOpenDrive + kDriveLetterCount) {
         OpenDrive(code - kActionOpenDrive);
     } else if ((code >= kActionDragDrive && code < kActionDragDrive + kDriveLetterCount) || code >= kActionDragEntry) {
-        DragOutOfTaskbar(code);
+        DragOutOfTaskbar(code, action.pressSerial);
     } else if (code >= kActionDrivePopup && code < kActionDrivePopup + kDriveLetterCount) {
         BringMainWindowForward();
         AutoString drive(DriveText(code - kActionDrivePopup));

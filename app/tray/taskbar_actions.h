@@ -31,7 +31,8 @@ constexpr int32_t kMenuEditorMode = -1;
 
 // The actions' neighbours; tests replace them to see what a click did.
 struct TaskbarActionServices {
-    // Runs TaskbarActionTask(code) as a task; the code is the task's.
+    // Runs TaskbarActionTask as a task on the TaskbarAction whose code this
+    // points at; it is the task's.
     void (*startActionTask)(int32_t* code);
     // Runs a new Command (RunCommand) as a task.
     void (*runNewCommand)(int32_t kind, const RcString& path, int32_t mode, const RcString& arguments);
@@ -54,16 +55,27 @@ struct TaskbarActionServices {
     // list and its drag kind (one command, or a folder's commands); null
     // when there is nothing to drag. Default: null.
     CountedList* (*entryDragNodes)(int32_t nodeIndex, int32_t* dragKind);
+    // The drag cursors a desktop capture hands the shell-hook library.
+    // Default: a table without handles (the library shows its own images).
+    const HCURSOR* (*dragCursors)();
 };
 extern TaskbarActionServices g_TaskbarActionServices;
 void ResetTaskbarActionServices();
 
 void OnTaskbarIconMouse(int32_t iconId, int32_t mouseMessage);
-// Starts the action of a code as a task (through startActionTask), with the
-// code in memory of the program's memory manager that the task frees.
+// What an action task gets: its code and the serial number of the right
+// press that was the latest when it started. A drag waiting for its press
+// to be held gives up once a newer press came.
+struct TaskbarAction {
+    int32_t code;  // first: startActionTask is handed its address
+    uint32_t pressSerial;
+};
+// Starts the action of a code as a task (through startActionTask), with a
+// TaskbarAction in memory of the program's memory manager that the task
+// frees.
 void StartTaskbarAction(int32_t code);
-// Task body: performs the action of *code and frees it (MemFree).
-void TaskbarActionTask(void* code);
+// Task body: performs the action of a TaskbarAction and frees it (MemFree).
+void TaskbarActionTask(void* action);
 // Whether an icon id stands for an icon shown now.
 bool IsShownTaskbarIcon(int32_t iconId);
 // The top-most visible program window (the one below the main menu window

@@ -206,9 +206,9 @@ TEST_F(TaskbarActionsTest, TasksOpenDrivesPopupsAndChoices) {
     };
     for (const TaskCase& c : cases) {
         g_Events.clear();
-        int32_t* code = static_cast<int32_t*>(MemAlloc(sizeof(int32_t)));
-        *code = c.code;
-        TaskbarActionTask(code);
+        auto* action = static_cast<TaskbarAction*>(MemAlloc(sizeof(TaskbarAction)));
+        *action = {c.code, 0};
+        TaskbarActionTask(action);
         EXPECT_EQ(c.events, g_Events) << c.code;
     }
 }
@@ -217,9 +217,9 @@ TEST_F(TaskbarActionsTest, TheSystemMenuOffersMinimiseWhileTheMenuWindowIsOpen) 
     g_MainWindow = CreateWindowExA(0, "STATIC", "main", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 10, 10,
                                    nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(g_MainWindow);
-    int32_t* code = static_cast<int32_t*>(MemAlloc(sizeof(int32_t)));
-    *code = kActionSystemMenu;
-    TaskbarActionTask(code);
+    auto* action = static_cast<TaskbarAction*>(MemAlloc(sizeof(TaskbarAction)));
+    *action = {kActionSystemMenu, 0};
+    TaskbarActionTask(action);
     EXPECT_EQ(std::vector<std::string>({"system menu restore grayed minimise enabled default " +
                                         std::to_string(SC_CLOSE)}),
               g_Events);

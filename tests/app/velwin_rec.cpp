@@ -382,7 +382,7 @@ void InstallRecordingEntries() {
     g_TaskbarActionServices = {d.startActionTask, d.runNewCommand, RecordEntry,           RecordSubmenu,
                                RecordDrivePopup,  d.latestDirectory, d.chooseDrive,         d.chooseRecentDirectory,
                                RecordCapture,     d.trackSystemMenu, d.defaultWindowType,   d.presentDrives,
-                               RecordSwitch,      d.entryDragNodes};
+                               RecordSwitch,      d.entryDragNodes,  d.dragCursors};
     g_HotkeyActionServices = {RecordSideWindow, RecordCdDoor, g_HotkeyActionServices.runNewCommand, RecordSwitch,
                               RecordMove};
     InstallPaletteRecording(Record);

@@ -354,7 +354,7 @@ TEST_F(DropsWindowTest, DroppedItemsCopyRunOrOpenByWhereTheyLand) {
     };
     EXPECT_EQ(wanted, g_Handed);
 
-    // Several files: each path reaches its own copy, none joined to another.
+    // Several files: the default copy entry gives each path a Copy of its own.
     g_Handed.clear();
     CountedList* paths = NewCountedList();
     for (const std::string& path : {scratch + "\\README.TXT", scratch + "\\NOTES"})

@@ -24,8 +24,8 @@ FileWindowDropServices g_FileWindowDropServices;
 
 namespace {
 
-// Every path of a drop gets a Copy Command of its own: the paths stay
-// operands and are never joined into one text.
+// Until the program's copy is installed, every path of a drop gets a Copy
+// Command of its own.
 void CopyEachDroppedPath(DragItem* item, const RcString& target) {
     const auto copy = [&](const RcString& path, int32_t mode) {
         g_FileWindowDropServices.runCommand(

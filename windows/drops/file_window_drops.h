@@ -6,8 +6,9 @@
 // run on its listing lines, its rows or its selection; names start the
 // file-set dialog; files are copied into it or into the row under the
 // point; a path dropped elsewhere replaces the window by one showing it.
-// Paths reach the commands as operands of their own, never joined into a
-// command line.
+// Several dropped files reach the copy entry together: the program's copy
+// joins them into one Copy with the list separator (a name holding the
+// separator is left out); the default gives each path a Copy of its own.
 
 class FileWindow;
 class RcString;

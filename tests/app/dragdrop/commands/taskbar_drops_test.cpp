@@ -330,4 +330,26 @@ TEST_F(TaskbarDragsTest, ARightPressHeldOnAnEntryDragsItsCommandOrItsFolder) {
     EXPECT_EQ(std::vector<std::string>({"command 18 [Taskbar] -1 []"}), g_Events);
 }
 
+TEST_F(TaskbarDragsTest, APressReleasedEarlyDragsNothingWhenANewerPressComesBeforeItsTaskRan) {
+    // The first press's task waits for a hold that the early release ended;
+    // the second press must not make it drag as well as the second's own.
+    for (const bool firstTaskWaited : {false, true}) {
+        g_Events.clear();
+        g_Drags.clear();
+        OnTaskbarIconMouse(kDriveC, WM_RBUTTONDOWN);
+        if (firstTaskWaited) LetItWait();
+        OnTaskbarIconMouse(kDriveC, WM_RBUTTONUP);
+        OnTaskbarIconMouse(kDriveC, WM_RBUTTONDOWN);
+        LetItWait();
+        EXPECT_TRUE(g_Drags.empty()) << firstTaskWaited;
+        PassTheThreshold();
+        ASSERT_TRUE(RunUntil([] { return !g_Drags.empty(); })) << firstTaskWaited;
+        OnTaskbarIconMouse(kDriveC, WM_RBUTTONUP);
+        ASSERT_TRUE(RunUntil([] { return TaskCount() == 1; })) << firstTaskWaited;
+        EXPECT_EQ(std::vector<std::string>({"drag kind 1 C: mode -2 target -1 through the taskbar right"}), g_Drags)
+            << firstTaskWaited;
+        EXPECT_EQ(std::vector<std::string>({"action 54"}), g_Events) << firstTaskWaited;
+    }
+}
+
 }  // namespace
