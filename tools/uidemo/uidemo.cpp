@@ -26,6 +26,7 @@
 #include "foundation/text/rc_string.h"
 #include "foundation/tasks/task_error_codes.h"
 #include "foundation/tasks/tasks.h"
+#include "fs/path_normalizer.h"
 #include "foundation/text/text_table.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/controls/control.h"
@@ -288,7 +289,8 @@ int main(int argc, char** argv) {
     CreateConfigStore();
     g_StartWithoutConfig = 1;
     // Its windows take drops from other programs through the program's
-    // drop target.
+    // drop target, which reads dropped paths in the program's canonical form.
+    InstallPathNormalizer();
     InstallDropTargets();
     const int32_t started = GuiStartup(kDemoNames, GetCommandLineA());
     if (started != 0) {

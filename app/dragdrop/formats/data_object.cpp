@@ -6,6 +6,7 @@
 #include "app/dragdrop/formats/drop_files_block.h"
 #include "app/dragdrop/formats/format_enumerator.h"
 #include "app/dragdrop/formats/live_drags.h"
+#include "app/dragdrop/formats/program_com_object.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/counted_list.h"
 #include "foundation/containers/line_list.h"
@@ -39,11 +40,11 @@ HGLOBAL NewOrGiven(HGLOBAL given, size_t size) {
 
 }  // namespace
 
-class DataObject : public IDataObject {
+class DataObject : public ProgramComObject<IDataObject> {
 public:
     DataObject(const CLIPFORMAT* formats, int32_t formatCount, DragItem* item, CountedList* pathList,
                IDataObject* shellObject, bool local)
-        : formatCount_(formatCount), item_(item), pathList_(pathList), shellObject_(shellObject), local_(local) {
+        : ProgramComObject(IID_IDataObject), formatCount_(formatCount), item_(item), pathList_(pathList), shellObject_(shellObject), local_(local) {
         for (int32_t i = 0; i < kMaxOwnFormats; ++i) formats_[i] = i < formatCount ? formats[i] : 0;
         if (shellObject_) shellObject_->AddRef();
         if (item_) serial_ = StartLiveDrag(item_, local_);
@@ -53,26 +54,6 @@ public:
         EndLiveDrag(serial_);
         serial_ = 0;
         item_ = nullptr;
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDataObject) {
-            *object = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) {
-            NoSwitchRegion region;
-            delete this;
-        }
-        return ULONG(left);
     }
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override;
@@ -96,7 +77,7 @@ public:
     }
 
 private:
-    virtual ~DataObject();
+    ~DataObject() override;
 
     bool IsOwnFormat(CLIPFORMAT format) const {
         for (int32_t i = 0; i < formatCount_; ++i) {
@@ -110,7 +91,6 @@ private:
     HRESULT WriteFileNames(HGLOBAL given, HGLOBAL* written);
     HRESULT WriteDragBlock(HGLOBAL given, HGLOBAL* written);
 
-    LONG references_ = 0;
     int32_t formatCount_;
     CLIPFORMAT formats_[kMaxOwnFormats];
     DragItem* item_;

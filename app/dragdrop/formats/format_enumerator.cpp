@@ -14,7 +14,7 @@ FORMATETC OwnFormatEtc(CLIPFORMAT format) { return FORMATETC{format, nullptr, kA
 
 FormatEnumerator::FormatEnumerator(int32_t ownCount, const CLIPFORMAT* formats, IEnumFORMATETC* wrapped,
                                    ULONG position)
-    : position_(position), ownCount_(ownCount < 0 ? 0 : ownCount > kMaxOwnFormats ? kMaxOwnFormats : ownCount),
+    : ProgramComObject(IID_IEnumFORMATETC), position_(position), ownCount_(ownCount < 0 ? 0 : ownCount > kMaxOwnFormats ? kMaxOwnFormats : ownCount),
       wrapped_(wrapped) {
     for (int32_t i = 0; i < kMaxOwnFormats; ++i) formats_[i] = i < ownCount_ ? formats[i] : 0;
     if (wrapped_) wrapped_->AddRef();
@@ -22,29 +22,6 @@ FormatEnumerator::FormatEnumerator(int32_t ownCount, const CLIPFORMAT* formats, 
 
 FormatEnumerator::~FormatEnumerator() {
     if (wrapped_) wrapped_->Release();
-}
-
-HRESULT FormatEnumerator::QueryInterface(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IEnumFORMATETC) {
-        *object = static_cast<IEnumFORMATETC*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG FormatEnumerator::AddRef() { return ULONG(InterlockedIncrement(&references_)); }
-
-ULONG FormatEnumerator::Release() {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) {
-        EnterNoSwitch();
-        delete this;
-        LeaveNoSwitchNoYield();
-    }
-    return ULONG(left);
 }
 
 HRESULT FormatEnumerator::Next(ULONG count, FORMATETC* formats, ULONG* fetched) {

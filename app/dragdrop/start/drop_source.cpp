@@ -1,5 +1,6 @@
 #include "app/dragdrop/start/drop_source.h"
 
+#include "app/dragdrop/formats/program_com_object.h"
 #include "app/dragdrop/start/drag_cursors.h"
 #include "foundation/tasks/tasks.h"
 #include "ui/input/drag_item.h"
@@ -8,38 +9,18 @@
 
 namespace {
 
-class DropSource final : public IDropSource {
+class DropSource final : public ProgramComObject<IDropSource> {
 public:
     DropSource(int32_t kind, int32_t mode, bool rightButtonDrag)
-        : references_(0), kind_(kind), mode_(mode), rightButtonDrag_(rightButtonDrag), cycleButtonHandled_(false) {}
+        : ProgramComObject(IID_IDropSource), kind_(kind), mode_(mode), rightButtonDrag_(rightButtonDrag),
+          cycleButtonHandled_(false) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDropSource)) {
-            *out = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) {
-            EnterNoSwitch();
-            delete this;
-            LeaveNoSwitch();
-        }
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keys) override;
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
 
 private:
     void HandleCycleButton(DWORD keys);
 
-    ULONG references_;
     int32_t kind_;
     int32_t mode_;
     bool rightButtonDrag_;

@@ -4,6 +4,7 @@
 #include "app/dragdrop/formats/drop_state.h"
 #include "app/dragdrop/formats/foreign_blocks.h"
 #include "app/dragdrop/formats/live_drags.h"
+#include "app/dragdrop/formats/program_com_object.h"
 #include "app/tray/taskbar_actions.h"
 #include "app/tray/taskbar_drop_window.h"
 #include "app/tray/taskbar_icons.h"
@@ -208,32 +209,12 @@ bool IsDriveIcon(int32_t icon) {
 }
 bool IsEntryIcon(int32_t icon) { return icon > kOtherDrivesTaskbarIcon; }
 
-class DropTarget final : public IDropTarget {
+class DropTarget final : public ProgramComObject<IDropTarget> {
 public:
     explicit DropTarget(WindowBase* window)
-        : references_(0), window_(window), taskbar_(window == nullptr), offeredKinds_(0), allowedEffects_(0) {}
-    virtual ~DropTarget() = default;
+        : ProgramComObject(IID_IDropTarget), window_(window), taskbar_(window == nullptr), offeredKinds_(0),
+          allowedEffects_(0) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        if (!object) return E_POINTER;
-        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDropTarget)) {
-            *object = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) {
-            EnterNoSwitch();
-            delete this;
-            LeaveNoSwitch();
-        }
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
     HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override;
     HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
@@ -257,7 +238,6 @@ private:
     bool DropFiles(IDataObject* data, uint32_t accepted, POINTL point, int32_t target, DWORD* effect);
     void Deliver(void* payload, int32_t kind, int32_t mode, POINTL point, int32_t target);
 
-    ULONG references_;
     WindowBase* window_;
     bool taskbar_;
     uint32_t offeredKinds_;

@@ -5,8 +5,9 @@ formats by its command line and xdotool drags them onto a pane of uidemo,
 whose panes register the program's drop target and log each item their
 OnDrop gets, in a private copy of the shell-desktop prefix:
 
-- CF_HDROP with one file, one directory and two files give a file (kind
-  0), a directory (kind 1) and a file list (kind 5);
+- CF_HDROP with one file, one directory, two files and a drive root give
+  a file (kind 0), a directory (kind 1), a file list (kind 5) and a
+  directory of mode -2 named by its drive alone;
 - CF_TEXT gives text lines (kind 2); CF_OEMTEXT's lines are converted
   from the OEM code page;
 - a forged private block (VEL_File with 16 random bytes) offered before
@@ -23,7 +24,7 @@ import dragdrop_session as ds
 
 CHECK = "check_drop_formats"
 FILE_KIND, DIRECTORY_KIND, TEXT_KIND, LIST_KIND = 0, 1, 2, 5
-DIRECTORY_MODE, FILE_MODE, LIST_MODE, TEXT_MODE = -1, -3, -4, -1
+DIRECTORY_MODE, DRIVE_ROOT_MODE, FILE_MODE, LIST_MODE, TEXT_MODE = -1, -2, -3, -4, -1
 COPY_EFFECT, MOVE_EFFECT = 1, 2
 # OEM code page 437 under C.UTF-8 (ANSI 1252): a-umlaut and the pound sign.
 OEM_TEXT = b"Gr\x84\x9cen\r\nzwei\0"
@@ -39,6 +40,7 @@ def offer_cases(session):
         ("one file", ["files:" + one], (FILE_KIND, FILE_MODE, [one])),
         ("one directory", ["files:" + folder], (DIRECTORY_KIND, DIRECTORY_MODE, [folder])),
         ("two files", ["files:%s|%s" % (one, two)], (LIST_KIND, LIST_MODE, [one, two])),
+        ("a drive root", ["files:T:\\"], (DIRECTORY_KIND, DRIVE_ROOT_MODE, ["T:"])),
         ("text", ["text:" + ANSI_TEXT.hex()], (TEXT_KIND, TEXT_MODE, ["line one", "line two"])),
         ("OEM text", ["oemtext:" + OEM_TEXT.hex()], (TEXT_KIND, TEXT_MODE, OEM_AS_ANSI)),
         ("a forged block before files", ["forged:VEL_File", "files:" + one], (FILE_KIND, FILE_MODE, [one])),
