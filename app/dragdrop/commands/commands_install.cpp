@@ -4,11 +4,15 @@
 
 #include "app/commands/command.h"
 #include "app/dragdrop/commands/drop_commands.h"
+#include "app/dragdrop/commands/dropped_lines.h"
 #include "app/dragdrop/commands/taskbar_drops.h"
 #include "app/dragdrop/start/drag_cursors.h"
+#include "app/palette/command_palette.h"
 #include "app/tray/taskbar_actions.h"
+#include "menus/editor/menu_editor_neighbours.h"
 #include "menus/main_menu/commands/main_menu_command_neighbours.h"
 #include "menus/main_menu/tree/main_menu_tree_neighbours.h"
+#include "menus/sets/file_set/file_set_neighbours.h"
 #include "ui/input/drag_item.h"
 #include "ui/ui_upcalls.h"
 #include "ui/window/window_base.h"
@@ -54,4 +58,8 @@ void InstallDropCommands() {
     g_DriveBarServices.runCopyForDrop = RunCopyForDrop;
     g_MainMenuCommandNeighbours.runCopyForDrop = RunCopyForDrop;
     g_MainMenuTreeNeighbours.makeCommandForFile = MakeMainMenuCommandForFile;
+    g_MainMenuCommandNeighbours.takeDroppedLines = TakeDroppedLines;
+    g_PaletteNeighbours.takeDroppedLines = TakeDroppedLines;
+    g_MenuEditorNeighbours.droppedLineNames = DroppedLineNames;
+    g_FileSetNeighbours.droppedLineNames = DroppedLineNames;
 }

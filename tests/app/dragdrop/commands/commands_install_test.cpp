@@ -12,15 +12,20 @@
 #include "app/dragdrop/commands/commands_install.h"
 #include "app/dragdrop/commands/drop_commands.h"
 #include "app/dragdrop/start/drag_cursors.h"
+#include "app/palette/command_palette.h"
 #include "app/tray/taskbar_actions.h"
+#include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/counted_list.h"
+#include "menus/editor/menu_editor_neighbours.h"
 #include "menus/main_menu/commands/main_menu_command_neighbours.h"
 #include "menus/main_menu/tree/main_menu_tree_neighbours.h"
+#include "menus/sets/file_set/file_set_neighbours.h"
 #include "menus/trees/menu_node.h"
 #include "tests/app/command_defaults_support.h"
 #include "tests/support/string_helpers.h"
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_rules.h"
+#include "ui/input/listing_text.h"
 #include "ui/startup/shell_hook_library.h"
 #include "ui/ui_upcalls.h"
 #include "windows/drops/file_window_drops.h"
@@ -87,6 +92,9 @@ protected:
         ResetMainMenuCommandNeighbours();
         ResetMainMenuTreeNeighbours();
         ResetDropCommandServices();
+        ResetPaletteNeighbours();
+        ResetMenuEditorNeighbours();
+        ResetFileSetNeighbours();
         FreeCommandDefaults();
     }
     ShellHookLibrary savedLibrary_ = {};
@@ -164,6 +172,52 @@ TEST_F(CommandsInstallTest, DesktopCapturesHandTheLibraryTheDragCursors) {
     g_TaskbarActionServices.startDesktopCapture(1);
     ASSERT_NE(nullptr, g_HandedCursors);
     EXPECT_NE(DragCursorTable(), g_HandedCursors);
+}
+
+// Listing lines of a file window's text drag: the name in 8 columns from
+// 0, the extension in 3 from 9, a directory's marker 7 columns after 13.
+CountedList* ListingLines(const std::vector<std::string>& lines) {
+    CountedList* list = NewCountedList();
+    for (const std::string& line : lines) list->InsertAt(NewStringFromCStr(line.c_str()), list->Count());
+    return list;
+}
+
+std::vector<std::string> Strings(const CountedList* list) {
+    std::vector<std::string> strings;
+    for (int32_t i = 0; list && i < list->Count(); ++i) strings.push_back(Str(*static_cast<RcString*>(list->GetAt(i))));
+    return strings;
+}
+
+TEST_F(CommandsInstallTest, DroppedTextGivesItsLinesOrTheFileNamesOfItsListingLines) {
+    const std::vector<std::string> lines = {
+        "README   TXT       12",   // a file
+        "SUB                 >",  // a directory: no name
+        "",                        // an empty line: no name
+        "NOEXT              34",   // a file without extension
+        "SHORT",                   // a line that ends before the marker column
+    };
+    ListingText* listing = NewListingText(ListingLines(lines), 0, 9, 13, 8, 3);
+    using Names = CountedList* (*)(void*);
+    for (Names names : {g_FileSetNeighbours.droppedLineNames, g_MenuEditorNeighbours.droppedLineNames}) {
+        CountedList* got = names(listing);
+        EXPECT_EQ((std::vector<std::string>{"README.TXT", "NOEXT", "SHORT"}), Strings(got));
+        DeleteStringList(got);
+    }
+    // Plain text and a listing of directories alone name nothing.
+    ListingText* plain = NewListingText(ListingLines({"README   TXT"}), kNoListingColumn, 9, 13, 8, 3);
+    EXPECT_EQ(nullptr, g_FileSetNeighbours.droppedLineNames(plain));
+    ListingText* directories = NewListingText(ListingLines({"SUB                 >"}), 0, 9, 13, 8, 3);
+    EXPECT_EQ(nullptr, g_MenuEditorNeighbours.droppedLineNames(directories));
+    // The lines themselves are handed over once; the payload keeps none.
+    CountedList* taken = g_PaletteNeighbours.takeDroppedLines(listing);
+    EXPECT_EQ(lines, Strings(taken));
+    EXPECT_EQ(nullptr, g_MainMenuCommandNeighbours.takeDroppedLines(listing));
+    EXPECT_EQ(0, listing->LineCount());
+    DeleteStringList(taken);
+    for (ListingText* text : {listing, plain, directories}) {
+        DeleteStringList(text->TakeLines());
+        delete text;
+    }
 }
 
 }  // namespace
