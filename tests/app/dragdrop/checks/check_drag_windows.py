@@ -9,7 +9,9 @@ drop target logging what reaches it), driven by xdotool:
   in the default click mode), dragged onto B's list below its
   rows, onto B's SUB row and onto B's A.ZIP row gives a copy each (the
   file's path, the list's file mode, B's directory, T:\\SUB and the
-  archive T:\\A.ZIP: as targets).
+  archive T:\\A.ZIP: as targets);
+- the same row dropped on the helper's target window reaches the other
+  program as the file's path in CF_HDROP.
 
 Each drag runs in Velwin's own process while the button is held. On its
 way it passes over the helper's target window, whose DragOver events show
@@ -135,6 +137,24 @@ def check_row_drags(session, velwin, windows, helper, a_title, b_title, failures
                             (SOURCE_FILE, what, velwin.lines()[before:], target))
 
 
+def check_drag_out(session, windows, helper, a_title, failures):
+    """A's row dropped on the helper: another program gets the file."""
+    a = windows.window_titled(a_title)
+    drops = len(helper.events(r"drop .*"))
+    source, target = a.row_point(SOURCE_FILE), helper.middle("target")
+    session.xdo("mousemove", *source, "mousedown", 3, "sleep", HOLD_SECONDS)
+    try:
+        drag_steps(session, source, target, lambda: len(helper.events(r"over .*")) > 0)
+    finally:
+        session.xdo("mouseup", 3)
+    dropped = helper.wait_event(r"drop .*", drops + 1)
+    session.screenshot("row-onto-helper")
+    print("%s onto the helper ->" % SOURCE_FILE, dropped)
+    wanted = "drop %s\\%s" % (DRIVE, SOURCE_FILE)
+    if not dropped or dropped[-1] != wanted:
+        failures.append("A's %s row dropped on the helper gave %s, not %s" % (SOURCE_FILE, dropped, wanted))
+
+
 def window_rect(windows, title):
     """The rectangle (left, top, right, bottom) of the window with that
     title in the probe's records."""
@@ -188,9 +208,10 @@ def main():
             helper = session.helper(name="helper")
             uncover_helper(session, windows, a_title, helper)
             check_row_drags(session, velwin, windows, helper, a_title, b_title, failures)
+            check_drag_out(session, windows, helper, a_title, failures)
         except (Failed, fwi.Failed) as failed:
             failures.append(str(failed))
-    return ds.report(CHECK, failures, "rows dragged across Velwin's windows are copied where they land")
+    return ds.report(CHECK, failures, "rows dragged across Velwin's windows are copied where they land, and reach another program")
 
 
 def drag_steps(session, start, end, arrived):
