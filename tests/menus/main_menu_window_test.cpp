@@ -21,6 +21,8 @@
 #include "menus/trees/menu_node.h"
 #include "tests/menus/dialog_test_support.h"
 #include "tests/support/string_helpers.h"
+#include "ui/controls/drop_areas.h"
+#include "ui/input/drop_rules.h"
 #include "windows/filewindow/file_window_list.h"
 
 namespace {
@@ -248,6 +250,35 @@ TEST_F(MainMenuWindowTest, FiftyEntriesInANarrowWindowScrollAndKeepTheSavedFirst
     const RcString* saved = FindConfigValue(section, key);
     ASSERT_NE(nullptr, saved);
     EXPECT_EQ("20", Str(*saved));
+}
+
+// A folder cell takes one file, a directory or entries, but not several
+// files: those go to the root or up cell or to the space after the cells,
+// where they make a folder of their own.
+TEST_F(MainMenuWindowTest, SeveralFilesAreTakenBesideTheFolderCellsNotOnThem) {
+    AddEntries(1);
+    MainMenuWindow* window = Make(kMainMenuFloating | kMainMenuNoDriveButtons, 400, -1, -1);
+    // The root cell, the command and the folder, and room after them.
+    ASSERT_EQ(3, window->cellsShown_);
+    auto kindsAt = [window](int32_t column) {
+        const int32_t x = window->cellsLeft_ + column * window->cellWidth_ + window->cellWidth_ / 2;
+        const HitArea* area = window->DropAreas().FindAt(x, window->cellsTop_ + 2);
+        return area ? area->GetDropKinds() : 0u;
+    };
+    constexpr uint32_t kOneOfAKind = kDropFile | kDropDirectory | kDropCommands;
+    const struct {
+        const char* name;
+        int32_t column;
+        uint32_t taken, refused;
+    } cases[] = {
+        {"root cell", 0, kOneOfAKind | kDropFileList, 0},
+        {"folder cell", 2, kOneOfAKind, kDropFileList},
+        {"after the cells", 3, kOneOfAKind | kDropFileList, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.taken, kindsAt(c.column) & c.taken) << c.name;
+        EXPECT_EQ(0u, kindsAt(c.column) & c.refused) << c.name;
+    }
 }
 
 TEST_F(MainMenuWindowTest, DriveButtonsOnlyHasNoCellsAndNoCellDropAreas) {
