@@ -48,9 +48,12 @@ def private_prefix(args, folder):
         if os.path.exists(path):
             os.remove(path)
             shutil.copy(os.path.join(shared, name), path)
-    drive_z = os.path.join(prefix, "dosdevices", "z:")
-    if os.path.lexists(drive_z):
-        os.remove(drive_z)
+    # Checks that share the shell prefix link their own drives into it while
+    # they run: a copy made meanwhile must not keep their test drive.
+    for drive in ("z:", TEST_DRIVE + ":"):
+        link = os.path.join(prefix, "dosdevices", drive)
+        if os.path.lexists(link):
+            os.remove(link)
     return prefix
 
 
