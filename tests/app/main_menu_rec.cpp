@@ -1,6 +1,7 @@
 #include "tests/app/main_menu_rec.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/commands/command.h"
@@ -139,8 +140,12 @@ LRESULT CALLBACK MainMenuRequestProc(HWND window, UINT message, WPARAM wParam, L
 void InstallMainMenuRequests(MainMenuRecord record) {
     g_Record = record;
     g_MainMenuTreeNeighbours.makeCommandForFile = RecordFileCommand;
-    g_MainMenuCommandNeighbours.startDriveDrag = RecordDriveDrag;
-    g_MainMenuCommandNeighbours.dragEntry = EndEntryDrag;
+    // With real drags asked for, drive buttons and entries keep the drags
+    // drag and drop installed, so another program can take what they carry.
+    if (!getenv("VELWIN_REC_REAL_DRAGS")) {
+        g_MainMenuCommandNeighbours.startDriveDrag = RecordDriveDrag;
+        g_MainMenuCommandNeighbours.dragEntry = EndEntryDrag;
+    }
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = MainMenuRequestProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
