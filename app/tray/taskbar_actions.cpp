@@ -81,9 +81,6 @@ const TaskbarActionServices kDefaultServices = {
     SwitchDesktopAndIcons, NothingToDrag, NoDragCursors,
 };
 
-bool IsDriveIcon(int32_t id) { return id >= 0 && id < kDriveTaskbarIconCount; }
-bool IsDesktopIcon(int32_t id) { return id >= kFirstDesktopTaskbarIcon && id < kMainTaskbarIcon; }
-bool IsEntryIcon(int32_t id) { return id > kOtherDrivesTaskbarIcon; }
 int32_t LetterIndex(int32_t driveIcon) { return driveIcon / 2; }
 int32_t DesktopOf(int32_t id) { return id - kFirstDesktopTaskbarIcon; }
 int32_t EntryOf(int32_t id) { return id - kEntryTaskbarIconBase; }
@@ -108,12 +105,12 @@ bool HeldPastThreshold() {
 void OnLeftRelease(int32_t id) {
     const int32_t pressed = g_Press.lastPressedIcon;
     g_Press.lastPressedIcon = -1;
-    if (IsDriveIcon(id)) {
-        if (IsDriveIcon(pressed) && LetterIndex(pressed) == LetterIndex(id))
+    if (IsDriveTaskbarIcon(id)) {
+        if (IsDriveTaskbarIcon(pressed) && LetterIndex(pressed) == LetterIndex(id))
             StartTaskbarAction(kActionOpenDrive + LetterIndex(id));
     } else if (id != pressed) {
         return;
-    } else if (IsDesktopIcon(id)) {
+    } else if (IsDesktopTaskbarIcon(id)) {
         StartTaskbarAction(kActionSwitchDesktop + DesktopOf(id));
     } else if (id == kMainTaskbarIcon) {
         HWND front = GetProgramFrontWindow();
@@ -131,13 +128,13 @@ void OnLeftRelease(int32_t id) {
 
 void OnRightPress(int32_t id) {
     g_Press.lastPressedIcon = id;
-    if (IsDriveIcon(id) || IsEntryIcon(id)) {
+    if (IsDriveTaskbarIcon(id) || IsEntryTaskbarIcon(id)) {
         // The drag that a held press becomes waits on these.
         g_Press.pressTime = CurrentTicks();
         g_Press.pressConsumed = false;
         ++g_Press.pressSerial;
-        StartTaskbarAction(IsDriveIcon(id) ? kActionDragDrive + LetterIndex(id) : kActionDragEntry + EntryOf(id));
-    } else if (IsDesktopIcon(id) && DesktopOf(id) != g_CurrentDesktop) {
+        StartTaskbarAction(IsDriveTaskbarIcon(id) ? kActionDragDrive + LetterIndex(id) : kActionDragEntry + EntryOf(id));
+    } else if (IsDesktopTaskbarIcon(id) && DesktopOf(id) != g_CurrentDesktop) {
         g_Press.lastPressedIcon = -1;
         g_TaskbarActionServices.startDesktopCapture(DesktopOf(id));
     }
@@ -150,13 +147,13 @@ void OnRightRelease(int32_t id) {
         StartTaskbarAction(kActionSystemMenu);
     } else if (id == pressed && id == kOtherDrivesTaskbarIcon) {
         StartTaskbarAction(kActionChooseOtherRecent);
-    } else if (id == pressed && IsDesktopIcon(id)) {
+    } else if (id == pressed && IsDesktopTaskbarIcon(id)) {
         if (DesktopOf(id) == g_CurrentDesktop) RunNewCommand(kCommandSettings, "", kSettingsCommandMode, "");
-    } else if (IsDriveIcon(id) && IsDriveIcon(pressed) && LetterIndex(id) == LetterIndex(pressed)) {
+    } else if (IsDriveTaskbarIcon(id) && IsDriveTaskbarIcon(pressed) && LetterIndex(id) == LetterIndex(pressed)) {
         if (HeldPastThreshold()) return;
         g_Press.pressConsumed = true;
         StartTaskbarAction(kActionDrivePopup + LetterIndex(id));
-    } else if (IsEntryIcon(id) && id == pressed) {
+    } else if (IsEntryTaskbarIcon(id) && id == pressed) {
         if (HeldPastThreshold()) return;
         g_Press.pressConsumed = true;
         RunNewCommand(kCommandMenus, GetText(kTextTaskbarMenuName).CStr(), kMenuEditorMode, "");
@@ -269,15 +266,15 @@ void StartTaskbarAction(int32_t code) {
 }
 
 bool IsShownTaskbarIcon(int32_t id) {
-    if (IsDriveIcon(id)) {
+    if (IsDriveTaskbarIcon(id)) {
         const bool letterIcon = id % 2 == 1;
         return (g_Taskbar.shownDriveMask & (1u << LetterIndex(id))) && (letterIcon || !g_Taskbar.letterIconOnly);
     }
-    if (IsDesktopIcon(id)) return g_DesktopCount > 1 && DesktopOf(id) < g_DesktopCount;
+    if (IsDesktopTaskbarIcon(id)) return g_DesktopCount > 1 && DesktopOf(id) < g_DesktopCount;
     if (id == kMainTaskbarIcon) return g_Taskbar.mainIconShown;
     if (id == kOtherDrivesTaskbarIcon) return g_Taskbar.extraDriveIconShown;
     const int32_t entry = EntryOf(id);
-    return IsEntryIcon(id) && entry < g_TaskbarIconServices.menuNodeCount() &&
+    return IsEntryTaskbarIcon(id) && entry < g_TaskbarIconServices.menuNodeCount() &&
            g_TaskbarIconServices.menuNodeParent(entry) == 0 && TaskbarMenuIconShown(entry);
 }
 

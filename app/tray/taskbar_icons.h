@@ -19,6 +19,11 @@ constexpr int32_t kOtherDrivesTaskbarIcon = 57;
 // An entry of node index i of the Taskbar menu has id i + this.
 constexpr int32_t kEntryTaskbarIconBase = 57;
 
+// What an icon id stands for.
+constexpr bool IsDriveTaskbarIcon(int32_t id) { return id >= 0 && id < kDriveTaskbarIconCount; }
+constexpr bool IsDesktopTaskbarIcon(int32_t id) { return id >= kFirstDesktopTaskbarIcon && id < kMainTaskbarIcon; }
+constexpr bool IsEntryTaskbarIcon(int32_t id) { return id > kOtherDrivesTaskbarIcon; }
+
 constexpr int32_t kDriveLetterCount = 26;
 inline int32_t DriveTaskbarIcon(char letter, bool letterIcon) {
     return 2 * ((letter | 0x20) - 'a') + (letterIcon ? 1 : 0);

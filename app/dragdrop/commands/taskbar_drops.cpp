@@ -104,12 +104,12 @@ void RunDroppedCommandOnPath(const CountedList* entries, const RcString& path, i
 void DropOnTaskbarIcon(DragItem* item) {
     if (!item) return;
     const int32_t icon = item->target;
-    if (icon >= kEntryTaskbarIconBase + 1) {
+    if (IsEntryTaskbarIcon(icon)) {
         DropOnEntry(item, icon - kEntryTaskbarIconBase);
         return;
     }
     AutoString drive;
-    if (icon >= 0 && icon < kDriveTaskbarIconCount) {
+    if (IsDriveTaskbarIcon(icon)) {
         drive.Reset(DriveOfIcon(icon));
     } else if (icon == kOtherDrivesTaskbarIcon) {
         AutoString choice(g_TaskbarDropServices.chooseOtherDrive());

@@ -201,13 +201,8 @@ bool CtrlHeld(DWORD keys) { return (keys & MK_CONTROL) != 0; }
 
 // --- the target ---
 
-bool IsDesktopIcon(int32_t icon) {
-    return icon >= kFirstDesktopTaskbarIcon && icon < kMainTaskbarIcon;
-}
-bool IsDriveIcon(int32_t icon) {
-    return (icon >= 0 && icon < kDriveTaskbarIconCount) || icon == kOtherDrivesTaskbarIcon;
-}
-bool IsEntryIcon(int32_t icon) { return icon > kOtherDrivesTaskbarIcon; }
+// The drive icons and the icon of the other drives take the same drops.
+bool TakesDriveDrops(int32_t icon) { return IsDriveTaskbarIcon(icon) || icon == kOtherDrivesTaskbarIcon; }
 
 class DropTarget final : public ProgramComObject<IDropTarget> {
 public:
@@ -258,8 +253,8 @@ uint32_t DropTarget::WindowKindsAt(POINTL point) const {
 }
 
 uint32_t DropTarget::TaskbarKindsAt(int32_t icon) const {
-    if (IsDriveIcon(icon)) return kDriveIconDropKinds;
-    if (IsEntryIcon(icon)) return g_DropTargetServices.entryDropKinds(icon - kEntryTaskbarIconBase);
+    if (TakesDriveDrops(icon)) return kDriveIconDropKinds;
+    if (IsEntryTaskbarIcon(icon)) return g_DropTargetServices.entryDropKinds(icon - kEntryTaskbarIconBase);
     return 0;
 }
 
@@ -323,7 +318,7 @@ HRESULT DropTarget::DragOver(DWORD keys, POINTL point, DWORD* effect) {
     uint32_t accepted = 0;
     if (taskbar_) {
         const int32_t icon = g_DropTargetServices.taskbarIconAt(point.x, point.y);
-        if (IsDesktopIcon(icon) || icon == kMainTaskbarIcon) {
+        if (IsDesktopTaskbarIcon(icon) || icon == kMainTaskbarIcon) {
             *effect = (allowedEffects_ & kEffectMask) | DROPEFFECT_SCROLL;
             Hover(icon, previous);
             return S_OK;
@@ -417,7 +412,7 @@ HRESULT DropTarget::Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* eff
     int32_t icon = kNoTaskbarIcon;
     if (taskbar_) {
         icon = g_DropTargetServices.taskbarIconAt(point.x, point.y);
-        if (IsDesktopIcon(icon)) g_DropTargetServices.startTaskbarAction(kActionNoDropOnDesktop);
+        if (IsDesktopTaskbarIcon(icon)) g_DropTargetServices.startTaskbarAction(kActionNoDropOnDesktop);
         if (icon == kMainTaskbarIcon) g_DropTargetServices.startTaskbarAction(kActionNoDropOnMain);
         accepted = TaskbarKindsAt(icon);
     } else {
