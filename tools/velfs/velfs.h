@@ -112,6 +112,10 @@ void SetVelfsFallback(int32_t fallback);
 void InstallVelfsQuestions();
 // Asks a yes/no question of the operation; 1 for Yes.
 int VelfsConfirm(const char* text);
+// Asks for the next disk (OK or Cancel): an answer line "ok PATH" gives the
+// disk's path in path (capacity bytes), a plain "ok" leaves it empty (the
+// path stays as it was). Reported as a "disk" line.
+int AskVelfsDiskPrompt(const char* text, char* path, int capacity);
 
 // Paths
 

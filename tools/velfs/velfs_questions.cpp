@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kMaxAnswers = 256;
 int g_Answers[kMaxAnswers];
+// The path an "ok PATH" line carries (for the disk prompt), else empty.
+char g_AnswerPaths[kMaxAnswers][MAX_PATH];
 int g_AnswerCount = 0;
 int g_NextAnswer = 0;
 int32_t g_Fallback = kVelfsSafeAnswer;
@@ -80,18 +82,14 @@ const char* KindName(QuestionKind kind) {
     }
 }
 
-int AnswerQuestion(const UserQuestion& question, void*) {
-    int answer = 0;
-    if (g_NextAnswer < g_AnswerCount) answer = g_Answers[g_NextAnswer++];
-    if (answer == 0 || !Offers(question.style, answer)) answer = FallbackAnswer(question.style);
-
-    // One line per question: each run of line breaks (with the blanks
-    // around it) becomes one " / ".
+// Prints the line of one answered question: each run of line breaks of
+// text (with the blanks around it) becomes one " / ".
+void ReportAnswer(const char* kind, const char* text, const char* answer, const char* answerPath) {
     char line[2048];
-    const int head = snprintf(line, sizeof line, "velfs: %s: ", KindName(question.kind));
+    const int head = snprintf(line, sizeof line, "velfs: %s: ", kind);
     int used = head;
     bool atBreak = false;
-    for (const char* c = question.text; *c && used < static_cast<int>(sizeof line) - 64; ++c) {
+    for (const char* c = text; *c && used < static_cast<int>(sizeof line) - 64 - MAX_PATH; ++c) {
         if (*c == '\r') continue;
         if (*c == '\n') {
             while (used > head && line[used - 1] == ' ' && !atBreak) --used;
@@ -107,8 +105,15 @@ int AnswerQuestion(const UserQuestion& question, void*) {
     }
     // A text that ends in a break leaves no separator behind.
     if (atBreak) used -= 3;
-    snprintf(line + used, sizeof line - size_t(used), " -> %s", AnswerName(answer));
+    snprintf(line + used, sizeof line - size_t(used), " -> %s%s%s", answer, answerPath[0] ? " " : "", answerPath);
     VelfsError(line);
+}
+
+int AnswerQuestion(const UserQuestion& question, void*) {
+    int answer = 0;
+    if (g_NextAnswer < g_AnswerCount) answer = g_Answers[g_NextAnswer++];
+    if (answer == 0 || !Offers(question.style, answer)) answer = FallbackAnswer(question.style);
+    ReportAnswer(KindName(question.kind), question.text, AnswerName(answer), "");
     return answer;
 }
 
@@ -134,8 +139,17 @@ int LoadVelfsAnswers(const char* path) {
         while (start < stop && (*start == ' ' || *start == '\t')) ++start;
         while (stop > start && (stop[-1] == ' ' || stop[-1] == '\t' || stop[-1] == '\r')) --stop;
         if (stop > start) {
-            const int answer = ParseAnswer(start, static_cast<int>(stop - start));
+            // The answer word, then for OK an optional path.
+            const char* wordEnd = start;
+            while (wordEnd < stop && *wordEnd != ' ' && *wordEnd != '\t') ++wordEnd;
+            const int answer = ParseAnswer(start, static_cast<int>(wordEnd - start));
             if (answer == 0) return 0;
+            const char* path = wordEnd;
+            while (path < stop && (*path == ' ' || *path == '\t')) ++path;
+            const int pathLength = static_cast<int>(stop - path);
+            if (pathLength > 0 && (answer != IDOK || pathLength >= MAX_PATH)) return 0;
+            memcpy(g_AnswerPaths[g_AnswerCount], path, size_t(pathLength));
+            g_AnswerPaths[g_AnswerCount][pathLength] = 0;
             g_Answers[g_AnswerCount++] = answer;
         }
         line = *end ? end + 1 : end;
@@ -150,4 +164,29 @@ void InstallVelfsQuestions() { SetUserQuestionHandler(AnswerQuestion, nullptr); 
 int VelfsConfirm(const char* text) {
     UserQuestion question = {QuestionKind::Confirm, -1, "velfs", text, MB_YESNO | MB_ICONQUESTION};
     return AskUser(question) == IDYES ? 1 : 0;
+}
+
+int AskVelfsDiskPrompt(const char* text, char* path, int capacity) {
+    path[0] = 0;
+    int answer = 0;
+    const char* answerPath = "";
+    if (g_NextAnswer < g_AnswerCount) {
+        answerPath = g_AnswerPaths[g_NextAnswer];
+        answer = g_Answers[g_NextAnswer++];
+    }
+    if (answer != IDOK && answer != IDCANCEL) {
+        answer = FallbackAnswer(MB_OKCANCEL);
+        answerPath = "";
+    }
+    if (answer == IDOK && answerPath[0]) {
+        const int length = static_cast<int>(strlen(answerPath));
+        if (length >= capacity) {
+            answer = IDCANCEL;
+            answerPath = "";
+        } else {
+            memcpy(path, answerPath, size_t(length) + 1);
+        }
+    }
+    ReportAnswer("disk", text, AnswerName(answer), answer == IDOK ? answerPath : "");
+    return answer;
 }
