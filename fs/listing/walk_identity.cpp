@@ -41,6 +41,10 @@ WalkIdentity ReadDriveIdentity(const RcString& path) {
 
 WalkIdentity GetWalkIdentity(const RcString& path) {
     if (g_StandIn) return g_StandIn(path);
+    return ReadSystemWalkIdentity(path);
+}
+
+WalkIdentity ReadSystemWalkIdentity(const RcString& path) {
     if (LiesInContainer(path) || path.GetLength() < 2 || path.CStr()[1] != ':') return UnknownWalkIdentity();
     const DWORD error = GetLastError();
     WalkIdentity identity = ReadDriveIdentity(path);

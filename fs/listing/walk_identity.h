@@ -39,3 +39,6 @@ int32_t WalkDepthLimit();
 // function answers every GetWalkIdentity until it is reset with null.
 typedef WalkIdentity (*WalkIdentitySource)(const RcString& path);
 void SetWalkIdentitySourceForTesting(WalkIdentitySource source);
+// What the system itself answers, past a stand-in (for a stand-in that
+// watches the real answers).
+WalkIdentity ReadSystemWalkIdentity(const RcString& path);

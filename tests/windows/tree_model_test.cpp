@@ -5,6 +5,8 @@
 // rule that ends walks through directory links.
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -557,17 +559,70 @@ TEST_F(TreeModelTest, ADirectoryLeadingBackToAnAncestorStaysClosed) {
     EXPECT_EQ(0, tree.pendingCount);
 }
 
+// The system's identity answers during a walk, by path.
+std::vector<std::pair<std::string, WalkIdentity>> g_SystemIdentityReads;
+WalkIdentity RecordSystemIdentity(const RcString& path) {
+    const WalkIdentity identity = ReadSystemWalkIdentity(path);
+    g_SystemIdentityReads.emplace_back(Str(path), identity);
+    return identity;
+}
+
+// Whether every read of a path ending in link was answered with the
+// identity some read of the path ending in target got: the system reported
+// the link as the directory it leads to. Otherwise says what it answered.
+bool LinkReadAsItsTarget(const char* link, const char* target, std::string* answers) {
+    auto endsWith = [](const std::string& path, const char* tail) {
+        const size_t length = strlen(tail);
+        return path.size() >= length && path.compare(path.size() - length, length, tail) == 0;
+    };
+    bool agree = true;
+    for (const auto& linkRead : g_SystemIdentityReads) {
+        if (!endsWith(linkRead.first, link)) continue;
+        bool matched = false;
+        for (const auto& targetRead : g_SystemIdentityReads)
+            matched = matched || (endsWith(targetRead.first, target) && SameWalkIdentity(linkRead.second, targetRead.second));
+        agree = agree && matched;
+    }
+    if (!agree) {
+        for (const auto& read : g_SystemIdentityReads) {
+            char line[96];
+            snprintf(line, sizeof line, " = known %d serial %08X index %08X:%08X\n", read.second.known,
+                     read.second.volumeSerial, read.second.indexHigh, read.second.indexLow);
+            *answers += read.first + line;
+        }
+    }
+    return agree;
+}
+
 // Real links under Wine (host symlinks, which Wine reports as directories
 // with their target's file index): two links in one directory back up the
-// tree stay closed, and the expansion ends.
+// tree stay closed, and the expansion ends. The system's answers are
+// watched: a walk during which it reported a link with an identity its
+// target never had (a passing fault of the host under load) proves nothing
+// about the tree and is walked again.
 TEST_F(TreeModelTest, HostLinksBackUpTheTreeStayClosed) {
-    TreeTestWindow* window = OpenTree(std::string(kFixtureFolder) + "LOOP");
-    ASSERT_NE(nullptr, window);
-    TreePart& tree = window->Tree();
-    const int refused = StepUntilSettledCountingLoops(tree);
-    EXPECT_EQ(0, tree.pendingCount);
-    EXPECT_EQ(2, refused);
-    EXPECT_EQ((std::vector<std::string>{"0 +", "1 A+", "2 B+", "2 SELF", "2 UP"}), Rows(tree));
+    SetWalkIdentitySourceForTesting(RecordSystemIdentity);
+    constexpr int kWalks = 3;
+    for (int walk = 1; walk <= kWalks; ++walk) {
+        g_SystemIdentityReads.clear();
+        TreeTestWindow* window = OpenTree(std::string(kFixtureFolder) + "LOOP");
+        ASSERT_NE(nullptr, window);
+        TreePart& tree = window->Tree();
+        const int refused = StepUntilSettledCountingLoops(tree);
+        std::string answers;
+        const bool linksAgree = LinkReadAsItsTarget("\\A\\UP", "\\LOOP", &answers) &&
+                                LinkReadAsItsTarget("\\A\\SELF", "\\LOOP\\A", &answers);
+        if (!linksAgree && walk < kWalks) {
+            fprintf(stderr, "walk %d: the system answered a link apart from its target:\n%s", walk, answers.c_str());
+            CloseWindows();
+            continue;
+        }
+        ASSERT_TRUE(linksAgree) << "the system never answered the links as their targets:\n" << answers;
+        EXPECT_EQ(0, tree.pendingCount);
+        EXPECT_EQ(2, refused);
+        EXPECT_EQ((std::vector<std::string>{"0 +", "1 A+", "2 B+", "2 SELF", "2 UP"}), Rows(tree));
+        return;
+    }
 }
 
 // A chain of 132 directories: "expand all" on its top opens it and the
