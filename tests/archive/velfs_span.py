@@ -230,6 +230,17 @@ if "velfs: question: Do you want to give a volume label to" not in text or "-> n
     vz.fail("no label question for a fixed drive:\n" + text)
 check_layout("one part on a fixed drive", [read(os.path.join(direct, "PART.ZIP"))], read(small))
 
+# Members with data descriptors (zip writing to a pipe): the data end where
+# a descriptor that fits is followed by the next header.
+streamed = check.path("streamed.zip")
+write(streamed, check.host(["zip", "-q", "-fz-", "-", "small/file01.bin", "small/file02.bin", "small/file03.bin"],
+                           cwd=tree).stdout)
+if not struct.unpack_from("<H", read(streamed), 6)[0] & 8:
+    vz.fail("zip wrote no data descriptors to a pipe")
+text = span(streamed, os.path.join(direct, "s"), [], flags=("-s", "5"),
+            target=check.win(os.path.join(direct, "STREAMED.ZIP")))
+check_layout("data descriptors", [read(os.path.join(direct, "STREAMED.ZIP"))], read(streamed))
+
 # Refused: a byte behind the end record's comment.
 trailing = check.path("trailing.zip")
 write(trailing, source_bytes + b"\0")
