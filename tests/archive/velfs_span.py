@@ -174,7 +174,9 @@ check.velfs(["mkimg", check.win(early_first), "1.44M"])
 filler = check.path("filler.bin")
 write(filler, bytes(FLOPPY_144 - cut[1]))
 check.host(["mcopy", "-i", early_first, filler, "::FILLER.BIN"])
-span(source, early_first, ["ok", "ok"])
+text = span(source, early_first, ["ok", "ok"])
+if "velfs: message:" in text or "velfs: retry:" in text:
+    vz.fail("a disk that filled up was reported to the user:\n" + text)
 early_images = images_of(early_first, 3)
 early_parts = parts_of(early_images)
 if len(early_parts[0]) != cut[0] + 4 or not early_parts[1].startswith(b"PK\x03\x04"):
@@ -213,7 +215,9 @@ os.makedirs(full)
 full_images = images_of(os.path.join(full, "f1.vel"), 3)
 for image in full_images:
     check.velfs(["mkimg", check.win(image), "720K"])
-span(source, full_images[0], ["ok", "ok"], flags=("-n", "-s", "5"))
+text = span(source, full_images[0], ["ok", "ok"], flags=("-n", "-s", "5"))
+if "velfs: message:" in text or "velfs: retry:" in text:
+    vz.fail("a disk that filled up was reported to the user:\n" + text)
 full_parts = parts_of(full_images)
 if any(not 730112 - 8192 < len(p) <= 730112 for p in full_parts[:2]):
     vz.fail("parts without a limit do not fill their 720 KB disks: %r" % [len(p) for p in full_parts])
