@@ -81,7 +81,7 @@ bool SpanRecordReader::FitsInSource(int64_t start, int64_t bytes) const {
     return start >= 0 && bytes >= 0 && bytes <= sourceSize_ - start;
 }
 
-int SpanRecordReader::Next(SpanSource& source) {
+int SpanRecordReader::ReadRecord(SpanSource& source) {
     switch (state_) {
     case kStart:
         WriteLe32(record_.header, kSpanSignature);
@@ -237,7 +237,7 @@ void SpanDiskWriter::Locate(int64_t sourceOffset, int32_t* disk, int64_t* offset
     *offset = rest;
 }
 
-int SpanDiskWriter::Write(SpanRecord& record, int32_t localHeaders, SpanSource& source, SpanDiskOutput& output,
+int SpanDiskWriter::WriteRecord(SpanRecord& record, int32_t localHeaders, SpanSource& source, SpanDiskOutput& output,
                           uint8_t* buffer) {
     if (record.kind == SpanRecordKind::kEnd) return kSpanArchiveDone;
     if (record.headerBytes == 0) return WriteData(record, source, output, buffer);

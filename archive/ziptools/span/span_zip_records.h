@@ -83,7 +83,7 @@ public:
     // record, the 64-bit extension, bytes before the first local header)
     // or a central header that names no local header read before) or a
     // read failed or there was no memory for the list of local headers.
-    int Next(SpanSource& source);
+    int ReadRecord(SpanSource& source);
 
     SpanRecord& Record() { return record_; }
     int32_t LocalHeaders() const { return localHeaders_; }
@@ -110,7 +110,7 @@ private:
     uint32_t memberPackedSize_ = 0;
 };
 
-// Results of SpanDiskWriter::Write.
+// Results of SpanDiskWriter::WriteRecord.
 constexpr int kSpanRecordWritten = 1;
 constexpr int kSpanArchiveDone = 2;
 constexpr int kSpanDiskFull = 3;  // the rest of the record goes to the next disk
@@ -134,7 +134,7 @@ public:
     // left whole for the next disk, member data cut at the room), or
     // kSpanWriteFailed, kSpanCancelled. buffer holds kSpanCopyPiece bytes;
     // localHeaders is the reader's count.
-    int Write(SpanRecord& record, int32_t localHeaders, SpanSource& source, SpanDiskOutput& output,
+    int WriteRecord(SpanRecord& record, int32_t localHeaders, SpanSource& source, SpanDiskOutput& output,
               uint8_t* buffer);
 
     // The disk and the offset within it of a source offset, given that

@@ -100,7 +100,7 @@ inline SpanOutcome RunMemorySpan(const std::vector<uint8_t>& source, int64_t cap
     MemoryDisks disks(span);
     std::vector<uint8_t> buffer(kSpanCopyPiece);
     auto next = [&]() {
-        if (!reader.Next(input)) return false;
+        if (!reader.ReadRecord(input)) return false;
         const SpanRecord& record = reader.Record();
         const int64_t start = input.Tell() - record.headerBytes;
         if (record.headerBytes > 0 && start >= 0) {
@@ -115,7 +115,7 @@ inline SpanOutcome RunMemorySpan(const std::vector<uint8_t>& source, int64_t cap
         writer.BeginDisk();
         int result;
         for (;;) {
-            result = writer.Write(reader.Record(), reader.LocalHeaders(), input, disks, buffer.data());
+            result = writer.WriteRecord(reader.Record(), reader.LocalHeaders(), input, disks, buffer.data());
             if (result != kSpanRecordWritten) break;
             if (!next()) return SpanOutcome::kRefused;
         }
