@@ -6,9 +6,12 @@ into an archive that unzip tests and extracts to the source, and 7z reads
 the renamed set; no header lies across two images, the 1 MB member's data
 do, and every central header names the disk and offset of its local
 header. A disk that holds a file already ends its part early (a header cut
-there goes whole onto the next disk); a read-only image gives its message
-and the prompt; the images written before keep their parts. A source with
-a byte behind the end record is refused."""
+there goes whole onto the next disk) without a message; a read-only image
+gives its message and the prompt; the images written before keep their
+parts. Without a limit parts fill their disks; a part on a fixed drive is
+labelled only after a question; members with data descriptors span. A
+source with a byte behind the end record, the 64-bit extension or a
+self-extractor in front is refused with its message."""
 
 import os
 import random
@@ -245,12 +248,20 @@ text = span(streamed, os.path.join(direct, "s"), [], flags=("-s", "5"),
             target=check.win(os.path.join(direct, "STREAMED.ZIP")))
 check_layout("data descriptors", [read(os.path.join(direct, "STREAMED.ZIP"))], read(streamed))
 
-# Refused: a byte behind the end record's comment.
+# Refused with the message, one table: a byte behind the end record's
+# comment, the 64-bit extension, a self-extractor.
 trailing = check.path("trailing.zip")
 write(trailing, source_bytes + b"\0")
 refused = check.path("refused")
 os.makedirs(refused)
-text = span(trailing, os.path.join(refused, "t1.vel"), ["ok", "ok"], flags=("-n",), code=1)
-if NOT_PLAIN not in text:
-    vz.fail("a byte after the end record was not refused with its message:\n" + text)
+fixtures = os.path.join(check.args.source_dir, "tests", "fixtures", "zip")
+REFUSALS = [("a byte after the end record", trailing, ["ok", "ok"], ("-n",)),
+            ("the 64-bit extension", os.path.join(fixtures, "test_read_format_zip_zip64a.zip"), ["ok"], ()),
+            ("a self-extractor", os.path.join(fixtures, "test_read_format_zip_sfx.bin"), ["ok"], ())]
+for number, (what, refused_source, answers, flags) in enumerate(REFUSALS, 1):
+    copy = check.path("refused-%d.zip" % number)
+    shutil.copyfile(refused_source, copy)
+    text = span(copy, os.path.join(refused, "t%d1.vel" % number), answers, flags=flags, code=1)
+    if NOT_PLAIN not in text:
+        vz.fail("%s was not refused with its message:\n%s" % (what, text))
 print("velfs span: ok")
