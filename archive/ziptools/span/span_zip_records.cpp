@@ -177,7 +177,8 @@ int SpanRecordReader::TakeUnrecognised(SpanSource& source, int64_t start) {
         const int32_t past = scanner.FeedBuffer(chunk, got, &kind);
         if (past >= 0) {
             const int64_t signatureAt = chunkStart + past - 4;
-            if (!source.SeekTo(start)) return 0;
+            // An empty record would be read again for ever.
+            if (signatureAt <= start || !source.SeekTo(start)) return 0;
             SetRecord(record_, 0, signatureAt - start, SpanRecordKind::kPlain);
             return 1;
         }
