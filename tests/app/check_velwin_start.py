@@ -98,6 +98,9 @@ class Shell:
         """Ends the prefix's desktop too: left running for a few seconds it
         would keep the display's focus from the next window check."""
         subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=self.env, check=False)
+        # The killed server goes on for a moment: the next check's first
+        # program would reach it while it ends and fail to start.
+        subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=self.env, check=False, timeout=120)
         for output in self.outputs:
             output.close()
 
