@@ -501,6 +501,17 @@ def join_zip_seeds():
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 
+def span_zip_records_seeds():
+    # Four parameter bytes (capacity, refusal flag, rooms of the first
+    # disks) in front of the ZIP seeds: small disks, so that they span.
+    seeds = []
+    for name, data, origin in zip_seeds():
+        for suffix, parameters in [("", b"\x40\x00\x00\x00"), ("-refusing-early-full", b"\x10\x00\x01\x2b")]:
+            if len(parameters) + len(data) <= SEED_LIMIT:
+                seeds.append((name + suffix, parameters + data, origin))
+    return seeds
+
+
 def made_tar(members, tar_format):
     target = io.BytesIO()
     with tarfile.open(fileobj=target, mode="w", format=tar_format) as archive:
@@ -1123,6 +1134,7 @@ SEEDERS = [
     ("rar15_encode_fuzz", rar15_encode_seeds),
     ("zip_headers_fuzz", zip_seeds),
     ("sfx_zip_walk_fuzz", zip_seeds),
+    ("span_zip_records_fuzz", span_zip_records_seeds),
     ("tar_walk_fuzz", tar_seeds),
     ("lha_headers_fuzz", lha_headers_seeds),
     ("rar_headers_fuzz", rar_headers_seeds),
