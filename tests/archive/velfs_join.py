@@ -4,7 +4,8 @@ across two parts (as other spanning programs write them; Info-ZIP ends a
 part early instead), join through the disk prompt answered with each next
 part's path into the archives Info-ZIP's own join makes of them, which
 unzip tests and extracts identical to the source tree; so do the parts on numbered disk images with their labels
-checked. Sets that do not fit together and a label that differs are
+checked; and what span writes of a plain archive joins back into its
+very bytes. Sets that do not fit together and a label that differs are
 refused: no target is left and an existing one stays as it was. A part
 that is itself the target is replaced by the joined archive only once that
 is complete."""
@@ -18,6 +19,8 @@ from velfs_zip_common import Check, build_tree, compare_trees, fail
 CHECK = "archive_velfs_join"
 NOT_SPANNED = "This file is not part of a multi-volume ZIP archive, or its parts do not fit together."
 LABEL_DIFFERS = "The label of this disk does not match the next part of the archive."
+DISK_NOT_OPENED = "The disk cannot be opened."
+PART_NOT_OPENED = "The part on this disk cannot be opened."
 NOT_JOINED = "the parts were not joined; the target is unchanged"
 
 
@@ -204,6 +207,20 @@ def main():
     for label, paths in sets.items():
         check.joins("set" + label, paths, tree, expected[label])
 
+    # A disk that cannot be opened and a part that is not there: told (each
+    # message takes an answer line; the missing file is also told by the
+    # stream layer), and the prompt comes again.
+    paths = sets["100k"]
+    answers = ["ok " + check.win(check.path("absent.vel")) + ":\\PART.ZIP", "ok",
+               "ok " + check.win(check.path("absent.z02")), "ok", "ok"]
+    answers += ["ok " + check.win(path) for path in paths[1:]]
+    result = check.join("retries", paths, check.path("retries.zip"), answers=answers)
+    if result.returncode != 0 or DISK_NOT_OPENED not in result.text or PART_NOT_OPENED not in result.text:
+        fail("retries: exit %d\n%s" % (result.returncode, result.text))
+    with open(check.path("retries.zip"), "rb") as joined, open(expected["100k"], "rb") as want:
+        if joined.read() != want.read():
+            fail("retries: the joined archive differs from Info-ZIP's join")
+
     # A part that is the target: replaced by the joined archive at the end.
     same = check.path("same")
     shutil.copytree(os.path.dirname(sets["100k"][0]), same,
@@ -227,6 +244,31 @@ def main():
     with open(check.path("images.zip"), "rb") as joined, open(expected["100k"], "rb") as want:
         if joined.read() != want.read():
             fail("images: the joined archive differs from Info-ZIP's join")
+
+    # join(span(x)) is x byte for byte: a plain archive spanned over
+    # numbered 360 KB images with labels joins back into the same bytes.
+    check.host(["zip", "-q", "-X", "-0", "-r", "stored.zip", "tree"], cwd=check.base)
+    stored = check.path("stored.zip")
+    disks = -(-os.path.getsize(stored) // 362496)
+    if disks < 2:
+        fail("the stored archive should need two 360 KB disks")
+    spanned = check.path("span")
+    os.makedirs(spanned)
+    span_answers = check.path("span.answers")
+    with open(span_answers, "w") as f:
+        f.write("ok\n" * disks)
+    first = check.win(os.path.join(spanned, "rt1.vel")) + ":\\PART.ZIP"
+    result = check.velfs(["--answers", check.win(span_answers), "span", "-s", "0", "-n", "-l",
+                          check.win(stored), first], code=None)
+    if result.returncode != 0:
+        fail("velfs span: exit %d\n%s" % (result.returncode, result.text))
+    round_trip = check.path("round-trip.zip")
+    result = check.join("round-trip", [first], round_trip, answers=["ok"] * (disks - 1), flags=["-n", "-l"])
+    if result.returncode != 0 or "velfs: message" in result.text or "velfs: question" in result.text:
+        fail("round trip: velfs join: exit %d\n%s" % (result.returncode, result.text))
+    with open(round_trip, "rb") as joined, open(stored, "rb") as want:
+        if joined.read() != want.read():
+            fail("round trip: join(span(x)) differs from x")
 
     # Refusals. The sets for them are built before the names are noted, so
     # that anything the joins leave shows up.
