@@ -3,9 +3,10 @@
 across two parts (as other spanning programs write them; Info-ZIP ends a
 part early instead), join through the disk prompt answered with each next
 part's path into the archives Info-ZIP's own join makes of them, which
-unzip tests and extracts identical to the source tree; so do the parts on numbered disk images with their labels
-checked; and what span writes of a plain archive joins back into its
-very bytes. Sets that do not fit together and a label that differs are
+unzip tests and extracts identical to the source tree. So do the parts on
+numbered disk images with their labels checked, and what span writes of a
+plain archive joins back into its very bytes. Sets that do not fit
+together, that need ZIP's 64-bit extension, and a label that differs are
 refused: no target is left and an existing one stays as it was. A part
 that is itself the target is replaced by the joined archive only once that
 is complete."""
@@ -279,10 +280,16 @@ def main():
     central = last.find(b"PK\x01\x02")
     struct.pack_into("<H", last, central + 34, len(hundred))
     later = write_parts(check.path("later"), "set", hundred[:-1] + [bytes(last)])
+    # A spanning signature in front of an archive whose member needs the
+    # 64-bit extension (sizes all ones, the sizes in its extra field).
+    with open(os.path.join(check.args.source_dir, "tests", "fixtures", "zip", "test_read_format_zip_zip64a.zip"),
+              "rb") as f:
+        wide = write_parts(check.path("wide"), "set", [b"PK\x07\x08" + f.read()])
     check.known = set(os.listdir(check.base)) | {n + "-target.zip" for n in ("not-spanned", "trailing", "later")}
     check.refused("not-spanned", [check.path("plain.zip")], NOT_SPANNED)
     check.refused("trailing", trailing, NOT_SPANNED)
     check.refused("later", later, NOT_SPANNED, old=None)
+    check.refused("wide", wide, NOT_SPANNED, old=None)
     # The label of the drive the parts are on is not the first disk's:
     # the question is answered Cancel.
     check.refused("label", sets["100k"], LABEL_DIFFERS, answers=["cancel"], flags=["-l"], old=None)
