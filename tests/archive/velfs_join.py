@@ -4,8 +4,9 @@ across two parts (as other spanning programs write them; Info-ZIP ends a
 part early instead), join through the disk prompt answered with each next
 part's path into the archives Info-ZIP's own join makes of them, which
 unzip tests and extracts identical to the source tree. So do the parts on
-numbered disk images with their labels checked, and what span writes of a
-plain archive joins back into its very bytes. Sets that do not fit
+numbered disk images with their labels checked, an archive with data
+descriptors cut into parts, and what span writes of a plain archive, each
+back into its very bytes. Sets that do not fit
 together, that need ZIP's 64-bit extension, and a label that differs are
 refused: no target is left and an existing one stays as it was. A part
 that is itself the target is replaced by the joined archive only once that
@@ -74,6 +75,21 @@ def headers_across(parts):
         bounds.append(total)
     return [(at, length) for at, length in local_headers(b"".join(parts))
             if any(at < bound < at + length for bound in bounds)]
+
+
+def as_first_part(plain):
+    """A plain archive as the one part of a spanned set: the spanning
+    signature in front, every offset moved behind it."""
+    stream = bytearray(b"PK\x07\x08" + plain)
+    end = stream.rindex(b"PK\x05\x06")
+    count = struct.unpack_from("<H", stream, end + 10)[0]
+    central = struct.unpack_from("<I", stream, end + 16)[0] + 4
+    struct.pack_into("<I", stream, end + 16, central)
+    at = central
+    for _ in range(count):
+        struct.pack_into("<I", stream, at + 42, struct.unpack_from("<I", stream, at + 42)[0] + 4)
+        at += 46 + sum(struct.unpack_from("<HHH", stream, at + 28))
+    return [bytes(stream)]
 
 
 def recut(parts, first_size, size):
@@ -154,6 +170,32 @@ class JoinCheck(Check):
         with open(target, "rb") as joined, open(expected, "rb") as want:
             if joined.read() != want.read():
                 fail("%s: the joined archive differs from %s" % (label, os.path.basename(expected)))
+
+    def round_trip(self, name):
+        """The archive name.zip spanned by velfs span and joined by velfs
+        join is the same file again."""
+        source = self.path(name + ".zip")
+        disks = -(-os.path.getsize(source) // 362496)
+        if disks < 2:
+            fail("%s: the archive should need two 360 KB disks" % name)
+        folder = self.path(name + "-span")
+        os.makedirs(folder)
+        span_answers = self.path(name + "-span.answers")
+        with open(span_answers, "w") as f:
+            f.write("ok\n" * disks)
+        first = self.win(os.path.join(folder, "rt1.vel")) + ":\\PART.ZIP"
+        result = self.velfs(["--answers", self.win(span_answers), "span", "-s", "0", "-n", "-l",
+                             self.win(source), first], code=None)
+        if result.returncode != 0:
+            fail("%s: velfs span: exit %d\n%s" % (name, result.returncode, result.text))
+        joined_path = self.path(name + "-round-trip.zip")
+        result = self.join(name + "-round-trip", [first], joined_path, answers=["ok"] * (disks - 1),
+                           flags=["-n", "-l"])
+        if result.returncode != 0 or "velfs: message" in result.text or "velfs: question" in result.text:
+            fail("%s: velfs join: exit %d\n%s" % (name, result.returncode, result.text))
+        with open(joined_path, "rb") as joined, open(source, "rb") as want:
+            if joined.read() != want.read():
+                fail("%s: join(span(x)) differs from x" % name)
 
     def refused(self, label, paths, message, answers=None, flags=(), old=b"an earlier file\n"):
         """The join fails with the message; an existing target stays as it
@@ -246,30 +288,19 @@ def main():
         if joined.read() != want.read():
             fail("images: the joined archive differs from Info-ZIP's join")
 
-    # join(span(x)) is x byte for byte: a plain archive spanned over
-    # numbered 360 KB images with labels joins back into the same bytes.
+    # join(span(x)) is x byte for byte: an archive spanned over numbered
+    # 360 KB images with labels joins back into the same bytes.
     check.host(["zip", "-q", "-X", "-0", "-r", "stored.zip", "tree"], cwd=check.base)
-    stored = check.path("stored.zip")
-    disks = -(-os.path.getsize(stored) // 362496)
-    if disks < 2:
-        fail("the stored archive should need two 360 KB disks")
-    spanned = check.path("span")
-    os.makedirs(spanned)
-    span_answers = check.path("span.answers")
-    with open(span_answers, "w") as f:
-        f.write("ok\n" * disks)
-    first = check.win(os.path.join(spanned, "rt1.vel")) + ":\\PART.ZIP"
-    result = check.velfs(["--answers", check.win(span_answers), "span", "-s", "0", "-n", "-l",
-                          check.win(stored), first], code=None)
-    if result.returncode != 0:
-        fail("velfs span: exit %d\n%s" % (result.returncode, result.text))
-    round_trip = check.path("round-trip.zip")
-    result = check.join("round-trip", [first], round_trip, answers=["ok"] * (disks - 1), flags=["-n", "-l"])
-    if result.returncode != 0 or "velfs: message" in result.text or "velfs: question" in result.text:
-        fail("round trip: velfs join: exit %d\n%s" % (result.returncode, result.text))
-    with open(round_trip, "rb") as joined, open(stored, "rb") as want:
-        if joined.read() != want.read():
-            fail("round trip: join(span(x)) differs from x")
+    check.round_trip("stored")
+    # An archive written to a pipe (its members with data descriptors),
+    # spanned here over 100,000-byte parts, joins back into itself: the
+    # descriptors are found across the ends of parts.
+    streamed = check.host(["zip", "-q", "-X", "-0", "-fz-", "-r", "-", "tree"], cwd=check.base).stdout
+    with open(check.path("streamed.zip"), "wb") as f:
+        f.write(streamed)
+    streamed_parts = recut(as_first_part(streamed), 100000, 100000)
+    streamed_paths = write_parts(check.path("streamed"), "streamed", streamed_parts)
+    check.joins("streamed", streamed_paths, tree, check.path("streamed.zip"))
 
     # Refusals. The sets for them are built before the names are noted, so
     # that anything the joins leave shows up.
