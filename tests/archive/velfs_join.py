@@ -6,11 +6,10 @@ part's path into the archives Info-ZIP's own join makes of them, which
 unzip tests and extracts identical to the source tree. So do the parts on
 numbered disk images with their labels checked, an archive with data
 descriptors cut into parts, and what span writes of a plain archive, each
-back into its very bytes. Sets that do not fit
-together, that need ZIP's 64-bit extension, and a label that differs are
-refused: no target is left and an existing one stays as it was. A part
-that is itself the target is replaced by the joined archive only once that
-is complete."""
+back into its very bytes. Sets that do not fit together, that need ZIP's
+64-bit extension, and a label that differs are refused: no target is left
+and an existing one stays as it was. A part that is itself the target is
+replaced by the joined archive only once that is complete."""
 
 import os
 import shutil
