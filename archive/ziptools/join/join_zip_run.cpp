@@ -171,6 +171,8 @@ JoinRun::PartOutcome JoinRun::CopyRecords(FileStream& part) {
             }
             case kJoinReadNextPart:
                 return kPartNextDisk;
+            case kJoinReadCancelled:
+                return kPartFailed;
             case kJoinReadComplete:
                 part.Close();
                 host_.CloseProgress();
