@@ -271,17 +271,22 @@ def main():
     check.joins("same", same_paths, tree, expected["100k"], target=same_paths[0])
 
     # The parts on numbered floppy images labelled as spanning labels them,
-    # each under the same name; the second disk's label differs and is
-    # used anyway. The prompts are answered with the path shown.
-    images = []
-    for index, part in enumerate(sets["100k"]):
-        image = check.path("disk%d.img" % (index + 1))
-        label = "ZIPDISK%03d" % (index + 1) if index != 1 else "OTHER"
-        check.host(["mformat", "-C", "-f", "1440", "-v", label, "-i", image, "::"])
-        check.host(["mcopy", "-i", image, part, "::SET.ZIP"])
-        images.append(check.win(image) + ":\\SET.ZIP")
-    result = check.join("images", images, check.path("images.zip"), answers=["ok", "no", "ok"], flags=["-n", "-l"])
-    if result.returncode != 0 or result.text.count(LABEL_DIFFERS) != 1:
+    # each under the same name. The second disk's label differs: Yes asks
+    # for another disk, whose label differs too and which is used anyway
+    # (No); the numbers go on from there. The other prompts are answered
+    # with the path shown.
+    def image(name, label, part):
+        path = check.path(name + ".img")
+        check.host(["mformat", "-C", "-f", "1440", "-v", label, "-i", path, "::"])
+        check.host(["mcopy", "-i", path, part, "::SET.ZIP"])
+        return check.win(path) + ":\\SET.ZIP"
+    first_disk = image("disk1", "ZIPDISK001", sets["100k"][0])
+    image("disk2", "OTHER", sets["100k"][1])
+    other_disk = image("other2", "OTHER", sets["100k"][1])
+    image("other3", "ZIPDISK003", sets["100k"][2])
+    result = check.join("images", [first_disk], check.path("images.zip"),
+                        answers=["ok", "yes", "ok " + other_disk, "no", "ok"], flags=["-n", "-l"])
+    if result.returncode != 0 or result.text.count(LABEL_DIFFERS) != 2 or "other3.img" not in result.text:
         fail("images: velfs join -n -l: exit %d\n%s" % (result.returncode, result.text))
     with open(check.path("images.zip"), "rb") as joined, open(expected["100k"], "rb") as want:
         if joined.read() != want.read():
