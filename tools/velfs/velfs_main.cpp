@@ -35,6 +35,7 @@ const VelfsCommand kVelfsCommands[] = {
     {"t", "p:", 1, -1, "[-p PASSWORD] ARCHIVE...", VelfsTest},
     {"span", "s:nl", 2, 2, "[-s CHOICE] [-n] [-l] SOURCE TARGET", VelfsSpan},
     {"join", "nl", 2, 2, "[-n] [-l] FIRSTPART TARGET", VelfsJoin},
+    {"sfx", "", 1, 2, "[SOURCE] TARGET.EXE", VelfsSfx},
     {nullptr, nullptr, 0, 0, nullptr, nullptr},
 };
 
