@@ -34,6 +34,7 @@ const VelfsCommand kVelfsCommands[] = {
     {"a", "p:", 2, -1, "[-p PASSWORD] ARCHIVE FILE...", VelfsAdd},
     {"t", "p:", 1, -1, "[-p PASSWORD] ARCHIVE...", VelfsTest},
     {"span", "s:nl", 2, 2, "[-s CHOICE] [-n] [-l] SOURCE TARGET", VelfsSpan},
+    {"join", "nl", 2, 2, "[-n] [-l] FIRSTPART TARGET", VelfsJoin},
     {nullptr, nullptr, 0, 0, nullptr, nullptr},
 };
 
