@@ -5,8 +5,8 @@ part early instead), join through the disk prompt answered with each next
 part's path into the archives Info-ZIP's own join makes of them, which
 unzip tests and extracts identical to the source tree. So do the parts on
 numbered disk images with their labels checked, an archive with data
-descriptors cut into parts, and what span writes of a plain archive, each
-back into its very bytes. Sets that do not fit together, that need ZIP's
+descriptors cut into parts, and what span writes of a plain archive and of
+one with data descriptors, each back into its very bytes. Sets that do not fit together, that need ZIP's
 64-bit extension, and a label that differs are refused: no target is left
 and an existing one stays as it was. A part that is itself the target is
 replaced by the joined archive only once that is complete."""
@@ -305,6 +305,9 @@ def main():
     streamed_parts = recut(as_first_part(streamed), 100000, 100000)
     streamed_paths = write_parts(check.path("streamed"), "streamed", streamed_parts)
     check.joins("streamed", streamed_paths, tree, check.path("streamed.zip"))
+    # velfs span takes it too, the search for its last descriptor reaching
+    # the end of the archive, and the join gives it back byte for byte.
+    check.round_trip("streamed")
 
     # Refusals. The sets for them are built before the names are noted, so
     # that anything the joins leave shows up.

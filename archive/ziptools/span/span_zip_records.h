@@ -16,7 +16,8 @@ class SpanSource {
 public:
     virtual ~SpanSource() = default;
     // Up to count bytes at the position; the count read (short at the end
-    // of the source or after a failure).
+    // of the source or after a failure). The reader never asks for bytes
+    // past the source's end, so a source may treat that as a failure.
     virtual int32_t Read(void* buffer, int32_t count) = 0;
     // Moves to an absolute offset; false on failure.
     virtual bool SeekTo(int64_t offset) = 0;
@@ -95,6 +96,8 @@ private:
     int ReadMemberData(SpanSource& source);
     int TakeUnrecognised(SpanSource& source, int64_t start);
     bool FitsInSource(int64_t start, int64_t bytes) const;
+    // Reads count bytes at the source's position when they lie inside it.
+    bool ReadInSource(SpanSource& source, void* buffer, int32_t count) const;
     bool KeepLocalOffset(int64_t offset);
     bool IsLocalOffset(int64_t offset) const;
 
