@@ -14,6 +14,30 @@ constexpr int32_t kZipCentralHeaderSize = 46;
 // A data descriptor without its signature: CRC, packed size, size.
 constexpr int32_t kZipDescriptorFieldsSize = 12;
 
+// Byte offsets of the fields that are read or rewritten in place when a
+// whole archive is copied record by record (self-extracting programs,
+// spanning over disks, joining a spanned set), counted from each record's
+// signature.
+constexpr int32_t kZipLocalFlagsAt = 6;
+constexpr int32_t kZipLocalPackedSizeAt = 18;
+constexpr int32_t kZipLocalSizeAt = 22;
+constexpr int32_t kZipLocalNameLengthAt = 26;
+constexpr int32_t kZipLocalExtraLengthAt = 28;
+constexpr int32_t kZipCentralPackedSizeAt = 20;
+constexpr int32_t kZipCentralSizeAt = 24;
+constexpr int32_t kZipCentralNameLengthAt = 28;
+constexpr int32_t kZipCentralExtraLengthAt = 30;
+constexpr int32_t kZipCentralCommentLengthAt = 32;
+constexpr int32_t kZipCentralDiskStartAt = 34;
+constexpr int32_t kZipCentralLocalOffsetAt = 42;
+constexpr int32_t kZipEndDiskAt = 4;
+constexpr int32_t kZipEndCentralDiskAt = 6;
+constexpr int32_t kZipEndEntriesOnDiskAt = 8;
+constexpr int32_t kZipEndEntriesAt = 10;
+constexpr int32_t kZipEndCentralSizeAt = 12;
+constexpr int32_t kZipEndCentralOffsetAt = 16;
+constexpr int32_t kZipEndCommentLengthAt = 20;
+
 // General-purpose flag bits.
 constexpr uint16_t kZipFlagEncrypted = 0x0001;
 constexpr uint16_t kZipFlagDescriptor = 0x0008;

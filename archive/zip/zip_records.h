@@ -15,6 +15,9 @@ constexpr uint32_t kZipLocalSignature = 0x04034B50u;
 constexpr uint32_t kZipCentralSignature = 0x02014B50u;
 constexpr uint32_t kZipEndSignature = 0x06054B50u;
 constexpr uint32_t kZipDescriptorSignature = 0x08074B50u;
+// The records of the 64-bit extension: the end record and its locator.
+constexpr uint32_t kZip64EndSignature = 0x06064B50u;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50u;
 
 constexpr int32_t kZipEndRecordSize = 22;
 // A written data descriptor: signature, CRC, packed size, size.

@@ -3,24 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/zip/zip_record_fields.h"
 #include "archive/zip/zip_records.h"
 #include "foundation/system/byte_order.h"
 
 namespace {
 
-// The records of the 64-bit extension: an archive that has them cannot be
-// joined into one with 32-bit fields.
-constexpr uint32_t kZip64EndSignature = 0x06064B50u;
-constexpr uint32_t kZip64LocatorSignature = 0x07064B50u;
-
 constexpr int32_t kSignatureBytes = 4;
-// Offsets of the fields the join rewrites.
-constexpr int32_t kCentralDiskStartOffset = 34;
-constexpr int32_t kCentralLocalOffsetOffset = 42;
-constexpr int32_t kEndDiskOffset = 4;
-constexpr int32_t kEndCentralDiskOffset = 6;
-constexpr int32_t kEndEntriesOnDiskOffset = 8;
-constexpr int32_t kEndCentralOffsetOffset = 16;
 
 // A descriptor search result that means "go on reading", apart from every
 // JoinReadResult.
@@ -117,8 +106,8 @@ int32_t JoinZipRecords::TakeCentralHeader() {
     if (int64_t(central.localOffset) > partSizes_[disk]) return kJoinReadError;
     const int64_t offset = int64_t(central.localOffset) + partStarts_[disk] - kSignatureBytes;
     if (offset < 0 || offset > kZipMaxValue32) return kJoinReadError;
-    WriteLe16(header_ + kCentralDiskStartOffset, 0);
-    WriteLe32(header_ + kCentralLocalOffsetOffset, uint32_t(offset));
+    WriteLe16(header_ + kZipCentralDiskStartAt, 0);
+    WriteLe32(header_ + kZipCentralLocalOffsetAt, uint32_t(offset));
     state_ = kAfterHeader;
     const int64_t data = int64_t(central.nameLength) + central.extraLength + central.commentLength;
     return SetOutput(kZipCentralHeaderSize, data) ? kJoinReadWrite : kJoinReadError;
@@ -151,10 +140,10 @@ int32_t JoinZipRecords::TakeEndRecord() {
     // An archive without members has its (empty) directory where the end
     // record begins.
     const int64_t centralOffset = centralStart_ < 0 ? written_ : centralStart_;
-    WriteLe16(header_ + kEndDiskOffset, 0);
-    WriteLe16(header_ + kEndCentralDiskOffset, 0);
-    WriteLe16(header_ + kEndEntriesOnDiskOffset, end.totalEntries);
-    WriteLe32(header_ + kEndCentralOffsetOffset, uint32_t(centralOffset));
+    WriteLe16(header_ + kZipEndDiskAt, 0);
+    WriteLe16(header_ + kZipEndCentralDiskAt, 0);
+    WriteLe16(header_ + kZipEndEntriesOnDiskAt, end.totalEntries);
+    WriteLe32(header_ + kZipEndCentralOffsetAt, uint32_t(centralOffset));
     state_ = kAfterEnd;
     return SetOutput(kZipEndRecordSize, end.commentLength) ? kJoinReadWrite : kJoinReadError;
 }

@@ -2,68 +2,25 @@
 
 #include <cstring>
 
+#include "archive/zip/zip_record_fields.h"
+#include "archive/zip/zip_records.h"
+#include "foundation/system/byte_order.h"
+
 namespace {
 
-constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
-constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
-constexpr uint32_t kEndRecordSignature = 0x06054B50;
-constexpr uint32_t kZip64EndRecordSignature = 0x06064B50;
-constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
-
-constexpr int32_t kLocalHeaderBytes = 30;
-constexpr int32_t kCentralHeaderBytes = 46;
-constexpr int32_t kEndRecordBytes = 22;
 constexpr int32_t kSignatureBytes = 4;
 
-// Fields of the local header.
-constexpr int32_t kLocalFlags = 6;
-constexpr int32_t kLocalPackedSize = 18;
-constexpr int32_t kLocalSize = 22;
-constexpr int32_t kLocalNameLength = 26;
-constexpr int32_t kLocalExtraLength = 28;
-// Fields of the central header.
-constexpr int32_t kCentralPackedSize = 20;
-constexpr int32_t kCentralSize = 24;
-constexpr int32_t kCentralNameLength = 28;
-constexpr int32_t kCentralExtraLength = 30;
-constexpr int32_t kCentralCommentLength = 32;
-constexpr int32_t kCentralStartDisk = 34;
-constexpr int32_t kCentralLocalOffset = 42;
-// Fields of the end record.
-constexpr int32_t kEndDisk = 4;
-constexpr int32_t kEndDirectoryDisk = 6;
-constexpr int32_t kEndDiskEntries = 8;
-constexpr int32_t kEndEntries = 10;
-constexpr int32_t kEndDirectorySize = 12;
-constexpr int32_t kEndDirectoryOffset = 16;
-
-constexpr uint16_t kFlagDataDescriptor = 0x0008;
-// A 32-bit field or a 16-bit count with this value says the real one is in
-// a ZIP64 record.
-constexpr uint32_t kZip64Marker32 = 0xFFFFFFFF;
+// A 16-bit count with this value says the real one is in a ZIP64 record.
 constexpr uint16_t kZip64Marker16 = 0xFFFF;
 constexpr uint64_t kLargestOffset = 0xFFFFFFFF;
 
-// A descriptor behind data: CRC, packed size and size, optionally preceded
-// by its own signature.
-constexpr int32_t kDescriptorBytes = 12;
+// The signature a data descriptor may have in front of its fields.
 constexpr int32_t kDescriptorSignatureBytes = 4;
 
 constexpr int32_t kBufferBytes = 16384;
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void Put32(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value >> 16);
-    p[3] = uint8_t(value >> 24);
-}
-
 bool IsHeaderSignature(uint32_t signature) {
-    return signature == kLocalHeaderSignature || signature == kCentralHeaderSignature;
+    return signature == kZipLocalSignature || signature == kZipCentralSignature;
 }
 
 class Copier {
@@ -171,9 +128,9 @@ public:
     }
     uint64_t Count() const { return count_; }
     // The last four bytes read as a signature (0 before four were taken).
-    uint32_t Signature() const { return count_ >= kSignatureBytes ? Get32(Last(kSignatureBytes)) : 0; }
+    uint32_t Signature() const { return count_ >= kSignatureBytes ? ReadLe32(Last(kSignatureBytes)) : 0; }
     // The packed size of a descriptor that ends right before the signature.
-    uint32_t DescriptorPackedSize() const { return Get32(Last(kSignatureBytes + kDescriptorBytes - 4)); }
+    uint32_t DescriptorPackedSize() const { return ReadLe32(Last(kSignatureBytes + kZipDescriptorFieldsSize - 4)); }
     // The oldest byte held back goes to the target once four are held.
     bool Release() {
         if (count_ < kSignatureBytes) return true;
@@ -189,7 +146,7 @@ private:
     const uint8_t* Last(int32_t count) const { return bytes_ + sizeof bytes_ - count; }
 
     Copier& copier_;
-    uint8_t bytes_[kDescriptorSignatureBytes + kDescriptorBytes + kSignatureBytes] = {};
+    uint8_t bytes_[kDescriptorSignatureBytes + kZipDescriptorFieldsSize + kSignatureBytes] = {};
     uint64_t count_ = 0;
 };
 
@@ -204,11 +161,11 @@ enum class ScanEnd {
 
 bool EndsScan(const ScanWindow& window, ScanEnd kind) {
     const uint32_t signature = window.Signature();
-    if (kind == ScanEnd::kUnknownBytes) return IsHeaderSignature(signature) || signature == kEndRecordSignature;
-    if (!IsHeaderSignature(signature) || window.Count() < uint64_t(kSignatureBytes + kDescriptorBytes)) return false;
+    if (kind == ScanEnd::kUnknownBytes) return IsHeaderSignature(signature) || signature == kZipEndSignature;
+    if (!IsHeaderSignature(signature) || window.Count() < uint64_t(kSignatureBytes + kZipDescriptorFieldsSize)) return false;
     const uint64_t before = window.Count() - kSignatureBytes;
     const uint64_t packed = window.DescriptorPackedSize();
-    return before == packed + kDescriptorBytes || before == packed + kDescriptorBytes + kDescriptorSignatureBytes;
+    return before == packed + kZipDescriptorFieldsSize || before == packed + kZipDescriptorFieldsSize + kDescriptorSignatureBytes;
 }
 
 // Copies bytes until the scan's end; the signature found is taken out of the
@@ -226,15 +183,15 @@ ZipStubCopyResult Scan(Copier& copier, ScanEnd kind, uint32_t* signature) {
 }
 
 ZipStubCopyResult CopyLocalHeader(Copier& copier, uint8_t* header, uint32_t* nextSignature, bool* haveNext) {
-    const int32_t rest = kLocalHeaderBytes - kSignatureBytes;
+    const int32_t rest = kZipLocalHeaderSize - kSignatureBytes;
     if (copier.Take(header + kSignatureBytes, rest) != rest) return kZipCopyReadShort;
-    const uint32_t packed = Get32(header + kLocalPackedSize);
-    if (packed == kZip64Marker32 || Get32(header + kLocalSize) == kZip64Marker32) return kZipCopyRefused;
-    if (!copier.Put(header, kLocalHeaderBytes)) return kZipCopyWriteShort;
+    const uint32_t packed = ReadLe32(header + kZipLocalPackedSizeAt);
+    if (packed == kZipExtensionMarker || ReadLe32(header + kZipLocalSizeAt) == kZipExtensionMarker) return kZipCopyRefused;
+    if (!copier.Put(header, kZipLocalHeaderSize)) return kZipCopyWriteShort;
     const ZipStubCopyResult names =
-        copier.Pass(uint64_t(Get16(header + kLocalNameLength)) + Get16(header + kLocalExtraLength));
+        copier.Pass(uint64_t(ReadLe16(header + kZipLocalNameLengthAt)) + ReadLe16(header + kZipLocalExtraLengthAt));
     if (names != kZipCopyDone) return names;
-    if (Get16(header + kLocalFlags) & kFlagDataDescriptor) {
+    if (ReadLe16(header + kZipLocalFlagsAt) & kZipFlagDescriptor) {
         *haveNext = true;
         return Scan(copier, ScanEnd::kDescribedData, nextSignature);
     }
@@ -242,58 +199,58 @@ ZipStubCopyResult CopyLocalHeader(Copier& copier, uint8_t* header, uint32_t* nex
 }
 
 ZipStubCopyResult CopyCentralHeader(Copier& copier, uint8_t* header, uint64_t stubLength) {
-    const int32_t rest = kCentralHeaderBytes - kSignatureBytes;
+    const int32_t rest = kZipCentralHeaderSize - kSignatureBytes;
     if (copier.Take(header + kSignatureBytes, rest) != rest) return kZipCopyReadShort;
-    const uint32_t offset = Get32(header + kCentralLocalOffset);
-    if (Get32(header + kCentralPackedSize) == kZip64Marker32 || Get32(header + kCentralSize) == kZip64Marker32 ||
-        Get16(header + kCentralStartDisk) == kZip64Marker16 || offset == kZip64Marker32 ||
+    const uint32_t offset = ReadLe32(header + kZipCentralLocalOffsetAt);
+    if (ReadLe32(header + kZipCentralPackedSizeAt) == kZipExtensionMarker || ReadLe32(header + kZipCentralSizeAt) == kZipExtensionMarker ||
+        ReadLe16(header + kZipCentralDiskStartAt) == kZip64Marker16 || offset == kZipExtensionMarker ||
         offset + stubLength > kLargestOffset) {
         return kZipCopyRefused;
     }
-    Put32(header + kCentralLocalOffset, uint32_t(offset + stubLength));
-    if (!copier.Put(header, kCentralHeaderBytes)) return kZipCopyWriteShort;
-    return copier.Pass(uint64_t(Get16(header + kCentralNameLength)) + Get16(header + kCentralExtraLength) +
-                       Get16(header + kCentralCommentLength));
+    WriteLe32(header + kZipCentralLocalOffsetAt, uint32_t(offset + stubLength));
+    if (!copier.Put(header, kZipCentralHeaderSize)) return kZipCopyWriteShort;
+    return copier.Pass(uint64_t(ReadLe16(header + kZipCentralNameLengthAt)) + ReadLe16(header + kZipCentralExtraLengthAt) +
+                       ReadLe16(header + kZipCentralCommentLengthAt));
 }
 
 ZipStubCopyResult CopyEndRecord(Copier& copier, uint8_t* record, uint64_t stubLength) {
-    const int32_t rest = kEndRecordBytes - kSignatureBytes;
+    const int32_t rest = kZipEndRecordSize - kSignatureBytes;
     if (copier.Take(record + kSignatureBytes, rest) != rest) return kZipCopyReadShort;
-    const uint32_t offset = Get32(record + kEndDirectoryOffset);
-    if (Get16(record + kEndDisk) == kZip64Marker16 || Get16(record + kEndDirectoryDisk) == kZip64Marker16 ||
-        Get16(record + kEndDiskEntries) == kZip64Marker16 || Get16(record + kEndEntries) == kZip64Marker16 ||
-        Get32(record + kEndDirectorySize) == kZip64Marker32 || offset == kZip64Marker32 ||
+    const uint32_t offset = ReadLe32(record + kZipEndCentralOffsetAt);
+    if (ReadLe16(record + kZipEndDiskAt) == kZip64Marker16 || ReadLe16(record + kZipEndCentralDiskAt) == kZip64Marker16 ||
+        ReadLe16(record + kZipEndEntriesOnDiskAt) == kZip64Marker16 || ReadLe16(record + kZipEndEntriesAt) == kZip64Marker16 ||
+        ReadLe32(record + kZipEndCentralSizeAt) == kZipExtensionMarker || offset == kZipExtensionMarker ||
         offset + stubLength > kLargestOffset) {
         return kZipCopyRefused;
     }
-    Put32(record + kEndDirectoryOffset, uint32_t(offset + stubLength));
-    if (!copier.Put(record, kEndRecordBytes)) return kZipCopyWriteShort;
+    WriteLe32(record + kZipEndCentralOffsetAt, uint32_t(offset + stubLength));
+    if (!copier.Put(record, kZipEndRecordSize)) return kZipCopyWriteShort;
     return copier.PassRest();
 }
 
 ZipStubCopyResult Walk(Copier& copier, uint64_t stubLength) {
-    uint8_t record[kCentralHeaderBytes];
+    uint8_t record[kZipCentralHeaderSize];
     uint32_t signature = 0;
     bool haveSignature = false;
     for (;;) {
         if (!haveSignature) {
             const int32_t got = copier.Take(record, kSignatureBytes);
             if (got != kSignatureBytes) return copier.Put(record, got) ? kZipCopyReadShort : kZipCopyWriteShort;
-            signature = Get32(record);
+            signature = ReadLe32(record);
         }
-        Put32(record, signature);
+        WriteLe32(record, signature);
         haveSignature = false;
         ZipStubCopyResult result;
         switch (signature) {
-            case kLocalHeaderSignature:
+            case kZipLocalSignature:
                 result = CopyLocalHeader(copier, record, &signature, &haveSignature);
                 break;
-            case kCentralHeaderSignature:
+            case kZipCentralSignature:
                 result = CopyCentralHeader(copier, record, stubLength);
                 break;
-            case kEndRecordSignature:
+            case kZipEndSignature:
                 return CopyEndRecord(copier, record, stubLength);
-            case kZip64EndRecordSignature:
+            case kZip64EndSignature:
             case kZip64LocatorSignature:
                 return kZipCopyRefused;
             default:

@@ -2,22 +2,12 @@
 
 #include <cstring>
 
+#include "archive/zip/zip_record_fields.h"
 #include "archive/zip/zip_records.h"
 #include "foundation/system/byte_order.h"
 
 namespace {
 
-// Field offsets rewritten in the central header and the end record.
-constexpr int32_t kCentralDiskStartField = 34;
-constexpr int32_t kCentralLocalOffsetField = 42;
-constexpr int32_t kCentralNameLengthField = 28;
-constexpr int32_t kEndDiskField = 4;
-constexpr int32_t kEndCentralDiskField = 6;
-constexpr int32_t kEndEntriesOnDiskField = 8;
-constexpr int32_t kEndTotalEntriesField = 10;
-constexpr int32_t kEndCentralOffsetField = 16;
-constexpr int32_t kEndCommentLengthField = 20;
-constexpr int32_t kLocalNameLengthField = 26;
 // Disk numbers are 16-bit; the all-ones value marks the 64-bit extension.
 constexpr int32_t kMaxDiskNumber = 0xFFFE;
 // The bytes scanned at a time for a signature.
@@ -128,7 +118,7 @@ int SpanRecordReader::ReadHeader(SpanSource& source) {
             return 0;
         }
         if (local.packedSize == kZipExtensionMarker || local.size == kZipExtensionMarker) return 0;
-        const int64_t data = int64_t(ReadLe16(header + kLocalNameLengthField)) + local.extraLength;
+        const int64_t data = int64_t(ReadLe16(header + kZipLocalNameLengthAt)) + local.extraLength;
         if (!FitsInSource(start + kZipLocalHeaderSize, data) || !KeepLocalOffset(start)) return 0;
         ++localHeaders_;
         memberFlags_ = local.flags;
@@ -147,7 +137,7 @@ int SpanRecordReader::ReadHeader(SpanSource& source) {
         // Its offset must name a local header of the source.
         if (!IsLocalOffset(central.localOffset)) return 0;
         if (++centralHeaders_ > localHeaders_) return 0;
-        const int64_t data = int64_t(ReadLe16(header + kCentralNameLengthField)) + central.extraLength +
+        const int64_t data = int64_t(ReadLe16(header + kZipCentralNameLengthAt)) + central.extraLength +
                              central.commentLength;
         if (!FitsInSource(start + kZipCentralHeaderSize, data)) return 0;
         SetRecord(record_, kZipCentralHeaderSize, data, SpanRecordKind::kCentralHeader);
@@ -162,7 +152,7 @@ int SpanRecordReader::ReadHeader(SpanSource& source) {
         // A part of a spanned archive or the 64-bit extension is no plain archive.
         if (ZipEndNeedsExtension(end) || end.diskNumber != 0 || end.centralDisk != 0) return 0;
         if (localHeaders_ != centralHeaders_) return 0;
-        const int64_t data = ReadLe16(header + kEndCommentLengthField);
+        const int64_t data = ReadLe16(header + kZipEndCommentLengthAt);
         if (!FitsInSource(start + kZipEndRecordSize, data)) return 0;
         SetRecord(record_, kZipEndRecordSize, data, SpanRecordKind::kEndRecord);
         state_ = kAfterEnd;
@@ -292,24 +282,24 @@ int SpanDiskWriter::WriteData(SpanRecord& record, SpanSource& source, SpanDiskOu
 bool SpanDiskWriter::PatchCentralHeader(uint8_t* header) const {
     int32_t disk = 0;
     int64_t offset = 0;
-    Locate(ReadLe32(header + kCentralLocalOffsetField), &disk, &offset);
+    Locate(ReadLe32(header + kZipCentralLocalOffsetAt), &disk, &offset);
     if (disk > kMaxDiskNumber || offset > kZipMaxValue32) return false;
-    WriteLe16(header + kCentralDiskStartField, uint32_t(disk));
-    WriteLe32(header + kCentralLocalOffsetField, uint32_t(offset));
+    WriteLe16(header + kZipCentralDiskStartAt, uint32_t(disk));
+    WriteLe32(header + kZipCentralLocalOffsetAt, uint32_t(offset));
     return true;
 }
 
 bool SpanDiskWriter::PatchEndRecord(uint8_t* header, int32_t localHeaders) const {
-    if (ReadLe16(header + kEndTotalEntriesField) != localHeaders) return false;
+    if (ReadLe16(header + kZipEndEntriesAt) != localHeaders) return false;
     // Without central headers the directory is empty and starts where the
     // end record goes.
     const int32_t centralDisk = centralDisk_ >= 0 ? centralDisk_ : diskCount_;
     const int64_t centralOffset = centralDisk_ >= 0 ? centralOffset_ : bytesOnDisk_;
     if (diskCount_ > kMaxDiskNumber || centralOffset > kZipMaxValue32) return false;
-    WriteLe16(header + kEndDiskField, uint32_t(diskCount_));
-    WriteLe16(header + kEndCentralDiskField, uint32_t(centralDisk));
-    WriteLe16(header + kEndEntriesOnDiskField, uint32_t(centralHere_));
-    WriteLe32(header + kEndCentralOffsetField, uint32_t(centralOffset));
+    WriteLe16(header + kZipEndDiskAt, uint32_t(diskCount_));
+    WriteLe16(header + kZipEndCentralDiskAt, uint32_t(centralDisk));
+    WriteLe16(header + kZipEndEntriesOnDiskAt, uint32_t(centralHere_));
+    WriteLe32(header + kZipEndCentralOffsetAt, uint32_t(centralOffset));
     return true;
 }
 
