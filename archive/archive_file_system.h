@@ -659,13 +659,6 @@ protected:
     // Puts the closed new container in the old one's place and reopens the
     // container stream; 1 when replaced.
     int ReplaceContainerFile();
-    // Without a replacing rename (file systems inside containers): the old
-    // file steps aside under a free name, the new one takes its name, then
-    // the old one is deleted; a failed step puts the old one back. Runs
-    // under the parent's lock. 1 when replaced; *keepNew 1 when neither
-    // file could be put back under the name, so the new one must stay.
-    int ReplaceByRenames(const FileNameString& directory, const FileNameString& name,
-                         const FileNameString& newLeaf, int* keepNew);
     // A container stream made writable by PrepareToModify but never written
     // goes back to reading with the archive file's own time.
     void ReturnContainerToReading();

@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "archive/archive_file_system.h"
+#include "archive/beside_replacement.h"
 #include "foundation/memory/memory_manager.h"
-#include "foundation/system/windows_version.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_metrics.h"
 #include "foundation/text/text_table.h"
@@ -20,38 +20,6 @@ namespace {
 
 // Names tried for the new file before giving up.
 constexpr int kNewNameAttempts = 64;
-
-// The part of a path after its last '\' (the whole path without one).
-int32_t LeafStart(const RcString& path) {
-    int32_t cut = path.GetLength() - 1;
-    while (cut >= 0 && path.CStr()[cut] != '\\') --cut;
-    return cut + 1;
-}
-
-// 1 when the file system has an entry at path; call under its lock.
-int EntryExists(FileSystem* fileSystem, const FileNameString& path) {
-    SetTaskError(kErrNone);
-    DirEntry* existing = fileSystem->GetEntry(path);
-    TakeTaskError(1);
-    delete existing;
-    return existing != nullptr;
-}
-
-// A temporary name ("\\NAME") no entry of the directory has yet (empty when
-// none was found); call under the file system's lock.
-FileNameString FreeLeafIn(FileSystem* fileSystem, const FileNameString& directory) {
-    for (int attempt = 0; attempt < kNewNameAttempts; ++attempt) {
-        FileNameString leaf = MakeTempFileName(fileSystem->GetCaseMode());
-        FileNameString path = FileNameString::Join(directory, leaf);
-        const int taken = EntryExists(fileSystem, path);
-        path.Release();
-        if (!taken) return leaf;
-        leaf.Release();
-    }
-    FileNameString none;
-    none.InitCStr("", kCaseUndecided);
-    return none;
-}
 
 }  // namespace
 
@@ -193,7 +161,7 @@ int ArchiveFileSystem::ReplaceContainerFile() {
     FileNameString directory;
     FileNameString name;
     SplitPath(containerPath_, &directory, &name);
-    FileNameString newLeaf = GetFileNameSubstring(newContainerPath_, LeafStart(newContainerPath_),
+    FileNameString newLeaf = GetFileNameSubstring(newContainerPath_, LeafStartOf(newContainerPath_),
                                                   newContainerPath_.GetLength());
     // The path of the container on the drive that stores it (through SUBST
     // drives), for the system's replacing rename.
@@ -209,21 +177,12 @@ int ArchiveFileSystem::ReplaceContainerFile() {
     const int32_t reportMode = parent_->GetErrorReportMode();
     parent_->SetErrorReportMode(kReportNothing);
     SetTaskError(kErrNone);
-    int replaced = 0;
     int keepNew = 0;
-    // Windows 95 exports MoveFileExA only as a stub that fails: the renames
-    // through the parent replace the file there.
-    if (parent_->GetKind() < kFsKindFirstContainer && !oldTarget->IsEmpty() && !RunsOnWindows95()) {
-        AutoString directoryPart(oldTarget->Mid(0, LeafStart(oldTarget)));
-        AutoString newTarget(ConcatStr(directoryPart, newLeaf));
-        // The data reached the disk before (FlushNewContainer), so a crash
-        // after the rename never finds a file without its bytes.
-        replaced = MoveFileExA(newTarget.CStr(), oldTarget.CStr(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        if (!replaced) replaceSystemError_ = GetLastError();
-    } else {
-        replaced = ReplaceByRenames(directory, name, newLeaf, &keepNew);
-    }
+    DWORD systemError = 0;
+    // The data reached the disk before (FlushNewContainer), so a crash after
+    // the rename never finds a file without its bytes.
+    const int replaced = PutNewFileInPlace(parent_, directory, name, newLeaf, oldTarget, &systemError, &keepNew);
+    if (!replaced && systemError != 0) replaceSystemError_ = systemError;
     SetTaskError(kErrNone);
     parent_->SetErrorReportMode(reportMode);
     parent_->Unlock();
@@ -239,31 +198,6 @@ int ArchiveFileSystem::ReplaceContainerFile() {
     newLeaf.Release();
     directory.Release();
     name.Release();
-    return replaced;
-}
-
-int ArchiveFileSystem::ReplaceByRenames(const FileNameString& directory, const FileNameString& name,
-                                        const FileNameString& newLeaf, int* keepNew) {
-    *keepNew = 0;
-    // FreeLeafIn gives "\NAME"; the renames take the bare name.
-    FileNameString aside = FreeLeafIn(parent_, directory);
-    FileNameString asideLeaf = GetFileNameSubstring(aside, LeafStart(aside), aside.GetLength());
-    int replaced = 0;
-    if (!asideLeaf.IsEmpty() && parent_->RenameFile(directory, name, asideLeaf)) {
-        if (parent_->RenameFile(directory, newLeaf, name)) {
-            replaced = 1;
-            // A failure here leaves only a stray file with a temporary name.
-            FileNameString asidePath = FileNameString::Join(directory, aside);
-            parent_->DeleteFile(asidePath, 0);
-            asidePath.Release();
-        } else if (!parent_->RenameFile(directory, asideLeaf, name)) {
-            // Both files are complete; neither may go.
-            *keepNew = 1;
-        }
-    }
-    SetTaskError(kErrNone);
-    aside.Release();
-    asideLeaf.Release();
     return replaced;
 }
 

@@ -1063,6 +1063,18 @@ def drop_files_seeds():
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 
+def zip_stub_copy_seeds():
+    # The stub's length (a small one, and one that pushes the offsets near
+    # 4 GiB), a piece-size byte, then a ZIP file of the ZIP seeds.
+    seeds = []
+    for name, data, origin in zip_seeds():
+        for label, stub, piece in (("", 512, 0), ("-near4g", 0xFFFFFF00, 3)):
+            head = struct.pack("<IB", stub, piece)
+            if len(head) + len(data) <= SEED_LIMIT:
+                seeds.append((name + label, head + data, origin))
+    return seeds
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -1081,6 +1093,7 @@ SEEDERS = [
     ("rar15_encode_fuzz", rar15_encode_seeds),
     ("zip_headers_fuzz", zip_seeds),
     ("sfx_zip_walk_fuzz", zip_seeds),
+    ("zip_stub_copy_fuzz", zip_stub_copy_seeds),
     ("tar_walk_fuzz", tar_seeds),
     ("lha_headers_fuzz", lha_headers_seeds),
     ("rar_headers_fuzz", rar_headers_seeds),

@@ -59,6 +59,7 @@ int VelfsFormat(const VelfsArgs& args);
 int VelfsExtract(const VelfsArgs& args);
 int VelfsAdd(const VelfsArgs& args);
 int VelfsTest(const VelfsArgs& args);
+int VelfsSfx(const VelfsArgs& args);
 
 // Results of commands: the process exit codes.
 constexpr int kVelfsOk = 0;

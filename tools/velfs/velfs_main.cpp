@@ -33,6 +33,7 @@ const VelfsCommand kVelfsCommands[] = {
     {"x", "p:", 2, 2, "[-p PASSWORD] ARCHIVE DEST", VelfsExtract},
     {"a", "p:", 2, -1, "[-p PASSWORD] ARCHIVE FILE...", VelfsAdd},
     {"t", "p:", 1, -1, "[-p PASSWORD] ARCHIVE...", VelfsTest},
+    {"sfx", "", 1, 2, "[SOURCE] TARGET.EXE", VelfsSfx},
     {nullptr, nullptr, 0, 0, nullptr, nullptr},
 };
 

@@ -28,7 +28,16 @@ const AnswerWord kAnswerWords[] = {
     {"retry", IDRETRY}, {"abort", IDABORT},   {"ignore", IDIGNORE},
 };
 
+// A question with the program's own buttons is answered by a button's
+// number (1 to 5), kept as kButtonAnswer + the number.
+constexpr int kButtonAnswer = 100;
+
 const char* AnswerName(int answer) {
+    static char button[16];
+    if (answer > kButtonAnswer && answer <= kButtonAnswer + kMaxQuestionButtons) {
+        snprintf(button, sizeof button, "%d", answer - kButtonAnswer);
+        return button;
+    }
     for (const AnswerWord& word : kAnswerWords) {
         if (word.answer == answer) return word.word;
     }
@@ -36,6 +45,7 @@ const char* AnswerName(int answer) {
 }
 
 int ParseAnswer(const char* text, int length) {
+    if (length == 1 && text[0] >= '1' && text[0] < '1' + kMaxQuestionButtons) return kButtonAnswer + (text[0] - '0');
     for (const AnswerWord& word : kAnswerWords) {
         if (static_cast<int>(strlen(word.word)) == length && _strnicmp(text, word.word, size_t(length)) == 0) {
             return word.answer;
@@ -109,7 +119,21 @@ void ReportAnswer(const char* kind, const char* text, const char* answer, const 
     VelfsError(line);
 }
 
+// Own buttons: the numbered answer, else by the fallback the first button
+// for Yes and the last (by custom Cancel) for the others.
+int AnswerOwnButtons(const UserQuestion& question, int count) {
+    int answer = 0;
+    if (g_NextAnswer < g_AnswerCount) answer = g_Answers[g_NextAnswer++];
+    if (answer <= kButtonAnswer || answer > kButtonAnswer + count) {
+        answer = kButtonAnswer + (g_Fallback == kVelfsAnswerYes ? 1 : count);
+    }
+    ReportAnswer(KindName(question.kind), question.text, AnswerName(answer), "");
+    return answer - kButtonAnswer;
+}
+
 int AnswerQuestion(const UserQuestion& question, void*) {
+    const int ownButtons = QuestionButtonCount(question);
+    if (ownButtons > 0) return AnswerOwnButtons(question, ownButtons);
     int answer = 0;
     if (g_NextAnswer < g_AnswerCount) answer = g_Answers[g_NextAnswer++];
     if (answer == 0 || !Offers(question.style, answer)) answer = FallbackAnswer(question.style);
