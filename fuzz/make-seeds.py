@@ -459,6 +459,59 @@ def zip_seeds():
     return seeds
 
 
+def spanned_stream(plain, part_size):
+    """A plain ZIP as a spanning writer lays it over parts of part_size
+    bytes: the spanning signature first, each central header naming the
+    disk and offset of its local header, the end record the last disk."""
+    stream = bytearray(b"PK\x07\x08" + plain)
+    end = plain.rindex(b"PK\x05\x06")
+    count, central = struct.unpack_from("<H4xI", plain, end + 10)
+    at = central
+    for _ in range(count):
+        local = struct.unpack_from("<I", plain, at + 42)[0] + 4
+        struct.pack_into("<H", stream, 4 + at + 34, local // part_size)
+        struct.pack_into("<I", stream, 4 + at + 42, local % part_size)
+        names = struct.unpack_from("<HHH", plain, at + 28)
+        at += 46 + sum(names)
+    last = (len(stream) - 1) // part_size
+    struct.pack_into("<HH", stream, 4 + end + 4, last, (4 + central) // part_size)
+    struct.pack_into("<I", stream, 4 + end + 16, (4 + central) % part_size)
+    return bytes(stream)
+
+
+def join_zip_seeds():
+    """Spanned sets for the join's record walk: two little-endian bytes of
+    the part size less one, a byte after which many progress checks the
+    run cancels (255 never), then the parts one after the other."""
+    text = b"Seed text for the join of a spanned ZIP.\r\n" * 6
+    plain = made_zip([("a.txt", text, zipfile.ZIP_STORED), ("dir/b.txt", text, zipfile.ZIP_DEFLATED)],
+                     comment=b"comment")
+    described = made_zip([("one.txt", text, zipfile.ZIP_DEFLATED), ("two.bin", bytes(range(256)), zipfile.ZIP_STORED)],
+                         unseekable=True)
+    def seed(archive, part_size, cancel=255):
+        return struct.pack("<HB", part_size - 1, cancel) + spanned_stream(archive, part_size)
+    seeds = [
+        ("stored-deflated-whole", seed(plain, 4096)),
+        ("stored-deflated-headers-cut", seed(plain, 37)),
+        ("descriptors-cut", seed(described, 50)),
+        ("descriptors-cancel", seed(described, 100, 3)),
+        ("empty", seed(made_zip([]), 10)),
+        ("not-spanned", struct.pack("<HB", 99, 255) + plain),
+    ]
+    return [(name, data, MADE_HERE) for name, data in seeds]
+
+
+def span_zip_records_seeds():
+    # Four parameter bytes (capacity, refusal flag, rooms of the first
+    # disks) in front of the ZIP seeds: small disks, so that they span.
+    seeds = []
+    for name, data, origin in zip_seeds():
+        for suffix, parameters in [("", b"\x40\x00\x00\x00"), ("-refusing-early-full", b"\x10\x00\x01\x2b")]:
+            if len(parameters) + len(data) <= SEED_LIMIT:
+                seeds.append((name + suffix, parameters + data, origin))
+    return seeds
+
+
 def made_tar(members, tar_format):
     target = io.BytesIO()
     with tarfile.open(fileobj=target, mode="w", format=tar_format) as archive:
@@ -1094,6 +1147,7 @@ SEEDERS = [
     ("zip_headers_fuzz", zip_seeds),
     ("sfx_zip_walk_fuzz", zip_seeds),
     ("zip_stub_copy_fuzz", zip_stub_copy_seeds),
+    ("span_zip_records_fuzz", span_zip_records_seeds),
     ("tar_walk_fuzz", tar_seeds),
     ("lha_headers_fuzz", lha_headers_seeds),
     ("rar_headers_fuzz", rar_headers_seeds),
@@ -1114,6 +1168,7 @@ SEEDERS = [
     ("version_block_fuzz", version_block_seeds),
     ("shell_request_fuzz", shell_request_seeds),
     ("drop_files_fuzz", drop_files_seeds),
+    ("join_zip_records_fuzz", join_zip_seeds),
 ]
 
 

@@ -60,6 +60,8 @@ int VelfsExtract(const VelfsArgs& args);
 int VelfsAdd(const VelfsArgs& args);
 int VelfsTest(const VelfsArgs& args);
 int VelfsSfx(const VelfsArgs& args);
+int VelfsSpan(const VelfsArgs& args);
+int VelfsJoin(const VelfsArgs& args);
 
 // Results of commands: the process exit codes.
 constexpr int kVelfsOk = 0;

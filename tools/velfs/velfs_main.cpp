@@ -34,6 +34,8 @@ const VelfsCommand kVelfsCommands[] = {
     {"a", "p:", 2, -1, "[-p PASSWORD] ARCHIVE FILE...", VelfsAdd},
     {"t", "p:", 1, -1, "[-p PASSWORD] ARCHIVE...", VelfsTest},
     {"sfx", "", 1, 2, "[SOURCE] TARGET.EXE", VelfsSfx},
+    {"span", "s:nl", 2, 2, "[-s CHOICE] [-n] [-l] SOURCE TARGET", VelfsSpan},
+    {"join", "nl", 2, 2, "[-n] [-l] FIRSTPART TARGET", VelfsJoin},
     {nullptr, nullptr, 0, 0, nullptr, nullptr},
 };
 

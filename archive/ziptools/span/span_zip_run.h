@@ -16,8 +16,10 @@ struct SpanDiskSize {
 };
 constexpr int32_t kSpanChoiceCount = 6;
 constexpr int32_t kSpanChoiceNoLimit = 5;
+constexpr int32_t kSpanChoice144 = 3;  // 1.44 MB floppies
 extern const SpanDiskSize kSpanDiskSizes[kSpanChoiceCount];
-// The choice of a stored value and back (values 4 and 5 are kept swapped).
+// The choice of a stored value and back (values 4 and 5 are kept swapped);
+// -1 for a value that is none of them.
 int32_t SpanChoiceFromStored(int32_t stored);
 int32_t SpanStoredFromChoice(int32_t choice);
 
