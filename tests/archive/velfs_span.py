@@ -35,12 +35,14 @@ def read(path):
         return f.read()
 
 
-def span(source, first_image, answers, flags=("-n", "-l"), code=0):
-    """velfs span of source onto first_image:\\PART.ZIP with the answer lines."""
+def span(source, first_image, answers, flags=("-n", "-l"), code=0, target=None):
+    """velfs span of source onto first_image:\\PART.ZIP (or target) with the
+    answer lines."""
     answer_file = check.path("answers-%s.txt" % os.path.basename(first_image))
     write(answer_file, ("\n".join(answers) + "\n").encode("cp1252"))
-    result = check.velfs(["--answers", check.win(answer_file), "span"] + list(flags) +
-                         [check.win(source), check.win(first_image) + ":\\PART.ZIP"], code=None)
+    target = target or check.win(first_image) + ":\\PART.ZIP"
+    result = check.velfs(["--answers", check.win(answer_file), "span"] + list(flags) + [check.win(source), target],
+                         code=None)
     if result.returncode != code:
         vz.fail("span of %s: exit %d, expected %d\n%s" % (source, result.returncode, code, result.text))
     return result.text
@@ -172,7 +174,9 @@ check.velfs(["mkimg", check.win(early_first), "1.44M"])
 filler = check.path("filler.bin")
 write(filler, bytes(FLOPPY_144 - cut[1]))
 check.host(["mcopy", "-i", early_first, filler, "::FILLER.BIN"])
-span(source, early_first, ["ok", "ok"])
+text = span(source, early_first, ["ok", "ok"])
+if "velfs: message:" in text or "velfs: retry:" in text:
+    vz.fail("a disk that filled up was reported to the user:\n" + text)
 early_images = images_of(early_first, 3)
 early_parts = parts_of(early_images)
 if len(early_parts[0]) != cut[0] + 4 or not early_parts[1].startswith(b"PK\x03\x04"):
@@ -204,6 +208,42 @@ if NOT_CREATED not in text or text.count("velfs: disk:") != 2:
     vz.fail("the read-only image did not give its message and the prompt:\n" + text)
 locked_parts = parts_of([locked_first, other])
 check_layout("after a read-only image", locked_parts, source_bytes)
+
+# Without a limit each part fills its disk until the disk is full.
+full = check.path("full")
+os.makedirs(full)
+full_images = images_of(os.path.join(full, "f1.vel"), 3)
+for image in full_images:
+    check.velfs(["mkimg", check.win(image), "720K"])
+text = span(source, full_images[0], ["ok", "ok"], flags=("-n", "-s", "5"))
+if "velfs: message:" in text or "velfs: retry:" in text:
+    vz.fail("a disk that filled up was reported to the user:\n" + text)
+full_parts = parts_of(full_images)
+if any(not 730112 - 8192 < len(p) <= 730112 for p in full_parts[:2]):
+    vz.fail("parts without a limit do not fill their 720 KB disks: %r" % [len(p) for p in full_parts])
+check_layout("without a limit", full_parts, source_bytes)
+
+# A part on a fixed drive is labelled only after a question, here answered No.
+direct = check.path("direct")
+os.makedirs(direct)
+small = check.path("small.zip")
+check.host(["zip", "-q", "-r", "-X", small, "small/file00.bin"], cwd=tree)
+text = span(small, os.path.join(direct, "x"), ["no"], flags=("-l", "-s", "5"),
+            target=check.win(os.path.join(direct, "PART.ZIP")))
+if "velfs: question: Do you want to give a volume label to" not in text or "-> no" not in text:
+    vz.fail("no label question for a fixed drive:\n" + text)
+check_layout("one part on a fixed drive", [read(os.path.join(direct, "PART.ZIP"))], read(small))
+
+# Members with data descriptors (zip writing to a pipe): the data end where
+# a descriptor that fits is followed by the next header.
+streamed = check.path("streamed.zip")
+write(streamed, check.host(["zip", "-q", "-fz-", "-", "small/file01.bin", "small/file02.bin", "small/file03.bin"],
+                           cwd=tree).stdout)
+if not struct.unpack_from("<H", read(streamed), 6)[0] & 8:
+    vz.fail("zip wrote no data descriptors to a pipe")
+text = span(streamed, os.path.join(direct, "s"), [], flags=("-s", "5"),
+            target=check.win(os.path.join(direct, "STREAMED.ZIP")))
+check_layout("data descriptors", [read(os.path.join(direct, "STREAMED.ZIP"))], read(streamed))
 
 # Refused: a byte behind the end record's comment.
 trailing = check.path("trailing.zip")

@@ -69,11 +69,18 @@ const SpanMemory kSpanMemory = {AllocateSpanMemory, MemFree};
 class StreamSource final : public SpanSource {
 public:
     explicit StreamSource(FileStream& stream) : stream_(stream) {}
+    // A short read at the end of the source leaves its code, which would
+    // stop the next seek: the count tells the caller all it needs.
     int32_t Read(void* buffer, int32_t count) override {
         const int32_t got = stream_.Read(buffer, count);
+        if (got != count) TakeTaskError(1);
         return got < 0 ? 0 : got;
     }
-    bool SeekTo(int64_t offset) override { return stream_.Seek(offset, FileStream::kSeekFromStart) == offset; }
+    bool SeekTo(int64_t offset) override {
+        const bool moved = stream_.Seek(offset, FileStream::kSeekFromStart) == offset;
+        TakeTaskError(1);
+        return moved;
+    }
     int64_t Tell() override { return stream_.Tell(); }
 
 private:
