@@ -184,6 +184,8 @@ void ZipToolDialogBase::RunAside(int activityTextId) {
 }
 
 bool ZipToolDialogBase::ReadOption(const RcString& section, int keyTextId, int32_t max, int32_t* value) {
+    // A code left from before would pass for this read's.
+    SetTaskError(kErrNone);
     const int32_t read = ReadConfigInt(section, GetText(keyTextId), 0, max);
     const int32_t error = TakeTaskError(1);
     if (error == kErrConfigMissing) return true;

@@ -18,6 +18,7 @@
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_table.h"
 #include "tests/support/string_helpers.h"
+#include "tests/archive/ziptool_dialogs/zip_tool_test_windows.h"
 #include "tests/ui/scripted_input.h"
 #include "tests/windows/drawn_text.h"
 #include "tests/windows/file_window_environment.h"
@@ -41,19 +42,6 @@ constexpr int kTextStopJoining = 1429;
 constexpr int32_t kYesButton = 1;
 constexpr int32_t kNoButton = 0;
 const char kTitle[] = "Span Test";
-
-std::string TextOf(int id) { return Str(GetText(id)); }
-std::string Flat(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
-    return text;
-}
-
-// The owner a run's host belongs to: the span or join dialog.
-class OwnerWindow : public WindowBase {
-public:
-    OwnerWindow() : WindowBase(40, 40, 200, 80, nullptr, 0, kIconDialog, kNoHelpContext, -1) { FinishConstruction(); }
-    int OnEvent(const ControlEvent&) override { return 0; }
-};
 
 // A run's calls of the host, made by a task of their own as the run makes
 // them: progress opened, checked once, or a disk prompt.
@@ -111,23 +99,13 @@ void RunStepTask(void* argument) {
     step->finished = true;
 }
 
-template <class Test>
-WindowBase* FindWindow(Test test) {
-    for (WindowLink* link = g_WindowList.next; link != &g_WindowList; link = link->next)
-        if (test(*link->window)) return link->window;
-    return nullptr;
-}
-
-WindowBase* OpenBox() {
-    return FindWindow([](WindowBase& w) { return w.GetTitle().Equals(GetText(kTextBoxTitle)); });
-}
 SpanProgressDialog* Progress() {
-    return static_cast<SpanProgressDialog*>(FindWindow([](WindowBase& w) {
+    return static_cast<SpanProgressDialog*>(FindProgramWindow([](WindowBase& w) {
         return Str(w.GetTitle()) == kTitle && w.FindControlById(kProgressGoButton) != nullptr;
     }));
 }
 InsertDiskDialog* Prompt() {
-    return static_cast<InsertDiskDialog*>(FindWindow([](WindowBase& w) {
+    return static_cast<InsertDiskDialog*>(FindProgramWindow([](WindowBase& w) {
         return Str(w.GetTitle()).rfind(TextOf(kTextPromptTitle), 0) == 0;
     }));
 }
@@ -162,12 +140,12 @@ protected:
         EXPECT_TRUE(SettleUntil([&] {
             for (RunStep* step : steps)
                 if (!step->finished) return false;
-            for (Press* press : presses)
+            for (PressRun* press : presses)
                 if (!press->done) return false;
             return true;
         }));
         for (RunStep* step : steps) delete step;
-        for (Press* press : presses) delete press;
+        for (PressRun* press : presses) delete press;
         g_NumericSettings[0] = savedWord0;
         RefreshNumericSettingFlags();
         while (g_WindowList.next != &g_WindowList) g_WindowList.next->window->Delete(1);
@@ -195,22 +173,8 @@ protected:
 
     // A window's control pressed, its handler run in a task as the input
     // loop runs it; settles until it is done or a box asks.
-    struct Press {
-        WindowSerialId window;
-        int32_t id;
-        bool done;
-    };
-    static void PressTask(void* argument) {
-        auto* press = static_cast<Press*>(argument);
-        if (WindowBase* window = LockWindowBySerial(press->window)) {
-            window->OnEvent(ControlEvent{0, 0, press->id, 0});
-            if (FindWindowBySerial(press->window) == window) UnlockWindowBySerial(press->window);
-        }
-        SetTaskError(kErrNone);
-        press->done = true;
-    }
     void Event(WindowBase* window, int32_t id) {
-        auto* press = new Press{window->GetId(), id, false};
+        auto* press = new PressRun{window->GetId(), id, false};
         presses.push_back(press);
         CreateTask(PressTask, press, kTaskOrdinary);
         EXPECT_TRUE(SettleUntil([&] { return press->done || OpenBox() != nullptr; }));
@@ -222,18 +186,13 @@ protected:
     static std::string GoLabel(SpanProgressDialog* progress) {
         return Str(AutoString(progress->GetButtonLabelById(kProgressGoButton)));
     }
-    // A label as the button shows it, without its accelerator mark.
-    static std::string Label(int id) {
-        std::string text = TextOf(id);
-        text.erase(std::remove(text.begin(), text.end(), '\b'), text.end());
-        return text;
-    }
+    static std::string Label(int id) { return Unmarked(TextOf(id)); }
 
     int32_t savedWord0 = 0;
     OwnerWindow* owner = nullptr;
     WindowSerialId ownerId = kNoWindow;
     std::vector<RunStep*> steps;
-    std::vector<Press*> presses;
+    std::vector<PressRun*> presses;
 };
 
 TEST(SpanPercentageTest, CountsDoneOfTotalAndStaysWithinItsBounds) {
@@ -354,7 +313,8 @@ TEST_F(ZipToolWindowsTest, TheDiskPromptKeepsItsPlaceAndGivesThePathBack) {
     WindowBase* box = OpenBox();
     ASSERT_NE(nullptr, box);
     EXPECT_NE(std::string::npos, Flat(DrawnText(*box)).find(Flat(TextOf(kTextInvalidDiskPath))));
-    Event(box, kYesButton);
+    Event(box, kNoButton);  // the one button is the last
+    ASSERT_TRUE(SettleUntil([] { return OpenBox() == nullptr; }));
     ASSERT_EQ(prompt, Prompt());
     prompt->SetEditTextById(kInsertDiskPathField, Text("W:\\NEXT.ZIP"));
     const WindowSerialId firstId = prompt->GetId();
