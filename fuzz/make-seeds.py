@@ -509,6 +509,14 @@ def span_zip_records_seeds():
         for suffix, parameters in [("", b"\x40\x00\x00\x00"), ("-refusing-early-full", b"\x10\x00\x01\x2b")]:
             if len(parameters) + len(data) <= SEED_LIMIT:
                 seeds.append((name + suffix, parameters + data, origin))
+    # A tree written to a pipe: stored members with descriptors between
+    # directories, the scan of the last one reaching the end of the source;
+    # on one large disk and on small ones.
+    streamed = made_zip([("tree/", b"", zipfile.ZIP_STORED), ("tree/one byte", b"x", zipfile.ZIP_STORED),
+                         ("tree/empty.txt", b"", zipfile.ZIP_STORED), ("tree/empty dir/", b"", zipfile.ZIP_STORED),
+                         ("tree/text file.txt", b"alpha beta \r\n" * 150, zipfile.ZIP_STORED)], unseekable=True)
+    for suffix, parameters in [("", b"\xff\xff\x00\x00"), ("-small-disks", b"\x40\x00\x01\x00")]:
+        seeds.append(("zipfile-streamed-tree" + suffix, parameters + streamed, MADE_HERE))
     return seeds
 
 

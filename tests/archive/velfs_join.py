@@ -3,11 +3,13 @@
 across two parts (as other spanning programs write them; Info-ZIP ends a
 part early instead), join through the disk prompt answered with each next
 part's path into the archives Info-ZIP's own join makes of them, which
-unzip tests and extracts identical to the source tree; so do the parts on numbered disk images with their labels
-checked. Sets that do not fit together and a label that differs are
-refused: no target is left and an existing one stays as it was. A part
-that is itself the target is replaced by the joined archive only once that
-is complete."""
+unzip tests and extracts identical to the source tree. So do the parts on
+numbered disk images with their labels checked, an archive with data
+descriptors cut into parts, and what span writes of a plain archive and of
+one with data descriptors, each back into its very bytes. Sets that do not fit together, that need ZIP's
+64-bit extension, and a label that differs are refused: no target is left
+and an existing one stays as it was. A part that is itself the target is
+replaced by the joined archive only once that is complete."""
 
 import os
 import shutil
@@ -18,6 +20,8 @@ from velfs_zip_common import Check, build_tree, compare_trees, fail
 CHECK = "archive_velfs_join"
 NOT_SPANNED = "This file is not part of a multi-volume ZIP archive, or its parts do not fit together."
 LABEL_DIFFERS = "The label of this disk does not match the next part of the archive."
+DISK_NOT_OPENED = "The disk cannot be opened."
+PART_NOT_OPENED = "The part on this disk cannot be opened."
 NOT_JOINED = "the parts were not joined; the target is unchanged"
 
 
@@ -70,6 +74,21 @@ def headers_across(parts):
         bounds.append(total)
     return [(at, length) for at, length in local_headers(b"".join(parts))
             if any(at < bound < at + length for bound in bounds)]
+
+
+def as_first_part(plain):
+    """A plain archive as the one part of a spanned set: the spanning
+    signature in front, every offset moved behind it."""
+    stream = bytearray(b"PK\x07\x08" + plain)
+    end = stream.rindex(b"PK\x05\x06")
+    count = struct.unpack_from("<H", stream, end + 10)[0]
+    central = struct.unpack_from("<I", stream, end + 16)[0] + 4
+    struct.pack_into("<I", stream, end + 16, central)
+    at = central
+    for _ in range(count):
+        struct.pack_into("<I", stream, at + 42, struct.unpack_from("<I", stream, at + 42)[0] + 4)
+        at += 46 + sum(struct.unpack_from("<HHH", stream, at + 28))
+    return [bytes(stream)]
 
 
 def recut(parts, first_size, size):
@@ -151,6 +170,32 @@ class JoinCheck(Check):
             if joined.read() != want.read():
                 fail("%s: the joined archive differs from %s" % (label, os.path.basename(expected)))
 
+    def round_trip(self, name):
+        """The archive name.zip spanned by velfs span and joined by velfs
+        join is the same file again."""
+        source = self.path(name + ".zip")
+        disks = -(-os.path.getsize(source) // 362496)
+        if disks < 2:
+            fail("%s: the archive should need two 360 KB disks" % name)
+        folder = self.path(name + "-span")
+        os.makedirs(folder)
+        span_answers = self.path(name + "-span.answers")
+        with open(span_answers, "w") as f:
+            f.write("ok\n" * disks)
+        first = self.win(os.path.join(folder, "rt1.vel")) + ":\\PART.ZIP"
+        result = self.velfs(["--answers", self.win(span_answers), "span", "-s", "0", "-n", "-l",
+                             self.win(source), first], code=None)
+        if result.returncode != 0:
+            fail("%s: velfs span: exit %d\n%s" % (name, result.returncode, result.text))
+        joined_path = self.path(name + "-round-trip.zip")
+        result = self.join(name + "-round-trip", [first], joined_path, answers=["ok"] * (disks - 1),
+                           flags=["-n", "-l"])
+        if result.returncode != 0 or "velfs: message" in result.text or "velfs: question" in result.text:
+            fail("%s: velfs join: exit %d\n%s" % (name, result.returncode, result.text))
+        with open(joined_path, "rb") as joined, open(source, "rb") as want:
+            if joined.read() != want.read():
+                fail("%s: join(span(x)) differs from x" % name)
+
     def refused(self, label, paths, message, answers=None, flags=(), old=b"an earlier file\n"):
         """The join fails with the message; an existing target stays as it
         was (old None: there was none, and none is left)."""
@@ -204,6 +249,20 @@ def main():
     for label, paths in sets.items():
         check.joins("set" + label, paths, tree, expected[label])
 
+    # A disk that cannot be opened and a part that is not there: told (each
+    # message takes an answer line; the missing file is also told by the
+    # stream layer), and the prompt comes again.
+    paths = sets["100k"]
+    answers = ["ok " + check.win(check.path("absent.vel")) + ":\\PART.ZIP", "ok",
+               "ok " + check.win(check.path("absent.z02")), "ok", "ok"]
+    answers += ["ok " + check.win(path) for path in paths[1:]]
+    result = check.join("retries", paths, check.path("retries.zip"), answers=answers)
+    if result.returncode != 0 or DISK_NOT_OPENED not in result.text or PART_NOT_OPENED not in result.text:
+        fail("retries: exit %d\n%s" % (result.returncode, result.text))
+    with open(check.path("retries.zip"), "rb") as joined, open(expected["100k"], "rb") as want:
+        if joined.read() != want.read():
+            fail("retries: the joined archive differs from Info-ZIP's join")
+
     # A part that is the target: replaced by the joined archive at the end.
     same = check.path("same")
     shutil.copytree(os.path.dirname(sets["100k"][0]), same,
@@ -212,21 +271,43 @@ def main():
     check.joins("same", same_paths, tree, expected["100k"], target=same_paths[0])
 
     # The parts on numbered floppy images labelled as spanning labels them,
-    # each under the same name; the second disk's label differs and is
-    # used anyway. The prompts are answered with the path shown.
-    images = []
-    for index, part in enumerate(sets["100k"]):
-        image = check.path("disk%d.img" % (index + 1))
-        label = "ZIPDISK%03d" % (index + 1) if index != 1 else "OTHER"
-        check.host(["mformat", "-C", "-f", "1440", "-v", label, "-i", image, "::"])
-        check.host(["mcopy", "-i", image, part, "::SET.ZIP"])
-        images.append(check.win(image) + ":\\SET.ZIP")
-    result = check.join("images", images, check.path("images.zip"), answers=["ok", "no", "ok"], flags=["-n", "-l"])
-    if result.returncode != 0 or result.text.count(LABEL_DIFFERS) != 1:
+    # each under the same name. The second disk's label differs: Yes asks
+    # for another disk, whose label differs too and which is used anyway
+    # (No); the numbers go on from there. The other prompts are answered
+    # with the path shown.
+    def image(name, label, part):
+        path = check.path(name + ".img")
+        check.host(["mformat", "-C", "-f", "1440", "-v", label, "-i", path, "::"])
+        check.host(["mcopy", "-i", path, part, "::SET.ZIP"])
+        return check.win(path) + ":\\SET.ZIP"
+    first_disk = image("disk1", "ZIPDISK001", sets["100k"][0])
+    image("disk2", "OTHER", sets["100k"][1])
+    other_disk = image("other2", "OTHER", sets["100k"][1])
+    image("other3", "ZIPDISK003", sets["100k"][2])
+    result = check.join("images", [first_disk], check.path("images.zip"),
+                        answers=["ok", "yes", "ok " + other_disk, "no", "ok"], flags=["-n", "-l"])
+    if result.returncode != 0 or result.text.count(LABEL_DIFFERS) != 2 or "other3.img" not in result.text:
         fail("images: velfs join -n -l: exit %d\n%s" % (result.returncode, result.text))
     with open(check.path("images.zip"), "rb") as joined, open(expected["100k"], "rb") as want:
         if joined.read() != want.read():
             fail("images: the joined archive differs from Info-ZIP's join")
+
+    # join(span(x)) is x byte for byte: an archive spanned over numbered
+    # 360 KB images with labels joins back into the same bytes.
+    check.host(["zip", "-q", "-X", "-0", "-r", "stored.zip", "tree"], cwd=check.base)
+    check.round_trip("stored")
+    # An archive written to a pipe (its members with data descriptors),
+    # spanned here over 100,000-byte parts, joins back into itself: the
+    # descriptors are found across the ends of parts.
+    streamed = check.host(["zip", "-q", "-X", "-0", "-fz-", "-r", "-", "tree"], cwd=check.base).stdout
+    with open(check.path("streamed.zip"), "wb") as f:
+        f.write(streamed)
+    streamed_parts = recut(as_first_part(streamed), 100000, 100000)
+    streamed_paths = write_parts(check.path("streamed"), "streamed", streamed_parts)
+    check.joins("streamed", streamed_paths, tree, check.path("streamed.zip"))
+    # velfs span takes it too, the search for its last descriptor reaching
+    # the end of the archive, and the join gives it back byte for byte.
+    check.round_trip("streamed")
 
     # Refusals. The sets for them are built before the names are noted, so
     # that anything the joins leave shows up.
@@ -237,10 +318,16 @@ def main():
     central = last.find(b"PK\x01\x02")
     struct.pack_into("<H", last, central + 34, len(hundred))
     later = write_parts(check.path("later"), "set", hundred[:-1] + [bytes(last)])
+    # A spanning signature in front of an archive whose member needs the
+    # 64-bit extension (sizes all ones, the sizes in its extra field).
+    with open(os.path.join(check.args.source_dir, "tests", "fixtures", "zip", "test_read_format_zip_zip64a.zip"),
+              "rb") as f:
+        wide = write_parts(check.path("wide"), "set", [b"PK\x07\x08" + f.read()])
     check.known = set(os.listdir(check.base)) | {n + "-target.zip" for n in ("not-spanned", "trailing", "later")}
     check.refused("not-spanned", [check.path("plain.zip")], NOT_SPANNED)
     check.refused("trailing", trailing, NOT_SPANNED)
     check.refused("later", later, NOT_SPANNED, old=None)
+    check.refused("wide", wide, NOT_SPANNED, old=None)
     # The label of the drive the parts are on is not the first disk's:
     # the question is answered Cancel.
     check.refused("label", sets["100k"], LABEL_DIFFERS, answers=["cancel"], flags=["-l"], old=None)

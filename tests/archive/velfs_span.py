@@ -6,9 +6,13 @@ into an archive that unzip tests and extracts to the source, and 7z reads
 the renamed set; no header lies across two images, the 1 MB member's data
 do, and every central header names the disk and offset of its local
 header. A disk that holds a file already ends its part early (a header cut
-there goes whole onto the next disk); a read-only image gives its message
-and the prompt; the images written before keep their parts. A source with
-a byte behind the end record is refused."""
+there goes whole onto the next disk) without a message; a read-only image
+gives its message and the prompt; the images written before keep their
+parts. Without a limit parts fill their disks; a part on a fixed drive is
+labelled only after a question; a tree zip wrote to a pipe (members
+with data descriptors) spans over 720 KB images that Info-ZIP accepts. A
+source with a byte behind the end record, the 64-bit extension or a
+self-extractor in front is refused with its message."""
 
 import os
 import random
@@ -63,6 +67,33 @@ def parts_of(images):
         check.host(["mcopy", "-n", "-o", "-i", image, "::PART.ZIP", out])
         parts.append(read(out))
     return parts
+
+
+def info_zip_accepts(label, images, tree):
+    """The parts of the images, named as Info-ZIP names split parts, are
+    joined by zip into an archive that unzip tests and extracts to tree; 7z
+    reads the set."""
+    folder = check.path(label)
+    os.makedirs(folder)
+    names = ["x.z%02d" % number for number in range(1, len(images))] + ["x.zip"]
+    for image, name in zip(images, names):
+        shutil.copyfile(image + ".part", os.path.join(folder, name))
+    check.host(["zip", "-q", "-s", "0", "x.zip", "--out", "j.zip"], cwd=folder)
+    check.host(["unzip", "-tq", "j.zip"], cwd=folder)
+    check.host(["unzip", "-q", "j.zip", "-d", "out"], cwd=folder)
+    check.host(["diff", "-r", tree, os.path.join(folder, "out")])
+    check.host(["7z", "t", "x.zip"], cwd=folder)
+
+
+def flags_of(source):
+    """The flags of the central headers, in order."""
+    end = source.rindex(b"PK\x05\x06")
+    count, _size, at = struct.unpack_from("<HII", source, end + 10)
+    flags = []
+    for _ in range(count):
+        flags.append(struct.unpack_from("<H", source, at + 8)[0])
+        at += 46 + sum(struct.unpack_from("<HHH", source, at + 28))
+    return flags
 
 
 def check_layout(label, parts, source):
@@ -138,15 +169,7 @@ for number, image in enumerate(images, 1):
         vz.fail("%s: label %r" % (image, label))
 
 # Info-ZIP joins the renamed set, unzip tests and extracts it; 7z reads it.
-joined_folder = check.path("joined")
-os.makedirs(joined_folder)
-shutil.copyfile(images[0] + ".part", os.path.join(joined_folder, "x.z01"))
-shutil.copyfile(images[1] + ".part", os.path.join(joined_folder, "x.zip"))
-check.host(["zip", "-q", "-s", "0", "x.zip", "--out", "j.zip"], cwd=joined_folder)
-check.host(["unzip", "-tq", "j.zip"], cwd=joined_folder)
-check.host(["unzip", "-q", "j.zip", "-d", "out"], cwd=joined_folder)
-check.host(["diff", "-r", tree, os.path.join(joined_folder, "out")])
-check.host(["7z", "t", "x.zip"], cwd=joined_folder)
+info_zip_accepts("joined", images, tree)
 
 # A disk that holds a file already: its free room ends inside a local
 # header, which is cut off there and written whole onto the next disk.
@@ -234,23 +257,39 @@ if "velfs: question: Do you want to give a volume label to" not in text or "-> n
     vz.fail("no label question for a fixed drive:\n" + text)
 check_layout("one part on a fixed drive", [read(os.path.join(direct, "PART.ZIP"))], read(small))
 
-# Members with data descriptors (zip writing to a pipe): the data end where
-# a descriptor that fits is followed by the next header.
+# Members with data descriptors (zip writing a tree of two stored trees to a
+# pipe) span over 720 KB images: each member's data end where a descriptor
+# that fits is followed by the next header, the last one's search running
+# up to the end of the source.
+streamed_tree = check.path("streamed-tree")
+for half, seed in (("a", 7), ("b", 8)):
+    vz.build_tree(os.path.join(streamed_tree, "tree", half), seed)
 streamed = check.path("streamed.zip")
-write(streamed, check.host(["zip", "-q", "-fz-", "-", "small/file01.bin", "small/file02.bin", "small/file03.bin"],
-                           cwd=tree).stdout)
-if not struct.unpack_from("<H", read(streamed), 6)[0] & 8:
-    vz.fail("zip wrote no data descriptors to a pipe")
-text = span(streamed, os.path.join(direct, "s"), [], flags=("-s", "5"),
-            target=check.win(os.path.join(direct, "STREAMED.ZIP")))
-check_layout("data descriptors", [read(os.path.join(direct, "STREAMED.ZIP"))], read(streamed))
+write(streamed, check.host(["zip", "-q", "-X", "-0", "-fz-", "-r", "-", "tree"], cwd=streamed_tree).stdout)
+streamed_bytes = read(streamed)
+if not flags_of(streamed_bytes)[-1] & 8:
+    vz.fail("zip wrote no data descriptor behind the last member")
+streamed_images = images_of(os.path.join(check.path("streamed"), "s1.vel"), 2)
+os.makedirs(check.path("streamed"))
+span(streamed, streamed_images[0], ["ok"], flags=("-n", "-s", "1"))
+if check_layout("data descriptors", parts_of(streamed_images), streamed_bytes) < 1:
+    vz.fail("no streamed member's data lie across two images")
+info_zip_accepts("streamed-joined", streamed_images, streamed_tree)
 
-# Refused: a byte behind the end record's comment.
+# Refused with the message, one table: a byte behind the end record's
+# comment, the 64-bit extension, a self-extractor.
 trailing = check.path("trailing.zip")
 write(trailing, source_bytes + b"\0")
 refused = check.path("refused")
 os.makedirs(refused)
-text = span(trailing, os.path.join(refused, "t1.vel"), ["ok", "ok"], flags=("-n",), code=1)
-if NOT_PLAIN not in text:
-    vz.fail("a byte after the end record was not refused with its message:\n" + text)
+fixtures = os.path.join(check.args.source_dir, "tests", "fixtures", "zip")
+REFUSALS = [("a byte after the end record", trailing, ["ok", "ok"], ("-n",)),
+            ("the 64-bit extension", os.path.join(fixtures, "test_read_format_zip_zip64a.zip"), ["ok"], ()),
+            ("a self-extractor", os.path.join(fixtures, "test_read_format_zip_sfx.bin"), ["ok"], ())]
+for number, (what, refused_source, answers, flags) in enumerate(REFUSALS, 1):
+    copy = check.path("refused-%d.zip" % number)
+    shutil.copyfile(refused_source, copy)
+    text = span(copy, os.path.join(refused, "t%d1.vel" % number), answers, flags=flags, code=1)
+    if NOT_PLAIN not in text:
+        vz.fail("%s was not refused with its message:\n%s" % (what, text))
 print("velfs span: ok")

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "archive/ziptools/span/span_zip_run.h"
+#include "foundation/tasks/cancel_request.h"
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/rc_string.h"
@@ -62,8 +63,11 @@ int VelfsSpan(const VelfsArgs& args) {
         result = VelfsFail(args.command, args.operands[1], "not a valid path of a file", 0);
     } else {
         VelfsZipToolHost host;
+        // An interrupt is reported once, by the end of the run.
         if (!RunSpanZip(host, request)) {
-            result = VelfsFail(args.command, request.source.CStr(), "the archive was not spanned completely", 0);
+            result = CancelRequested() ? kVelfsFailed
+                                       : VelfsFail(args.command, request.source.CStr(),
+                                                   "the archive was not spanned completely", 0);
         }
     }
     request.source.Release();

@@ -22,8 +22,9 @@ constexpr int32_t kEndCentralDiskOffset = 6;
 constexpr int32_t kEndEntriesOnDiskOffset = 8;
 constexpr int32_t kEndCentralOffsetOffset = 16;
 
-// A descriptor search result that means "go on reading".
-constexpr int32_t kSearchGoOn = -1;
+// A descriptor search result that means "go on reading", apart from every
+// JoinReadResult.
+constexpr int32_t kSearchGoOn = kJoinReadComplete + 1;
 
 int64_t Min64(int64_t a, int64_t b) { return a < b ? a : b; }
 
@@ -45,7 +46,8 @@ JoinZipRecords::JoinZipRecords()
       partStarts_(nullptr),
       partCount_(0),
       partCapacity_(0),
-      partRead_(0) {}
+      partRead_(0),
+      searchedSinceCheck_(0) {}
 
 JoinZipRecords::~JoinZipRecords() {
     free(partSizes_);
@@ -178,6 +180,13 @@ int32_t JoinZipRecords::SearchDescriptor(JoinZipIo& io) {
     }
     if (!PassThrough(io, kWindowAdvance)) return kJoinReadError;
     Need(kWindowAdvance, kDescriptorSearch);
+    // Member data searched for its descriptor pass here: the progress and
+    // a cancel are looked at as often as when data are copied.
+    searchedSinceCheck_ += kWindowAdvance;
+    if (searchedSinceCheck_ >= kJoinCopyBytes) {
+        searchedSinceCheck_ = 0;
+        if (!io.CheckProgress(partRead_, partSizes_[partCount_ - 1])) return kJoinReadCancelled;
+    }
     return kSearchGoOn;
 }
 

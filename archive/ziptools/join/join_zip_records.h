@@ -27,6 +27,7 @@ public:
 
 // Results of JoinZipRecords::ReadRecord.
 enum JoinReadResult : int32_t {
+    kJoinReadCancelled = -1,  // the user cancelled while member data was searched
     kJoinReadError = 0,      // not a spanned archive, its parts do not fit, or a read failed
     kJoinReadWrite = 1,      // WriteRecord has bytes to write
     kJoinReadNextPart = 2,   // the current part is exhausted: the next part follows
@@ -127,4 +128,5 @@ private:
     int32_t partCount_;
     int32_t partCapacity_;
     int64_t partRead_;  // bytes read of the current part
+    int32_t searchedSinceCheck_;  // bytes the descriptor search passed since the last progress check
 };

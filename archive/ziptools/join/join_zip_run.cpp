@@ -90,6 +90,7 @@ private:
     enum LabelVerdict { kLabelAccepted, kLabelOtherDisk, kLabelCancelled };
 
     bool StartProgress();
+    void EndProgress();
     PartOutcome JoinPart();
     PartOutcome CopyRecords(FileStream& part);
     LabelVerdict CheckLabel(FileStream& part);
@@ -99,15 +100,23 @@ private:
     const JoinZipRequest& request_;
     uint8_t* copyBuffer_;
     RcString partPath_;  // the part read next
+    bool progressShown_ = false;
     ReplacementTarget target_;
     JoinZipRecords records_;
 };
 
 bool JoinRun::StartProgress() {
     host_.OpenProgress(ZipToolMode::kJoin, partPath_, request_.target);
+    progressShown_ = true;
     if (host_.CheckProgress(0, 1)) return true;
-    host_.CloseProgress();
+    EndProgress();
     return false;
+}
+
+void JoinRun::EndProgress() {
+    if (!progressShown_) return;
+    progressShown_ = false;
+    host_.CloseProgress();
 }
 
 int JoinRun::Run() {
@@ -116,14 +125,14 @@ int JoinRun::Run() {
     // only when complete, so that a failed or cancelled join leaves an
     // existing file as it was, and a part may even have the target's name.
     if (!target_.Open(request_.target, kOpJoinWrite)) {
-        host_.CloseProgress();
+        EndProgress();
         Tell(host_, kTextTargetNotCreated);
         return 0;
     }
     for (;;) {
         const PartOutcome outcome = JoinPart();
         if (outcome == kPartJoined) return 1;
-        host_.CloseProgress();
+        EndProgress();
         if (outcome == kPartFailed || !PromptForDisk() || !StartProgress()) {
             target_.Discard();
             return 0;
@@ -171,9 +180,11 @@ JoinRun::PartOutcome JoinRun::CopyRecords(FileStream& part) {
             }
             case kJoinReadNextPart:
                 return kPartNextDisk;
+            case kJoinReadCancelled:
+                return kPartFailed;
             case kJoinReadComplete:
                 part.Close();
-                host_.CloseProgress();
+                EndProgress();
                 if (!target_.Commit()) {
                     Tell(host_, kTextCloseFailed);
                     return kPartFailed;

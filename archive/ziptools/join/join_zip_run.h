@@ -15,5 +15,8 @@ struct JoinZipRequest {
 };
 
 // Runs the join: 1 when the joined archive was written, 0 otherwise (every
-// failure told through the host).
+// failure told through the host, also a copy buffer that cannot be had).
+// The joined archive takes the target's name only when it is complete: a
+// failed or cancelled join leaves an existing target as it was, and a part
+// may be the target itself.
 int RunJoinZip(ZipToolHost& host, const JoinZipRequest& request);

@@ -27,6 +27,13 @@ bool ReadExactly(SpanSource& source, void* buffer, int32_t count) {
     return source.Read(buffer, count) == count;
 }
 
+// The bytes the next scan step reads: a chunk, or what is left of the
+// source when less.
+int32_t ScanCount(int64_t sourceSize, int64_t position) {
+    const int64_t left = sourceSize - position;
+    return left < kScanChunk ? int32_t(left < 0 ? 0 : left) : kScanChunk;
+}
+
 // Makes room for one more element behind count in a list of 64-bit values.
 bool GrowList(const SpanMemory& memory, int64_t** list, int32_t count, int32_t* capacity) {
     if (count < *capacity) return true;
@@ -81,7 +88,11 @@ bool SpanRecordReader::FitsInSource(int64_t start, int64_t bytes) const {
     return start >= 0 && bytes >= 0 && bytes <= sourceSize_ - start;
 }
 
-int SpanRecordReader::Next(SpanSource& source) {
+bool SpanRecordReader::ReadInSource(SpanSource& source, void* buffer, int32_t count) const {
+    return FitsInSource(source.Tell(), count) && ReadExactly(source, buffer, count);
+}
+
+int SpanRecordReader::ReadRecord(SpanSource& source) {
     switch (state_) {
     case kStart:
         WriteLe32(record_.header, kSpanSignature);
@@ -107,12 +118,12 @@ int SpanRecordReader::Next(SpanSource& source) {
 int SpanRecordReader::ReadHeader(SpanSource& source) {
     const int64_t start = source.Tell();
     uint8_t* header = record_.header;
-    if (start < 0 || !ReadExactly(source, header, 4)) return 0;
+    if (!ReadInSource(source, header, 4)) return 0;
     const uint32_t signature = ReadLe32(header);
     if (signature == kZipLocalSignature) {
         if (centralHeaders_ > 0) return 0;
         ZipLocalHeader local;
-        if (!ReadExactly(source, header + 4, kZipLocalHeaderSize - 4) ||
+        if (!ReadInSource(source, header + 4, kZipLocalHeaderSize - 4) ||
             !ParseZipLocalHeader(header, kZipLocalHeaderSize, &local)) {
             return 0;
         }
@@ -128,7 +139,7 @@ int SpanRecordReader::ReadHeader(SpanSource& source) {
     }
     if (signature == kZipCentralSignature) {
         ZipCentralHeader central;
-        if (!ReadExactly(source, header + 4, kZipCentralHeaderSize - 4) ||
+        if (!ReadInSource(source, header + 4, kZipCentralHeaderSize - 4) ||
             !ParseZipCentralHeader(header, kZipCentralHeaderSize, &central)) {
             return 0;
         }
@@ -144,7 +155,7 @@ int SpanRecordReader::ReadHeader(SpanSource& source) {
     }
     if (signature == kZipEndSignature) {
         ZipEndRecord end;
-        if (!ReadExactly(source, header + 4, kZipEndRecordSize - 4) ||
+        if (!ReadInSource(source, header + 4, kZipEndRecordSize - 4) ||
             !ParseZipEndRecord(header, kZipEndRecordSize, &end)) {
             return 0;
         }
@@ -171,17 +182,18 @@ int SpanRecordReader::TakeUnrecognised(SpanSource& source, int64_t start) {
     uint8_t chunk[kScanChunk];
     int64_t chunkStart = start;
     for (;;) {
-        const int32_t got = source.Read(chunk, kScanChunk);
-        if (got <= 0) return 0;
+        const int32_t count = ScanCount(sourceSize_, chunkStart);
+        if (count == 0 || !ReadExactly(source, chunk, count)) return 0;
         int32_t kind = kZipSigNone;
-        const int32_t past = scanner.FeedBuffer(chunk, got, &kind);
+        const int32_t past = scanner.FeedBuffer(chunk, count, &kind);
         if (past >= 0) {
             const int64_t signatureAt = chunkStart + past - 4;
-            if (!source.SeekTo(start)) return 0;
+            // An empty record would be read again for ever.
+            if (signatureAt <= start || !source.SeekTo(start)) return 0;
             SetRecord(record_, 0, signatureAt - start, SpanRecordKind::kPlain);
             return 1;
         }
-        chunkStart += got;
+        chunkStart += count;
     }
 }
 
@@ -194,16 +206,19 @@ int SpanRecordReader::ReadMemberData(SpanSource& source) {
         return 1;
     }
     // The sizes come behind the data: the data end where a descriptor that
-    // matches the distance is followed by the next header's signature.
+    // matches the distance is followed by the next header's signature. The
+    // scan never asks for bytes past the source's end, so that a short read
+    // is a failure and the source can still seek back to the data.
     ZipDescriptorScanner scanner(start);
     uint8_t chunk[kScanChunk];
-    for (;;) {
-        const int32_t got = source.Read(chunk, kScanChunk);
-        if (got <= 0) return 0;
+    for (int64_t scanned = start;;) {
+        const int32_t count = ScanCount(sourceSize_, scanned);
+        if (count == 0 || !ReadExactly(source, chunk, count)) return 0;
+        scanned += count;
         ZipDescriptor descriptor;
         int64_t next = 0;
         int32_t length = 0;
-        if (scanner.Feed(chunk, got, &descriptor, &next, &length)) {
+        if (scanner.Feed(chunk, count, &descriptor, &next, &length)) {
             if (!source.SeekTo(start)) return 0;
             SetRecord(record_, 0, next - start, SpanRecordKind::kPlain);
             return 1;
@@ -237,7 +252,7 @@ void SpanDiskWriter::Locate(int64_t sourceOffset, int32_t* disk, int64_t* offset
     *offset = rest;
 }
 
-int SpanDiskWriter::Write(SpanRecord& record, int32_t localHeaders, SpanSource& source, SpanDiskOutput& output,
+int SpanDiskWriter::WriteRecord(SpanRecord& record, int32_t localHeaders, SpanSource& source, SpanDiskOutput& output,
                           uint8_t* buffer) {
     if (record.kind == SpanRecordKind::kEnd) return kSpanArchiveDone;
     if (record.headerBytes == 0) return WriteData(record, source, output, buffer);

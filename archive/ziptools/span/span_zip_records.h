@@ -16,7 +16,8 @@ class SpanSource {
 public:
     virtual ~SpanSource() = default;
     // Up to count bytes at the position; the count read (short at the end
-    // of the source or after a failure).
+    // of the source or after a failure). The reader never asks for bytes
+    // past the source's end, so a source may treat that as a failure.
     virtual int32_t Read(void* buffer, int32_t count) = 0;
     // Moves to an absolute offset; false on failure.
     virtual bool SeekTo(int64_t offset) = 0;
@@ -83,7 +84,7 @@ public:
     // record, the 64-bit extension, bytes before the first local header)
     // or a central header that names no local header read before) or a
     // read failed or there was no memory for the list of local headers.
-    int Next(SpanSource& source);
+    int ReadRecord(SpanSource& source);
 
     SpanRecord& Record() { return record_; }
     int32_t LocalHeaders() const { return localHeaders_; }
@@ -95,6 +96,8 @@ private:
     int ReadMemberData(SpanSource& source);
     int TakeUnrecognised(SpanSource& source, int64_t start);
     bool FitsInSource(int64_t start, int64_t bytes) const;
+    // Reads count bytes at the source's position when they lie inside it.
+    bool ReadInSource(SpanSource& source, void* buffer, int32_t count) const;
     bool KeepLocalOffset(int64_t offset);
     bool IsLocalOffset(int64_t offset) const;
 
@@ -110,7 +113,7 @@ private:
     uint32_t memberPackedSize_ = 0;
 };
 
-// Results of SpanDiskWriter::Write.
+// Results of SpanDiskWriter::WriteRecord.
 constexpr int kSpanRecordWritten = 1;
 constexpr int kSpanArchiveDone = 2;
 constexpr int kSpanDiskFull = 3;  // the rest of the record goes to the next disk
@@ -134,7 +137,7 @@ public:
     // left whole for the next disk, member data cut at the room), or
     // kSpanWriteFailed, kSpanCancelled. buffer holds kSpanCopyPiece bytes;
     // localHeaders is the reader's count.
-    int Write(SpanRecord& record, int32_t localHeaders, SpanSource& source, SpanDiskOutput& output,
+    int WriteRecord(SpanRecord& record, int32_t localHeaders, SpanSource& source, SpanDiskOutput& output,
               uint8_t* buffer);
 
     // The disk and the offset within it of a source offset, given that

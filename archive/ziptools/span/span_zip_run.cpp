@@ -206,9 +206,9 @@ int SpanRun::WriteDisk(FileStream& part) {
     StreamDiskOutput output(part, host_, sourceSize_);
     writer_.BeginDisk();
     for (;;) {
-        const int result = writer_.Write(reader_->Record(), reader_->LocalHeaders(), input, output, buffer_);
+        const int result = writer_.WriteRecord(reader_->Record(), reader_->LocalHeaders(), input, output, buffer_);
         if (result == kSpanRecordWritten) {
-            if (!reader_->Next(input)) {
+            if (!reader_->ReadRecord(input)) {
                 TakeTaskError(1);
                 return Fail(kTextNotPlainZip);
             }
@@ -270,7 +270,7 @@ int SpanRun::Run() {
     reader_ = new SpanRecordReader(sourceSize_, kSpanMemory);
     if (buffer_ == nullptr) return Fail(kTextNoMemory);
     StreamSource input(source_);
-    if (!reader_->Next(input)) return Fail(kTextNotPlainZip);
+    if (!reader_->ReadRecord(input)) return Fail(kTextNotPlainZip);
     for (;;) {
         FileStream part;
         if (!part.OpenPath(target_, FileStream::kModeWrite, kOpSpanWriteVolume, size_.createValue)) {

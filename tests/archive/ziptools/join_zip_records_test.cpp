@@ -263,6 +263,16 @@ TEST(JoinZipRecords, ACancelStopsTheCopy) {
     EXPECT_LT(joined.output.size(), plain.bytes.size());
 }
 
+TEST(JoinZipRecords, ACancelStopsTheSearchForADescriptor) {
+    // Member data of 64 KiB with a descriptor: searched, not copied.
+    const PlainArchive plain = BuildPlain({{"big", std::string(65536, 'b'), 16, ""}}, "");
+    const JoinedParts whole = JoinMemoryParts(Span(plain, {}));
+    ASSERT_EQ(whole.result, kJoinReadComplete);
+    const JoinedParts cancelled = JoinMemoryParts(Span(plain, {}), 3);
+    EXPECT_EQ(cancelled.result, kJoinReadCancelled);
+    EXPECT_LT(cancelled.output.size(), size_t(3 * kJoinCopyBytes));
+}
+
 TEST(JoinZipRecords, NoPartsMeansNothingToRead) {
     JoinZipRecords records;
     const std::vector<std::string> none;

@@ -15,11 +15,16 @@
 
 namespace span_test {
 
+// A read that asks for bytes past the end is counted in *readsPastEnd: a
+// file stream leaves an error after such a short read that stops the next
+// seek.
 class MemorySource final : public SpanSource {
 public:
-    MemorySource(const uint8_t* data, int64_t size) : data_(data), size_(size) {}
+    MemorySource(const uint8_t* data, int64_t size, int64_t* readsPastEnd)
+        : data_(data), size_(size), readsPastEnd_(readsPastEnd) {}
     int32_t Read(void* buffer, int32_t count) override {
         int64_t left = size_ - position_;
+        if (count > left) ++*readsPastEnd_;
         if (count < 0 || left <= 0) return 0;
         const int32_t got = left < count ? int32_t(left) : count;
         memcpy(buffer, data_ + position_, size_t(got));
@@ -36,6 +41,7 @@ public:
 private:
     const uint8_t* data_;
     int64_t size_;
+    int64_t* readsPastEnd_;
     int64_t position_ = 0;
 };
 
@@ -61,6 +67,7 @@ struct MemorySpan {
     std::vector<std::vector<uint8_t>> parts;
     std::vector<HeaderAt> headers;
     int64_t checks = 0;
+    int64_t readsPastEnd = 0;
 };
 
 class MemoryDisks final : public SpanDiskOutput {
@@ -94,13 +101,13 @@ inline void* Allocate(size_t bytes) { return malloc(bytes); }
 
 // The program's loop: records disk after disk until the end or a failure.
 inline SpanOutcome RunMemorySpan(const std::vector<uint8_t>& source, int64_t capacity, MemorySpan& span) {
-    MemorySource input(source.data(), int64_t(source.size()));
+    MemorySource input(source.data(), int64_t(source.size()), &span.readsPastEnd);
     SpanRecordReader reader(int64_t(source.size()), SpanMemory{Allocate, free});
     SpanDiskWriter writer(capacity, SpanMemory{Allocate, free});
     MemoryDisks disks(span);
     std::vector<uint8_t> buffer(kSpanCopyPiece);
     auto next = [&]() {
-        if (!reader.Next(input)) return false;
+        if (!reader.ReadRecord(input)) return false;
         const SpanRecord& record = reader.Record();
         const int64_t start = input.Tell() - record.headerBytes;
         if (record.headerBytes > 0 && start >= 0) {
@@ -115,7 +122,7 @@ inline SpanOutcome RunMemorySpan(const std::vector<uint8_t>& source, int64_t cap
         writer.BeginDisk();
         int result;
         for (;;) {
-            result = writer.Write(reader.Record(), reader.LocalHeaders(), input, disks, buffer.data());
+            result = writer.WriteRecord(reader.Record(), reader.LocalHeaders(), input, disks, buffer.data());
             if (result != kSpanRecordWritten) break;
             if (!next()) return SpanOutcome::kRefused;
         }
@@ -146,7 +153,8 @@ inline bool FindDisk(const std::vector<std::vector<uint8_t>>& parts, int64_t joi
 // fields changed; every header lies on one disk; each central header names
 // the disk and offset of its local header; the end record is on the last
 // disk and names where the central directory starts; no part passes
-// capacity. Returns an empty text or what is wrong.
+// capacity; the run never asked for bytes past the source's end. Returns
+// an empty text or what is wrong.
 inline const char* CheckSpannedParts(const std::vector<uint8_t>& source, const MemorySpan& span, int64_t capacity) {
     const std::vector<std::vector<uint8_t>>& parts = span.parts;
     std::vector<uint8_t> joined;
@@ -154,6 +162,7 @@ inline const char* CheckSpannedParts(const std::vector<uint8_t>& source, const M
         if (int64_t(part.size()) > capacity) return "a part passes the capacity";
         joined.insert(joined.end(), part.begin(), part.end());
     }
+    if (span.readsPastEnd != 0) return "the run read past the source's end";
     if (joined.size() != source.size() + 4) return "the parts are not the signature and the source";
     if (ReadLe32(joined.data()) != kSpanSignature) return "the first part lacks the spanning signature";
     std::vector<bool> changed(source.size(), false);

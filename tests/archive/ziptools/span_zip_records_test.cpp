@@ -102,6 +102,12 @@ struct SpanCase {
 std::vector<SpanCase> SpanCases() {
     ArchiveShape descriptors;
     descriptors.members = {{"a", 5000, 12}, {"b", 7000, 16}, {"c", 0, 16}, {"d", 300, 0}};
+    // As zip writes a tree to a pipe: stored members with descriptors, the
+    // last one's scan reaching the end of the source, directories between.
+    ArchiveShape streamed;
+    streamed.members = {{"tree/", 0, 0},           {"tree/one byte", 1, 16},     {"tree/empty.txt", 0, 16},
+                        {"tree/empty dir/", 0, 0}, {"tree/sub/edge", 65537, 16}, {"tree/sub/random", 70000, 16},
+                        {"tree/text", 104818, 16}};
     ArchiveShape garbage = BigAndSmall();
     garbage.garbageBetween = 9;
     ArchiveShape longComment;
@@ -112,6 +118,8 @@ std::vector<SpanCase> SpanCases() {
         {"one disk without a limit", BigAndSmall(), 1073741824, {}, false, 1},
         {"data descriptors with and without signature", descriptors, 4096, {}, false, 0},
         {"unrecognised bytes between members", garbage, 10000, {}, false, 0},
+        {"a streamed tree on one 720 KB disk", streamed, 730112, {}, false, 1},
+        {"a streamed tree over small disks", streamed, 65536, {}, true, 0},
         {"an empty archive", ArchiveShape(), 1457664, {}, false, 1},
         {"an end record with its comment moves whole", longComment, 4500, {}, false, 2},
         {"disks that fill early cut a header and move it on", BigAndSmall(), 30000, {3000, 1777, 20000, 5}, false, 0},
