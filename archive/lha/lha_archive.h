@@ -66,6 +66,8 @@ public:
 
     RcString GetDisplayName() override;
     RcString GetDescription() override;
+    // The first header at the file's start: no program in front.
+    int IsPlainArchive() override { return archiveStart_ == 0 ? 1 : 0; }
 
     // LHA members carry a CRC-16.
     void BeginCrc() override;

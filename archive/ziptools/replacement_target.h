@@ -21,7 +21,8 @@ public:
     // Opens the new file beside targetPath (a full path, containers
     // included). 1 open; 0 failed, reported by the stream layer.
     int Open(const RcString& targetPath, int32_t operationKind);
-    // The new file's stream while open.
+    // The new file's stream while open. A write that comes up short is the
+    // caller's to see: it discards instead of committing.
     FileStream* Stream();
     // Closes the new file and puts it in the target's place. 1 replaced;
     // 0 failed with the failure reported: the old file stays and the new

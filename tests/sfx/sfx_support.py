@@ -39,6 +39,22 @@ def need_tools(*tools):
         raise SystemExit("missing tools: %s (scripts/install-deps.sh installs them)" % " ".join(absent))
 
 
+VELFS = os.path.join("tools", "velfs", "velfs.exe")
+
+
+def run_velfs(args, work, arguments, answers=None, program=VELFS):
+    """Runs velfs (or a copy of it) with the answers (one per line) to the
+    layer's questions; (exit code, standard error)."""
+    options = []
+    if answers is not None:
+        answer_file = os.path.join(work, "answers.txt")
+        with open(answer_file, "w", newline="\r\n") as f:
+            f.write("\n".join(answers) + "\n")
+        options = ["--answers", winerun.windows_path(args.build_dir, answer_file)]
+    result = winerun.run_windows(args, program, options + arguments, timeout=300, check=False)
+    return result.returncode, result.stderr.decode("cp1252", "replace")
+
+
 def stub_path(args):
     return winerun.built_program(args, os.path.join("sfx", "sfxzip.exe"))
 

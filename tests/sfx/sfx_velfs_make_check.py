@@ -13,7 +13,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sfx_support as sx  # noqa: E402
 import winerun  # noqa: E402
 
-VELFS = os.path.join("tools", "velfs", "velfs.exe")
 CONTENT = b"unpacked by the program itself\r\n" * 50
 ENCRYPTED = "a self-extracting program cannot hold encrypted members"
 CANCELLED = "the kind of the new archive was not chosen (cancelled); nothing was made"
@@ -24,16 +23,7 @@ def no_stub(kind):
 
 
 def velfs(args, work, arguments, answers=None):
-    """Runs velfs with the answers (one word per line) to the layer's
-    questions; (exit code, standard error)."""
-    options = []
-    if answers is not None:
-        answer_file = os.path.join(work, "answers.txt")
-        with open(answer_file, "w", newline="\r\n") as f:
-            f.write("\n".join(answers) + "\n")
-        options = ["--answers", winerun.windows_path(args.build_dir, answer_file)]
-    result = winerun.run_windows(args, VELFS, options + arguments, timeout=300, check=False)
-    return result.returncode, result.stderr.decode("cp1252", "replace")
+    return sx.run_velfs(args, work, arguments, answers)
 
 
 def check_refusals(args, display, work, failures):

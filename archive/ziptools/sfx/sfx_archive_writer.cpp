@@ -176,17 +176,32 @@ int WriteEmpty(FileStream& target, int32_t stub, const RcString& targetPath, Fil
     return WriteEmptyArchive(&target, stub, name) ? kSfxWritten : kSfxWriteError;
 }
 
-// Why the stub could not be written: the target refused its bytes, or the
-// stub data file holds fewer than its sizes say. Tells the user which.
-void TellStubFailure(ZipToolHost& host, FileStream& target, const RcString& targetPath) {
-    SetTaskError(kErrNone);
-    if (!target.FlushChecked()) {
-        const int32_t error = TakeTaskError(1);
-        TellFileError(host, targetPath, kFsOpWriteFile, error == kErrDiskFull ? kFileErrDiskFull : kFileErrWriteFault);
-        return;
+// What the stub data file holds for a kind.
+enum class StubData {
+    kHeld,
+    kEmptySlot,   // size 0: no stub of that kind
+    kDamaged,     // unreadable, or shorter than its sizes say
+};
+
+StubData LookAtStubData(const RcString& stubDataPath, int32_t stub) {
+    FileStream stubs;
+    uint32_t sizes[kSfxStubCount] = {};
+    bool readable = stubs.OpenPath(stubDataPath, FileStream::kModeRead) != 0;
+    int64_t needed = int64_t(sizeof sizes);
+    for (int32_t i = 0; readable && i < kSfxStubCount; ++i) {
+        readable = stubs.ReadDword(&sizes[i]) == 4;
+        if (i <= stub) needed += sizes[i];
     }
-    AutoString stubData(g_NewContainerHooks.stubDataPath());
-    TellFileError(host, stubData, kFsOpReadFile, kFileErrWrongSize);
+    const bool complete = readable && stubs.GetSize() >= needed;
+    stubs.Close();
+    SetTaskError(kErrNone);
+    if (!readable) return StubData::kDamaged;
+    if (sizes[stub] == 0) return StubData::kEmptySlot;
+    return complete ? StubData::kHeld : StubData::kDamaged;
+}
+
+void TellStubDataDamaged(ZipToolHost& host, const RcString& stubDataPath) {
+    TellFileError(host, stubDataPath, kFsOpReadFile, kFileErrWrongSize);
 }
 
 }  // namespace
@@ -227,9 +242,15 @@ int WriteSfxArchive(ZipToolHost& host, const RcString& sourcePath, const RcStrin
         stub = AskKind(host, targetPath);
         if (stub == kNoStub) return kSfxCancelled;
     }
+    AutoString stubDataPath(g_NewContainerHooks.stubDataPath());
+    const StubData stubData = stub == kNoStub ? StubData::kEmptySlot : LookAtStubData(stubDataPath, stub);
+    if (stubData == StubData::kDamaged) {
+        TellStubDataDamaged(host, stubDataPath);
+        return kSfxWriteError;
+    }
     // No archive kind, or a kind without a stub in the stub data file:
     // nothing is made.
-    if (stub == kNoStub || SelfExtractorStubSize(stub) == 0) {
+    if (stubData == StubData::kEmptySlot || SelfExtractorStubSize(stub) == 0) {
         // Without a source the message names the program that cannot be made.
         TellNotPossible(host, withSource ? sourcePath : targetPath);
         return kSfxNotPossible;
@@ -238,7 +259,13 @@ int WriteSfxArchive(ZipToolHost& host, const RcString& sourcePath, const RcStrin
     if (!target.Open(targetPath, kOpDataFile)) return kSfxCancelled;
     FileStream& program = *target.Stream();
     if (!WriteSelfExtractorStub(&program, stub)) {
-        TellStubFailure(host, program, targetPath);
+        // The stub data file was whole a moment ago: the target refused
+        // the stub's bytes, unless the file changed meanwhile.
+        if (LookAtStubData(stubDataPath, stub) == StubData::kHeld) {
+            TellFileError(host, targetPath, kFsOpWriteFile, kFileErrWriteFault);
+        } else {
+            TellStubDataDamaged(host, stubDataPath);
+        }
         return kSfxWriteError;
     }
     SetTaskError(kErrNone);
