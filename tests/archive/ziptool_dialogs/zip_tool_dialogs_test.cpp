@@ -23,6 +23,7 @@
 #include "foundation/config/numeric_settings.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_table.h"
+#include "fs/containers/new_container.h"
 #include "tests/fs/support/host_files.h"
 #include "tests/support/question_script.h"
 #include "tests/support/string_helpers.h"
@@ -143,6 +144,7 @@ protected:
         RefreshNumericSettingFlags();
         while (g_WindowList.next != &g_WindowList) g_WindowList.next->window->Delete(1);
         ResetCommandTargets();
+        ResetNewContainerHooks();
         StopFileWindowEnvironment();
         RemoveHostTree(scratch);
         ScriptedLoopTest::TearDown();
@@ -353,6 +355,42 @@ TEST_F(ZipToolDialogsTest, TheSelfExtractorDialogSuggestsTheProgramAndChecksItsN
     ASSERT_NE(nullptr, Dialog()) << "the dialog stays for another attempt";
     Press(dialog, kZipToolCancelButton);
     EXPECT_EQ(nullptr, Dialog());
+}
+
+// The build's stub data file, as Velwin finds it beside itself.
+RcString BuildStubData() {
+    RcString path;
+    path.InitCStr("W:\\VELSFX.DAT");
+    return path;
+}
+
+TEST_F(ZipToolDialogsTest, CreateWritesTheStubWithTheArchiveMovedBehindItAndCloses) {
+    g_NewContainerHooks.stubDataPath = BuildStubData;
+    const std::string zip = StoredZip({{"README.TXT", "read me\r\n"}});
+    WriteHostFile(scratch + "\\PACK.ZIP", zip);
+    WindowBase* dialog = Open(kSfxKind, scratch + "\\PACK.ZIP", "");
+    ASSERT_NE(nullptr, dialog);
+    const std::string program = Field(dialog, kZipToolTargetField);
+    EXPECT_EQ(scratch + "\\PACK.exe", program);
+    Press(dialog, kSfxStartButton);
+    EXPECT_TRUE(SettleUntil([] { return Dialog() == nullptr || OpenBox() != nullptr; }));
+    ASSERT_EQ(nullptr, OpenBox()) << DrawnText(*OpenBox());
+    EXPECT_EQ(nullptr, Dialog()) << "the dialog closes once the program is written";
+    const std::string written = ReadHostFile(program);
+    ASSERT_GT(written.size(), zip.size());
+    const size_t stubLength = written.size() - zip.size();
+    EXPECT_EQ(0u, stubLength % 512) << "the stub is whole sectors";
+    // Behind the stub: the archive, its offsets moved by the stub's length.
+    const auto le32 = [](const std::string& bytes, size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    const std::string archive = written.substr(stubLength);
+    const size_t endRecord = zip.size() - 22;
+    const uint32_t centralOffset = le32(zip, endRecord + 16);
+    EXPECT_EQ(zip.substr(0, centralOffset), archive.substr(0, centralOffset)) << "the member is copied as it is";
+    EXPECT_EQ(stubLength, le32(archive, centralOffset + 42)) << "the local header's offset";
+    EXPECT_EQ(stubLength + centralOffset, le32(archive, endRecord + 16)) << "the central directory's offset";
 }
 
 TEST_F(ZipToolDialogsTest, JoinRefusesTheFirstPartAsItsOwnTarget) {
