@@ -393,13 +393,33 @@ TEST_F(ZipToolDialogsTest, CreateWritesTheStubWithTheArchiveMovedBehindItAndClos
     EXPECT_EQ(stubLength + centralOffset, le32(archive, endRecord + 16)) << "the central directory's offset";
 }
 
-TEST_F(ZipToolDialogsTest, JoinRefusesTheFirstPartAsItsOwnTarget) {
-    WindowBase* dialog = Open(kJoinKind, scratch + "\\SET.ZIP", "");
-    ASSERT_NE(nullptr, dialog);
-    dialog->SetEditTextById(kZipToolTargetField, Text(scratch + "\\set.zip"));
-    Press(dialog, kJoinStartButton);
-    Answer(OpenBox(), TextOf(kTextSamePaths));
-    EXPECT_NE(nullptr, Dialog());
+TEST_F(ZipToolDialogsTest, PathsThatCannotBeUsedAreRefusedWithTheDialogKept) {
+    const struct {
+        int32_t kind;
+        std::string source, target;
+        int32_t startButton;
+        int message;
+    } cases[] = {
+        {kSfxKind, "A:", "W:\\P.EXE", kSfxStartButton, 1363},
+        {kSfxKind, "W:\\P.ZIP", "", kSfxStartButton, 1364},
+        {kSpanKind, "", "A:\\P.ZIP", kSpanStartButton, 1363},
+        {kSpanKind, "W:\\P.ZIP", "A:", kSpanStartButton, 1385},
+        {kJoinKind, "A:", "W:\\J.ZIP", kJoinStartButton, 1402},
+        {kJoinKind, "A:\\P.ZIP", "  ", kJoinStartButton, 1403},
+        // The same file in another case is the same file.
+        {kJoinKind, "W:\\SET.ZIP", "w:\\set.zip", kJoinStartButton, kTextSamePaths},
+    };
+    for (const auto& c : cases) {
+        WindowBase* dialog = Open(c.kind, "", "");
+        ASSERT_NE(nullptr, dialog);
+        dialog->SetEditTextById(kZipToolSourceField, Text(c.source));
+        dialog->SetEditTextById(kZipToolTargetField, Text(c.target));
+        Press(dialog, c.startButton);
+        Answer(OpenBox(), TextOf(c.message));
+        EXPECT_EQ(dialog, Dialog()) << "the dialog stays for another attempt: " << c.source << " " << c.target;
+        Press(dialog, kZipToolCancelButton);
+        EXPECT_EQ(nullptr, Dialog());
+    }
 }
 
 }  // namespace
