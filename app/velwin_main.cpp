@@ -17,6 +17,7 @@
 #include "menus/main_menu/docking/main_menu_docking.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
 #include "menus/main_menu/window/main_menu_window.h"
+#include "archive/ziptools/dialogs/zip_tool_dialogs_install.h"
 #include "menus/trees/menu_definitions_module.h"
 #include "menus/settings/options/options_dialog.h"
 #include "menus/file_types/file_types_dialog.h"
@@ -30,6 +31,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileWindowWork();
     InstallPrograms();
     InstallRunProgramDialog();
+    InstallZipToolDialogs();
     InstallCommandLineWindow();
     InstallShellNamespace();
     BindImportedShellHookLibrary();

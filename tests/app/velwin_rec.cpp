@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/dragdrop/dragdrop_install.h"
+#include "archive/ziptools/dialogs/zip_tool_dialogs_install.h"
 #include "app/commands/command.h"
 #include "app/commands/command_runner.h"
 #include "app/cmdline/cmdline_install.h"
@@ -402,6 +403,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileWindowWork();
     InstallPrograms();
     InstallRunProgramDialog();
+    InstallZipToolDialogs();
     InstallCommandLineWindow();
     // The shell's own icons and Properties only when a check asks for them:
     // the other checks sample the program's default icons.
