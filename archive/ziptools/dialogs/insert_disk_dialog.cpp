@@ -94,7 +94,7 @@ InsertDiskDialog::~InsertDiskDialog() {
     *y_ = GetTop();
 }
 
-bool InsertDiskDialog::Ask(ZipToolMode mode, RcString& path, int firstTextId, int secondTextId, WindowBase* owner,
+bool InsertDiskDialog::AskForDisk(ZipToolMode mode, RcString& path, int firstTextId, int secondTextId, WindowBase* owner,
                            int32_t* x, int32_t* y) {
     {
         DialogWait wait;

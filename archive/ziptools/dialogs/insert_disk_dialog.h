@@ -17,7 +17,7 @@ public:
     // is then the cancel text, else the path the user confirmed. x and y
     // hold the prompt's place (kCentredPosition the first time) and get the
     // place where it was left.
-    static bool Ask(ZipToolMode mode, RcString& path, int firstTextId, int secondTextId, WindowBase* owner,
+    static bool AskForDisk(ZipToolMode mode, RcString& path, int firstTextId, int secondTextId, WindowBase* owner,
                     int32_t* x, int32_t* y);
     ~InsertDiskDialog() override;
     int OnEvent(const ControlEvent& event) override;

@@ -63,5 +63,5 @@ int ZipToolDialogHost::CheckProgress(int64_t done, int64_t total) {
 bool ZipToolDialogHost::PromptForDisk(ZipToolMode mode, RcString& path, int32_t firstTextId, int32_t secondTextId) {
     CloseProgress();
     if (FindWindowBySerial(dialogId_) != dialog_) return false;
-    return InsertDiskDialog::Ask(mode, path, firstTextId, secondTextId, dialog_, &g_PromptX, &g_PromptY);
+    return InsertDiskDialog::AskForDisk(mode, path, firstTextId, secondTextId, dialog_, &g_PromptX, &g_PromptY);
 }

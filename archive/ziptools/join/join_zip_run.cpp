@@ -37,7 +37,7 @@ constexpr int32_t kTextJoinTitle = 1406;
 // images and ARJ archives: the file systems that can carry one.
 constexpr int32_t kFirstKindWithoutLabel = kFsKindRar;
 
-void Tell(ZipToolHost& host, int32_t textId) {
+void TellUser(ZipToolHost& host, int32_t textId) {
     UserQuestion question = {QuestionKind::Message, textId, GetText(kTextJoinTitle).CStr(), GetText(textId).CStr(),
                              MB_OK | MB_ICONSTOP};
     host.Ask(question);
@@ -126,7 +126,7 @@ int JoinRun::Run() {
     // existing file as it was, and a part may even have the target's name.
     if (!target_.Open(request_.target, kOpJoinWrite)) {
         EndProgress();
-        Tell(host_, kTextTargetNotCreated);
+        TellUser(host_, kTextTargetNotCreated);
         return 0;
     }
     for (;;) {
@@ -143,7 +143,7 @@ int JoinRun::Run() {
 JoinRun::PartOutcome JoinRun::JoinPart() {
     FileStream part;
     if (!part.OpenPath(partPath_, FileStream::kModeRead, kOpJoinReadVolume)) {
-        Tell(host_, kTextPartNotOpened);
+        TellUser(host_, kTextPartNotOpened);
         return kPartOtherDisk;
     }
     if (request_.options & kSpanOptionLabels) {
@@ -153,11 +153,11 @@ JoinRun::PartOutcome JoinRun::JoinPart() {
     }
     const int64_t size = part.GetSize();
     if (size < 0) {
-        Tell(host_, kTextPartSizeUnknown);
+        TellUser(host_, kTextPartSizeUnknown);
         return kPartFailed;
     }
     if (!records_.BeginPart(size)) {
-        Tell(host_, kTextNotSpanned);
+        TellUser(host_, kTextNotSpanned);
         return kPartFailed;
     }
     if (request_.options & kSpanOptionNumberedImages) {
@@ -175,7 +175,7 @@ JoinRun::PartOutcome JoinRun::CopyRecords(FileStream& part) {
             case kJoinReadWrite: {
                 const int32_t written = records_.WriteRecord(io, copyBuffer_);
                 if (written == kJoinWriteDone) break;
-                if (written == kJoinWriteError) Tell(host_, kTextWriteFailed);
+                if (written == kJoinWriteError) TellUser(host_, kTextWriteFailed);
                 return kPartFailed;
             }
             case kJoinReadNextPart:
@@ -186,12 +186,12 @@ JoinRun::PartOutcome JoinRun::CopyRecords(FileStream& part) {
                 part.Close();
                 EndProgress();
                 if (!target_.Commit()) {
-                    Tell(host_, kTextCloseFailed);
+                    TellUser(host_, kTextCloseFailed);
                     return kPartFailed;
                 }
                 return kPartJoined;
             default:
-                Tell(host_, kTextNotSpanned);
+                TellUser(host_, kTextNotSpanned);
                 return kPartFailed;
         }
     }
@@ -228,7 +228,7 @@ bool JoinRun::PromptForDisk() {
             disk->Release(0);
             return true;
         }
-        Tell(host_, kTextDiskNotOpened);
+        TellUser(host_, kTextDiskNotOpened);
     }
 }
 
@@ -237,7 +237,7 @@ bool JoinRun::PromptForDisk() {
 int RunJoinZip(ZipToolHost& host, const JoinZipRequest& request) {
     uint8_t* copyBuffer = static_cast<uint8_t*>(TryAllocMem(kJoinCopyBytes));
     if (copyBuffer == nullptr) {
-        Tell(host, kTextNoMemory);
+        TellUser(host, kTextNoMemory);
         return 0;
     }
     int result;

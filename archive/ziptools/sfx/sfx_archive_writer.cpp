@@ -58,7 +58,7 @@ constexpr KindStub kKindStubs[] = {
 constexpr int32_t kSfxArchiveKinds = kFsKindZip | kFsKindArj | kFsKindRar | kFsKindLha;
 constexpr int32_t kNoStub = -1;
 
-void Tell(ZipToolHost& host, const RcString& text, int textId) {
+void TellUser(ZipToolHost& host, const RcString& text, int textId) {
     UserQuestion question = {QuestionKind::Message, textId, kCaption, text.CStr(), MB_OK | MB_ICONSTOP};
     host.Ask(question);
 }
@@ -66,14 +66,14 @@ void Tell(ZipToolHost& host, const RcString& text, int textId) {
 // Text 78, the source path, text 1366.
 void TellNotPossible(ZipToolHost& host, const RcString& sourcePath) {
     AutoString text(FramePathText(kTextTheFile, sourcePath, kTextCannotBeMade, kFsMessagePathWidth));
-    Tell(host, text, kTextTheFile);
+    TellUser(host, text, kTextTheFile);
 }
 
 // A file-system style message about a path: what was being done and why it
 // failed.
 void TellFileError(ZipToolHost& host, const RcString& path, int operation, int fileError) {
     AutoString text(BuildFsErrorMessage(path, operation, fileError));
-    Tell(host, text, kTextFsErrorAt);
+    TellUser(host, text, kTextFsErrorAt);
 }
 
 // The stub kind of a source archive: a plain ZIP, ARJ, RAR or LHA archive;

@@ -49,7 +49,7 @@ enum SpanText : int32_t {
     kTextQuestionMark = 128,
 };
 
-void Tell(ZipToolHost& host, int32_t textId) {
+void TellUser(ZipToolHost& host, int32_t textId) {
     UserQuestion question = {QuestionKind::Message, textId, GetText(kTextSpanTitle).CStr(), GetText(textId).CStr(),
                              MB_OK | MB_ICONEXCLAMATION};
     host.Ask(question);
@@ -180,8 +180,8 @@ private:
     }
     bool NextDisk();
     void LabelCurrentDisk();
-    int Fail(int32_t textId) {
-        if (textId) Tell(host_, textId);
+    int FailTelling(int32_t textId) {
+        if (textId) TellUser(host_, textId);
         return 0;
     }
 
@@ -210,16 +210,16 @@ int SpanRun::WriteDisk(FileStream& part) {
         if (result == kSpanRecordWritten) {
             if (!reader_->ReadRecord(input)) {
                 TakeTaskError(1);
-                return Fail(kTextNotPlainZip);
+                return FailTelling(kTextNotPlainZip);
             }
             continue;
         }
         if (result == kSpanArchiveDone || result == kSpanDiskFull) {
-            if (!part.Close()) return Fail(kTextPartWriteFailed);
+            if (!part.Close()) return FailTelling(kTextPartWriteFailed);
             return result == kSpanArchiveDone ? 1 : kDiskComplete;
         }
         TakeTaskError(1);
-        return Fail(result == kSpanCancelled ? 0 : kTextPartWriteFailed);
+        return FailTelling(result == kSpanCancelled ? 0 : kTextPartWriteFailed);
     }
 }
 
@@ -248,7 +248,7 @@ bool SpanRun::NextDisk() {
         AutoString container(GetContainerPart(target_));
         diskFileSystem_ = OpenFileSystemAfterDiskChange(container, DriveIndexOfPath(target_), size_.createValue);
         if (diskFileSystem_) break;
-        Tell(host_, kTextDiskNotOpened);
+        TellUser(host_, kTextDiskNotOpened);
     }
     OpenProgress();
     return host_.CheckProgress(source_.Tell(), sourceSize_) != 0;
@@ -259,23 +259,23 @@ int SpanRun::Run() {
     if (!host_.CheckProgress(0, 1)) return 0;
     if (!source_.OpenPath(request_.source, FileStream::kModeRead, kOpSpanWriteDisks)) {
         TakeTaskError(1);
-        return Fail(kTextSourceNotOpened);
+        return FailTelling(kTextSourceNotOpened);
     }
     sourceSize_ = source_.GetSize();
     if (sourceSize_ < 0) {
         TakeTaskError(1);
-        return Fail(kTextSourceSizeUnknown);
+        return FailTelling(kTextSourceSizeUnknown);
     }
     buffer_ = static_cast<uint8_t*>(TryAllocMem(kSpanCopyPiece));
     reader_ = new SpanRecordReader(sourceSize_, kSpanMemory);
-    if (buffer_ == nullptr) return Fail(kTextNoMemory);
+    if (buffer_ == nullptr) return FailTelling(kTextNoMemory);
     StreamSource input(source_);
-    if (!reader_->ReadRecord(input)) return Fail(kTextNotPlainZip);
+    if (!reader_->ReadRecord(input)) return FailTelling(kTextNotPlainZip);
     for (;;) {
         FileStream part;
         if (!part.OpenPath(target_, FileStream::kModeWrite, kOpSpanWriteVolume, size_.createValue)) {
             TakeTaskError(1);
-            Tell(host_, kTextTargetNotCreated);
+            TellUser(host_, kTextTargetNotCreated);
             if (!NextDisk()) return 0;
             continue;
         }
@@ -284,7 +284,7 @@ int SpanRun::Run() {
         ReleaseDisk();
         const int result = WriteDisk(part);
         if (result != kDiskComplete) return result;
-        if (!writer_.EndDisk()) return Fail(kTextNoMemory);
+        if (!writer_.EndDisk()) return FailTelling(kTextNoMemory);
         if (!NextDisk()) return 0;
     }
 }
