@@ -63,7 +63,7 @@ int32_t ToAnsi(const uint8_t* text, int32_t length, int32_t charset, char* out, 
     }
     const int32_t count = length < capacity ? length : capacity;
     for (int32_t i = 0; i < count; ++i) out[i] = static_cast<char>(text[i]);
-    OemToCharBuffA(out, out, static_cast<DWORD>(count));
+    if (charset == kSfxNameOem) OemToCharBuffA(out, out, static_cast<DWORD>(count));
     return count;
 }
 

@@ -9,6 +9,7 @@
 enum SfxNameCharset : int32_t {
     kSfxNameOem = 0,   // the stored bytes are OEM text
     kSfxNameUtf8 = 1,  // the stored bytes are UTF-8 (converted to ANSI)
+    kSfxNameAnsi = 2,  // the stored bytes are ANSI already (taken as they are)
 };
 
 // targetDir followed by the name's '/'-separated components, joined with
