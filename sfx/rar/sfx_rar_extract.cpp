@@ -61,29 +61,18 @@ public:
         SfxOutputSink sink(&machine);
         int32_t code = DecodeRarMember(*decoder_, *g_Sfx->reader, header_, solid_, &sink);
         if (code == kSfxEndComplete && machine.crc.Get() != header_.fileCrc) code = kSfxEndDamaged;
-        if (code == kSfxEndComplete && !SetTime()) code = kSfxEndWriteFailed;
-        switch (code) {
-        case kSfxEndComplete: return true;
-        case kSfxEndDamaged: SfxErrorBox(SFX_TEXT_DAMAGED); break;
-        case kSfxEndWriteFailed: SfxErrorBox(SFX_TEXT_WRITE_FAILED); break;
-        case kSfxEndEncrypted: SfxErrorBox(SFX_TEXT_ENCRYPTED); break;
-        case kSfxRarEndPartial: SfxErrorBox(SFX_TEXT_ONLY_PARTLY); break;
-        case kSfxEndUnsupported: SfxErrorBox(SFX_TEXT_UNSUPPORTED); break;
-        default: break;
+        if (code == kSfxEndComplete &&
+            !SfxSetOutputDosTime(static_cast<WORD>(header_.ftime >> 16), static_cast<WORD>(header_.ftime))) {
+            code = kSfxEndWriteFailed;
         }
-        return false;
+        if (code == kSfxRarEndPartial) {
+            SfxErrorBox(SFX_TEXT_ONLY_PARTLY);
+            return false;
+        }
+        return SfxReportMemberEnd(code);
     }
 
 private:
-    // The stored DOS time is local time.
-    bool SetTime() {
-        FILETIME local, universal;
-        return DosDateTimeToFileTime(static_cast<WORD>(header_.ftime >> 16), static_cast<WORD>(header_.ftime),
-                                     &local) &&
-               LocalFileTimeToFileTime(&local, &universal) &&
-               SetFileTime(g_Sfx->outputHandle, nullptr, nullptr, &universal);
-    }
-
     const SfxRarFileHeader& header_;
     SfxRarDecoder* decoder_;
     bool solid_;

@@ -3,6 +3,7 @@
 #include "foundation/paths/entry_name_rule.h"
 #include "fs/native/short_alias_rule.h"
 #include "sfx/runtime/sfx_dialogs.h"
+#include "sfx/runtime/sfx_end_codes.h"
 #include "sfx/runtime/sfx_resource_ids.h"
 #include "sfx/runtime/sfx_state.h"
 
@@ -399,4 +400,22 @@ void SfxCreateOutputFile(const char* path, SfxMemberFiller& member) {
     }
     ReturnFromAside(clash);
     g_Sfx->doneBytes = doneBefore + member.UnpackedSize();
+}
+
+bool SfxSetOutputDosTime(WORD date, WORD time) {
+    FILETIME local, universal;
+    return DosDateTimeToFileTime(date, time, &local) && LocalFileTimeToFileTime(&local, &universal) &&
+           SetFileTime(g_Sfx->outputHandle, nullptr, nullptr, &universal);
+}
+
+bool SfxReportMemberEnd(int32_t code) {
+    switch (code) {
+    case kSfxEndComplete: return true;
+    case kSfxEndDamaged: SfxErrorBox(SFX_TEXT_DAMAGED); break;
+    case kSfxEndWriteFailed: SfxErrorBox(SFX_TEXT_WRITE_FAILED); break;
+    case kSfxEndEncrypted: SfxErrorBox(SFX_TEXT_ENCRYPTED); break;
+    case kSfxEndUnsupported: SfxErrorBox(SFX_TEXT_UNSUPPORTED); break;
+    default: break;
+    }
+    return false;
 }
