@@ -87,10 +87,19 @@ bool IsRarDirectory(const SfxRarFileHeader& header) {
     return header.unpVer == kUnpackVersion20 && (header.flags & kSfxRarDirectoryFlags) == kSfxRarDirectoryFlags;
 }
 
-bool RarHeaderCrcMatches(const SfxRarFileHeader& header, const uint8_t* name) {
+bool RarHeaderCrcMatches(SfxReader& reader, const SfxRarFileHeader& header, const uint8_t* name) {
     uint32_t reg = UpdateCrc32Register(0xFFFFFFFFu, header.fixed + kCrcCoveredFrom,
                                        kSfxRarFileHeaderSize - kCrcCoveredFrom);
     reg = UpdateCrc32Register(reg, name, header.nameSize);
+    if (static_cast<uint16_t>(~reg) == header.headCrc) return true;
+    // Later writers cover the fields behind the name (times, salt) too.
+    uint8_t block[kScanBlock];
+    for (int32_t left = header.headSize - kSfxRarFileHeaderSize - header.nameSize; left > 0;) {
+        const int32_t count = left < kScanBlock ? left : kScanBlock;
+        if (!reader.Read(block, count)) return false;
+        reg = UpdateCrc32Register(reg, block, static_cast<size_t>(count));
+        left -= count;
+    }
     return static_cast<uint16_t>(~reg) == header.headCrc;
 }
 
@@ -168,7 +177,7 @@ SfxRarStatus WalkRarMembers(SfxReader& reader, SfxRarWalkHost& host, const SfxRa
         const SfxRarStatus status = NextRarFileHeader(reader, &position, &header);
         if (status == kSfxRarEnd) return kSfxRarOk;
         if (status != kSfxRarOk) return status;
-        if (!reader.Read(nameBuffer, header.nameSize) || !RarHeaderCrcMatches(header, nameBuffer)) {
+        if (!reader.Read(nameBuffer, header.nameSize) || !RarHeaderCrcMatches(reader, header, nameBuffer)) {
             return kSfxRarDamaged;
         }
         if (!reader.Seek(header.DataStart())) return kSfxRarDamaged;

@@ -65,8 +65,10 @@ struct SfxRarArchive {
 bool IsRarDirectory(const SfxRarFileHeader& header);
 
 // True when HEAD_CRC matches the low 16 bits of the CRC-32 over the fixed
-// header after HEAD_CRC and the name (bytes beyond the name are not covered).
-bool RarHeaderCrcMatches(const SfxRarFileHeader& header, const uint8_t* name);
+// header after HEAD_CRC and the name, or (as later writers compute it) over
+// the whole header; the reader stands behind the name and may move up to
+// the header's end.
+bool RarHeaderCrcMatches(SfxReader& reader, const SfxRarFileHeader& header, const uint8_t* name);
 
 // Scans for the marker (given by the caller: the stub keeps it altered in
 // its own file) with at least 7 bytes behind it, reads the main header and
