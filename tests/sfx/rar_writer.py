@@ -22,11 +22,12 @@ def block(kind, flags=0, head_size=7, add_size=None):
     return struct.pack("<HBHHI", 0, kind, flags | LONG_BLOCK, head_size, add_size)
 
 
-def file_member(name, data, flags=LONG_BLOCK, host=0, attributes=0x20, packed=None, head_size=None, version=20):
-    """A stored member with a correct header CRC unless the sizes lie."""
+def file_member(name, data, flags=LONG_BLOCK, host=0, attributes=0x20, packed=None, head_size=None, version=20,
+                crc=None):
+    """A stored member with a correct header CRC; crc: a FILE_CRC that lies."""
     packed = len(data) if packed is None else packed
     head_size = 32 + len(name) if head_size is None else head_size
-    body = struct.pack("<BHHiiBIIBcHI", FILE_BLOCK, flags, head_size, packed, len(data), host, zlib.crc32(data),
+    body = struct.pack("<BHHiiBIIBcHI", FILE_BLOCK, flags, head_size, packed, len(data), host, zlib.crc32(data) if crc is None else crc,
                        DOS_STAMP, version, b"0", len(name), attributes)
     crc = zlib.crc32(body + name) & 0xFFFF
     return struct.pack("<H", crc) + body + name + data

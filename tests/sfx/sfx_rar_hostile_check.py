@@ -1,7 +1,8 @@
 """The RAR self-extractor on hostile archives: names that try to leave the
 target or open a device map to safe names inside it, and headers whose
 sizes would make the block walk stand still, step back or leave the file
-end as damaged well inside the time-out."""
+end as damaged well inside the time-out; a member that fails its CRC ends
+a solid archive's extraction at once."""
 
 import os
 import sys
@@ -76,8 +77,22 @@ def check_lying_sizes(args, display, work, failures):
         failures.expect(not files_below(target), case, "left files %s" % sorted(files_below(target)))
 
 
+def check_failed_member(args, display, work, failures):
+    """A member whose data fail their CRC leaves no file: in a plain archive
+    No to the question goes on with the next member, in a solid one the
+    extraction ends without the question."""
+    bad = rw.file_member(b"bad.txt", b"broken data", crc=0x12345678)
+    answers = [("ok", "Error", ""), ("no", "Warning", sx.CANCEL_QUESTION)]
+    rows = [("plain", 0, {"good.txt"}, [sx.DAMAGED, sx.CANCEL_QUESTION]), ("solid", 0x08, set(), [sx.DAMAGED])]
+    for case, flags, files, texts in rows:
+        exe = rx.make_exe(args, rw.archive(bad, GOOD, flags=flags), os.path.join(work, "failed-%s.exe" % case))
+        run, target = rx.run_rar(args, display, work, exe, "failed-" + case, answers)
+        failures.expect(run.exit_code == 1 and run.texts() == texts and files_below(target) == files, case,
+                        "exit %d, boxes %s, files %s" % (run.exit_code, run.boxes, sorted(files_below(target))))
+
+
 def main():
-    sx.run_check("sfx_rar_hostile", ["Xvfb"], [check_names, check_lying_sizes])
+    sx.run_check("sfx_rar_hostile", ["Xvfb"], [check_names, check_lying_sizes, check_failed_member])
 
 
 if __name__ == "__main__":
