@@ -214,6 +214,15 @@ TEST(SfxRarWalk, TheHeaderCrcCoversTheNameAndMayCoverTheFieldsBehindIt) {
     }
 }
 
+// The member's header as the walk reads it; the reader then stands at its data.
+SfxRarFileHeader HeaderOf(SfxMemoryReader& reader) {
+    int64_t position = 0;
+    SfxRarFileHeader header = {};
+    EXPECT_EQ(kSfxRarOk, NextRarFileHeader(reader, &position, &header));
+    EXPECT_TRUE(reader.Seek(header.DataStart()));
+    return header;
+}
+
 TEST(SfxRarWalk, DirectoriesAreEmptyWithTheAttributeFromDosHostsOrTheRar20Flags) {
     const struct {
         const char* name;
@@ -236,10 +245,7 @@ TEST(SfxRarWalk, DirectoriesAreEmptyWithTheAttributeFromDosHostsOrTheRar20Flags)
         m.attributes = row.attributes;
         const Bytes bytes = FileMember(m);
         SfxMemoryReader reader(bytes.data(), static_cast<int64_t>(bytes.size()));
-        int64_t position = 0;
-        SfxRarFileHeader header;
-        ASSERT_EQ(kSfxRarOk, NextRarFileHeader(reader, &position, &header)) << row.name;
-        EXPECT_EQ(row.directory, IsRarDirectory(header)) << row.name;
+        EXPECT_EQ(row.directory, IsRarDirectory(HeaderOf(reader))) << row.name;
     }
 }
 
@@ -271,10 +277,7 @@ TEST(SfxRarMember, RefusalsComeEncryptedThenSplitThenVersion) {
         m.method = row.method;
         const Bytes bytes = FileMember(m);
         SfxMemoryReader reader(bytes.data(), static_cast<int64_t>(bytes.size()));
-        int64_t position = 0;
-        SfxRarFileHeader header;
-        ASSERT_EQ(kSfxRarOk, NextRarFileHeader(reader, &position, &header)) << row.name;
-        ASSERT_TRUE(reader.Seek(header.DataStart()));
+        const SfxRarFileHeader header = HeaderOf(reader);
         NullSink sink;
         EXPECT_EQ(row.code, DecodeRarMember(decoder, reader, header, false, &sink)) << row.name;
     }
