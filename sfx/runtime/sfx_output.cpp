@@ -3,6 +3,7 @@
 #include "foundation/paths/entry_name_rule.h"
 #include "fs/native/short_alias_rule.h"
 #include "sfx/runtime/sfx_dialogs.h"
+#include "sfx/runtime/sfx_end_codes.h"
 #include "sfx/runtime/sfx_resource_ids.h"
 #include "sfx/runtime/sfx_state.h"
 
@@ -63,7 +64,7 @@ int32_t ToAnsi(const uint8_t* text, int32_t length, int32_t charset, char* out, 
     }
     const int32_t count = length < capacity ? length : capacity;
     for (int32_t i = 0; i < count; ++i) out[i] = static_cast<char>(text[i]);
-    OemToCharBuffA(out, out, static_cast<DWORD>(count));
+    if (charset == kSfxNameOem) OemToCharBuffA(out, out, static_cast<DWORD>(count));
     return count;
 }
 
@@ -399,4 +400,22 @@ void SfxCreateOutputFile(const char* path, SfxMemberFiller& member) {
     }
     ReturnFromAside(clash);
     g_Sfx->doneBytes = doneBefore + member.UnpackedSize();
+}
+
+bool SfxSetOutputDosTime(WORD date, WORD time) {
+    FILETIME local, universal;
+    return DosDateTimeToFileTime(date, time, &local) && LocalFileTimeToFileTime(&local, &universal) &&
+           SetFileTime(g_Sfx->outputHandle, nullptr, nullptr, &universal);
+}
+
+bool SfxReportMemberEnd(int32_t code) {
+    switch (code) {
+    case kSfxEndComplete: return true;
+    case kSfxEndDamaged: SfxErrorBox(SFX_TEXT_DAMAGED); break;
+    case kSfxEndWriteFailed: SfxErrorBox(SFX_TEXT_WRITE_FAILED); break;
+    case kSfxEndEncrypted: SfxErrorBox(SFX_TEXT_ENCRYPTED); break;
+    case kSfxEndUnsupported: SfxErrorBox(SFX_TEXT_UNSUPPORTED); break;
+    default: break;
+    }
+    return false;
 }

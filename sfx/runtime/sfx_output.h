@@ -9,6 +9,7 @@
 enum SfxNameCharset : int32_t {
     kSfxNameOem = 0,   // the stored bytes are OEM text
     kSfxNameUtf8 = 1,  // the stored bytes are UTF-8 (converted to ANSI)
+    kSfxNameAnsi = 2,  // the stored bytes are ANSI already (taken as they are)
 };
 
 // targetDir followed by the name's '/'-separated components, joined with
@@ -45,3 +46,11 @@ void SfxBindMoveFileEx();
 // file is kept until the new one has taken its place. Another file that
 // answers to the path only through its 8.3 alias is not touched.
 void SfxCreateOutputFile(const char* path, SfxMemberFiller& member);
+
+// Gives the open output file the last-write time of an MS-DOS date and time,
+// which the archives store as local time; false when that fails.
+bool SfxSetOutputDosTime(WORD date, WORD time);
+
+// Shows the box that a member's end code calls for (none for a complete or
+// cancelled member); true only for a complete one.
+bool SfxReportMemberEnd(int32_t code);

@@ -51,27 +51,11 @@ public:
         SfxOutputSink sink(machine);
         int32_t code = DecodeZipMember(*machine, *g_Sfx->reader, entry_, &sink, work_);
         if (code == kSfxEndComplete && machine->crc.Get() != entry_.crc) code = kSfxEndDamaged;
-        if (code == kSfxEndComplete && !SetTime()) code = kSfxEndWriteFailed;
-        switch (code) {
-        case kSfxEndComplete: return true;
-        case kSfxEndDamaged: SfxErrorBox(SFX_TEXT_DAMAGED); break;
-        case kSfxEndWriteFailed: SfxErrorBox(SFX_TEXT_WRITE_FAILED); break;
-        case kSfxEndEncrypted: SfxErrorBox(SFX_TEXT_ENCRYPTED); break;
-        case kSfxEndUnsupported: SfxErrorBox(SFX_TEXT_UNSUPPORTED); break;
-        default: break;
-        }
-        return false;
+        if (code == kSfxEndComplete && !SfxSetOutputDosTime(entry_.date, entry_.time)) code = kSfxEndWriteFailed;
+        return SfxReportMemberEnd(code);
     }
 
 private:
-    // The stored DOS time is local time.
-    bool SetTime() {
-        FILETIME local, universal;
-        return DosDateTimeToFileTime(entry_.date, entry_.time, &local) &&
-               LocalFileTimeToFileTime(&local, &universal) &&
-               SetFileTime(g_Sfx->outputHandle, nullptr, nullptr, &universal);
-    }
-
     const SfxZipCentral& entry_;
     SfxZipWork& work_;
 };

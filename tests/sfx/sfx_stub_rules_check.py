@@ -1,8 +1,7 @@
 """The rules every self-extracting stub is held to at build time, checked
 both ways: finish_stub.py refuses images that break each rule and patches
 the integrity word so that the stub's CRC-32 comes out right; the built
-ZIP stub keeps every rule, and the stub data file holds it in the ZIP
-slot."""
+stubs keep every rule, and the stub data file holds each in its slot."""
 
 import os
 import random
@@ -17,6 +16,9 @@ import sfx_support as sx  # noqa: E402
 import winerun  # noqa: E402
 
 X86_64_WORD = 0x56534658
+# The stub data file's slots in order, with the stub built for each (None:
+# not built yet, size 0).
+SLOTS = [("ARJ", None), ("RAR", "sfxrar.exe"), ("ZIP", "sfxzip.exe"), ("LHA", None)]
 GOOD_IMPORTS = "\tDLL Name: KERNEL32.dll\n\tDLL Name: USER32.dll\n"
 
 
@@ -75,21 +77,28 @@ def main():
         except SystemExit:
             pass
 
-    stub_path = sx.stub_path(args)
-    stub = open(stub_path, "rb").read()
-    objdump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", stub_path], capture_output=True, text=True,
-                             check=True).stdout
-    failures.expect(not finish_stub.rule_failures(stub, objdump), "the built ZIP stub",
-                    "%s" % finish_stub.rule_failures(stub, objdump))
-    failures.expect(zlib.crc32(stub) == X86_64_WORD, "the built ZIP stub", "CRC 0x%08X" % zlib.crc32(stub))
-    failures.expect("(Windows GUI)" in objdump, "the built ZIP stub", "not a GUI program")
+    stubs = []
+    for kind, name in SLOTS:
+        if name is None:
+            stubs.append(b"")
+            continue
+        case = "the built %s stub" % kind
+        stub_path = winerun.built_program(args, os.path.join("sfx", name))
+        stub = open(stub_path, "rb").read()
+        stubs.append(stub)
+        objdump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", stub_path], capture_output=True, text=True,
+                                 check=True).stdout
+        broken = finish_stub.rule_failures(stub, objdump)
+        failures.expect(not broken, case, "%s" % broken)
+        failures.expect(zlib.crc32(stub) == X86_64_WORD, case, "CRC 0x%08X" % zlib.crc32(stub))
+        failures.expect("(Windows GUI)" in objdump, case, "not a GUI program")
     for data_file in (os.path.join(args.build_dir, "VELSFX.DAT"),
                       os.path.join(args.build_dir, "tools", "velfs", "VELSFX.DAT")):
         if not failures.expect(os.path.isfile(data_file), data_file, "not built"):
             continue
         data = open(data_file, "rb").read()
-        failures.expect(struct.unpack_from("<4I", data) == (0, 0, len(stub), 0) and data[16:] == stub,
-                        data_file, "sizes %s" % (struct.unpack_from("<4I", data),))
+        failures.expect(struct.unpack_from("<4I", data) == tuple(len(stub) for stub in stubs)
+                        and data[16:] == b"".join(stubs), data_file, "sizes %s" % (struct.unpack_from("<4I", data),))
     failures.finish()
 
 

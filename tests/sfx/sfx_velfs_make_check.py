@@ -1,6 +1,6 @@
 """Self-extracting programs made with velfs, as the README says to make
 them: `velfs a` into a missing .exe asks for the archive type, and the ZIP
-program it writes extracts itself under windrive. velfs never writes a
+and RAR programs it writes extract themselves under windrive. velfs never writes a
 program its stub cannot extract (encrypted members, new or added to an
 existing program), and a cancelled type question or a type without a stub
 says so; none of them leaves a file or changes one."""
@@ -10,6 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import sfx_rar_extract_check  # noqa: E402
 import sfx_support as sx  # noqa: E402
 import winerun  # noqa: E402
 
@@ -42,12 +43,20 @@ def check_refusals(args, display, work, failures):
         extracted = sx.tree_files(target) if os.path.isdir(target) else {}
         failures.expect(run.exit_code == 0 and not run.boxes and extracted == {"member.txt": CONTENT}, "ZIP program",
                         "exit %d, boxes %s, files %s" % (run.exit_code, run.boxes, sorted(extracted)))
+    # The RAR program: the second type offered.
+    rar_program = os.path.join(work, "rar.exe")
+    code, errors = velfs(args, work, ["a", winerun.windows_path(args.build_dir, rar_program), member_windows],
+                         ["no", "yes"])
+    if failures.expect(code == 0 and os.path.isfile(rar_program), "RAR program", "exit %d\n%s" % (code, errors)):
+        run, target = sfx_rar_extract_check.run_rar(args, display, work, rar_program, "rar")
+        extracted = sx.tree_files(target) if os.path.isdir(target) else {}
+        failures.expect(run.exit_code == 0 and not run.boxes and extracted == {"member.txt": CONTENT}, "RAR program",
+                        "exit %d, boxes %s, files %s" % (run.exit_code, run.boxes, sorted(extracted)))
     before = open(program, "rb").read() if os.path.isfile(program) else None
     # (case, program name, -p or not, answers, phrase of the failure line)
     rows = [
         ("new program with -p", "secret.exe", True, ["yes"], ENCRYPTED),
         ("type question cancelled", "cancelled.exe", False, [], CANCELLED),
-        ("RAR program", "rar.exe", False, ["no", "yes"], no_stub("RAR")),
         ("LHA program", "lha.exe", False, ["no", "no", "yes"], no_stub("LHA")),
         ("ARJ program", "arj.exe", False, ["no", "no", "no", "yes"], no_stub("ARJ")),
     ]

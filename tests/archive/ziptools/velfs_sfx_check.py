@@ -17,6 +17,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "sfx"))
 
+import sfx_rar_extract_check as rar_extract  # noqa: E402
 import sfx_support as sx  # noqa: E402
 import sfx_zip_extract_check as extract  # noqa: E402
 import winerun  # noqa: E402
@@ -132,14 +133,19 @@ def stub_data(slots):
     return struct.pack("<4I", *(len(s) for s in slots)) + b"".join(slots)
 
 
-def check_stand_in_stub(args, display, work, failures):
-    # A copy of velfs beside a stub data file of its own.
-    folder = os.path.join(work, "stand-in")
-    os.makedirs(folder)
+def velfs_beside(args, folder, slots):
+    """A copy of velfs in folder beside a stub data file of its own."""
+    os.makedirs(folder, exist_ok=True)
     program = os.path.join(folder, "velfs.exe")
     shutil.copyfile(winerun.built_program(args, VELFS), program)
     with open(os.path.join(folder, "VELSFX.DAT"), "wb") as f:
-        f.write(stub_data([b"", STAND_IN, b"", STAND_IN]))
+        f.write(stub_data(slots))
+    return program
+
+
+def check_stand_in_stub(args, display, work, failures):
+    folder = os.path.join(work, "stand-in")
+    program = velfs_beside(args, folder, [b"", STAND_IN, b"", STAND_IN])
     rows = [("RAR", fixture_copy(args, folder, "rar/rar15-comment.rar"), ["lsar"], "Embedded RAR"),
             ("LHA", fixture_copy(args, folder, "lha/explzh_723-h2_lh5.lzh"), ["lhasa", "t"], None)]
     for case, source, tester, phrase in rows:
@@ -189,6 +195,9 @@ def check_refusals(args, display, work, failures):
     subprocess.run(["zip", "-q", "-fz", "z64.zip", "member.txt"], cwd=folder, check=True)
     sources["ZIP64"] = "z64.zip"
     sources["RAR, empty slot"] = fixture_copy(args, folder, "rar/rar15-comment.rar")
+    # The built stub data file fills the RAR slot: its empty-slot row runs
+    # beside one without it.
+    programs = {"RAR, empty slot": velfs_beside(args, os.path.join(folder, "no-rar"), [b"", b"", b"", STAND_IN])}
     sources["LHA, empty slot"] = fixture_copy(args, folder, "lha/explzh_723-h2_lh5.lzh")
     old = b"an existing program\r\n"
     for case, source in sorted(sources.items()):
@@ -199,12 +208,36 @@ def check_refusals(args, display, work, failures):
             if existing:
                 with open(target, "wb") as f:
                     f.write(old)
-            code, errors = velfs(args, work, ["sfx", win(args, source), win(args, target)], ["yes"])
+            code, errors = velfs(args, work, ["sfx", win(args, source), win(args, target)], ["yes"],
+                                 program=programs.get(case, VELFS))
             kept = read(target) == old if existing else not os.path.exists(target)
             failures.expect(code == 1 and NOT_POSSIBLE in errors and kept and not leftovers(folder), row,
                             "exit %d, target kept %s, left %s\n%s" % (code, kept, leftovers(folder), errors))
             if os.path.exists(target):
                 os.remove(target)
+
+
+def check_rar_programs(args, display, work, failures):
+    """A RAR archive written by velfs, made self-extracting by velfs: the
+    RAR stub followed by the archive, extracting to the source tree."""
+    source = os.path.join(work, "rar-src")
+    for name, data in (("a.txt", b"a RAR member\r\n" * 2000), ("sub/b.bin", bytes(range(256)) * 40),
+                       ("empty.dat", b"")):
+        os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
+        with open(os.path.join(source, name), "wb") as f:
+            f.write(data)
+    archive, exe = os.path.join(work, "tree.rar"), os.path.join(work, "tree-rar.exe")
+    code, errors = velfs(args, work, ["a", win(args, archive)] +
+                         [win(args, os.path.join(source, n)) for n in sorted(os.listdir(source))])
+    if not failures.expect(code == 0, "RAR program", "velfs a: exit %d\n%s" % (code, errors)):
+        return
+    code, errors = velfs(args, work, ["sfx", win(args, archive), win(args, exe)])
+    if not failures.expect(code == 0 and os.path.isfile(exe), "RAR program", "exit %d\n%s" % (code, errors)):
+        return
+    failures.expect(read(exe) == rar_extract.stub_bytes(args) + read(archive), "RAR program",
+                    "not the RAR stub followed by the archive")
+    run, target = rar_extract.run_rar(args, display, work, exe, "tree-rar")
+    rar_extract.expect_same_tree(failures, "RAR program", source, target, run)
 
 
 def check_failed_write(args, display, work, failures):
@@ -236,7 +269,7 @@ def check_failed_write(args, display, work, failures):
 def main():
     sx.run_check("ziptools_velfs_sfx", ["zip", "unzip", "7z", "arj", "lsar", "lhasa", "mcopy", "mtype", "mdir",
                                          "fsck.fat", "Xvfb"],
-                 [check_zip_programs, check_stand_in_stub, check_refusals, check_failed_write])
+                 [check_zip_programs, check_stand_in_stub, check_refusals, check_rar_programs, check_failed_write])
 
 
 if __name__ == "__main__":
