@@ -53,6 +53,7 @@ public:
     DWORD Attributes() const override { return header_.attr & 0xFF; }
 
     bool Fill() override {
+        filled_ = true;
         if (decoder_ == nullptr) {
             SfxErrorBox(SFX_TEXT_WRITE_FAILED);
             return false;
@@ -72,11 +73,48 @@ public:
         return SfxReportMemberEnd(code);
     }
 
+    // Whether the member was decoded into a file (not when its file was
+    // refused or kept).
+    bool Filled() const { return filled_; }
+
 private:
     const SfxRarFileHeader& header_;
     SfxRarDecoder* decoder_;
     bool solid_;
+    bool filled_ = false;
 };
+
+// Decoded bytes of a member no file takes: only the window keeps them.
+class DiscardingSink final : public DecodedSink {
+public:
+    explicit DiscardingSink(DecodeMachine* machine) : machine_(machine) {}
+    bool WriteDecoded(const uint8_t*, int32_t count) override {
+        g_Sfx->doneBytes += count;
+        SfxShowProgress();
+        if (!SfxPumpMessages()) {
+            machine_->End(kSfxEndCancelled);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    DecodeMachine* machine_;
+};
+
+// In a solid archive every member continues the window and the tables of
+// the one before: a member whose file was kept or refused is decoded all
+// the same, into nothing, so that the members behind it still decode. A
+// failure there ends the walk, as any failed member of a solid archive does.
+void DecodeSkippedSolidMember(const SfxRarFileHeader& header, SfxRarDecoder* decoder) {
+    if (decoder == nullptr || g_Sfx->stop != 0) return;
+    DiscardingSink sink(&decoder->machine);
+    int32_t code = DecodeRarMember(*decoder, *g_Sfx->reader, header, true, &sink);
+    if (code == kSfxEndComplete && decoder->machine.crc.Get() != header.fileCrc) code = kSfxEndDamaged;
+    if (code == kSfxEndComplete) return;
+    if (code != kSfxEndCancelled) SfxErrorBox(code == kSfxRarEndPartial ? SFX_TEXT_ONLY_PARTLY : SFX_TEXT_DAMAGED);
+    g_Sfx->stop = 1;
+}
 
 class RarHost final : public SfxRarWalkHost {
 public:
@@ -106,6 +144,7 @@ public:
             RarMemberFiller filler(header, decoder_, solid_);
             SfxCreateOutputFile(path, filler);
             SfxNoteSetupCandidate(path);
+            if (solid_ && !filler.Filled()) DecodeSkippedSolidMember(header, decoder_);
         }
         SfxFree(path);
     }

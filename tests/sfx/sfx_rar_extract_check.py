@@ -20,6 +20,7 @@ RAR_CAPTION = "Velmora - Self-Extracting RAR Archive"
 UNSUPPORTED = "Version not supported."
 ONLY_PARTLY = "The file is only partly in this archive."
 NO_ARCHIVE = "Cannot find the RAR archive."
+REPLACE = "Do you want to replace the file\n"
 END_AT_FAILURE = [("ok", "Error", ""), ("yes", "Warning", sx.CANCEL_QUESTION)]
 SOLID_PROBE = os.path.join("tests", "archive", "rar_solid_probe.exe")
 
@@ -161,6 +162,18 @@ def check_velfs_written(args, display, work, failures):
         exe = make_exe(args, open(solid, "rb").read(), os.path.join(work, "solid.exe"))
         run, target = run_rar(args, display, work, exe, "solid")
         expect_same_tree(failures, "solid", solid_source, target, run)
+        # The first member's file is kept: the member is decoded all the
+        # same, so the members behind it, which go on from its window,
+        # extract as they were put in.
+        kept = b"kept by the user\r\n"
+        write(os.path.join(work, "solid-kept-out", "a.txt"), kept)
+        run, target = run_rar(args, display, work, exe, "solid-kept", [("no", "Warning", REPLACE)])
+        want = files_of(solid_source)[0]
+        want["a.txt"] = (len(kept), zlib.crc32(kept))
+        got = files_of(target)[0]
+        failures.expect(run.exit_code == 0 and got == want, "solid, first file kept",
+                        "exit %d, boxes %s, differs: %s" % (run.exit_code, run.boxes,
+                                                            sorted(set(want.items()) ^ set(got.items()))))
 
 
 def main():
