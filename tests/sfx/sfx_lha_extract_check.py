@@ -241,6 +241,22 @@ def hostile_cases():
     ]
 
 
+def check_velfs_lists(args, display, work, failures):
+    """Velwin finds the archive behind the stub: no header-like bytes in the
+    stub mislead its scan."""
+    for fixture in ("lha/lha_osk_201-h1_subdir.lzh", "lha/regression-multiple.lzh", "lha/larc333-lz5.lzs"):
+        exe = os.path.join(work, "listed-" + os.path.basename(fixture) + ".exe")
+        write(exe, stub_bytes(args) + open(os.path.join(args.source_dir, "tests", "fixtures", fixture), "rb").read())
+        want, _times = lhasa_tree(exe, os.path.join(work, "listed-" + os.path.basename(fixture)))
+        result = winerun.run_windows(args, sx.VELFS, ["ls", "-r", winerun.windows_path(args.build_dir, exe) + ":"],
+                                     timeout=300, check=False)
+        listed = {line.split(" ", 5)[-1].replace("\\", "/").lower()
+                  for line in result.stdout.decode("cp1252").splitlines()}
+        names = {os.path.basename(name) for name in want}
+        failures.expect(result.returncode == 0 and names <= {os.path.basename(n) for n in listed}, fixture,
+                        "velfs ls: %d %s, lhasa %s" % (result.returncode, sorted(listed), sorted(names)))
+
+
 def check_scan(args, display, work, failures):
     stub = stub_bytes(args)
     for index, (case, program, expected) in enumerate(scan_cases(stub)):
@@ -277,7 +293,7 @@ def check_hostile(args, display, work, failures):
 
 def main():
     sx.run_check("sfx_lha_extract", ["lhasa", "Xvfb"],
-                 [check_fixtures, check_next_after_unsupported, check_scan, check_hostile])
+                 [check_fixtures, check_next_after_unsupported, check_velfs_lists, check_scan, check_hostile])
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 """The rules every self-extracting stub is held to at build time, checked
 both ways: finish_stub.py refuses images that break each rule and patches
 the integrity word so that the stub's CRC-32 comes out right; the built
-ZIP stub keeps every rule, and the stub data file holds it in the ZIP
-slot."""
+ZIP and LHA stubs keep every rule, and the stub data file holds them in
+their slots."""
 
 import os
 import random
@@ -75,20 +75,24 @@ def main():
         except SystemExit:
             pass
 
-    stub_path = sx.stub_path(args)
-    stub = open(stub_path, "rb").read()
-    objdump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", stub_path], capture_output=True, text=True,
-                             check=True).stdout
-    failures.expect(not finish_stub.rule_failures(stub, objdump), "the built ZIP stub",
-                    "%s" % finish_stub.rule_failures(stub, objdump))
-    failures.expect(zlib.crc32(stub) == X86_64_WORD, "the built ZIP stub", "CRC 0x%08X" % zlib.crc32(stub))
-    failures.expect("(Windows GUI)" in objdump, "the built ZIP stub", "not a GUI program")
+    stubs = {}
+    for kind in ("ZIP", "LHA"):
+        stub_path = winerun.built_program(args, os.path.join("sfx", "sfx%s.exe" % kind.lower()))
+        stub = stubs[kind] = open(stub_path, "rb").read()
+        case = "the built %s stub" % kind
+        objdump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", stub_path], capture_output=True, text=True,
+                                 check=True).stdout
+        failures.expect(not finish_stub.rule_failures(stub, objdump), case,
+                        "%s" % finish_stub.rule_failures(stub, objdump))
+        failures.expect(zlib.crc32(stub) == X86_64_WORD, case, "CRC 0x%08X" % zlib.crc32(stub))
+        failures.expect("(Windows GUI)" in objdump, case, "not a GUI program")
     for data_file in (os.path.join(args.build_dir, "VELSFX.DAT"),
                       os.path.join(args.build_dir, "tools", "velfs", "VELSFX.DAT")):
         if not failures.expect(os.path.isfile(data_file), data_file, "not built"):
             continue
         data = open(data_file, "rb").read()
-        failures.expect(struct.unpack_from("<4I", data) == (0, 0, len(stub), 0) and data[16:] == stub,
+        failures.expect(struct.unpack_from("<4I", data) == (0, 0, len(stubs["ZIP"]), len(stubs["LHA"])) and
+                        data[16:] == stubs["ZIP"] + stubs["LHA"],
                         data_file, "sizes %s" % (struct.unpack_from("<4I", data),))
     failures.finish()
 
