@@ -1154,6 +1154,7 @@ SEEDERS = [
     ("rar15_encode_fuzz", rar15_encode_seeds),
     ("zip_headers_fuzz", zip_seeds),
     ("sfx_zip_walk_fuzz", zip_seeds),
+    ("sfx_lha_walk_fuzz", lha_headers_seeds),
     ("span_zip_records_fuzz", span_zip_records_seeds),
     ("zip_stub_copy_fuzz", zip_stub_copy_seeds),
     ("tar_walk_fuzz", tar_seeds),
