@@ -86,14 +86,7 @@ public:
             code = kSfxEndDamaged;
         }
         if (code == kSfxEndComplete && !SetTime()) code = kSfxEndWriteFailed;
-        switch (code) {
-        case kSfxEndComplete: return true;
-        case kSfxEndDamaged: SfxErrorBox(SFX_TEXT_DAMAGED); break;
-        case kSfxEndWriteFailed: SfxErrorBox(SFX_TEXT_WRITE_FAILED); break;
-        case kSfxEndUnsupported: SfxErrorBox(SFX_TEXT_UNSUPPORTED); break;
-        default: break;
-        }
-        return false;
+        return SfxReportMemberEnd(code);
     }
 
 private:
@@ -153,21 +146,9 @@ public:
 
     SfxLhaStatus Find() { return FindLhaArchive(*g_Sfx->reader, header_, true, kSfxIntegrityWord, &start_); }
 
-    // The first walk: the unpacked sizes of all file members.
-    SfxLhaStatus SumSizes() {
-        int64_t position = start_.start;
-        SfxLhaHeader header;
-        for (;;) {
-            if (!SfxPumpMessages()) return kSfxLhaStopped;
-            const SfxLhaStatus status = ReadAt(position, &header);
-            if (status != kSfxLhaOk) return status;
-            if (!IsLhaDirectory(header) && header.unpackedSize > 0) g_Sfx->totalBytes += header.unpackedSize;
-            if (!NextLhaMember(*g_Sfx->reader, position, header, &position)) return kSfxLhaDamaged;
-        }
-    }
-
-    // The second walk: every member made or extracted.
-    SfxLhaStatus ExtractMembers() {
+    // One walk over the members: the first adds up the unpacked sizes of
+    // the file members, the second makes or extracts each.
+    SfxLhaStatus Walk(bool extract) {
         int64_t position = start_.start;
         SfxLhaHeader header;
         for (;;) {
@@ -176,9 +157,13 @@ public:
             if (status != kSfxLhaOk) return status;
             int64_t next = 0;
             const bool stepped = NextLhaMember(*g_Sfx->reader, position, header, &next);
-            ConvertUnixTime(header);
-            Member(header, position + header.headerLength);
-            if (g_Sfx->stop != 0 && !SfxContinueAfterFailure()) return kSfxLhaStopped;
+            if (extract) {
+                ConvertUnixTime(header);
+                Member(header, position + header.headerLength);
+                if (g_Sfx->stop != 0 && !SfxContinueAfterFailure()) return kSfxLhaStopped;
+            } else if (stepped && !IsLhaDirectory(header) && header.unpackedSize > 0) {
+                g_Sfx->totalBytes += header.unpackedSize;
+            }
             if (!stepped) return kSfxLhaDamaged;
             position = next;
         }
@@ -222,7 +207,7 @@ void SfxLhaLoop::ExtractAll() {
         return;
     }
     SfxLhaStatus status = extraction.Find();
-    if (status == kSfxLhaOk && !extraction.Empty()) status = extraction.SumSizes();
+    if (status == kSfxLhaOk && !extraction.Empty()) status = extraction.Walk(false);
     if (status != kSfxLhaOk && status != kSfxLhaEnd) {
         ReportWalkEnd(status);
         g_Sfx->stop = 1;
@@ -230,5 +215,5 @@ void SfxLhaLoop::ExtractAll() {
     }
     if (!SfxProbeTargetAndAskSpace()) return;
     if (extraction.Empty()) return;
-    ReportWalkEnd(extraction.ExtractMembers());
+    ReportWalkEnd(extraction.Walk(true));
 }

@@ -2,6 +2,7 @@
 
 #include "sfx/runtime/sfx_dialogs.h"
 #include "sfx/runtime/sfx_end_codes.h"
+#include "sfx/runtime/sfx_resource_ids.h"
 #include "sfx/runtime/sfx_state.h"
 
 bool SfxOutputSink::WriteDecoded(const uint8_t* bytes, int32_t count) {
@@ -31,4 +32,16 @@ DecodeMachine* SfxDecodeMachine() {
     }
     g_Sfx->machine = new (memory) DecodeMachine(window);
     return g_Sfx->machine;
+}
+
+bool SfxReportMemberEnd(int32_t code) {
+    switch (code) {
+    case kSfxEndComplete: return true;
+    case kSfxEndDamaged: SfxErrorBox(SFX_TEXT_DAMAGED); break;
+    case kSfxEndWriteFailed: SfxErrorBox(SFX_TEXT_WRITE_FAILED); break;
+    case kSfxEndEncrypted: SfxErrorBox(SFX_TEXT_ENCRYPTED); break;
+    case kSfxEndUnsupported: SfxErrorBox(SFX_TEXT_UNSUPPORTED); break;
+    default: break;
+    }
+    return false;
 }

@@ -16,3 +16,7 @@ private:
 // The machine and its 64 KB window, made once per run; null when memory is
 // short.
 DecodeMachine* SfxDecodeMachine();
+
+// After a member's decoding: shows the box its end code calls for (none
+// when complete or cancelled); true when complete.
+bool SfxReportMemberEnd(int32_t code);

@@ -52,15 +52,7 @@ public:
         int32_t code = DecodeZipMember(*machine, *g_Sfx->reader, entry_, &sink, work_);
         if (code == kSfxEndComplete && machine->crc.Get() != entry_.crc) code = kSfxEndDamaged;
         if (code == kSfxEndComplete && !SetTime()) code = kSfxEndWriteFailed;
-        switch (code) {
-        case kSfxEndComplete: return true;
-        case kSfxEndDamaged: SfxErrorBox(SFX_TEXT_DAMAGED); break;
-        case kSfxEndWriteFailed: SfxErrorBox(SFX_TEXT_WRITE_FAILED); break;
-        case kSfxEndEncrypted: SfxErrorBox(SFX_TEXT_ENCRYPTED); break;
-        case kSfxEndUnsupported: SfxErrorBox(SFX_TEXT_UNSUPPORTED); break;
-        default: break;
-        }
-        return false;
+        return SfxReportMemberEnd(code);
     }
 
 private:
