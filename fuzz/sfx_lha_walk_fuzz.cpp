@@ -9,23 +9,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/fuzz_paths.h"
+#include "fuzz/fuzz_streams.h"
 #include "sfx/lha/sfx_lha_header.h"
 #include "sfx/lha/sfx_lha_member.h"
 
 namespace {
-
-void Check(bool condition) {
-    if (!condition) abort();
-}
-
-class CountingSink final : public DecodedSink {
-public:
-    bool WriteDecoded(const uint8_t*, int32_t count) override {
-        written += count;
-        return true;
-    }
-    int64_t written = 0;
-};
 
 void* Allocate(size_t bytes) { return malloc(bytes); }
 
@@ -52,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int64_t next = 0;
         const bool stepped = NextLhaMember(reader, position, header, &next);
         if (!IsLhaDirectory(header) && reader.Seek(position + header.headerLength)) {
-            CountingSink sink;
+            FuzzCountingSink sink;
             uint16_t crc = 0;
             const int32_t code = DecodeLhaMember(*machine, reader, header, &sink, work, &crc);
             Check(code != kSfxEndComplete || sink.written == header.unpackedSize);
