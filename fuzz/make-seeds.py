@@ -1155,6 +1155,7 @@ SEEDERS = [
     ("zip_headers_fuzz", zip_seeds),
     ("sfx_zip_walk_fuzz", zip_seeds),
     ("sfx_rar_walk_fuzz", rar_headers_seeds),
+    ("sfx_lha_walk_fuzz", lha_headers_seeds),
     ("span_zip_records_fuzz", span_zip_records_seeds),
     ("zip_stub_copy_fuzz", zip_stub_copy_seeds),
     ("tar_walk_fuzz", tar_seeds),

@@ -18,7 +18,7 @@ import winerun  # noqa: E402
 X86_64_WORD = 0x56534658
 # The stub data file's slots in order, with the stub built for each (None:
 # not built yet, size 0).
-SLOTS = [("ARJ", None), ("RAR", "sfxrar.exe"), ("ZIP", "sfxzip.exe"), ("LHA", None)]
+SLOTS = [("ARJ", None), ("RAR", "sfxrar.exe"), ("ZIP", "sfxzip.exe"), ("LHA", "sfxlha.exe")]
 GOOD_IMPORTS = "\tDLL Name: KERNEL32.dll\n\tDLL Name: USER32.dll\n"
 
 

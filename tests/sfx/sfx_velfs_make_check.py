@@ -57,7 +57,9 @@ def check_refusals(args, display, work, failures):
     rows = [
         ("new program with -p", "secret.exe", True, ["yes"], ENCRYPTED),
         ("type question cancelled", "cancelled.exe", False, [], CANCELLED),
-        ("LHA program", "lha.exe", False, ["no", "no", "yes"], no_stub("LHA")),
+        # The LHA stub exists, but velfs a does not yet write a new LHA
+        # archive behind it: refused all the same, no file left.
+        ("LHA program", "lha.exe", False, ["no", "no", "yes"], "lha.exe"),
         ("ARJ program", "arj.exe", False, ["no", "no", "no", "yes"], no_stub("ARJ")),
     ]
     for case, name, encrypted, answers, phrase in rows:

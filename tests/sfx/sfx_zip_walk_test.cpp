@@ -13,22 +13,14 @@
 #include "foundation/system/byte_order.h"
 #include "sfx/zip/sfx_zip_member.h"
 #include "sfx/zip/sfx_zip_walk.h"
+#include "tests/sfx/sfx_test_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void Put16(Bytes& b, uint32_t v) {
-    uint8_t field[2];
-    WriteLe16(field, v);
-    b.insert(b.end(), field, field + 2);
-}
-void Put32(Bytes& b, uint32_t v) {
-    uint8_t field[4];
-    WriteLe32(field, v);
-    b.insert(b.end(), field, field + 4);
-}
-void PutText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+using sfx_test::Bytes;
+using sfx_test::Put16;
+using sfx_test::Put32;
+using sfx_test::PutText;
 void PutSignature(Bytes& b, uint8_t mark) {
     b.push_back('P');
     b.push_back('K');

@@ -3,8 +3,9 @@ ZIP programs equal what `zip -A` makes of stub + archive (from a tree) or
 follow the rule itself (a streamed archive with data descriptors: only the
 central and end offsets grow by the stub's length), pass `unzip -tq`
 without the "extra bytes" warning and `7z t`, list the same members in
-velfs, and extract under windrive as the stub's own check wants; RAR and
-LHA programs (a stand-in stub) are the stub and the archive; the sources
+velfs, and extract under windrive as the stub's own check wants; LHA
+programs are the LHA stub and the archive and extract as lhasa does; RAR
+and LHA programs from a stand-in stub are it and the archive; the sources
 that cannot be made self-extracting and a failed write leave no program
 and an existing one unchanged; the source may be the target."""
 
@@ -19,6 +20,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "sfx"))
 
 import sfx_rar_extract_check as rar_extract  # noqa: E402
 import sfx_support as sx  # noqa: E402
+import sfx_lha_extract_check as lha_extract  # noqa: E402
 import sfx_zip_extract_check as extract  # noqa: E402
 import winerun  # noqa: E402
 
@@ -128,6 +130,22 @@ def check_zip_programs(args, display, work, failures):
                     "exit %d\n%s" % (code, errors))
 
 
+def check_lha_programs(args, display, work, failures):
+    """LHA programs made by velfs are the LHA stub and the archive, and
+    extract as lhasa does."""
+    stub = lha_extract.stub_bytes(args)
+    for fixture in ("lha/explzh_723-h2_lh5.lzh", "lha/lha_osk_201-h1_subdir.lzh"):
+        source = fixture_copy(args, work, fixture)
+        exe = os.path.join(work, os.path.basename(fixture) + ".exe")
+        code, errors = velfs(args, work, ["sfx", win(args, source), win(args, exe)])
+        if not failures.expect(code == 0 and os.path.isfile(exe), fixture, "exit %d\n%s" % (code, errors)):
+            continue
+        failures.expect(read(exe) == stub + read(source), fixture, "not the LHA stub followed by the archive")
+        run, target = lha_extract.run_into(args, display, work, exe, os.path.basename(fixture))
+        failures.expect(run.exit_code == 0 and not run.boxes, fixture, "exit %d, boxes %s" % (run.exit_code, run.boxes))
+        lha_extract.compare_with_lhasa(failures, fixture, exe, work, target, "h2" in fixture)
+
+
 def stub_data(slots):
     """A stub data file: the four sizes (ARJ, RAR, ZIP, LHA), then the stubs."""
     return struct.pack("<4I", *(len(s) for s in slots)) + b"".join(slots)
@@ -166,6 +184,14 @@ def check_stand_in_stub(args, display, work, failures):
                          program=program)
     failures.expect(code == 1 and "VELSFX.DAT / while reading" in errors and not os.path.exists(exe)
                     and not leftovers(folder), "short stub data file", "exit %d\n%s" % (code, errors))
+    # An empty LHA slot: refused before a file is made.
+    with open(os.path.join(folder, "VELSFX.DAT"), "wb") as f:
+        f.write(stub_data([b"", STAND_IN, b"", b""]))
+    exe = os.path.join(folder, "no-lha.exe")
+    code, errors = velfs(args, work, ["sfx", win(args, os.path.join(folder, "explzh_723-h2_lh5.lzh")), win(args, exe)],
+                         program=program)
+    failures.expect(code == 1 and NOT_POSSIBLE in errors and not os.path.exists(exe) and not leftovers(folder),
+                    "LHA, empty slot", "exit %d\n%s" % (code, errors))
     # The stand-in's empty ARJ slot: refused before a file is made.
     code, errors = velfs(args, work, ["sfx", win(args, os.path.join(folder, "arj.exe"))], ["4"], program=program)
     failures.expect(code == 1 and NOT_POSSIBLE in errors and not os.path.exists(os.path.join(folder, "arj.exe")),
@@ -195,9 +221,10 @@ def check_refusals(args, display, work, failures):
     subprocess.run(["zip", "-q", "-fz", "z64.zip", "member.txt"], cwd=folder, check=True)
     sources["ZIP64"] = "z64.zip"
     sources["RAR, empty slot"] = fixture_copy(args, folder, "rar/rar15-comment.rar")
-    # The built stub data file fills the RAR slot: its empty-slot row runs
-    # beside one without it.
-    programs = {"RAR, empty slot": velfs_beside(args, os.path.join(folder, "no-rar"), [b"", b"", b"", STAND_IN])}
+    # The built stub data file fills the RAR and LHA slots: their empty-slot
+    # rows run beside one without them.
+    programs = {"RAR, empty slot": velfs_beside(args, os.path.join(folder, "no-rar"), [b"", b"", b"", STAND_IN]),
+                "LHA, empty slot": velfs_beside(args, os.path.join(folder, "no-lha"), [b"", STAND_IN, b"", b""])}
     sources["LHA, empty slot"] = fixture_copy(args, folder, "lha/explzh_723-h2_lh5.lzh")
     old = b"an existing program\r\n"
     for case, source in sorted(sources.items()):
@@ -269,7 +296,8 @@ def check_failed_write(args, display, work, failures):
 def main():
     sx.run_check("ziptools_velfs_sfx", ["zip", "unzip", "7z", "arj", "lsar", "lhasa", "mcopy", "mtype", "mdir",
                                          "fsck.fat", "Xvfb"],
-                 [check_zip_programs, check_stand_in_stub, check_refusals, check_rar_programs, check_failed_write])
+                 [check_zip_programs, check_lha_programs, check_stand_in_stub, check_refusals, check_rar_programs,
+                  check_failed_write])
 
 
 if __name__ == "__main__":
