@@ -18,8 +18,6 @@ public:
     bool Seek(int64_t position) override;
     int64_t Position() const override { return readPos_; }
     int64_t Size() const override { return size_; }
-    // Empties the buffer so that the next read seeks for real.
-    void Reset() { bufStart_ = bufEnd_ = readPos_; }
 
 private:
     bool MoveFilePointer(int64_t position);
