@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/fuzz_paths.h"
 #include "sfx/rar/sfx_rar_member.h"
 #include "sfx/rar/sfx_rar_walk.h"
 
@@ -16,10 +17,8 @@ namespace {
 
 const uint8_t kMarker[kSfxRarMarkerSize] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
 
-void Check(bool condition) {
-    if (!condition) abort();
-}
-
+// Counts what a member decodes; the 1 MB window hands out larger parts than
+// the shared sink of the 64 KB decoders allows.
 class CountingSink final : public DecodedSink {
 public:
     bool WriteDecoded(const uint8_t*, int32_t count) override {
