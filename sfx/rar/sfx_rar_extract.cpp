@@ -43,6 +43,20 @@ SfxRarDecoder* MakeDecoder() {
     return new (memory) SfxRarDecoder(window);
 }
 
+// A member decoded into sink, its CRC checked: the member's end code.
+int32_t DecodeCheckedMember(const SfxRarFileHeader& header, SfxRarDecoder& decoder, bool solid, DecodedSink* sink) {
+    const int32_t code = DecodeRarMember(decoder, *g_Sfx->reader, header, solid, sink);
+    return code == kSfxEndComplete && decoder.machine.crc.Get() != header.fileCrc ? kSfxEndDamaged : code;
+}
+
+// Shows the box a member's end code calls for, the RAR stub's own for a
+// member split over volumes; true only for a complete member.
+bool ReportRarMemberEnd(int32_t code) {
+    if (code != kSfxRarEndPartial) return SfxReportMemberEnd(code);
+    SfxErrorBox(SFX_TEXT_ONLY_PARTLY);
+    return false;
+}
+
 // One file member: decoded into the open output file, then its CRC and
 // last-write time.
 class RarMemberFiller final : public SfxMemberFiller {
@@ -58,19 +72,13 @@ public:
             SfxErrorBox(SFX_TEXT_WRITE_FAILED);
             return false;
         }
-        DecodeMachine& machine = decoder_->machine;
-        SfxOutputSink sink(&machine);
-        int32_t code = DecodeRarMember(*decoder_, *g_Sfx->reader, header_, solid_, &sink);
-        if (code == kSfxEndComplete && machine.crc.Get() != header_.fileCrc) code = kSfxEndDamaged;
+        SfxOutputSink sink(&decoder_->machine);
+        int32_t code = DecodeCheckedMember(header_, *decoder_, solid_, &sink);
         if (code == kSfxEndComplete &&
             !SfxSetOutputDosTime(static_cast<WORD>(header_.ftime >> 16), static_cast<WORD>(header_.ftime))) {
             code = kSfxEndWriteFailed;
         }
-        if (code == kSfxRarEndPartial) {
-            SfxErrorBox(SFX_TEXT_ONLY_PARTLY);
-            return false;
-        }
-        return SfxReportMemberEnd(code);
+        return ReportRarMemberEnd(code);
     }
 
     // Whether the member was decoded into a file (not when its file was
@@ -109,11 +117,7 @@ private:
 void DecodeSkippedSolidMember(const SfxRarFileHeader& header, SfxRarDecoder* decoder) {
     if (decoder == nullptr || g_Sfx->stop != 0) return;
     DiscardingSink sink(&decoder->machine);
-    int32_t code = DecodeRarMember(*decoder, *g_Sfx->reader, header, true, &sink);
-    if (code == kSfxEndComplete && decoder->machine.crc.Get() != header.fileCrc) code = kSfxEndDamaged;
-    if (code == kSfxEndComplete) return;
-    if (code != kSfxEndCancelled) SfxErrorBox(code == kSfxRarEndPartial ? SFX_TEXT_ONLY_PARTLY : SFX_TEXT_DAMAGED);
-    g_Sfx->stop = 1;
+    if (!ReportRarMemberEnd(DecodeCheckedMember(header, *decoder, true, &sink))) g_Sfx->stop = 1;
 }
 
 class RarHost final : public SfxRarWalkHost {
