@@ -79,6 +79,7 @@ WRITTEN_DEFAULTS = [("ForPrint", "1"), ("NoShg", "1"), ("SplitRtf", "0"), ("Page
                     ("Jumps", "0"), ("PageLinks", "0"), ("Index", "1"), ("Toc", "1"), ("Localize", "0")]
 CANCEL_QUESTION = "Do you really want to Cancel the Help-File Conversion"
 GERMAN_CONTINUE = "&Weiter >"
+GERMAN_CAPTION = "CorVex - Hilfedatei-Konverter"
 
 RTF_KEY = r"HKCR\.rtf"
 RECORDER_CLASS = r"HKCR\CorvexCheckViewer"
@@ -385,13 +386,14 @@ def german(args, display, work, prefix, failures):
     os.makedirs(folder)
     prefix.set_ini(None)
     s = Script()
-    s.add("wait %d %d" % (CONTINUE, FILE_NAME), "read %d" % CONTINUE, "press %d" % CLOSE)
+    s.add("wait %d %d" % (CONTINUE, FILE_NAME), "caption", "read %d" % CONTINUE, "press %d" % CLOSE)
     program_check.language(args, "deu")
     try:
         entries = drive(args, display, folder, s)
     finally:
         program_check.language(args, program_check.ENGLISH)
     failures.expect(texts(entries) == [(CONTINUE, GERMAN_CONTINUE)], case, "Continue reads %r" % texts(entries))
+    failures.expect(["caption", GERMAN_CAPTION] in entries, case, "the caption is not %r: %r" % (GERMAN_CAPTION, entries))
     failures.expect(exit_code(entries) == EXIT_CONVERTED, case, "exit code %r" % exit_code(entries))
 
 
