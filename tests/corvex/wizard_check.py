@@ -9,8 +9,9 @@ checks that touch that file take turns: RESOURCE_LOCK corvex_ini).
   7238 with Toc alone and without it; an hlpgen file by its name and without
   ".HLP" enables Continue and shows its title, a missing name and a file
   that is no help file keep it disabled and move the focus from Continue to
-  Help; a real click on a moved option button sets it. Screenshots of the
-  input page and an option page are kept in the build folder.
+  Help; a real click on a moved option button sets it, and the bitmap
+  buttons show our pictures (sampled pixels). Screenshots of the input page
+  and an option page are kept in the build folder.
 - Conversions from the wizard: the unchanged wizard without CORVEX.INI
   converts with 0x1607 (TOC and INDEX fields and embedded pictures in the
   RTF), writes the keys in their order with the forced values, and its
@@ -176,12 +177,44 @@ def screenshot(display, path):
                    timeout=60)
 
 
-def click_logged_point(display, entries):
-    """A real mouse click at the point the driver logged last."""
-    where = [e for e in entries if e[0] == "where"]
-    if where:
-        subprocess.run(["xdotool", "mousemove", where[-1][2], where[-1][3], "click", "1"], check=True,
-                       env=dict(os.environ, DISPLAY=display), timeout=30)
+def logged_point(entries, control, index=0):
+    """The screen point the driver logged for the control (its index-th of
+    that id), or None."""
+    for e in entries:
+        if e[0] == "where" and e[1:3] == [str(control), str(index)]:
+            return int(e[3]), int(e[4])
+    return None
+
+
+def click(display, point):
+    """A real mouse click."""
+    subprocess.run(["xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1"], check=True,
+                   env=dict(os.environ, DISPLAY=display), timeout=30)
+
+
+# The page-break picture crosses its left page with a red line; the picture
+# without page breaks has none.
+BREAK_RED = (192, 0, 0)
+PICTURE_REACH = (20, 4)  # pixels left and up or down of the button's middle
+
+
+def has_red(pixels, middle):
+    x0, y0 = middle
+    return any(pixels[y][x] == BREAK_RED for y in range(y0 - PICTURE_REACH[1], y0 + PICTURE_REACH[1] + 1)
+               for x in range(x0 - PICTURE_REACH[0], x0))
+
+
+def judge_option_page(args, display, entries, case, failures):
+    """The option page's screenshot (kept): the bitmap buttons show our
+    pictures; then a real click on the page-break radio button."""
+    pixels = program_check.screenshot(display, os.path.join(args.build_dir, "corvex_wizard_option_page.png"))
+    with_breaks, without = logged_point(entries, PAGE_BREAK, 1), logged_point(entries, NO_PAGE_BREAK, 1)
+    if failures.expect(with_breaks and without, case, "no bitmap buttons logged: %r" % entries[-3:]):
+        failures.expect(has_red(pixels, with_breaks), case, "the page-break button shows no red break line")
+        failures.expect(not has_red(pixels, without), case, "the button without page breaks shows a break line")
+    radio = logged_point(entries, PAGE_BREAK)
+    if failures.expect(radio, case, "the page-break radio button was not logged"):
+        click(display, radio)
 
 
 def pages_script():
@@ -206,7 +239,8 @@ def pages_script():
         s.add("press %d" % CONTINUE)
         s.page("printing forward to %d" % page, page)
         if page == 5:
-            s.add("where %d" % PAGE_BREAK, "cue option", "waitchecked %d" % PAGE_BREAK)
+            s.add("where %d" % PAGE_BREAK, "where %d 1" % PAGE_BREAK, "where %d 1" % NO_PAGE_BREAK, "cue option",
+                  "waitchecked %d" % PAGE_BREAK)
             s.state("clicked", checked="7202,7302,7401,7411,7421,7502,7601,7702,7812", focus=PAGE_BREAK)
             s.add("press %d" % NO_PAGE_BREAK)
     for page in (9, 8, 7, 6, 5, 3, 2, 1, 0):
@@ -252,8 +286,7 @@ def pages_and_input(args, display, work, prefix, failures):
     script = pages_script()
     cues = {
         "input": lambda entries: screenshot(display, os.path.join(args.build_dir, "corvex_wizard_input_page.png")),
-        "option": lambda entries: (screenshot(display, os.path.join(args.build_dir, "corvex_wizard_option_page.png")),
-                                   click_logged_point(display, entries)),
+        "option": lambda entries: judge_option_page(args, display, entries, case, failures),
     }
     entries = drive(args, display, folder, script, cues)
     judge_states(entries, script, case, failures)

@@ -16,8 +16,9 @@
 //                       nothing sent when the control is disabled
 //   post ID             clicks the button without waiting for its answer
 //                       (for a button that opens a modal box)
-//   where ID            "where<TAB>ID<TAB>X<TAB>Y": the screen point in the
-//                       middle of the first visible control with that id
+//   where ID [N]        "where<TAB>ID<TAB>N<TAB>X<TAB>Y": the screen point in
+//                       the middle of the visible control with that id,
+//                       the first or the Nth after it
 //   waitchecked ID      until the first visible button with that id is set
 //                       (after real input the host check gave)
 //   set ID TEXT         the control's text (its change notice follows)
@@ -203,11 +204,13 @@ void RunStep(const std::string& line, HWND* current) {
         PostMessageA(GetDlgItem(*current, atoi(words[1].c_str())), BM_CLICK, 0, 0);
     } else if (verb == "where") {
         int id = atoi(words[1].c_str());
+        int skip = words.size() > 2 ? atoi(words[2].c_str()) : 0;
         for (HWND child = GetWindow(*current, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (GetDlgCtrlID(child) != id || !IsWindowVisible(child)) continue;
+            if (GetDlgCtrlID(child) != id || !IsWindowVisible(child) || skip-- > 0) continue;
             RECT area;
             GetWindowRect(child, &area);
-            fprintf(g_log, "where\t%d\t%ld\t%ld\n", id, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
+            fprintf(g_log, "where\t%d\t%s\t%ld\t%ld\n", id, words.size() > 2 ? words[2].c_str() : "0",
+                    (area.left + area.right) / 2, (area.top + area.bottom) / 2);
             break;
         }
     } else if (verb == "waitchecked") {
