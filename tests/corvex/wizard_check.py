@@ -79,6 +79,15 @@ DEFAULT_BUTTONS = [7202, 7302, 7401, 7411, 7421, 7501, 7601, 7702, 7812]
 WRITTEN_DEFAULTS = [("ForPrint", "1"), ("NoShg", "1"), ("SplitRtf", "0"), ("PageBreak", "0"), ("EwSupport", "0"),
                     ("Jumps", "0"), ("PageLinks", "0"), ("Index", "1"), ("Toc", "1"), ("Localize", "0")]
 CANCEL_QUESTION = "Do you really want to Cancel the Help-File Conversion"
+# The option buttons' texts as the system has them, misspellings and all.
+QUOTED_BUTTONS = {
+    7202: "Prepare for printing.", 7203: "Prepare for re-compilationn.", 7302: "Create BMP and WMF files",
+    7301: "Create SHG files", 7402: "Split output into several Files", 7401: "Create only one RTF-File",
+    7502: "Create Page brakes", 7501: "Do not create Page breaks", 7602: "Create a 'Snapshot'",
+    7601: "Create the {ewx} Control Sequence only.", 7701: "Create a view about the way visible in WinHelp",
+    7707: "Create page referendes", 7702: "Don't show Jumps", 7411: "Create Index", 7412: "Don't creare Index",
+    7421: "Create TOC", 7422: "Don't create TOC", 7811: "Use Localization tool.", 7812: "Create normal output File.",
+}
 GERMAN_CONTINUE = "&Weiter >"
 GERMAN_CAPTION = "CorVex - Hilfedatei-Konverter"
 
@@ -221,6 +230,7 @@ def pages_script():
     s = Script()
     s.add("wait %d %d" % (CONTINUE, FILE_NAME))
     s.page("welcome", 0, checked=",".join(str(i) for i in DEFAULT_BUTTONS), **{"continue": 1})
+    s.add(*["read %d" % button for button in QUOTED_BUTTONS])
     # Continue takes the focus and is disabled under it on the input page,
     # whose name field holds the filter's pattern.
     s.add("press %d" % CONTINUE)
@@ -291,8 +301,11 @@ def pages_and_input(args, display, work, prefix, failures):
     entries = drive(args, display, folder, script, cues)
     judge_states(entries, script, case, failures)
     title = "Fixture hc31-raw"
-    failures.expect(texts(entries) == [(TITLE_SHOWN, title), (TITLE_SHOWN, title), (TITLE_SHOWN, ""),
-                                       (TITLE_SHOWN, "")], case, "titles shown: %r" % texts(entries))
+    shown = [text for control, text in texts(entries) if control == TITLE_SHOWN]
+    failures.expect(shown == [title, title, "", ""], case, "titles shown: %r" % shown)
+    buttons = {control: text for control, text in texts(entries) if control in QUOTED_BUTTONS}
+    failures.expect(buttons == QUOTED_BUTTONS, case, "button texts %r" % sorted(set(buttons.items()) -
+                                                                            set(QUOTED_BUTTONS.items())))
     failures.expect(["disabled", str(BACK)] in entries, case, "Back was not disabled on the welcome page")
     failures.expect(exit_code(entries) == EXIT_CONVERTED, case, "exit code %r after Close" % exit_code(entries))
     failures.expect(prefix.ini_bytes() is None, case, "the closed wizard wrote CORVEX.INI")
