@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "app/icons/icon_cache_records.h"
@@ -57,6 +58,49 @@ TEST(AppIcons, TheCurrentDesktopIsToldFromAnotherBySampledPixels) {
             EXPECT_EQ(RGB(192, 192, 192), PixelAt(other, side, x, y)) << desktop << " at " << side;
         }
     }
+}
+
+// The image ids each icon group of this program names: a group directory is
+// a 6-byte header (its image count at offset 4) and a 14-byte entry per
+// image whose last two bytes are the image's id.
+constexpr size_t kGroupHeaderBytes = 6, kGroupEntryBytes = 14, kEntryImageIdAt = 12;
+
+BOOL CALLBACK CollectGroupImages(HMODULE module, LPCSTR, LPSTR name, LONG_PTR param) {
+    auto& groups = *reinterpret_cast<std::map<uintptr_t, std::vector<uint16_t>>*>(param);
+    HRSRC found = FindResourceA(module, name, reinterpret_cast<LPCSTR>(RT_GROUP_ICON));
+    const auto* bytes = found ? static_cast<const uint8_t*>(LockResource(LoadResource(module, found))) : nullptr;
+    const DWORD size = found ? SizeofResource(module, found) : 0;
+    std::vector<uint16_t>& images = groups[reinterpret_cast<uintptr_t>(name)];
+    if (!bytes || size < kGroupHeaderBytes) return TRUE;
+    const size_t count = bytes[4] | bytes[5] << 8;
+    for (size_t i = 0; i < count && kGroupHeaderBytes + (i + 1) * kGroupEntryBytes <= size; ++i) {
+        const uint8_t* entry = bytes + kGroupHeaderBytes + i * kGroupEntryBytes;
+        images.push_back(static_cast<uint16_t>(entry[kEntryImageIdAt] | entry[kEntryImageIdAt + 1] << 8));
+    }
+    return TRUE;
+}
+
+// The program icon and the drawn icons are linked from one resource file:
+// every group keeps images of its own, so no icon shows another's picture.
+TEST(AppIcons, NoTwoIconsShareAnImage) {
+    std::map<uintptr_t, std::vector<uint16_t>> groups;
+    HMODULE module = GetModuleHandleA(nullptr);
+    EnumResourceNamesA(module, reinterpret_cast<LPCSTR>(RT_GROUP_ICON), CollectGroupImages,
+                       reinterpret_cast<LONG_PTR>(&groups));
+    ASSERT_TRUE(groups.count(9001)) << "the program icon";
+    ASSERT_TRUE(groups.count(9002));
+    std::map<uint16_t, uintptr_t> owner;
+    for (const auto& group : groups) {
+        EXPECT_FALSE(group.second.empty()) << group.first;
+        for (uint16_t image : group.second) {
+            const auto taken = owner.emplace(image, group.first);
+            EXPECT_TRUE(taken.second) << "image " << image << " of icon " << group.first << " belongs to icon "
+                                      << taken.first->second;
+            EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(image), reinterpret_cast<LPCSTR>(RT_ICON)), nullptr)
+                << "image " << image << " of icon " << group.first;
+        }
+    }
+    EXPECT_NE(ResourcePixels(9001, 32), ResourcePixels(9002, 32));
 }
 
 TEST(AppIcons, PicturesOfOneKindDifferFromEachOther) {
