@@ -11,6 +11,7 @@
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/file_set.h"
 #include "fs/listing/in_use_marking.h"
+#include "operations/compare/compare_request.h"
 #include "operations/compare/compare_result.h"
 #include "operations/compare/compare_walk.h"
 #include "tests/fs/support/file_set_fixture.h"
@@ -216,6 +217,44 @@ TEST_F(CompareWalkTest, ReadErrorsAskRetryThenStop) {
     EXPECT_EQ(report.questions, asked);
     EXPECT_TRUE(report.results.empty());
     EXPECT_EQ(0, fs->OpenHandleCount());
+}
+
+// The start's checks of the two operands, in their order, and the kinds of
+// entry they name.
+TEST_F(CompareWalkTest, TheStartChecksBothOperands) {
+    fs->AddFile("\\f", "x");
+    fs->AddDirectory("\\d");
+    struct Row {
+        const char* first;
+        const char* second;
+        int refusal;
+        int32_t kinds;
+    };
+    const Row rows[] = {
+        {"M:\\f", "M:\\f", 0, kCompareFirstIsFile | kCompareSecondIsFile},
+        {"M:\\f", "M:\\d", 0, kCompareFirstIsFile | kCompareSecondIsDirectory},
+        {"M:\\d", "M:\\", 0, kCompareFirstIsDirectory | kCompareSecondIsDirectory},
+        {"M:\\d", "M:\\f", kCompareDirectoryAgainstFileText, 0},
+        {"M:\\missing", "M:\\f", kCompareFirstMissingText, 0},
+        {"M:\\f", "M:\\missing", kCompareSecondMissingText, 0},
+        {"no path", "M:\\f", kCompareFirstInvalidText, 0},
+        {"M:\\f", "no path", kCompareSecondInvalidText, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.first) + " " + row.second);
+        RcString first, second;
+        first.InitCStr(row.first);
+        second.InitCStr(row.second);
+        CompareRequest request;
+        EXPECT_EQ(PrepareCompareRequest(first, second, kCompareContents, &request), row.refusal);
+        if (row.refusal == 0) {
+            EXPECT_EQ(request.flags, kCompareContents | row.kinds);
+            EXPECT_EQ(request.fileSystems[0], fs);
+            ReleaseCompareRequest(&request);
+        }
+        first.Release();
+        second.Release();
+    }
 }
 
 }  // namespace
