@@ -202,7 +202,8 @@ bool CompareWalk::ShowTreeResult(ComparedPair& pair, bool stopsHere, int64_t vie
             found_ = true;
             report_.OfferViewers(pair.paths[0], pair.paths[1], viewerOffset);
         }
-        report_.ShowResult(pair.paths[0], pair.paths[1], pair.entries[0], pair.entries[1], pair.result, stopsHere);
+        report_.ShowResult(pair.paths[0], pair.paths[1], pair.entries[0], pair.entries[1], pair.result,
+                           stopsHere ? CompareReport::Stop::kStops : CompareReport::Stop::kGoesOn);
         goOn = report_.CheckContinue(stopsHere || !report_.IsAutomatic()) != kProgressStop;
         report_.WithdrawViewers();
     }
@@ -219,7 +220,8 @@ int CompareWalk::FileWithFile() {
     int outcome = 0;
     if (report_.CheckContinue(false) != kProgressStop) {
         report_.OfferViewers(pair.paths[0], pair.paths[1], ViewerOffset(pair.result));
-        report_.ShowResult(pair.paths[0], pair.paths[1], pair.entries[0], pair.entries[1], pair.result, true);
+        report_.ShowResult(pair.paths[0], pair.paths[1], pair.entries[0], pair.entries[1], pair.result,
+                           CompareReport::Stop::kStopsToClose);
         // The user closes the result with the continue button, or cancels.
         outcome = report_.CheckContinue(true) == kProgressGo ? 1 : 0;
     }
@@ -278,9 +280,9 @@ bool CompareWalk::ReportAlone(const RcString& path, const DirEntry* entry, int s
     none.InitCStr("");
     const CompareResult result = CompareResult::Of(kind);
     if (side == kFirstSide) {
-        report_.ShowResult(path, none, entry, nullptr, result, true);
+        report_.ShowResult(path, none, entry, nullptr, result, CompareReport::Stop::kStops);
     } else {
-        report_.ShowResult(none, path, nullptr, entry, result, true);
+        report_.ShowResult(none, path, nullptr, entry, result, CompareReport::Stop::kStops);
     }
     none.Release();
     return report_.CheckContinue(true) != kProgressStop;

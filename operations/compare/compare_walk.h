@@ -19,10 +19,12 @@ public:
     virtual void ShowPair(const RcString& firstPath, const RcString& secondPath) = 0;
     virtual void ShowPercent(int32_t percent) = 0;
     // One result; an unpaired entry has a null entry and an empty path on
-    // the other side. stopsHere: a difference or find the user looks at
-    // (the window comes back from minimised, the continue label shows).
+    // the other side. A result the walk stops at (a difference or a find)
+    // brings a minimised window back and labels the continue button; the
+    // one result of two files labels it to close.
+    enum class Stop { kGoesOn, kStops, kStopsToClose };
     virtual void ShowResult(const RcString& firstPath, const RcString& secondPath, const DirEntry* first,
-                            const DirEntry* second, CompareResult result, bool stopsHere) = 0;
+                            const DirEntry* second, CompareResult result, Stop stop) = 0;
     // The show button: the two files and the offset to mark (-1 none), or
     // nothing to show.
     virtual void OfferViewers(const RcString& firstPath, const RcString& secondPath, int64_t offset) = 0;

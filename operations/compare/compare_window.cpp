@@ -327,12 +327,14 @@ void CompareWindowReport::ShowPercent(int32_t percent) {
 }
 
 void CompareWindowReport::ShowResult(const RcString& firstPath, const RcString& secondPath, const DirEntry* first,
-                                     const DirEntry* second, CompareResult result, bool stopsHere) {
+                                     const DirEntry* second, CompareResult result, Stop stop) {
     CompareWindow* window = Locked();
     if (!window) return;
-    if (stopsHere) {
+    if (stop != Stop::kGoesOn) {
         if (window->GetShowState() == kShowMinimized) window->Restore();
-        window->SetContinueLabel(kContinueLabelText);
+        // The result of two files is the end: the button closes it.
+        if (stop == Stop::kStopsToClose) window->SetTitle(window->GetTitle(), window->GetTitle());
+        window->SetContinueLabel(stop == Stop::kStopsToClose ? kTextCloseResult : kContinueLabelText);
     }
     window->ShowResult(firstPath, secondPath, first, second, result);
     Unlock(window);

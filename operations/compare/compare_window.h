@@ -80,7 +80,7 @@ public:
     void ShowPair(const RcString& firstPath, const RcString& secondPath) override;
     void ShowPercent(int32_t percent) override;
     void ShowResult(const RcString& firstPath, const RcString& secondPath, const DirEntry* first,
-                    const DirEntry* second, CompareResult result, bool stopsHere) override;
+                    const DirEntry* second, CompareResult result, Stop stop) override;
     void OfferViewers(const RcString& firstPath, const RcString& secondPath, int64_t offset) override;
     void WithdrawViewers() override;
     bool AskRetryAfterReadError(const RcString& firstPath, const RcString& secondPath) override;

@@ -38,7 +38,7 @@ public:
     void ShowPair(const RcString&, const RcString&) override {}
     void ShowPercent(int32_t) override {}
     void ShowResult(const RcString& firstPath, const RcString& secondPath, const DirEntry*, const DirEntry*,
-                    CompareResult result, bool) override {
+                    CompareResult result, Stop) override {
         char offset[21];
         FormatCompareOffset(result.offset, offset);
         printf("result %d %s %s|%s\n", static_cast<int>(result.kind), offset, firstPath.CStr(), secondPath.CStr());

@@ -41,7 +41,7 @@ public:
     void ShowPair(const RcString&, const RcString&) override {}
     void ShowPercent(int32_t percent) override { percents.push_back(percent); }
     void ShowResult(const RcString& firstPath, const RcString& secondPath, const DirEntry*, const DirEntry*,
-                    CompareResult result, bool) override {
+                    CompareResult result, Stop) override {
         if (static_cast<int>(results.size()) == stopAtResult) cancelled_ = true;
         results.push_back(KindText(result) + " " + firstPath.CStr() + " | " + secondPath.CStr());
     }

@@ -13,7 +13,9 @@
 #include "foundation/config/numeric_settings.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
+#include "operations/compare/compare_request.h"
 #include "operations/compare/compare_window.h"
+#include "tests/fs/support/memory_file_system.h"
 #include "tests/archive/ziptool_dialogs/zip_tool_test_windows.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -51,7 +53,8 @@ void WalkTask(void* argument) {
     // Step 2: a difference, shown, waiting for the user.
     while (walk->allowed < 2) YieldWaiting();
     report.OfferViewers(path1, path2, static_cast<int64_t>(kPast3GiB));
-    report.ShowResult(path1, path2, nullptr, nullptr, CompareResult::DifferAt(kPast3GiB), true);
+    report.ShowResult(path1, path2, nullptr, nullptr, CompareResult::DifferAt(kPast3GiB),
+                      CompareReport::Stop::kStops);
     walk->checks.push_back(report.CheckContinue(true));
     report.WithdrawViewers();
     // Step 3: a check while running (a cancel asks).
@@ -61,6 +64,33 @@ void WalkTask(void* argument) {
     if (WindowBase* found = LockWindowBySerial(walk->window)) found->Delete(1);
     SetTaskError(kErrNone);
     walk->finished = true;
+}
+
+// The dialog's start and worker on two files of the in-memory drive M:.
+struct RequestRun {
+    const char* first;
+    const char* second;
+    int refusal = -1;
+    int result = -1;
+    bool finished = false;
+};
+
+void RequestTask(void* argument) {
+    auto* run = static_cast<RequestRun*>(argument);
+    AutoString first(Text(run->first)), second(Text(run->second)), title(Text("Compare Test"));
+    CompareRequest request;
+    run->refusal = PrepareCompareRequest(first, second, kCompareContents, &request);
+    if (run->refusal == 0) {
+        run->result = RunCompareRequest(request, nullptr, nullptr, title, kIconDialog);
+        ReleaseCompareRequest(&request);
+    }
+    SetTaskError(kErrNone);
+    run->finished = true;
+}
+
+CompareWindow* RequestWindow() {
+    return static_cast<CompareWindow*>(
+        FindProgramWindow([](WindowBase& w) { return Str(w.GetTitle()) == "Compare Test" && w.FindControlById(kCompareShowButton); }));
 }
 
 class CompareWindowTest : public WindowTest {
@@ -153,6 +183,32 @@ TEST_F(CompareWindowTest, CancelAsksAndNoGoesOn) {
     Press(OpenBox(), kNoButton);
     ASSERT_TRUE(SettleUntil([&] { return walk.checks.size() == 3; }));
     EXPECT_EQ(walk.checks[2], kProgressRunning);
+}
+
+// Two equal files with quick start: the result shows at once, the continue
+// button reads "Close", and pressing it ends the run so the dialog closes.
+TEST_F(CompareWindowTest, TwoEqualFilesShowTheResultAndTheButtonClosesIt) {
+    g_NumericSettings[0] |= 4;
+    RefreshNumericSettingFlags();
+    MemoryFileSystem* fs = MemoryFileSystem::Create("M:", 1, true);
+    fs->AddFile("\\a", "same");
+    fs->AddFile("\\b", "same");
+    RequestRun run{"M:\\a", "M:\\b"};
+    CreateTask(RequestTask, &run, kTaskOrdinary);
+    ASSERT_TRUE(SettleUntil([] {
+        CompareWindow* window = RequestWindow();
+        return window && Str(AutoString(window->GetButtonLabelById(kCompareContinueButton))) ==
+                             Unmarked(TextOf(446));
+    }));
+    EXPECT_EQ(run.refusal, 0);
+    EXPECT_FALSE(run.finished) << "the result waits for the user";
+    Press(RequestWindow(), kCompareContinueButton);
+    ASSERT_TRUE(SettleUntil([&] { return run.finished; }));
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(RequestWindow(), nullptr);
+    EXPECT_EQ(fs->OpenHandleCount(), 0);
+    fs->Lock();
+    fs->Release(1);
 }
 
 }  // namespace
