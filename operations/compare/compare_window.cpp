@@ -306,7 +306,7 @@ int CompareWindowReport::CheckContinue(bool wait) {
     WindowWaiter waiter(window, &state_);
     const int32_t result = state_.Check(wait, waiter);
     if (!waiter.gone) {
-        if (waiter.restored && state_.IsAutomatic()) window->Minimize(0);
+        if (waiter.restored) window->Minimize(0);
         Unlock(window);
     }
     return waiter.gone ? kProgressCancel : result;
