@@ -4,16 +4,19 @@
 // writes down what the window would show.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "foundation/dates/date_time.h"
+#include "foundation/memory/memory_manager.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/file_set.h"
 #include "fs/listing/in_use_marking.h"
 #include "operations/compare/compare_request.h"
 #include "operations/compare/compare_result.h"
 #include "operations/compare/compare_walk.h"
+#include "operations/compare/contents_comparer.h"
 #include "tests/fs/support/file_set_fixture.h"
 
 namespace {
@@ -217,6 +220,27 @@ TEST_F(CompareWalkTest, ReadErrorsAskRetryThenStop) {
     EXPECT_EQ(report.questions, asked);
     EXPECT_TRUE(report.results.empty());
     EXPECT_EQ(0, fs->OpenHandleCount());
+}
+
+// A heap that refuses the walk's read buffers (a block's size and the
+// allocator's header).
+void* HeapWithoutReadBuffers(size_t size) {
+    return size >= kCompareBlockSize && size <= kCompareBlockSize + 64 ? nullptr : malloc(size);
+}
+
+// Without its read buffers the walk compares nothing, says so, and the
+// dialog comes back (it is not closed as after a comparison).
+TEST_F(CompareWalkTest, WithoutReadBuffersTheDialogComesBack) {
+    fs->AddFile("\\a", "same");
+    fs->AddFile("\\b", "same");
+    FileSet* first = Set("M:\\a");
+    FileSet* second = Set("M:\\b");
+    SetHeapAllocatorForTesting(HeapWithoutReadBuffers);
+    const int result = RunCompareWalk(kFileWithFile, first, second, report);
+    SetHeapAllocatorForTesting(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(report.questions, std::vector<std::string>{"out of memory"});
+    EXPECT_TRUE(report.results.empty());
 }
 
 // The start's checks of the two operands, in their order, and the kinds of
