@@ -5,7 +5,9 @@
 #include "corvex/program/converter_resource_ids.h"
 #include "corvex/program/converter_texts.h"
 #include "corvex/program/progress_bar.h"
+#include "corvex/program/shell_open.h"
 #include "corvex/writer/convert_help.h"
+#include "corvex/writer/output_names.h"
 
 namespace {
 
@@ -26,12 +28,26 @@ void AskCancel(HWND dialog) {
     if (answer == IDYES && g_progress.setup.cancelled) g_progress.setup.cancelled();
 }
 
+// Opens the RTF file the conversion wrote in the current directory: the
+// input's name with its last extension replaced (View is offered only when
+// the output is one file).
+void ViewOutput(HWND dialog) {
+    OutputNames names;
+    MakeOutputNames(g_progress.setup.inputPath, false, (g_progress.setup.options & kOptionForPrint) != 0, &names);
+    char rtf[kMaxOutputName];
+    RtfFileName(names, false, 1, rtf, sizeof rtf);
+    char path[MAX_PATH];
+    DWORD length = GetFullPathNameA(rtf, sizeof path, path, nullptr);
+    if (length && length < sizeof path) OpenWithShell(dialog, path, nullptr);
+}
+
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL) AskCancel(dialog);
+        if (LOWORD(wParam) == CORVEX_CONTROL_VIEW) ViewOutput(dialog);
         return TRUE;
     default:
         return FALSE;
