@@ -12,7 +12,15 @@ once, as title, tab, copyright, tab, path; OK takes the selected line's
 path, a double click too, View starts the program registered for .HLP
 and .MVB (a recorder). Then the progress dialog of "my.help.hlp", its View enabled
 as after a wizard conversion: View starts the program registered for .RTF
-with my.help.RTF (the file the conversion writes), not my.RTF."""
+with my.help.RTF (the file the conversion writes), not my.RTF.
+
+What Wine 8.0 does with the links (measured): it reports the host symlink
+as a directory with FILE_ATTRIBUTE_REPARSE_POINT (attributes 0x410), and
+opened through the link the directory has the root's identity, so either
+rule of the walk keeps it out (the check fails with both rules taken out,
+passes with either alone); its cmd cannot make a junction (`mklink /j`
+says "Failed to open" and ends with 0), so the walk meets a junction
+only where one was made."""
 
 import os
 import shutil
@@ -50,6 +58,8 @@ NOT_LISTED = [
     ("y.hlp\\inner.hlp", None),   # inside a directory that only has a help file's name
     (".dot\\hidden.hlp", None),   # inside a directory starting with '.'
     ("sub\\two.dots.hlp", None),  # its text after the first '.' is not HLP
+    # Its directory's path is longer than MAX_PATH: never built, never entered.
+    ("long\\" + "d" * 130 + "\\" + "e" * 130 + "\\far.hlp", None),
 ]
 
 
