@@ -109,21 +109,21 @@ void ShowFinished(void* context, const char* directory) {
 
 // Handles one message of the queue; a WM_QUIT is put back for the
 // program's own loop and ends the dialog.
-void HandleOneMessage(ListState* state, const MSG& message) {
-    if (message.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(message.wParam));
+void HandleOneMessage(ListState* state, MSG* message) {
+    if (message->message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message->wParam));
         state->open = false;
         return;
     }
-    if (IsDialogMessageA(state->dialog, const_cast<MSG*>(&message))) return;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
+    if (IsDialogMessageA(state->dialog, message)) return;
+    TranslateMessage(message);
+    DispatchMessageA(message);
 }
 
 bool HandleWaitingMessage(void* context) {
     ListState* state = static_cast<ListState*>(context);
     MSG message;
-    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) HandleOneMessage(state, message);
+    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) HandleOneMessage(state, &message);
     return state->open;
 }
 
@@ -150,7 +150,7 @@ bool ShowHelpFileList(HWND owner, char* fileName) {
     MSG message;
     while (state.open) {
         if (GetMessageA(&message, nullptr, 0, 0) <= 0) message.message = WM_QUIT;
-        HandleOneMessage(&state, message);
+        HandleOneMessage(&state, &message);
     }
     // The owner comes back before the dialog goes, so it gets the activation.
     if (owner) EnableWindow(owner, TRUE);
