@@ -115,10 +115,30 @@ endfunction()
 # vel_uses_display(TEST...)
 # Tests that show windows on the run's display take turns on it (focus and
 # activation are shared); the display check that changes the screen size
-# runs after all of them.
+# runs after all of them. Other locks of such a test are appended
+# (set_property(TEST ... APPEND PROPERTY RESOURCE_LOCK ...)): once the
+# directory is read, a test that lost the display lock stops the configure.
 function(vel_uses_display)
   set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK x_display)
   set_property(GLOBAL APPEND PROPERTY VEL_DISPLAY_TESTS ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY VEL_DIRECTORY_DISPLAY_TESTS ${ARGN})
+  get_property(check_scheduled DIRECTORY PROPERTY VEL_DISPLAY_LOCK_CHECK_SCHEDULED)
+  if(NOT check_scheduled)
+    set_property(DIRECTORY PROPERTY VEL_DISPLAY_LOCK_CHECK_SCHEDULED TRUE)
+    cmake_language(DEFER CALL vel_require_display_locks)
+  endif()
+endfunction()
+
+# Runs at the end of a directory that registered display tests.
+function(vel_require_display_locks)
+  get_property(display_tests DIRECTORY PROPERTY VEL_DIRECTORY_DISPLAY_TESTS)
+  foreach(test_name ${display_tests})
+    get_test_property(${test_name} RESOURCE_LOCK locks)
+    if(NOT "x_display" IN_LIST locks)
+      message(FATAL_ERROR "${test_name} no longer holds the x_display lock (its locks: ${locks}); "
+                          "append its other locks instead of setting them")
+    endif()
+  endforeach()
 endfunction()
 
 # vel_add_host_check(NAME SCRIPT script.py [TIMEOUT seconds])

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Reads the JUnit files that CTest wrote for the test suites and prints, per
 suite, how many tests passed, failed and were skipped (with the names of the
-last two), then the ten slowest tests of all suites.
+last two), the end of each failed test's output, then the ten slowest tests
+of all suites. The failed tests' output comes last but one so that a CI log
+cut to its end still shows why they failed.
 
     test-report.py [--fail-on-skipped] SUITE=JUNIT-FILE...
 
@@ -14,6 +16,8 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 SLOWEST = 10
+# Lines of a failed test's output printed at the end of the report.
+FAILED_OUTPUT_LINES = 40
 
 
 def outcome_of(case):
@@ -28,13 +32,25 @@ def outcome_of(case):
     return "failed" if case.get("status") == "notrun" else "passed"
 
 
+def output_of(case):
+    out = case.find("system-out")
+    return out.text or "" if out is not None else ""
+
+
 def read_suite(path):
-    """[(name, seconds, outcome)] of one JUnit file."""
+    """[(name, seconds, outcome, output)] of one JUnit file."""
     tests = []
     for case in ElementTree.parse(path).getroot().iter("testcase"):
         outcome = outcome_of(case)
-        tests.append((case.get("name", "?"), float(case.get("time") or 0), outcome))
+        tests.append((case.get("name", "?"), float(case.get("time") or 0), outcome, output_of(case)))
     return tests
+
+
+def print_failed_output(suite, name, output):
+    lines = output.rstrip("\n").split("\n")
+    print("tests: the end of %s's output (%s suite):" % (name, suite))
+    for line in lines[-FAILED_OUTPUT_LINES:]:
+        print("tests: | %s" % line)
 
 
 def main():
@@ -45,6 +61,7 @@ def main():
 
     status = 0
     everything = []
+    failed_outputs = []
     for entry in options.suites:
         suite, _, path = entry.partition("=")
         try:
@@ -53,7 +70,7 @@ def main():
             print("tests: %s suite: no results (%s)" % (suite, error))
             status = 1
             continue
-        counts = {outcome: [name for name, _, result in tests if result == outcome]
+        counts = {outcome: [name for name, _, result, _ in tests if result == outcome]
                   for outcome in ("passed", "failed", "skipped")}
         print("tests: %s suite: %d passed, %d failed, %d skipped"
               % (suite, len(counts["passed"]), len(counts["failed"]), len(counts["skipped"])))
@@ -63,7 +80,11 @@ def main():
         if counts["skipped"] and options.fail_on_skipped:
             print("tests: %s suite: a skipped test fails this run (CI installs every tool)" % suite)
             status = 1
-        everything += [(seconds, suite, name) for name, seconds, _ in tests]
+        everything += [(seconds, suite, name) for name, seconds, _, _ in tests]
+        failed_outputs += [(suite, name, output) for name, _, result, output in tests if result == "failed"]
+
+    for suite, name, output in failed_outputs:
+        print_failed_output(suite, name, output)
 
     print("tests: the %d slowest:" % SLOWEST)
     for seconds, suite, name in sorted(everything, reverse=True)[:SLOWEST]:

@@ -15,8 +15,9 @@ bool ConverterHelpPath(bool german, char* path) {
     char* slash = strrchr(path, '\\');
     char* name = slash ? slash + 1 : path;
     const char* file = german ? kGermanHelp : kEnglishHelp;
-    if (static_cast<size_t>(name - path) + strlen(file) >= MAX_PATH) return false;
-    strcpy(name, file);
+    size_t fileLength = strlen(file);
+    if (static_cast<size_t>(name - path) + fileLength >= MAX_PATH) return false;
+    memcpy(name, file, fileLength + 1);
     return true;
 }
 

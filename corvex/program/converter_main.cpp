@@ -1,8 +1,10 @@
-// CORVEX32.exe: converts the help file named by its command line into RTF
-// in the current directory, with the options of CORVEX.INI, and ends with 2
-// after the conversion or 1 after a fatal error or a confirmed Cancel. The
-// warnings of a conversion are written to a report file beside the output
-// (see KeepWarnings).
+// CORVEX32.exe: converts the help file named by its command line, or the
+// one chosen in the wizard when the command line is empty, into RTF in the
+// current directory, with the options of CORVEX.INI, and ends with 2 after
+// the conversion or the wizard, or 1 after a fatal error or a confirmed
+// Cancel. The warnings of a conversion are written to a report file beside
+// the output (see KeepWarnings). Only a conversion from the wizard writes
+// its options back, and its progress dialog stays until the user closes it.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,7 +17,9 @@
 #include "corvex/program/converter_texts.h"
 #include "corvex/program/progress_dialog.h"
 #include "corvex/program/temporary_folder.h"
+#include "corvex/program/wizard.h"
 #include "corvex/writer/convert_help.h"
+#include "corvex/writer/output_names.h"
 #include "corvex/writer/topic_pass.h"
 
 namespace {
@@ -62,13 +66,26 @@ void ReportCannotOpen(ConverterReport* report, const char* name) {
     report->Fatal(message);
 }
 
-int ConvertFromCommandLine(const char* commandLine, uint32_t options) {
-    ConverterReport report;
-    char input[MAX_PATH];
-    if (!InputPathFromCommandLine(commandLine, input, sizeof input)) {
-        ReportCannotOpen(&report, commandLine);
-        return kExitFailed;
+enum class Started { kFromCommandLine, kFromWizard };
+
+// The end of a conversion the user started in the wizard: the options go
+// back to CORVEX.INI and the progress dialog waits for the user, its View
+// opening the one RTF file written (none when the output was split).
+void FinishWizardConversion(const char* input, uint32_t options) {
+    WriteConverterOptions(options);
+    if (ConversionEndBeeps()) MessageBeep(0);
+    char rtf[kMaxOutputName] = "";
+    bool split = (options & kOptionSplitRtf) != 0;
+    if (!split) {
+        OutputNames names;
+        MakeOutputNames(input, false, (options & kOptionForPrint) != 0, &names);
+        RtfFileName(names, false, 1, rtf, sizeof rtf);
     }
+    KeepProgressOpen(split ? nullptr : rtf);
+}
+
+int Convert(const char* input, uint32_t options, Started started) {
+    ConverterReport report;
     if (!CreateTemporaryFolder(g_temporaryFolder, sizeof g_temporaryFolder)) g_temporaryFolder[0] = '\0';
     char paper[kConverterTextBytes];
     char footer[kConverterTextBytes];
@@ -96,17 +113,32 @@ int ConvertFromCommandLine(const char* commandLine, uint32_t options) {
                               OutputSpaceLimit(),   reportName};
     HelpStatus status = ConvertHelpFile(request);
     if (status == kHelpOk && report.WarningCount()) KeepWarnings(report, reportName);
+    if (status == kHelpOk && started == Started::kFromWizard) FinishWizardConversion(input, options);
     EndProgress();
     RemoveRunFolder();
     return status == kHelpOk ? kExitConverted : kExitFailed;
 }
 
+int ConvertFromCommandLine(const char* commandLine, uint32_t options) {
+    char input[MAX_PATH];
+    if (!InputPathFromCommandLine(commandLine, input, sizeof input)) {
+        ConverterReport report;
+        ReportCannotOpen(&report, commandLine);
+        return kExitFailed;
+    }
+    return Convert(input, options, Started::kFromCommandLine);
+}
+
+int ConvertFromWizard(uint32_t options) {
+    char input[MAX_PATH];
+    if (!RunWizard(&options, input)) return kExitConverted;
+    return Convert(input, options, Started::kFromWizard);
+}
+
 int ConverterMain(const char* commandLine) {
     ChooseLanguage();
     uint32_t options = ReadConverterOptions();
-    // The wizard that asks for the file when none is named is not built
-    // yet: without a name there is nothing to convert.
-    if (!commandLine[0]) return kExitConverted;
+    if (!commandLine[0]) return ConvertFromWizard(options);
     return ConvertFromCommandLine(commandLine, options);
 }
 

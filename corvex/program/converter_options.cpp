@@ -47,3 +47,7 @@ void WriteConverterOptions(uint32_t options) {
     for (const OptionKey& key : kKeys)
         WritePrivateProfileStringA(kSection, key.key, (options & key.bit) ? "1" : "0", kIniFile);
 }
+
+bool ConversionEndBeeps() {
+    return GetPrivateProfileIntA(kSection, "MessageBeep", 1, kIniFile) != 0;
+}

@@ -16,3 +16,7 @@ uint32_t ReadConverterOptions();
 
 // Writes every option key back in its fixed order.
 void WriteConverterOptions(uint32_t options);
+
+// Whether a conversion from the wizard ends with a beep (the MessageBeep
+// key, on unless it is 0; never written).
+bool ConversionEndBeeps();

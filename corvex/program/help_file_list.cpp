@@ -1,13 +1,14 @@
 #include "corvex/program/help_file_list.h"
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "corvex/program/converter_texts.h"
-#include "corvex/program/help_file_probe.h"
 #include "corvex/program/help_file_search.h"
 #include "corvex/program/help_list_ids.h"
-#include "corvex/program/shell_open.h"
+#include "corvex/program/help_probe.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void Choose(ListState* state) {
 
 void View(const ListState& state) {
     char path[MAX_PATH];
-    if (SelectedPath(state, path)) OpenWithShell(state.dialog, path, nullptr);
+    if (SelectedPath(state, path)) ShellExecuteA(state.dialog, nullptr, path, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void Prepare(HWND dialog) {
@@ -96,7 +97,7 @@ INT_PTR CALLBACK ListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 void AddHelpFile(void* context, const char* path) {
     ListState* state = static_cast<ListState*>(context);
     SystemTexts texts;
-    if (!ProbeHelpFile(path, &texts)) return;
+    if (!ProbeHelpFileTexts(path, &texts)) return;
     char line[kLineCapacity];
     snprintf(line, sizeof line, "%s\t%s\t%s", texts.hasTitle ? texts.title : path,
              texts.hasCopyright ? texts.copyright : "", path);

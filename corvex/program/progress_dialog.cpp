@@ -1,13 +1,13 @@
 #include "corvex/program/progress_dialog.h"
 
+#include <shellapi.h>
+
 #include <cstdio>
 
 #include "corvex/program/converter_resource_ids.h"
 #include "corvex/program/converter_texts.h"
 #include "corvex/program/progress_bar.h"
-#include "corvex/program/shell_open.h"
 #include "corvex/writer/convert_help.h"
-#include "corvex/writer/output_names.h"
 
 namespace {
 
@@ -18,6 +18,9 @@ struct ProgressState {
     ProgressSetup setup;
     HWND dialog;
     int lastPhase;
+    bool kept;         // the conversion has ended, the dialog waits for the user
+    bool closed;       // the user closed the kept dialog
+    char viewable[MAX_PATH];
 };
 
 ProgressState g_progress = {};
@@ -28,26 +31,23 @@ void AskCancel(HWND dialog) {
     if (answer == IDYES && g_progress.setup.cancelled) g_progress.setup.cancelled();
 }
 
-// Opens the RTF file the conversion wrote in the current directory: the
-// input's name with its last extension replaced (View is offered only when
-// the output is one file).
-void ViewOutput(HWND dialog) {
-    OutputNames names;
-    MakeOutputNames(g_progress.setup.inputPath, false, (g_progress.setup.options & kOptionForPrint) != 0, &names);
-    char rtf[kMaxOutputName];
-    RtfFileName(names, false, 1, rtf, sizeof rtf);
-    char path[MAX_PATH];
-    DWORD length = GetFullPathNameA(rtf, sizeof path, path, nullptr);
-    if (length && length < sizeof path) OpenWithShell(dialog, path, nullptr);
-}
-
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL) AskCancel(dialog);
-        if (LOWORD(wParam) == CORVEX_CONTROL_VIEW) ViewOutput(dialog);
+        if (g_progress.kept) {
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                g_progress.closed = true;
+                // A command sent from another thread is handled inside the
+                // wait for messages: a posted one makes the loop look again.
+                PostMessageA(dialog, WM_NULL, 0, 0);
+            }
+            if (LOWORD(wParam) == CORVEX_CONTROL_VIEW && g_progress.viewable[0])
+                ShellExecuteA(dialog, nullptr, g_progress.viewable, nullptr, nullptr, SW_SHOWNORMAL);
+        } else if (LOWORD(wParam) == IDCANCEL) {
+            AskCancel(dialog);
+        }
         return TRUE;
     default:
         return FALSE;
@@ -107,6 +107,28 @@ void AddProgressWarning(const char* text) {
 
 HWND ProgressWindow() {
     return g_progress.dialog;
+}
+
+void KeepProgressOpen(const char* viewable) {
+    HWND dialog = g_progress.dialog;
+    if (!dialog) return;
+    g_progress.kept = true;
+    g_progress.closed = false;
+    lstrcpynA(g_progress.viewable, viewable ? viewable : "", sizeof g_progress.viewable);
+    HWND button = GetDlgItem(dialog, IDCANCEL);
+    SetWindowLongPtrA(button, GWLP_ID, IDOK);
+    SetWindowTextA(button, LoadText(CORVEX_TEXT_OK));
+    SendMessageA(dialog, DM_SETDEFID, IDOK, 0);
+    SendMessageA(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    EnableWindow(GetDlgItem(dialog, CORVEX_CONTROL_VIEW), viewable != nullptr);
+    SetFocus(button);
+    MSG message;
+    while (!g_progress.closed && IsWindow(dialog) && GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageA(dialog, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    g_progress.kept = false;
 }
 
 void EndProgress() {

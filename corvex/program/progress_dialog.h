@@ -26,5 +26,11 @@ void AddProgressWarning(const char* text);
 // The dialog, or null (the owner of the program's message boxes).
 HWND ProgressWindow();
 
+// After a conversion from the wizard: the dialog's Cancel button becomes
+// the default "&Ok" button (id 1), View is enabled unless viewable is
+// null, and the dialog stays until the user closes it. View opens the
+// file viewable names with the shell, in the current directory.
+void KeepProgressOpen(const char* viewable);
+
 // Destroys the dialog.
 void EndProgress();

@@ -1,5 +1,5 @@
-"""CORVEX32's help-file list and the progress dialog's View, driven by
-windrive in a Wine prefix and on a display of the check's own.
+"""CORVEX32's help-file list, driven by windrive in a Wine prefix and on a
+display of the check's own.
 
 The drive T: is a tree of hlpgen files beside a file named x.hlp that is
 no help file, a directory named y.hlp (holding a help file that must not
@@ -10,9 +10,7 @@ opened three times in one run of help_list_probe: each time the walk must
 end (the root shows as the finished directory) with every help file listed
 once, as title, tab, copyright, tab, path; OK takes the selected line's
 path, a double click too, View starts the program registered for .HLP
-and .MVB (a recorder). Then the progress dialog of "my.help.hlp", its View enabled
-as after a wizard conversion: View starts the program registered for .RTF
-with my.help.RTF (the file the conversion writes), not my.RTF.
+and .MVB (view_recorder) with the selected line's path.
 
 What Wine 8.0 does with the links (measured): it reports the host symlink
 as a directory with FILE_ATTRIBUTE_REPARSE_POINT (attributes 0x410), and
@@ -41,9 +39,7 @@ import winerun  # noqa: E402
 WINE64 = "/usr/lib/wine/wine64"
 DRIVE = "T"
 LIST_TITLE = "List of Help-Files"
-PROGRESS_TITLE = "Converting "
-CANCEL_QUESTION = "Do you really want to Cancel the Help-File Conversion"
-LINES, FINISHED, VIEW, VIEW_PROGRESS = 8002, 8003, 9009, 7106
+LINES, FINISHED, VIEW = 8002, 8003, 9009
 RUN_SECONDS = 180
 # (path below the root, hlpgen version, title, copyright): the help files
 # the list must show.
@@ -103,9 +99,10 @@ def wine(env, arguments, cwd):
 
 
 def register_recorder(args, env, extension, recorder, record_file):
-    """The shell's program for the extension: the probe's recorder."""
+    """The shell's program for the extension: the recorder, which writes its
+    command line to record_file."""
     kind = "velwin.test" + extension
-    command = '"%s" record "%s" "%%1"' % (recorder, record_file)
+    command = '"%s" "%s" "%%1"' % (recorder, record_file)
     for key, value in (("HKCR\\" + extension, kind), ("HKCR\\%s\\shell\\open\\command" % kind, command)):
         done = wine(env, ["reg.exe", "add", key, "/ve", "/d", value, "/f"], args.build_dir)
         if done.returncode != 0:
@@ -132,18 +129,15 @@ def prepare(args, work, display):
     return env
 
 
-def script_lines(work_w, view_input):
-    """Three openings of the list (OK on line 0, double click on line 1,
-    View on line 2 and Cancel), then View and Cancel in the progress dialog."""
+def script_lines(work_w):
+    """Three openings of the list: OK on line 0, a double click on line 1,
+    View on line 2 and Cancel."""
     root = DRIVE + ":\\"
     walked = ["wait " + LIST_TITLE, "waittext %d %s" % (FINISHED, root), "lines %d" % LINES]
     return (walked + ["pick %d 0" % LINES, "press 1", "waitfile %s\\result1.txt" % work_w] +
             walked + ["dblclick %d 1" % LINES, "waitfile %s\\result2.txt" % work_w] +
             walked + ["pick %d 2" % LINES, "press %d" % VIEW, "waitfile %s\\hlp-viewed.txt" % work_w,
-                      "press 2", "waitfile %s\\result3.txt" % work_w] +
-            ["wait " + PROGRESS_TITLE + view_input, "press %d" % VIEW_PROGRESS,
-             "waitfile %s\\rtf-viewed.txt" % work_w, "press 2",
-             "answer yes CorVex|" + CANCEL_QUESTION])
+                      "press 2"])
 
 
 def read_log(path):
@@ -165,7 +159,7 @@ def read_text(path):
         return f.read().strip()
 
 
-def judge(work, lines, code, view_output, junction, failures):
+def judge(work, lines, code, junction, failures):
     root = DRIVE + ":\\"
     wanted = sorted("%s\t%s\t%s%s" % (title, copyright_text, root, below)
                     for below, _, title, copyright_text in HELP_FILES)
@@ -183,13 +177,10 @@ def judge(work, lines, code, view_output, junction, failures):
     failures.expect(read_text(os.path.join(work, "result3.txt")) == "closed", case + ", Cancel",
                     "ended with %r" % read_text(os.path.join(work, "result3.txt")))
     viewed = read_text(os.path.join(work, "hlp-viewed.txt"))
-    failures.expect(viewed is not None and path_of[2] is not None and viewed.lower() == path_of[2].lower(),
-                    case + ", View", "the .HLP program got %r, line 2 is %r" % (viewed, path_of[2]))
-    rtf = read_text(os.path.join(work, "rtf-viewed.txt"))
-    failures.expect(rtf is not None and rtf.lower() == view_output.lower(), "progress dialog's View",
-                    "the .RTF program got %r, the conversion wrote %r" % (rtf, view_output))
-    failures.expect(code == 0 and read_text(os.path.join(work, "result-cancelled.txt")) == "cancelled",
-                    "progress dialog's Cancel", "windrive ended with %r" % code)
+    failures.expect(viewed is not None and path_of[2] is not None and
+                    viewed.lower().endswith('"%s"' % path_of[2].lower()),
+                    case + ", View", "the .HLP program's command line is %r, line 2 is %r" % (viewed, path_of[2]))
+    failures.expect(code == 0, case, "windrive ended with %r" % code)
 
 
 def main():
@@ -199,43 +190,34 @@ def main():
             return 1
     args = winerun.parse_args()
     probe = winerun.built_program(args, os.path.join("tests", "corvex", "corvex_help_list_probe.exe"))
+    recorder = winerun.built_program(args, os.path.join("tests", "corvex", "corvex_view_recorder.exe"))
     windrive = winerun.built_program(args, os.path.join("tests", "windrive.exe"))
     work = os.path.abspath(winerun.scratch_dir(args.build_dir, "corvex_help_list"))
     work_w = winerun.windows_path(args.build_dir, work)
     tree = os.path.join(work, "tree")
     os.makedirs(tree)
     make_tree(tree)
-    out = os.path.join(work, "out")
-    os.makedirs(out)
     failures = sfx_support.Failures("corvex_help_list")
     with private_display.start() as display:
         env = prepare(args, work, display)
         try:
-            probe_w = winerun.windows_path(args.build_dir, probe)
             for extension in (".hlp", ".mvb"):
-                register_recorder(args, env, extension, probe_w, work_w + "\\hlp-viewed.txt")
-            register_recorder(args, env, ".rtf", probe_w, work_w + "\\rtf-viewed.txt")
+                register_recorder(args, env, extension, winerun.windows_path(args.build_dir, recorder),
+                                  work_w + "\\hlp-viewed.txt")
             junction = make_junction(env, args.build_dir, tree)
-            view_input = DRIVE + ":\\in\\my.help.hlp"
-            os.makedirs(os.path.join(tree, "in"))
-            help_file(os.path.join(tree, "in", "my.help.hlp"), "HC31", "Two dots", "")
-            # What the conversion wrote, which View must open.
-            open(os.path.join(out, "my.help.RTF"), "w").close()
-            open(os.path.join(out, "my.RTF"), "w").close()
             script = os.path.join(work, "script.txt")
             with open(script, "w", newline="\r\n") as f:
-                f.write("\n".join(script_lines(work_w, view_input)) + "\n")
+                f.write("\n".join(script_lines(work_w)) + "\n")
             log = os.path.join(work, "log.txt")
             subprocess.run([WINE64, winerun.windows_path(args.build_dir, windrive), "--timeout", str(RUN_SECONDS),
                             winerun.windows_path(args.build_dir, script), winerun.windows_path(args.build_dir, log),
-                            probe_w, "list", DRIVE + ":\\sub", work_w + "\\result", view_input,
-                            winerun.windows_path(args.build_dir, out)],
+                            winerun.windows_path(args.build_dir, probe), DRIVE + ":\\sub", work_w + "\\result"],
                            env=env, cwd=args.build_dir, capture_output=True, timeout=RUN_SECONDS + 60,
                            stdin=subprocess.DEVNULL)
             if not os.path.exists(log):
                 raise SystemExit("windrive wrote no log")
             lines, code = read_log(log)
-            judge(work, lines, code, winerun.windows_path(args.build_dir, out) + "\\my.help.RTF", junction, failures)
+            judge(work, lines, code, junction, failures)
             print("junction made by mklink /j: %s" % junction)
         finally:
             winerun.stop_prefix_wine(env)

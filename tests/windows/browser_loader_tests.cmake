@@ -6,5 +6,7 @@ if(VEL_TARGET_RUNS)
   set_tests_properties(browser_loader_test PROPERTIES FIXTURES_REQUIRED tree_model_containers)
   vel_uses_display(browser_loader_test)
   # The directories-only option is one registry value of the prefix.
-  set_tests_properties(browser_loader_test PROPERTIES RESOURCE_LOCK browser_option)
+  # Appended: the display lock set above must stay, or its windows would take
+  # the foreground from the display checks running beside it.
+  set_property(TEST browser_loader_test APPEND PROPERTY RESOURCE_LOCK browser_option)
 endif()

@@ -7,7 +7,9 @@ vel_add_test(directory_browser_test SOURCES directory_browser_test.cpp $<TARGET_
 if(VEL_TARGET_RUNS)
   vel_uses_display(directory_browser_test)
   # The directories-only option is one registry value of the prefix.
-  set_tests_properties(directory_browser_test PROPERTIES RESOURCE_LOCK browser_option)
+  # Appended: the display lock set above must stay, or its windows would take
+  # the foreground from the display checks running beside it.
+  set_property(TEST directory_browser_test APPEND PROPERTY RESOURCE_LOCK browser_option)
 endif()
 # The browser by real keys and clicks in velwin_rec in the shell-desktop
 # prefix: typed prefixes and wildcards against find, Enter on a path, the

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "corvex/program/converter_options.h"
 #include "corvex/program/converter_report.h"
@@ -111,6 +112,9 @@ constexpr TextCase kQuotedTexts[] = {
     {kMessageContentLost, nullptr},
     {CORVEX_TEXT_REPORT_WRITTEN, nullptr},
     {CORVEX_TEXT_REPORT_FAILED, nullptr},
+    {CORVEX_TEXT_FILTER, "WinHelp/Media Viewer(*.HLP;*.MVB;*.M13)|*.HLP;*.MVB;*.M13|"},
+    {CORVEX_TEXT_WIZARD_TITLE, nullptr},
+    {CORVEX_TEXT_OK, "&Ok"},
     {61, "Do you really want to Cancel the Help-File Conversion"},
     {62, "CorVex Severe Problem"},
     {kMessageBadMagic, "Magic Number of HLP-File incorrect. Possibly it isn't a WinHelp-File?"},
@@ -160,8 +164,11 @@ TEST(ConverterResources, EveryTextIsThereInEnglishAndInGermanAtIdPlus512) {
         EXPECT_EQ(ConversionsOf(english), ConversionsOf(german)) << c.id;
     }
     EXPECT_EQ("\\paperw11906\\paperh16838", StringOf(module, CORVEX_TEXT_PAPER + CORVEX_GERMAN_OFFSET));
-    for (int dialog : {CORVEX_DIALOG_PROGRESS, CORVEX_DIALOG_PROGRESS + CORVEX_GERMAN_OFFSET})
-        EXPECT_NE(nullptr, FindResourceA(module, MAKEINTRESOURCEA(dialog), MAKEINTRESOURCEA(5))) << dialog;
+    std::vector<int> dialogs = {CORVEX_DIALOG_PROGRESS};
+    for (int dialog = CORVEX_DIALOG_WIZARD; dialog <= CORVEX_DIALOG_LAST_PAGE; ++dialog) dialogs.push_back(dialog);
+    for (int dialog : dialogs)
+        for (int id : {dialog, dialog + CORVEX_GERMAN_OFFSET})
+            EXPECT_NE(nullptr, FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5))) << id;
     FreeLibrary(module);
 }
 
