@@ -898,7 +898,7 @@ def tgz_probe_seeds():
 
 
 def _hlpgen():
-    sys.path.insert(0, os.path.join(ROOT, "tests", "corvex"))
+    sys.path.insert(0, os.path.join(ROOT, "tools", "hlpgen"))
     import hlpgen
     return hlpgen
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "corvex/reader/help_file.h"
-#include "corvex/reader/help_system.h"
 
 namespace {
 
@@ -29,19 +28,26 @@ bool HelpFileNameToOpen(const char* typed, char* name, size_t capacity) {
     return true;
 }
 
-bool ProbeHelpFile(const char* name, char* title, size_t capacity) {
-    if (capacity) title[0] = '\0';
+bool ProbeHelpFileTexts(const char* name, SystemTexts* texts) {
+    *texts = SystemTexts{};
     SilentReport report;
     ConverterContext* context = nullptr;
     if (OpenHelpFile(name, kOpenProbe, &report, &context) != kHelpOk || !context) {
         if (context) CloseHelpFile(context);
         return false;
     }
-    SystemTexts texts = {};
-    if (ReadSystemTexts(context, &texts) == kHelpOk && texts.hasTitle && capacity) {
+    if (ReadSystemTexts(context, texts) != kHelpOk) *texts = SystemTexts{};
+    CloseHelpFile(context);
+    return true;
+}
+
+bool ProbeHelpFile(const char* name, char* title, size_t capacity) {
+    if (capacity) title[0] = '\0';
+    SystemTexts texts;
+    if (!ProbeHelpFileTexts(name, &texts)) return false;
+    if (texts.hasTitle && capacity) {
         strncpy(title, texts.title, capacity - 1);
         title[capacity - 1] = '\0';
     }
-    CloseHelpFile(context);
     return true;
 }

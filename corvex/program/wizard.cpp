@@ -260,7 +260,7 @@ bool Command(int id, int code) {
 }
 
 void Finish() {
-    WinHelpA(g_wizard.window, "", HELP_QUIT, 0);
+    EndConverterHelp(g_wizard.window, LocalId(0) != 0);
     if (g_wizard.titleFont) DeleteObject(g_wizard.titleFont);
     g_wizard.titleFont = nullptr;
     g_wizard.initialised = false;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "fs/listing/directory_identity.h"
 #include "fs/listing/file_set.h"
 
 namespace {
@@ -21,19 +22,8 @@ WalkIdentity ReadDriveIdentity(const RcString& path) {
     native.InitCopy(path);
     // "X:" alone names the drive's current directory: its root is meant.
     if (native.GetLength() == 2 && native.CStr()[1] == ':') AppendCStr(native, "\\");
-    HANDLE handle = CreateFileA(native.CStr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    WalkIdentity identity = ReadDirectoryIdentity(native.CStr());
     native.Release();
-    WalkIdentity identity = UnknownWalkIdentity();
-    if (handle == INVALID_HANDLE_VALUE) return identity;
-    BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileInformationByHandle(handle, &information)) {
-        identity.volumeSerial = information.dwVolumeSerialNumber;
-        identity.indexHigh = information.nFileIndexHigh;
-        identity.indexLow = information.nFileIndexLow;
-        identity.known = 1;
-    }
-    CloseHandle(handle);
     return identity;
 }
 

@@ -22,6 +22,7 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "hlpgen"))
 import corvex_fixtures  # noqa: E402
 import hlpgen  # noqa: E402
 import lo_reading  # noqa: E402

@@ -10,6 +10,7 @@
 #include "corvex/program/converter_options.h"
 #include "corvex/program/converter_report.h"
 #include "corvex/program/converter_resource_ids.h"
+#include "corvex/program/help_list_ids.h"
 #include "corvex/reader/help_messages.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST(ConverterResources, EveryTextIsThereInEnglishAndInGermanAtIdPlus512) {
         EXPECT_EQ(ConversionsOf(english), ConversionsOf(german)) << c.id;
     }
     EXPECT_EQ("\\paperw11906\\paperh16838", StringOf(module, CORVEX_TEXT_PAPER + CORVEX_GERMAN_OFFSET));
-    std::vector<int> dialogs = {CORVEX_DIALOG_PROGRESS};
+    std::vector<int> dialogs = {CORVEX_DIALOG_PROGRESS, CORVEX_DIALOG_HELP_LIST};
     for (int dialog = CORVEX_DIALOG_WIZARD; dialog <= CORVEX_DIALOG_LAST_PAGE; ++dialog) dialogs.push_back(dialog);
     for (int dialog : dialogs)
         for (int id : {dialog, dialog + CORVEX_GERMAN_OFFSET})

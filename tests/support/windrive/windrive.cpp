@@ -15,6 +15,12 @@
 //   press ID                presses button ID of the current dialog
 //   read ID                 writes "text<TAB>ID<TAB>TEXT" (the control's
 //                           text in the current dialog) to the log
+//   waittext ID TEXT        until control ID of the current dialog shows TEXT
+//   lines ID                writes "line<TAB>ID<TAB>TEXT" for each line of
+//                           list box ID of the current dialog
+//   pick ID N               selects line N (from 0) of list box ID
+//   dblclick ID N           selects line N and double-clicks it (the list
+//                           box's notification to the dialog)
 //   sleep MS
 //   waitbox N               until N boxes have been answered in all
 //   note TEXT               writes "note<TAB>TEXT" to the log at once
@@ -156,7 +162,7 @@ bool ReadScript(const char* path, std::vector<Step>* steps, std::vector<Rule>* r
         Step step;
         step.verb = verb;
         if (verb == "set" || verb == "press" || verb == "read" || verb == "waitfor" || verb == "sleep" ||
-            verb == "waitbox") {
+            verb == "waitbox" || verb == "waittext" || verb == "lines" || verb == "pick" || verb == "dblclick") {
             const size_t split = rest.find(' ');
             step.id = std::atoi(rest.substr(0, split).c_str());
             step.text = split == std::string::npos ? std::string() : rest.substr(split + 1);
@@ -292,6 +298,16 @@ private:
         } else if (step.verb == "read") {
             std::fprintf(log_, "text\t%d\t%s\n", step.id, Escape(TextOf(GetDlgItem(dialog_, step.id))).c_str());
             std::fflush(log_);
+        } else if (step.verb == "waittext") {
+            if (TextOf(GetDlgItem(dialog_, step.id)) != step.text) return;
+        } else if (step.verb == "lines") {
+            WriteLines(GetDlgItem(dialog_, step.id), step.id);
+        } else if (step.verb == "pick" || step.verb == "dblclick") {
+            HWND list = GetDlgItem(dialog_, step.id);
+            SendMessageTimeoutA(list, LB_SETCURSEL, std::atoi(step.text.c_str()), 0, SMTO_ABORTIFHUNG,
+                                kSendTimeoutMs, nullptr);
+            if (step.verb == "dblclick")
+                PostMessageA(dialog_, WM_COMMAND, MAKEWPARAM(step.id, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
         } else if (step.verb == "set") {
             SendMessageTimeoutA(GetDlgItem(dialog_, step.id), WM_SETTEXT, 0,
                                 reinterpret_cast<LPARAM>(step.text.c_str()), SMTO_ABORTIFHUNG, kSendTimeoutMs,
@@ -314,6 +330,26 @@ private:
             Sleep(static_cast<DWORD>(step.id));
         }
         ++next_;
+    }
+
+    // Wine hands a list box's text to another process only as wide
+    // characters: the lines are read so and written in the ANSI code page.
+    void WriteLines(HWND list, int id) {
+        DWORD_PTR count = 0;
+        SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &count);
+        for (DWORD_PTR line = 0; line < count; ++line) {
+            wchar_t wide[4096];
+            DWORD_PTR length = 0;
+            SendMessageTimeoutW(list, LB_GETTEXTLEN, line, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length);
+            if (length >= sizeof wide / sizeof wide[0]) continue;
+            SendMessageTimeoutW(list, LB_GETTEXT, line, reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG,
+                                kSendTimeoutMs, &length);
+            wide[length < sizeof wide / sizeof wide[0] ? length : 0] = L'\0';
+            char text[4 * 4096];
+            if (WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr) == 0) text[0] = '\0';
+            std::fprintf(log_, "line\t%d\t%s\n", id, Escape(text).c_str());
+        }
+        std::fflush(log_);
     }
 
     DWORD process_;

@@ -9,7 +9,8 @@ what a reader or converter must find in it.
 Standard library only. The layout follows one reading of the format; Wine's
 help viewer judges the files (winhlp32_check.py), our reader reads them
 (reader_check.py). Hostile variants are well-formed files with one planted
-fault each, named in their JSON under "hostile"."""
+fault each, named in their JSON under "hostile". help_from_text.py builds
+the converter's own help files with the same writer."""
 
 import json
 import os
@@ -1501,7 +1502,7 @@ def manifest_rows():
         for ext in (".hlp", ".json"):
             what = exercises(desc) if ext == ".hlp" else "what a reader must find in %s.hlp" % desc["name"]
             yield "\t".join(["corvex/" + desc["name"] + ext, "WinHelp" if ext == ".hlp" else "JSON", what, "-",
-                             "written by tests/corvex/hlpgen.py", "Velwin project licence (own work)"])
+                             "written by tools/hlpgen/hlpgen.py", "Velwin project licence (own work)"])
 
 
 def main(argv):
