@@ -97,7 +97,10 @@ public:
         std::string replaced = head + replacement_ + rest;
         while (!replaced.empty() && replaced.back() == ' ') replaced.pop_back();
         // The editor skips a replacement that makes the line too long.
-        if (replaced.size() > size_t(kFindLastColumn)) return ReplaceStep::kSkipped;
+        if (!ReplacementFits(int32_t(line.size()), match.column, patternLength_, int32_t(replacement_.size()))) {
+            return ReplaceStep::kSkipped;
+        }
+        Check(replaced.size() <= size_t(kFindLastColumn));
         line = replaced;
         return ReplaceStep::kReplaced;
     }

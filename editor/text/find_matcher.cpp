@@ -147,6 +147,11 @@ MatchSelection SelectMatch(FindPosition match, int32_t patternLength, bool backw
     return selection;
 }
 
+bool ReplacementFits(int32_t lineLength, int32_t column, int32_t patternLength, int32_t replaceLength) {
+    int32_t removed = Min(lineLength - column, patternLength);
+    return replaceLength + lineLength - removed <= kFindLastColumn;
+}
+
 FindPosition NextRunOrigin(FindPosition match, ReplaceStep step, int32_t patternLength, int32_t replaceLength,
                            bool backwards) {
     if (backwards) return match;

@@ -72,6 +72,12 @@ struct MatchSelection {
 };
 MatchSelection SelectMatch(FindPosition match, int32_t patternLength, bool backwards);
 
+// Whether replacing a match keeps its line within kFindLastColumn
+// characters: the line loses the matched characters it stores (a tail
+// match stores fewer than the pattern has) and gains the replacement. A
+// replacement that does not fit is skipped and the run goes on.
+bool ReplacementFits(int32_t lineLength, int32_t column, int32_t patternLength, int32_t replaceLength);
+
 // What one step of a replace run did with a match.
 enum class ReplaceStep {
     kStop,

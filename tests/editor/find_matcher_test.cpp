@@ -173,6 +173,27 @@ TEST(FindMatcher, ReplaceRunsEnd) {
     }
 }
 
+TEST(FindMatcher, AReplacementMustKeepTheLineWithinItsLimit) {
+    struct FitCase {
+        int32_t lineLength, column, patternLength, replaceLength;
+        bool fits;
+    };
+    const std::vector<FitCase> cases = {
+        {1022, 0, 1, 1, true},
+        {1022, 0, 1, 2, false},
+        {1022, 1021, 1, 0, true},
+        // A tail match stores one character of its five.
+        {1020, 1019, 5, 3, true},
+        {1020, 1019, 5, 4, false},
+        {0, 0, 3, 1022, true},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lineLength << " " << c.column << " " << c.patternLength << " "
+                                        << c.replaceLength);
+        EXPECT_EQ(ReplacementFits(c.lineLength, c.column, c.patternLength, c.replaceLength), c.fits);
+    }
+}
+
 TEST(FindMatcher, ABackwardRunSearchesOnBeforeTheMatchStart) {
     // The caret stands behind a replacement of three characters; searching
     // on from it would find the replacement itself.
