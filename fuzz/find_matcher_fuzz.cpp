@@ -150,7 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(match.column == expected.column && match.row == expected.row);
 
     Replacer replacer(lines, replacement, patternLength);
-    int32_t replaced = RunReplace(lines, request, replaceLength, match, replacer);
+    uint32_t windowOptions = options | kFindReplaceRestUnasked;
+    int32_t replaced = RunReplace(lines, request, replaceLength, match, replacer, &windowOptions);
+    Check(windowOptions == options);
     Check(replaced >= 0 && replaced <= replacer.calls);
     return 0;
 }

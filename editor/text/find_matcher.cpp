@@ -160,7 +160,7 @@ FindPosition NextRunOrigin(FindPosition match, ReplaceStep step, int32_t pattern
 }
 
 int32_t RunReplace(const TextLineSource& lines, const FindRequest& request, int32_t replaceLength,
-                   FindPosition firstMatch, ReplaceRunHost& host) {
+                   FindPosition firstMatch, ReplaceRunHost& host, uint32_t* findOptions) {
     bool backwards = (request.options & kFindBackwards) != 0;
     int32_t replaced = 0;
     FindPosition match = firstMatch;
@@ -171,5 +171,6 @@ int32_t RunReplace(const TextLineSource& lines, const FindRequest& request, int3
         FindPosition origin = NextRunOrigin(match, step, request.length, replaceLength, backwards);
         if (!FindMatch(lines, request, origin, &match)) break;
     }
+    *findOptions &= ~kFindReplaceRestUnasked;
     return replaced;
 }

@@ -106,6 +106,9 @@ FindPosition NextRunOrigin(FindPosition match, ReplaceStep step, int32_t pattern
 
 // The replace run from a first match: replaces it, and with replace-all
 // searches on and replaces until no match is left or the host stops.
-// Returns the number of matches replaced.
+// findOptions is the window's options word, in which the host sets
+// kFindReplaceRestUnasked when the user answers so; the run clears it at its
+// end, so the following run asks again. Returns the number of matches
+// replaced.
 int32_t RunReplace(const TextLineSource& lines, const FindRequest& request, int32_t replaceLength,
-                   FindPosition firstMatch, ReplaceRunHost& host);
+                   FindPosition firstMatch, ReplaceRunHost& host, uint32_t* findOptions);

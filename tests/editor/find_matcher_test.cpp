@@ -166,11 +166,54 @@ TEST(FindMatcher, ReplaceRunsEnd) {
         ListReplaceHost host(lines, c.replacement, request.length);
         host.skipFirst = c.skipFirst;
         host.stopAt = c.stopAt;
-        int32_t replaced = RunReplace(lines, request, int32_t(c.replacement.size()), first, host);
+        uint32_t windowOptions = c.options;
+        int32_t replaced = RunReplace(lines, request, int32_t(c.replacement.size()), first, host, &windowOptions);
         EXPECT_FALSE(host.hung);
         EXPECT_EQ(replaced, c.replaced);
         EXPECT_EQ(lines.lines, c.after);
     }
+}
+
+// Asks before each replacement unless the user chose to replace the rest,
+// and chooses that at the first question.
+class AskingHost : public ReplaceRunHost {
+public:
+    AskingHost(ListReplaceHost& replacer, uint32_t* findOptions) : replacer_(replacer), findOptions_(findOptions) {}
+    ReplaceStep ReplaceAt(FindPosition match) override {
+        if (!(*findOptions_ & kFindReplaceRestUnasked)) {
+            ++questions;
+            *findOptions_ |= kFindReplaceRestUnasked;
+        }
+        return replacer_.ReplaceAt(match);
+    }
+    int questions = 0;
+
+private:
+    ListReplaceHost& replacer_;
+    uint32_t* findOptions_;
+};
+
+TEST(FindMatcher, ReplacingTheRestUnaskedHoldsForOneRunOnly) {
+    StringLines lines(std::vector<std::string>{"cat cat", "cat"});
+    const uint32_t options = kFindConfirmEach | kFindReplaceAll;
+    uint32_t windowOptions = options;
+    struct Run {
+        const char* find;
+        const char* replacement;
+    };
+    for (const Run& run : {Run{"cat", "dog"}, Run{"dog", "cat"}}) {
+        SCOPED_TRACE(run.find);
+        std::vector<uint8_t> buffer(3);
+        FindRequest request = PrepareFindRequest(run.find, 3, options, false, g_Tables.Tables(), buffer.data());
+        FindPosition first = {};
+        ASSERT_TRUE(FindMatch(lines, request, {0, 0}, &first));
+        ListReplaceHost replacer(lines, run.replacement, 3);
+        AskingHost host(replacer, &windowOptions);
+        EXPECT_EQ(RunReplace(lines, request, 3, first, host, &windowOptions), 3);
+        EXPECT_EQ(host.questions, 1);
+        EXPECT_EQ(windowOptions, options);
+    }
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"cat cat", "cat"}));
 }
 
 TEST(FindMatcher, AReplacementMustKeepTheLineWithinItsLimit) {
