@@ -6,7 +6,8 @@
 // loaded must come back the same. Any crash, sanitizer report or abort is a finding.
 //
 // Input: byte 0 the tab width (bits 0-3, plus one; bit 7 asks for it), byte
-// 1 the answer to the question, the rest the file.
+// 1 the answer to the question (bits 0-4) and the most bytes a read of the
+// first load delivers (bits 5-7 index kChunks), the rest the file.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -41,8 +42,11 @@ struct Loaded {
     std::vector<std::string> lines;
 };
 
-Loaded Load(const std::string& bytes, int32_t tabWidth, TabWidthQuestion* question) {
+const int32_t kChunks[8] = {0, 1, 2, 3, 7, 64, 1022, 1024};
+
+Loaded Load(const std::string& bytes, int32_t tabWidth, TabWidthQuestion* question, int32_t chunk = 0) {
     MemoryByteSource source(bytes);
+    source.maxChunk = chunk;
     StringLines sink;
     Loaded loaded;
     loaded.result = LoadTextLines(source, sink, {tabWidth, question, TestClassifyHighChar});
@@ -82,10 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 20000) return 0;
     int32_t tabWidth = (data[0] & 15) + 1;
     bool ask = (data[0] & 0x80) != 0;
-    FixedAnswer question(data[1] % 20);
+    FixedAnswer question((data[1] & 31) % 20);
+    int32_t chunk = kChunks[data[1] >> 5];
     std::string file(reinterpret_cast<const char*>(data + 2), size - 2);
 
-    Loaded first = Load(file, ask ? -tabWidth : tabWidth, ask ? &question : nullptr);
+    Loaded first = Load(file, ask ? -tabWidth : tabWidth, ask ? &question : nullptr, chunk);
     if (first.result.error == kLoadErrorNulByte) {
         Check(file.find('\0') != std::string::npos);
         return 0;
@@ -93,6 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(file.find('\0') == std::string::npos);
     CheckInvariants(first);
     int32_t width = first.result.tabWidth;
+    if (chunk != 0) {
+        // Reads in pieces give what whole reads give.
+        Loaded whole = Load(file, width, nullptr);
+        Check(whole.lines == first.lines && whole.result.endOfFileMark == first.result.endOfFileMark);
+        Check(whole.result.splitLongLines == first.result.splitLongLines);
+        Check(whole.result.tabFormat == first.result.tabFormat);
+    }
 
     for (int32_t format : {kTabFormatNone, kTabFormatLeading, kTabFormatAnywhere}) {
         std::string written = Write(first.lines, format, width, first.result.endOfFileMark);

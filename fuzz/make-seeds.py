@@ -503,7 +503,7 @@ def join_zip_seeds():
 
 def lines_roundtrip_seeds():
     """Text files for the load, write and load again: a tab-width byte (bit
-    7 asks for it), the question's answer, then the file."""
+    7 asks for it), the question's answer and a read size, then the file."""
     letters = bytes(ord("a") + i % 26 for i in range(1100))
     files = [
         ("crlf", 8, b"a\r\nb\r\n"),
@@ -520,6 +520,7 @@ def lines_roundtrip_seeds():
     ]
     seeds = [(name, bytes([width - 1, 0]) + data) for name, width, data in files]
     seeds.append(("asked-width", bytes([0x80 | 7, 3]) + b"\tx\r\n\ty"))
+    seeds.append(("read-in-pieces", bytes([7, 4 << 5]) + letters[:1023] + b"\tx\r\n\x1a"))
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 

@@ -59,12 +59,20 @@ int32_t ExpandingReader::ReadExpanded(char* buffer, int32_t wanted, int32_t colu
     }
     if (delivered >= wanted) return delivered;
 
-    ByteReadStatus status = ByteReadStatus::kOk;
+    // A source may deliver less than asked before its end (a stream over a
+    // pipe or an archive member): it is read until the room is full or the
+    // data ends, since a short buffer means the end of the file below.
     int32_t room = wanted - delivered;
-    int32_t got = source_.Read(raw_, room, &status);
-    if (status == ByteReadStatus::kFailed || got < 0 || got > room) {
-        error_ = kLoadErrorRead;
-        return -1;
+    int32_t got = 0;
+    while (got < room) {
+        ByteReadStatus status = ByteReadStatus::kOk;
+        int32_t count = source_.Read(raw_ + got, room - got, &status);
+        if (status == ByteReadStatus::kFailed || count < 0 || count > room - got) {
+            error_ = kLoadErrorRead;
+            return -1;
+        }
+        got += count;
+        if (status == ByteReadStatus::kEndOfFile || count == 0) break;
     }
 
     int32_t used = 0;

@@ -43,8 +43,9 @@ enum class ByteReadStatus {
 // The file being read.
 class TextByteSource {
 public:
-    // Up to count bytes into buffer; the count delivered, fewer than count
-    // only where the data ends (kEndOfFile) or on a failure.
+    // Up to count bytes into buffer; the count delivered. Fewer than count
+    // with kOk are followed by another read; kEndOfFile or a count of 0
+    // ends the data.
     virtual int32_t Read(uint8_t* buffer, int32_t count, ByteReadStatus* status) = 0;
     // Moves the read position back by count bytes; false when it cannot.
     virtual bool SeekBack(int32_t count) = 0;

@@ -110,6 +110,25 @@ TEST(LinesLoad, ReadsEachFileAsTheEditorKeepsIt) {
     }
 }
 
+TEST(LinesLoad, ASourceDeliveringInPiecesGivesTheSameLines) {
+    const std::vector<std::string> files = {
+        Letters(2500), Letters(1022) + "\r\nz", Repeat('a', 1020) + "\tb\t\tc\r\n\x1a", Repeat('\t', 200) + "x",
+        "a\rb\n\nz\r",
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file.substr(0, 20));
+        Loaded whole = Load(file);
+        for (int32_t chunk : {1, 7, 1000}) {
+            MemoryByteSource source(file);
+            source.maxChunk = chunk;
+            Loaded pieces = Load(source);
+            EXPECT_EQ(pieces.result.error, kLoadErrorNone);
+            EXPECT_EQ(pieces.lines, whole.lines) << chunk;
+            EXPECT_EQ(pieces.result.endOfFileMark, whole.result.endOfFileMark) << chunk;
+        }
+    }
+}
+
 TEST(LinesLoad, TabsWiderThanTheBufferAreReadOnAndUnusedBytesReadAgain) {
     // 200 tabs give 1600 blanks: the first call stops with raw bytes left,
     // which must come again after a seek back, not be lost.

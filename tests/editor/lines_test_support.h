@@ -17,6 +17,7 @@ public:
     explicit MemoryByteSource(std::string bytes) : bytes_(std::move(bytes)) {}
 
     int32_t Read(uint8_t* buffer, int32_t count, ByteReadStatus* status) override {
+        if (maxChunk > 0 && count > maxChunk) count = maxChunk;
         size_t left = bytes_.size() - position_;
         size_t take = size_t(count) < left ? size_t(count) : left;
         if (failFrom_ >= 0 && position_ + take > size_t(failFrom_)) {
@@ -36,6 +37,9 @@ public:
     }
 
     long failFrom_ = -1;
+    // Reads deliver at most this many bytes, as a stream over a pipe may
+    // (0: as many as asked).
+    int32_t maxChunk = 0;
     bool failSeeks = false;
     int seeksBack = 0;
 
