@@ -77,7 +77,7 @@ protected:
 };
 
 // Byte counts by ClassifyHighChar: 0 neutral, 1 typical of OEM text, 2
-// typical of ANSI text.
+// typical of ANSI text. A byte read again after a seek back counts once.
 constexpr int kCharClassCount = 3;
 
 struct LineLoadResult {
