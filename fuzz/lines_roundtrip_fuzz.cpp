@@ -28,7 +28,7 @@ public:
     explicit FixedAnswer(int32_t answer) : answer_(answer) {}
     int32_t AskTabWidth(int32_t proposed) override {
         Check(++asked == 1);
-        Check(proposed >= kMinTabWidth && proposed <= kMaxTabWidth);
+        Check(proposed >= kTabWidthLowest && proposed <= kTabWidthHighest);
         return answer_;
     }
     int asked = 0;
@@ -64,7 +64,7 @@ std::string Write(const std::vector<std::string>& lines, int32_t tabFormat, int3
 void CheckInvariants(const Loaded& loaded) {
     Check(loaded.result.error == kLoadErrorNone);
     Check(!loaded.lines.empty());
-    Check(loaded.result.tabWidth >= kMinTabWidth && loaded.result.tabWidth <= kMaxTabWidth);
+    Check(loaded.result.tabWidth >= kTabWidthLowest && loaded.result.tabWidth <= kTabWidthHighest);
     for (const std::string& line : loaded.lines) {
         Check(line.size() <= size_t(kMaxLoadedLine));
         Check(line.empty() || line.back() != ' ');

@@ -24,8 +24,8 @@ bool StoreTrimmed(TextLineSink& sink, const char* characters, int32_t count) {
 }
 
 int32_t ClampTabWidth(int32_t width) {
-    if (width < kMinTabWidth) return kMinTabWidth;
-    if (width > kMaxTabWidth) return kMaxTabWidth;
+    if (width < kTabWidthLowest) return kTabWidthLowest;
+    if (width > kTabWidthHighest) return kTabWidthHighest;
     return width;
 }
 
@@ -41,7 +41,7 @@ int32_t ExpandingReader::TabWidthForExpanding() {
         tabWidth_ = ClampTabWidth(-tabWidth_);
         if (question_) {
             int32_t answer = question_->AskTabWidth(tabWidth_);
-            if (answer >= kMinTabWidth && answer <= kMaxTabWidth) tabWidth_ = answer;
+            if (answer >= kTabWidthLowest && answer <= kTabWidthHighest) tabWidth_ = answer;
         }
     }
     tabWidth_ = ClampTabWidth(tabWidth_);

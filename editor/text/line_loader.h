@@ -21,8 +21,8 @@ constexpr int32_t kTabFormatLeading = 1;
 // Tabs after other characters too.
 constexpr int32_t kTabFormatAnywhere = 2;
 
-constexpr int32_t kMinTabWidth = 1;
-constexpr int32_t kMaxTabWidth = 16;
+constexpr int32_t kTabWidthLowest = 1;
+constexpr int32_t kTabWidthHighest = 16;
 
 constexpr uint8_t kEndOfFileByte = 26;
 
@@ -69,7 +69,7 @@ protected:
 class TabWidthQuestion {
 public:
     // The tab width to expand with; proposed is the window's width. A value
-    // outside kMinTabWidth..kMaxTabWidth keeps the proposed one.
+    // outside kTabWidthLowest..kTabWidthHighest keeps the proposed one.
     virtual int32_t AskTabWidth(int32_t proposed) = 0;
 
 protected:

@@ -64,8 +64,8 @@ void PutCellTabs(BlockWriter& out, const char* line, int32_t length, int32_t wid
 bool WriteTextLines(const TextLineSource& lines, const LineWriteOptions& options, TextByteSink& sink) {
     BlockWriter out(sink);
     int32_t width = options.tabWidth;
-    if (width < kMinTabWidth) width = kMinTabWidth;
-    if (width > kMaxTabWidth) width = kMaxTabWidth;
+    if (width < kTabWidthLowest) width = kTabWidthLowest;
+    if (width > kTabWidthHighest) width = kTabWidthHighest;
     int32_t count = lines.LineCount();
     for (int32_t row = 0; row < count && out.ok(); ++row) {
         int32_t length = 0;

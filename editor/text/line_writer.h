@@ -21,7 +21,7 @@ protected:
 
 struct LineWriteOptions {
     int32_t tabFormat;     // kTabFormat*
-    int32_t tabWidth;      // kMinTabWidth..kMaxTabWidth
+    int32_t tabWidth;      // kTabWidthLowest..kTabWidthHighest
     bool endOfFileMark;
 };
 
