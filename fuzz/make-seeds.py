@@ -501,6 +501,49 @@ def join_zip_seeds():
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 
+def lines_roundtrip_seeds():
+    """Text files for the load, write and load again: a tab-width byte (bit
+    7 asks for it), the question's answer and a read size, then the file."""
+    letters = bytes(ord("a") + i % 26 for i in range(1100))
+    files = [
+        ("crlf", 8, b"a\r\nb\r\n"),
+        ("lone-cr-lf", 8, b"a\rb\n\nz"),
+        ("long-line", 8, letters[:1023] + b"x\r\nshort"),
+        ("exactly-1023", 8, letters[:1023]),
+        ("ctrl-z-last", 8, b"one\r\ntwo\x1a"),
+        ("ctrl-z-inside", 8, b"one\x1atwo  \x1a  "),
+        ("tabs-leading", 4, b"\tx\r\n\t\ty"),
+        ("tabs-inner", 8, b"ab\tx\tyz\r\n\t a\t"),
+        ("tabs-over-the-split", 8, b"a" * 1020 + b"\tb\t\tc"),
+        ("high-bytes", 8, b"\x84\x94\xe4\xf6\r\n\xc4"),
+        ("nul", 8, b"ab\x00cd"),
+    ]
+    seeds = [(name, bytes([width - 1, 0]) + data) for name, width, data in files]
+    seeds.append(("asked-width", bytes([0x80 | 7, 3]) + b"\tx\r\n\ty"))
+    seeds.append(("read-in-pieces", bytes([7, 4 << 5]) + letters[:1023] + b"\tx\r\n\x1a"))
+    return [(name, data, MADE_HERE) for name, data in seeds]
+
+
+def find_matcher_seeds():
+    """Searches: options byte (bit 7 OEM), caret column and row, pattern and
+    replacement lengths, then pattern, replacement and document, whose
+    bytes index a small alphabet (a A b blank - . and four umlauts); 9 ends
+    a line."""
+    a, big_a, b, blank, dash, dot = 0, 1, 2, 3, 4, 5
+    def seed(options, column, row, pattern, replacement, lines):
+        document = bytes([9]).join(bytes(line) for line in lines)
+        return (bytes([options, column, row, len(pattern) | len(replacement) << 3]) + bytes(pattern)
+                + bytes(replacement) + document)
+    seeds = [
+        ("forward", seed(0, 0, 0, [a, b], [b, a], [[a, b, a, b], [b, a, b]])),
+        ("backward-replace-all", seed(8 | 16, 30, 2, [a], [big_a], [[b, a, a], [a], [a, b, a]])),
+        ("tail-blanks", seed(0, 0, 0, [b, blank, blank], [a], [[a, b], [b, blank, b]])),
+        ("whole-words", seed(4, 0, 0, [dash, a], [b], [[b, dash, a, dot], [a, a, dash, a, a]])),
+        ("oem-umlauts", seed(0x80 | 16, 0, 0, [6], [7, 7], [[8, 19, 8], [19]])),
+    ]
+    return [(name, data, MADE_HERE) for name, data in seeds]
+
+
 def span_zip_records_seeds():
     # Four parameter bytes (capacity, refusal flag, rooms of the first
     # disks) in front of the ZIP seeds: small disks, so that they span.
@@ -1179,6 +1222,8 @@ SEEDERS = [
     ("shell_request_fuzz", shell_request_seeds),
     ("drop_files_fuzz", drop_files_seeds),
     ("join_zip_records_fuzz", join_zip_seeds),
+    ("lines_roundtrip_fuzz", lines_roundtrip_seeds),
+    ("find_matcher_fuzz", find_matcher_seeds),
 ]
 
 
