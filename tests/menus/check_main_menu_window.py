@@ -192,7 +192,7 @@ def check_drive_button(bar, shown, failures):
         failures.append("%s: the drive button stayed sunken after its popup closed" % bar.name)
     bar.xdo("mousemove", *point, "mousedown", 1, "sleep", mm.PACE)
     sunken = box_pixels(bar, span, "drive-held")
-    deadline = time.time() + 10
+    deadline = time.time() + start.SETTLE_SECONDS
     while changed(raised, sunken) < SUNKEN_PIXELS and time.time() < deadline:
         time.sleep(0.5)
         sunken = box_pixels(bar, span, "drive-held")
