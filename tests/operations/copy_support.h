@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "foundation/text/file_name_string.h"
 #include "foundation/text/rc_string.h"
 #include "fs/file_system.h"
@@ -13,11 +11,11 @@
 #include "fs/listing/in_use_marking.h"
 #include "operations/copy/copy_engine.h"
 #include "operations/copy/copy_options.h"
-#include "tests/support/question_script.h"
-// The console reporter of the copy engine's tests: it records what the
-// engine shows, stops the run where the test says, and answers the
-// continue question after a failed file. Questions are answered by the
-// test's QuestionScript (by text id).
+// The console reporter of the copy engine's tests and probe: it records
+// what the engine shows, stops the run where the test says, and answers
+// the continue question after a failed file. Questions go through the
+// operation question entry (the tests' QuestionScript answers them by
+// text id).
 
 class ConsoleReporter : public CopyReporter {
 public:
