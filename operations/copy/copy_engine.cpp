@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t kArchiveKindBits = 0xfa;
-
 // Answers of the two- and three-button questions before and between files.
 constexpr int kAnswerFirst = 1;
 constexpr int kAnswerSecond = 2;

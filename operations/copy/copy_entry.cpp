@@ -22,9 +22,6 @@
 
 namespace {
 
-// Kind bits of the archive file systems (every container but a disk image).
-constexpr int32_t kArchiveKindBits = 0xfa;
-
 // Recycle-bin argument of DeleteFileUpdateTree: as UseRecycleBinDefault says.
 constexpr int kRecycleAsConfigured = 2;
 

@@ -9,6 +9,9 @@
 // The pieces of one file's copy that copy_entry.cpp and copy_stream.cpp
 // share: the file's paths and texts, and the listing updates.
 
+// Kind bits of the archive file systems (every container but a disk image).
+constexpr int32_t kArchiveKindBits = 0xfa;
+
 struct EntryCopy {
     CopyRun* run;
     FileSystem* sourceFs;

@@ -36,10 +36,11 @@ struct WrittenFile {
     }
 };
 
-// Whether the new file goes beside the old one: always when a target
-// exists, except on a disk image that has no room for both.
+// Whether the new file goes beside the old one: when a target exists on a
+// drive or a disk image with room for both. An archive keeps the old
+// member until its write-back, which replaces the archive as a whole.
 bool WritesBeside(EntryCopy& file) {
-    if (!file.TargetExists()) return false;
+    if (!file.TargetExists() || (file.targetFs->GetKind() & kArchiveKindBits)) return false;
     if (file.targetFs->GetKind() != kFsKindDiskImage) return true;
     file.targetFs->Lock();
     SetTaskError(kErrNone);

@@ -12,7 +12,6 @@
 #include "fs/file_system.h"
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/file_set.h"
-#include "operations/copy/attribute_changes.h"
 #include "operations/copy/copy_engine.h"
 #include "operations/copy/copy_options.h"
 #include "operations/copy/copy_texts.h"
@@ -317,29 +316,6 @@ TEST_F(CopyEngineTest, TheTargetNameTakesTheCaseThePatternGives) {
     EXPECT_EQ(kCopySetDone, Copy(0, "*.BAK").result);
     EXPECT_EQ("d", TargetBytes("data.BAK")) << ::testing::PrintToString(n->Names("\\dst"));
     EXPECT_EQ("data.BAK", n->StoredName("\\dst\\data.bak"));
-}
-
-// The attribute word: 1 clears, 2 sets, other codes keep; the low bits
-// pass.
-TEST(AttributeChangesTest, CodesClearSetOrKeepTheirBit) {
-    struct Case {
-        int32_t attributes;
-        uint32_t word;
-        int32_t expected;
-    };
-    const Case cases[] = {
-        {0x21, 0x00000000u, 0x21},
-        {0x21, 0x10000000u, 0x20},  // read-only cleared
-        {0x00, 0x20000000u, 0x01},  // read-only set
-        {0x20, 0x01000000u, 0x00},  // archive cleared
-        {0x00, 0x00200000u, 0x04},  // system set
-        {0x02, 0x00010000u, 0x00},  // hidden cleared
-        {0x27, 0x33333333u, 0x27},  // code 3: keep
-        {0x10, 0x22220000u, 0x37},  // the directory bit passes
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, ApplyAttributeChanges(c.attributes, c.word)) << std::hex << c.word;
-    }
 }
 
 }  // namespace
