@@ -214,7 +214,7 @@ int RemoveEmptiedDirectories(CopyRun* run, FileSet* source) {
 CopyRun::CopyRun(CopyReporter* runReporter, uint32_t runOptions)
     : reporter(runReporter), options(runOptions), askBeforeDeleting(0), fileCounter(0), bytesFinished(0),
       chunkSize(kCopyHalfChunk), buffer(nullptr), volumeChanged(0), skipAllExisting(0), timesNotSet(0),
-      attributesNotSet(0) {
+      attributesNotSet(0), archiveProgress(nullptr) {
     place[0] = kDefaultQuestionPlace;
     place[1] = kDefaultQuestionPlace;
     pattern.InitCStr("");

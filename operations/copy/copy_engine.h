@@ -20,6 +20,7 @@
 // through AskOperationQuestion (operations/copy/operation_question.h).
 
 class FileSystem;
+struct CopyProgressDialog;
 struct DirEntry;
 struct DirListingCache;
 struct FileSet;
@@ -74,6 +75,9 @@ struct CopyRun {
     int32_t attributesNotSet;       // some copy kept no attributes
     int32_t place[2];               // where questions open
     RcString pattern;               // the target name pattern
+    // The window the archive engine reports its progress into while it
+    // extracts or adds a file directly (null: none).
+    CopyProgressDialog* archiveProgress;
 
     explicit CopyRun(CopyReporter* runReporter, uint32_t runOptions);
     ~CopyRun();

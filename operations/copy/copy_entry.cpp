@@ -221,7 +221,7 @@ int DirectTransfer(EntryCopy& file, StreamOutcome* outcome) {
         int found = 0;
         archive->Lock();
         const int32_t code = archive->ExtractTo(file.sourcePath, file.newAttributes, file.targetFs,
-                                                file.targetPath, nullptr, quiet, &found);
+                                                file.targetPath, file.run->archiveProgress, quiet, &found);
         archive->Unlock();
         outcome->sourceOpened = code != kErrFileOpenFailed;
         outcome->targetOpened = code != kErrFileOpenFailed;
@@ -233,7 +233,8 @@ int DirectTransfer(EntryCopy& file, StreamOutcome* outcome) {
         int opened = 0;
         archive->Lock();
         const int32_t code = archive->AddFrom(file.sourceFs, file.sourcePath, file.sourceEntry->lastWriteTime,
-                                              file.newAttributes, file.targetPath, nullptr, quiet, &opened);
+                                              file.newAttributes, file.targetPath, file.run->archiveProgress, quiet,
+                                              &opened);
         archive->Unlock();
         outcome->sourceOpened = opened;
         outcome->targetOpened = opened;

@@ -188,6 +188,20 @@ TEST_F(CopyEngineTest, AMoveAcrossVolumesCopiesDeletesAndRemovesEmptiedDirectori
     EXPECT_TRUE(m->Exists("\\src"));
 }
 
+// Only directories the move emptied go: one that keeps a skipped file
+// stays, with its parents.
+TEST_F(CopyEngineTest, AMoveKeepsADirectoryThatStillHoldsAFile) {
+    Source("d\\e\\moved.txt", "m");
+    Source("d\\k\\kept.txt", "k");
+    Questions().Expect(QuestionKind::Confirm, kTextMoveFileQuestion, 1);  // d\\e\\moved.txt: yes
+    Questions().Expect(QuestionKind::Confirm, kTextMoveFileQuestion, 2);  // d\\k\\kept.txt: no
+    CopyRun run(&reporter, kCopyOptionMove | kCopyOptionAskEach);
+    EXPECT_EQ(kCopySetDone, RunCopyEngine(&run, "M:\\src\\d", "N:\\dst", false).result);
+    EXPECT_EQ("m", n->FileBytes("\\dst\\d\\e\\moved.txt"));
+    EXPECT_FALSE(m->Exists("\\src\\d\\e"));
+    EXPECT_TRUE(m->Exists("\\src\\d\\k\\kept.txt"));
+}
+
 // A source that cannot be deleted keeps its copy; the file counts as
 // failed and the run asks whether to go on.
 TEST_F(CopyEngineTest, AnUndeletableSourceLeavesTheCopyAndFailsTheFile) {
