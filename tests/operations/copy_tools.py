@@ -117,6 +117,36 @@ for rel in TREE:
     if not filecmp.cmp(os.path.join(tree, rel), os.path.join(out_dir, rel), shallow=False):
         fail("%s differs after extraction" % rel)
 
+# Again with a changed, newer readme.txt: into the image the overwrite
+# question comes once and its "overwrite all" answer holds for the rest
+# (the new file is written beside the old one and renamed over it); into
+# the archive the files of the same time and size are left as they are.
+OVERWRITE = 265
+with open(os.path.join(tree, "readme.txt"), "wb") as handle:
+    handle.write(content(42, 900))
+os.utime(os.path.join(tree, "readme.txt"), (1200000000, 1200000000))
+out = copy(win(tree), win(image) + ":", "--replace", "--answer", "%d=3" % OVERWRITE)
+expect_result(out, 1)
+if [line for line in out if line.startswith("question")] != ["question %d 3" % OVERWRITE]:
+    fail("expected one overwrite question:\n" + "\n".join(out))
+run(["fsck.fat", "-n", image])
+again = os.path.join(base, "again")
+os.makedirs(again)
+run(["mcopy", "-s", "-n", "-i", image, "::/*", again], env=mtools_env())
+if sorted(os.listdir(again)) != ["readme.txt", "sub"]:
+    fail("the image's root holds %s" % sorted(os.listdir(again)))
+for rel in TREE:
+    if not filecmp.cmp(os.path.join(tree, rel), os.path.join(again, rel), shallow=False):
+        fail("%s differs after overwriting in the image" % rel)
+out = copy(win(tree), win(archive) + ":", "--keep-newer")
+expect_result(out, 1)
+tested = run(["unzip", "-t", archive])
+if "No errors detected" not in tested:
+    fail("unzip -t after overwriting:\n" + tested)
+with open(os.path.join(tree, "readme.txt"), "rb") as handle:
+    if subprocess.run(["unzip", "-p", archive, "readme.txt"], capture_output=True).stdout != handle.read():
+        fail("the newer readme.txt did not replace the archive's")
+
 # A file larger than an empty 360 KB image: the free-space question is
 # answered "copy", the file fails with the disk full before a byte is
 # written, and the failure question is answered "another target".
