@@ -164,11 +164,9 @@ int PutInPlace(EntryCopy& file, WrittenFile& written, int32_t* error) {
     file.targetFs->Unlock();
     systemPath.Release();
     name.Release();
-    if (replaced) {
-        // The system replaced the file behind the listings' backs.
-        file.targetFs->RereadCachedListing(file.targetDirectory);
-        return 1;
-    }
+    // The temporary name never entered a listing; the old entry is
+    // replaced by the caller.
+    if (replaced) return 1;
     if (!keepNew) DeleteQuietly(file.targetFs, written.path);
     *error = kErrMoveFailed;
     return 0;
