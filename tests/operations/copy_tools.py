@@ -147,6 +147,22 @@ with open(os.path.join(tree, "readme.txt"), "rb") as handle:
     if subprocess.run(["unzip", "-p", archive, "readme.txt"], capture_output=True).stdout != handle.read():
         fail("the newer readme.txt did not replace the archive's")
 
+# A move out of the archive: the files of its directory sub are extracted
+# and leave the archive, which unzip still finds sound.
+moved = os.path.join(base, "moved")
+os.makedirs(moved)
+out = copy(win(archive) + ":\\sub", win(moved), "--move")
+expect_result(out, 1)
+for rel in ("big.bin", "deep/small.txt", "empty"):
+    if not filecmp.cmp(os.path.join(tree, "sub", rel), os.path.join(moved, rel), shallow=False):
+        fail("sub/%s differs after the move out of the archive" % rel)
+tested = run(["unzip", "-t", archive])
+if "No errors detected" not in tested:
+    fail("unzip -t after the move:\n" + tested)
+members = run(["unzip", "-Z1", archive]).split()
+if any(member.startswith("sub/") and not member.endswith("/") for member in members):
+    fail("moved files stay in the archive: %s" % members)
+
 # A file larger than an empty 360 KB image: the free-space question is
 # answered "copy", the file fails with the disk full before a byte is
 # written, and the failure question is answered "another target".
