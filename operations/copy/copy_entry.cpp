@@ -77,7 +77,7 @@ int AskForThisFile(EntryCopy& file) {
     AutoString sourceInfo(InfoLine(file.sourceEntry));
     QuestionText text;
     text.Id(file.fileQuestionText).Id(kTextAskEachSource).Str(file.sourceFull).Id(kTextParagraph);
-    text.Str(sourceInfo).Id(kTextWhichLinksTo).Str(file.targetFull).Id(kTextQuestionMark);
+    text.Str(sourceInfo).Id(kTextTo).Str(file.targetFull).Id(kTextQuestionMark);
     const int32_t buttons[] = {kTextYes, kTextNo, kTextAll, kTextCancel, 0};
     return AskQuestionWithButtons(file.fileQuestionText, text.Get(), buttons, kHelpAskEach, file.run->place);
 }
@@ -137,7 +137,7 @@ int ApplyConflictRules(EntryCopy& file) {
 // one folder): copying would truncate the source and a move delete it.
 int RefuseSameFile(EntryCopy& file) {
     QuestionText text;
-    text.Id(kTextSameFile).Str(file.targetFull).Id(kTextTo).Str(file.sourceFull).Id(kTextSameFileEnd);
+    text.Id(kTextSameFile).Str(file.targetFull).Id(kTextSameFileEnd).Str(file.sourceFull).Id(kTextSentenceEnd);
     ShowOperationMessage(kTextSameFile, text.Get());
     EndBothHolds(file);
     return kCopyEntryFailed;

@@ -136,7 +136,8 @@ int WriteAll(EntryCopy& file, FileHandle target, int32_t count, int32_t* error) 
 int AskAfterStop(EntryCopy& file) {
     if (!file.run->askBeforeDeleting) return kStopDeleteIncomplete;
     QuestionText text;
-    text.Id(kTextStopped).Id(file.fileText).Str(file.sourceFull).Id(kTextWhichLinksTo).Str(file.targetFull);
+    text.Id(kTextStopped).Id(file.fileText).Id(kTextParagraph).Str(file.sourceFull);
+    text.Id(kTextTo).Str(file.targetFull);
     text.Id(kTextKeepIncomplete);
     const int32_t buttons[] = {kTextYes, kTextNo, 0};
     return AskQuestionWithButtons(kTextStopped, text.Get(), buttons, kHelpIncomplete, file.run->place);

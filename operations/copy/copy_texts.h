@@ -11,7 +11,6 @@ constexpr int32_t kTextSentenceEnd = 95;
 constexpr int32_t kTextQuestionMark = 128;
 constexpr int32_t kTextCopyButton = 179;
 constexpr int32_t kTextParagraph = 266;
-constexpr int32_t kTextWhichLinksTo = 271;
 constexpr int32_t kTextTo = 279;
 
 constexpr int32_t kTextNotEnoughSpace = 252;
