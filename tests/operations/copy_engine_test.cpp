@@ -317,6 +317,25 @@ TEST_F(CopyEngineTest, AFullImageFailsTheFileAndAsksForAnotherTarget) {
     EXPECT_EQ(0, n->CallCount(MemOp::WriteFile));
 }
 
+// The free space is measured against what the set adds: the sizes of the
+// files it replaces count as room. A move within one volume needs none.
+TEST_F(CopyEngineTest, ReplacedFilesCountAsFreeSpace) {
+    Source("a.bin", std::string(3000, 'a'));
+    Source("b.bin", std::string(1000, 'b'));
+    Target("a.bin", std::string(2500, 'o'));
+    n->SetSpace(3100, 1474560);
+    EXPECT_EQ(kCopySetDone, Copy(0).result) << "4000 bytes less 2500 replaced fit in 3100";
+    EXPECT_EQ(3000u, TargetBytes("a.bin").size());
+    EXPECT_EQ(1000u, TargetBytes("b.bin").size());
+
+    n->AddDirectory("\\empty");
+    n->SetSpace(3999, 1474560);
+    Questions().Expect(QuestionKind::Confirm, kTextNotEnoughSpace, 3);  // cancel
+    CopyRun run(&reporter, 0);
+    EXPECT_EQ(kCopySetStopped, RunCopyEngine(&run, "M:\\src", "N:\\empty", true).result);
+    EXPECT_TRUE(n->Names("\\empty").empty());
+}
+
 // The stored name ends as the pattern maps the source name, also over an
 // existing file in another case.
 TEST_F(CopyEngineTest, TheTargetNameTakesTheCaseThePatternGives) {
