@@ -5,7 +5,8 @@ back equal and whose attributes mattrib shows; copied into a ZIP archive
 made by zip, unzip -t finds every member sound and unzip -p gives them
 back; copied out of that archive they compare equal. A file too large for
 an empty 360 KB image fails before anything is written and hands back
-another-target, leaving the image clean."""
+another-target, leaving the image clean; a file that has no room beside
+its old copy there is overwritten in place."""
 
 import filecmp
 import os
@@ -177,4 +178,17 @@ expect_result(out, 2)
 if "question %d 3" % FAILED not in out:
     fail("the failure question was not asked:\n" + "\n".join(out))
 run(["fsck.fat", "-n", small])
+# An image without room for the new file beside the old one: the file is
+# overwritten in place, and the image stays clean.
+for tag, size in (("fill1", 300000), ("fill2", 320000)):
+    folder = os.path.join(base, tag)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "fill.bin"), "wb") as handle:
+        handle.write(content(size % 251, size))
+    expect_result(copy(win(folder), win(small) + ":"), 1)
+run(["fsck.fat", "-n", small])
+back_fill = os.path.join(base, "fill.back")
+run(["mcopy", "-n", "-i", small, "::/fill.bin", back_fill], env=mtools_env())
+if not filecmp.cmp(os.path.join(base, "fill2", "fill.bin"), back_fill, shallow=False):
+    fail("the file overwritten in place in the full image differs")
 print("copy tools: image, archive, extraction and a full image checked")
