@@ -202,6 +202,22 @@ TEST_F(CopyEngineTest, AMoveKeepsADirectoryThatStillHoldsAFile) {
     EXPECT_TRUE(m->Exists("\\src\\d\\k\\kept.txt"));
 }
 
+// A resumed run does not make again the target directories that lie
+// before where it stopped, but does make the one it stopped in, those
+// above it and those after it.
+TEST_F(CopyEngineTest, AResumedRunMakesOnlyTheDirectoriesFromItsResumePointOn) {
+    m->AddDirectory("\\src\\a");
+    m->AddDirectory("\\src\\b\\deep");
+    m->AddDirectory("\\src\\c");
+    CopyRun run(&reporter, 0);
+    EXPECT_EQ(kCopySetDone,
+              RunCopyEngine(&run, "M:\\src", "N:\\dst", true, 0, "*.*", "\\src\\b\\deep").result);
+    EXPECT_FALSE(n->Exists("\\dst\\a"));
+    EXPECT_TRUE(n->IsDirectory("\\dst\\b"));
+    EXPECT_TRUE(n->IsDirectory("\\dst\\b\\deep"));
+    EXPECT_TRUE(n->IsDirectory("\\dst\\c"));
+}
+
 // A source that cannot be deleted keeps its copy; the file counts as
 // failed and the run asks whether to go on.
 TEST_F(CopyEngineTest, AnUndeletableSourceLeavesTheCopyAndFailsTheFile) {

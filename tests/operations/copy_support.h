@@ -48,8 +48,10 @@ struct CopyRunResult {
     int built = 0;
 };
 
+// resume: where an interrupted run stopped (a source directory), or empty.
 inline CopyRunResult RunCopyEngine(CopyRun* run, const char* sourcePath, const char* targetPath,
-                                   bool contents, uint32_t attributeWord = 0, const char* pattern = "*.*") {
+                                   bool contents, uint32_t attributeWord = 0, const char* pattern = "*.*",
+                                   const char* resume = "") {
     CopyRunResult outcome;
     const int32_t sourceMode = run->IsMove() ? kSetModeDelete : kSetModeRead;
     FileSet* source = new FileSet;
@@ -63,11 +65,11 @@ inline CopyRunResult RunCopyEngine(CopyRun* run, const char* sourcePath, const c
         target->InitForTarget(source, targetText, kOpFileOperation,
                               (run->options & kCopyOptionAllToOne) ? 1 : 0, patternText, nullptr)) {
         outcome.built = 1;
-        FileNameString resume;
-        resume.InitCStr("", kCaseUndecided);
-        outcome.result = CopyFileSet(run, source, target, attributeWord, patternText, &resume);
-        outcome.resumePoint = resume.CStr();
-        resume.Release();
+        FileNameString resumePoint;
+        resumePoint.InitCStr(resume, source->GetFileSystem()->GetCaseMode());
+        outcome.result = CopyFileSet(run, source, target, attributeWord, patternText, &resumePoint);
+        outcome.resumePoint = resumePoint.CStr();
+        resumePoint.Release();
     }
     delete target;
     delete source;
