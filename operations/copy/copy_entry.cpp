@@ -193,18 +193,18 @@ int MoveByRename(EntryCopy& file) {
     int32_t attributes = file.newAttributes;
     if (!file.targetFs->SetAttributes(file.targetPath, attributes, 0)) attributes = file.sourceEntry->attributes;
     TakeTaskError(1);
-    DirEntry* moved_entry = DirEntry::CloneFrom(*file.targetEntry);
-    moved_entry->size = file.sourceEntry->size;
-    moved_entry->creationTime = file.sourceEntry->creationTime;
-    moved_entry->lastWriteTime = file.sourceEntry->lastWriteTime;
-    moved_entry->lastAccessTime = file.sourceEntry->lastAccessTime;
-    moved_entry->attributes = attributes;
-    moved_entry->stateFlags = 0;
-    moved_entry->inUseCount = 0;
+    DirEntry* movedEntry = DirEntry::CloneFrom(*file.targetEntry);
+    movedEntry->size = file.sourceEntry->size;
+    movedEntry->creationTime = file.sourceEntry->creationTime;
+    movedEntry->lastWriteTime = file.sourceEntry->lastWriteTime;
+    movedEntry->lastAccessTime = file.sourceEntry->lastAccessTime;
+    movedEntry->attributes = attributes;
+    movedEntry->stateFlags = 0;
+    movedEntry->inUseCount = 0;
     if (file.sourceFs->WantsSubdirState() == file.targetFs->WantsSubdirState()) {
-        moved_entry->subdirState = file.sourceEntry->subdirState;
+        movedEntry->subdirState = file.sourceEntry->subdirState;
     }
-    DirEntry* fresh = file.targetFs->ReloadEntry(file.targetPath, moved_entry);
+    DirEntry* fresh = file.targetFs->ReloadEntry(file.targetPath, movedEntry);
     file.targetFs->Unlock();
     ListNewTarget(file, fresh);
     DropListedEntry(file.sourceFs, file.sourceListing, file.sourceEntry);

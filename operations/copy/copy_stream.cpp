@@ -6,6 +6,8 @@
 // room for both files is overwritten in place.
 #include <windows.h>
 
+#include <cstring>
+
 #include "archive/beside_replacement.h"
 #include "foundation/tasks/task_error.h"
 #include "fs/file_system.h"
