@@ -15,6 +15,7 @@
 #include "operations/copy/copy_options.h"
 #include "operations/copy/copy_texts.h"
 #include "tests/foundation/tasks/task_test_support.h"
+#include "tests/fs/support/host_files.h"
 #include "tests/fs/support/native_scratch.h"
 #include "tests/operations/copy_support.h"
 #include "tests/support/question_script.h"
@@ -34,25 +35,6 @@ BOOL WINAPI FullDiskWriteFile(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAP
     if (written) *written = 0;
     SetLastError(ERROR_DISK_FULL);
     return FALSE;
-}
-
-void WriteHostFile(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::string ReadHostFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "(missing)";
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    CloseHandle(file);
-    return bytes;
 }
 
 // The names in a host folder, "." and ".." left out.
@@ -111,7 +93,7 @@ TEST_F(CopyNativeTest, AMoveWithinTheDriveNeverOpensTheFile) {
     EXPECT_EQ(kCopySetDone, RunCopyEngine(&run, source.c_str(), target.c_str(), true).result);
     EXPECT_EQ(0, g_WatchedOpens);
     EXPECT_EQ("payload", ReadHostFile(scratch.Host("\\dst\\moved.txt")));
-    EXPECT_EQ("(missing)", ReadHostFile(scratch.Host("\\src\\moved.txt")));
+    EXPECT_FALSE(HostFileExists(scratch.Host("\\src\\moved.txt")));
 }
 
 // The write fails with a full disk: the old file stays as it was and no
