@@ -6,6 +6,7 @@ shows as "Skipped" and the CI run counts as a failure): a check never passes
 without having judged anything."""
 
 import shutil
+import subprocess
 import sys
 
 # The exit code of a skipped check: CTest's SKIP_RETURN_CODE of every host
@@ -35,7 +36,7 @@ PACKAGES = {
     "xwd": "x11-apps",
     "lnkinfo": "liblnk-utils",
 }
-for _mtool in ("mformat", "minfo", "mdir", "mcopy", "mtype", "mmd", "mlabel"):
+for _mtool in ("mformat", "minfo", "mdir", "mcopy", "mtype", "mmd", "mlabel", "mattrib"):
     PACKAGES[_mtool] = "mtools"
 
 
@@ -53,3 +54,14 @@ def require(check, *tools):
               % (check, " ".join(absent), " ".join(packages)))
         sys.stdout.flush()
         sys.exit(SKIPPED)
+
+
+def run_checked(command, **kwargs):
+    """Runs a host tool and gives its standard output as text; an exit code
+    other than 0 ends the check as failed with everything the tool said."""
+    result = subprocess.run(command, capture_output=True, **kwargs)
+    if result.returncode != 0:
+        raise SystemExit("FAIL: %s: exit %d\n%s%s" % (" ".join(command), result.returncode,
+                                                     result.stdout.decode("latin-1"),
+                                                     result.stderr.decode("latin-1")))
+    return result.stdout.decode("latin-1")
