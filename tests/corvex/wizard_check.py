@@ -20,13 +20,19 @@ checks that touch that file take turns: RESOURCE_LOCK corvex_ini).
   "my.help.hlp" and for a path longer than 120 characters; with SplitRtf
   View is disabled; Cancel during a long
   conversion asks string 61 and Yes ends with 1 and writes no options.
-- German: sLanguage "deu" gives the German wizard (dialog 7512).
+- Help (1038), in the pages run on the ready page: the viewer's window
+  comes and the viewer (its winhelp trace, as help_files_check.py reads it)
+  opens CORVEX.HLP and shows its first topic's text; closing the wizard
+  ends the viewer, whose window goes.
+- German: sLanguage "deu" gives the German wizard (dialog 7512), whose Help
+  opens CORVEXD.HLP with its German first topic in the same way.
 """
 
 import os
 import shutil
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -34,11 +40,13 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "hlpgen"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "sfx"))
 
+import help_files_check  # noqa: E402
 import hlpgen  # noqa: E402
 import private_display  # noqa: E402
 import program_check  # noqa: E402
 import sfx_support  # noqa: E402
 import winerun  # noqa: E402
+import winhlp32_check  # noqa: E402
 
 EXIT_CONVERTED = 2
 EXIT_FAILED = 1
@@ -92,6 +100,10 @@ QUOTED_BUTTONS = {
 GERMAN_CONTINUE = "&Weiter >"
 GERMAN_CAPTION = "CorVex - Hilfedatei-Konverter"
 
+# The class of the help viewer's main window, which WinHelp looks for.
+VIEWER_CLASS = "MS_WINHELP"
+TRACE_SECONDS = 60
+
 RTF_KEY = r"HKCR\.rtf"
 RECORDER_CLASS = r"HKCR\CorvexCheckViewer"
 
@@ -122,19 +134,22 @@ class Script:
 
 def drive(args, display, cwd, script, cues=None):
     """Runs the program under the driver in cwd; the log as lists of fields.
-    cues maps a cue's name to what the check does while the driver waits."""
+    cues maps a cue's name to what the check does while the driver waits.
+    Wine's winhelp trace of the run (the help viewer's) goes to
+    trace.txt in cwd."""
     for name in os.listdir(cwd):
-        if name.endswith((".reached", ".done")) or name in ("script.txt", "log.txt"):
+        if name.endswith((".reached", ".done")) or name in ("script.txt", "log.txt", "trace.txt"):
             os.remove(os.path.join(cwd, name))
     with open(os.path.join(cwd, "script.txt"), "w", newline="\r\n") as f:
         f.write("\n".join(script.lines) + "\n")
     log = os.path.join(cwd, "log.txt")
     driver = winerun.built_program(args, os.path.join("tests", "corvex", "corvex_wizard_driver.exe"))
-    running = subprocess.Popen([os.path.join(args.source_dir, "scripts", "wine-run"), args.build_dir, driver,
-                                winerun.windows_path(args.build_dir, os.path.join(cwd, "script.txt")),
-                                winerun.windows_path(args.build_dir, log), program_check.program(args)],
-                               cwd=cwd, env=dict(os.environ, DISPLAY=display),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(os.path.join(cwd, "trace.txt"), "wb") as trace:
+        running = subprocess.Popen([os.path.join(args.source_dir, "scripts", "wine-run"), args.build_dir, driver,
+                                    winerun.windows_path(args.build_dir, os.path.join(cwd, "script.txt")),
+                                    winerun.windows_path(args.build_dir, log), program_check.program(args)],
+                                   cwd=cwd, env=dict(os.environ, DISPLAY=display, WINEDEBUG="trace+winhelp"),
+                                   stdout=subprocess.DEVNULL, stderr=trace)
     pending = dict(cues or {})
     try:
         while running.poll() is None:
@@ -227,6 +242,45 @@ def judge_option_page(args, display, entries, case, failures):
         click(display, radio)
 
 
+def help_steps(s):
+    """Help, then Close: the viewer's window comes, the check reads the
+    viewer's trace (cue help), the driver logs the viewer's caption, the
+    closed wizard ends the viewer."""
+    s.add("press %d" % HELP, "window " + VIEWER_CLASS, "cue help", "window " + VIEWER_CLASS, "press %d" % CLOSE,
+          "nowindow " + VIEWER_CLASS)
+
+
+class HelpShown:
+    """The cue help: waits until the viewer's trace shows that it opened
+    the help file and drew its first topic's text."""
+
+    def __init__(self, args, cwd, name, case, failures):
+        _, expected = help_files_check.expectation(args, name)
+        self.wanted = ('\\\\%s.HLP"' % name, 'Got text: "%s' % winhlp32_check.first_topic_runs(expected)[0][:40])
+        self.title = expected["title"]
+        self.trace = os.path.join(cwd, "trace.txt")
+        self.case, self.failures = case, failures
+
+    def text(self):
+        with open(self.trace, "rb") as f:
+            return f.read().decode("latin-1")
+
+    def __call__(self, entries):
+        deadline = time.monotonic() + TRACE_SECONDS
+        while not all(want in self.text() for want in self.wanted) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        missing = [want for want in self.wanted if want not in self.text()]
+        self.failures.expect(not missing, self.case, "Help: the viewer's trace (%s) lacks %r" % (self.trace, missing))
+
+    def judge(self, entries):
+        captions = [e[2] for e in entries if e[0] == "window" and len(e) > 2]
+        self.failures.expect(captions and (captions[-1] == help_files_check.VIEWER_CAPTION or
+                                           captions[-1].startswith(self.title)), self.case,
+                             "Help: the viewer's captions are %r: %r" % (captions, entries[-3:]))
+        self.failures.expect(["nowindow", VIEWER_CLASS] in entries, self.case,
+                             "Help: the viewer's window stayed after Close: %r" % entries[-3:])
+
+
 def pages_script():
     s = Script()
     s.add("wait %d %d" % (CONTINUE, FILE_NAME))
@@ -282,7 +336,7 @@ def pages_script():
     for _ in (8, 9, 11):
         s.add("press %d" % CONTINUE)
     s.page("ready with Toc alone", 11)
-    s.add("press %d" % CLOSE)
+    help_steps(s)
     return s
 
 
@@ -298,8 +352,10 @@ def pages_and_input(args, display, work, prefix, failures):
     cues = {
         "input": lambda entries: screenshot(display, os.path.join(args.build_dir, "corvex_wizard_input_page.png")),
         "option": lambda entries: judge_option_page(args, display, entries, case, failures),
+        "help": HelpShown(args, folder, "CORVEX", case, failures),
     }
     entries = drive(args, display, folder, script, cues)
+    cues["help"].judge(entries)
     judge_states(entries, script, case, failures)
     title = "Fixture hc31-raw"
     shown = [text for control, text in texts(entries) if control == TITLE_SHOWN]
@@ -433,12 +489,15 @@ def german(args, display, work, prefix, failures):
     os.makedirs(folder)
     prefix.set_ini(None)
     s = Script()
-    s.add("wait %d %d" % (CONTINUE, FILE_NAME), "caption", "read %d" % CONTINUE, "press %d" % CLOSE)
+    s.add("wait %d %d" % (CONTINUE, FILE_NAME), "caption", "read %d" % CONTINUE)
+    help_steps(s)
+    shown = HelpShown(args, folder, "CORVEXD", case, failures)
     program_check.language(args, "deu")
     try:
-        entries = drive(args, display, folder, s)
+        entries = drive(args, display, folder, s, {"help": shown})
     finally:
         program_check.language(args, program_check.ENGLISH)
+    shown.judge(entries)
     failures.expect(texts(entries) == [(CONTINUE, GERMAN_CONTINUE)], case, "Continue reads %r" % texts(entries))
     failures.expect(["caption", GERMAN_CAPTION] in entries, case, "the caption is not %r: %r" % (GERMAN_CAPTION, entries))
     failures.expect(exit_code(entries) == EXIT_CONVERTED, case, "exit code %r" % exit_code(entries))

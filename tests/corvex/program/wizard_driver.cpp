@@ -32,6 +32,11 @@
 //   cue NAME            writes the file NAME.reached and waits for NAME.done
 //                       (the host check takes a screenshot in between)
 //   waitfile PATH       until the file exists
+//   window CLASS        a visible top-level window of that class (of any
+//                       process, such as the help viewer the program starts):
+//                       "window<TAB>CLASS<TAB>TITLE"
+//   nowindow CLASS      until no visible top-level window has that class:
+//                       "nowindow<TAB>CLASS"
 // At the end the log gets "exit<TAB>CODE". A step that waits longer than
 // the time-out logs "timeout<TAB>STEP", ends the program and exits 97.
 #include <windows.h>
@@ -111,12 +116,45 @@ HWND WaitDialog(Search search, const std::string& step) {
     }
 }
 
-void WaitFile(const std::string& path, const std::string& step) {
+// Polls until ready() holds; a step that waits longer times out.
+template <typename Ready>
+void WaitUntil(Ready ready, const std::string& step) {
     DWORD start = GetTickCount();
-    while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    while (!ready()) {
         if (GetTickCount() - start > kTimeoutMs) TimedOut(step);
         Sleep(kPollMs);
     }
+}
+
+void WaitFile(const std::string& path, const std::string& step) {
+    WaitUntil([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, step);
+}
+
+struct ClassSearch {
+    const char* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindOfClass(HWND window, LPARAM parameter) {
+    ClassSearch* search = reinterpret_cast<ClassSearch*>(parameter);
+    char className[64];
+    GetClassNameA(window, className, sizeof className);
+    if (!IsWindowVisible(window) || _stricmp(className, search->className) != 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND WindowOfClass(const std::string& className) {
+    ClassSearch search = {className.c_str(), nullptr};
+    EnumWindows(FindOfClass, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits until a visible window of the class is there (present) or gone.
+HWND WaitWindowOfClass(const std::string& className, bool present, const std::string& step) {
+    HWND window = nullptr;
+    WaitUntil([&] { return ((window = WindowOfClass(className)) != nullptr) == present; }, step);
+    return window;
 }
 
 std::string IdList(std::vector<int> ids) {
@@ -178,6 +216,12 @@ void RunStep(const std::string& line, HWND* current) {
         *current = WaitDialog(search, line);
     } else if (verb == "waitfile") {
         WaitFile(line.substr(9), line);
+    } else if (verb == "window") {
+        HWND window = WaitWindowOfClass(line.substr(7), true, line);
+        fprintf(g_log, "window\t%s\t%s\n", line.substr(7).c_str(), TextOf(window).c_str());
+    } else if (verb == "nowindow") {
+        WaitWindowOfClass(line.substr(9), false, line);
+        fprintf(g_log, "nowindow\t%s\n", line.substr(9).c_str());
     } else if (verb == "cue") {
         std::string name = line.substr(4);
         FILE* reached = fopen((name + ".reached").c_str(), "wb");
@@ -215,15 +259,15 @@ void RunStep(const std::string& line, HWND* current) {
         }
     } else if (verb == "waitchecked") {
         int id = atoi(words[1].c_str());
-        DWORD start = GetTickCount();
-        for (;;) {
-            HWND button = nullptr;
-            for (HWND child = GetWindow(*current, GW_CHILD); child && !button; child = GetWindow(child, GW_HWNDNEXT))
-                if (GetDlgCtrlID(child) == id && IsWindowVisible(child)) button = child;
-            if (button && SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED) break;
-            if (GetTickCount() - start > kTimeoutMs) TimedOut(line);
-            Sleep(kPollMs);
-        }
+        WaitUntil(
+            [&] {
+                HWND button = nullptr;
+                for (HWND child = GetWindow(*current, GW_CHILD); child && !button;
+                     child = GetWindow(child, GW_HWNDNEXT))
+                    if (GetDlgCtrlID(child) == id && IsWindowVisible(child)) button = child;
+                return button && SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            },
+            line);
     } else if (verb == "set") {
         std::string text = words.size() > 2 ? words[2] : "";
         DWORD_PTR result = 0;
