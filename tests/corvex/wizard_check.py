@@ -48,8 +48,8 @@ import sfx_support  # noqa: E402
 import winerun  # noqa: E402
 import winhlp32_check  # noqa: E402
 
-EXIT_CONVERTED = 2
-EXIT_FAILED = 1
+CONVERTED, FAILED = program_check.EXIT_CONVERTED, program_check.EXIT_FAILED
+
 RUN_SECONDS = 240
 FIXTURES = os.path.join(HERE, "..", "fixtures", "corvex")
 NOT_HELP_TEXT = b"This text file only carries a help file's extension.\r\n"
@@ -364,7 +364,7 @@ def pages_and_input(args, display, work, prefix, failures):
     failures.expect(buttons == QUOTED_BUTTONS, case, "button texts %r" % sorted(set(buttons.items()) -
                                                                             set(QUOTED_BUTTONS.items())))
     failures.expect(["disabled", str(BACK)] in entries, case, "Back was not disabled on the welcome page")
-    failures.expect(exit_code(entries) == EXIT_CONVERTED, case, "exit code %r after Close" % exit_code(entries))
+    failures.expect(exit_code(entries) == CONVERTED, case, "exit code %r after Close" % exit_code(entries))
     failures.expect(prefix.ini_bytes() is None, case, "the closed wizard wrote CORVEX.INI")
 
 
@@ -438,7 +438,7 @@ def conversions(args, display, work, prefix, failures):
                 s.add("press %d" % VIEW, "waitfile %s" % winerun.windows_path(args.build_dir, record))
             s.add("press %d" % OK)
             entries = drive(args, display, folder, s)
-            failures.expect(exit_code(entries) == EXIT_CONVERTED, case, "exit code %r" % exit_code(entries))
+            failures.expect(exit_code(entries) == CONVERTED, case, "exit code %r" % exit_code(entries))
             failures.expect(texts(entries) == [(OK, "&Ok")], case, "the kept button reads %r" % texts(entries))
             failures.expect(["enabled", str(VIEW), "0" if split else "1"] in entries, case,
                             "View %s" % ("enabled with SplitRtf" if split else "disabled"))
@@ -479,7 +479,7 @@ def cancel(args, display, work, prefix, failures):
     s.add("press %d" % CONTINUE, "wait %d %d" % (CLOSE, VIEW), "post %d" % CLOSE, "waitbox " + CANCEL_QUESTION,
           "post %d" % YES)
     entries = drive(args, display, folder, s)
-    failures.expect(exit_code(entries) == EXIT_FAILED, case, "exit code %r: %r" % (exit_code(entries), entries))
+    failures.expect(exit_code(entries) == FAILED, case, "exit code %r: %r" % (exit_code(entries), entries))
     failures.expect(prefix.ini_bytes() is None, case, "a cancelled conversion wrote CORVEX.INI")
 
 
@@ -500,7 +500,7 @@ def german(args, display, work, prefix, failures):
     shown.judge(entries)
     failures.expect(texts(entries) == [(CONTINUE, GERMAN_CONTINUE)], case, "Continue reads %r" % texts(entries))
     failures.expect(["caption", GERMAN_CAPTION] in entries, case, "the caption is not %r: %r" % (GERMAN_CAPTION, entries))
-    failures.expect(exit_code(entries) == EXIT_CONVERTED, case, "exit code %r" % exit_code(entries))
+    failures.expect(exit_code(entries) == CONVERTED, case, "exit code %r" % exit_code(entries))
 
 
 def main():
