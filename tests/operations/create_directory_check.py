@@ -4,43 +4,26 @@ reported and left alone, and the containers stay sound for their own tools
 (fsck.fat, mdir, unzip)."""
 
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import host_tools  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import winerun  # noqa: E402
+from operation_checks import expect, missing_tools, result, run, write  # noqa: E402
 
 TOOLS = ("mkfs.fat", "mcopy", "mdir", "fsck.fat", "zip", "unzip")
 
-failures = []
-
-
-def expect(condition, message, output=""):
-    if not condition:
-        failures.append("%s\n%s" % (message, output))
-
-
-def run(command, cwd=None):
-    result = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-    return result.returncode, (result.stdout + result.stderr).decode("latin-1")
 
 
 def main():
     args = winerun.parse_args()
-    missing = host_tools.missing(TOOLS)
-    if missing:
-        # A check that cannot judge fails: it never passes or skips quietly.
-        print("create_directory_check: missing tools: " + ", ".join(missing))
+    if missing_tools("create_directory_check", TOOLS):
         return 1
     folder = winerun.scratch_dir(args.build_dir, "create_directory")
     host = os.path.join(folder, "host")
-    os.makedirs(os.path.join(host, "old"))
-    with open(os.path.join(host, "old", "file.txt"), "w") as handle:
-        handle.write("kept\n")
+    write(os.path.join(host, "old", "file.txt"), "kept\n")
     image = os.path.join(folder, "F.VEL")
-    with open(os.path.join(folder, "EXIST.TXT"), "w") as handle:
-        handle.write("on the image\n")
+    write(os.path.join(folder, "EXIST.TXT"), "on the image\n")
     code, output = run(["mkfs.fat", "-C", "-F", "12", image, "1440"])
     expect(code == 0, "mkfs.fat failed", output)
     code, output = run(["mcopy", "-i", image, os.path.join(folder, "EXIST.TXT"), "::EXIST.TXT"])
@@ -59,9 +42,9 @@ def main():
         ("made", win + "\\A.ZIP:\\DIR\\SUB"),
         ("there", win + "\\A.ZIP:\\EXIST.TXT", "file"),
     ]
-    result = winerun.run_windows(args, os.path.join("tests", "operations", "create_directory_probe.exe"),
-                                 [case[1] for case in cases], timeout=120, check=False)
-    output = result.stdout.decode("latin-1") + result.stderr.decode("latin-1")
+    ran = winerun.run_windows(args, os.path.join("tests", "operations", "create_directory_probe.exe"),
+                              [case[1] for case in cases], timeout=120, check=False)
+    output = ran.stdout.decode("latin-1") + ran.stderr.decode("latin-1")
     lines = output.splitlines()
     for case in cases:
         wanted = " ".join((case[0], case[1]) + tuple(case[2:]))
@@ -87,9 +70,7 @@ def main():
     code, output = run(["unzip", "-tq", os.path.join(folder, "A.ZIP")])
     expect(code == 0, "unzip -t finds the archive damaged", output)
 
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return result()
 
 
 if __name__ == "__main__":
