@@ -5,7 +5,7 @@
 // so the text table shares it without copying. The text table is built from
 // these at start.
 
-constexpr int kTextCount = 1970;
+constexpr int kTextCount = 1973;
 
 // The wording of a text id, or null when the id has none (or is out of
 // range). The pointer may serve as RcString text of a static block.

@@ -42,6 +42,9 @@ constexpr int kTextLargeBySizeEnd = 309;
 constexpr int kTextProtectedFile = 310;
 constexpr int kTextProtectedFileEnd = 311;
 constexpr int kTextDeleteThisFile = 312;
+constexpr int kTextBinRefused = 1970;
+constexpr int kTextBinRefusedEnd = 1971;
+constexpr int kTextDeleteForGood = 1972;
 
 constexpr int32_t kLargeDeleteHelp = static_cast<int32_t>(0xD0ABCB5Du);
 constexpr int32_t kEntryQuestionHelp = static_cast<int32_t>(0xA0DE35AFu);
@@ -56,6 +59,8 @@ constexpr int32_t kYesNoButtons[] = {kTextYes, kTextNo};
 constexpr int32_t kRetryButtons[] = {kTextRetry, kTextCancel};
 constexpr int32_t kErrorButtons[] = {kTextSkip, kTextSkipAllErrors, kTextCancel};
 enum ErrorAnswer { kErrorSkip = 1, kErrorSkipAll = 2 };
+constexpr int32_t kBinRefusedButtons[] = {kTextDeleteForGood, kTextAll, kTextSkip, kTextCancel};
+enum BinRefusedAnswer { kBinDeleteForGood = 1, kBinDeleteAllForGood = 2, kBinSkip = 3 };
 
 RcString TextCopy(int id) {
     RcString text;
@@ -76,6 +81,7 @@ DeleteWalk::DeleteWalk(FileSet* set, uint32_t flags, bool quickStart, const Larg
       window_(window),
       ignoreErrors_(false),
       failed_(false),
+      deleteRefusedForGood_(false),
       finished_(0),
       savedReportMode_(0),
       messageX_(kDefaultMessagePosition),
@@ -96,8 +102,8 @@ int DeleteWalk::Run() {
     return RemoveEmptiedDirectories();
 }
 
-int32_t DeleteWalk::Ask(const RcString& text, int32_t textId, const int32_t* buttons, int32_t count,
-                        int32_t helpContext) {
+int32_t DeleteWalk::AskWalkQuestion(const RcString& text, int32_t textId, const int32_t* buttons, int32_t count,
+                                    int32_t helpContext) {
     const OperationQuestion question = {text,      textId,    buttons, count, window_->QuestionOwner(),
                                         &messageX_, &messageY_, helpContext};
     return AskOperationQuestion(question);
@@ -135,7 +141,7 @@ bool DeleteWalk::ConfirmLargeDelete() {
     AppendText(text.Get(), byCount ? kTextLargeByCount : kTextLargeBySize);
     AppendStr(text.Get(), AutoString(FormatSizeText(0, static_cast<uint64_t>(set_->totalSize))));
     AppendText(text.Get(), byCount ? kTextFullStop : kTextLargeBySizeEnd);
-    return Ask(text, kTextLargeDelete, kYesNoButtons, 2, kLargeDeleteHelp) == 1;
+    return AskWalkQuestion(text, kTextLargeDelete, kYesNoButtons, 2, kLargeDeleteHelp) == 1;
 }
 
 RcString DeleteWalk::FullPathOf(const DirListingCache* listing) const {
@@ -146,7 +152,7 @@ DeleteWalk::DirectoryAnswer DeleteWalk::AskDirectory(int textId, const RcString&
     AutoString text(TextCopy(textId));
     AppendStr(text.Get(), AutoString(FittedPath(fullPath)));
     AppendText(text.Get(), kTextQuestionMark);
-    switch (Ask(text, textId, kEntryButtons, 4, kEntryQuestionHelp)) {
+    switch (AskWalkQuestion(text, textId, kEntryButtons, 4, kEntryQuestionHelp)) {
     case kAnswerYes: return kGoIntoDirectory;
     case kAnswerAll:
         flags_ &= ~clearedBit;
@@ -161,7 +167,7 @@ int DeleteWalk::AskContinueAfterError(const RcString& fullPath) {
     AutoString text(TextCopy(kTextCouldNotDelete));
     AppendStr(text.Get(), AutoString(FittedPath(fullPath)));
     AppendText(text.Get(), kTextSkipAndGoOn);
-    switch (Ask(text, kTextCouldNotDelete, kErrorButtons, 3, kNoHelp)) {
+    switch (AskWalkQuestion(text, kTextCouldNotDelete, kErrorButtons, 3, kNoHelp)) {
     case kErrorSkip: return 1;
     case kErrorSkipAll:
         ignoreErrors_ = true;
@@ -219,21 +225,24 @@ DeleteWalk::Outcome DeleteWalk::DeleteEntry(DirListingCache* listing, DirEntry* 
     currentPath_ = ConcatStr(fileSystem->RootPath(), path);
     const RcString& fullPath = currentPath_;
     window_->ShowItem(fullPath, finished_, set_->allFiles);
-    const int recycle = (flags_ & kDeleteUseBin) ? 1 : 0;
+    int recycle = (flags_ & kDeleteUseBin) ? 1 : 0;
     Outcome outcome = kFailed;
+    bool confirmed = false;
     for (;;) {
         SetTaskError(kErrNone);
         int32_t answer = kAnswerYes;
-        if ((flags_ & kDeleteAskProtected) && (entry->attributes & kProtectedAttributes)) {
+        if (confirmed) {
+            // Asked already: the file goes for good after the bin refused it.
+        } else if ((flags_ & kDeleteAskProtected) && (entry->attributes & kProtectedAttributes)) {
             AutoString text(TextCopy(kTextProtectedFile));
             AppendStr(text.Get(), AutoString(FittedPath(fullPath)));
             AppendText(text.Get(), kTextProtectedFileEnd);
-            answer = Ask(text, kTextProtectedFile, kEntryButtons, 4, kEntryQuestionHelp);
+            answer = AskWalkQuestion(text, kTextProtectedFile, kEntryButtons, 4, kEntryQuestionHelp);
             if (answer == kAnswerAll) flags_ &= ~kDeleteAskProtected;
         } else if (flags_ & kDeleteAskEveryFile) {
             AutoString text(FittedPath(fullPath));
             AppendText(text.Get(), kTextDeleteThisFile);
-            answer = Ask(text, kTextDeleteThisFile, kEntryButtons, 4, kEntryQuestionHelp);
+            answer = AskWalkQuestion(text, kTextDeleteThisFile, kEntryButtons, 4, kEntryQuestionHelp);
             if (answer == kAnswerAll) flags_ &= ~kDeleteAskEveryFile;
         }
         if (answer == kAnswerNo) {
@@ -254,15 +263,40 @@ DeleteWalk::Outcome DeleteWalk::DeleteEntry(DirListingCache* listing, DirEntry* 
             outcome = kDeleted;
             break;
         }
+        if (error == kErrRecycleBinRefused) {
+            const Outcome refused = AskAfterBinRefused(fullPath);
+            if (refused != kDeleted) {
+                outcome = refused;
+                break;
+            }
+            recycle = 0;
+            confirmed = true;
+            continue;
+        }
         outcome = kFailed;
         if (quickStart_ || ignoreErrors_) break;
         AutoString text(TextCopy(kTextErrorWith));
         AppendStr(text.Get(), AutoString(FittedPath(fullPath)));
         AppendText(text.Get(), kTextSkipAndGoOn);
-        if (Ask(text, kTextErrorWith, kRetryButtons, 2, kNoHelp) != 1) break;
+        if (AskWalkQuestion(text, kTextErrorWith, kRetryButtons, 2, kNoHelp) != 1) break;
     }
     path.Release();
     return outcome;
+}
+
+DeleteWalk::Outcome DeleteWalk::AskAfterBinRefused(const RcString& fullPath) {
+    if (deleteRefusedForGood_) return kDeleted;
+    AutoString text(TextCopy(kTextBinRefused));
+    AppendStr(text.Get(), AutoString(FittedPath(fullPath)));
+    AppendText(text.Get(), kTextBinRefusedEnd);
+    switch (AskWalkQuestion(text, kTextBinRefused, kBinRefusedButtons, 4, kEntryQuestionHelp)) {
+    case kBinDeleteForGood: return kDeleted;
+    case kBinDeleteAllForGood:
+        deleteRefusedForGood_ = true;
+        return kDeleted;
+    case kBinSkip: return kKept;
+    default: return kCancelled;
+    }
 }
 
 void DeleteWalk::UpdateListing(DirListingCache* listing, DirEntry* entry, Outcome outcome) {

@@ -66,10 +66,14 @@ private:
     int RemoveEmptiedDirectories();
     // One file: its questions, the delete with retry; leaves the outcome.
     Outcome DeleteEntry(DirListingCache* listing, DirEntry* entry);
+    // The recycle bin did not take the file: kDeleted to delete it for
+    // good, kKept to skip it, kCancelled.
+    Outcome AskAfterBinRefused(const RcString& fullPath);
     void UpdateListing(DirListingCache* listing, DirEntry* entry, Outcome outcome);
     DirectoryAnswer AskDirectory(int textId, const RcString& fullPath, uint32_t clearedBit);
     int AskContinueAfterError(const RcString& fullPath);
-    int32_t Ask(const RcString& text, int32_t textId, const int32_t* buttons, int32_t count, int32_t helpContext);
+    int32_t AskWalkQuestion(const RcString& text, int32_t textId, const int32_t* buttons, int32_t count,
+                            int32_t helpContext);
     [[nodiscard]] RcString FittedPath(const RcString& path);
     [[nodiscard]] RcString TotalsLine() const;
     [[nodiscard]] RcString FullPathOf(const DirListingCache* listing) const;
@@ -85,6 +89,8 @@ private:
     DeleteWalkWindow* window_;
     bool ignoreErrors_;
     bool failed_;
+    // "All" answered to the bin's refusal: later refusals delete for good.
+    bool deleteRefusedForGood_;
     int32_t finished_;
     int32_t savedReportMode_;
     // The entry being deleted, for the error question.

@@ -21,6 +21,11 @@ USE_BIN = 0x80
 # Question text ids: the large delete, a protected file.
 LARGE_DELETE = 306
 PROTECTED_FILE = 310
+BIN_REFUSED = 1970
+# Its buttons: delete for good, for all, skip, cancel.
+BIN_REFUSED_SKIP = 3
+# The longest path the shell's recycle bin is handed.
+MAX_PATH = 260
 
 
 
@@ -73,6 +78,27 @@ def check_kept_file(args, folder, win):
     os.chmod(guarded, stat.S_IRUSR | stat.S_IWUSR)
 
 
+def check_bin_refusal(args, folder, win):
+    """A file whose path is too long for the shell's bin is not deleted
+    behind the user's back: the walk asks, and skipping keeps it."""
+    directory = os.path.join(folder, "long")
+    windows_directory = win + "\\long"
+    while len(windows_directory) < MAX_PATH - 40:
+        directory = os.path.join(directory, "d" * 30)
+        windows_directory += "\\" + "d" * 30
+    name = "n" * (MAX_PATH - len(windows_directory)) + ".txt"
+    write(os.path.join(directory, name), "refused\n")
+    data_home = os.path.join(folder, "xdg-refused")
+    os.makedirs(data_home)
+    path = windows_directory + "\\" + name
+    output = probe(args, USE_BIN, "%d=%d" % (BIN_REFUSED, BIN_REFUSED_SKIP), [path],
+                   env={"XDG_DATA_HOME": data_home})
+    lines = output.splitlines()
+    expect("question %d" % BIN_REFUSED in lines, "no question after the bin refused the file", output)
+    expect("ran %s result=1 finished=1" % path in lines, "the walk did not end well", output)
+    expect(os.path.isfile(os.path.join(directory, name)), "the refused file is gone", output)
+
+
 def check_image(args, folder, win):
     """Files and directories inside a FAT12 image; the image stays sound."""
     image = os.path.join(folder, "F.VEL")
@@ -105,6 +131,7 @@ def main():
     win = winerun.windows_path(args.build_dir, folder)
     check_recycle_bin(args, folder, win)
     check_kept_file(args, folder, win)
+    check_bin_refusal(args, folder, win)
     check_image(args, folder, win)
     return result()
 
