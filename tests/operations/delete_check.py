@@ -22,6 +22,7 @@ USE_BIN = 0x80
 LARGE_DELETE = 306
 PROTECTED_FILE = 310
 BIN_REFUSED = 1970
+NO_BIN_IN_CONTAINERS = 297
 # Its buttons: delete for good, for all, skip, cancel.
 BIN_REFUSED_SKIP = 3
 # The longest path the shell's recycle bin is handed.
@@ -111,7 +112,16 @@ def check_image(args, folder, win):
                     ["mcopy", "-i", image, os.path.join(folder, "x.txt"), "::OTHER/Z.TXT"]):
         code, output = run(command)
         expect(code == 0, "preparing the image failed: " + " ".join(command), output)
-    output = probe(args, ASK_PROTECTED, "%d=1" % LARGE_DELETE, [win + "\\F.VEL:\\DIR"])
+    # With the bin asked for, the container question comes first: No runs
+    # nothing, Yes deletes for good.
+    output = probe(args, ASK_PROTECTED | USE_BIN, "%d=2" % NO_BIN_IN_CONTAINERS, [win + "\\F.VEL:\\DIR"])
+    lines = output.splitlines()
+    expect("question %d" % NO_BIN_IN_CONTAINERS in lines, "no question about the missing bin", output)
+    expect("ran %s\\F.VEL:\\DIR result=-2 finished=0" % win in lines, "No still ran the delete", output)
+    code, output = run(["mdir", "-i", image, "-b", "::DIR"])
+    expect(code == 0 and "X.TXT" in output.upper(), "No still deleted DIR\\X.TXT", output)
+    output = probe(args, ASK_PROTECTED | USE_BIN, "%d=1,%d=1" % (NO_BIN_IN_CONTAINERS, LARGE_DELETE),
+                   [win + "\\F.VEL:\\DIR"])
     lines = output.splitlines()
     expect("ran %s\\F.VEL:\\DIR result=1 finished=2" % win in lines, "the walk did not end well", output)
     code, output = run(["fsck.fat", "-n", image])

@@ -6,6 +6,8 @@
 //
 // FLAGS: the DeleteFlags in hex. ANSWERS: "ID=BUTTON,..." (button numbers
 // from 1); a question not listed is answered with its last button (Cancel).
+// The question before a delete inside a container with the bin asked for
+// is answered by the entry of its text id 297 (1 yes, 2 no).
 // Prints "question ID" for every question, "item PATH" for every file the
 // walk came to and "ran PATH result=R finished=N" (R -1: no set) per path.
 #include <windows.h>
@@ -25,6 +27,8 @@
 #include "fs/file_system_layer.h"
 #include "fs/listing/file_set.h"
 #include "fs/listing/in_use_marking.h"
+#include "ui/boxes/message_box.h"
+#include "operations/delete/container_question.h"
 #include "operations/delete/delete_walk.h"
 #include "operations/frame/operation_questions.h"
 
@@ -37,6 +41,17 @@ int32_t AnswerByTextId(const OperationQuestion& question) {
     fflush(stdout);
     const auto found = g_Answers.find(question.textId);
     return found != g_Answers.end() ? found->second : question.buttonCount;
+}
+
+constexpr int32_t kTextNoRecycleBinInContainers = 297;
+
+void AnswerConfirm(const RcString&, const RcString&, const RcString&, int32_t* answer, int32_t* doNotAskAgain,
+                   WindowBase*, int32_t) {
+    printf("question %d\n", int(kTextNoRecycleBinInContainers));
+    fflush(stdout);
+    const auto found = g_Answers.find(kTextNoRecycleBinInContainers);
+    *answer = found != g_Answers.end() && found->second == 1 ? 1 : 0;
+    *doNotAskAgain = 0;
 }
 
 int AnswerLayerQuestion(const UserQuestion& question, void*) {
@@ -75,7 +90,11 @@ void DeleteOne(const char* text, uint32_t flags) {
     SetTaskError(kErrNone);
     int result = -1;
     int32_t finished = 0;
-    if (set->InitFromSelection(path, kSetModeDelete, kOpDelete, nullptr, nullptr, 0, setFlags)) {
+    if (!set->InitFromSelection(path, kSetModeDelete, kOpDelete, nullptr, nullptr, 0, setFlags)) {
+        result = -1;
+    } else if (!ConfirmDeleteWithoutRecycleBin(set->GetFileSystem(), flags, nullptr)) {
+        result = -2;
+    } else {
         HeadlessWindow window;
         DeleteWalk walk(set, flags, true, kDefaultLargeDeleteThresholds, &window);
         result = walk.Run();
@@ -97,6 +116,7 @@ int main(int argc, char** argv) {
     StartTaskSystem();
     SetUserQuestionHandler(AnswerLayerQuestion, nullptr);
     g_AskOperationQuestion = AnswerByTextId;
+    SetConfirmFunctionForTesting(AnswerConfirm);
     g_FileSystemLayerHooks.startWatcher = [](uint32_t) {};
     InitFileSystemLayer();
     InitArchiveEngine();
