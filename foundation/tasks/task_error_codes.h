@@ -138,6 +138,8 @@ constexpr int kErrFloppyReadFailed = 11025;
 constexpr int kErrSetSizeFailed = 11026;
 // moving data inside a file failed (stream data move used by archive rewrites)
 constexpr int kErrMoveDataFailed = 11027;
+// the recycle bin did not take a file the caller asked to recycle; the file is still there (native drives)
+constexpr int kErrRecycleBinRefused = 11028;
 // the user answered a retry question with Cancel; file-system primitives replace it by their own code
 constexpr int kErrRetryCancelled = 11099;
 // a refusal was already shown to the user, so callers must not report it again (file-system factory, solid archive cache)

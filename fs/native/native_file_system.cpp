@@ -673,33 +673,42 @@ int32_t NativeFileSystem::SetAttributes(const FileNameString& path, int32_t attr
     return ok ? masked : 255;
 }
 
+namespace {
+
+// The shell's delete with undo; true only when it ran to its end.
+bool SendToRecycleBin(const FileNameString& full) {
+    char from[MAX_PATH + 1];
+    memcpy(from, full.CStr(), static_cast<size_t>(full.GetLength()));
+    from[full.GetLength()] = 0;
+    from[full.GetLength() + 1] = 0;
+    SHFILEOPSTRUCTA operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from;
+    // No system box either: the caller asks.
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
+    return SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
+}
+
+}  // namespace
+
 int NativeFileSystem::DeleteFile(const FileNameString& path, int recycle) {
     FileNameString full = FullPath(path);
     DWORD oldAttributes = GetFileAttributesA(full.CStr());
     bool cleared = oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & kEntryAttributeMask) != 0 &&
                    SetFileAttributesA(full.CStr(), FILE_ATTRIBUTE_NORMAL);
     bool toRecycleBin = recycle == 1 || (recycle == 2 && UseRecycleBinDefault != 0);
+    if (toRecycleBin) {
+        // A file the bin does not take stays: deleting it for good is the
+        // caller's question, never a silent fallback.
+        const bool recycled = full.GetLength() <= MAX_PATH - 1 && SendToRecycleBin(full);
+        if (!recycled && cleared) SetFileAttributesA(full.CStr(), AttributesForSystem(oldAttributes));
+        full.Release();
+        SetTaskError(recycled ? kErrNone : kErrRecycleBinRefused);
+        return recycled ? 1 : 0;
+    }
     RcString drive = DrivePath();
-    bool ok = RetrySystemCall(drive, kFsOpDeleteFile, kErrDeleteFileFailed, [&] {
-        if (toRecycleBin && full.GetLength() <= MAX_PATH - 1) {
-            char from[MAX_PATH + 1];
-            memcpy(from, full.CStr(), static_cast<size_t>(full.GetLength()));
-            from[full.GetLength()] = 0;
-            from[full.GetLength() + 1] = 0;
-            SHFILEOPSTRUCTA operation = {};
-            operation.wFunc = FO_DELETE;
-            operation.pFrom = from;
-            // No system error box either: failures come to the retry question.
-            operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
-            int shellResult = SHFileOperationA(&operation);
-            if (shellResult == 0 && !operation.fAnyOperationsAborted) return true;
-            if (!operation.fAnyOperationsAborted) {
-                SetLastError(static_cast<DWORD>(shellResult));
-                return false;
-            }
-        }
-        return ::DeleteFileA(full.CStr()) != 0;
-    });
+    bool ok = RetrySystemCall(drive, kFsOpDeleteFile, kErrDeleteFileFailed,
+                              [&] { return ::DeleteFileA(full.CStr()) != 0; });
     drive.Release();
     // A file that stays keeps its protection.
     if (!ok && cleared) SetFileAttributesA(full.CStr(), AttributesForSystem(oldAttributes));

@@ -38,6 +38,7 @@
 #include "menus/masks/file_masks_module.h"
 #include "menus/context/context_menu.h"
 #include "menus/editor/menu_editor_module.h"
+#include "operations/create_directory/create_directory_dialog.h"
 #include "menus/main_menu/docking/main_menu_docking.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
 #include "menus/main_menu/window/main_menu_window.h"
@@ -423,6 +424,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileTypesDialog();
     InstallFileSetDialog();
     InstallColumnLayoutDialog();
+    InstallCreateDirectoryDialog();
     InstallDragAndDrop();
     InstallMenuDropRequests();
     InstallOptionsDropRequests(Record);
