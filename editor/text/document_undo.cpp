@@ -35,6 +35,44 @@ bool ExchangeLine(TextLines* document, int32_t row, TextLines* held) {
 
 }  // namespace
 
+namespace {
+
+// The rows an undo or redo of the record changed, seen with the caret where
+// the step leaves it.
+EditOutcome RedrawFor(const EditRecord& record, bool undo, TextPosition caret) {
+    RedrawScope scope = RedrawScope::kAll;
+    int32_t row = caret.row;
+    bool joined = record.character == 0;
+    switch (record.kind) {
+    case EditRecordKind::kTypeCharacter:
+    case EditRecordKind::kInsertTab:
+    case EditRecordKind::kUpperCase:
+    case EditRecordKind::kLowerCase:
+    case EditRecordKind::kReplaceLine:
+        scope = RedrawScope::kRow;
+        break;
+    case EditRecordKind::kBackspace:
+    case EditRecordKind::kDeleteForward:
+        scope = joined ? RedrawScope::kFromRow : RedrawScope::kRow;
+        // Undoing a join splits the line the caret now stands on the row of.
+        if (joined && undo && record.kind == EditRecordKind::kBackspace && row > 0) --row;
+        break;
+    case EditRecordKind::kSplitLine:
+        scope = RedrawScope::kFromRow;
+        if (!undo && row > 0) --row;
+        break;
+    case EditRecordKind::kDeleteLine:
+        scope = RedrawScope::kFromRow;
+        if (row > 0) --row;
+        break;
+    default:
+        break;
+    }
+    return EditOutcome{&record, scope, row, 0};
+}
+
+}  // namespace
+
 // The character at the column and the record's other case change places.
 bool TextDocument::ExchangeCharacter(EditRecord* record, int32_t row, int32_t column) {
     int32_t length = lines_->Length(row);
@@ -253,7 +291,7 @@ EditOutcome TextDocument::Undo() {
     caret_ = record->caretAfter;
     if (!performed) return Done(nullptr, RedrawScope::kAll, caret_.row);
     if (!Apply(record, true)) return Refused(kTextNotEnoughMemory);
-    return Done(record, RedrawScope::kAll, caret_.row);
+    return RedrawFor(*record, true, caret_);
 }
 
 EditOutcome TextDocument::Redo() {
@@ -267,5 +305,5 @@ EditOutcome TextDocument::Redo() {
     if (!performed) return Done(nullptr, RedrawScope::kAll, caret_.row);
     if (!Apply(record, false)) return Refused(kTextNotEnoughMemory);
     if (!persistentBlocks_ && CollapsesAfterRedo(record->kind)) selectionStart_ = selectionEnd_ = caret_;
-    return Done(record, RedrawScope::kAll, caret_.row);
+    return RedrawFor(*record, false, caret_);
 }

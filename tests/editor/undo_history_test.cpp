@@ -192,6 +192,28 @@ TEST(UndoHistory, SavedStateMarksDecideTheModifiedFlag) {
     EXPECT_FALSE(document.Modified());
 }
 
+TEST(UndoHistory, UndoAndRedoNameTheRowsTheyChanged) {
+    FixedCharTables tables;
+    TextDocument document(tables.view);
+    document.Adopt(MakeLines({"a", "b", "cd", "e"}));
+    document.SetCaret({1, 2});
+    document.InsertCharacter('x');
+    EditOutcome undone = document.Undo();
+    EXPECT_EQ(undone.redraw, RedrawScope::kRow);
+    EXPECT_EQ(undone.row, 2);
+    document.Redo();
+    document.SetCaret({0, 2});
+    document.Backspace();
+    undone = document.Undo();
+    EXPECT_EQ(undone.redraw, RedrawScope::kFromRow);
+    EXPECT_EQ(undone.row, 1);
+    document.SplitLine();
+    document.Undo();
+    EditOutcome redone = document.Redo();
+    EXPECT_EQ(redone.redraw, RedrawScope::kFromRow);
+    EXPECT_EQ(redone.row, 2);
+}
+
 TEST(UndoHistory, DeletingTheOnlyLineUndoesToTheWholeDocument) {
     FixedCharTables tables;
     TextDocument document(tables.view);
