@@ -66,7 +66,7 @@ TextLines* BlockFrom(Input& in) {
 
 void RunOne(TextDocument& document, Input& in) {
     uint8_t op = in.Next();
-    switch (op % 24) {
+    switch (op % 25) {
     case 0: document.InsertCharacter(static_cast<uint8_t>(TextChar(in.Next()))); break;
     case 1: document.Backspace(); break;
     case 2: document.DeleteForward(); break;
@@ -108,6 +108,11 @@ void RunOne(TextDocument& document, Input& in) {
     case 23:
         if (in.Next() & 1) document.NewDocument(); else document.SetPersistentBlocks(!document.PersistentBlocks());
         break;
+    case 24: {
+        uint8_t key = in.Next();
+        document.MoveCaret(static_cast<CaretMove>(key % 8), (key & 8) != 0);
+        break;
+    }
     }
     // A selection reaching past the last line stands for a final line end
     // the document does not have; the fuzzer keeps selections inside.

@@ -366,6 +366,63 @@ EditOutcome TextDocument::ReplaceSelection(TextLines* block) {
     return Done(record, RedrawScope::kAll, caret_.row);
 }
 
+TextPosition TextDocument::MovedCaret(CaretMove move) const {
+    int32_t last = lines_->LastIndex();
+    TextPosition to = caret_;
+    switch (move) {
+    case CaretMove::kLeft: to.column = Max32(0, to.column - 1); break;
+    case CaretMove::kRight: to.column = Min32(kMaxCaretColumn, to.column + 1); break;
+    case CaretMove::kUp: to.row = Max32(0, to.row - 1); break;
+    case CaretMove::kDown: to.row = Min32(last, to.row + 1); break;
+    case CaretMove::kHome: to.column = 0; break;
+    case CaretMove::kEnd: to.column = lines_->Length(to.row); break;
+    case CaretMove::kDocumentStart: to = TextPosition{0, 0}; break;
+    case CaretMove::kDocumentEnd: to = TextPosition{lines_->Length(last), last}; break;
+    }
+    return to;
+}
+
+bool TextDocument::JumpToSelectionSide(CaretMove move, TextPosition* target) const {
+    if (!SelectionExists() || (caret_ != selectionStart_ && caret_ != selectionEnd_)) return false;
+    int32_t last = lines_->LastIndex();
+    TextPosition start = selectionStart_;
+    TextPosition end = selectionEnd_;
+    int32_t endRow = Min32(end.row, last);
+    switch (move) {
+    case CaretMove::kLeft: *target = start; return true;
+    case CaretMove::kRight: *target = TextPosition{end.column, endRow}; return true;
+    case CaretMove::kUp: *target = TextPosition{start.column, Max32(0, start.row - 1)}; return true;
+    case CaretMove::kDown: *target = TextPosition{end.column, Min32(last, end.row + 1)}; return true;
+    case CaretMove::kHome: *target = TextPosition{0, start.row}; return true;
+    case CaretMove::kEnd: *target = TextPosition{lines_->Length(endRow), endRow}; return true;
+    default: return false;
+    }
+}
+
+EditOutcome TextDocument::MoveCaret(CaretMove move, bool extend) {
+    if (extend) {
+        TextPosition to = MovedCaret(move);
+        TextPosition anchor = caret_;
+        if (caret_ == selectionStart_) {
+            anchor = selectionEnd_;
+        } else if (caret_ == selectionEnd_) {
+            anchor = selectionStart_;
+        }
+        caret_ = to;
+        selectionStart_ = anchor < to ? anchor : to;
+        selectionEnd_ = anchor < to ? to : anchor;
+        return Done(nullptr, RedrawScope::kAll, caret_.row);
+    }
+    TextPosition to;
+    if (persistentBlocks_ || !JumpToSelectionSide(move, &to)) to = MovedCaret(move);
+    if (!persistentBlocks_ && SelectionExists()) {
+        TextPosition kept = caret_ == selectionStart_ ? selectionStart_ : selectionEnd_;
+        selectionStart_ = selectionEnd_ = kept;
+    }
+    caret_ = to;
+    return Done(nullptr, RedrawScope::kAll, caret_.row);
+}
+
 EditOutcome TextDocument::InsertCharacter(uint8_t typed) {
     if (MemoryLow()) return Refused(kTextNotEnoughMemory);
     uint8_t c = ansi_ ? typed : tables_.ansiToOem[typed];

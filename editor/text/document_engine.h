@@ -47,6 +47,8 @@ struct EditOutcome {
 
 enum class CaseChange : uint8_t { kUpper, kLower };
 
+enum class CaretMove : uint8_t { kLeft, kRight, kUp, kDown, kHome, kEnd, kDocumentStart, kDocumentEnd };
+
 class TextDocument {
 public:
     // One empty line; the tables must outlive the document.
@@ -89,6 +91,11 @@ public:
     EditOutcome NewDocument();
     // After a save: the state now is the only unmodified one.
     void MarkSaved();
+
+    // A caret key; extend is Shift held. In transient mode a move without
+    // Shift collapses the selection, and from one of its ends jumps to the
+    // side the key points to.
+    EditOutcome MoveCaret(CaretMove move, bool extend);
 
     EditOutcome InsertCharacter(uint8_t typed);
     EditOutcome Backspace();
@@ -153,6 +160,8 @@ private:
     EditOutcome Refused(int32_t messageId) const;
     EditOutcome Done(const EditRecord* record, RedrawScope redraw, int32_t row) const;
     void CollapseToEnd() { selectionStart_ = selectionEnd_ = caret_; }
+    TextPosition MovedCaret(CaretMove move) const;
+    bool JumpToSelectionSide(CaretMove move, TextPosition* target) const;
     bool PerformUndo(EditRecord* record, TextLines* lines);
     bool PerformRedo(EditRecord* record, TextLines* lines);
     // Inserts held lines at the caret (none: nothing); frees them on failure.

@@ -249,3 +249,60 @@ TEST(DocumentEngine, EnterBehindASelectionEndMovesItToTheNewLine) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MoveCase {
+    const char* name;
+    TextPosition caret, selectionStart, selectionEnd;
+    CaretMove move;
+    bool extend;
+    bool persistent;
+    TextPosition expectedCaret, expectedStart, expectedEnd;
+};
+
+const MoveCase kMoveCases[] = {
+    {"LeftStopsAtColumn0", {0, 1}, {0, 0}, {0, 0}, CaretMove::kLeft, false, false, {0, 1}, {0, 0}, {0, 0}},
+    {"RightStopsAt1022", {1022, 0}, {0, 0}, {0, 0}, CaretMove::kRight, false, false, {1022, 0}, {0, 0}, {0, 0}},
+    {"UpKeepsTheColumnInVirtualSpace", {30, 2}, {0, 0}, {0, 0}, CaretMove::kUp, false, false, {30, 1}, {0, 0},
+     {0, 0}},
+    {"LeftFromASelectionEndJumpsToItsStart", {3, 2}, {1, 1}, {3, 2}, CaretMove::kLeft, false, false, {1, 1}, {3, 2},
+     {3, 2}},
+    {"RightFromASelectionStartJumpsToItsEnd", {1, 1}, {1, 1}, {3, 2}, CaretMove::kRight, false, false, {3, 2},
+     {1, 1}, {1, 1}},
+    {"UpFromASelectionGoesAboveItsStart", {3, 2}, {2, 1}, {3, 2}, CaretMove::kUp, false, false, {2, 0}, {3, 2},
+     {3, 2}},
+    {"DownFromASelectionGoesBelowItsEnd", {2, 1}, {2, 1}, {3, 2}, CaretMove::kDown, false, false, {3, 3}, {2, 1},
+     {2, 1}},
+    {"EndFromASelectionGoesToItsEndRowsEnd", {2, 1}, {2, 1}, {3, 2}, CaretMove::kEnd, false, false, {5, 2}, {2, 1},
+     {2, 1}},
+    {"PersistentBlocksStayWhileTheCaretMoves", {3, 2}, {1, 1}, {3, 2}, CaretMove::kLeft, false, true, {2, 2}, {1, 1},
+     {3, 2}},
+    {"ShiftFromTheEndKeepsTheStartAsAnchor", {3, 2}, {1, 1}, {3, 2}, CaretMove::kDown, true, false, {3, 3}, {1, 1},
+     {3, 3}},
+    {"ShiftAcrossTheAnchorKeepsTheOrder", {1, 1}, {1, 1}, {2, 1}, CaretMove::kUp, true, false, {1, 0}, {1, 0},
+     {2, 1}},
+    {"ShiftAwayFromASelectionStartsAtTheCaret", {0, 3}, {1, 1}, {3, 2}, CaretMove::kEnd, true, false, {3, 3}, {0, 3},
+     {3, 3}},
+};
+
+class MoveCaseTest : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MoveCaseTest, MovesTheCaretAndSelection) {
+    const MoveCase& c = GetParam();
+    FixedCharTables tables;
+    TextDocument document(tables.view);
+    document.Adopt(MakeLines({"first", "second", "third", "end"}));
+    document.SetPersistentBlocks(c.persistent);
+    document.SetCaret(c.caret);
+    document.SetSelection(c.selectionStart, c.selectionEnd);
+    EXPECT_EQ(document.MoveCaret(c.move, c.extend).record, nullptr);
+    EXPECT_EQ(document.Caret(), c.expectedCaret);
+    EXPECT_EQ(document.SelectionStart(), c.expectedStart);
+    EXPECT_EQ(document.SelectionEnd(), c.expectedEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, MoveCaseTest, ::testing::ValuesIn(kMoveCases),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+
+}  // namespace
