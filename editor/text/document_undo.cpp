@@ -279,6 +279,9 @@ bool TextDocument::Apply(EditRecord* record, bool undo) {
 }
 
 EditOutcome TextDocument::Undo() {
+    // Held for the whole step, so that no trim falls between choosing the
+    // record and applying it.
+    NoSwitchRegion region;
     EditRecord* record = history_.UndoCandidate();
     if (!record) return Done(nullptr, RedrawScope::kNothing, caret_.row);
     bool selectionAsLeft =
@@ -295,6 +298,7 @@ EditOutcome TextDocument::Undo() {
 }
 
 EditOutcome TextDocument::Redo() {
+    NoSwitchRegion region;
     EditRecord* record = history_.RedoCandidate();
     if (!record) return Done(nullptr, RedrawScope::kNothing, caret_.row);
     bool performed = caret_ == record->caretBefore && selectionStart_ == record->selectionStartBefore &&

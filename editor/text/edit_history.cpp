@@ -39,6 +39,7 @@ void DeleteEditRecord(EditRecord* record) {
 }
 
 void EditHistory::Register() {
+    NoSwitchRegion region;
     memset(&sentinel, 0, sizeof(sentinel));
     sentinel.following = sentinel.previous = &sentinel;
     current = &sentinel;
@@ -53,6 +54,7 @@ void EditHistory::Register() {
 }
 
 void EditHistory::Unregister() {
+    NoSwitchRegion region;
     Clear();
     previous->following = following;
     following->previous = previous;
@@ -60,6 +62,7 @@ void EditHistory::Unregister() {
 }
 
 void EditHistory::Clear() {
+    NoSwitchRegion region;
     while (sentinel.following != &sentinel) {
         EditRecord* record = sentinel.following;
         Unlink(record);
@@ -70,6 +73,7 @@ void EditHistory::Clear() {
 }
 
 void EditHistory::Push(EditRecord* record) {
+    NoSwitchRegion region;
     while (current->following != &sentinel) {
         EditRecord* lost = sentinel.previous;
         Unlink(lost);
@@ -83,6 +87,7 @@ void EditHistory::Push(EditRecord* record) {
 }
 
 void EditHistory::MarkSaved() {
+    NoSwitchRegion region;
     for (EditRecord* record = sentinel.following; record != &sentinel; record = record->following) {
         uint8_t flags = 0;
         if (record != current->following) flags |= kModifiedBefore;

@@ -3,6 +3,7 @@
 
 #include "editor/text/document_lines.h"
 #include "editor/text/text_position.h"
+#include "foundation/tasks/tasks.h"
 // The undo and redo history of one editor document, and the ring of all
 // histories that the memory manager's emergency step trims. Each edit is one
 // EditRecord with what it changed and the caret and selection around it.
@@ -25,6 +26,16 @@ enum class EditRecordKind : uint16_t {
     kReplaceDocument = 14,
     kInsertMarkedBlock = 15,
     kReplaceSelection = 17,
+};
+
+// Holds off task switches while a history's lists change: the memory
+// manager's emergency trim may run inside any allocation of another task.
+class NoSwitchRegion {
+public:
+    NoSwitchRegion() { EnterNoSwitch(); }
+    ~NoSwitchRegion() { LeaveNoSwitch(); }
+    NoSwitchRegion(const NoSwitchRegion&) = delete;
+    NoSwitchRegion& operator=(const NoSwitchRegion&) = delete;
 };
 
 // Record flag bits: the document was modified before and after the edit.
@@ -78,5 +89,6 @@ void DeleteEditRecord(EditRecord* record);
 void InitEditHistoryRing();
 void FreeEditHistoryRing();
 // Frees the oldest undo record and the newest redo record of every history
-// (never a record being performed); 1 when it freed something.
+// (never a record being performed); 1 when it freed something. Called from
+// inside the memory manager, it enters no no-switch region itself.
 int TrimEditHistories();
