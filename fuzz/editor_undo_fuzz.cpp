@@ -125,12 +125,24 @@ void RunOne(TextDocument& document, Input& in) {
     }
 }
 
+// Stands in for the memory manager's emergency step running inside every
+// allocation: records vanish from both ends of the history, never the one
+// being applied.
+void TrimAtEveryAllocation() { TrimEditHistories(); }
+
+// Flag bit 2 of the first byte: trim at every allocation. The history is
+// then incomplete, so only the invariants are checked.
+constexpr uint8_t kTrimFlag = 4;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FixedCharTables tables;
+    static bool ringReady = (InitEditHistoryRing(), true);
+    (void)ringReady;
     Input in{data, size, 0};
     uint8_t flags = in.Next();
+    bool trimming = (flags & kTrimFlag) != 0;
     TextDocument document(tables.view);
     document.SetPersistentBlocks(flags & 1);
     document.SetAnsi(flags & 2);
@@ -146,10 +158,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start.push_back(line);
     }
     document.Adopt(MakeLines(start));
+    if (trimming) SetTextAllocationObserver(TrimAtEveryAllocation);
 
     for (int steps = 0; in.More() && steps < 400; ++steps) {
         RunOne(document, in);
         CheckInvariants(document);
+    }
+    if (trimming) {
+        for (int i = 0; i < 8; ++i) {
+            document.Undo();
+            CheckInvariants(document);
+        }
+        for (int i = 0; i < 8; ++i) {
+            document.Redo();
+            CheckInvariants(document);
+        }
+        SetTextAllocationObserver(nullptr);
+        return 0;
     }
     // Steps undone by the run itself come back first: the end state is the
     // newest one.

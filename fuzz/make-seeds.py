@@ -1162,6 +1162,9 @@ def editor_undo_seeds():
         ("lines-and-documents", document(0x30, text) + bytes([
             DELLINE, DELLINE, CARET, 1, 0, 0, REPLACE, 1, 2, 3, 0, 1, 2, WIDTH, 3, TAB, TAB, UNDO, WIDTH, 7,
             REDO, TOGGLE, 1, TYPE, 9, TOGGLE, 0, DELLINE, DELLINE, DELLINE])),
+        ("trimmed-history", document(0x76, text) + bytes([
+            TYPE, 0, TYPE, 1, ENTER, SELECT, 0, 0, 0, 1, 1, 0, DELBLOCK, PASTE, 1, 2, 0, 1, 1, 3, UNDO, UNDO,
+            REDO, COPY, UNDO, TYPE, 2])),
         ("virtual-space", document(0x72, [[0, 1]]) + bytes([
             CARET, 0, 40, 0, TYPE, 2, TYPE, 6, TAB, CARET, 0, 3, 255, TYPE, 0, ENTER, BACK, DEL])),
     ]
