@@ -80,6 +80,8 @@ void RunOne(TextDocument& document, Input& in) {
         TextPosition start = PositionFrom(in, document);
         TextPosition end = PositionFrom(in, document);
         if (end < start) document.SetSelection(end, start); else document.SetSelection(start, end);
+        // A selection dragged below the document runs on past its last line.
+        if (in.Next() == 0xEE) document.SetSelection(document.SelectionStart(), TextPosition{0, document.Lines().Count()});
         break;
     }
     case 10: document.DeleteBlock(); break;
@@ -113,15 +115,6 @@ void RunOne(TextDocument& document, Input& in) {
         document.MoveCaret(static_cast<CaretMove>(key % 8), (key & 8) != 0);
         break;
     }
-    }
-    // A selection reaching past the last line stands for a final line end
-    // the document does not have; the fuzzer keeps selections inside.
-    int32_t last = document.Lines().LastIndex();
-    TextPosition start = document.SelectionStart();
-    TextPosition end = document.SelectionEnd();
-    if (start.row > last || end.row > last) {
-        document.SetSelection(TextPosition{start.row > last ? 0 : start.column, start.row > last ? last : start.row},
-                              TextPosition{end.row > last ? 0 : end.column, end.row > last ? last : end.row});
     }
 }
 

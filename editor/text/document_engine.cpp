@@ -47,7 +47,7 @@ TextLines* SingleLine(const char* bytes, int32_t length) {
 TextDocument::TextDocument(const DocumentCharTables& tables)
     : tables_(tables), lines_(NewTextLines()), caret_{0, 0}, selectionStart_{0, 0}, selectionEnd_{0, 0},
       modified_(false), ansi_(true), persistentBlocks_(false), tabWidth_(kDefaultTabWidth),
-      isMemoryLow_(nullptr), snapshot_() {
+      isMemoryLow_(nullptr), snapshot_(), removedPastEnd_(false) {
     history_.Register();
     if (!lines_ || !lines_->Insert(0, "", 0)) abort();
 }
@@ -87,7 +87,10 @@ uint8_t TextDocument::ChangedCase(uint8_t c, CaseChange change) const {
     return tables_.ansiToOem[tables_.lowerCase[tables_.oemToAnsi[c]]];
 }
 
-void TextDocument::TakeSnapshot() { snapshot_ = Snapshot{caret_, selectionStart_, selectionEnd_, modified_}; }
+void TextDocument::TakeSnapshot() {
+    snapshot_ = Snapshot{caret_, selectionStart_, selectionEnd_, modified_};
+    removedPastEnd_ = false;
+}
 
 void TextDocument::RestoreSnapshotPlaces() {
     caret_ = snapshot_.caret;
@@ -100,7 +103,8 @@ const EditRecord* TextDocument::PushRecord(EditRecordKind kind, uint8_t characte
     record->kind = kind;
     record->character = character;
     record->lines = lines;
-    record->flags = static_cast<uint8_t>((modified_ ? kModifiedAfter : 0) | (snapshot_.modified ? kModifiedBefore : 0));
+    record->flags = static_cast<uint8_t>((modified_ ? kModifiedAfter : 0) | (snapshot_.modified ? kModifiedBefore : 0) |
+                                         (removedPastEnd_ ? kRemovedPastLastLine : 0));
     record->caretBefore = snapshot_.caret;
     record->selectionStartBefore = snapshot_.selectionStart;
     record->selectionEndBefore = snapshot_.selectionEnd;
@@ -265,6 +269,7 @@ TextLines* TextDocument::RemoveSelection() {
         DeleteTextLines(block);
         return nullptr;
     }
+    if (!endInDocument) removedPastEnd_ = true;
     int32_t lastRemoved = Min32(end.row, last);
     for (int32_t row = lastRemoved; row > start.row; --row) lines_->Remove(row);
     if (start <= caret_ && caret_ <= end) {
@@ -342,6 +347,19 @@ bool TextDocument::InsertBlock(TextLines* block) {
     return true;
 }
 
+void TextDocument::PutBack(TextLines* removed) {
+    if (!InsertBlock(removed)) {
+        DeleteTextLines(removed);
+        return;
+    }
+    DropLineEndPastLastLine();
+}
+
+void TextDocument::DropLineEndPastLastLine() {
+    int32_t last = lines_->LastIndex();
+    if (removedPastEnd_ && last > 0 && lines_->Length(last) == 0) lines_->Remove(last);
+}
+
 EditOutcome TextDocument::ReplaceSelection(TextLines* block) {
     TakeSnapshot();
     TextLines* removed = nullptr;
@@ -354,7 +372,7 @@ EditOutcome TextDocument::ReplaceSelection(TextLines* block) {
     }
     if (!InsertBlock(block)) {
         DeleteTextLines(block);
-        if (removed) InsertBlock(removed);
+        if (removed) PutBack(removed);
         RestoreSnapshotPlaces();
         return Refused(kTextLineTooLong);
     }
@@ -605,7 +623,11 @@ EditOutcome TextDocument::SelectAll() {
 EditOutcome TextDocument::DeleteBlock() {
     if (!SelectionExists()) return Done(nullptr, RedrawScope::kNothing, caret_.row);
     TextPosition oldCaret = caret_;
-    if (persistentBlocks_) caret_ = selectionEnd_;
+    if (persistentBlocks_) {
+        // An end below the document stands for the end of its last line.
+        int32_t last = lines_->LastIndex();
+        caret_ = selectionEnd_.row <= last ? selectionEnd_ : TextPosition{lines_->Length(last), last};
+    }
     TakeSnapshot();
     caret_ = selectionStart_;
     TextLines* removed = RemoveSelection();
@@ -639,7 +661,7 @@ EditOutcome TextDocument::MoveBlock() {
     if (!block) return Refused(kTextLineTooLong);
     if (!InsertBlock(block)) {
         caret_ = snapshot_.selectionStart;
-        InsertBlock(block);
+        PutBack(block);
         RestoreSnapshotPlaces();
         return Refused(kTextLineTooLong);
     }

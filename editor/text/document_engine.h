@@ -154,6 +154,11 @@ private:
     TextLines* RemoveSelection();
     bool InsertBlock(TextLines* block);
     EditOutcome ReplaceSelection(TextLines* block);
+    // Inserts removed text back at the caret after a refused step.
+    void PutBack(TextLines* removed);
+    // A removal that ran past the last line came back with a line end the
+    // document did not have: drops the empty line it made.
+    void DropLineEndPastLastLine();
     bool IndentRange(int32_t* first, int32_t* last) const;
     void IndentRows(int32_t first, int32_t last);
     void UnindentRows(int32_t first, int32_t last);
@@ -183,6 +188,8 @@ private:
     int32_t tabWidth_;
     bool (*isMemoryLow_)();
     Snapshot snapshot_;
+    // The last removal since the snapshot ran past the last line.
+    bool removedPastEnd_;
     EditHistory history_;
 };
 

@@ -263,7 +263,14 @@ bool TextDocument::Apply(EditRecord* record, bool undo) {
     history_.performing = record;
     TextLines* lines = record->lines;
     record->lines = nullptr;
-    if (!(undo ? PerformUndo(record, lines) : PerformRedo(record, lines))) {
+    bool done = undo ? PerformUndo(record, lines) : PerformRedo(record, lines);
+    // The removed text came back with the line end it stood for; the
+    // document ends without one.
+    if (done && undo && (record->flags & kRemovedPastLastLine)) {
+        removedPastEnd_ = true;
+        DropLineEndPastLastLine();
+    }
+    if (!done) {
         // Only an exhausted memory stops a step half way; the records no
         // longer fit the text then, so none is kept.
         history_.Clear();

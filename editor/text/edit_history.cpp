@@ -89,7 +89,7 @@ void EditHistory::Push(EditRecord* record) {
 void EditHistory::MarkSaved() {
     NoSwitchRegion region;
     for (EditRecord* record = sentinel.following; record != &sentinel; record = record->following) {
-        uint8_t flags = 0;
+        uint8_t flags = record->flags & kRemovedPastLastLine;
         if (record != current->following) flags |= kModifiedBefore;
         if (record != current) flags |= kModifiedAfter;
         record->flags = flags;

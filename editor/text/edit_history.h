@@ -41,13 +41,16 @@ public:
 // Record flag bits: the document was modified before and after the edit.
 constexpr uint8_t kModifiedBefore = 1;
 constexpr uint8_t kModifiedAfter = 2;
+// The removed selection ran past the last line: its copy ends with a line
+// end the document did not have, which undo must not leave behind.
+constexpr uint8_t kRemovedPastLastLine = 4;
 
 struct EditRecord {
     EditRecord* following;
     EditRecord* previous;
     EditRecordKind kind;
     uint8_t character;
-    uint8_t flags;
+    uint8_t flags;  // kModified..., kRemovedPastLastLine
     TextLines* lines;  // owned; null when the kind keeps none
     TextPosition selectionStartBefore, selectionEndBefore, caretBefore;
     TextPosition selectionStartAfter, selectionEndAfter, caretAfter;

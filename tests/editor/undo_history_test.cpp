@@ -214,6 +214,21 @@ TEST(UndoHistory, UndoAndRedoNameTheRowsTheyChanged) {
     EXPECT_EQ(redone.row, 2);
 }
 
+TEST(UndoHistory, ABlockDraggedBelowTheLastLineComesBackWithoutAnExtraLine) {
+    FixedCharTables tables;
+    TextDocument document(tables.view);
+    const std::vector<std::string> text = {"one", "two"};
+    document.Adopt(MakeLines(text));
+    document.SetSelection({1, 0}, {0, 2});
+    document.SetCaret({0, 2});
+    ASSERT_NE(document.DeleteBlock().record, nullptr);
+    EXPECT_EQ(ReadLines(document.Lines()), std::vector<std::string>{"o"});
+    UndoOne(document);
+    EXPECT_EQ(ReadLines(document.Lines()), text);
+    RedoOne(document);
+    EXPECT_EQ(ReadLines(document.Lines()), std::vector<std::string>{"o"});
+}
+
 TEST(UndoHistory, DeletingTheOnlyLineUndoesToTheWholeDocument) {
     FixedCharTables tables;
     TextDocument document(tables.view);
