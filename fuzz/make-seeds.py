@@ -1179,6 +1179,45 @@ def zip_stub_copy_seeds():
     return seeds
 
 
+def editor_undo_seeds():
+    # A flags byte (bit 0 persistent blocks, bit 1 ANSI, high nibble tab
+    # width - 1), the start lines (count, then length and alphabet indexes),
+    # then operations as fuzz/editor_undo_fuzz.cpp numbers them (a selection
+    # byte 0xEE drags its end below the last line).
+    def document(flags, lines):
+        out = bytes([flags, len(lines) - 1])
+        for line in lines:
+            out += bytes([len(line)]) + bytes(line)
+        return out
+    TYPE, BACK, DEL, ENTER, TAB, UPPER, LOWER, DELLINE, CARET, SELECT = range(10)
+    DELBLOCK, COPY, MOVE, INDENT, UNINDENT, PASTE, REPLACE, WIDTH, UNDO, REDO = range(10, 20)
+    MARKSTART, MARKEND, ALL, TOGGLE = range(20, 24)
+    text = [[0, 1, 2, 6, 8], [3, 4, 5], [], [0, 6, 0, 7]]
+    seeds = [
+        ("typing-and-joins", document(0x72, text) + bytes([
+            CARET, 0, 3, 0, TYPE, 0, TYPE, 1, TYPE, 6, ENTER, BACK, BACK, CARET, 1, 20, 0, DEL, DEL, TAB,
+            UPPER, LOWER, UNDO, REDO, TYPE, 13])),
+        ("blocks-transient", document(0x72, text) + bytes([
+            SELECT, 0, 1, 0, 2, 2, 0, 0, COPY, SELECT, 1, 0, 0, 3, 1, 0, 0, MOVE, SELECT, 0, 0, 0, 1, 0, 0, 0,
+            DELBLOCK, PASTE, 1, 3, 0, 1, 2, 2, 4, 5, UNDO, UNDO, REDO])),
+        ("blocks-persistent", document(0x73, text) + bytes([
+            SELECT, 0, 0, 0, 3, 4, 0, 0, INDENT, INDENT, UNINDENT, CARET, 2, 5, 0, MARKSTART, CARET, 3, 1, 0,
+            MARKEND, COPY, MOVE, PASTE, 0, 2, 7, 8, ALL, DELBLOCK])),
+        ("lines-and-documents", document(0x30, text) + bytes([
+            DELLINE, DELLINE, CARET, 1, 0, 0, REPLACE, 1, 2, 3, 0, 1, 2, WIDTH, 3, TAB, TAB, UNDO, WIDTH, 7,
+            REDO, TOGGLE, 1, TYPE, 9, TOGGLE, 0, DELLINE, DELLINE, DELLINE])),
+        ("trimmed-history", document(0x76, text) + bytes([
+            TYPE, 0, TYPE, 1, ENTER, SELECT, 0, 0, 0, 1, 1, 0, 0, DELBLOCK, PASTE, 1, 2, 0, 1, 1, 3, UNDO, UNDO,
+            REDO, COPY, UNDO, TYPE, 2])),
+        ("dragged-below", document(0x72, text) + bytes([
+            SELECT, 0, 1, 0, 1, 2, 0, 0xEE, DELBLOCK, UNDO, REDO, UNDO, SELECT, 1, 2, 0, 0, 0, 0, 0xEE, COPY,
+            TOGGLE, 0, SELECT, 0, 0, 0, 0, 0, 0, 0xEE, DELBLOCK, TAB])),
+        ("virtual-space", document(0x72, [[0, 1]]) + bytes([
+            CARET, 0, 40, 0, TYPE, 2, TYPE, 6, TAB, CARET, 0, 3, 255, TYPE, 0, ENTER, BACK, DEL])),
+    ]
+    return [(name, data, MADE_HERE) for name, data in seeds]
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -1224,6 +1263,7 @@ SEEDERS = [
     ("join_zip_records_fuzz", join_zip_seeds),
     ("lines_roundtrip_fuzz", lines_roundtrip_seeds),
     ("find_matcher_fuzz", find_matcher_seeds),
+    ("editor_undo_fuzz", editor_undo_seeds),
 ]
 
 
