@@ -22,6 +22,7 @@ constexpr int kTextCancel = 2;
 constexpr int kTextYes = 3;
 constexpr int kTextNo = 4;
 constexpr int kTextRetry = 5;
+constexpr int kTextStopComparing = 440;
 constexpr int kTextFullStop = 95;
 constexpr int kTextShortTitlePercent = 244;
 constexpr int kTextComparing = 423;
@@ -121,7 +122,7 @@ const ShowFileAtCall& RecordedShowFileAt(int32_t index) { return g_Recorded[inde
 void ClearRecordedShowFileAt() { g_RecordedCount = 0; }
 
 CompareWindow::CompareWindow(const RcString& label1, const RcString& path1, const RcString& label2,
-                             const RcString& path2, CompareContinueState* state, WindowBase* owner,
+                             const RcString& path2, AutomaticContinueState* state, WindowBase* owner,
                              const RcString& title, int32_t iconId)
     : WindowBase(kCentredPosition, kCentredPosition, WindowWidth(), WindowHeight(), &title, CompareWindowStyle(),
                  iconId, kCompareHelpContext, -1),
@@ -264,7 +265,7 @@ namespace {
 // window is restored meanwhile.
 class WindowWaiter final : public ContinueWaiter {
 public:
-    WindowWaiter(CompareWindow* window, CompareContinueState* state) : window_(window), id_(window->GetId()),
+    WindowWaiter(CompareWindow* window, AutomaticContinueState* state) : window_(window), id_(window->GetId()),
                                                                          state_(state) {}
     void WaitWhileWaiting() override {
         if (window_->GetShowState() == kShowMinimized) {
@@ -281,7 +282,7 @@ public:
     bool AskStop() override {
         if (gone) return true;
         const BoxPlace place = {window_, nullptr, nullptr, true, window_->GetHelpContext()};
-        const int32_t answer = ShowMessage2(GetText(kStopQuestionText), GetText(kTextYes), GetText(kTextNo), place);
+        const int32_t answer = ShowMessage2(GetText(kTextStopComparing), GetText(kTextYes), GetText(kTextNo), place);
         if (FindWindowBySerial(id_) != window_) gone = true;
         return gone || answer == 1;
     }
@@ -291,7 +292,7 @@ public:
 private:
     CompareWindow* window_;
     WindowSerialId id_;
-    CompareContinueState* state_;
+    AutomaticContinueState* state_;
 };
 
 }  // namespace
@@ -302,14 +303,14 @@ void CompareWindowReport::Unlock(CompareWindow* window) { window->Lock().Unlock(
 
 int CompareWindowReport::CheckContinue(bool wait) {
     CompareWindow* window = Locked();
-    if (!window) return kProgressCancel;
+    if (!window) return kProgressCancelRequested;
     WindowWaiter waiter(window, &state_);
     const int32_t result = state_.Check(wait, waiter);
     if (!waiter.gone) {
         if (waiter.restored) window->Minimize(0);
         Unlock(window);
     }
-    return waiter.gone ? kProgressCancel : result;
+    return waiter.gone ? kProgressCancelRequested : result;
 }
 
 void CompareWindowReport::ShowPair(const RcString& firstPath, const RcString& secondPath) {
@@ -334,7 +335,7 @@ void CompareWindowReport::ShowResult(const RcString& firstPath, const RcString& 
         if (window->GetShowState() == kShowMinimized) window->Restore();
         // The result of two files is the end: the button closes it.
         if (stop == Stop::kStopsToClose) window->SetTitle(window->GetTitle(), window->GetTitle());
-        window->SetContinueLabel(stop == Stop::kStopsToClose ? kTextCloseResult : kContinueLabelText);
+        window->SetContinueLabel(stop == Stop::kStopsToClose ? kTextCloseResult : kTextContinueLabel);
     }
     window->ShowResult(firstPath, secondPath, first, second, result);
     Unlock(window);

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "foundation/text/rc_string.h"
-#include "operations/compare/compare_continue.h"
+#include "operations/frame/automatic_continue.h"
 #include "operations/compare/compare_viewers.h"
 #include "operations/compare/compare_walk.h"
 #include "ui/window/window_base.h"
@@ -41,7 +41,7 @@ class CompareWindow : public WindowBase {
 public:
     // state belongs to the walk's report and outlives the window.
     CompareWindow(const RcString& label1, const RcString& path1, const RcString& label2, const RcString& path2,
-                  CompareContinueState* state, WindowBase* owner, const RcString& title, int32_t iconId);
+                  AutomaticContinueState* state, WindowBase* owner, const RcString& title, int32_t iconId);
     ~CompareWindow() override;
     int OnEvent(const ControlEvent& event) override;
 
@@ -59,7 +59,7 @@ private:
     void ClearResultArea();
     void ShowInViewers();
 
-    CompareContinueState* state_;
+    AutomaticContinueState* state_;
     RcString title_;
     RcString shownPaths_[2];
     int64_t shownOffset_;
@@ -73,7 +73,7 @@ class CompareWindowReport final : public CompareReport {
 public:
     explicit CompareWindowReport(bool quickStart) : state_(quickStart) {}
     void Attach(WindowSerialId window) { window_ = window; }
-    CompareContinueState* GetState() { return &state_; }
+    AutomaticContinueState* GetState() { return &state_; }
 
     int CheckContinue(bool wait) override;
     bool IsAutomatic() override { return state_.IsAutomatic(); }
@@ -94,6 +94,6 @@ private:
     int32_t AskAboutPaths(int leadText, const RcString& firstPath, const RcString& secondPath, int closingText,
                           int button1Text, int button2Text);
 
-    CompareContinueState state_;
+    AutomaticContinueState state_;
     WindowSerialId window_ = kNoWindow;
 };

@@ -38,7 +38,7 @@ int ProgressGate::CheckContinue(ProgressWindowPort& window) {
             restored = true;
         }
         if (state_ == kProgressWaiting) {
-            window.Yield();
+            window.LetOthersRun();
             continue;
         }
         // Cancel requested.

@@ -27,7 +27,7 @@ public:
     virtual void Restore() = 0;
     // Lets the window's own event task run; returns with the state possibly
     // changed.
-    virtual void Yield() = 0;
+    virtual void LetOthersRun() = 0;
     // The cancel question: 1 stop, 2 do not stop.
     virtual int32_t AskCancel() = 0;
     // The text id of the main button's label as it stands.

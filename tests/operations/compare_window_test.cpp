@@ -143,16 +143,16 @@ TEST_F(CompareWindowTest, ADifferenceWaitsAndTheShowButtonOpensBothFilesAtItsOff
     Start();
     Settle();
     EXPECT_TRUE(walk.checks.empty()) << "the walk went on before the user started it";
-    EXPECT_EQ(Label(kCompareContinueButton), Unmarked(TextOf(kContinueLabelText)));
+    EXPECT_EQ(Label(kCompareContinueButton), Unmarked(TextOf(kTextContinueLabel)));
     Press(Window(), kCompareContinueButton);
     ASSERT_TRUE(SettleUntil([&] { return walk.checks.size() == 1; }));
     EXPECT_EQ(walk.checks[0], kProgressRunning);
-    EXPECT_EQ(Label(kCompareContinueButton), Unmarked(TextOf(kPauseLabelText)));
+    EXPECT_EQ(Label(kCompareContinueButton), Unmarked(TextOf(kTextPauseLabel)));
 
     walk.allowed = 2;
     Settle();
     EXPECT_EQ(walk.checks.size(), 1u) << "a shown difference waits for the user";
-    EXPECT_EQ(Label(kCompareContinueButton), Unmarked(TextOf(kContinueLabelText)));
+    EXPECT_EQ(Label(kCompareContinueButton), Unmarked(TextOf(kTextContinueLabel)));
     Press(Window(), kCompareShowButton);
     ASSERT_EQ(RecordedShowFileAtCount(), 2);
     for (int half = 0; half < 2; ++half) {

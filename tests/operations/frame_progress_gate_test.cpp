@@ -9,7 +9,7 @@ namespace {
 
 constexpr int32_t kTextDeleteLabel = 291;
 
-// A window that records what the check did to it. Each Yield runs the next
+// A window that records what the check did to it. Each LetOthersRun runs the next
 // scripted user action (the window's own event task in the program).
 class ScriptedWindow : public ProgressWindowPort {
 public:
@@ -27,7 +27,7 @@ public:
         minimized_ = false;
         log.push_back("restore");
     }
-    void Yield() override {
+    void LetOthersRun() override {
         log.push_back("yield");
         if (next_ >= actions.size()) {
             // A script that ran out would wait for ever: it asks to stop, so

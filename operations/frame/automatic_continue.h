@@ -1,20 +1,15 @@
 #pragma once
 #include <cstdint>
 
-// The progress state of the compare window and its continue check: the
-// user lets the walk run (continue button, label "Pause"), pauses it (label
-// "Continue") or cancels; each difference shown waits for the continue
-// button. Free of the platform: the window supplies the waiting and the
-// question.
+#include "operations/frame/progress_gate.h"
 
-constexpr int32_t kProgressCancel = 0;
-constexpr int32_t kProgressWaiting = 1;
-constexpr int32_t kProgressRunning = 2;
-
-constexpr int kPauseLabelText = 236;
-constexpr int kContinueLabelText = 245;
-constexpr int kResumeLabelText = 248;
-constexpr int kStopQuestionText = 440;
+// The waiting continue check of the progress windows that stop for the
+// user (compare after each difference shown, and the interactive ones): the
+// user lets the run go on by itself (AutomaticMode, the continue button
+// labelled "Pause"), pauses it (labelled "Continue") or cancels; a wait asked
+// by the run stops it until the continue button. Free of the platform: the
+// window supplies the waiting and the stop question. The states and labels
+// are the progress windows' (progress_gate.h).
 
 class ContinueWaiter {
 public:
@@ -22,27 +17,27 @@ public:
     // the state is no longer kProgressWaiting; a minimised window is
     // restored meanwhile and minimised again afterwards.
     virtual void WaitWhileWaiting() = 0;
-    // The stop question (text 440, Yes / No): true for Yes.
+    // The window's stop question (Yes / No): true for Yes.
     virtual bool AskStop() = 0;
 
 protected:
     ~ContinueWaiter() = default;
 };
 
-class CompareContinueState {
+class AutomaticContinueState {
 public:
     // With quick start the walk runs at once (automatic, label "Pause");
     // else it waits for the continue button.
-    explicit CompareContinueState(bool quickStart);
+    explicit AutomaticContinueState(bool quickStart);
 
     // The window's buttons: Cancel or close, and the continue button.
-    void OnCancel() { state_ = kProgressCancel; }
+    void OnCancel() { state_ = kProgressCancelRequested; }
     void OnContinueButton();
     // The button 1 label a walk sets while it shows a result.
     void SetButtonLabel(int textId) { buttonLabel_ = textId; }
 
     // The continue check: with wait, pause first and wait for the user.
-    // kProgressRunning to go on, kProgressCancel to stop.
+    // kProgressRunning to go on, kProgressCancelRequested to stop.
     int32_t Check(bool wait, ContinueWaiter& waiter);
 
     int32_t GetState() const { return state_; }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "operations/compare/compare_continue.h"
+#include "operations/frame/automatic_continue.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ namespace {
 // cancels and answers Yes so the check ends, and the test fails.
 class ScriptedUser final : public ContinueWaiter {
 public:
-    ScriptedUser(CompareContinueState& state, std::vector<std::string> actions, std::vector<bool> answers)
+    ScriptedUser(AutomaticContinueState& state, std::vector<std::string> actions, std::vector<bool> answers)
         : state_(state), actions_(std::move(actions)), answers_(std::move(answers)) {}
     void WaitWhileWaiting() override {
         ++waits;
@@ -41,7 +41,7 @@ public:
     bool hung = false;
 
 private:
-    CompareContinueState& state_;
+    AutomaticContinueState& state_;
     std::vector<std::string> actions_;
     std::vector<bool> answers_;
 };
@@ -63,7 +63,7 @@ class ContinueChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(ContinueChecks, GoOnOrStop) {
     const CheckCase& c = GetParam();
-    CompareContinueState state(c.quickStart);
+    AutomaticContinueState state(c.quickStart);
     for (const std::string& press : c.before) {
         if (press == "continue") state.OnContinueButton();
         if (press == "cancel") state.OnCancel();
@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A wait pauses even a running walk until the user goes on.
         CheckCase{"AWaitStopsARunningWalk", true, {}, true, {"continue"}, {}, kProgressRunning, 1, 0, true},
         // Cancel with quick start stops without a question.
-        CheckCase{"QuickStartCancelsAtOnce", true, {"cancel"}, false, {}, {}, kProgressCancel, 0, 0, true},
-        CheckCase{"CancelAskedYesStops", false, {"continue", "cancel"}, false, {}, {true}, kProgressCancel, 0, 1,
+        CheckCase{"QuickStartCancelsAtOnce", true, {"cancel"}, false, {}, {}, kProgressCancelRequested, 0, 0, true},
+        CheckCase{"CancelAskedYesStops", false, {"continue", "cancel"}, false, {}, {true}, kProgressCancelRequested, 0, 1,
                   true},
         // No in the automatic mode goes on running.
         CheckCase{"CancelAskedNoRunsOn", false, {"continue", "cancel"}, false, {}, {false}, kProgressRunning, 0, 1,
@@ -94,19 +94,19 @@ INSTANTIATE_TEST_SUITE_P(
         // No outside it pauses, and the walk waits for the button again.
         CheckCase{"CancelAskedNoWaitsWhenNotAutomatic", false, {"cancel"}, false, {"continue"}, {false},
                   kProgressRunning, 1, 1, true},
-        CheckCase{"CancelWhileWaiting", false, {}, true, {"cancel"}, {true}, kProgressCancel, 1, 1, false}),
+        CheckCase{"CancelWhileWaiting", false, {}, true, {"cancel"}, {true}, kProgressCancelRequested, 1, 1, false}),
     [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
-TEST(CompareContinueState, TheContinueButtonTogglesPauseAndContinue) {
-    CompareContinueState state(false);
+TEST(AutomaticContinueState, TheContinueButtonTogglesPauseAndContinue) {
+    AutomaticContinueState state(false);
     EXPECT_EQ(state.GetState(), kProgressWaiting);
-    EXPECT_EQ(state.GetButtonLabel(), kContinueLabelText);
+    EXPECT_EQ(state.GetButtonLabel(), kTextContinueLabel);
     state.OnContinueButton();
     EXPECT_EQ(state.GetState(), kProgressRunning);
-    EXPECT_EQ(state.GetButtonLabel(), kPauseLabelText);
+    EXPECT_EQ(state.GetButtonLabel(), kTextPauseLabel);
     state.OnContinueButton();
     EXPECT_EQ(state.GetState(), kProgressWaiting);
-    EXPECT_EQ(state.GetButtonLabel(), kContinueLabelText);
+    EXPECT_EQ(state.GetButtonLabel(), kTextContinueLabel);
     EXPECT_TRUE(state.IsAutomatic());
     state.OnContinueButton();
     EXPECT_EQ(state.GetState(), kProgressRunning);
