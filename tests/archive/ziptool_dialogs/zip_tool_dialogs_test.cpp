@@ -42,6 +42,7 @@ constexpr int kTextOk = 1;
 constexpr int kTextNotAProgramName = 1367;
 constexpr int kTextPromptTitle = 1417;
 constexpr int kTextSamePaths = 1404;
+constexpr int kTextWritingProgram = 1365;  // the please-wait notice while a program is written
 // A box's last button has id 0: the OK of a one-button box.
 constexpr int32_t kOkBoxButton = 0;
 const char kTitle[] = "&Tool";
@@ -373,7 +374,13 @@ TEST_F(ZipToolDialogsTest, CreateWritesTheStubWithTheArchiveMovedBehindItAndClos
     const std::string program = Field(dialog, kZipToolTargetField);
     EXPECT_EQ(scratch + "\\PACK.exe", program);
     Press(dialog, kSfxStartButton);
-    EXPECT_TRUE(SettleUntil([] { return Dialog() == nullptr || OpenBox() != nullptr; }));
+    // The please-wait notice shows while the program is written and goes
+    // before the dialog closes; any other box is a question or an error.
+    const auto questionOrError = [] {
+        WindowBase* box = OpenBox();
+        return box && Flat(DrawnText(*box)).find(Flat(TextOf(kTextWritingProgram))) == std::string::npos;
+    };
+    EXPECT_TRUE(SettleUntil([&] { return Dialog() == nullptr || questionOrError(); }));
     ASSERT_EQ(nullptr, OpenBox()) << DrawnText(*OpenBox());
     EXPECT_EQ(nullptr, Dialog()) << "the dialog closes once the program is written";
     const std::string written = ReadHostFile(program);
