@@ -132,11 +132,31 @@ class Script:
         self.state(label, visible=visible_of(page, word_note), back="1" if page >= 1 else "0", **fields)
 
 
+# What Xlib prints when it ends a Wine process over an X protocol error.
+X_PROTOCOL_ERROR = b"X Error of failed request"
+X_ERROR_ATTEMPTS = 3
+
+
 def drive(args, display, cwd, script, cues=None):
     """Runs the program under the driver in cwd; the log as lists of fields.
     cues maps a cue's name to what the check does while the driver waits.
     Wine's winhelp trace of the run (the help viewer's) goes to
-    trace.txt in cwd."""
+    trace.txt in cwd. Wine's X driver here now and then ends the program
+    over an X protocol error (seen: BadWindow on unmapping a window, between
+    the wizard's end and the progress dialog): such a run says nothing of the
+    program, is printed and run again, up to three times in all."""
+    for _attempt in range(X_ERROR_ATTEMPTS):
+        entries = drive_once(args, display, cwd, script, cues)
+        with open(os.path.join(cwd, "trace.txt"), "rb") as f:
+            trace = f.read()
+        if X_PROTOCOL_ERROR not in trace:
+            break
+        print("Wine's X driver ended the program; the run is repeated:\n%s"
+              % trace[trace.index(X_PROTOCOL_ERROR):][:400].decode("latin-1"))
+    return entries
+
+
+def drive_once(args, display, cwd, script, cues):
     for name in os.listdir(cwd):
         if name.endswith((".reached", ".done")) or name in ("script.txt", "log.txt", "trace.txt"):
             os.remove(os.path.join(cwd, name))
