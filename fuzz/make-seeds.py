@@ -520,7 +520,7 @@ def lines_roundtrip_seeds():
     ]
     seeds = [(name, bytes([width - 1, 0]) + data) for name, width, data in files]
     seeds.append(("asked-width", bytes([0x80 | 7, 3]) + b"\tx\r\n\ty"))
-    seeds.append(("read-in-pieces", bytes([7, 4 << 5]) + letters[:1023] + b"\tx\r\n\x1a"))
+    seeds.append(("read-in-chunks", bytes([7, 4 << 5]) + letters[:1023] + b"\tx\r\n\x1a"))
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 
