@@ -3,19 +3,15 @@ members with level 0, 1 or 2 headers whose names, sizes and extended
 headers are exactly what a case asks for, including values no honest tool
 writes."""
 
+import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "archive"))
+from velfs_lha_common import crc16  # noqa: E402
 
 DOS_STAMP = 0x5A216000   # 2025-01-01 12:00:00
 UNIX_TIME = 1735732800   # 2025-01-01 12:00:00 UTC
-
-
-def crc16(data):
-    crc = 0
-    for byte in data:
-        crc ^= byte
-        for _ in range(8):
-            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
-    return crc
 
 
 def extended(kind, data):
