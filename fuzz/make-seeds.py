@@ -27,6 +27,9 @@ import zipfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The data archive's layout as the companion checks write it.
+sys.path.insert(0, os.path.join(ROOT, "tests", "companions"))
+import records as companion_records  # noqa: E402
 CORPUS = os.path.join(ROOT, "fuzz", "corpus")
 FIXTURES = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("VEL_FIXTURES", os.path.join(ROOT, "tests", "fixtures"))
 SEED_LIMIT = 4096
@@ -1218,24 +1221,11 @@ def editor_undo_seeds():
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 
-def rar15_stored_archive(members):
-    """A RAR 1.5 archive of stored members as setup's data archive holds
-    them: marker, main header, then per member its 32-byte header, name and
-    data, HEAD_CRC over the header after it and the name."""
-    out = bytearray(b"Rar!\x1a\x07\x00")
-    out += struct.pack("<HBHH6x", 0x90CF, 0x73, 0, 13)
-    for name, data in members:
-        fields = struct.pack("<BHHIIBIIBBHI", 0x74, 0x8000, 32 + len(name), len(data), len(data), 0,
-                             zlib.crc32(data), 0x1F1DAF2B, 15, 0x30, len(name), 0x20) + name
-        out += struct.pack("<H", zlib.crc32(fields) & 0xFFFF) + fields + data
-    return bytes(out)
-
-
 def companion_data_archive_seeds():
     made = [
-        ("two-stored", rar15_stored_archive([(b"README.TXT", b"Velwin\r\n" * 8), (b"LICENSE.TXT", b"free")])),
-        ("equal-names", rar15_stored_archive([(b"A.TXT", b"first"), (b"A.TXT", b"second"), (b"a.txt", b"")])),
-        ("end-block", rar15_stored_archive([(b"X", b"x")]) + struct.pack("<HBHH", 0x3DC4, 0x7B, 0x4000, 7)),
+        ("two-stored", companion_records.stored_archive([(b"README.TXT", b"Velwin\r\n" * 8), (b"LICENSE.TXT", b"free")])),
+        ("equal-names", companion_records.stored_archive([(b"A.TXT", b"first"), (b"A.TXT", b"second"), (b"a.txt", b"")])),
+        ("end-block", companion_records.stored_archive([(b"X", b"x")]) + struct.pack("<HBHH", 0x3DC4, 0x7B, 0x4000, 7)),
     ]
     return file_seeds(["rar/rar15-comment.rar"]) + [(name, data, MADE_HERE) for name, data in made]
 
