@@ -19,6 +19,7 @@
 #include "foundation/system/byte_order.h"
 #include "sfx/runtime/sfx_end_codes.h"
 #include "tests/codec/support/memory_streams.h"
+#include "tests/codec/support/rar20_stream.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ struct Member {
     bool crcOverExtra = false; // the CRC covers the bytes behind the name
     bool badCrc = false;
     bool badFileCrc = false;
+    uint8_t version = 15;
+    Bytes packed;              // packed data made elsewhere (else stored or packed here)
 };
 
 Bytes Archive(const std::vector<Member>& members) {
@@ -79,7 +82,7 @@ Bytes Archive(const std::vector<Member>& members) {
     Put16(archive, 13);
     archive.insert(archive.end(), 6, 0);
     for (const Member& m : members) {
-        const Bytes packed = m.method == '0' ? m.data : Pack15(m.data);
+        const Bytes packed = !m.packed.empty() ? m.packed : (m.method == '0' ? m.data : Pack15(m.data));
         Bytes h;
         h.push_back(0x74);
         Put16(h, 0x8000);
@@ -89,7 +92,7 @@ Bytes Archive(const std::vector<Member>& members) {
         h.push_back(0);  // MS-DOS
         Put32(h, ComputeCrc32(m.data.data(), m.data.size()) ^ (m.badFileCrc ? 1u : 0u));
         Put32(h, 0x1F1DAF2Bu);  // 1995-08-29 21:57:22
-        h.push_back(15);
+        h.push_back(m.version);
         h.push_back(m.method);
         Put16(h, static_cast<uint32_t>(m.name.size()));
         Put32(h, 0x20);
@@ -269,6 +272,21 @@ TEST_F(DataArchiveTest, LyingSizesAndAWrongCrcFailTheMember) {
         Bytes out;
         EXPECT_EQ(Extract(name, &out), kSfxEndDamaged) << name;
     }
+}
+
+TEST_F(DataArchiveTest, ARar20MemberIsDecodedAsRar15AndFails) {
+    Rar20Stream stream;
+    stream.Tables(false);
+    for (const char c : std::string("RAR 2.0 member data")) stream.Literal(static_cast<uint8_t>(c));
+    Member v20;
+    v20.name = "NEWER.DLL";
+    v20.version = 20;
+    v20.method = '3';
+    v20.data = stream.expected;
+    v20.packed = stream.bits.Finish();
+    ASSERT_TRUE(Read(Archive({v20})));
+    Bytes out;
+    EXPECT_EQ(Extract("NEWER.DLL", &out), kSfxEndDamaged);
 }
 
 TEST_F(DataArchiveTest, ARealRar15ArchiveWithCommentsIsRead) {
