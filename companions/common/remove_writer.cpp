@@ -37,6 +37,14 @@ bool RemoveDatWriter::Close() {
     return replaced;
 }
 
+void AppendExtensionRecords(RemoveDatWriter& writer, const char* const* slotTexts) {
+    for (int32_t slot = 0; slot < kRemoveClassSlots; ++slot) {
+        if (slotTexts[slot] != nullptr && slotTexts[slot][0] != 0) {
+            writer.Append(RemoveExtensionTag(slot), slotTexts[slot]);
+        }
+    }
+}
+
 RemoveRecordList::~RemoveRecordList() { free(bytes_); }
 
 bool RemoveRecordList::Add(const char* tag, const char* payload, int32_t payloadLength) {

@@ -44,6 +44,11 @@ private:
     bool failed_ = false;
 };
 
+// setup's extension records: for each class slot in table order (the
+// Windows 95 set, then the NT set) whose text is not empty, the slot's tag
+// and that text. A text too long for a record is left out.
+void AppendExtensionRecords(RemoveDatWriter& writer, const char* const* slotTexts);
+
 // An owned run of whole records, built in memory.
 class RemoveRecordList {
 public:

@@ -207,6 +207,22 @@ TEST(RemoveDatWriterTest, AnUnterminatedRecordIsWrittenAgainByteForByte) {
     EXPECT_EQ(target.file, odd);
 }
 
+TEST(RemoveDatWriterTest, ExtensionRecordsFollowTheTagOrderAndSkipEmptySlots) {
+    const char* slots[kRemoveClassSlots] = {};
+    slots[1] = "WinZip";
+    slots[0] = "";
+    slots[10] = "zfile";
+    slots[12] = "NtZip";
+    const std::string tooLong(300, 'g');
+    slots[9] = tooLong.c_str();
+    MemoryTarget target;
+    RemoveDatWriter writer;
+    writer.Create(&target);
+    AppendExtensionRecords(writer, slots);
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(target.file, File({"ZIPWinZip", "Z  zfile", "zipNtZip"}));
+}
+
 // A plan as texts: the records kept, then the actions as "delete <index>"
 // or "restore <index> <slot>".
 std::vector<std::string> Kept(const Bytes& file, const RemoveRewritePlan& plan) {
