@@ -165,29 +165,22 @@ SetupString SetupString::Trim() const {
     return SetupString(Text() + start, end - start);
 }
 
-namespace {
-
-SetupString Joined(const char* a, int32_t aLength, const char* b, int32_t bLength) {
-    SetupString result = SetupString::Blanks(aLength + bLength);
-    if (result.Length() == 0) return result;
-    char* out = const_cast<char*>(result.Text());
-    memcpy(out, a, static_cast<size_t>(aLength));
-    memcpy(out + aLength, b, static_cast<size_t>(bLength));
+SetupString SetupString::Joined(const char* a, int32_t aLength, const char* b, int32_t bLength) {
+    SetupString result = Blanks(aLength + bLength);
+    if (result.length_ == 0) return result;
+    memcpy(result.text_, a, static_cast<size_t>(aLength));
+    memcpy(result.text_ + aLength, b, static_cast<size_t>(bLength));
     return result;
 }
 
-}  // namespace
-
 SetupString operator+(const SetupString& a, const SetupString& b) {
-    return Joined(a.Text(), a.Length(), b.Text(), b.Length());
+    return SetupString::Joined(a.Text(), a.Length(), b.Text(), b.Length());
 }
 
 SetupString operator+(const char* a, const SetupString& b) {
-    const SetupString left(a);
-    return left + b;
+    return SetupString::Joined(a != nullptr ? a : "", TextLength(a), b.Text(), b.Length());
 }
 
 SetupString operator+(const SetupString& a, const char* b) {
-    const SetupString right(b);
-    return a + right;
+    return SetupString::Joined(a.Text(), a.Length(), b != nullptr ? b : "", TextLength(b));
 }

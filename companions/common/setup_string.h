@@ -50,6 +50,9 @@ public:
     // Without leading and trailing blanks (' ' only).
     SetupString Trim() const;
 
+    // The two texts one after the other.
+    static SetupString Joined(const char* a, int32_t aLength, const char* b, int32_t bLength);
+
 private:
     void Take(const char* bytes, int32_t count);
     void Release();
