@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@
 #include "foundation/config/config_store.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_table.h"
+#include "fs/file_system_factory.h"
 #include "fs/file_system_layer.h"
+#include "fs/listing/dir_entry.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/native/native_file_system.h"
 #include "tests/foundation/tasks/task_test_support.h"
 #include "tests/fs/support/host_files.h"
@@ -99,6 +103,22 @@ BOOL WINAPI FullDiskWriteFile(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAP
     SetLastError(ERROR_DISK_FULL);
     return FALSE;
 }
+
+// The events a listing sends to the windows that show it.
+struct EventLog {
+    std::vector<std::string> seen;  // "code name size"
+    ListingListener listener{&EventLog::Callback, 0};
+
+    EventLog() { listener.context = reinterpret_cast<uintptr_t>(this); }
+    static int Callback(uintptr_t context, ListingEvent* event) {
+        if (event->code != kEventChanged && event->code != kEventAdded && event->code != kEventRemoved) return 0;
+        const DirEntry* entry = event->newEntry ? event->newEntry : event->oldEntry;
+        if (!entry) return 0;
+        reinterpret_cast<EventLog*>(context)->seen.push_back(std::to_string(event->code) + " " +
+                                                            entry->name.CStr() + " " + std::to_string(entry->size));
+        return 0;
+    }
+};
 
 class TextFileIoTest : public TaskSystemTest {
 protected:
@@ -212,6 +232,42 @@ TEST_F(TextFileIoTest, SavesWithAndWithoutBackup) {
     EXPECT_EQ(kSaveDone, Save(folder_ + "NEW.TXT", {"new"}, options));
     EXPECT_EQ("new", ReadHostFile(folder_ + "NEW.TXT"));
     EXPECT_EQ((std::vector<std::string>{"NEW.TXT", "X.BAK", "X.TXT"}), Names());
+}
+
+// A window showing the folder sees the saved file and the backup replace
+// their old entries (listing event 2), and no temporary name stays listed.
+TEST_F(TextFileIoTest, TheListingShowsTheSavedFileAndItsBackup) {
+    WriteHostFile(folder_ + "X.TXT", "old");
+    WriteHostFile(folder_ + "X.BAK", "an older backup");
+    RcString root;
+    root.InitCStr("W:");
+    FileSystem* fileSystem = OpenFileSystem(root, kCreateNever);
+    root.Release();
+    ASSERT_NE(nullptr, fileSystem);
+    FileNameString directory;
+    directory.InitCStr(folder_.substr(2, folder_.size() - 3).c_str(), fileSystem->GetCaseMode());
+    fileSystem->Lock();
+    DirListingCache* listing = fileSystem->GetListing(directory, 0);
+    fileSystem->Unlock();
+    ASSERT_NE(nullptr, listing);
+    EventLog log;
+    listing->AddListener(&log.listener);
+    TextFileSaveOptions options = PlainSave();
+    options.backup = true;
+    EXPECT_EQ(kSaveDone, Save(folder_ + "X.TXT", {"new text"}, options));
+    listing->RemoveListener(&log.listener);
+    std::vector<std::string> listed;
+    fileSystem->Lock();
+    for (int32_t i = 0; i < listing->entries.Count(); ++i) {
+        const DirEntry* entry = static_cast<const DirEntry*>(listing->entries.GetAt(i));
+        if (!entry->IsPlaceholder()) listed.push_back(entry->name.CStr());
+    }
+    fileSystem->ReleaseListing(listing);
+    fileSystem->Release(1);
+    directory.Release();
+    EXPECT_EQ((std::vector<std::string>{"X.BAK", "X.TXT"}), listed);
+    EXPECT_NE(log.seen.end(), std::find(log.seen.begin(), log.seen.end(), "2 X.TXT 8")) << ::testing::PrintToString(log.seen);
+    EXPECT_NE(log.seen.end(), std::find(log.seen.begin(), log.seen.end(), "2 X.BAK 3")) << ::testing::PrintToString(log.seen);
 }
 
 // A backup name equal to the file's name, a declined overwrite question
