@@ -16,3 +16,5 @@ if(VEL_TARGET_RUNS)
   set_tests_properties(editor_file_io_check PROPERTIES DEPENDS editor_file_io_test
                        FIXTURES_REQUIRED editor_file_containers)
 endif()
+# The edit-history ring's hooks into the program's start and end.
+vel_add_test(editor_file_ring_test SOURCES file_ring_test.cpp LIBS vel_editor_ring vel_editor_text vel_app)
