@@ -288,6 +288,10 @@ TEST_F(TextFileIoTest, RefusedSavesKeepTheOldFile) {
     EXPECT_EQ(1, g_OverwriteAsked);
     EXPECT_EQ(kSaveDone, Save(folder_ + "FRESH.TXT", {"fresh"}, options));
     EXPECT_EQ(1, g_OverwriteAsked);
+    // Without an entry of the caller's the program's question box asks.
+    options.confirmOverwrite = nullptr;
+    Questions().ExpectText(QuestionKind::Confirm, ("Replace the existing file " + folder_ + "X.TXT?").c_str(), IDNO);
+    EXPECT_EQ(kSaveDeclined, Save(folder_ + "X.TXT", {"new"}, options));
     EXPECT_EQ("old text", ReadHostFile(folder_ + "X.TXT"));
 
     g_NativeFileCalls.writeFile = FullDiskWriteFile;
