@@ -5,8 +5,9 @@
 
 A.ZIP: unzip -t passes, DIR/X.TXT holds the new text, its backup DIR/X.BAK
 the old one, the other members are unchanged. F.VEL: mtype gives the new
-text and fsck.fat -n finds nothing. FULL.VEL: the refused save left X.TXT
-as it was (mcopy, cmp) and the image clean. A missing tool fails.
+text, no backup was made (backups inside containers off) and fsck.fat -n
+finds nothing. FULL.VEL: the refused save left X.TXT as it was (mcopy,
+cmp) and the image clean. A missing tool fails.
 """
 
 import os
@@ -51,6 +52,8 @@ def main():
     image = os.path.join(folder, "F.VEL")
     typed = tool("mtype", "-i", image, "::X.TXT")
     expect("F.VEL X.TXT is the new text", typed.stdout == fixtures.IMAGE_NEW, repr(typed.stdout))
+    listed = tool("mdir", "-b", "-i", image, "::").stdout.decode("latin-1").split()
+    expect("F.VEL holds no backup and no temporary file", listed == ["::/X.TXT"], " ".join(listed))
     checked = tool("fsck.fat", "-n", image)
     expect("fsck.fat -n F.VEL", checked.returncode == 0, checked.stdout.decode("latin-1"))
 
