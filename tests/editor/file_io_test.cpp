@@ -316,6 +316,13 @@ TEST_F(TextFileIoTest, SavesIntoAZipMemberWithBackup) {
     TextFileSaveOptions options = PlainSave();
     options.backup = true;
     options.backupInContainers = true;
+    // A member whose data cannot be written never goes into the archive.
+    g_NativeFileCalls.writeFile = FullDiskWriteFile;
+    EXPECT_EQ(kTextFileNotWritten, Save(member, {"lost text"}, options));
+    ResetNativeFileCalls();
+    EXPECT_EQ(old.lines, Load(member).lines);
+    Questions().ExpectText(QuestionKind::Message, "X.BAK", IDOK);
+    EXPECT_EQ(kLoadErrorRead, Load(kFixtures + "A.ZIP:\\DIR\\X.BAK").error);
     EXPECT_EQ(kSaveDone, Save(member, {"new zip text", "second line", ""}, options));
     EXPECT_EQ((std::vector<std::string>{"new zip text", "second line", ""}), Load(member).lines);
     EXPECT_EQ(old.lines, Load(kFixtures + "A.ZIP:\\DIR\\X.BAK").lines);
