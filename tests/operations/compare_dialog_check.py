@@ -4,12 +4,13 @@ private display, drive T: a host folder holding two directory trees a and
 b (compare_check's) and two files p1 and p2 that differ past their first
 block. The probe runs Compare Commands (kind 26) as a menu entry would;
 the second field's chooser answers T:\\a (VELWIN_REC_BROWSE_PATH), and the
-second operand is typed into it with xdotool, Enter starting the compare.
+second operand is typed into it with xdotool, and a click on Compare
+starts the compare.
 
 - T:\\a with T:\\b: the compare window stops at each difference; the
   check reads what it shows (the window records of velwin_rec's probe),
   clicks Continue with the mouse, and at the end the closing message says
-  that differences were shown (its OK closes it, and the dialog with it).
+  that differences were shown (Enter closes it, and the dialog with it).
   What it showed is what `diff -rq a b` lists (diff names a directory on
   one side once, the compare each of its nested directories too: those are
   folded into the topmost).
@@ -54,6 +55,8 @@ OFFSET_LEAD = "The contents differ from byte offset "
 SAME = "No difference was found."
 DIFFERENCES_SHOWN = "The differences found were shown one by one."
 START_LABEL = "Compare"
+# A spot of the desktop that no window of the check covers.
+DESKTOP_SPOT = (980, 60)
 
 
 class Failed(Exception):
@@ -85,9 +88,9 @@ class Session(probe_check.Rec):
             raise Failed("the probe gave no window records")
         return records
 
-    def wait(self, what, find):
+    def wait(self, what, find, seconds=WAIT_SECONDS):
         """Polls the window records until find(records) gives something."""
-        deadline = time.time() + WAIT_SECONDS
+        deadline = time.time() + seconds
         while time.time() < deadline:
             found = find(self.windows())
             if found:
@@ -146,19 +149,49 @@ def shown_result(window):
     return heading, line, tuple(paths)
 
 
+def stable_dialog(session):
+    """The dialog once two reads show it at the same place."""
+    previous = None
+    deadline = time.time() + WAIT_SECONDS
+    while time.time() < deadline:
+        dialog = session.wait("the compare dialog", dialog_of)
+        if previous is not None and dialog["rect"] == previous["rect"]:
+            return dialog
+        previous = dialog
+        time.sleep(0.3)
+    raise Failed("the compare dialog kept moving")
+
+
 def type_second_operand(session, text):
-    """The second field holds the chooser's T:\\a and the focus: its last
-    character goes and the rest is typed; Enter starts the compare."""
-    dialog = session.wait("the compare dialog", dialog_of)
+    """The second field holds the chooser's T:\\a: clicked, its text is cut
+    back to T:\\ with BackSpace and the rest typed; a click on Compare
+    starts the compare. Typing that did not arrive is given again."""
+    wanted = "T:\\" + text
+    dialog = stable_dialog(session)
     if controls(dialog)[2][-1] != "T:\\a":
         raise Failed("the second field holds %r, not the chooser's T:\\a" % controls(dialog)[2][-1])
-    session.click(controls(dialog)[2])
-    session.xdo("key", "--clearmodifiers", "End", "BackSpace")
-    session.xdo("type", "--delay", "60", text)
-    dialog = session.wait("the typed operand", lambda r: dialog_of(r) if dialog_of(r) and
-                          controls(dialog_of(r))[2][-1] == "T:\\" + text else None)
+    for attempt in range(3):
+        field = controls(dialog)[2]
+        if attempt > 0:
+            # A dialog opened after an earlier run may take no keys until it
+            # is activated anew: away to the desktop and back.
+            session.xdo("mousemove", DESKTOP_SPOT[0], DESKTOP_SPOT[1], "click", "1")
+        session.click(field)
+        session.xdo("key", "--clearmodifiers", "End", *["BackSpace"] * (len(field[-1]) - len("T:\\")))
+        session.xdo("type", "--delay", "60", text)
+        try:
+            session.wait("the typed operand", lambda r: dialog_of(r) if dialog_of(r) and
+                         controls(dialog_of(r))[2][-1] == wanted else None, seconds=10)
+            break
+        except Failed:
+            dialog = stable_dialog(session)
+            if attempt == 2:
+                focus = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True,
+                                       env=dict(os.environ, DISPLAY=session.display)).stdout.strip()
+                raise Failed("%s typed three times, the second field holds %r (the X focus on %r)" %
+                             (wanted, controls(dialog)[2][-1], focus))
     session.screenshot("typed " + text)
-    session.xdo("key", "--clearmodifiers", "Return")
+    session.click(controls(dialog_of(session.windows()))[11])
 
 
 def tree_run(session, failures):
@@ -179,7 +212,7 @@ def tree_run(session, failures):
         kind, window = session.wait("the next difference or the end", stop_or_end)
         if kind == "end":
             session.screenshot("tree end")
-            session.click(window["control"][0])
+            session.xdo("key", "--clearmodifiers", "Return")
             break
         last = shown_result(window)
         heading, line, paths = last

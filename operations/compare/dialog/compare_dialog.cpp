@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "app/commands/command_runner.h"
-#include "foundation/config/config_store.h"
-#include "foundation/config/config_values.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/task_error_codes.h"
 #include "foundation/tasks/tasks.h"
@@ -15,6 +13,7 @@
 #include "operations/compare/compare_request.h"
 #include "operations/compare/compare_result.h"
 #include "operations/compare/compare_window.h"
+#include "operations/frame/operation_options.h"
 #include "ui/boxes/message_box.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/push_button.h"
@@ -55,33 +54,42 @@ constexpr int32_t kRowGap = 4;
 constexpr int32_t kFieldWidthChars = 32;
 constexpr char kAccelMark = '\b';
 
-// A box of the dialog: its option key, its label, its help and the compare
-// flag it sets.
-struct CompareBox {
+// The boxes' keys and the compare flags they set; without a section only
+// the contents are compared.
+constexpr OperationOptionBox kOptionBoxes[] = {
+    {kCompareNoSubDirsBox, "NoSubDirs", kCompareIgnoreSubdirectories, 0, 0},
+    {kCompareContentsOnlyBox, "NurInhalt", kCompareUseContents, 0, 0},
+    {kComparePatternBox, "Muster", kCompareFilterApplies, 0, 0},
+    {kCompareContentsBox, "Cmp_Inhalt", kCompareContents, 0, 1},
+    {kCompareLastWriteBox, "Cmp_LWDate", kCompareLastWriteTimes, 0, 0},
+    {kCompareCreationBox, "Cmp_CDate", kCompareCreationTimes, 0, 0},
+    {kCompareLastAccessBox, "Cmp_LADate", kCompareLastAccessTimes, 0, 0},
+    {kCompareAttributesBox, "Cmp_Attribs", kCompareAttributes, 0, 0},
+};
+constexpr OperationOptionText kOptionTexts[] = {
+    {kCompareFirstField, kTextFirstKey},
+    {kCompareSecondField, kTextSecondKey},
+};
+constexpr OperationOptionTable kOptionTable = {kOptionBoxes, 8, kOptionTexts, 2, kComparePatternBox};
+
+// The boxes as they show, by id.
+struct BoxFace {
     int32_t id;
-    const char* key;
     const char* label;
     int32_t helpContext;
-    int32_t flag;
 };
-constexpr CompareBox kBoxes[] = {
-    {kCompareNoSubDirsBox, "NoSubDirs", "\bIgnore subdirectories", static_cast<int32_t>(0x81DD0611u),
-     kCompareIgnoreSubdirectories},
-    {kCompareContentsOnlyBox, "NurInhalt", "\bUse the contents instead of the directory",
-     static_cast<int32_t>(0xF9493E66u), kCompareUseContents},
-    {kComparePatternBox, "Muster", "Apply the \bfile pattern...", static_cast<int32_t>(0xE5212228u),
-     kCompareFilterApplies},
-    {kCompareContentsBox, "Cmp_Inhalt", "\bSame contents of the files", kCompareHelpContext, kCompareContents},
-    {kCompareLastWriteBox, "Cmp_LWDate", "Same date of last \bmodification", kCompareHelpContext,
-     kCompareLastWriteTimes},
-    {kCompareCreationBox, "Cmp_CDate", "Same date of c\breation", kCompareHelpContext, kCompareCreationTimes},
-    {kCompareLastAccessBox, "Cmp_LADate", "Same date of last \baccess", kCompareHelpContext,
-     kCompareLastAccessTimes},
-    {kCompareAttributesBox, "Cmp_Attribs", "Same file a\bttributes", kCompareHelpContext, kCompareAttributes},
+constexpr BoxFace kBoxFaces[] = {
+    {kCompareNoSubDirsBox, "\bIgnore subdirectories", static_cast<int32_t>(0x81DD0611u)},
+    {kCompareContentsOnlyBox, "\bUse the contents instead of the directory", static_cast<int32_t>(0xF9493E66u)},
+    {kComparePatternBox, "Apply the \bfile pattern...", static_cast<int32_t>(0xE5212228u)},
+    {kCompareContentsBox, "\bSame contents of the files", kCompareHelpContext},
+    {kCompareLastWriteBox, "Same date of last \bmodification", kCompareHelpContext},
+    {kCompareCreationBox, "Same date of c\breation", kCompareHelpContext},
+    {kCompareLastAccessBox, "Same date of last \baccess", kCompareHelpContext},
+    {kCompareAttributesBox, "Same file a\bttributes", kCompareHelpContext},
 };
-constexpr int kBoxCount = static_cast<int>(sizeof(kBoxes) / sizeof(kBoxes[0]));
-// Without a section only the contents are compared.
-constexpr int32_t kDefaultCheckedBox = kCompareContentsBox;
+static_assert(sizeof(kOptionBoxes) / sizeof(kOptionBoxes[0]) == 8, "the table's box count");
+static_assert(sizeof(kBoxFaces) / sizeof(kBoxFaces[0]) == 8, "a face for every box");
 
 RcString Literal(const char* text) {
     RcString string;
@@ -103,7 +111,7 @@ int32_t ButtonTop() { return CriteriaGroupTop() + GroupHeight(5) + kRowGap; }
 int32_t DialogHeight() { return ButtonTop() + ButtonHeight() + kMargin; }
 int32_t DialogWidth() {
     int32_t widest = 0;
-    for (const CompareBox& box : kBoxes) widest = std::max(widest, TextWidth(AutoString(Literal(box.label))));
+    for (const BoxFace& box : kBoxFaces) widest = std::max(widest, TextWidth(AutoString(Literal(box.label))));
     const int32_t fields = LabelColumn() + kFieldWidthChars * g_FontMetrics.widestLowerChar + kMargin;
     return std::max({fields, widest + 6 * kMargin, 2 * ButtonWidth() + 3 * kMargin});
 }
@@ -121,14 +129,6 @@ RcString UnmarkedLabel(const RcString& label, int32_t* accel) {
 int32_t RefusalHelp(int textId) {
     return textId == kCompareFirstInvalidText || textId == kCompareSecondInvalidText ? kInvalidPathHelpContext
                                                                                       : kNoHelpContext;
-}
-
-// A config read: 1 when read, 0 when the key is missing and missingOk,
-// -1 when it cannot be read.
-int TakeReadOutcome(bool missingOk) {
-    const int error = TakeTaskError(1);
-    if (error == kErrNone) return 1;
-    return missingOk && error == kErrConfigMissing ? 0 : -1;
 }
 
 }  // namespace
@@ -191,7 +191,7 @@ void CompareDialog::DrawLabel(int32_t x, int32_t y, int textId) {
 void CompareDialog::AddBoxes(int32_t top, int groupTextId, int32_t firstId, int32_t lastId) {
     DrawLabel(kMargin, top, groupTextId);
     int32_t boxTop = top + g_FontMetrics.lineHeight;
-    for (const CompareBox& box : kBoxes) {
+    for (const BoxFace& box : kBoxFaces) {
         if (box.id < firstId || box.id > lastId) continue;
         AutoString label(Literal(box.label));
         new CheckBox(CheckBoxSetup{2 * kMargin, boxTop, this, box.id, false, &label.Get(), box.helpContext});
@@ -200,45 +200,11 @@ void CompareDialog::AddBoxes(int32_t top, int groupTextId, int32_t firstId, int3
 }
 
 int CompareDialog::LoadOptions(const RcString& section, int configLocked) {
-    int32_t checked[kBoxCount] = {};
-    AutoString operands[2];
-    bool readable = true;
-    if (section.IsEmpty()) {
-        for (int i = 0; i < kBoxCount; ++i) checked[i] = kBoxes[i].id == kDefaultCheckedBox;
-        filter_.Reset();
-    } else {
-        SetTaskError(kErrNone);
-        for (int i = 0; i < kBoxCount && readable; ++i) {
-            checked[i] = ReadConfigBool(section, AutoString(Literal(kBoxes[i].key))) ? 1 : 0;
-            readable = TakeReadOutcome(false) > 0;
-        }
-        const int keys[2] = {kTextFirstKey, kTextSecondKey};
-        for (int side = 0; side < 2 && readable; ++side) {
-            operands[side].Reset(ReadConfigString(section, GetText(keys[side])));
-            readable = TakeReadOutcome(true) >= 0;
-        }
-        const int32_t patternIndex = kComparePatternBox - kCompareNoSubDirsBox;
-        if (readable && checked[patternIndex]) readable = filter_.Load(section) != 0;
-        SetTaskError(kErrNone);
-    }
-    if (configLocked) UnlockConfig();
-    if (!readable) return 0;
-    for (int i = 0; i < kBoxCount; ++i) SetCheckById(kBoxes[i].id, checked[i]);
-    for (int side = 0; side < 2; ++side) {
-        const int32_t id = kCompareFirstField + side;
-        if (AutoString(GetEditTextById(id))->IsEmpty() && !operands[side]->IsEmpty()) SetEditTextById(id, operands[side]);
-    }
-    return 1;
+    return LoadOperationOptions(this, kOptionTable, section, configLocked, &filter_);
 }
 
 void CompareDialog::SaveOptions(const RcString& section) {
-    for (const CompareBox& box : kBoxes) WriteConfigBool(section, AutoString(Literal(box.key)), GetCheckById(box.id));
-    if (GetCheckById(kComparePatternBox)) filter_.Save(section);
-    const int keys[2] = {kTextFirstKey, kTextSecondKey};
-    for (int side = 0; side < 2; ++side) {
-        AutoString text(GetEditTextById(kCompareFirstField + side));
-        if (!text->IsEmpty()) WriteConfigString(section, GetText(keys[side]), text);
-    }
+    SaveOperationOptions(this, kOptionTable, section, &filter_);
 }
 
 void CompareDialog::OnDrop(DragItem* item) {
@@ -246,12 +212,7 @@ void CompareDialog::OnDrop(DragItem* item) {
     DropIntoEditById(item->target, *item);
 }
 
-int32_t CompareDialog::BoxFlags() const {
-    int32_t flags = 0;
-    for (const CompareBox& box : kBoxes)
-        if (GetCheckById(box.id)) flags |= box.flag;
-    return flags;
-}
+int32_t CompareDialog::BoxFlags() const { return static_cast<int32_t>(OptionWordFromBoxes(this, kOptionTable)); }
 
 void CompareDialog::PresetOperands(const RcString& operand, int32_t mode) {
     const WindowSerialId id = GetId();
