@@ -15,11 +15,13 @@
 #include "foundation/config/config_values.h"
 #include "foundation/config/numeric_settings.h"
 #include "foundation/containers/sorted_vector.h"
+#include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_table.h"
 #include "menus/sets/file_set/file_set_dialog.h"
 #include "operations/compare/compare_request.h"
 #include "operations/compare/compare_window.h"
+#include "operations/compare/contents_comparer.h"
 #include "operations/compare/dialog/compare_dialog.h"
 #include "tests/archive/ziptool_dialogs/zip_tool_test_windows.h"
 #include "tests/fs/support/host_files.h"
@@ -27,6 +29,8 @@
 #include "tests/ui/ui_test_support.h"
 #include "tests/windows/drawn_text.h"
 #include "tests/windows/file_window_environment.h"
+#include "ui/input/drag_item.h"
+#include "ui/input/drop_rules.h"
 #include "ui/ui_upcalls.h"
 #include "windows/other/other_window_path.h"
 
@@ -38,6 +42,7 @@ constexpr int32_t kYesButton = 1;
 constexpr int kTextOk = 1;
 constexpr int kTextStart = 410;
 constexpr int kTextClose = 446;
+constexpr int kTextNoReadBuffers = 444;
 const char kTitle[] = "&Compare";
 
 const char* const kKeys[] = {"NoSubDirs", "NurInhalt", "Muster", "Cmp_Inhalt",
@@ -415,6 +420,49 @@ TEST_F(CompareDialogTest, ARunToItsEndClosesTheDialogAndACancelledOneBringsItBac
     EXPECT_EQ(a, Field(dialog, kCompareFirstField));
     EXPECT_EQ(c, Field(dialog, kCompareSecondField));
     EXPECT_EQ("00010001", Checks(dialog));
+}
+
+// A heap that refuses blocks of the compare's read buffers' size.
+void* HeapWithoutReadBuffers(size_t size) {
+    return size >= kCompareBlockSize && size < kCompareBlockSize + 256 ? nullptr : malloc(size);
+}
+
+// Without its read buffers nothing was compared: after the message the
+// dialog comes back for another attempt instead of closing as if compared.
+TEST_F(CompareDialogTest, WithoutReadBuffersTheMessageShowsAndTheDialogComesBack) {
+    const std::string a = scratch + "\\a.txt", b = scratch + "\\b.txt";
+    SetQuickStart(true);
+    g_BrowseAnswers = {b};
+    WindowBase* dialog = Open(a, "");
+    ASSERT_NE(nullptr, dialog);
+    SetHeapAllocatorForTesting(HeapWithoutReadBuffers);
+    Press(dialog, kCompareStartButton);
+    SetHeapAllocatorForTesting(nullptr);
+    Answer(OpenBox(), kTextNoReadBuffers);
+    ASSERT_TRUE(SettleUntil([&] { return CompareWindowShown() == nullptr && IsWindowVisible(dialog->GetHandle()); }))
+        << "the dialog did not come back";
+    EXPECT_EQ(dialog, Dialog());
+    EXPECT_EQ(b, Field(dialog, kCompareSecondField));
+}
+
+TEST_F(CompareDialogTest, APathDroppedOnAFieldGoesIntoThatField) {
+    WindowBase* dialog = Open("W:\\ONE", "");
+    ASSERT_NE(nullptr, dialog);
+    const struct {
+        int32_t field;
+        std::string path;
+    } drops[] = {{kCompareSecondField, scratch}, {kCompareFirstField, scratch + "\\sub"}};
+    for (const auto& drop : drops) {
+        const Text dropped(drop.path);
+        DragItem item = {};
+        item.data = const_cast<RcString*>(&static_cast<const RcString&>(dropped));
+        item.kind = kDragDirectory;
+        item.target = drop.field;
+        item.mode = kPathIsDirectory;
+        dialog->OnDrop(&item);
+        EXPECT_EQ(drop.path, Field(dialog, drop.field));
+    }
+    EXPECT_EQ(scratch, Field(dialog, kCompareSecondField)) << "a drop on the first field leaves the second";
 }
 
 TEST_F(CompareDialogTest, ThePatternBoxOpensTheFileSetDialogWhoseCancelClearsIt) {
