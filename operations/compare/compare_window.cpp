@@ -302,6 +302,9 @@ CompareWindow* CompareWindowReport::Locked() { return static_cast<CompareWindow*
 void CompareWindowReport::Unlock(CompareWindow* window) { window->Lock().Unlock(); }
 
 int CompareWindowReport::CheckContinue(bool wait) {
+    // Once the user chose to stop, the walk's later checks on its way out
+    // stop without asking again.
+    if (stopped_) return kProgressCancelRequested;
     CompareWindow* window = Locked();
     if (!window) return kProgressCancelRequested;
     WindowWaiter waiter(window, &state_);
@@ -310,7 +313,8 @@ int CompareWindowReport::CheckContinue(bool wait) {
         if (waiter.restored) window->Minimize(0);
         Unlock(window);
     }
-    return waiter.gone ? kProgressCancelRequested : result;
+    stopped_ = waiter.gone || result == kProgressCancelRequested;
+    return stopped_ ? kProgressCancelRequested : result;
 }
 
 void CompareWindowReport::ShowPair(const RcString& firstPath, const RcString& secondPath) {

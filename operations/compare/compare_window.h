@@ -96,4 +96,5 @@ private:
 
     AutomaticContinueState state_;
     WindowSerialId window_ = kNoWindow;
+    bool stopped_ = false;
 };
