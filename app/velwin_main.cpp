@@ -24,6 +24,7 @@
 #include "menus/sets/file_set/file_set_dialog.h"
 #include "menus/sets/column_layout/column_layout_dialog.h"
 #include "operations/create_directory/create_directory_dialog.h"
+#include "operations/delete/delete_dialog.h"
 #include "windows/filewindow/file_window_hooks.h"
 #include "windows/links/install_file_window_work.h"
 
@@ -51,6 +52,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileSetDialog();
     InstallColumnLayoutDialog();
     InstallCreateDirectoryDialog();
+    InstallDeleteDialog();
     // Last of the modules: it fills entries the modules above set to defaults.
     InstallDragAndDrop();
     RunVelwin(kProductOutsideNames, commandLine);

@@ -39,6 +39,7 @@
 #include "menus/context/context_menu.h"
 #include "menus/editor/menu_editor_module.h"
 #include "operations/create_directory/create_directory_dialog.h"
+#include "operations/delete/delete_dialog.h"
 #include "menus/main_menu/docking/main_menu_docking.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
 #include "menus/main_menu/window/main_menu_window.h"
@@ -425,6 +426,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileSetDialog();
     InstallColumnLayoutDialog();
     InstallCreateDirectoryDialog();
+    InstallDeleteDialog();
     InstallDragAndDrop();
     InstallMenuDropRequests();
     InstallOptionsDropRequests(Record);

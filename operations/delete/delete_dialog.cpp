@@ -1,0 +1,414 @@
+#include "operations/delete/delete_dialog.h"
+
+#include <algorithm>
+
+#include "foundation/config/config_store.h"
+#include "foundation/config/config_values.h"
+#include "foundation/config/numeric_settings.h"
+#include "foundation/paths/paths.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/task_error_codes.h"
+#include "foundation/text/text_metrics.h"
+#include "foundation/text/text_table.h"
+#include "fs/file_system.h"
+#include "fs/file_system_factory.h"
+#include "fs/listing/file_set.h"
+#include "fs/listing/in_use_marking.h"
+#include "fs/path_normalizer.h"
+#include "menus/sets/file_set/file_set_dialog.h"
+#include "operations/delete/container_question.h"
+#include "operations/delete/delete_walk.h"
+#include "operations/frame/operation_run.h"
+#include "operations/frame/single_line_progress.h"
+#include "ui/boxes/info_window.h"
+#include "ui/boxes/message_box.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/push_button.h"
+#include "ui/drawing/shared_brushes.h"
+#include "ui/drawing/ui_fonts.h"
+#include "ui/fields/edit_field.h"
+#include "ui/input/drag_item.h"
+#include "ui/input/drop_rules.h"
+#include "ui/input/input_loop.h"
+#include "ui/startup/dialog_metrics.h"
+#include "ui/window/window_list.h"
+#include "windows/other/operand_texts.h"
+
+namespace {
+
+constexpr uint32_t kDialogStyle = kStyleHelpItem | kStyleNoMinimizeBox | 0x40;
+constexpr int32_t kDialogHelpContext = static_cast<int32_t>(0xB53A875Fu);
+constexpr int32_t kInvalidPathHelpContext = static_cast<int32_t>(0xE4EB7190u);
+constexpr int32_t kCommandKindDelete = 4;
+// Properties mode: the start button is an OK button that takes the focus
+// and closes on Enter.
+constexpr uint32_t kPropertiesStartFlags = 0x41;
+constexpr uint32_t kStartFlags = kButtonTakesFocus;
+
+constexpr int kTextOk = 1;
+constexpr int kTextCancel = 2;
+constexpr int kTextSourceKey = 74;
+constexpr int kTextFileOpenFailed = 162;
+constexpr int kTextSourceLabel = 182;
+constexpr int kTextAskGroup = 190;
+constexpr int kTextOptionsGroup = 191;
+constexpr int kTextDescribeSuffix = 212;
+constexpr int kTextStartLabel = 291;
+constexpr int kTextIncludeGroup = 292;
+constexpr int kTextDescribePrefix = 293;
+constexpr int kTextInvalidPath = 296;
+constexpr int kTextActivity = 298;
+constexpr int kTextDeletingFile = 300;
+constexpr int kTextStopDeleting = 301;
+
+constexpr ProgressTexts kDeleteProgressTexts = {kTextStartLabel, kTextDeletingFile, kTextStopDeleting};
+
+constexpr int32_t kLabelBackground = kColourButtonFace;
+constexpr int32_t kLabelForeground = kColourWindowText;
+constexpr int32_t kMargin = 6;
+constexpr int32_t kTop = 6;
+constexpr int32_t kGroupGap = 6;
+constexpr int32_t kFieldWidthChars = 34;
+constexpr int32_t kNoFilterWord = 0;
+
+// The boxes in the order they stand, with their keys, labels and bits.
+struct DeleteBox {
+    int32_t id;
+    const char* key;
+    const char* label;
+    uint32_t bits;
+    int32_t group;  // 0, 1 or 2
+};
+constexpr DeleteBox kBoxes[] = {
+    {kDeleteNoSubDirsId, "NoSubDirs", "\bIgnore subdirectories", kDeleteNoSubDirs, 0},
+    {kDeleteContentsId, "NurInhalt", "\bUse the contents instead of the directory", kDeleteContents, 0},
+    {kDeleteFilterId, "Muster", "Apply the \bfile pattern...", kDeleteApplyFilter, 0},
+    {kDeleteEveryFileId, "Fragen", "For e\bvery file", kDeleteAskEveryFile, 1},
+    {kDeleteAttributesId, "Attribute", "For RSH \battributes", kDeleteAskProtected, 1},
+    {kDeleteDirectoriesId, "Verzeichnisse", "For direc\btories", kDeleteAskEnterDirectory | kDeleteAskRemoveDirectory,
+     1},
+    {kDeleteUseBinId, "UseBin", "Us\be recycle bin", kDeleteUseBin, 2},
+};
+constexpr int32_t kBoxCount = sizeof kBoxes / sizeof kBoxes[0];
+// The last box may be missing from a section (read as the setting's default).
+constexpr int32_t kRequiredBoxes = kBoxCount - 1;
+constexpr int32_t kGroupHeadings[] = {kTextIncludeGroup, kTextAskGroup, kTextOptionsGroup};
+constexpr int32_t kGroupCount = 3;
+
+RcString TextOf(const char* text) {
+    RcString result;
+    result.InitCStr(text);
+    return result;
+}
+
+int32_t FieldHeight() { return g_FontMetrics.controlHeight; }
+int32_t BoxRow() { return CheckBoxRowHeight(); }
+int32_t HeadingColumnWidth() {
+    int32_t width = TextWidth(GetText(kTextSourceLabel));
+    for (int32_t heading : kGroupHeadings) width = std::max(width, TextWidth(GetText(heading)));
+    return width + 2 * kMargin;
+}
+int32_t GroupTop(int32_t group) {
+    int32_t top = kTop + FieldHeight() + kGroupGap;
+    for (const DeleteBox& box : kBoxes) {
+        if (box.group >= group) break;
+        top += BoxRow();
+    }
+    return top + group * kGroupGap;
+}
+int32_t BoxTop(int32_t index) {
+    int32_t top = GroupTop(kBoxes[index].group);
+    for (int32_t i = index - 1; i >= 0 && kBoxes[i].group == kBoxes[index].group; --i) top += BoxRow();
+    return top;
+}
+int32_t ButtonTop() { return GroupTop(kGroupCount) + kGroupGap; }
+int32_t ButtonHeight() { return CurrentBoxMetrics().buttonHeight; }
+int32_t DialogHeight() { return ButtonTop() + ButtonHeight() + kMargin; }
+int32_t DialogWidth() {
+    int32_t widest = kFieldWidthChars * g_FontMetrics.widestLowerChar;
+    for (const DeleteBox& box : kBoxes) {
+        widest = std::max(widest, kCheckBoxSize + 8 + TextWidth(AutoString(TextOf(box.label))));
+    }
+    return std::max(g_ConfirmBoxMinWidth, HeadingColumnWidth() + widest + kMargin);
+}
+
+uint32_t SetFlagsOf(uint32_t deleteFlags) { return (deleteFlags >> 4) & (kSetFlagShallow | kSetFlagContents); }
+
+LargeDeleteThresholds CurrentThresholds() {
+    return LargeDeleteThresholds{g_NumericSettings[1], g_NumericSettings[2], g_NumericSettings[3]};
+}
+
+// What the progress window says of the run: the operands, the path, and the
+// totals when the set holds more than was selected.
+class DeleteLines {
+public:
+    DeleteLines(const FileSet& set, const RcString& source, uint32_t flags) {
+        OperandSummary summary = {set.sourceKind, set.topLevelFiles, set.topLevelDirectories};
+        if (set.sourceKind % kOperandGroupShallow == kOperandGroupOneEntry) summary.first = (flags & kDeleteContents) != 0;
+        texts_[0] = DescribeOperandGroup(GetText(kTextDescribePrefix), GetText(kTextDescribeSuffix),
+                                         SharedEmptyText(), summary);
+        texts_[1].InitCopy(source);
+        texts_[2].InitCopy(SharedEmptyText());
+        texts_[3].InitCopy(SharedEmptyText());
+        if (SetExceedsSelection(set)) {
+            texts_[2].Assign(GetText(kTextTotalsLead));
+            texts_[3].Release();
+            texts_[3] = DescribeSetTotals(set.allFiles, set.allDirectories);
+        }
+    }
+    ~DeleteLines() {
+        for (RcString& text : texts_) text.Release();
+    }
+    DeleteLines(const DeleteLines&) = delete;
+    DeleteLines& operator=(const DeleteLines&) = delete;
+    ProgressLines Lines() const { return ProgressLines{{&texts_[0], &texts_[1], &texts_[2], &texts_[3]}}; }
+
+private:
+    RcString texts_[4];
+};
+
+}  // namespace
+
+DeleteDialog::DeleteDialog(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId)
+    : WindowBase(kCentredPosition, kCentredPosition, DialogWidth(), DialogHeight(), &title, kDialogStyle, iconId,
+                 kDialogHelpContext, -1),
+      pathKind_(kPathIsDirectory),
+      owner_(owner),
+      iconId_(iconId) {
+    filter_.Init();
+    storedSource_.InitCopy(SharedEmptyText());
+    SetCommandKind(kCommandKindDelete);
+    SetModalOwner(owner);
+    AddControls();
+    LoadOptionsFromSection(section);
+}
+
+DeleteDialog* DeleteDialog::New(const RcString& source, int32_t pathKind, const RcString& section, WindowBase* owner,
+                                const RcString& title, int32_t iconId) {
+    auto* dialog = new DeleteDialog(section, owner, title, iconId);
+    if (!owner) {
+        // The operand of the Command wins over the stored one.
+        if (!source.IsEmpty()) {
+            dialog->SetEditTextById(kDeleteSourceId, source);
+            dialog->pathKind_ = pathKind;
+        }
+        AutoString typed(dialog->GetEditTextById(kDeleteSourceId));
+        dialog->FinishConstruction();
+        if (typed->IsEmpty()) dialog->BrowseEditById(kDeleteSourceId);
+        return dialog;
+    }
+    dialog->FinishConstruction();
+    return dialog;
+}
+
+DeleteDialog::~DeleteDialog() {
+    ReleaseModalOwner();
+    storedSource_.Release();
+    filter_.Destroy();
+}
+
+void DeleteDialog::AddControls() {
+    const int32_t width = DialogWidth();
+    const int32_t column = HeadingColumnWidth();
+    SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
+    SelectFont(kFontWindow, kPaneWindow);
+    DrawText(kMargin, kTop + (FieldHeight() - g_FontMetrics.lineHeight) / 2, GetText(kTextSourceLabel), -1,
+             kPaneWindow);
+    const EditBrowseTexts browse = {BrowseTitle{&GetText(kTextSourceLabel)}, BrowseFilter{&GetText(kTextSourceLabel)}};
+    new EditField(column, kTop, width - column - kMargin, FieldHeight(), this, kDeleteSourceId, SharedEmptyText(),
+                  kDialogHelpContext, kEnterToWindow, &pathKind_, &browse, false);
+    AddControlDropArea(kDeleteSourceId, kDropFile | kDropDirectory, kDeleteSourceId);
+    for (int32_t group = 0; group < kGroupCount; ++group) {
+        DrawText(kMargin, GroupTop(group) + (BoxRow() - g_FontMetrics.lineHeight) / 2, GetText(kGroupHeadings[group]),
+                 -1, kPaneWindow);
+    }
+    for (int32_t i = 0; i < kBoxCount; ++i) {
+        AutoString label(TextOf(kBoxes[i].label));
+        new CheckBox(CheckBoxSetup{column, BoxTop(i), this, kBoxes[i].id, false, &label.Get(), kDialogHelpContext});
+    }
+    const int32_t buttonWidth = CurrentBoxMetrics().standardButtonWidth;
+    const bool properties = InPropertiesMode();
+    new PushButton(kMargin, ButtonTop(), buttonWidth, ButtonHeight(), this, kDeleteStartId,
+                   GetText(properties ? kTextOk : kTextStartLabel), properties ? kPropertiesStartFlags : kStartFlags,
+                   kNoHelpContext);
+    new PushButton(width - kMargin - buttonWidth, ButtonTop(), buttonWidth, ButtonHeight(), this, kDeleteCancelId,
+                   GetText(kTextCancel), kButtonTakesFocus, kNoHelpContext);
+    SetDefaultButton(kDeleteStartId);
+    FocusControlById(kDeleteSourceId);
+}
+
+int DeleteDialog::LoadOptions(const RcString& section, int configLocked) {
+    int32_t states[kBoxCount] = {};
+    bool loaded = true;
+    if (section.IsEmpty()) {
+        for (int32_t i = 0; i < kBoxCount; ++i) states[i] = kBoxes[i].id == kDeleteAttributesId;
+        states[kBoxCount - 1] = UseRecycleBinDefault != 0;
+        filter_.Reset();
+        storedSource_.Assign(SharedEmptyText());
+    } else {
+        for (int32_t i = 0; loaded && i < kBoxCount; ++i) {
+            states[i] = ReadConfigBool(section, AutoString(TextOf(kBoxes[i].key)));
+            if (TakeTaskError(1) == kErrNone) continue;
+            if (i < kRequiredBoxes) loaded = false;
+            else states[i] = UseRecycleBinDefault != 0;
+        }
+        AutoString source(ReadConfigString(section, GetText(kTextSourceKey)));
+        const int32_t sourceError = TakeTaskError(1);
+        if (sourceError != kErrNone && sourceError != kErrConfigMissing) loaded = false;
+        if (loaded && states[2] && !filter_.Load(section)) loaded = false;
+        TakeTaskError(1);
+        if (loaded) storedSource_.Assign(source);
+    }
+    if (configLocked) UnlockConfig();
+    if (!loaded) return 0;
+    for (int32_t i = 0; i < kBoxCount; ++i) SetCheckById(kBoxes[i].id, states[i]);
+    AutoString typed(GetEditTextById(kDeleteSourceId));
+    if (typed->IsEmpty() && !storedSource_.IsEmpty()) SetEditTextById(kDeleteSourceId, storedSource_);
+    return 1;
+}
+
+void DeleteDialog::SaveOptions(const RcString& section) {
+    for (const DeleteBox& box : kBoxes) {
+        WriteConfigBool(section, AutoString(TextOf(box.key)), GetCheckById(box.id) ? 1 : 0);
+    }
+    AutoString source(GetEditTextById(kDeleteSourceId));
+    if (!source->IsEmpty()) WriteConfigString(section, GetText(kTextSourceKey), source);
+    if (GetCheckById(kDeleteFilterId)) filter_.Save(section);
+}
+
+uint32_t DeleteDialog::FlagsFromBoxes() const {
+    uint32_t flags = 0;
+    for (const DeleteBox& box : kBoxes) {
+        if (GetCheckById(box.id)) flags |= box.bits;
+    }
+    return flags;
+}
+
+void DeleteDialog::OnDrop(DragItem* item) { DropIntoEditById(item->target, *item); }
+
+void DeleteDialog::Close() {
+    Delete(1);
+    SetTaskError(kErrCancelled);
+}
+
+int DeleteDialog::OnEvent(const ControlEvent& event) {
+    if (event.id == kDeleteCancelId || event.id == kEventCloseRequest) {
+        Close();
+        return 0;
+    }
+    if (event.code == kEditEventCode) {
+        if (event.value != kEditEnterPressed) return 0;
+        // Enter in the field is the start button; the field posts it before
+        // it lets the input loop go, and the start may ask.
+        ReleaseInputLoop();
+    } else if (event.id == kDeleteFilterId) {
+        ChooseFilter();
+        return 0;
+    } else if (event.id != kDeleteStartId) {
+        return 0;
+    }
+    if (InPropertiesMode()) {
+        owner_->SaveModalChildOptions();
+        Close();
+        return 0;
+    }
+    Start();
+    return 0;
+}
+
+void DeleteDialog::ChooseFilter() {
+    if (!GetCheckById(kDeleteFilterId)) return;
+    const WindowSerialId id = GetId();
+    const int32_t result = RunFileSetDialog(&filter_, this, kFileSetOpenNormal, nullptr);
+    if (FindWindowBySerial(id) != this) return;
+    if (result == kFileSetCancelled) SetCheckById(kDeleteFilterId, 0);
+    SetTaskError(kErrNone);
+}
+
+void DeleteDialog::Start() {
+    const WindowSerialId id = GetId();
+    const uint32_t flags = FlagsFromBoxes();
+    AutoString typed(GetEditTextById(kDeleteSourceId));
+    AutoString normal(NormalizePath(typed, kNormalizeThroughContainers, this));
+    SetTaskError(kErrNone);
+    if (FindWindowBySerial(id) != this) return;
+    if (!IsValidCompositePath(normal)) {
+        const BoxPlace place = {this, nullptr, nullptr, true, kInvalidPathHelpContext};
+        ShowMessage1(GetText(kTextInvalidPath), GetText(kTextOk), place);
+        return;
+    }
+    FileSystem* fileSystem = OpenFileSystem(AutoString(GetContainerPart(normal)), 0);
+    if (!fileSystem) {
+        SetTaskError(kErrNone);
+        const BoxPlace place = {this, nullptr, nullptr, true, kNoHelpContext};
+        ShowMessage1(GetText(kTextFileOpenFailed), GetText(kTextOk), place);
+        return;
+    }
+    if (!ConfirmDeleteWithoutRecycleBin(fileSystem, flags, this) || FindWindowBySerial(id) != this) {
+        fileSystem->Lock();
+        fileSystem->Release(1);
+        SetTaskError(kErrNone);
+        return;
+    }
+    auto* request = new DeleteRequest;
+    request->fileSystem = fileSystem;
+    request->innerPath = GetInnerPart(normal);
+    request->dialog = id;
+    request->flags = flags;
+    request->filter.Init();
+    if (flags & kDeleteApplyFilter) request->filter.Assign(filter_);
+    OperationActivity activity(id, kTextActivity);
+    RunDelete(request);
+}
+
+void DeleteDialog::RunDelete(DeleteRequest* request) {
+    FileSystem* fileSystem = request->fileSystem;
+    auto* set = new FileSet;
+    AutoString source(ConcatStr(fileSystem->RootPath(), request->innerPath));
+    int built = 0;
+    {
+        PleaseWaitNotice notice(this);
+        const FileFilter* filter = (request->flags & kDeleteApplyFilter) ? &request->filter : nullptr;
+        built = set->InitFromSelection(source, kSetModeDelete, kOpDelete, filter, notice.Window(), pathKind_,
+                                       SetFlagsOf(request->flags));
+    }
+    if (built && TakeTaskError(0) == kErrNone) {
+        const DeleteLines lines(*set, source, request->flags);
+        OperationProgressReport report;
+        Minimize(1);
+        const WindowSerialId window = report.Open(kDeleteProgressTexts, lines.Lines(), this, GetTitle(), iconId_);
+        int result = 0;
+        {
+            DeleteWalk walk(set, request->flags, CurrentThresholds(), &report);
+            result = walk.Run();
+        }
+        fileSystem->Lock();
+        fileSystem->InvalidateVolumeInfo();
+        fileSystem->Unlock();
+        DestroyProgressWindow(window);
+        EndOperationDialog(request->dialog, result);
+    } else {
+        TakeTaskError(1);
+    }
+    const int32_t error = TakeTaskError(1);
+    delete set;
+    fileSystem->Lock();
+    fileSystem->Release(1);
+    request->innerPath.Release();
+    request->filter.Destroy();
+    delete request;
+    SetTaskError(error);
+}
+
+void OpenDeleteDialog(const CommandOperands& operands) {
+    AutoString title;
+    title.Get().InitCopy(operands.title);
+    title->AccelMarkToAmpersand();
+    title->RemoveAmpersands();
+    // The Command's mode is the operand's kind when it names one.
+    const bool kindGiven = operands.mode >= kPathIsFileList && operands.mode <= kPathIsDirectory;
+    DeleteDialog::New(operands.path, !operands.owner && kindGiven ? operands.mode : kPathIsDirectory,
+                      operands.section, operands.owner, title, operands.iconId);
+}
+
+void InstallDeleteDialog() { g_CommandTargets.deleteDialog = OpenDeleteDialog; }
