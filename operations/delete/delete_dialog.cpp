@@ -16,6 +16,7 @@
 #include "fs/listing/in_use_marking.h"
 #include "fs/path_normalizer.h"
 #include "menus/sets/file_set/file_set_dialog.h"
+#include "menus/settings_sets/dialog_wait.h"
 #include "operations/delete/container_question.h"
 #include "operations/delete/delete_walk.h"
 #include "operations/frame/operation_run.h"
@@ -169,12 +170,14 @@ private:
 
 }  // namespace
 
-DeleteDialog::DeleteDialog(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId)
+DeleteDialog::DeleteDialog(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId,
+                           TaskLock* creatorLock)
     : WindowBase(kCentredPosition, kCentredPosition, DialogWidth(), DialogHeight(), &title, kDialogStyle, iconId,
                  kDialogHelpContext, -1),
       pathKind_(kPathIsDirectory),
       owner_(owner),
-      iconId_(iconId) {
+      iconId_(iconId),
+      creatorLock_(creatorLock) {
     filter_.Init();
     storedSource_.InitCopy(SharedEmptyText());
     SetCommandKind(kCommandKindDelete);
@@ -183,28 +186,33 @@ DeleteDialog::DeleteDialog(const RcString& section, WindowBase* owner, const RcS
     LoadOptionsFromSection(section);
 }
 
-DeleteDialog* DeleteDialog::New(const RcString& source, int32_t pathKind, const RcString& section, WindowBase* owner,
+DeleteDialog* DeleteDialog::New(const RcString& source, int32_t pathKind, const RcString& section,
                                 const RcString& title, int32_t iconId) {
-    auto* dialog = new DeleteDialog(section, owner, title, iconId);
-    if (!owner) {
-        // The operand of the Command wins over the stored one.
-        if (!source.IsEmpty()) {
-            dialog->SetEditTextById(kDeleteSourceId, source);
-            dialog->pathKind_ = pathKind;
-        }
-        AutoString typed(dialog->GetEditTextById(kDeleteSourceId));
-        dialog->FinishConstruction();
-        if (typed->IsEmpty()) dialog->BrowseEditById(kDeleteSourceId);
-        return dialog;
+    auto* dialog = new DeleteDialog(section, nullptr, title, iconId, nullptr);
+    // The operand of the Command wins over the stored one.
+    if (!source.IsEmpty()) {
+        dialog->SetEditTextById(kDeleteSourceId, source);
+        dialog->pathKind_ = pathKind;
     }
+    AutoString typed(dialog->GetEditTextById(kDeleteSourceId));
     dialog->FinishConstruction();
+    if (typed->IsEmpty()) dialog->BrowseEditById(kDeleteSourceId);
     return dialog;
+}
+
+void DeleteDialog::EditOptions(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId) {
+    DialogWait wait;
+    auto* dialog = new DeleteDialog(section, owner, title, iconId, wait.GetLock());
+    wait.Wait(dialog, NewStringCopy(GetText(kTextActivity)), owner);
 }
 
 DeleteDialog::~DeleteDialog() {
     ReleaseModalOwner();
+    TaskLock* lock = creatorLock_;
+    creatorLock_ = nullptr;
     storedSource_.Release();
     filter_.Destroy();
+    ReleaseDialogWait(lock);
 }
 
 void DeleteDialog::AddControls() {
@@ -214,14 +222,14 @@ void DeleteDialog::AddControls() {
     SelectFont(kFontWindow, kPaneWindow);
     DrawText(kMargin, kTop + (FieldHeight() - g_FontMetrics.lineHeight) / 2, GetText(kTextSourceLabel), -1,
              kPaneWindow);
-    const EditBrowseTexts browse = {BrowseTitle{&GetText(kTextSourceLabel)}, BrowseFilter{&GetText(kTextSourceLabel)}};
-    new EditField(column, kTop, width - column - kMargin, FieldHeight(), this, kDeleteSourceId, SharedEmptyText(),
-                  kDialogHelpContext, kEnterToWindow, &pathKind_, &browse, false);
-    AddControlDropArea(kDeleteSourceId, kDropFile | kDropDirectory, kDeleteSourceId);
     for (int32_t group = 0; group < kGroupCount; ++group) {
         DrawText(kMargin, GroupTop(group) + (BoxRow() - g_FontMetrics.lineHeight) / 2, GetText(kGroupHeadings[group]),
                  -1, kPaneWindow);
     }
+    const EditBrowseTexts browse = {BrowseTitle{&GetText(kTextSourceLabel)}, BrowseFilter{&GetText(kTextSourceLabel)}};
+    new EditField(column, kTop, width - column - kMargin, FieldHeight(), this, kDeleteSourceId, SharedEmptyText(),
+                  kDialogHelpContext, kEnterToWindow, &pathKind_, &browse, false);
+    AddControlDropArea(kDeleteSourceId, kDropFile | kDropDirectory, kDeleteSourceId);
     for (int32_t i = 0; i < kBoxCount; ++i) {
         AutoString label(TextOf(kBoxes[i].label));
         new CheckBox(CheckBoxSetup{column, BoxTop(i), this, kBoxes[i].id, false, &label.Get(), kDialogHelpContext});
@@ -405,10 +413,14 @@ void OpenDeleteDialog(const CommandOperands& operands) {
     title.Get().InitCopy(operands.title);
     title->AccelMarkToAmpersand();
     title->RemoveAmpersands();
+    if (operands.owner) {
+        DeleteDialog::EditOptions(operands.section, operands.owner, title, operands.iconId);
+        return;
+    }
     // The Command's mode is the operand's kind when it names one.
     const bool kindGiven = operands.mode >= kPathIsFileList && operands.mode <= kPathIsDirectory;
-    DeleteDialog::New(operands.path, !operands.owner && kindGiven ? operands.mode : kPathIsDirectory,
-                      operands.section, operands.owner, title, operands.iconId);
+    DeleteDialog::New(operands.path, kindGiven ? operands.mode : kPathIsDirectory, operands.section, title,
+                      operands.iconId);
 }
 
 void InstallDeleteDialog() { g_CommandTargets.deleteDialog = OpenDeleteDialog; }

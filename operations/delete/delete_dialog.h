@@ -39,9 +39,13 @@ struct DeleteRequest {
 
 class DeleteDialog : public WindowBase {
 public:
-    // owner: the properties window in properties mode, else null.
-    static DeleteDialog* New(const RcString& source, int32_t pathKind, const RcString& section, WindowBase* owner,
+    // Opened for a Command: the dialog lives on by itself.
+    static DeleteDialog* New(const RcString& source, int32_t pathKind, const RcString& section,
                              const RcString& title, int32_t iconId);
+    // Properties mode over the properties window (whose lock the caller
+    // holds): returns when the dialog has closed, the lock the caller's
+    // again.
+    static void EditOptions(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId);
     ~DeleteDialog() override;
 
     int LoadOptions(const RcString& section, int configLocked) override;
@@ -57,7 +61,8 @@ public:
     uint32_t FlagsFromBoxes() const;
 
 private:
-    DeleteDialog(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId);
+    DeleteDialog(const RcString& section, WindowBase* owner, const RcString& title, int32_t iconId,
+                 TaskLock* creatorLock);
     void AddControls();
     void Start();
     void Close();
@@ -69,4 +74,6 @@ private:
     int32_t pathKind_;
     WindowBase* owner_;
     int32_t iconId_;
+    // The properties window's opener, waiting for the dialog to close.
+    TaskLock* creatorLock_;
 };

@@ -66,6 +66,8 @@ void EndOperationDialog(WindowSerialId id, int result) {
         SetTaskError(kErrCancelled);
         return;
     }
+    // Back in front, so the user's keys reach it again.
     dialog->Restore();
+    dialog->BringForward(false);
     dialog->NotifyActivated();
 }
