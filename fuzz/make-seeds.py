@@ -27,6 +27,9 @@ import zipfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The data archive's layout as the companion checks write it.
+sys.path.insert(0, os.path.join(ROOT, "tests", "companions"))
+import records as companion_records  # noqa: E402
 CORPUS = os.path.join(ROOT, "fuzz", "corpus")
 FIXTURES = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("VEL_FIXTURES", os.path.join(ROOT, "tests", "fixtures"))
 SEED_LIMIT = 4096
@@ -1218,6 +1221,46 @@ def editor_undo_seeds():
     return [(name, data, MADE_HERE) for name, data in seeds]
 
 
+def companion_data_archive_seeds():
+    made = [
+        ("two-stored", companion_records.stored_archive([(b"README.TXT", b"Velwin\r\n" * 8), (b"LICENSE.TXT", b"free")])),
+        ("equal-names", companion_records.stored_archive([(b"A.TXT", b"first"), (b"A.TXT", b"second"), (b"a.txt", b"")])),
+        ("end-block", companion_records.stored_archive([(b"X", b"x")]) + struct.pack("<HBHH", 0x3DC4, 0x7B, 0x4000, 7)),
+    ]
+    return file_seeds(["rar/rar15-comment.rar"]) + [(name, data, MADE_HERE) for name, data in made]
+
+
+def remove_dat(texts):
+    """REMOVE.DAT records: each text padded with zeros to 266 bytes."""
+    return b"".join(text[:266].ljust(266, b"\0") for text in texts)
+
+
+def remove_rewrite_seeds():
+    old = remove_dat([b"DIRC:\\Velwin", b"ZIPWinZip", b"zipNtZip", b"GZ gzfile", b"GRPC:\\Menu\\Velwin",
+                      b"LNDC:\\Menu\\Velwin", b"LNKC:\\Menu\\Velwin\\Velwin.lnk", b"lnkC:\\Menu\\Nt.lnk",
+                      b"LNKC:\\Windows\\win.ini", b"LNKC:\\Menu\\Velwin\\Manual.lnk", b"L" * 266]) + b"T" * 68
+    # The first byte: the rewrite (low nibble), NT (0x10), same directory (0x20).
+    selectors = [("adopt", 0x00), ("adopt-nt-same", 0x30), ("keep-classes", 0x01), ("remove-shortcuts-nt", 0x12),
+                 ("restore-classes", 0x03), ("add-manual", 0x04)]
+    return [(name, bytes([selector]) + old, MADE_HERE) for name, selector in selectors]
+
+
+def remove_log(created, records):
+    """An older version's REMOVE.LOG: 8-byte header, then path and kind."""
+    body = b"".join((path + b"\0" + kind)[:266].ljust(266, b"\0") for path, kind in records)
+    return b"VLOG" + struct.pack("<I", created) + body
+
+
+def remove_log_seeds():
+    made = [
+        ("created-dir", remove_log(1, [(b"C:\\Menu\\Velwin", b"DIR"), (b"WinZip", b".ZIP"), (b"Img", b".VEL")])),
+        ("removal-shortcut", remove_log(0, [(b"C:\\Menu\\Velwin\\Velwin Entfernen.lnk", b"FILE"),
+                                            (b"C:\\Menu\\Velwin\\Velwin.lnk", b"FILE")])),
+        ("damaged", remove_log(0, [(b"p" * 270, b"FILE"), (b"C:\\a.lnk", b"F" * 300)]) + b"tail"),
+    ]
+    return [(name, data, MADE_HERE) for name, data in made]
+
+
 SEEDERS = [
     ("inflate_fuzz", inflate_seeds),
     ("deflate_fuzz", deflate_seeds),
@@ -1238,6 +1281,9 @@ SEEDERS = [
     ("sfx_zip_walk_fuzz", zip_seeds),
     ("sfx_rar_walk_fuzz", rar_headers_seeds),
     ("sfx_lha_walk_fuzz", lha_headers_seeds),
+    ("companion_data_archive_fuzz", companion_data_archive_seeds),
+    ("remove_rewrite_fuzz", remove_rewrite_seeds),
+    ("remove_log_fuzz", remove_log_seeds),
     ("span_zip_records_fuzz", span_zip_records_seeds),
     ("zip_stub_copy_fuzz", zip_stub_copy_seeds),
     ("tar_walk_fuzz", tar_seeds),
