@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/config/config_store.h"
-#include "foundation/config/config_values.h"
 #include "foundation/config/numeric_settings.h"
 #include "foundation/paths/paths.h"
 #include "foundation/tasks/task_error.h"
@@ -19,6 +17,7 @@
 #include "menus/settings_sets/dialog_wait.h"
 #include "operations/delete/container_question.h"
 #include "operations/delete/delete_walk.h"
+#include "operations/frame/operation_options.h"
 #include "operations/frame/operation_run.h"
 #include "operations/frame/single_line_progress.h"
 #include "ui/boxes/info_window.h"
@@ -49,7 +48,6 @@ constexpr uint32_t kStartFlags = kButtonTakesFocus;
 constexpr int kTextOk = 1;
 constexpr int kTextCancel = 2;
 constexpr int kTextSourceKey = 74;
-constexpr int kTextFileOpenFailed = 162;
 constexpr int kTextSourceLabel = 182;
 constexpr int kTextAskGroup = 190;
 constexpr int kTextOptionsGroup = 191;
@@ -70,29 +68,33 @@ constexpr int32_t kMargin = 6;
 constexpr int32_t kTop = 6;
 constexpr int32_t kGroupGap = 6;
 constexpr int32_t kFieldWidthChars = 34;
-constexpr int32_t kNoFilterWord = 0;
 
-// The boxes in the order they stand, with their keys, labels and bits.
-struct DeleteBox {
-    int32_t id;
-    const char* key;
-    const char* label;
-    uint32_t bits;
-    int32_t group;  // 0, 1 or 2
-};
-constexpr DeleteBox kBoxes[] = {
-    {kDeleteNoSubDirsId, "NoSubDirs", "\bIgnore subdirectories", kDeleteNoSubDirs, 0},
-    {kDeleteContentsId, "NurInhalt", "\bUse the contents instead of the directory", kDeleteContents, 0},
-    {kDeleteFilterId, "Muster", "Apply the \bfile pattern...", kDeleteApplyFilter, 0},
-    {kDeleteEveryFileId, "Fragen", "For e\bvery file", kDeleteAskEveryFile, 1},
-    {kDeleteAttributesId, "Attribute", "For RSH \battributes", kDeleteAskProtected, 1},
-    {kDeleteDirectoriesId, "Verzeichnisse", "For direc\btories", kDeleteAskEnterDirectory | kDeleteAskRemoveDirectory,
-     1},
-    {kDeleteUseBinId, "UseBin", "Us\be recycle bin", kDeleteUseBin, 2},
+// The boxes in the order they stand: their keys and bits, and beside them
+// their labels and groups.
+constexpr OperationOptionBox kBoxes[] = {
+    {kDeleteNoSubDirsId, "NoSubDirs", kDeleteNoSubDirs, 0, 0},
+    {kDeleteContentsId, "NurInhalt", kDeleteContents, 0, 0},
+    {kDeleteFilterId, "Muster", kDeleteApplyFilter, 0, 0},
+    {kDeleteEveryFileId, "Fragen", kDeleteAskEveryFile, 0, 0},
+    {kDeleteAttributesId, "Attribute", kDeleteAskProtected, 0, 1},
+    {kDeleteDirectoriesId, "Verzeichnisse", kDeleteAskEnterDirectory | kDeleteAskRemoveDirectory, 0, 0},
+    // Missing from older sections: the setting's default (given at load).
+    {kDeleteUseBinId, "UseBin", kDeleteUseBin, kOptionKeyOptional, 1},
 };
 constexpr int32_t kBoxCount = sizeof kBoxes / sizeof kBoxes[0];
-// The last box may be missing from a section (read as the setting's default).
-constexpr int32_t kRequiredBoxes = kBoxCount - 1;
+constexpr int32_t kUseBinBox = kBoxCount - 1;
+struct BoxLabel {
+    const char* label;
+    int32_t group;  // 0, 1 or 2
+};
+constexpr BoxLabel kBoxLabels[kBoxCount] = {
+    {"\bIgnore subdirectories", 0}, {"\bUse the contents instead of the directory", 0},
+    {"Apply the \bfile pattern...", 0}, {"For e\bvery file", 1},
+    {"For RSH \battributes", 1},      {"For direc\btories", 1},
+    {"Us\be recycle bin", 2},
+};
+constexpr OperationOptionText kTexts[] = {{kDeleteSourceId, kTextSourceKey}};
+constexpr OperationOptionTable kOptions = {kBoxes, kBoxCount, kTexts, 1, kDeleteFilterId};
 constexpr int32_t kGroupHeadings[] = {kTextIncludeGroup, kTextAskGroup, kTextOptionsGroup};
 constexpr int32_t kGroupCount = 3;
 
@@ -111,15 +113,15 @@ int32_t HeadingColumnWidth() {
 }
 int32_t GroupTop(int32_t group) {
     int32_t top = kTop + FieldHeight() + kGroupGap;
-    for (const DeleteBox& box : kBoxes) {
+    for (const BoxLabel& box : kBoxLabels) {
         if (box.group >= group) break;
         top += BoxRow();
     }
     return top + group * kGroupGap;
 }
 int32_t BoxTop(int32_t index) {
-    int32_t top = GroupTop(kBoxes[index].group);
-    for (int32_t i = index - 1; i >= 0 && kBoxes[i].group == kBoxes[index].group; --i) top += BoxRow();
+    int32_t top = GroupTop(kBoxLabels[index].group);
+    for (int32_t i = index - 1; i >= 0 && kBoxLabels[i].group == kBoxLabels[index].group; --i) top += BoxRow();
     return top;
 }
 int32_t ButtonTop() { return GroupTop(kGroupCount) + kGroupGap; }
@@ -127,7 +129,7 @@ int32_t ButtonHeight() { return CurrentBoxMetrics().buttonHeight; }
 int32_t DialogHeight() { return ButtonTop() + ButtonHeight() + kMargin; }
 int32_t DialogWidth() {
     int32_t widest = kFieldWidthChars * g_FontMetrics.widestLowerChar;
-    for (const DeleteBox& box : kBoxes) {
+    for (const BoxLabel& box : kBoxLabels) {
         widest = std::max(widest, kCheckBoxSize + 8 + TextWidth(AutoString(TextOf(box.label))));
     }
     return std::max(g_ConfirmBoxMinWidth, HeadingColumnWidth() + widest + kMargin);
@@ -179,7 +181,6 @@ DeleteDialog::DeleteDialog(const RcString& section, WindowBase* owner, const RcS
       iconId_(iconId),
       creatorLock_(creatorLock) {
     filter_.Init();
-    storedSource_.InitCopy(SharedEmptyText());
     SetCommandKind(kCommandKindDelete);
     SetModalOwner(owner);
     AddControls();
@@ -210,7 +211,6 @@ DeleteDialog::~DeleteDialog() {
     ReleaseModalOwner();
     TaskLock* lock = creatorLock_;
     creatorLock_ = nullptr;
-    storedSource_.Release();
     filter_.Destroy();
     ReleaseDialogWait(lock);
 }
@@ -231,8 +231,8 @@ void DeleteDialog::AddControls() {
                   kDialogHelpContext, kEnterToWindow, &pathKind_, &browse, false);
     AddControlDropArea(kDeleteSourceId, kDropFile | kDropDirectory, kDeleteSourceId);
     for (int32_t i = 0; i < kBoxCount; ++i) {
-        AutoString label(TextOf(kBoxes[i].label));
-        new CheckBox(CheckBoxSetup{column, BoxTop(i), this, kBoxes[i].id, false, &label.Get(), kDialogHelpContext});
+        AutoString label(TextOf(kBoxLabels[i].label));
+        new CheckBox(CheckBoxSetup{column, BoxTop(i), this, kBoxes[i].controlId, false, &label.Get(), kDialogHelpContext});
     }
     const int32_t buttonWidth = CurrentBoxMetrics().standardButtonWidth;
     const bool properties = InPropertiesMode();
@@ -246,51 +246,15 @@ void DeleteDialog::AddControls() {
 }
 
 int DeleteDialog::LoadOptions(const RcString& section, int configLocked) {
-    int32_t states[kBoxCount] = {};
-    bool loaded = true;
-    if (section.IsEmpty()) {
-        for (int32_t i = 0; i < kBoxCount; ++i) states[i] = kBoxes[i].id == kDeleteAttributesId;
-        states[kBoxCount - 1] = UseRecycleBinDefault != 0;
-        filter_.Reset();
-        storedSource_.Assign(SharedEmptyText());
-    } else {
-        for (int32_t i = 0; loaded && i < kBoxCount; ++i) {
-            states[i] = ReadConfigBool(section, AutoString(TextOf(kBoxes[i].key)));
-            if (TakeTaskError(1) == kErrNone) continue;
-            if (i < kRequiredBoxes) loaded = false;
-            else states[i] = UseRecycleBinDefault != 0;
-        }
-        AutoString source(ReadConfigString(section, GetText(kTextSourceKey)));
-        const int32_t sourceError = TakeTaskError(1);
-        if (sourceError != kErrNone && sourceError != kErrConfigMissing) loaded = false;
-        if (loaded && states[2] && !filter_.Load(section)) loaded = false;
-        TakeTaskError(1);
-        if (loaded) storedSource_.Assign(source);
-    }
-    if (configLocked) UnlockConfig();
-    if (!loaded) return 0;
-    for (int32_t i = 0; i < kBoxCount; ++i) SetCheckById(kBoxes[i].id, states[i]);
-    AutoString typed(GetEditTextById(kDeleteSourceId));
-    if (typed->IsEmpty() && !storedSource_.IsEmpty()) SetEditTextById(kDeleteSourceId, storedSource_);
-    return 1;
+    int32_t defaults[kBoxCount];
+    for (int32_t i = 0; i < kBoxCount; ++i) defaults[i] = kBoxes[i].defaultState;
+    defaults[kUseBinBox] = UseRecycleBinDefault != 0;
+    return LoadOperationOptions(this, kOptions, section, configLocked, &filter_, defaults);
 }
 
-void DeleteDialog::SaveOptions(const RcString& section) {
-    for (const DeleteBox& box : kBoxes) {
-        WriteConfigBool(section, AutoString(TextOf(box.key)), GetCheckById(box.id) ? 1 : 0);
-    }
-    AutoString source(GetEditTextById(kDeleteSourceId));
-    if (!source->IsEmpty()) WriteConfigString(section, GetText(kTextSourceKey), source);
-    if (GetCheckById(kDeleteFilterId)) filter_.Save(section);
-}
+void DeleteDialog::SaveOptions(const RcString& section) { SaveOperationOptions(this, kOptions, section, &filter_); }
 
-uint32_t DeleteDialog::FlagsFromBoxes() const {
-    uint32_t flags = 0;
-    for (const DeleteBox& box : kBoxes) {
-        if (GetCheckById(box.id)) flags |= box.bits;
-    }
-    return flags;
-}
+uint32_t DeleteDialog::FlagsFromBoxes() const { return OptionWordFromBoxes(this, kOptions); }
 
 void DeleteDialog::OnDrop(DragItem* item) { DropIntoEditById(item->target, *item); }
 
@@ -336,22 +300,10 @@ void DeleteDialog::ChooseFilter() {
 void DeleteDialog::Start() {
     const WindowSerialId id = GetId();
     const uint32_t flags = FlagsFromBoxes();
-    AutoString typed(GetEditTextById(kDeleteSourceId));
-    AutoString normal(NormalizePath(typed, kNormalizeThroughContainers, this));
-    SetTaskError(kErrNone);
-    if (FindWindowBySerial(id) != this) return;
-    if (!IsValidCompositePath(normal)) {
-        const BoxPlace place = {this, nullptr, nullptr, true, kInvalidPathHelpContext};
-        ShowMessage1(GetText(kTextInvalidPath), GetText(kTextOk), place);
-        return;
-    }
-    FileSystem* fileSystem = OpenFileSystem(AutoString(GetContainerPart(normal)), 0);
-    if (!fileSystem) {
-        SetTaskError(kErrNone);
-        const BoxPlace place = {this, nullptr, nullptr, true, kNoHelpContext};
-        ShowMessage1(GetText(kTextFileOpenFailed), GetText(kTextOk), place);
-        return;
-    }
+    AutoString normal(RcString{});
+    FileSystem* fileSystem = OpenOperandFileSystem(this, kDeleteSourceId, kNormalizeThroughContainers,
+                                                   kTextInvalidPath, kInvalidPathHelpContext, &normal.Get());
+    if (!fileSystem) return;
     if (!ConfirmDeleteWithoutRecycleBin(fileSystem, flags, this) || FindWindowBySerial(id) != this) {
         fileSystem->Lock();
         fileSystem->Release(1);

@@ -70,7 +70,6 @@ private:
     bool InPropertiesMode() const { return owner_ != nullptr; }
 
     FileFilter filter_;
-    RcString storedSource_;
     int32_t pathKind_;
     WindowBase* owner_;
     int32_t iconId_;

@@ -9,8 +9,17 @@
 // and the dialog's fate.
 
 class FileSet;
+class FileSystem;
 class InfoWindow;
 class WindowBase;
+
+// The start's operand: the text of the dialog's field normalised (its
+// questions over the dialog) and the file system it leads to opened. An
+// invalid path shows invalidTextId, one whose file system does not open
+// the open failure; both give null with the dialog as it was, and so does a
+// dialog that went meanwhile. normal receives the normalised path.
+FileSystem* OpenOperandFileSystem(WindowBase* dialog, int32_t fieldId, uint32_t normalizeFlags,
+                                  int32_t invalidTextId, int32_t invalidHelpContext, RcString* normal);
 
 // Names the running operation (kind operation, its dialog, a text) for the
 // conflict messages while it lives; puts the task's activity back after.

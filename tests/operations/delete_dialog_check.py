@@ -2,7 +2,7 @@
 """The delete dialog and its progress window in velwin_rec, in the
 shell-desktop prefix on a private display; drive T: a host folder. Each run
 is a Delete command the probe starts as the command runner would; the
-options are ticked with Alt+letters and the buttons clicked with xdotool.
+boxes and buttons are clicked with xdotool.
 Quick start is off, so each progress window waits for its start button,
 and the large-delete thresholds are at their highest.
 
@@ -12,7 +12,7 @@ and the large-delete thresholds are at their highest.
 - T:\\MANY (thousands of files): started, paused (the button then reads
   Continue and the files left stay while it waits), continued: every file
   and the directory go, and the finished run closes the dialog.
-- T:\\BIN with "Use recycle bin" ticked (Alt+E): the files and their
+- T:\\BIN with "Use recycle bin" ticked: the files and their
   .trashinfo are in $XDG_DATA_HOME/Trash.
 - T:\\F.VEL:\\DIR (a FAT12 image) with the bin ticked: the question about
   containers comes first; after Yes the directory goes and `fsck.fat -n`
@@ -177,10 +177,8 @@ class Session(fwi.Session):
         return self.wait(what, lambda w: w.is_dialog() and label(w.controls[SOURCE_ID]) == path)
 
     def tick_bin(self, dialog, what):
-        """Alt+E, once a click in the source field has given the dialog the
-        keyboard."""
-        self.press(dialog, SOURCE_ID)
-        self.xdo("key", "alt+e")
+        """A click on "Use recycle bin"."""
+        self.press(dialog, USE_BIN_ID)
         return self.wait(what, lambda w: w.is_dialog() and w.checked(USE_BIN_ID))
 
     def start_run(self, dialog, what):
