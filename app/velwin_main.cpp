@@ -25,6 +25,7 @@
 #include "menus/sets/column_layout/column_layout_dialog.h"
 #include "operations/compare/dialog/compare_dialog.h"
 #include "operations/create_directory/create_directory_dialog.h"
+#include "operations/delete/delete_dialog.h"
 #include "windows/filewindow/file_window_hooks.h"
 #include "windows/links/install_file_window_work.h"
 
@@ -53,6 +54,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallColumnLayoutDialog();
     InstallCreateDirectoryDialog();
     InstallCompareDialog();
+    InstallDeleteDialog();
     // Last of the modules: it fills entries the modules above set to defaults.
     InstallDragAndDrop();
     RunVelwin(kProductOutsideNames, commandLine);

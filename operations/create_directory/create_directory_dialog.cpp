@@ -13,6 +13,7 @@
 #include "fs/listing/dir_entry.h"
 #include "fs/path_normalizer.h"
 #include "operations/create_directory/directory_path_maker.h"
+#include "operations/frame/operation_run.h"
 #include "ui/boxes/message_box.h"
 #include "ui/controls/push_button.h"
 #include "ui/drawing/ui_fonts.h"
@@ -33,7 +34,6 @@ constexpr uint32_t kNormalizeFlags = kNormalizeAskContainers | kNormalizeAskShor
 constexpr int kTextOk = 1;
 constexpr int kTextCancel = 2;
 constexpr int kTextBackslash = 9;
-constexpr int kTextFileOpenFailed = 162;
 constexpr int kTextBlankLine = 266;
 constexpr int kTextPathLabel = 369;
 constexpr int kTextCreateButton = 370;
@@ -65,23 +65,6 @@ RcString FieldTextFor(const RcString& path) {
     if (!path.IsEmpty()) AppendStr(text, GetText(kTextBackslash));
     return text;
 }
-
-// Keeps the running task's activity and names the dialog's while it lives.
-class ActivityScope {
-public:
-    ActivityScope(int32_t owner, int textId) {
-        GetTaskActivity(&kind_, &owner_, &name_);
-        SetTaskActivity(kTaskOperation, owner, NewStringCopy(GetText(textId)));
-    }
-    ~ActivityScope() { SetTaskActivity(TaskKind(kind_), owner_, name_); }
-    ActivityScope(const ActivityScope&) = delete;
-    ActivityScope& operator=(const ActivityScope&) = delete;
-
-private:
-    uint32_t kind_ = 0;
-    int32_t owner_ = 0;
-    RcString* name_ = nullptr;
-};
 
 }  // namespace
 
@@ -137,25 +120,13 @@ int CreateDirectoryDialog::OnEvent(const ControlEvent& event) {
 
 void CreateDirectoryDialog::CreateFromField() {
     const WindowSerialId id = GetId();
-    const BoxPlace invalidPlace = {this, nullptr, nullptr, true, kInvalidPathHelpContext};
-    AutoString typed(GetEditTextById(kCreateDirectoryField));
-    AutoString normal(NormalizePath(typed, kNormalizeFlags, this));
-    SetTaskError(kErrNone);
-    if (FindWindowBySerial(id) != this) return;
-    if (!IsValidCompositePath(normal)) {
-        ShowMessage1(GetText(kTextInvalidPath), GetText(kTextOk), invalidPlace);
-        return;
-    }
-    FileSystem* fileSystem = OpenFileSystem(AutoString(GetContainerPart(normal)), 0);
-    if (!fileSystem) {
-        SetTaskError(kErrNone);
-        const BoxPlace place = {this, nullptr, nullptr, true, kNoHelpContext};
-        ShowMessage1(GetText(kTextFileOpenFailed), GetText(kTextOk), place);
-        return;
-    }
+    AutoString normal(RcString{});
+    FileSystem* fileSystem = OpenOperandFileSystem(this, kCreateDirectoryField, kNormalizeFlags, kTextInvalidPath,
+                                                   kInvalidPathHelpContext, &normal.Get());
+    if (!fileSystem) return;
     int created = 0;
     {
-        ActivityScope activity(id, kTextActivity);
+        OperationActivity activity(id, kTextActivity);
         FileNameString inner;
         inner.Init(AutoString(GetInnerPart(normal)), fileSystem->GetCaseMode());
         created = CreateEntry(fileSystem, inner);

@@ -8,5 +8,6 @@ class FileSystem;
 class WindowBase;
 
 // True when the delete may run: the bin was not asked for, the file system
-// is a drive, the user answered yes, or the question is suppressed.
+// is a drive, the user answered yes, or the question is suppressed. The
+// caller holds the owner's lock (when there is an owner), and again after.
 bool ConfirmDeleteWithoutRecycleBin(FileSystem* fileSystem, uint32_t deleteFlags, WindowBase* owner);

@@ -10,29 +10,18 @@
 #include "fs/listing/dir_entry.h"
 #include "fs/listing/dir_listing_cache.h"
 #include "fs/listing/file_set.h"
-#include "operations/frame/operation_questions.h"
+#include "operations/frame/operation_run.h"
 
 namespace {
 
 constexpr int kTextCancel = 2;
 constexpr int kTextYes = 3;
 constexpr int kTextNo = 4;
-constexpr int kTextRetry = 5;
 constexpr int kTextBackslash = 9;
 constexpr int kTextFullStop = 95;
 constexpr int kTextQuestionMark = 128;
-constexpr int kTextOneFile = 171;
-constexpr int kTextFiles = 172;
-constexpr int kTextOneDirectory = 174;
-constexpr int kTextDirectories = 175;
-constexpr int kTextErrorWith = 249;
 constexpr int kTextAll = 272;
-constexpr int kTextSkip = 285;
-constexpr int kTextSkipAllErrors = 286;
-constexpr int kTextTotalsDirectories = 294;
-constexpr int kTextTotalsEnd = 295;
-constexpr int kTextCouldNotDelete = 302;
-constexpr int kTextSkipAndGoOn = 303;
+constexpr int kTextSkipFile = 285;
 constexpr int kTextRemoveDirectory = 304;
 constexpr int kTextEnterDirectory = 305;
 constexpr int kTextLargeDelete = 306;
@@ -48,18 +37,13 @@ constexpr int kTextDeleteForGood = 1972;
 
 constexpr int32_t kLargeDeleteHelp = static_cast<int32_t>(0xD0ABCB5Du);
 constexpr int32_t kEntryQuestionHelp = static_cast<int32_t>(0xA0DE35AFu);
-constexpr int32_t kNoHelp = -1;
-constexpr int32_t kDefaultMessagePosition = static_cast<int32_t>(0x80000000u);
 constexpr int32_t kProtectedAttributes = kEntryAttrReadOnly | kEntryAttrHidden | kEntryAttrSystem;
 
 // The buttons of the entry and directory questions, and their answers.
 constexpr int32_t kEntryButtons[] = {kTextYes, kTextNo, kTextAll, kTextCancel};
 enum EntryAnswer { kAnswerYes = 1, kAnswerNo = 2, kAnswerAll = 3, kAnswerCancel = 4 };
 constexpr int32_t kYesNoButtons[] = {kTextYes, kTextNo};
-constexpr int32_t kRetryButtons[] = {kTextRetry, kTextCancel};
-constexpr int32_t kErrorButtons[] = {kTextSkip, kTextSkipAllErrors, kTextCancel};
-enum ErrorAnswer { kErrorSkip = 1, kErrorSkipAll = 2 };
-constexpr int32_t kBinRefusedButtons[] = {kTextDeleteForGood, kTextAll, kTextSkip, kTextCancel};
+constexpr int32_t kBinRefusedButtons[] = {kTextDeleteForGood, kTextAll, kTextSkipFile, kTextCancel};
 enum BinRefusedAnswer { kBinDeleteForGood = 1, kBinDeleteAllForGood = 2, kBinSkip = 3 };
 
 RcString TextCopy(int id) {
@@ -72,28 +56,25 @@ void AppendText(RcString& text, int id) { AppendStr(text, GetText(id)); }
 
 }  // namespace
 
-DeleteWalk::DeleteWalk(FileSet* set, uint32_t flags, bool quickStart, const LargeDeleteThresholds& thresholds,
-                       DeleteWalkWindow* window)
+DeleteWalk::DeleteWalk(FileSet* set, uint32_t flags, const LargeDeleteThresholds& thresholds,
+                       ItemWalkReport* report)
     : set_(set),
       flags_(flags),
-      quickStart_(quickStart),
       thresholds_(thresholds),
-      window_(window),
-      ignoreErrors_(false),
+      report_(report),
       failed_(false),
       deleteRefusedForGood_(false),
       finished_(0),
-      savedReportMode_(0),
-      messageX_(kDefaultMessagePosition),
-      messageY_(kDefaultMessagePosition) {
+      savedReportMode_(0) {
     currentPath_.InitCopy(SharedEmptyText());
 }
 
 DeleteWalk::~DeleteWalk() { currentPath_.Release(); }
 
 int DeleteWalk::Run() {
-    messageX_ = messageY_ = kDefaultMessagePosition;
-    if (!window_->CheckContinue()) return 0;
+    report_->ResetMessagePosition();
+    if (!report_->CheckContinue()) return 0;
+    report_->OnWalkStarted();
     if (!ConfirmLargeDelete()) return 0;
     if (!DeleteFiles()) return 0;
     // Search results list files of many directories: none of those is the
@@ -102,46 +83,17 @@ int DeleteWalk::Run() {
     return RemoveEmptiedDirectories();
 }
 
-int32_t DeleteWalk::AskWalkQuestion(const RcString& text, int32_t textId, const int32_t* buttons, int32_t count,
-                                    int32_t helpContext) {
-    const OperationQuestion question = {text,      textId,    buttons, count, window_->QuestionOwner(),
-                                        &messageX_, &messageY_, helpContext};
-    return AskOperationQuestion(question);
-}
-
-RcString DeleteWalk::FittedPath(const RcString& path) {
-    const int32_t width = window_->PathWidth();
-    if (width <= 0) {
-        RcString copy;
-        copy.InitCopy(path);
-        return copy;
-    }
-    return ShortenPathText(path, width);
-}
-
-RcString DeleteWalk::TotalsLine() const {
-    RcString line = DecimalText(set_->allFiles);
-    AppendText(line, set_->allFiles == 1 ? kTextOneFile : kTextFiles);
-    if (set_->allDirectories > 0) {
-        AppendText(line, kTextTotalsDirectories);
-        AppendDecimal(line, set_->allDirectories);
-        AppendText(line, set_->allDirectories == 1 ? kTextOneDirectory : kTextDirectories);
-        AppendText(line, kTextTotalsEnd);
-    }
-    return line;
-}
-
 bool DeleteWalk::ConfirmLargeDelete() {
     const LargeDeleteQuestion kind =
         LargeDeleteQuestionFor(set_->allFiles, set_->allDirectories, set_->totalSize, thresholds_);
     if (kind == LargeDeleteQuestion::kNone) return true;
     AutoString text(TextCopy(kTextLargeDelete));
-    AppendStr(text.Get(), AutoString(TotalsLine()));
+    AppendStr(text.Get(), AutoString(DescribeSetTotals(set_->allFiles, set_->allDirectories)));
     const bool byCount = kind == LargeDeleteQuestion::kManyEntries;
     AppendText(text.Get(), byCount ? kTextLargeByCount : kTextLargeBySize);
     AppendStr(text.Get(), AutoString(FormatSizeText(0, static_cast<uint64_t>(set_->totalSize))));
     AppendText(text.Get(), byCount ? kTextFullStop : kTextLargeBySizeEnd);
-    return AskWalkQuestion(text, kTextLargeDelete, kYesNoButtons, 2, kLargeDeleteHelp) == 1;
+    return report_->AskQuestion(text, kTextLargeDelete, kYesNoButtons, 2, kLargeDeleteHelp) == 1;
 }
 
 RcString DeleteWalk::FullPathOf(const DirListingCache* listing) const {
@@ -150,9 +102,9 @@ RcString DeleteWalk::FullPathOf(const DirListingCache* listing) const {
 
 DeleteWalk::DirectoryAnswer DeleteWalk::AskDirectory(int textId, const RcString& fullPath, uint32_t clearedBit) {
     AutoString text(TextCopy(textId));
-    AppendStr(text.Get(), AutoString(FittedPath(fullPath)));
+    AppendStr(text.Get(), AutoString(report_->FittedPath(fullPath)));
     AppendText(text.Get(), kTextQuestionMark);
-    switch (AskWalkQuestion(text, textId, kEntryButtons, 4, kEntryQuestionHelp)) {
+    switch (report_->AskQuestion(text, textId, kEntryButtons, 4, kEntryQuestionHelp)) {
     case kAnswerYes: return kGoIntoDirectory;
     case kAnswerAll:
         flags_ &= ~clearedBit;
@@ -162,24 +114,10 @@ DeleteWalk::DirectoryAnswer DeleteWalk::AskDirectory(int textId, const RcString&
     }
 }
 
-int DeleteWalk::AskContinueAfterError(const RcString& fullPath) {
-    if (ignoreErrors_) return 1;
-    AutoString text(TextCopy(kTextCouldNotDelete));
-    AppendStr(text.Get(), AutoString(FittedPath(fullPath)));
-    AppendText(text.Get(), kTextSkipAndGoOn);
-    switch (AskWalkQuestion(text, kTextCouldNotDelete, kErrorButtons, 3, kNoHelp)) {
-    case kErrorSkip: return 1;
-    case kErrorSkipAll:
-        ignoreErrors_ = true;
-        return 1;
-    default: return 0;
-    }
-}
-
 void DeleteWalk::BeginQuietCall() {
     FileSystem* fileSystem = set_->GetFileSystem();
     savedReportMode_ = fileSystem->GetErrorReportMode();
-    if (ignoreErrors_) fileSystem->SetErrorReportMode(kReportNothing);
+    if (report_->IgnoresErrors()) fileSystem->SetErrorReportMode(kReportNothing);
 }
 
 void DeleteWalk::EndQuietCall() { set_->GetFileSystem()->SetErrorReportMode(savedReportMode_); }
@@ -187,7 +125,7 @@ void DeleteWalk::EndQuietCall() { set_->GetFileSystem()->SetErrorReportMode(save
 int DeleteWalk::DeleteFiles() {
     DirEntry* entry = set_->First();
     for (DirListingCache* listing = set_->CurrentListing(); listing; listing = set_->NextGroup()) {
-        if (!window_->CheckContinue()) return 0;
+        if (!report_->CheckContinue()) return 0;
         entry = set_->Current();
         if (set_->groupIndex != 0 && (flags_ & kDeleteAskEnterDirectory)) {
             const DirectoryAnswer answer =
@@ -200,7 +138,7 @@ int DeleteWalk::DeleteFiles() {
                 entry = set_->NextInGroup();
                 continue;
             }
-            if (!window_->CheckContinue()) return 0;
+            if (!report_->CheckContinue()) return 0;
             const Outcome outcome = DeleteEntry(listing, entry);
             ++finished_;
             DirEntry* next = set_->RemoveCurrent();
@@ -208,7 +146,7 @@ int DeleteWalk::DeleteFiles() {
             if (outcome == kCancelled) return 0;
             if (outcome == kFailed) {
                 failed_ = true;
-                if (!AskContinueAfterError(currentPath_)) return 0;
+                if (!report_->AskContinueAfterError(currentPath_)) return 0;
             }
             entry = next;
         }
@@ -224,7 +162,7 @@ DeleteWalk::Outcome DeleteWalk::DeleteEntry(DirListingCache* listing, DirEntry* 
     currentPath_.Release();
     currentPath_ = ConcatStr(fileSystem->RootPath(), path);
     const RcString& fullPath = currentPath_;
-    window_->ShowItem(fullPath, finished_, set_->allFiles);
+    report_->ShowItem(fullPath, finished_, set_->allFiles);
     int recycle = (flags_ & kDeleteUseBin) ? 1 : 0;
     Outcome outcome = kFailed;
     bool confirmed = false;
@@ -235,14 +173,14 @@ DeleteWalk::Outcome DeleteWalk::DeleteEntry(DirListingCache* listing, DirEntry* 
             // Asked already: the file goes for good after the bin refused it.
         } else if ((flags_ & kDeleteAskProtected) && (entry->attributes & kProtectedAttributes)) {
             AutoString text(TextCopy(kTextProtectedFile));
-            AppendStr(text.Get(), AutoString(FittedPath(fullPath)));
+            AppendStr(text.Get(), AutoString(report_->FittedPath(fullPath)));
             AppendText(text.Get(), kTextProtectedFileEnd);
-            answer = AskWalkQuestion(text, kTextProtectedFile, kEntryButtons, 4, kEntryQuestionHelp);
+            answer = report_->AskQuestion(text, kTextProtectedFile, kEntryButtons, 4, kEntryQuestionHelp);
             if (answer == kAnswerAll) flags_ &= ~kDeleteAskProtected;
         } else if (flags_ & kDeleteAskEveryFile) {
-            AutoString text(FittedPath(fullPath));
+            AutoString text(report_->FittedPath(fullPath));
             AppendText(text.Get(), kTextDeleteThisFile);
-            answer = AskWalkQuestion(text, kTextDeleteThisFile, kEntryButtons, 4, kEntryQuestionHelp);
+            answer = report_->AskQuestion(text, kTextDeleteThisFile, kEntryButtons, 4, kEntryQuestionHelp);
             if (answer == kAnswerAll) flags_ &= ~kDeleteAskEveryFile;
         }
         if (answer == kAnswerNo) {
@@ -274,11 +212,7 @@ DeleteWalk::Outcome DeleteWalk::DeleteEntry(DirListingCache* listing, DirEntry* 
             continue;
         }
         outcome = kFailed;
-        if (quickStart_ || ignoreErrors_) break;
-        AutoString text(TextCopy(kTextErrorWith));
-        AppendStr(text.Get(), AutoString(FittedPath(fullPath)));
-        AppendText(text.Get(), kTextSkipAndGoOn);
-        if (AskWalkQuestion(text, kTextErrorWith, kRetryButtons, 2, kNoHelp) != 1) break;
+        if (!report_->AskRetryAfterFailure(fullPath)) break;
     }
     path.Release();
     return outcome;
@@ -287,9 +221,9 @@ DeleteWalk::Outcome DeleteWalk::DeleteEntry(DirListingCache* listing, DirEntry* 
 DeleteWalk::Outcome DeleteWalk::AskAfterBinRefused(const RcString& fullPath) {
     if (deleteRefusedForGood_) return kDeleted;
     AutoString text(TextCopy(kTextBinRefused));
-    AppendStr(text.Get(), AutoString(FittedPath(fullPath)));
+    AppendStr(text.Get(), AutoString(report_->FittedPath(fullPath)));
     AppendText(text.Get(), kTextBinRefusedEnd);
-    switch (AskWalkQuestion(text, kTextBinRefused, kBinRefusedButtons, 4, kEntryQuestionHelp)) {
+    switch (report_->AskQuestion(text, kTextBinRefused, kBinRefusedButtons, 4, kEntryQuestionHelp)) {
     case kBinDeleteForGood: return kDeleted;
     case kBinDeleteAllForGood:
         deleteRefusedForGood_ = true;
@@ -313,7 +247,7 @@ void DeleteWalk::UpdateListing(DirListingCache* listing, DirEntry* entry, Outcom
 int DeleteWalk::RemoveEmptiedDirectories() {
     FileSystem* fileSystem = set_->GetFileSystem();
     for (int32_t index = set_->GroupCount() - 1; index > 0; --index) {
-        if (!window_->CheckContinue()) return 0;
+        if (!report_->CheckContinue()) return 0;
         DirListingCache* listing = set_->GroupAt(index)->listing;
         if (!listing) continue;
         SortedVector remaining;
@@ -348,7 +282,7 @@ int DeleteWalk::RemoveEmptiedDirectories() {
         path.Release();
         if (!removed) {
             failed_ = true;
-            if (!AskContinueAfterError(fullPath)) return 0;
+            if (!report_->AskContinueAfterError(fullPath)) return 0;
         }
     }
     return failed_ ? 0 : 1;

@@ -11,7 +11,11 @@ int32_t AskWithMessageBox(const OperationQuestion& question) {
     if (count < 1) count = 1;
     if (count > kMaxOperationButtons) count = kMaxOperationButtons;
     for (int32_t i = 0; i < count; ++i) buttons[i] = &GetText(question.buttonTextIds[i]);
-    const BoxPlace place = {question.owner, question.centreX, question.centreY, false, question.helpContext};
+    // The asker holds the owner's lock: the box goes back to it through the
+    // asker's task, which closes the box.
+    const bool askerHoldsOwner = question.owner != nullptr;
+    const BoxPlace place = {question.owner, question.centreX, question.centreY, askerHoldsOwner,
+                            question.helpContext};
     return ShowMessageButtons(question.text, buttons, count, place);
 }
 

@@ -18,7 +18,8 @@ struct OperationQuestion {
     const int32_t* buttonTextIds;
     int32_t buttonCount;  // 1 to kMaxOperationButtons; the last is what Esc chooses
     // Where the box opens and where its last position is written back (the
-    // operation's message position pair; 0x80000000 = default).
+    // operation's message position pair; 0x80000000 = default). The asker
+    // holds the owner's lock (a progress window's) while it asks.
     WindowBase* owner;
     int32_t* centreX;
     int32_t* centreY;

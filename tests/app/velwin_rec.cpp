@@ -40,6 +40,7 @@
 #include "menus/editor/menu_editor_module.h"
 #include "operations/compare/dialog/compare_dialog.h"
 #include "operations/create_directory/create_directory_dialog.h"
+#include "operations/delete/delete_dialog.h"
 #include "menus/main_menu/docking/main_menu_docking.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
 #include "menus/main_menu/window/main_menu_window.h"
@@ -427,6 +428,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallColumnLayoutDialog();
     InstallCreateDirectoryDialog();
     InstallCompareDialog();
+    InstallDeleteDialog();
     InstallDragAndDrop();
     InstallMenuDropRequests();
     InstallOptionsDropRequests(Record);

@@ -60,15 +60,18 @@ int AnswerLayerQuestion(const UserQuestion& question, void*) {
     return IDCANCEL;
 }
 
-class HeadlessWindow : public DeleteWalkWindow {
+class HeadlessWindow : public ItemWalkReport {
 public:
+    HeadlessWindow() : ItemWalkReport(true) {}
     int CheckContinue() override { return 1; }
     void ShowItem(const RcString& fullPath, int32_t, int32_t) override {
         printf("item %s\n", fullPath.CStr());
         fflush(stdout);
     }
-    WindowBase* QuestionOwner() override { return nullptr; }
     int32_t PathWidth() override { return 0; }
+
+protected:
+    WindowBase* QuestionOwner() override { return nullptr; }
 };
 
 void ParseAnswers(const char* text) {
@@ -96,7 +99,7 @@ void DeleteOne(const char* text, uint32_t flags) {
         result = -2;
     } else {
         HeadlessWindow window;
-        DeleteWalk walk(set, flags, true, kDefaultLargeDeleteThresholds, &window);
+        DeleteWalk walk(set, flags, kDefaultLargeDeleteThresholds, &window);
         result = walk.Run();
         finished = walk.Finished();
     }
