@@ -1,0 +1,56 @@
+#include "editor/dialogs/editor_dialogs.h"
+
+#include "app/dialogs/command_property_editor.h"
+#include "app/startup/start_entries.h"
+#include "editor/dialogs/file_name_dialog.h"
+#include "editor/dialogs/find_history.h"
+#include "editor/dialogs/find_replace_dialog.h"
+#include "editor/dialogs/number_dialogs.h"
+
+namespace {
+
+constexpr int kEditorModule = 4;
+
+int PropertyFileDialog(RcString* path, const RcString& title, WindowBase* owner, int32_t) {
+    int32_t confirmed = 0;
+    new FileNameDialog(path, kFileNameReadBlock, title, nullptr, &confirmed, owner, nullptr);
+    return confirmed;
+}
+
+}  // namespace
+
+FindReplaceAnswer AskFindReplace(WindowBase* owner, const RcString& caption, int32_t options, RcString* searchText,
+                                 RcString* replaceText) {
+    FindReplaceAnswer answer = {0, options};
+    FindReplaceDialog::Run(owner, &answer.result, &answer.options, caption, searchText, replaceText);
+    return answer;
+}
+
+PickedNumber AskTabWidth(WindowBase* owner, int32_t value, bool okOnly) {
+    PickedNumber picked = {false, value};
+    picked.ok = NumberPickerDialog::Run(&picked.value, owner, okOnly);
+    return picked;
+}
+
+EnteredNumber AskNumberInRange(WindowBase* owner, int32_t minimum, int32_t maximum, RcString* text,
+                               const RcString& label, const RcString& caption) {
+    EnteredNumber entered = {false, 0};
+    int32_t ok = 0;
+    NumberEntryDialog::Run(minimum, maximum, text, &entered.value, &ok, label, caption, owner);
+    entered.ok = ok != 0;
+    return entered;
+}
+
+FileNameAnswer AskFileName(WindowBase* owner, int32_t kind, const RcString& caption, RcString* path, int32_t tabWidth,
+                           int32_t format) {
+    FileNameAnswer answer = {false, tabWidth, format};
+    int32_t confirmed = 0;
+    new FileNameDialog(path, kind, caption, &answer.tabWidth, &confirmed, owner, &answer.format);
+    answer.confirmed = confirmed != 0;
+    return answer;
+}
+
+void InstallEditorDialogs() {
+    g_AppModules[kEditorModule] = AppModule{"editor", InitFindReplaceHistory, FreeFindReplaceHistory};
+    g_PropertyEditorTargets.editorFileDialog = PropertyFileDialog;
+}
