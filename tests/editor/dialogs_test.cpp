@@ -15,6 +15,9 @@
 #include "editor/dialogs/find_replace_dialog.h"
 #include "editor/dialogs/number_dialogs.h"
 #include "editor/text/find_matcher.h"
+#include "foundation/memory/memory_layout.h"
+#include "foundation/memory/memory_manager.h"
+#include "foundation/tasks/upcalls.h"
 #include "foundation/text/text_table.h"
 #include "tests/fs/support/host_files.h"
 #include "tests/support/question_script.h"
@@ -348,6 +351,53 @@ TEST_F(EditorDialogsTest, NumberEntryRefusesOutsideTheRangeKeepingTheDialogAndFo
         EXPECT_FALSE(run.entered.ok);
         EXPECT_EQ("7", run.text);
     }
+}
+
+// Memory stays low while it lives: the emergency reserve is given up and
+// cannot be taken back.
+class LowMemory {
+public:
+    LowMemory() {
+        SetHeapAllocatorForTesting([](size_t size) -> void* {
+            return size == memlayout::kEmergencyReserve ? nullptr : malloc(size);
+        });
+        // The warning that the reserve went is no part of the dialogs.
+        const auto warning = g_Upcalls.showErrorBox1;
+        g_Upcalls.showErrorBox1 = [](int, int) {};
+        ReleaseEmergencyMemory();
+        g_Upcalls.showErrorBox1 = warning;
+    }
+    ~LowMemory() {
+        SetHeapAllocatorForTesting(nullptr);
+        EXPECT_FALSE(IsMemoryLow()) << "the reserve is back";
+    }
+    LowMemory(const LowMemory&) = delete;
+    LowMemory& operator=(const LowMemory&) = delete;
+};
+
+TEST_F(EditorDialogsTest, LowMemoryOnlyTellsSoAndLeavesTheCallersVariables) {
+    LowMemory low;
+    ASSERT_TRUE(IsMemoryLow());
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        Questions().Expect(QuestionKind::Message, kTextFindMemoryLow, 1);
+        DialogRun run;
+        run.replace = replace;
+        run.options = kOtherCallerBit;
+        CreateTask(FindTask, &run, kTaskOrdinary);
+        ASSERT_TRUE(SettleUntil([&] { return run.done; }));
+        EXPECT_EQ(0, run.find.result);
+        EXPECT_EQ(kOtherCallerBit, run.find.options);
+        EXPECT_EQ("caller's search", run.search);
+        EXPECT_EQ(nullptr, WindowTitled(replace ? kReplaceCaption : kFindCaption));
+    }
+    Questions().Expect(QuestionKind::Message, kTextPickerMemoryLow, 1);
+    DialogRun picker;
+    picker.value = 6;
+    CreateTask(PickerTask, &picker, kTaskOrdinary);
+    ASSERT_TRUE(SettleUntil([&] { return picker.done; }));
+    EXPECT_FALSE(picker.picked.ok);
+    EXPECT_EQ(6, picker.picked.value);
 }
 
 // The file-name dialog on a scratch folder of the test drive.
