@@ -4,7 +4,9 @@ replacement, Alt+A, Alt+S and Alt+W turn on replace all, case-sensitive and
 whole words, Alt+O is OK; the probe must log both texts and the options
 21 (the caller's bit 32 gone). The plain find dialog that follows shows
 "cat" preset; Alt+B and Esc cancel it: result 2, the caller's options and
-the history untouched. Screenshots stay in the build folder
+the history untouched. The tab-width picker takes Right twice (8 becomes
+10) and Alt+O; the number entry refuses 500 (the range is 1 to 100) with a
+box that Enter closes, then takes 50 with Enter. Screenshots stay in the build folder
 (test-scratch/editor-dialogs/)."""
 
 import os
@@ -33,6 +35,40 @@ def answer(log, number):
     lines = log.wait_for(lambda ls: any(line.startswith("find %d " % number) for line in ls),
                          "the answer of find dialog %d" % number)
     return [line for line in lines if line.startswith("find %d " % number)][0]
+
+
+def logged(log, word):
+    lines = log.wait_for(lambda ls: any(line.startswith(word + " ") for line in ls), "the %s's answer" % word)
+    return [line for line in lines if line.startswith(word + " ")][0]
+
+
+def numbers(log, folder, failures):
+    xid = boxes.wait_window("Tab Width")
+    boxes.wait_keyboard(xid, "Tab Width")
+    demo.xdotool("key", "Right", "sleep", 0.2, "key", "Right", "sleep", 0.3)
+    demo.screenshot(folder, "picker-10")
+    demo.xdotool("key", "alt+o")
+    got = logged(log, "picker")
+    if got != "picker ok 1 value 10":
+        failures.append("the picker after Right, Right and Alt+O logged '%s', expected value 10" % got)
+
+    xid = boxes.wait_window("Go to line probe")
+    boxes.wait_keyboard(xid, "Go to line probe")
+    demo.xdotool("key", "End", "key", "BackSpace", "type", "500")
+    demo.xdotool("key", "Return")
+    box = boxes.wait_window(boxes.BOX_TITLE)
+    demo.screenshot(folder, "entry-refused")
+    boxes.wait_keyboard(box, boxes.BOX_TITLE)
+    demo.xdotool("key", "Return")
+    # The box has gone and the field has the keys again.
+    demo.settled(lambda: demo.x_window(boxes.BOX_TITLE), lambda found: found is None)
+    xid = boxes.wait_window("Go to line probe")
+    boxes.wait_keyboard(xid, "Go to line probe")
+    demo.xdotool("key", "BackSpace", "BackSpace", "BackSpace", "type", "50")
+    demo.xdotool("key", "Return")
+    got = logged(log, "entry")
+    if got != "entry ok 1 value 50 text [50]":
+        failures.append("the number entry logged '%s', expected 50 after the refusal of 500" % got)
 
 
 def main():
@@ -69,12 +105,14 @@ def main():
         wanted = "find 2 result 2 options 32 search [] replacement [] history [cat] [dog] 21"
         if got != wanted:
             failures.append("Esc in the find dialog logged '%s', expected '%s'" % (got, wanted))
+        numbers(log, folder, failures)
         log.wait_for(lambda ls: "done" in ls, "the end of the probe's dialogs")
     except SystemExit as stop:
         failures.append(str(stop))
     finally:
         demo.end_demo(program, quit_file, failures)
-    demo.report(failures, "editor dialogs: typed texts, Alt+letters, OK by Alt+O and Esc in the find dialogs")
+    demo.report(failures, "editor dialogs: typed texts, Alt+letters, OK by Alt+O and Esc in the find dialogs, the picker by keys, "
+                "the number entry's refusal and Enter")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
-// The find dialog under real input: a small program that runs the find and
-// replace dialog and then the plain find dialog over a window of its own,
-// as the editor runs them, and logs what each gave its caller. The check
+// The editor's small dialogs under real input: a program that runs the
+// find and replace dialog, the plain find dialog, the tab-width picker and
+// the number entry over a window of its own, as the editor runs them, and
+// logs what each gave its caller. The check
 // (dialogs_check_find.py) types into them with xdotool.
 // Usage: editor_dialogs_probe LOGFILE QUITFILE
 #include <windows.h>
@@ -74,9 +75,26 @@ void AskOnce(int number, const char* caption, bool replace) {
     captionText.Release();
 }
 
+void AskNumbers() {
+    WindowBase* owner = LockWindowBySerial(g_Owner);
+    const PickedNumber picked = AskTabWidth(owner, 8, false);
+    LogLine("picker ok %d value %d", picked.ok ? 1 : 0, picked.value);
+    RcString text, label, caption;
+    text.InitCStr("5");
+    label.InitCStr("Line");
+    caption.InitCStr("Go to line probe");
+    const EnteredNumber entered = AskNumberInRange(owner, 1, 100, &text, label, caption);
+    LogLine("entry ok %d value %d text [%s]", entered.ok ? 1 : 0, entered.value, text.CStr());
+    text.Release();
+    label.Release();
+    caption.Release();
+    if (owner) UnlockWindowBySerial(g_Owner);
+}
+
 void DialogTask(void*) {
     AskOnce(1, "Replace probe", true);
     AskOnce(2, "Find probe", false);
+    AskNumbers();
     LogLine("done");
 }
 
