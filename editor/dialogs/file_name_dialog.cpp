@@ -21,7 +21,7 @@ namespace {
 constexpr int kTextOk = 1;
 constexpr int kFormatTexts[] = {kTextNoTabs, kTextLeadingTabs, kTextTabsEverywhere};
 constexpr int32_t kFormatCount = int32_t(std::size(kFormatTexts));
-constexpr int32_t kSliderWidthChars = 16;
+constexpr int32_t kSliderWidthChars = 24;
 
 // A name to be written may be a container file at its end without asking.
 constexpr uint32_t kReadNameFlags = kNormalizeAskContainers | kNormalizeLastNotAsked;
@@ -37,9 +37,12 @@ constexpr int32_t kHelpContexts[] = {kOpenHelpContext, kSaveHelpContext, kReadBl
 
 int32_t ClampKind(int32_t kind) { return std::clamp<int32_t>(kind, kFileNameOpen, kFileNameWriteBlock); }
 
+// The tab-width row, for save the format boxes below it, and a gap above
+// the buttons.
 int32_t ExtraHeightOf(int32_t kind) {
-    if (kind == kFileNameOpen) return DialogRowHeight() + kDialogMargin;
-    if (kind == kFileNameSave) return DialogRowHeight() + kDialogMargin + kFormatCount * CheckBoxRowHeight();
+    const int32_t row = DialogRowHeight() + kDialogMargin;
+    if (kind == kFileNameOpen) return row;
+    if (kind == kFileNameSave) return row + kFormatCount * CheckBoxRowHeight() + kDialogMargin / 2;
     return 0;
 }
 

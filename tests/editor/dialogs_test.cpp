@@ -4,6 +4,7 @@
 // entry's refusal, and the file-name dialog's kinds on a real listing.
 #include "tests/menus/dialog_test_support.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "ui/controls/check_box.h"
 #include "ui/fields/edit_field.h"
 #include "ui/lists/scroll_bar.h"
+#include "ui/startup/screen_metrics.h"
 #include "windows/selection/file_dialog_list.h"
 #include "windows/selection/file_dialogs_install.h"
 
@@ -99,10 +101,46 @@ void FileNameTask(void* argument) {
     run.done = true;
 }
 
+// A picture of a window as the screen shows it, kept in the build folder
+// (test-scratch/editor-dialogs-test/NAME.bmp) to look at after a run.
+void KeepPicture(WindowBase* window, const std::string& name) {
+    const std::string folder = "W:\\test-scratch\\editor-dialogs-test";
+    CreateDirectoryA("W:\\test-scratch", nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    RedrawWindow(window->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT frame;
+    GetWindowRect(window->GetHandle(), &frame);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
+    GdiFlush();
+    const DWORD rowBytes = DWORD((width * 3 + 3) & ~3), size = rowBytes * DWORD(height);
+    BITMAPFILEHEADER header = {0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0, 0,
+                               DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+    if (FILE* file = fopen((folder + "\\" + name + ".bmp").c_str(), "wb")) {
+        fwrite(&header, sizeof header, 1, file);
+        fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, file);
+        fwrite(bits, 1, size, file);
+        fclose(file);
+    }
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
 class EditorDialogsTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
+        // The sliders take their height from the system's scroll bars.
+        ReadScreenMetrics();
         ComputeDialogMetrics();
         InitFindReplaceHistory();
     }
@@ -466,6 +504,8 @@ TEST_F(FileNameDialogTest, KindsShowTheirRowsAndHelpAndConfirmNormalisedNamesWit
         const std::vector<int32_t> boxes = Checks(dialog, {23, 24, 25});
         EXPECT_EQ(c.formatBoxes ? (std::vector<int32_t>{0, 0, 1}) : (std::vector<int32_t>{-1, -1, -1}), boxes);
         if (c.barPosition >= 0) Scroll(dialog, kFileNameTabBar, c.barPosition);
+        Settle();
+        KeepPicture(dialog, "file-name-kind-" + std::to_string(c.kind));
         if (c.formatBoxes) {
             // Radio buttons: the box that is on stays on, another takes over.
             Toggle(dialog, kFileNameFirstFormatBox + kTabFormatEverywhere);
