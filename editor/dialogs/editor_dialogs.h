@@ -43,6 +43,26 @@ struct FileNameAnswer {
 FileNameAnswer AskFileName(WindowBase* owner, int32_t kind, const RcString& caption, RcString* path, int32_t tabWidth,
                            int32_t format);
 
+// The editor window's dialog entries (editor/window/editor_dialog_entries.h)
+// over the dialogs above: 1 for OK, 0 for Cancel; the variables change on
+// OK only. The find dialog's caption is its mode's (find or replace); the
+// picker gives 1 to 16 within lowest and highest; the number entry starts
+// with the value when it lies in the range; the file-name dialog carries
+// the tab width of open and save and no TabFormat.
+int EditorFindReplaceEntry(WindowBase* owner, bool replace, RcString* findText, RcString* replaceText,
+                           int32_t* options);
+int EditorTabWidthEntry(WindowBase* owner, int32_t lowest, int32_t highest, int32_t* value);
+int EditorNumberEntry(WindowBase* owner, int32_t labelTextId, int32_t captionTextId, int32_t lowest, int32_t highest,
+                      int32_t* value);
+int EditorFileNameEntry(WindowBase* owner, int32_t kind, int32_t captionTextId, RcString* path, int32_t* tabWidth);
+
 // The find history as the editor module of the program's start and end,
-// and the property editor's file dialog (a read-block file-name dialog).
+// the property editor's file dialog (a read-block file-name dialog) and,
+// where the editor window is built, its dialog entries.
 void InstallEditorDialogs();
+// Fills the editor window's dialog entries with the entries above
+// (editor_window_entries.cpp); nothing where the window is not built.
+void InstallEditorWindowDialogs();
+
+constexpr int kTextFindCaption = 1817;
+constexpr int kTextReplaceCaption = 1743;

@@ -43,13 +43,6 @@ TabWidthSlider PickerSlider() {
     return TabWidthSlider{kDialogMargin, kDialogMargin, PickerWidth() - 2 * kDialogMargin, kPickerBar};
 }
 
-RcString NumberText(int32_t value) {
-    char digits[16];
-    wsprintfA(digits, "%d", value);
-    RcString text;
-    text.InitCStr(digits);
-    return text;
-}
 
 }  // namespace
 
@@ -99,9 +92,9 @@ int NumberPickerDialog::OnEvent(const ControlEvent& event) {
 // --- the number entry
 
 RcString NumberRangeMessage(int32_t minimum, int32_t maximum) {
-    RcString message = ConcatStr(GetText(kTextNumberOutOfRange), AutoString(NumberText(minimum)));
+    RcString message = ConcatStr(GetText(kTextNumberOutOfRange), AutoString(DecimalText(minimum)));
     AppendStr(message, GetText(kTextAnd));
-    AppendStr(message, AutoString(NumberText(maximum)));
+    AppendStr(message, AutoString(DecimalText(maximum)));
     AppendStr(message, GetText(kTextSentenceEnd));
     return message;
 }

@@ -391,6 +391,76 @@ TEST_F(EditorDialogsTest, NumberEntryRefusesOutsideTheRangeKeepingTheDialogAndFo
     }
 }
 
+// The editor window's entries as the window calls them: 1 for OK, the
+// variables written on OK only.
+struct EntryRun {
+    int which = 0;  // 0 find, 1 replace, 2 tab width, 3 number, 4 file name
+    int32_t value = 0;
+    int32_t options = 0;
+    std::string path;
+    int answer = -1;
+    bool done = false;
+};
+constexpr int kTextUntitled = 1772;
+constexpr int kTextLineWord = 1773;
+
+void WindowEntryTask(void* argument) {
+    EntryRun& run = *static_cast<EntryRun*>(argument);
+    RcString find, replace, path;
+    find.InitCStr("f");
+    replace.InitCStr("r");
+    path.InitCStr(run.path.c_str());
+    switch (run.which) {
+    case 0:
+    case 1: run.answer = EditorFindReplaceEntry(nullptr, run.which == 1, &find, &replace, &run.options); break;
+    case 2: run.answer = EditorTabWidthEntry(nullptr, 1, 16, &run.value); break;
+    case 3: run.answer = EditorNumberEntry(nullptr, kTextLineWord, kTextUntitled, 1, 100, &run.value); break;
+    default: run.answer = EditorFileNameEntry(nullptr, kFileNameOpen, kTextUntitled, &path, &run.value); break;
+    }
+    run.path = Str(path);
+    find.Release();
+    replace.Release();
+    path.Release();
+    run.done = true;
+}
+
+TEST_F(EditorDialogsTest, WindowEntriesAnswerOneForOkAndChangeTheirVariablesOnlyThen) {
+    const struct {
+        int which;
+        int32_t value, options;
+        std::string title;
+        std::string preset;  // the number entry's field
+        int32_t closing;
+        int answer;
+        int32_t expectedValue, expectedOptions;
+    } cases[] = {
+        {0, 0, kOtherCallerBit | kFindReplaceAll, "Find", "", kFindOkButton, 1, 0, kFindReplaceAll},
+        {1, 0, kOtherCallerBit, "Replace", "", kFindCancelButton, 0, 0, kOtherCallerBit},
+        {2, 8, 0, "Tab Width", "", kPickerOkButton, 1, 8, 0},
+        {2, 8, 0, "Tab Width", "", kPickerCancelButton, 0, 8, 0},
+        {3, 7, 0, "Untitled", "7", kEntryOkButton, 1, 7, 0},
+        {3, 300, 0, "Untitled", "", kEntryCancelButton, 0, 300, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.which << " " << c.value);
+        EntryRun run;
+        run.which = c.which;
+        run.value = c.value;
+        run.options = c.options;
+        CreateTask(WindowEntryTask, &run, kTaskOrdinary);
+        WindowBase* dialog = nullptr;
+        ASSERT_TRUE(SettleUntil([&] { return (dialog = WindowTitled(c.title)) != nullptr; }));
+        if (c.which == 3) {
+            EXPECT_EQ(c.preset, Field(dialog, kEntryField));
+        }
+        Click(dialog, c.closing);
+        ASSERT_TRUE(run.done);
+        EXPECT_EQ(c.answer, run.answer);
+        EXPECT_EQ(c.expectedValue, run.value);
+        EXPECT_EQ(c.expectedOptions, run.options);
+    }
+}
+
 // Memory stays low while it lives: the emergency reserve is given up and
 // cannot be taken back.
 class LowMemory {
@@ -523,6 +593,31 @@ TEST_F(FileNameDialogTest, KindsShowTheirRowsAndHelpAndConfirmNormalisedNamesWit
         EXPECT_EQ(scratch + "\\README.TXT", run.path) << "normalised, the stored case";
         EXPECT_EQ(c.expectedWidth, run.named.tabWidth);
         EXPECT_EQ(c.expectedFormat, run.named.format);
+    }
+}
+
+TEST_F(FileNameDialogTest, TheWindowsFileNameEntryCarriesPathAndTabWidth) {
+    for (int32_t closing : {int32_t(kSelectionOkId), int32_t(kSelectionCancelId)}) {
+        SCOPED_TRACE(closing);
+        EntryRun run;
+        run.which = 4;
+        run.value = 4;
+        run.path = scratch + "\\";
+        CreateTask(WindowEntryTask, &run, kTaskOrdinary);
+        FileNameDialog* dialog = nullptr;
+        ASSERT_TRUE(SettleUntil([&] {
+            dialog = static_cast<FileNameDialog*>(WindowTitled(GetText(kTextUntitled).CStr()));
+            return dialog && dialog->Lock().count == 0 && dialog->GetDirectoryList();
+        }));
+        EXPECT_EQ(3, BarPosition(dialog, kFileNameTabBar));
+        Scroll(dialog, kFileNameTabBar, 5);
+        Type(dialog, kSelectionPathEditId, scratch + "\\readme.txt");
+        Click(dialog, closing);
+        ASSERT_TRUE(SettleUntil([&] { return run.done; }));
+        const bool ok = closing == kSelectionOkId;
+        EXPECT_EQ(ok ? 1 : 0, run.answer);
+        EXPECT_EQ(ok ? 6 : 4, run.value);
+        EXPECT_EQ(ok ? scratch + "\\README.TXT" : scratch + "\\", run.path);
     }
 }
 
