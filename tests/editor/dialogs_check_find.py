@@ -18,7 +18,7 @@ import check_boxes as boxes  # noqa: E402
 import check_uidemo as demo  # noqa: E402
 import winerun  # noqa: E402
 
-PROGRAM = "tests/editor_dialogs_probe.exe"
+PROGRAM = "tests/editor/editor_dialogs_probe.exe"
 
 
 def start_probe(args, folder, log, quit_file):
