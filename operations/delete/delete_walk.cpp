@@ -104,8 +104,14 @@ int DeleteWalk::Run() {
 
 int32_t DeleteWalk::AskWalkQuestion(const RcString& text, int32_t textId, const int32_t* buttons, int32_t count,
                                     int32_t helpContext) {
-    const OperationQuestion question = {text,      textId,    buttons, count, window_->QuestionOwner(),
-                                        &messageX_, &messageY_, helpContext};
+    OperationQuestion question = {};
+    question.textId = textId;
+    question.text = &text;
+    for (int32_t i = 0; i < count && i < kMaxOperationButtons; ++i) question.buttons[i] = buttons[i];
+    question.owner = window_->QuestionOwner();
+    question.centreX = &messageX_;
+    question.centreY = &messageY_;
+    question.helpContext = static_cast<uint32_t>(helpContext);
     return AskOperationQuestion(question);
 }
 
