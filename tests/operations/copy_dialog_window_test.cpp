@@ -1,0 +1,170 @@
+// The copy dialog on screen, driven by its buttons' events: a tree copied
+// and moved on the in-memory drive M: through the whole start and driver,
+// the start's refusals (bad pattern, bad target) answered by text id, the
+// default button chosen by the order the start buttons are made in, and
+// properties mode saving the options section.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/dialogs/command_property_editor.h"
+#include "foundation/config/config_store.h"
+#include "foundation/config/config_values.h"
+#include "foundation/tasks/task_error.h"
+#include "foundation/tasks/tasks.h"
+#include "operations/copy/copy_dialog.h"
+#include "ui/input/drag_item.h"
+#include "operations/copy/copy_driver.h"
+#include "operations/frame/operation_questions.h"
+#include "tests/archive/ziptool_dialogs/zip_tool_test_windows.h"
+#include "tests/fs/support/memory_file_system.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace {
+
+constexpr int32_t kTextBadPattern = 222;
+constexpr int32_t kTextBadTarget = 224;
+constexpr const char* kSection = "CopyDialogTest";
+
+RcString Text(const char* text) {
+    RcString result;
+    result.InitCStr(text);
+    return result;
+}
+
+std::vector<int32_t> g_Asked;
+
+int32_t RecordQuestion(const OperationQuestion& question) {
+    g_Asked.push_back(question.textId);
+    return OperationQuestionButtonCount(question);
+}
+
+struct OpenRun {
+    const char* source;
+    const char* target;
+    const char* section;
+    bool move;
+    bool properties;
+    WindowSerialId dialog = kNoWindow;
+};
+
+void OpenTask(void* argument) {
+    auto* run = static_cast<OpenRun*>(argument);
+    AutoString source(Text(run->source)), target(Text(run->target)), section(Text(run->section)),
+        title(Text("Copy Test"));
+    CopyDialog* dialog = CopyDialog::New(source, target, kPathIsDirectory, section, nullptr, title, kIconDialog,
+                                         run->move, run->properties);
+    if (dialog) run->dialog = dialog->GetId();
+    SetTaskError(kErrNone);
+}
+
+class CopyDialogWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        CreateConfigStore();
+        g_Asked.clear();
+        g_AskOperationQuestion = RecordQuestion;
+        fs = MemoryFileSystem::Create("M:", 1, true);
+        fs->AddDirectory("\\src");
+        fs->AddDirectory("\\src\\sub");
+        fs->AddFile("\\src\\a.txt", "alpha");
+        fs->AddFile("\\src\\sub\\b.txt", "beta");
+        fs->AddDirectory("\\dst");
+    }
+    void TearDown() override {
+        for (PressRun* press : presses) delete press;
+        ResetOperationQuestion();
+        WindowTest::TearDown();
+        FreeConfigStore();
+    }
+
+    CopyDialog* Open(const char* source, const char* target, bool move = false, bool properties = false,
+                     const char* section = "") {
+        run = OpenRun{source, target, section, move, properties};
+        CreateTask(OpenTask, &run, kTaskOrdinary);
+        EXPECT_TRUE(SettleUntil([&] { return Dialog() != nullptr; }));
+        return Dialog();
+    }
+    CopyDialog* Dialog() { return static_cast<CopyDialog*>(FindWindowBySerial(run.dialog)); }
+    void Press(int32_t id) {
+        auto* press = new PressRun{run.dialog, id, false};
+        presses.push_back(press);
+        CreateTask(PressTask, press, kTaskOrdinary);
+        EXPECT_TRUE(SettleUntil([&] { return press->done; }));
+    }
+    void SetField(int32_t id, const char* text) { Dialog()->SetEditTextById(id, AutoString(Text(text))); }
+
+    MemoryFileSystem* fs = nullptr;
+    OpenRun run{};
+    std::vector<PressRun*> presses;
+};
+
+TEST_F(CopyDialogWindowTest, CopyAndMoveCarryTheTreeAndCloseTheDialog) {
+    ASSERT_TRUE(Open("M:\\src", "M:\\dst"));
+    EXPECT_EQ("M:\\src", Str(AutoString(Dialog()->GetEditTextById(kCopySourceField))));
+    EXPECT_EQ("M:\\dst", Str(AutoString(Dialog()->GetEditTextById(kCopyTargetField))));
+    Press(kCopyButton);
+    EXPECT_EQ(nullptr, Dialog()) << "a finished copy closes the dialog";
+    EXPECT_EQ("alpha", fs->FileBytes("\\dst\\src\\a.txt"));
+    EXPECT_EQ("beta", fs->FileBytes("\\dst\\src\\sub\\b.txt"));
+    EXPECT_EQ("alpha", fs->FileBytes("\\src\\a.txt"));
+
+    fs->AddDirectory("\\moved");
+    ASSERT_TRUE(Open("M:\\src", "M:\\moved", true));
+    Press(kMoveButton);
+    EXPECT_EQ(nullptr, Dialog());
+    EXPECT_EQ("beta", fs->FileBytes("\\moved\\src\\sub\\b.txt"));
+    EXPECT_FALSE(fs->Exists("\\src\\a.txt")) << "a move leaves no source";
+    EXPECT_TRUE(g_Asked.empty()) << "nothing to ask on a free target";
+}
+
+TEST_F(CopyDialogWindowTest, ABadPatternOrTargetIsRefusedAndTheDialogStays) {
+    struct Case {
+        const char* pattern;
+        const char* target;
+        int32_t textId;
+    } cases[] = {
+        {"a|b", "M:\\dst", kTextBadPattern},
+        {"*.*", "relative\\dir", kTextBadTarget},
+    };
+    ASSERT_TRUE(Open("M:\\src", "M:\\dst"));
+    for (const Case& c : cases) {
+        g_Asked.clear();
+        SetField(kCopyPatternField, c.pattern);
+        SetField(kCopyTargetField, c.target);
+        Press(kCopyButton);
+        ASSERT_NE(nullptr, Dialog()) << c.pattern << " " << c.target;
+        EXPECT_EQ(std::vector<int32_t>({c.textId}), g_Asked) << c.pattern << " " << c.target;
+    }
+    EXPECT_TRUE(fs->Names("\\dst").empty()) << "nothing started";
+}
+
+TEST_F(CopyDialogWindowTest, TheFirstStartButtonMadeIsTheDefaultButton) {
+    ASSERT_TRUE(Open("M:\\src", "M:\\dst", false));
+    EXPECT_EQ(kCopyButton, Dialog()->GetDefaultButton());
+    Press(kCopyCancelButton);
+    ASSERT_TRUE(Open("M:\\src", "M:\\dst", true));
+    EXPECT_EQ(kMoveButton, Dialog()->GetDefaultButton());
+}
+
+TEST_F(CopyDialogWindowTest, PropertiesModeSavesTheOptionsAndTheAttributeWord) {
+    CreateConfigSection(AutoString(Text(kSection)));
+    ASSERT_TRUE(Open("", "", false, true, kSection));
+    EXPECT_EQ(nullptr, Dialog()->FindControlById(kMoveButton)) << "properties mode has no move button";
+    SetField(kCopyTargetField, "C:\\SAVED");
+    Dialog()->SetCheckById(14, 1);  // ask for every file
+    Press(kCopyButton);
+    EXPECT_EQ(nullptr, Dialog()) << "OK closes the dialog";
+    AutoString section(Text(kSection));
+    EXPECT_EQ(1, ReadConfigBool(section, AutoString(Text("Fragen"))));
+    EXPECT_EQ(0, ReadConfigBool(section, AutoString(Text("Sammeln"))));
+    EXPECT_EQ("C:\\SAVED", Str(AutoString(ReadConfigString(section, AutoString(Text("Target"))))));
+    EXPECT_EQ(0, ReadConfigInt(section, AutoString(Text("AttributeChanges")), INT32_MIN, INT32_MAX));
+    EXPECT_EQ(kErrNone, TakeTaskError(1)) << "the attribute word is written";
+}
+
+}  // namespace
