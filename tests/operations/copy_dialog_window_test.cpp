@@ -15,6 +15,8 @@
 #include "foundation/config/config_values.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
+#include "fs/file_system.h"
+#include "fs/file_system_factory.h"
 #include "operations/copy/copy_dialog.h"
 #include "ui/input/drag_item.h"
 #include "operations/copy/copy_driver.h"
@@ -35,11 +37,36 @@ RcString Text(const char* text) {
     return result;
 }
 
+constexpr int32_t kTextNotEnoughSpace = 252;
+constexpr int32_t kTextFailed = 278;
+constexpr int32_t kAnswerCopyAnyway = 1;
+constexpr int32_t kAnswerOtherTarget = 3;
+
 std::vector<int32_t> g_Asked;
 
+// Answers the room questions of a full target so that the run asks for
+// another target; every other question takes its last button.
 int32_t RecordQuestion(const OperationQuestion& question) {
     g_Asked.push_back(question.textId);
+    if (question.textId == kTextNotEnoughSpace) return kAnswerCopyAnyway;
+    if (question.textId == kTextFailed) return kAnswerOtherTarget;
     return OperationQuestionButtonCount(question);
+}
+
+// The target-directory dialog as the driver meets it: it releases the
+// job's target and either leaves the job without one (cancelled) or gives
+// it the target of g_NextTarget.
+const char* g_NextTarget = nullptr;
+int g_TargetDialogCalls = 0;
+
+int32_t ChooseOrCancelTarget(CopyJob* job, WindowBase*) {
+    ++g_TargetDialogCalls;
+    job->ReleaseTarget();
+    if (!g_NextTarget) return 0;
+    AutoString root(Text(g_NextTarget));
+    job->targetFileSystem = OpenFileSystem(root, 0);
+    job->targetPath.AssignCStr("\\dst");
+    return job->targetFileSystem ? kTargetDirectoryChosen : 0;
 }
 
 struct OpenRun {
@@ -77,6 +104,7 @@ protected:
     }
     void TearDown() override {
         for (PressRun* press : presses) delete press;
+        ResetOpenTargetDirectoryDialog();
         ResetOperationQuestion();
         WindowTest::TearDown();
         FreeConfigStore();
@@ -120,6 +148,37 @@ TEST_F(CopyDialogWindowTest, CopyAndMoveCarryTheTreeAndCloseTheDialog) {
     EXPECT_EQ("beta", fs->FileBytes("\\moved\\src\\sub\\b.txt"));
     EXPECT_FALSE(fs->Exists("\\src\\a.txt")) << "a move leaves no source";
     EXPECT_TRUE(g_Asked.empty()) << "nothing to ask on a free target";
+}
+
+// A full image asks for another target. Cancelled, the dialog comes back
+// and the target the dialog released is not released again; chosen, the
+// run goes on into the new target and ends.
+TEST_F(CopyDialogWindowTest, AFullTargetAsksForAnotherAndReleasesOnlyATargetStillHeld) {
+    MemoryFileSystem* image = MemoryFileSystem::Create("N:", 1, true);
+    image->SetKindForTest(kFsKindDiskImage);
+    image->AddDirectory("\\dst");
+    image->SetSpace(2, 1474560);
+    g_OpenTargetDirectoryDialog = ChooseOrCancelTarget;
+    for (const char* next : {static_cast<const char*>(nullptr), "M:"}) {
+        g_NextTarget = next;
+        g_TargetDialogCalls = 0;
+        g_Asked.clear();
+        const int32_t imageReferences = image->GetReferenceCount();
+        ASSERT_TRUE(Open("M:\\src", "N:\\dst"));
+        Press(kCopyButton);
+        EXPECT_EQ(1, g_TargetDialogCalls);
+        EXPECT_EQ(imageReferences, image->GetReferenceCount()) << "one release of the image, by its dialog";
+        if (!next) {
+            ASSERT_NE(nullptr, Dialog()) << "cancelled: the dialog comes back";
+            EXPECT_TRUE(IsWindowVisible(Dialog()->GetHandle())) << "and shows again";
+            Press(kCopyCancelButton);
+        } else {
+            EXPECT_EQ(nullptr, Dialog()) << "the resumed run ends";
+            EXPECT_EQ("alpha", fs->FileBytes("\\dst\\src\\a.txt"));
+            EXPECT_EQ("beta", fs->FileBytes("\\dst\\src\\sub\\b.txt"));
+        }
+        EXPECT_EQ(kTextNotEnoughSpace, g_Asked.empty() ? 0 : g_Asked[0]);
+    }
 }
 
 TEST_F(CopyDialogWindowTest, ABadPatternOrTargetIsRefusedAndTheDialogStays) {
