@@ -15,6 +15,7 @@
 #include "foundation/config/config_values.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/tasks/tasks.h"
+#include "fs/drives/drive_detection.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
 #include "operations/copy/copy_dialog.h"
@@ -39,6 +40,9 @@ RcString Text(const char* text) {
 
 constexpr int32_t kTextNotEnoughSpace = 252;
 constexpr int32_t kTextFailed = 278;
+constexpr int32_t kTextReadOnlyCdRom = 223;
+constexpr int32_t kPlainClick = 1;
+int32_t g_CdRomAnswer = 2;
 constexpr int32_t kAnswerCopyAnyway = 1;
 constexpr int32_t kAnswerOtherTarget = 3;
 
@@ -50,6 +54,7 @@ int32_t RecordQuestion(const OperationQuestion& question) {
     g_Asked.push_back(question.textId);
     if (question.textId == kTextNotEnoughSpace) return kAnswerCopyAnyway;
     if (question.textId == kTextFailed) return kAnswerOtherTarget;
+    if (question.textId == kTextReadOnlyCdRom) return g_CdRomAnswer;
     return OperationQuestionButtonCount(question);
 }
 
@@ -88,6 +93,25 @@ void OpenTask(void* argument) {
     SetTaskError(kErrNone);
 }
 
+UINT CdRomDriveD(const char* root) { return root[0] == 'D' ? DRIVE_CDROM : DRIVE_NO_ROOT_DIR; }
+
+// A plain left click on a button (the framework's event code 1).
+struct ClickRun {
+    WindowSerialId window;
+    int32_t id;
+    bool done;
+};
+
+void ClickTask(void* argument) {
+    auto* click = static_cast<ClickRun*>(argument);
+    if (WindowBase* window = LockWindowBySerial(click->window)) {
+        window->OnEvent(ControlEvent{0, 0, click->id, kPlainClick});
+        if (FindWindowBySerial(click->window) == window) UnlockWindowBySerial(click->window);
+    }
+    SetTaskError(kErrNone);
+    click->done = true;
+}
+
 class CopyDialogWindowTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -105,6 +129,7 @@ protected:
     void TearDown() override {
         for (PressRun* press : presses) delete press;
         ResetOpenTargetDirectoryDialog();
+        ResetDriveSeam();
         ResetOperationQuestion();
         WindowTest::TearDown();
         FreeConfigStore();
@@ -123,6 +148,11 @@ protected:
         presses.push_back(press);
         CreateTask(PressTask, press, kTaskOrdinary);
         EXPECT_TRUE(SettleUntil([&] { return press->done; }));
+    }
+    void Click(int32_t id) {
+        ClickRun click{run.dialog, id, false};
+        CreateTask(ClickTask, &click, kTaskOrdinary);
+        EXPECT_TRUE(SettleUntil([&] { return click.done; }));
     }
     void SetField(int32_t id, const char* text) { Dialog()->SetEditTextById(id, AutoString(Text(text))); }
 
@@ -178,6 +208,42 @@ TEST_F(CopyDialogWindowTest, AFullTargetAsksForAnotherAndReleasesOnlyATargetStil
             EXPECT_EQ("beta", fs->FileBytes("\\dst\\src\\sub\\b.txt"));
         }
         EXPECT_EQ(kTextNotEnoughSpace, g_Asked.empty() ? 0 : g_Asked[0]);
+    }
+}
+
+// Files from a CD-ROM drive are read-only: the start asks whether the
+// copies lose the attribute, unless the read-only button already clears it.
+TEST_F(CopyDialogWindowTest, ACdRomSourceAsksToClearReadOnlyUnlessTheButtonClearsIt) {
+    constexpr uint32_t kReadOnly = 0x01;
+    struct Case {
+        const char* what;
+        const char* target;  // a fresh directory of M: each
+        int clicks;  // on the read-only button: one click clears
+        int32_t answer;
+        bool asked;
+        bool copyReadOnly;
+    } cases[] = {
+        {"asked, yes", "\\yes", 0, 1, true, false},
+        {"asked, no", "\\no", 0, 2, true, true},
+        {"button clears", "\\clear", 1, 2, false, false},
+    };
+    g_DriveSeam.getDriveType = CdRomDriveD;
+    MemoryFileSystem* cd = MemoryFileSystem::Create("D:", 1, true);
+    cd->AddDirectory("\\disc");
+    cd->AddFile("\\disc\\r.txt", "read only", 0x21);
+    for (const Case& c : cases) {
+        g_Asked.clear();
+        g_CdRomAnswer = c.answer;
+        fs->AddDirectory(c.target);
+        const std::string target = std::string("M:") + c.target;
+        const std::string copy = std::string(c.target) + "\\disc\\r.txt";
+        ASSERT_TRUE(Open("D:\\disc", target.c_str()));
+        for (int i = 0; i < c.clicks; ++i) Click(kCopyFirstAttributeButton);
+        Press(kCopyButton);
+        ASSERT_EQ(nullptr, Dialog()) << c.what << " " << (g_Asked.empty() ? 0 : g_Asked.back());
+        EXPECT_EQ(c.asked, !g_Asked.empty() && g_Asked[0] == kTextReadOnlyCdRom) << c.what;
+        ASSERT_EQ("read only", fs->FileBytes(copy.c_str())) << c.what;
+        EXPECT_EQ(c.copyReadOnly, (fs->StoredAttributes(copy.c_str()) & kReadOnly) != 0) << c.what;
     }
 }
 
