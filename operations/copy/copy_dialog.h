@@ -40,6 +40,14 @@ typedef int32_t (*OpenTargetDirectoryDialogFunction)(CopyJob* job, WindowBase* o
 extern OpenTargetDirectoryDialogFunction g_OpenTargetDirectoryDialog;
 void ResetOpenTargetDirectoryDialog();
 
+// The part of the source path rebuilt below the target: O7's dialog lets
+// the user pick it and installs itself here. part holds the common trailing
+// part of the source directories and receives the choice; 0 when cancelled.
+// Default: the whole common part.
+typedef int32_t (*ChooseSourcePathPartFunction)(RcString* part, WindowBase* owner);
+extern ChooseSourcePathPartFunction g_ChooseSourcePathPart;
+void ResetChooseSourcePathPart();
+
 // One run: built by the start button, destroyed by the driver at its end.
 struct CopyJob {
     SortedVector* sourceFileSystems;  // one reference and lock each

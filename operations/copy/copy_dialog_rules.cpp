@@ -58,3 +58,33 @@ int ArchiveTypeTarget(const char* target, bool valid, const char* suffix, char d
     memcpy(out + length, suffix, suffixLength + 1);
     return 1;
 }
+
+TrailingPathPart::TrailingPathPart(const char* firstDirectory, char* out, int32_t outSize)
+    : part_(out), length_(0) {
+    const int32_t length = static_cast<int32_t>(strlen(firstDirectory));
+    length_ = length < outSize ? length : outSize - 1;
+    memcpy(part_, firstDirectory, length_);
+    part_[length_] = 0;
+    // A part must begin with '\\' to be rebuilt below the target.
+    if (length_ > 0 && part_[0] != '\\') DropFirstComponent();
+    // The root alone leaves nothing to rebuild.
+    if (length_ == 1) length_ = 0;
+    part_[length_] = 0;
+}
+
+void TrailingPathPart::DropFirstComponent() {
+    const char* next = length_ > 1 ? strchr(part_ + 1, '\\') : nullptr;
+    if (!next) {
+        length_ = 0;
+    } else {
+        length_ -= static_cast<int32_t>(next - part_);
+        memmove(part_, next, length_);
+    }
+    part_[length_] = 0;
+}
+
+void TrailingPathPart::Meet(const char* directory) {
+    const int32_t length = static_cast<int32_t>(strlen(directory));
+    while (length_ > 0 && (length < length_ || memcmp(directory + length - length_, part_, length_) != 0))
+        DropFirstComponent();
+}

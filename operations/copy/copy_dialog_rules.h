@@ -26,3 +26,19 @@ char AttributeButtonMark(uint32_t word, int32_t button);
 // last dot of that component; then the suffix is appended. out receives at
 // most outSize bytes with the terminating zero; 0 when it does not fit.
 int ArchiveTypeTarget(const char* target, bool valid, const char* suffix, char dot, char* out, int32_t outSize);
+
+// The common trailing part of source directories (each beginning with '\'):
+// it starts as the first directory; for each other directory, while that
+// one does not end with the part, the part loses its first component. The
+// result begins with '\' or is empty. out holds at least outSize bytes.
+class TrailingPathPart {
+public:
+    TrailingPathPart(const char* firstDirectory, char* out, int32_t outSize);
+    void Meet(const char* directory);
+
+private:
+    void DropFirstComponent();
+
+    char* part_;
+    int32_t length_;
+};

@@ -11,9 +11,11 @@
 #include "foundation/text/text_table.h"
 #include "fs/file_system.h"
 #include "fs/file_system_factory.h"
+#include "fs/listing/dir_listing_cache.h"
 #include "fs/listing/file_set.h"
 #include "fs/listing/in_use_marking.h"
 #include "operations/copy/copy_dialog.h"
+#include "operations/copy/copy_dialog_rules.h"
 #include "operations/copy/copy_engine.h"
 #include "operations/copy/copy_options.h"
 #include "operations/frame/operation_questions.h"
@@ -120,6 +122,14 @@ private:
     SortedVector sets_;
 };
 
+// path followed by the part, with one '\\' between them.
+void AppendPathPart(RcString& path, const RcString& part) {
+    if (part.IsEmpty()) return;
+    const bool slashEnds = path.GetLength() > 0 && path.CStr()[path.GetLength() - 1] == '\\';
+    if (slashEnds) path.Assign(AutoString(path.Mid(0, path.GetLength() - 1)));
+    AppendStr(path, part);
+}
+
 struct RunTotals {
     int32_t selectedFiles = 0;
     int32_t selectedDirectories = 0;
@@ -148,8 +158,8 @@ void AppendCount(RcString& text, int32_t count, int32_t oneId, int32_t manyId) {
 
 // The report's lines: what is done, the sources, the subdirectories, the
 // target, the size and the count.
-void BuildLines(const CopyJob& job, const RcString& targetRoot, const RunTotals& totals, bool resumed,
-                RcString* lines) {
+void BuildLines(const CopyJob& job, const RcString& targetRoot, const RcString& pathPart, const RunTotals& totals,
+                bool resumed, RcString* lines) {
     const bool move = (job.options & kCopyOptionMove) != 0;
     for (int32_t i = 0; i < kCopyProgressLineCount; ++i) lines[i].InitCStr("");
     if (resumed) {
@@ -167,6 +177,7 @@ void BuildLines(const CopyJob& job, const RcString& targetRoot, const RunTotals&
         AppendStr(lines[2], GetText(kTextSubdirectories));
     }
     AutoString target(ConcatStr(targetRoot, job.targetPath));
+    AppendPathPart(target.Get(), pathPart);
     lines[3].Assign(AutoString(ShortenPathText(target, kPathWidth)));
     const int32_t endId = move ? kTextToMove : kTextToCopy;
     if (totals.files < 2) {
@@ -207,7 +218,39 @@ void ShowNotKeptMessage(const CopyRun& run, WindowBase* owner) {
     ShowOperationMessage(first, text.Get(), owner);
 }
 
+int32_t KeepWholePathPart(RcString*, WindowBase*) { return 1; }
+
+// The directory of a set's first group as its file system shows it,
+// beginning with '\\'.
+RcString FirstDirectoryOf(const FileSet& set) {
+    RcString path;
+    path.InitCStr("\\");
+    const FileSetGroup* group = set.GroupCount() > 0 ? set.GroupAt(0) : nullptr;
+    if (!group || !group->listing) return path;
+    const RcString& inner = group->listing->GetPath();
+    if (inner.CStr()[0] == '\\') path.Assign(inner);
+    else AppendStr(path, inner);
+    return path;
+}
+
+// The common trailing part of the sets' first directories (a new string).
+RcString CommonPathPart(const SourceSets& sets) {
+    AutoString first(FirstDirectoryOf(*sets.At(0)));
+    const int32_t size = first->GetLength() + 1;
+    char* buffer = new char[size];
+    TrailingPathPart part(first.CStr(), buffer, size);
+    for (int32_t i = 1; i < sets.Count(); ++i) part.Meet(AutoString(FirstDirectoryOf(*sets.At(i))).CStr());
+    RcString result;
+    result.InitCStr(buffer);
+    delete[] buffer;
+    return result;
+}
+
 }  // namespace
+
+ChooseSourcePathPartFunction g_ChooseSourcePathPart = KeepWholePathPart;
+
+void ResetChooseSourcePathPart() { g_ChooseSourcePathPart = KeepWholePathPart; }
 
 CopyProgressMaker g_CopyProgressMaker = kNoticeMaker;
 
@@ -254,6 +297,12 @@ void CopyDialog::RunCopy(CopyJob* job, const RcString& targetContainer) {
         return;
     }
 
+    AutoString pathPart;
+    if ((job->options & kCopyOptionSourcePart) && sets.Count() > 0) {
+        pathPart.Reset(CommonPathPart(sets));
+        if (!g_ChooseSourcePathPart(&pathPart.Get(), this) || FindWindowBySerial(id) != this) return;
+    }
+
     CopyRun run(nullptr, job->options);
     run.pattern.Assign(job->namePattern);
     FileNameString resumePoint;
@@ -265,7 +314,7 @@ void CopyDialog::RunCopy(CopyJob* job, const RcString& targetContainer) {
     for (;;) {
         const RunTotals totals = CountSets(sets);
         RcString lines[kCopyProgressLineCount];
-        BuildLines(*job, job->targetFileSystem->RootPath(), totals, resumed, lines);
+        BuildLines(*job, job->targetFileSystem->RootPath(), pathPart, totals, resumed, lines);
         const CopyProgressSetup setup = {job->options, lines,    kCopyProgressLineCount, totals.files,
                                          totals.bytes, bytesDone, this,                   skipAll};
         CopyProgressReport* report = g_CopyProgressMaker.create(setup);
@@ -279,6 +328,7 @@ void CopyDialog::RunCopy(CopyJob* job, const RcString& targetContainer) {
             FileSet* source = sets.At(0);
             auto* target = new FileSet;
             AutoString targetPath(ConcatStr(job->targetFileSystem->RootPath(), job->targetPath));
+            AppendPathPart(targetPath.Get(), pathPart);
             if (!target->InitForTarget(source, targetPath, kOpFileOperation,
                                        (job->options & kCopyOptionAllToOne) ? 1 : 0, job->namePattern, nullptr)) {
                 delete target;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "operations/copy/copy_dialog_rules.h"
 
@@ -56,6 +57,27 @@ TEST(CopyDialogRules, TheArchiveTypeMenuCutsTheLastExtensionAndATrailingColon) {
     }
     char small[8];
     EXPECT_EQ(0, ArchiveTypeTarget("C:\\LONGNAME", true, ".ZIP", '.', small, sizeof small));
+}
+
+TEST(CopyDialogRules, TheRebuiltPathPartIsWhatAllSourceDirectoriesEndWith) {
+    struct Case {
+        const char* first;
+        std::vector<const char*> others;
+        const char* expected;
+    } cases[] = {
+        {"\\X\\Work\\Old", {"\\Y\\Work\\Old"}, "\\Work\\Old"},
+        {"\\Data\\Work\\Old", {}, "\\Data\\Work\\Old"},
+        {"\\A\\B", {"\\C\\D"}, ""},
+        {"\\A\\Work\\Old", {"\\B\\Work\\Old", "\\Old"}, "\\Old"},
+        {"\\A\\Old", {"\\BOld"}, ""},  // a name ending alike is no common part
+        {"\\", {"\\"}, ""},
+    };
+    for (const Case& c : cases) {
+        char part[64];
+        TrailingPathPart trailing(c.first, part, sizeof part);
+        for (const char* other : c.others) trailing.Meet(other);
+        EXPECT_STREQ(c.expected, part) << c.first;
+    }
 }
 
 }  // namespace

@@ -112,6 +112,13 @@ void ClickTask(void* argument) {
     click->done = true;
 }
 
+std::string g_OfferedPart;
+
+int32_t RecordPathPart(RcString* part, WindowBase*) {
+    g_OfferedPart = part->CStr();
+    return 1;
+}
+
 class CopyDialogWindowTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -130,6 +137,7 @@ protected:
         for (PressRun* press : presses) delete press;
         ResetOpenTargetDirectoryDialog();
         ResetDriveSeam();
+        ResetChooseSourcePathPart();
         ResetOperationQuestion();
         WindowTest::TearDown();
         FreeConfigStore();
@@ -245,6 +253,18 @@ TEST_F(CopyDialogWindowTest, ACdRomSourceAsksToClearReadOnlyUnlessTheButtonClear
         ASSERT_EQ("read only", fs->FileBytes(copy.c_str())) << c.what;
         EXPECT_EQ(c.copyReadOnly, (fs->StoredAttributes(copy.c_str()) & kReadOnly) != 0) << c.what;
     }
+}
+
+// With the source path part rebuilt, the directory of the source comes
+// below the target: the part offered is the source's directory.
+TEST_F(CopyDialogWindowTest, APartOfTheSourcePathIsRebuiltBelowTheTarget) {
+    g_ChooseSourcePathPart = RecordPathPart;
+    ASSERT_TRUE(Open("M:\\src\\sub", "M:\\dst"));
+    Dialog()->SetCheckById(11, 1);
+    Press(kCopyButton);
+    EXPECT_EQ(nullptr, Dialog());
+    EXPECT_EQ("\\src", g_OfferedPart);
+    EXPECT_EQ("beta", fs->FileBytes("\\dst\\src\\sub\\b.txt"));
 }
 
 TEST_F(CopyDialogWindowTest, ABadPatternOrTargetIsRefusedAndTheDialogStays) {
