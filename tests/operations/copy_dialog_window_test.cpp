@@ -20,6 +20,7 @@
 #include "fs/file_system_factory.h"
 #include "operations/copy/copy_dialog.h"
 #include "ui/input/drag_item.h"
+#include "ui/input/drop_rules.h"
 #include "operations/copy/copy_driver.h"
 #include "operations/frame/operation_questions.h"
 #include "tests/archive/ziptool_dialogs/zip_tool_test_windows.h"
@@ -117,6 +118,22 @@ std::string g_OfferedPart;
 int32_t RecordPathPart(RcString* part, WindowBase*) {
     g_OfferedPart = part->CStr();
     return 1;
+}
+
+struct DropRun {
+    WindowSerialId window;
+    DragItem item;
+    bool done;
+};
+
+void DropTask(void* argument) {
+    auto* drop = static_cast<DropRun*>(argument);
+    if (WindowBase* window = LockWindowBySerial(drop->window)) {
+        window->OnDrop(&drop->item);
+        if (FindWindowBySerial(drop->window) == window) UnlockWindowBySerial(drop->window);
+    }
+    SetTaskError(kErrNone);
+    drop->done = true;
 }
 
 class CopyDialogWindowTest : public WindowTest {
@@ -265,6 +282,37 @@ TEST_F(CopyDialogWindowTest, APartOfTheSourcePathIsRebuiltBelowTheTarget) {
     EXPECT_EQ(nullptr, Dialog());
     EXPECT_EQ("\\src", g_OfferedPart);
     EXPECT_EQ("beta", fs->FileBytes("\\dst\\src\\sub\\b.txt"));
+}
+
+// What a drop sets depends on the area and the item: the pattern area
+// takes a name, elsewhere a directory or a container becomes the target and
+// a plain file gives its name to the pattern and its directory to the
+// target.
+TEST_F(CopyDialogWindowTest, ADropFillsTheFieldOfItsAreaAndItem) {
+    constexpr int32_t kWindowArea = -1;
+    struct Case {
+        int32_t area;
+        int32_t kind;
+        int32_t mode;
+        const char* path;
+        const char* target;
+        const char* pattern;
+    } cases[] = {
+        {kCopyPatternField, kDragFile, kPathIsFile, "M:\\src\\a.txt", "M:\\dst", "a.txt"},
+        {kWindowArea, kDragDirectory, kPathIsDirectory, "M:\\other", "M:\\other", "*.*"},
+        {kCopyTargetField, kDragFile, kPathIsFile, "M:\\pack.zip", "M:\\pack.zip:", "*.*"},
+        {kWindowArea, kDragFile, kPathIsFile, "M:\\src\\sub\\b.txt", "M:\\src\\sub", "b.txt"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Open("M:\\src", "M:\\dst"));
+        AutoString path(Text(c.path));
+        DropRun drop{run.dialog, DragItem{&path.Get(), 0, 0, c.kind, c.area, c.mode}, false};
+        CreateTask(DropTask, &drop, kTaskOrdinary);
+        ASSERT_TRUE(SettleUntil([&] { return drop.done; }));
+        EXPECT_EQ(c.target, Str(AutoString(Dialog()->GetEditTextById(kCopyTargetField)))) << c.path;
+        EXPECT_EQ(c.pattern, Str(AutoString(Dialog()->GetEditTextById(kCopyPatternField)))) << c.path;
+        Press(kCopyCancelButton);
+    }
 }
 
 TEST_F(CopyDialogWindowTest, ABadPatternOrTargetIsRefusedAndTheDialogStays) {
