@@ -259,7 +259,7 @@ CopyDialog::CopyDialog(const RcString& section, WindowBase* owner, const RcStrin
     new EditField(fieldX, kMargin + RowStep(), fieldWidth, RowHeight(), this, kCopyTargetField, SharedEmptyText(),
                   kDialogHelpContext, kEnterToWindow, &globalKind_, &targetBrowse, true);
     new EditField(fieldX, kMargin + 2 * RowStep(), fieldWidth, RowHeight(), this, kCopyPatternField,
-                  SharedEmptyText(), kPatternHelpContext, kEnterToWindow, &patternKind_, &patternBrowse, true);
+                  GetText(kTextAllFiles), kPatternHelpContext, kEnterToWindow, &patternKind_, &patternBrowse, true);
     AddControlDropArea(kCopySourceField, kDropFile | kDropDirectory | kDropFileList, kCopySourceField);
     AddControlDropArea(kCopyTargetField, kDropFile | kDropDirectory, kCopyTargetField);
     AddControlDropArea(kCopyPatternField, kDropFile | kDropDirectory, kCopyPatternField);
@@ -333,7 +333,13 @@ CopyDialog* CopyDialog::New(const RcString& source, const RcString& target, int3
 
 int CopyDialog::LoadOptions() {
     const bool defaults = section_.IsEmpty();
-    if (!LoadOperationOptions(this, kOptionTable, section_, 0, &filter_)) return 0;
+    // The stored pattern always replaces the field's, which the driver
+    // only fills while empty; a failed load keeps what was there.
+    SetEditTextById(kCopyPatternField, SharedEmptyText());
+    if (!LoadOperationOptions(this, kOptionTable, section_, 0, &filter_)) {
+        SetEditTextById(kCopyPatternField, GetText(kTextAllFiles));
+        return 0;
+    }
     int32_t word = 0;
     if (!defaults) {
         word = ReadConfigInt(section_, GetText(kTextAttributeKey), INT32_MIN, INT32_MAX);

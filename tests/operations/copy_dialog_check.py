@@ -1,5 +1,5 @@
-"""The copy dialog under Wine, opened through the command runner's entry as
-a copy Command opens it, its copy or move button pressed: a tree of a host
+"""The copy dialog under Wine, opened by the command runner for a copy
+Command, its copy or move button pressed: a tree of a host
 folder copied into a FAT12 image made by mkfs.fat leaves an image that
 fsck.fat -n finds clean and whose files mcopy gives back equal; copied into
 a ZIP archive made by zip, unzip -t finds every member sound; moved out of

@@ -1,5 +1,5 @@
-// Probe of copy_dialog_check.py: opens the copy dialog through the command
-// runner's entry, as a copy Command does, shows the fields it filled,
+// Probe of copy_dialog_check.py: runs a copy Command through the command
+// runner, which opens the copy dialog, shows the fields it filled,
 // presses its copy or move button and reports whether the run closed it.
 //
 //   copy_dialog_probe [--move] [--answer ID=BUTTON]... SOURCE TARGET
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 
+#include "app/commands/command.h"
 #include "archive/archive_engine.h"
 #include "foundation/config/config_store.h"
 #include "foundation/memory/memory_manager.h"
@@ -30,6 +31,8 @@
 #include "ui/window/window_list.h"
 
 namespace {
+
+constexpr int32_t kMoveExtra = 1;
 
 std::map<int, int> g_Answers;
 
@@ -67,12 +70,14 @@ void PrintField(WindowBase* dialog, int32_t id) {
 
 void ProbeTask(void* argument) {
     auto* run = static_cast<ProbeRun*>(argument);
-    AutoString source, target, title, section;
+    AutoString source, target;
     source->AssignCStr(run->source);
     target->AssignCStr(run->target);
-    title->AssignCStr("Copy");
-    const CommandOperands operands = {3, source, kPathIsDirectory, section, nullptr, title, kIconDialog};
-    g_CommandTargets.copyDialog(operands, target, run->move);
+    // A copy Command as a menu entry or an item command makes it; the
+    // runner frees it.
+    auto* command = new Command(kCommandCopy, CommandPath{source}, CommandMode{kNoMode}, CommandArguments{target});
+    command->extra = run->move ? kMoveExtra : 0;
+    RunCommand(command);
     SetTaskError(kErrNone);
     WindowBase* dialog = FindCopyDialog();
     if (!dialog) {
