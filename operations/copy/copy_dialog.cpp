@@ -235,7 +235,8 @@ CopyDialog::CopyDialog(const RcString& section, WindowBase* owner, const RcStrin
       attributeWord_(0),
       move_(move),
       propertiesMode_(propertiesMode) {
-    (void)owner;
+    // In properties mode the property editor waits while its modal child lives.
+    if (owner) SetModalOwner(owner);
     section_.InitCopy(section);
     filter_.Init();
     const int32_t width = DialogWidth();
@@ -312,6 +313,7 @@ CopyDialog::CopyDialog(const RcString& section, WindowBase* owner, const RcStrin
 }
 
 CopyDialog::~CopyDialog() {
+    ReleaseModalOwner();
     section_.Release();
     filter_.Destroy();
 }
