@@ -426,7 +426,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileSetDialog();
     InstallColumnLayoutDialog();
     InstallCreateDirectoryDialog();
-    InstallCopyDialog();
+    // Checks that only record copy Commands keep the runner's harmless default.
+    if (getenv("VELWIN_REC_COPY_DIALOG")) InstallCopyDialog();
     InstallDragAndDrop();
     InstallMenuDropRequests();
     InstallOptionsDropRequests(Record);
