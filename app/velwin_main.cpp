@@ -25,6 +25,7 @@
 #include "menus/sets/file_set/file_set_dialog.h"
 #include "menus/sets/column_layout/column_layout_dialog.h"
 #include "operations/compare/dialog/compare_dialog.h"
+#include "operations/copy/copy_dialog.h"
 #include "operations/create_directory/create_directory_dialog.h"
 #include "operations/delete/delete_dialog.h"
 #include "windows/filewindow/file_window_hooks.h"
@@ -57,6 +58,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallCompareDialog();
     InstallDeleteDialog();
     InstallEditorDialogs();
+    InstallCopyDialog();
     // Last of the modules: it fills entries the modules above set to defaults.
     InstallDragAndDrop();
     RunVelwin(kProductOutsideNames, commandLine);

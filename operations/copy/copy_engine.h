@@ -17,7 +17,7 @@
 //
 // Progress and the run's questions go to a CopyReporter (the copy progress
 // window; a console reporter in tests and benchmarks); every question goes
-// through AskOperationQuestion (operations/copy/operation_question.h).
+// through AskOperationQuestion (operations/frame/operation_questions.h).
 
 class FileSystem;
 struct CopyProgressDialog;

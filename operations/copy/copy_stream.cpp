@@ -17,7 +17,7 @@
 #include "operations/copy/copy_entry_parts.h"
 #include "operations/copy/copy_options.h"
 #include "operations/copy/copy_texts.h"
-#include "operations/copy/operation_question.h"
+#include "operations/frame/operation_questions.h"
 
 namespace {
 

@@ -33,8 +33,14 @@ void ItemWalkReport::ResetMessagePosition() { messageX_ = messageY_ = kDefaultMe
 
 int32_t ItemWalkReport::AskQuestion(const RcString& text, int32_t textId, const int32_t* buttonTextIds,
                                     int32_t buttonCount, int32_t helpContext) {
-    const OperationQuestion question = {text,      textId,     buttonTextIds, buttonCount, QuestionOwner(),
-                                        &messageX_, &messageY_, helpContext};
+    OperationQuestion question = {};
+    question.textId = textId;
+    question.text = &text;
+    for (int32_t i = 0; i < buttonCount && i < kMaxOperationButtons; ++i) question.buttons[i] = buttonTextIds[i];
+    question.owner = QuestionOwner();
+    question.centreX = &messageX_;
+    question.centreY = &messageY_;
+    question.helpContext = static_cast<uint32_t>(helpContext);
     return AskOperationQuestion(question);
 }
 

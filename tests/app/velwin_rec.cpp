@@ -39,6 +39,7 @@
 #include "menus/context/context_menu.h"
 #include "menus/editor/menu_editor_module.h"
 #include "operations/compare/dialog/compare_dialog.h"
+#include "operations/copy/copy_dialog.h"
 #include "operations/create_directory/create_directory_dialog.h"
 #include "operations/delete/delete_dialog.h"
 #include "menus/main_menu/docking/main_menu_docking.h"
@@ -429,6 +430,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallCreateDirectoryDialog();
     InstallCompareDialog();
     InstallDeleteDialog();
+    // Checks that only record copy Commands keep the runner's harmless default.
+    if (getenv("VELWIN_REC_COPY_DIALOG")) InstallCopyDialog();
     InstallDragAndDrop();
     InstallMenuDropRequests();
     InstallOptionsDropRequests(Record);

@@ -36,6 +36,8 @@ protected:
 
     void SetUp() override {
         TaskSystemTest::SetUp();
+        // No boxes: the scripted question handler answers by text id.
+        g_AskOperationQuestion = AskOperationQuestionThroughUserSeam;
         ResetListingHooks();
         ResetFileSetWindowHooks();
         m = MemoryFileSystem::Create("M:", 1, true);

@@ -22,16 +22,15 @@
 #include "foundation/tasks/user_question.h"
 #include "foundation/text/text_table.h"
 #include "fs/file_system_layer.h"
-#include "operations/copy/operation_question.h"
+#include "operations/frame/operation_questions.h"
 #include "tests/operations/copy_support.h"
 
 namespace {
 
 std::map<int, int> g_Answers;
 
-int AnswerFromCommandLine(const OperationQuestion& question) {
-    int count = 0;
-    while (count < kOperationQuestionButtons && question.buttons[count] != 0) ++count;
+int32_t AnswerFromCommandLine(const OperationQuestion& question) {
+    const int32_t count = OperationQuestionButtonCount(question);
     auto found = g_Answers.find(question.textId);
     const int answer = found != g_Answers.end() ? found->second : count;
     printf("question %d %d%s\n", question.textId, answer, found != g_Answers.end() ? "" : " unexpected");
@@ -92,7 +91,7 @@ int main(int argc, char** argv) {
     }
     StartTaskSystem();
     SetUserQuestionHandler(RefuseSystemQuestion, nullptr);
-    SetOperationQuestionEntry(AnswerFromCommandLine);
+    g_AskOperationQuestion = AnswerFromCommandLine;
     // The probe makes every change itself: no watcher reads behind it.
     g_FileSystemLayerHooks.startWatcher = [](uint32_t) {};
     InitFileSystemLayer();

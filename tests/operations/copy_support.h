@@ -11,6 +11,7 @@
 #include "fs/listing/in_use_marking.h"
 #include "operations/copy/copy_engine.h"
 #include "operations/copy/copy_options.h"
+#include "operations/frame/operation_questions.h"
 // The console reporter of the copy engine's tests and probe: it records
 // what the engine shows, stops the run where the test says, and answers
 // the continue question after a failed file. Questions go through the

@@ -40,7 +40,7 @@ int32_t AnswerByTextId(const OperationQuestion& question) {
     printf("question %d\n", int(question.textId));
     fflush(stdout);
     const auto found = g_Answers.find(question.textId);
-    return found != g_Answers.end() ? found->second : question.buttonCount;
+    return found != g_Answers.end() ? found->second : OperationQuestionButtonCount(question);
 }
 
 constexpr int32_t kTextNoRecycleBinInContainers = 297;

@@ -39,7 +39,7 @@ std::map<int32_t, int32_t> g_Answers;
 int32_t AnswerByTextId(const OperationQuestion& question) {
     g_Asked.push_back(question.textId);
     const auto found = g_Answers.find(question.textId);
-    return found != g_Answers.end() ? found->second : question.buttonCount;
+    return found != g_Answers.end() ? found->second : OperationQuestionButtonCount(question);
 }
 
 RcString Text(const char* text) {

@@ -2,6 +2,7 @@
 # dialog's field rules and the attribute word): included by
 # native/CMakeLists.txt.
 add_executable(operations_copy_fields_test ${VEL_ROOT}/tests/operations/copy_fields_test.cpp
+  ${VEL_ROOT}/tests/operations/copy_dialog_rules_test.cpp ${VEL_ROOT}/operations/copy/copy_dialog_rules.cpp
   ${VEL_ROOT}/operations/copy/copy_fields.cpp ${VEL_ROOT}/operations/copy/attribute_changes.cpp)
 target_include_directories(operations_copy_fields_test PRIVATE ${VEL_ROOT})
 target_compile_options(operations_copy_fields_test PRIVATE -Werror -fno-sanitize=vptr)
