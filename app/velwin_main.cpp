@@ -23,6 +23,8 @@
 #include "menus/file_types/file_types_dialog.h"
 #include "menus/sets/file_set/file_set_dialog.h"
 #include "menus/sets/column_layout/column_layout_dialog.h"
+#include "operations/copy/copy_progress_dialog.h"
+#include "operations/copy/target_directory_dialog.h"
 #include "operations/create_directory/create_directory_dialog.h"
 #include "windows/filewindow/file_window_hooks.h"
 #include "windows/links/install_file_window_work.h"
@@ -51,6 +53,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileSetDialog();
     InstallColumnLayoutDialog();
     InstallCreateDirectoryDialog();
+    InstallCopyProgressDialog();
+    InstallTargetDirectoryDialog();
     // Last of the modules: it fills entries the modules above set to defaults.
     InstallDragAndDrop();
     RunVelwin(kProductOutsideNames, commandLine);

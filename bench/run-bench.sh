@@ -2,7 +2,7 @@
 # Every benchmark, or the parts named:
 #
 #   bash bench/run-bench.sh [codec] [open] [extract] [list] [zipadd] [lists] [sfx] [perfile]
-#                           [filewindow]
+#                           [filewindow] [ops]
 #
 # codec    our inflate and deflate against gzip and libdeflate, our -lh5-
 #          against lhasa, jlha and gzip, our ARJ method 1 against arj and gzip,
@@ -28,12 +28,15 @@
 #          filtered reload and 10,000 additions as listing events, their
 #          growth per doubling and the open against velfs ls
 #          (bench/filewindow-bench.sh, same build)
+# ops      the copy, compare and delete engines headless: a 2 GB file and
+#          20,000 files of 4 KB against cp, two 1 GB files against cmp,
+#          deleting 20,000 files against rm -r (bench/ops-bench.sh, same build)
 #
 # Not a test: nothing here fails the build.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 PARTS="$*"
-[ -n "$PARTS" ] || PARTS="codec open extract list zipadd lists sfx perfile filewindow"
+[ -n "$PARTS" ] || PARTS="codec open extract list zipadd lists sfx perfile filewindow ops"
 status=0
 velfs_parts=""
 for part in $PARTS; do
@@ -44,7 +47,8 @@ for part in $PARTS; do
         sfx) bash "$HERE/sfx-bench.sh" || status=1 ;;
         perfile) bash "$HERE/perfile-bench.sh" || status=1 ;;
         filewindow) bash "$HERE/filewindow-bench.sh" || status=1 ;;
-        *) echo "unknown part: $part (codec, open, extract, list, zipadd, lists, sfx, perfile, filewindow)" >&2
+        ops) bash "$HERE/ops-bench.sh" || status=1 ;;
+        *) echo "unknown part: $part (codec, open, extract, list, zipadd, lists, sfx, perfile, filewindow, ops)" >&2
            exit 2 ;;
     esac
 done

@@ -38,6 +38,8 @@
 #include "menus/masks/file_masks_module.h"
 #include "menus/context/context_menu.h"
 #include "menus/editor/menu_editor_module.h"
+#include "operations/copy/copy_progress_dialog.h"
+#include "operations/copy/target_directory_dialog.h"
 #include "operations/create_directory/create_directory_dialog.h"
 #include "menus/main_menu/docking/main_menu_docking.h"
 #include "menus/main_menu/tree/main_menu_tree.h"
@@ -425,6 +427,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileSetDialog();
     InstallColumnLayoutDialog();
     InstallCreateDirectoryDialog();
+    InstallCopyProgressDialog();
+    InstallTargetDirectoryDialog();
     InstallDragAndDrop();
     InstallMenuDropRequests();
     InstallOptionsDropRequests(Record);
