@@ -42,7 +42,8 @@ constexpr int kTextPathPartTitle = 290;
 constexpr int32_t kDialogIcon = 9004;
 constexpr int32_t kDirectoryIcon = 9038;
 constexpr uint32_t kTargetStyle = kStyleHelpItem | kStyleNoMinimizeBox;
-constexpr uint32_t kPathPartStyle = kStyleHelpItem | kStyleNoMinimizeBox | kStyleNoSystemMenu;
+constexpr uint32_t kPathPartStyle =
+    kStyleNoSystemMenu | kStyleResizable | kStyleNoMinimizeBox | kStyleCreatedHidden | kStyleHelpItem;
 constexpr int32_t kTargetHelpContext = static_cast<int32_t>(0xa881c017u);
 constexpr int32_t kInvalidTargetHelpContext = static_cast<int32_t>(0xe4eb7190u);
 constexpr int32_t kPathPartHelpContext = static_cast<int32_t>(0xe88353f6u);
@@ -56,7 +57,6 @@ constexpr int32_t kMargin = 4;
 constexpr int32_t kFieldWidthChars = 40;
 constexpr int32_t kLevelIndent = 19;
 constexpr int32_t kMinimumRows = 4;
-constexpr int32_t kMostRows = 12;
 constexpr int32_t kPathPartMinimumWidth = 200;
 constexpr uint32_t kPathPartListActions = kActionClick | kActionDoubleClick;
 constexpr int32_t kCancelledRow = -1;
@@ -110,23 +110,8 @@ RcString ProposeTarget(FileSystem* targetFs, const RcString& targetPath, bool nu
 
 // Path-part dialog: the list of rows above the buttons.
 int32_t PathPartRowCount(const RcString& part) { return CountPathPartRows(part.CStr(), part.GetLength()); }
-int32_t PathPartVisibleRows(const RcString& part) {
-    return std::min(std::max(PathPartRowCount(part), kMinimumRows), kMostRows);
-}
 int32_t PathPartPitch() { return std::max(g_FontMetrics.lineHeight, g_SmallIconHeight) + 2; }
-int32_t PathPartListBottom(const RcString& part) { return kMargin + PathPartVisibleRows(part) * PathPartPitch() + 3; }
-int32_t PathPartButtonTop(const RcString& part) { return PathPartListBottom(part) + kMargin + 1; }
-int32_t PathPartHeight(const RcString& part) { return PathPartButtonTop(part) + ButtonHeight() + kMargin; }
-int32_t PathPartWidth(const RcString& part) {
-    int32_t widest = 0;
-    const int32_t rows = PathPartRowCount(part);
-    for (int32_t row = 0; row < rows; ++row) {
-        const PathPartRow r = GetPathPartRow(part.CStr(), part.GetLength(), row);
-        AutoString name(part.Mid(r.start, r.length));
-        widest = std::max(widest, r.level * kLevelIndent + g_SmallIconWidth + TextWidth(name));
-    }
-    return std::max({kPathPartMinimumWidth, widest + 2 * kMargin + 24, 3 * kMargin + 2 * ButtonWidth()});
-}
+int32_t BelowPathPartList() { return ButtonHeight() + 2 * kMargin + 1; }
 
 }  // namespace
 
@@ -285,24 +270,56 @@ int32_t SourcePathPartList::ItemWidth(int32_t item) {
 
 SourcePathPartDialog::SourcePathPartDialog(const RcString& part, int32_t* result, WindowBase* owner,
                                            TaskLock* creatorLock)
-    : WindowBase(kCentredPosition, kCentredPosition, PathPartWidth(part), PathPartHeight(part),
+    : WindowBase(kCentredPosition, kCentredPosition, kPathPartMinimumWidth, kPathPartMinimumWidth,
                  &GetText(kTextPathPartTitle), kPathPartStyle, kDialogIcon, kPathPartHelpContext, -1),
       resultOut_(result),
       result_(kCancelledRow),
       list_(nullptr),
+      savedCurrent_(0),
+      savedTop_(0),
+      savedOffset_(0),
       creatorLock_(creatorLock) {
     part_.InitCopy(part);
     if (owner) SetModalOwner(owner);
-    const int32_t width = PathPartWidth(part);
-    list_ = new SourcePathPartList(kMargin, kMargin, width - kMargin - 1, PathPartListBottom(part) - 1, this);
-    const ListSetup setup = {PathPartPitch() - 1, 1, PathPartRowCount(part), true, kPathPartListActions, 0, 0, 0};
-    list_->Configure(setup);
-    new PushButton(kMargin, PathPartButtonTop(part), ButtonWidth(), ButtonHeight(), this, kSourcePathPartOk,
-                   GetText(kTextOk), kButtonTakesFocus, kNoHelpContext);
-    new PushButton(width - kMargin - ButtonWidth(), PathPartButtonTop(part), ButtonWidth(), ButtonHeight(), this,
-                   kSourcePathPartCancel, GetText(kTextCancel), kButtonTakesFocus, kNoHelpContext);
+    int32_t width = 0, height = 0;
+    GetMinimumSize(&width, &height);
+    Resize(width, height, kResizeKeepCentre | kResizeEvenUnchanged);
+    ApplyPreferredSize();
+    Restore();
     SetDefaultButton(kSourcePathPartOk);
     FocusControlById(kSourcePathPartList);
+}
+
+void SourcePathPartDialog::GetMinimumSize(int32_t* width, int32_t* height) {
+    *width = std::max(kPathPartMinimumWidth, 3 * kMargin + 2 * ButtonWidth());
+    *height = kMargin + kMinimumRows * PathPartPitch() + 4 + BelowPathPartList();
+}
+
+void SourcePathPartDialog::GetPreferredSize(int32_t* width, int32_t* height) {
+    if (!list_) return;
+    int32_t minimumWidth = 0, minimumHeight = 0;
+    GetMinimumSize(&minimumWidth, &minimumHeight);
+    list_->AdjustWindowSize(width, height, 2 * kMargin, BelowPathPartList() + kMargin, minimumWidth, minimumHeight);
+}
+
+void SourcePathPartDialog::BeforeLayout() {
+    if (!list_) return;
+    savedCurrent_ = list_->GetCurrent();
+    savedTop_ = list_->GetTopItem();
+    savedOffset_ = list_->GetOffset();
+    list_ = nullptr;
+}
+
+void SourcePathPartDialog::Layout(int32_t width, int32_t height) {
+    const int32_t buttonTop = height - ButtonHeight() - kMargin;
+    list_ = new SourcePathPartList(kMargin, kMargin, width - kMargin - 1, height - BelowPathPartList() - 1, this);
+    const ListSetup setup = {PathPartPitch() - 1, 1, PathPartRowCount(part_), true, kPathPartListActions,
+                             savedCurrent_, savedTop_, savedOffset_};
+    list_->Configure(setup);
+    new PushButton(kMargin, buttonTop, ButtonWidth(), ButtonHeight(), this, kSourcePathPartOk, GetText(kTextOk),
+                   kButtonTakesFocus, kNoHelpContext);
+    new PushButton(width - kMargin - ButtonWidth(), buttonTop, ButtonWidth(), ButtonHeight(), this,
+                   kSourcePathPartCancel, GetText(kTextCancel), kButtonTakesFocus, kNoHelpContext);
 }
 
 SourcePathPartDialog::~SourcePathPartDialog() {

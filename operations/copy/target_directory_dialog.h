@@ -64,6 +64,10 @@ public:
     // The entry g_ChooseSourcePathPart.
     static RcString* Choose(const RcString& part, WindowBase* owner);
 
+    void GetPreferredSize(int32_t* width, int32_t* height) override;
+    void GetMinimumSize(int32_t* width, int32_t* height) override;
+    void BeforeLayout() override;
+    void Layout(int32_t width, int32_t height) override;
     int OnEvent(const ControlEvent& event) override;
     const RcString& GetPart() const { return part_; }
     SourcePathPartList* GetList() const { return list_; }
@@ -77,6 +81,10 @@ private:
     int32_t* resultOut_;
     int32_t result_;
     SourcePathPartList* list_;
+    // The list's place, kept across layouts.
+    int32_t savedCurrent_;
+    int32_t savedTop_;
+    int32_t savedOffset_;
     TaskLock* creatorLock_;
 };
 

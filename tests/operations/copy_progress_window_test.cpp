@@ -17,6 +17,7 @@
 #include "operations/copy/operation_question.h"
 #include "operations/frame/progress_figures.h"
 #include "tests/archive/ziptool_dialogs/zip_tool_test_windows.h"
+#include "tests/operations/copy_progress_screenshot.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
@@ -56,39 +57,6 @@ void CheckTask(void* argument) {
     auto* run = static_cast<CheckRun*>(argument);
     run->result = run->window->CheckContinue();
     run->done = true;
-}
-
-// Writes the window's client area as a 24-bit BMP into the test's folder.
-void KeepScreenshot(WindowBase* window, const char* name) {
-    const int32_t width = window->GetClientWidth();
-    const int32_t height = window->GetClientHeight();
-    HDC memory = CreateCompatibleDC(window->GetDc());
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, width, height, window->GetDc(), 0, 0, SRCCOPY);
-    GdiFlush();
-    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    const DWORD imageBytes = rowBytes * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4d42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + imageBytes;
-    if (FILE* out = std::fopen(name, "wb")) {
-        std::fwrite(&file, sizeof file, 1, out);
-        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
-        std::fwrite(bits, 1, imageBytes, out);
-        std::fclose(out);
-    }
-    SelectObject(memory, old);
-    DeleteObject(picture);
-    DeleteDC(memory);
 }
 
 class CopyProgressWindowTest : public WindowTest {

@@ -16,6 +16,7 @@
 #include "operations/copy/target_directory_dialog.h"
 #include "operations/copy/target_directory_entry.h"
 #include "tests/archive/ziptool_dialogs/zip_tool_test_windows.h"
+#include "tests/operations/copy_progress_screenshot.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/string_helpers.h"
 #include "tests/ui/ui_test_support.h"
@@ -128,6 +129,7 @@ TEST_F(TargetDirectoryDialogTest, NummerProposesTheNextImageAndCancelLeavesTheJo
     WindowBase* dialog = OpenTarget(&run);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Field(dialog), "M:\\DISK2.VEL:\\Work");
+    KeepScreenshot(dialog, "target_directory_dialog.bmp");
     EXPECT_EQ(run.targetFs, nullptr) << "the job's target is let go while the user chooses";
     EXPECT_EQ(image->GetReferenceCount(), references - 1);
     Press(dialog, kTargetDirectoryCancel);
@@ -184,7 +186,11 @@ TEST_F(TargetDirectoryDialogTest, TheRowsOfACommonPartAndThePartTheChosenRowRebu
     EXPECT_EQ(rows, (std::vector<std::string>{"Data", "Work", "Old", "\\"}));
     EXPECT_EQ(list->ItemWidth(1) - list->ItemWidth(0), 19 + TextWidth(Text("Work")) - TextWidth(Text("Data")))
         << "each level is indented by 19 pixels";
+    EXPECT_EQ(dialog->GetShowState(), kShowNormal) << "shown once laid out";
+    EXPECT_GE(list->GetVisibleRows(), 4) << "every row in view";
     list->SetCurrent(1, true);
+    Settle();
+    KeepScreenshot(dialog, "source_path_part_dialog.bmp");
     Press(dialog, kSourcePathPartOk);
     ASSERT_TRUE(SettleUntil([&] { return run.done; }));
     EXPECT_FALSE(run.cancelled);
