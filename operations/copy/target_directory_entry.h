@@ -17,8 +17,8 @@ constexpr int kTargetDirectoryChosen = 2;
 
 // owner: the copy dialog. targetFs: the job's target file system (one
 // reference, or null when the job holds none); the dialog proposes its root
-// followed by targetPath (with numberImages, in the next numbered disk
-// image) and lets the job's target go: a target still held is locked,
+// followed by targetPath, or targetPath alone without one (with
+// numberImages, in the next numbered disk image) and lets the job's target go: a target still held is locked,
 // released and cleared. On kTargetDirectoryChosen *targetFs holds the new
 // target (one reference) and *chosenTarget (released first) its inner path.
 typedef int (*TargetDirectoryDialogEntry)(WindowBase* owner, FileSystem** targetFs, const RcString& targetPath,

@@ -20,6 +20,7 @@
 #include "tests/operations/copy_progress_screenshot.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/string_helpers.h"
+#include "tests/windows/drawn_text.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -175,6 +176,8 @@ TEST_F(CopyProgressWindowTest, TheRunBarCountsTheBytesFinishedBeforeAndTheArchiv
     window->ShowFile(Text("M:\\src\\a"), Text("N:\\dst\\a"));
     finishedInSet = 300;
     window->ShowProgress(100, 400);
+    EXPECT_NE(DrawnText(*window).find(TextOf(240) + TextOf(241) + "1" + TextOf(242) + "3:"), std::string::npos)
+        << "the file line: " << DrawnText(*window);
     EXPECT_EQ(window->GetBar(0).percentage, 25);
     EXPECT_EQ(window->GetBar(1).percentage, 60) << "200 before the set, 300 in it, 100 of this file";
     g_ArchiveHooks.showProgress(window, 400, 400);

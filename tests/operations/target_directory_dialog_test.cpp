@@ -19,6 +19,7 @@
 #include "tests/operations/copy_progress_screenshot.h"
 #include "tests/fs/support/memory_file_system.h"
 #include "tests/support/string_helpers.h"
+#include "tests/windows/drawn_text.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -161,6 +162,9 @@ TEST_F(TargetDirectoryDialogTest, AnInvalidTargetIsRefusedAndTheDialogStays) {
     dialog->SetEditTextById(kTargetDirectoryField, Text("M:\\a\"b"));
     Press(dialog, kTargetDirectoryOk);
     ASSERT_TRUE(SettleUntil([] { return OpenBox() != nullptr; }));
+    const std::string refusal = TextOf(224);
+    EXPECT_NE(DrawnText(*OpenBox()).find(refusal.substr(0, refusal.find('.'))), std::string::npos)
+        << DrawnText(*OpenBox());
     Press(OpenBox(), kBoxOkButton);
     Settle();
     EXPECT_FALSE(run.done);
