@@ -324,6 +324,9 @@ void SourcePathPartDialog::Layout(int32_t width, int32_t height) {
 
 SourcePathPartDialog::~SourcePathPartDialog() {
     ReleaseModalOwner();
+    // The list reads its rows from the part: it goes before the part does.
+    list_ = nullptr;
+    RemoveControlById(kSourcePathPartList);
     part_.Release();
     EnterNoSwitch();
     *resultOut_ = result_;

@@ -62,8 +62,7 @@ void PartTask(void* argument) {
     run->cancelled = chosen == nullptr;
     if (chosen) {
         run->chosen = Str(*chosen);
-        chosen->Release();
-        delete chosen;
+        DeleteString(chosen);
     }
     SetTaskError(kErrNone);
     run->done = true;
