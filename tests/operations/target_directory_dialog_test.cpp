@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/text/text_metrics.h"
 #include "fs/file_system.h"
+#include "fs/file_system_factory.h"
 #include "operations/copy/target_directory_dialog.h"
 #include "operations/copy/target_directory_entry.h"
 #include "tests/archive/ziptool_dialogs/zip_tool_test_windows.h"
@@ -152,6 +155,47 @@ TEST_F(TargetDirectoryDialogTest, WithoutNummerTheTargetIsProposedAgainAndOkOpen
     EXPECT_EQ(run.chosen, "\\Other");
     run.targetFs->Lock();
     run.targetFs->Release(1);
+}
+
+// The drives read afresh, recorded without allocating: the hook runs in
+// the dialog's event task.
+char g_reloaded[64];
+void RecordReload(const RcString& path) {
+    const size_t used = std::strlen(g_reloaded);
+    std::snprintf(g_reloaded + used, sizeof g_reloaded - used, "%s;", path.CStr());
+}
+
+TEST_F(TargetDirectoryDialogTest, TheOldTargetsUnwatchedDriveIsReadAfreshWhenNamedAgain) {
+    const struct Case {
+        const char* name;
+        int32_t listingPolicy;  // both keep listings; 3 is also watched
+        const char* typed;
+        const char* reloaded;
+    } cases[] = {
+        {"a removable drive named again", 1, "M:\\Other", "M:;"},
+        {"a watched drive named again", 3, "M:\\Other", ""},
+    };
+    const FileSystemFactoryHooks savedHooks = g_FactoryHooks;
+    g_FactoryHooks.reloadWindowsOfPath = RecordReload;
+    const int32_t policy = drive->GetListingPolicy();
+    for (const Case& c : cases) {
+        drive->SetListingPolicy(c.listingPolicy);
+        g_reloaded[0] = 0;
+        TargetRun run(nullptr, "M:\\DISK1.VEL:\\Work", false);
+        WindowBase* dialog = OpenTarget(&run);
+        ASSERT_NE(dialog, nullptr) << c.name;
+        dialog->SetEditTextById(kTargetDirectoryField, Text(c.typed));
+        Press(dialog, kTargetDirectoryOk);
+        ASSERT_TRUE(SettleUntil([&] { return run.done; })) << c.name;
+        EXPECT_EQ(run.result, kTargetDirectoryChosen) << c.name;
+        EXPECT_STREQ(g_reloaded, c.reloaded) << c.name;
+        if (run.targetFs) {
+            run.targetFs->Lock();
+            run.targetFs->Release(1);
+        }
+    }
+    drive->SetListingPolicy(policy);
+    g_FactoryHooks = savedHooks;
 }
 
 TEST_F(TargetDirectoryDialogTest, AnInvalidTargetIsRefusedAndTheDialogStays) {
