@@ -122,6 +122,9 @@ CopyProgressDialog::CopyProgressDialog(const CopyProgressFigures& figures, const
       bytesDone_(figures.bytesDone),
       fileCounter_(figures.fileCounter),
       bytesFinishedInSet_(figures.bytesFinishedInSet),
+      filesShown_(0),
+      bytesShown_(0),
+      currentSize_(0),
       targetFs_(targetFs),
       mainLabel_(gate_.InitialLabel(IsMove() ? kTextMoveLabel : kTextCopyLabel)),
       place_{kDefaultPlace, kDefaultPlace},
@@ -209,6 +212,9 @@ void CopyProgressDialog::DrawBarFrames() {
 void CopyProgressDialog::ShowFile(const RcString& source, const RcString& target) {
     Lock().LockRecursive();
     sourcePath_.Assign(source);
+    if (filesShown_ > 0) bytesShown_ += currentSize_;
+    ++filesShown_;
+    currentSize_ = 0;
     ComputeBars();
     BarState& fileBar = bars_[kFileBar];
     if (!framesDrawn_) {
@@ -223,7 +229,7 @@ void CopyProgressDialog::ShowFile(const RcString& source, const RcString& target
     }
     SetColors(kLabelBackground, kLabelForeground, kPaneWindow);
     AutoString line(ConcatStr(GetText(IsMove() ? kTextMoving : kTextCopying), GetText(kTextFileWord)));
-    AppendStr(line.Get(), AutoString(DecimalText(fileCounter_ ? *fileCounter_ : 0)));
+    AppendStr(line.Get(), AutoString(DecimalText(fileCounter_ ? *fileCounter_ : filesShown_)));
     AppendStr(line.Get(), GetText(kTextOf));
     AppendStr(line.Get(), AutoString(DecimalText(totalFiles_)));
     AppendStr(line.Get(), GetText(kTextColon));
@@ -270,7 +276,8 @@ void CopyProgressDialog::ShowProgress(int64_t done, int64_t size) {
     Lock().LockRecursive();
     EnterNoSwitch();
     ShowBar(kFileBar, ProgressPercentage(done, size));
-    const int64_t runDone = done + bytesDone_ + (bytesFinishedInSet_ ? *bytesFinishedInSet_ : 0);
+    if (size > 0) currentSize_ = size;
+    const int64_t runDone = done + bytesDone_ + (bytesFinishedInSet_ ? *bytesFinishedInSet_ : bytesShown_);
     const int32_t overall = ProgressPercentage(runDone, totalBytes_);
     ShowBar(kTotalBar, overall);
     ShowShortTitle(overall);

@@ -35,9 +35,12 @@ struct CopyProgressFigures {
     int32_t totalFiles;
     int64_t totalBytes;
     int64_t bytesDone;       // finished before the current source set
-    const int32_t* fileCounter;  // the engine's counter of the run
+    // The engine's counter of the run, or null: the window then counts the
+    // files it is shown itself.
+    const int32_t* fileCounter;
     // The bytes of the files finished in the current source set (the
-    // engine's CopyRun::bytesFinished), or null.
+    // engine's CopyRun::bytesFinished), or null: the window then adds the
+    // size of each file it was shown when the next one comes.
     const int64_t* bytesFinishedInSet;
 };
 
@@ -87,6 +90,9 @@ private:
     int64_t bytesDone_;
     const int32_t* fileCounter_;
     const int64_t* bytesFinishedInSet_;
+    int32_t filesShown_;       // without the engine's counter
+    int64_t bytesShown_;       // of the files before the current one, without the engine's figure
+    int64_t currentSize_;      // of the current file, as last reported
     FileSystem* targetFs_;
     int32_t mainLabel_;
     int32_t place_[2];

@@ -186,6 +186,22 @@ TEST_F(CopyProgressWindowTest, TheRunBarCountsTheBytesFinishedBeforeAndTheArchiv
     EXPECT_EQ(Str(window->GetTitle()), "Copy Test");
 }
 
+TEST_F(CopyProgressWindowTest, WithoutTheEnginesFiguresTheWindowCountsTheFilesAndBytesItWasShown) {
+    Text first("Copy"), title("Copy Test");
+    const CopyProgressTexts texts = {&first.s, nullptr, nullptr, nullptr, nullptr, nullptr};
+    const CopyProgressFigures figures = {0, 3, 1000, 100, nullptr, nullptr};
+    window = new CopyProgressDialog(figures, texts, nullptr, nullptr, title, kIconDialog);
+    windowId = window->GetId();
+    window->ShowFile(Text("M:\\src\\a"), Text("N:\\dst\\a"));
+    window->ShowProgress(0, 200);
+    window->ShowProgress(200, 200);
+    window->ShowFile(Text("M:\\src\\b"), Text("N:\\dst\\b"));
+    window->ShowProgress(50, 100);
+    EXPECT_EQ(window->GetBar(1).percentage, 35) << "100 before the set, 200 of the first file, 50 of this one";
+    EXPECT_NE(DrawnText(*window).find(TextOf(241) + "2" + TextOf(242) + "3:"), std::string::npos)
+        << "the second file: " << DrawnText(*window);
+}
+
 TEST_F(CopyProgressWindowTest, ASmallerValueEmptiesTheBarBeforeItFillsAgain) {
     Open(0, 100);
     window->ShowFile(Text("M:\\src\\a"), Text("N:\\dst\\a"));
