@@ -26,6 +26,8 @@
 #include "menus/sets/column_layout/column_layout_dialog.h"
 #include "operations/compare/dialog/compare_dialog.h"
 #include "operations/copy/copy_dialog.h"
+#include "operations/copy/copy_progress_dialog.h"
+#include "operations/copy/target_directory_dialog.h"
 #include "operations/create_directory/create_directory_dialog.h"
 #include "operations/delete/delete_dialog.h"
 #include "windows/filewindow/file_window_hooks.h"
@@ -59,6 +61,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallDeleteDialog();
     InstallEditorDialogs();
     InstallCopyDialog();
+    InstallCopyProgressDialog();
+    InstallTargetDirectoryDialog();
     // Last of the modules: it fills entries the modules above set to defaults.
     InstallDragAndDrop();
     RunVelwin(kProductOutsideNames, commandLine);

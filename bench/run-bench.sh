@@ -2,7 +2,7 @@
 # Every benchmark, or the parts named:
 #
 #   bash bench/run-bench.sh [codec] [open] [extract] [list] [zipadd] [lists] [sfx] [perfile]
-#                           [filewindow] [editor]
+#                           [filewindow] [editor] [ops]
 #
 # codec    our inflate and deflate against gzip and libdeflate, our -lh5-
 #          against lhasa, jlha and gzip, our ARJ method 1 against arj and gzip,
@@ -31,12 +31,15 @@
 # editor   the text editor's load, find, replace-all, save and undo of texts
 #          of 12.5, 25 and 50 MB beside wc -l, grep -c, sed and cp
 #          (bench/editor-bench.sh, same build)
+# ops      the copy, compare and delete engines headless: a 2 GB file and
+#          20,000 files of 4 KB against cp, two 1 GB files against cmp,
+#          deleting 20,000 files against rm -r (bench/ops-bench.sh, same build)
 #
 # Not a test: nothing here fails the build.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 PARTS="$*"
-[ -n "$PARTS" ] || PARTS="codec open extract list zipadd lists sfx perfile filewindow editor"
+[ -n "$PARTS" ] || PARTS="codec open extract list zipadd lists sfx perfile filewindow editor ops"
 status=0
 velfs_parts=""
 for part in $PARTS; do
@@ -48,7 +51,8 @@ for part in $PARTS; do
         perfile) bash "$HERE/perfile-bench.sh" || status=1 ;;
         filewindow) bash "$HERE/filewindow-bench.sh" || status=1 ;;
         editor) bash "$HERE/editor-bench.sh" || status=1 ;;
-        *) echo "unknown part: $part (codec, open, extract, list, zipadd, lists, sfx, perfile, filewindow, editor)" >&2
+        ops) bash "$HERE/ops-bench.sh" || status=1 ;;
+        *) echo "unknown part: $part (codec, open, extract, list, zipadd, lists, sfx, perfile, filewindow, editor, ops)" >&2
            exit 2 ;;
     esac
 done

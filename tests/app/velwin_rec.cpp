@@ -40,6 +40,8 @@
 #include "menus/editor/menu_editor_module.h"
 #include "operations/compare/dialog/compare_dialog.h"
 #include "operations/copy/copy_dialog.h"
+#include "operations/copy/copy_progress_dialog.h"
+#include "operations/copy/target_directory_dialog.h"
 #include "operations/create_directory/create_directory_dialog.h"
 #include "operations/delete/delete_dialog.h"
 #include "menus/main_menu/docking/main_menu_docking.h"
@@ -432,6 +434,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallDeleteDialog();
     // Checks that only record copy Commands keep the runner's harmless default.
     if (getenv("VELWIN_REC_COPY_DIALOG")) InstallCopyDialog();
+    InstallCopyProgressDialog();
+    InstallTargetDirectoryDialog();
     InstallDragAndDrop();
     InstallMenuDropRequests();
     InstallOptionsDropRequests(Record);
