@@ -30,11 +30,18 @@ namespace {
 
 constexpr int32_t kBoxOkButton = 1;
 
+// One opening of the dialog through the copy driver's entry: the job's
+// target and path go in, the choice comes back into the job. The test
+// releases what the job ends up holding itself.
 struct TargetRun {
-    TargetRun(FileSystem* fs, const char* path, bool number) : targetFs(fs), targetPath(path), numberImages(number) {}
-    FileSystem* targetFs;
-    std::string targetPath;
-    bool numberImages;
+    TargetRun(FileSystem* fs, const char* path, bool number) : targetFs(job.targetFileSystem) {
+        job.targetFileSystem = fs;
+        job.targetPath.AssignCStr(path);
+        job.options = number ? kCopyOptionNumberImages : 0;
+    }
+    ~TargetRun() { job.targetFileSystem = nullptr; }
+    CopyJob job;
+    FileSystem*& targetFs;
     int result = 0;
     std::string chosen;
     bool done = false;
@@ -42,16 +49,8 @@ struct TargetRun {
 
 void TargetTask(void* argument) {
     auto* run = static_cast<TargetRun*>(argument);
-    // Through the copy driver's entry: the job's target and path go in, the
-    // choice comes back into the job.
-    CopyJob job;
-    job.targetFileSystem = run->targetFs;
-    job.targetPath.AssignCStr(run->targetPath.c_str());
-    job.options = run->numberImages ? kCopyOptionNumberImages : 0;
-    run->result = g_OpenTargetDirectoryDialog(&job, nullptr);
-    run->targetFs = job.targetFileSystem;
-    job.targetFileSystem = nullptr;
-    if (run->result == kTargetDirectoryChosen) run->chosen = Str(job.targetPath);
+    run->result = g_OpenTargetDirectoryDialog(&run->job, nullptr);
+    if (run->result == kTargetDirectoryChosen) run->chosen = Str(run->job.targetPath);
     SetTaskError(kErrNone);
     run->done = true;
 }
