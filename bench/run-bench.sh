@@ -2,7 +2,7 @@
 # Every benchmark, or the parts named:
 #
 #   bash bench/run-bench.sh [codec] [open] [extract] [list] [zipadd] [lists] [sfx] [perfile]
-#                           [filewindow]
+#                           [filewindow] [editor]
 #
 # codec    our inflate and deflate against gzip and libdeflate, our -lh5-
 #          against lhasa, jlha and gzip, our ARJ method 1 against arj and gzip,
@@ -28,12 +28,15 @@
 #          filtered reload and 10,000 additions as listing events, their
 #          growth per doubling and the open against velfs ls
 #          (bench/filewindow-bench.sh, same build)
+# editor   the text editor's load, find, replace-all, save and undo of texts
+#          of 12.5, 25 and 50 MB beside wc -l, grep -c, sed and cp
+#          (bench/editor-bench.sh, same build)
 #
 # Not a test: nothing here fails the build.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 PARTS="$*"
-[ -n "$PARTS" ] || PARTS="codec open extract list zipadd lists sfx perfile filewindow"
+[ -n "$PARTS" ] || PARTS="codec open extract list zipadd lists sfx perfile filewindow editor"
 status=0
 velfs_parts=""
 for part in $PARTS; do
@@ -44,7 +47,8 @@ for part in $PARTS; do
         sfx) bash "$HERE/sfx-bench.sh" || status=1 ;;
         perfile) bash "$HERE/perfile-bench.sh" || status=1 ;;
         filewindow) bash "$HERE/filewindow-bench.sh" || status=1 ;;
-        *) echo "unknown part: $part (codec, open, extract, list, zipadd, lists, sfx, perfile, filewindow)" >&2
+        editor) bash "$HERE/editor-bench.sh" || status=1 ;;
+        *) echo "unknown part: $part (codec, open, extract, list, zipadd, lists, sfx, perfile, filewindow, editor)" >&2
            exit 2 ;;
     esac
 done

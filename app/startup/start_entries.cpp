@@ -43,6 +43,7 @@ void SystemModalBox(const char* text) { MessageBoxA(nullptr, text, "Error", MB_O
 
 const AppStartEntries kDefaultEntries = {
     CreateHotkeyList, FreeHotkeyList, RestoreSavedWindow, TypeIsMainMenu, Nothing, Nothing, RunCommandLineItem, ShowTipOfTheDay, Nothing, ShowMessageWithOk, SystemModalBox,
+    Nothing, Nothing,
 };
 
 const AppModule kDefaultModules[kAppModuleCount] = {

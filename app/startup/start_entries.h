@@ -49,6 +49,10 @@ struct AppStartEntries {
     void (*showCommandLineError)(const RcString& message);
     // The box that reports a failed start (no owner, system modal).
     void (*reportStartFailure)(const char* text);
+    // The editor's edit-history ring: made right after the date constants
+    // and freed near the end, after the modules. Defaults: nothing.
+    void (*startEditHistoryRing)();
+    void (*freeEditHistoryRing)();
 };
 extern AppStartEntries g_AppStartEntries;
 

@@ -86,6 +86,7 @@ StartLevel StartCoreServices(const char* commandLine) {
     if (TakeTaskError(0) != 0) return kLibrariesBound;
     InitArchiveCrcTables();
     InitDateConstants();
+    g_AppStartEntries.startEditHistoryRing();
     BuildTextTable();
     SeedRandom(DosDateTimeSeed());
     StartTaskSystem();
@@ -212,6 +213,7 @@ void StopUserInterface() {
 }
 
 void StopCoreServices() {
+    g_AppStartEntries.freeEditHistoryRing();
     StopTaskSystem();
     FreeTextTable();
     ExitMemory();

@@ -2,7 +2,6 @@
 #include <cstdint>
 
 #include "editor/text/document_lines.h"
-#include "editor/text/text_line_source.h"
 #include "foundation/containers/counted_list.h"
 // The editor's lines meet the rest of the program as line lists (counted
 // lists of RcString lines): handed over by other windows, to the printer,
@@ -13,17 +12,3 @@ CountedList* NewLineListOf(const TextLines& lines);
 // New editor lines of a line list (each cut to the longest line); null
 // when memory runs short. The list stays the caller's.
 TextLines* NewTextLinesOf(const CountedList& list);
-
-// The document's lines as the writer and the matcher read them.
-class TextLinesSource : public TextLineSource {
-public:
-    explicit TextLinesSource(const TextLines& lines) : lines_(lines) {}
-    int32_t LineCount() const override { return lines_.Count(); }
-    const char* LineAt(int32_t row, int32_t* length) const override {
-        *length = lines_.Length(row);
-        return lines_.Bytes(row);
-    }
-
-private:
-    const TextLines& lines_;
-};

@@ -268,8 +268,13 @@ bool TextEditorWindow::Save(bool withDialog) {
         tabWidth_ = std::min(std::max(tabWidth, kTabWidthLowest), kTabWidthHighest);
         if (NamesNoFile(owned)) return false;
     }
-    const LineWriteOptions options = {tabFormat_, tabWidth_, endOfFileMark_};
-    if (!SaveEditorFile(owned, document_.Lines(), options)) return false;
+    const EditorSaveRequest request = {&document_.Lines(), tabFormat_, tabWidth_, endOfFileMark_, options_,
+                                       !owned->Equals(fileName_)};
+    const int32_t saved = SaveEditorFile(owned, request);
+    if (saved != kSaveDone) {
+        if (saved != kSaveDeclined) EditorMessage(this, saved);
+        return false;
+    }
     fileName_.Assign(owned);
     {
         const NoSwitchRegion region;
@@ -451,8 +456,9 @@ void TextEditorWindow::WriteBlock() {
         EditorErrorBox(kTextCopyFailed);
         return;
     }
-    const LineWriteOptions options = {tabFormat_, tabWidth_, false};
-    SaveEditorFile(name, *selected, options);
+    const EditorSaveRequest request = {selected, tabFormat_, tabWidth_, false, options_, true};
+    const int32_t saved = SaveEditorFile(name, request);
+    if (saved != kSaveDone && saved != kSaveDeclined) EditorMessage(this, saved);
     DeleteTextLines(selected);
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "editor/file/text_file_io.h"
 #include "editor/text/find_matcher.h"
 #include "editor/view/editor_text_view.h"
 #include "editor/window/editor_dialog_entries.h"
@@ -35,7 +36,7 @@ bool TextEditorWindow::FindOnce(TextPosition from, TextPosition* match) {
     uint8_t pattern[kFindLastColumn];
     const FindRequest request = PrepareFindRequest(findText_.CStr(), length, findOptions_, !document_.IsAnsi(),
                                                    RunningFindTables(), pattern);
-    const TextLinesSource lines(document_.Lines());
+    const DocumentLineSource lines(document_.Lines());
     FindPosition found;
     if (!FindMatch(lines, request, FindPosition{from.column, from.row}, &found)) return false;
     *match = TextPosition{found.column, found.row};
@@ -121,7 +122,7 @@ void TextEditorWindow::ReplaceRun(TextPosition first) {
     uint8_t pattern[kFindLastColumn];
     const FindRequest request = PrepareFindRequest(findText_.CStr(), length, findOptions_, !document_.IsAnsi(),
                                                    RunningFindTables(), pattern);
-    const TextLinesSource lines(document_.Lines());
+    const DocumentLineSource lines(document_.Lines());
     EditorReplaceHost host(*this);
     uint32_t options = static_cast<uint32_t>(findOptions_);
     RunReplace(lines, request, replaceText_.GetLength(), FindPosition{first.column, first.row}, host, &options);

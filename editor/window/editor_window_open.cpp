@@ -3,6 +3,7 @@
 #include "app/commands/command_runner.h"
 #include "app/dragdrop/commands/taskbar_drops.h"
 #include "app/startup/saved_windows.h"
+#include "editor/file/edit_history_connect.h"
 #include "editor/view/editor_text_view.h"
 #include "editor/window/editor_dialog_entries.h"
 #include "editor/window/editor_install.h"
@@ -13,7 +14,6 @@
 #include "foundation/containers/line_list.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
-#include "foundation/tasks/upcalls.h"
 #include "ui/lists/cell_control.h"
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_rules.h"
@@ -150,8 +150,7 @@ void RestoreTarget(const SavedEditorWindow& saved) {
 }  // namespace
 
 void InstallTextEditor() {
-    InitEditHistoryRing();
-    g_Upcalls.dropUndoRecords = TrimEditHistories;
+    ConnectEditHistoryRing();
     g_CommandTargets.editFile = EditFileTarget;
     g_CommandTargets.editLines = EditLinesTarget;
     g_SavedWindowOpeners.restoreTextEditor = RestoreTarget;

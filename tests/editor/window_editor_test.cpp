@@ -231,6 +231,7 @@ TEST_F(EditorWindowTest, SaveAsWritesTheLinesWithCrLfAndClearsModified) {
     const WindowSerialId id = OpenOnLines({"one", "two"});
     static std::string target;
     target = scratch + "\\saved.txt";
+    DeleteFileA(target.c_str());
     g_EditorDialogs.fileName = [](WindowBase*, int32_t, int32_t, RcString* path, int32_t*) {
         path->AssignCStr(target.c_str());
         return kEditorDialogOk;

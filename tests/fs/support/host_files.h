@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 // Files on the host side of a test, reached with plain Win32 calls so that
 // they check the file systems under test independently of them.
 
@@ -14,3 +15,5 @@ void MakeSparseHostFile(const std::string& path, int64_t size);
 // The whole content of a file, or "<missing>" when it cannot be opened.
 std::string ReadHostFile(const std::string& path);
 bool HostFileExists(const std::string& path);
+// The names in a host folder in byte order, "." and ".." left out.
+std::vector<std::string> SortedHostNames(const std::string& folder);
