@@ -4,6 +4,7 @@
 #include "foundation/text/text_table.h"
 #include "ui/boxes/error_box.h"
 #include "ui/boxes/message_box.h"
+#include "ui/boxes/text_popup_menu.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ void ResetEditorDialogs() {
 }
 
 int32_t (*g_EditorBoxEntry)(const EditorBox& box) = ShowEditorBoxInWindow;
+
+namespace {
+int32_t TrackEditorPopup(const RcString& lines) { return TrackTextPopupMenu(lines, false); }
+}  // namespace
+int32_t (*g_EditorPopupEntry)(const RcString& lines) = TrackEditorPopup;
 
 int32_t ShowEditorBoxInWindow(const EditorBox& box) {
     if (box.errorBox) return ShowErrorBox1(box.textId, kTextOkButton);

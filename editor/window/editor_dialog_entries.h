@@ -48,6 +48,10 @@ int32_t ShowEditorBoxInWindow(const EditorBox& box);
 // The same question asked through AskUser with the text id and the button
 // texts, which test scripts and recorders answer.
 int32_t AskEditorBoxAsQuestion(const EditorBox& box);
+// The popup menus: the chosen item code, -1 for none. Default:
+// TrackTextPopupMenu.
+extern int32_t (*g_EditorPopupEntry)(const RcString& lines);
+
 // Shorthands of the window code.
 int32_t EditorMessage(WindowBase* owner, int32_t textId);
 int32_t EditorErrorBox(int32_t textId);

@@ -345,6 +345,7 @@ int TextEditorWindow::LoadIntoDocument(int32_t tabWidth, bool atConstruction, bo
             ApplyOptionWord();
         }
         AfterDocumentReplaced();
+        if (result.splitLongLines) EditorErrorBox(kTextLinesSplit);
         return 1;
     }
     if (!atConstruction) document_.NewDocument();

@@ -12,7 +12,6 @@
 #include "foundation/system/clipboard.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_table.h"
-#include "ui/boxes/text_popup_menu.h"
 #include "ui/controls/key_control.h"
 #include "ui/input/click_interpreter.h"
 #include "ui/input/drag_item.h"
@@ -158,14 +157,14 @@ void TextEditorWindow::ShowPopup(int32_t column, int32_t row, bool fromKey) {
     if (inSelection) {
         const int32_t count = EditorSelectionPopupPieces(clipboardText, pieces);
         AutoString text(PopupText(pieces, count));
-        Perform(EditorSelectionPopupAction(TrackTextPopupMenu(text, false)));
+        Perform(EditorSelectionPopupAction(g_EditorPopupEntry(text)));
         return;
     }
     if (!fromKey) {
-        PlaceCaretAt(column, row, true);
+        PlaceCaretAt(column, row, false);
         ShowOutcome(EditOutcome{nullptr, RedrawScope::kAll, 0, 0});
     }
     const int32_t count = EditorWindowPopupPieces(menuWord_, clipboardText, pieces);
     AutoString text(PopupText(pieces, count));
-    Perform(EditorWindowPopupAction(TrackTextPopupMenu(text, false)));
+    Perform(EditorWindowPopupAction(g_EditorPopupEntry(text)));
 }

@@ -346,7 +346,7 @@ void TextEditorWindow::UpdateStatusLine() {
     }
     const auto drawNumber = [&](int32_t x, int32_t value) {
         RcString text;
-        text.InitNumber(value, 0);
+        text.InitNumber(value, DecimalDigits(value));
         AutoString owned(text);
         DrawText(x, top, owned, -1, kPaneWindow);
     };

@@ -16,6 +16,8 @@
 #include "editor/window/editor_dialog_entries.h"
 #include "editor/window/text_editor_window.h"
 #include "foundation/config/config_store.h"
+#include "foundation/config/config_values.h"
+#include "ui/drawing/display_record.h"
 #include "foundation/containers/counted_list.h"
 #include "foundation/tasks/task_error.h"
 #include "foundation/text/text_table.h"
@@ -68,6 +70,7 @@ protected:
         g_FileSystemLayerHooks.stopWatcher = NoWatcherToStop;
         InitFileSystemLayer();
         ResetEditorDialogs();
+        savedPopup_ = g_EditorPopupEntry;
         g_EditorBoxEntry = AskEditorBoxAsQuestion;
         g_AcceptedKinds.clear();
         g_CommandTargets.accepted = NoteAccepted;
@@ -84,6 +87,7 @@ protected:
         WindowTest::TearDown();
         ResetCommandTargets();
         g_EditorBoxEntry = ShowEditorBoxInWindow;
+        g_EditorPopupEntry = savedPopup_;
     }
 
     std::string WriteFile(const char* name, const std::string& bytes) {
@@ -138,6 +142,7 @@ protected:
     static int32_t Menu(WindowSerialId id, int32_t menuId) { return Send(id, ControlEvent{menuId, 0, kEventMenuCommand, 0}); }
 
     std::string scratch;
+    int32_t (*savedPopup_)(const RcString&) = nullptr;
 };
 
 TEST_F(EditorWindowTest, KeysEditAndMarkThroughTheTableEachReleasingTheLoopOnce) {
@@ -303,6 +308,92 @@ TEST_F(EditorWindowTest, AFileDroppedBelowANonEmptyLastLineGoesOnALineOfItsOwn) 
     UnlockWindowBySerial(id);
     EXPECT_EQ(LinesOf(*window), (std::vector<std::string>{"abc", "C:\\DIR\\FILE.TXT", ""}));
     DeleteString(static_cast<RcString*>(item.data));
+}
+
+// The text records of the window's own pane, by their text.
+struct ShownText {
+    std::string text;
+    int32_t left, right;
+};
+std::vector<ShownText> PaneTexts(WindowBase* window) {
+    std::vector<ShownText> texts;
+    DisplayList& list = window->GetDisplayList();
+    for (DisplayRecord* r = list.First(); r != list.End(); r = r->next) {
+        if (r->kind == kDisplayText && r->pane == kPaneWindow && r->Text())
+            texts.push_back({r->Text()->CStr(), r->left, r->right});
+    }
+    return texts;
+}
+
+std::vector<std::string> g_PopupTexts;
+int32_t g_PopupAnswer = -1;
+int32_t RecordPopup(const RcString& lines) {
+    g_PopupTexts.push_back(lines.CStr());
+    return g_PopupAnswer;
+}
+
+TEST_F(EditorWindowTest, ALineNumberAboveSixDigitsPushesTheColumnLabelAside) {
+    std::vector<std::string> lines(1000000);
+    lines.push_back("last");
+    const WindowSerialId id = OpenOnLines(lines);
+    ASSERT_NE(Find(id), nullptr);
+    Key(id, 341);  // Ctrl+End
+    EXPECT_EQ(Find(id)->StatusShown().line, 1000001);
+    int32_t numberRight = -1, labelLeft = -1;
+    for (const ShownText& shown : PaneTexts(Find(id))) {
+        if (shown.text == "1000001") numberRight = shown.right;
+        if (shown.text == GetText(1809).CStr()) labelLeft = shown.left;
+    }
+    ASSERT_GE(numberRight, 0) << "the line number is drawn";
+    ASSERT_GE(labelLeft, 0) << "the column label is drawn";
+    EXPECT_LT(numberRight, labelLeft) << "the number ends before the column label";
+}
+
+TEST_F(EditorWindowTest, ARightClickAtTheSelectionEndOpensTheWindowPopupAndMovesTheCaret) {
+    g_EditorPopupEntry = RecordPopup;
+    g_PopupTexts.clear();
+    const WindowSerialId id = OpenOnLines({"abcdef", "ghi"});
+    Keys(id, {CtrlKey('K'), 'b', kKeyEndCode, CtrlKey('K'), 'k'});
+    ASSERT_TRUE(Find(id)->Document().SelectionExists());
+    constexpr int32_t kRightClickCode = 8;
+    g_PopupAnswer = -1;
+    Send(id, ControlEvent{2, 0, kEditorViewId, kRightClickCode});
+    ASSERT_EQ(g_PopupTexts.size(), 1u);
+    EXPECT_EQ(g_PopupTexts[0].rfind(GetText(1802).CStr(), 0), 0u) << "inside: the selection popup";
+    Send(id, ControlEvent{6, 0, kEditorViewId, kRightClickCode});
+    ASSERT_EQ(g_PopupTexts.size(), 2u);
+    EXPECT_EQ(g_PopupTexts[1].rfind(GetText(1805).CStr(), 0), 0u) << "at the end: the window popup";
+    EXPECT_EQ(Find(id)->Document().Caret(), (TextPosition{6, 0}));
+    // Item 12 of the window popup closes; the text is modified, so it asks.
+    g_PopupAnswer = 12;
+    Questions().Expect(QuestionKind::Confirm, kTextSaveChanges, kAnswerNo);
+    Send(id, ControlEvent{1, 1, kEditorViewId, kRightClickCode});
+    EXPECT_EQ(Find(id), nullptr);
+}
+
+TEST_F(EditorWindowTest, TheRestoringConstructorReportsAnUnreadableFileInAnErrorBox) {
+    const std::string section = "Editor restore test";
+    AutoString name(RcString{});
+    name->InitCStr(section.c_str());
+    CreateConfigSection(name);
+    AutoString key(RcString{});
+    key->InitCStr("File");
+    AutoString value(RcString{});
+    value->InitCStr((scratch + "\\gone.txt").c_str());
+    WriteConfigString(name, GetText(1699), value);
+    WriteConfigInt(name, GetText(455), 400);
+    WriteConfigInt(name, GetText(456), 300);
+    WriteConfigInt(name, GetText(1795), 4);
+    WriteConfigInt(name, GetText(60), 290);
+    Questions().Expect(QuestionKind::Message, kTextFileLayerError, 1);
+    Questions().Expect(QuestionKind::Message, kTextCannotRead, 1);
+    const int32_t before = WindowCount();
+    RestoreTextEditorWindow(name, 100, 100, false, kIconDialog, -1);
+    Settle();
+    ASSERT_EQ(WindowCount(), before + 1) << "the window stays";
+    TextEditorWindow* window = static_cast<TextEditorWindow*>(g_WindowList.prev->window);
+    EXPECT_EQ(window->TabWidth(), 4);
+    EXPECT_EQ(std::string(window->FileName().CStr()), scratch + "\\gone.txt");
 }
 
 }  // namespace
