@@ -20,6 +20,7 @@
 #include "ui/drawing/ui_fonts.h"
 #include "ui/input/drop_rules.h"
 #include "ui/lists/list_geometry.h"
+#include "ui/boxes/text_popup_menu.h"
 #include "ui/menus/menu_build.h"
 #include "ui/startup/dialog_metrics.h"
 #include "windows/filewindow/saved_state_section.h"
@@ -302,13 +303,15 @@ void TextEditorWindow::RebuildMenuBar() {
     menuWord_ = word;
     int32_t pieces[kMaxMenuPieces];
     const int32_t count = EditorMenuBarPieces(word, pieces);
-    AutoString text(CopyOf(SharedEmptyText()));
+    // The bar's items hang below a root line, as in every menu definition.
+    AutoString text(CopyOf(GetText(kTextPopupMenuRoot)));
     for (int32_t i = 0; i < count; ++i) {
         const int id = pieces[i] == kMenuPieceChecked ? kTextCheckedFlag
                        : pieces[i] == kMenuPieceGrayed ? kTextGrayedFlag
                                                        : pieces[i];
         AppendStr(text.Get(), GetText(id));
     }
+    AppendStr(text.Get(), GetText(kTextMenuEnd));
     SetMenuBar(text);
     ++menuBarBuilds_;
 }
