@@ -10,11 +10,14 @@
 #include "editor/window/editor_line_lists.h"
 #include "editor/window/editor_window_texts.h"
 #include "editor/window/text_editor_window.h"
+#include "editor/window/editor_menus.h"
+#include "foundation/config/config_values.h"
 #include "foundation/containers/container_cleanup.h"
 #include "foundation/containers/line_list.h"
 #include "foundation/memory/memory_manager.h"
 #include "foundation/tasks/task_error.h"
 #include "ui/lists/cell_control.h"
+#include "foundation/text/text_table.h"
 #include "ui/input/drag_item.h"
 #include "ui/input/drop_rules.h"
 #include "ui/input/listing_text.h"
@@ -141,7 +144,20 @@ void EditLinesTarget(CountedList* lines, const CommandOperands& operands) {
     OpenTextEditorOnLines(lines, operands.section, operands.iconId);
 }
 
+// A section an editor wrote at exit holds its options; one without them
+// (written by hand, or damaged) brings no editor back rather than a box
+// about a section the user never saw.
+bool HoldsEditorOptions(const RcString& section) {
+    SetTaskError(0);
+    ReadConfigInt(section, GetText(kTextClientWidthKey), 0, INT32_MAX);
+    ReadConfigInt(section, GetText(kTextClientHeightKey), 0, INT32_MAX);
+    ReadConfigInt(section, GetText(kTextTabWidthKey), kTabWidthLowest, kTabWidthHighest);
+    ReadConfigInt(section, GetText(kTextOptionWordKey), kOptionWordLowest, kOptionWordHighest);
+    return TakeTaskError(1) == 0;
+}
+
 void RestoreTarget(const SavedEditorWindow& saved) {
+    if (!HoldsEditorOptions(saved.section)) return;
     const int32_t x = saved.placement.left == kNoSavedPosition ? kCentredPosition : saved.placement.left;
     const int32_t y = saved.placement.top == kNoSavedPosition ? kCentredPosition : saved.placement.top;
     RestoreTextEditorWindow(saved.section, x, y, saved.placement.minimised, saved.number, saved.placement.desktop);

@@ -428,7 +428,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallFileSetDialog();
     InstallColumnLayoutDialog();
     InstallCreateDirectoryDialog();
-    InstallTextEditor();
+    // The editor only for the checks that drive it: the others start the
+    // program with /EDIT= on files that are not there.
+    if (getenv("VELWIN_REC_EDITOR")) InstallTextEditor();
     InstallDragAndDrop();
     InstallMenuDropRequests();
     InstallOptionsDropRequests(Record);

@@ -75,7 +75,7 @@ def main():
             transcript = os.path.join(folder, "transcript.txt")
             path = winerun.windows_path(args.build_dir, text)
             process = shell.start(program, ["/EDIT=" + path], name="rec", env={
-                "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, transcript)})
+                "VELWIN_REC_TRANSCRIPT": winerun.windows_path(args.build_dir, transcript), "VELWIN_REC_EDITOR": "1"})
             if not start.wait_for_transcript_word(transcript, process, "ready"):
                 failures.append("velwin_rec never became ready")
             elif shell.probe("wait", probe.PROGRAM_WINDOW_CLASS, path, str(start.SETTLE_SECONDS)) != 0:
