@@ -9,6 +9,7 @@
 #include "app/startup/start_entries.h"
 #include "app/startup/velwin_start.h"
 #include "editor/dialogs/editor_dialogs.h"
+#include "editor/window/editor_install.h"
 #include "hook/velwin32_import.h"
 #include "menus/icon_chooser/icon_chooser_module.h"
 #include "menus/context/context_menu.h"
@@ -63,6 +64,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     InstallCopyDialog();
     InstallCopyProgressDialog();
     InstallTargetDirectoryDialog();
+    InstallTextEditor();
     // Last of the modules: it fills entries the modules above set to defaults.
     InstallDragAndDrop();
     RunVelwin(kProductOutsideNames, commandLine);

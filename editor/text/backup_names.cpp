@@ -30,9 +30,12 @@ BackupNameResult MakeBackupName(const char* path, int32_t form, const BackupName
     const char* extension = (form == kBackupNameFormKeepExtension && dot) ? dot + 1 : "";
     size_t total = keep + strlen(suffix) + strlen(extension);
     if (total >= size_t(outSize)) return BackupNameResult::kInvalid;
+    // Copies by length: the i686 build must not import strcpy or strcat,
+    // which the oldest systems' runtime lacks.
+    const size_t suffixLength = strlen(suffix);
     memcpy(out, path, keep);
-    strcpy(out + keep, suffix);
-    strcat(out + keep, extension);
+    memcpy(out + keep, suffix, suffixLength);
+    memcpy(out + keep + suffixLength, extension, strlen(extension) + 1);
     const char* backupName = out + (name - path);
     if (SameName(backupName, name, rule.foldTable)) return BackupNameResult::kEqualsFileName;
     return BackupNameResult::kMade;

@@ -69,6 +69,9 @@ public:
 
     // The flag only: the bytes stay as they are.
     void SetAnsi(bool ansi) { ansi_ = ansi; }
+    // Lines handed over by another window start modified, so that closing
+    // asks to save them; a closing window clears the flag.
+    void SetModified(bool modified) { modified_ = modified; }
     void SetTabWidth(int32_t width);
     void SetPersistentBlocks(bool on) { persistentBlocks_ = on; }
     // Stands in for the memory manager's low-memory test (null: never low).

@@ -32,6 +32,7 @@
 #include "app/startup/velwin_start.h"
 #include "app/tray/hotkey_actions.h"
 #include "app/tray/taskbar_actions.h"
+#include "editor/window/editor_install.h"
 #include "foundation/config/config_store.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/tasks/upcalls.h"
@@ -168,6 +169,8 @@ void RecordEditor(const SavedEditorWindow& window) {
     snprintf(line, sizeof(line), "%d options=%s number=%d", kSavedTextEditor, window.section.CStr(), window.number);
     AppendPlacement(line, sizeof(line), window.placement);
     Record("window", line);
+    // Checks of the editor ask for the window itself.
+    if (getenv("VELWIN_REC_EDITOR")) g_DefaultOpeners.restoreTextEditor(window);
 }
 
 void RecordViewer(const SavedViewerWindow& window) {
@@ -436,6 +439,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     if (getenv("VELWIN_REC_COPY_DIALOG")) InstallCopyDialog();
     InstallCopyProgressDialog();
     InstallTargetDirectoryDialog();
+    // The editor only for the checks that drive it: the others start the
+    // program with /EDIT= on files that are not there.
+    if (getenv("VELWIN_REC_EDITOR")) InstallTextEditor();
     InstallDragAndDrop();
     InstallMenuDropRequests();
     InstallOptionsDropRequests(Record);
