@@ -135,10 +135,18 @@ int main(int argc, char** argv) {
             ++undone;
         }
         printf("undo-all %.3f %d undone\n", Now() - start, undone);
+        // Bound at run time: Windows 95 has no psapi.dll.
+        typedef BOOL(WINAPI * MemoryInfoCall)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
+        HMODULE psapi = LoadLibraryA("psapi.dll");
+        const auto memoryInfo = psapi ? reinterpret_cast<MemoryInfoCall>(
+                                            reinterpret_cast<void*>(GetProcAddress(psapi, "GetProcessMemoryInfo")))
+                                      : nullptr;
         PROCESS_MEMORY_COUNTERS counters = {};
         counters.cb = sizeof counters;
-        GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-        printf("memory %.1f MB peak resident\n", static_cast<double>(counters.PeakWorkingSetSize) / 1048576.0);
+        if (memoryInfo && memoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+            printf("memory %.1f MB peak resident\n", static_cast<double>(counters.PeakWorkingSetSize) / 1048576.0);
+        else
+            printf("memory unknown\n");
     }
     g_Upcalls.dropUndoRecords = nullptr;
     FreeEditHistoryRing();
