@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,7 +29,11 @@
 
 namespace {
 
-constexpr int32_t kBoxOkButton = 1;
+// A box numbers its buttons 1, 2, ... from the left and gives the last one,
+// which Esc also chooses, the id 0: the OK of a one-button box is 0.
+constexpr int32_t kBoxOkButton = 0;
+// Window serials count up from 0.
+constexpr WindowSerialId kNoBox = -1;
 
 // One opening of the dialog through the copy driver's entry: the job's
 // target and path go in, the choice comes back into the job. The test
@@ -99,7 +104,13 @@ protected:
         for (int title : {287, 290}) {
             if (WindowBase* dialog = DialogTitled(title)) Press(dialog, 0);
         }
-        for (PressRun* press : presses) delete press;
+        // A press waits in its handler while the box it opened is open; its
+        // record is freed only after the task is done with it.
+        EXPECT_TRUE(SettleUntil([&] {
+            return std::all_of(presses.begin(), presses.end(), [](const PressRun* press) { return press->done; });
+        })) << "a press is still waiting in its handler";
+        for (PressRun* press : presses)
+            if (press->done) delete press;
         image->Lock();
         image->Release(1);
         drive->Lock();
@@ -108,11 +119,14 @@ protected:
         ResetChooseSourcePathPart();
         WindowTest::TearDown();
     }
+    // Waits until the press is handled, or until the box it opened is open
+    // (its handler then waits for the answer); a box open before does not count.
     void Press(WindowBase* window, int32_t id) {
+        const WindowSerialId boxBefore = OpenBox() ? OpenBox()->GetId() : kNoBox;
         auto* press = new PressRun{window->GetId(), id, false};
         presses.push_back(press);
         CreateTask(PressTask, press, kTaskOrdinary);
-        EXPECT_TRUE(SettleUntil([&] { return press->done || OpenBox() != nullptr; }));
+        EXPECT_TRUE(SettleUntil([&] { return press->done || (OpenBox() && OpenBox()->GetId() != boxBefore); }));
     }
     WindowBase* OpenTarget(TargetRun* run) {
         CreateTask(TargetTask, run, kTaskOrdinary);
@@ -212,7 +226,8 @@ TEST_F(TargetDirectoryDialogTest, AnInvalidTargetIsRefusedAndTheDialogStays) {
     EXPECT_NE(DrawnText(*OpenBox()).find(refusal.substr(0, refusal.find('.'))), std::string::npos)
         << DrawnText(*OpenBox());
     Press(OpenBox(), kBoxOkButton);
-    Settle();
+    ASSERT_TRUE(SettleUntil([&] { return presses.front()->done; })) << "OK answers the refusal";
+    EXPECT_EQ(OpenBox(), nullptr);
     EXPECT_FALSE(run.done);
     EXPECT_EQ(DialogTitled(287), dialog) << "the dialog stays for another try";
     Press(dialog, kTargetDirectoryCancel);
