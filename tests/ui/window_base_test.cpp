@@ -230,6 +230,31 @@ TEST_F(WindowTest, ClicksOnABlockedWindowBringItsDialogForward) {
     owner->Lock().Unlock();
 }
 
+TEST_F(WindowTest, AModalRelationEndsWithEitherSide) {
+    // An owner deleted while its dialog is open (the dialog leaves it
+    // unlocked): the dialog keeps no pointer to it, and closing the dialog
+    // later reads nothing of the owner.
+    auto* owner = new ProbeWindow(10, 10, 200, 120, kFixedStyle);
+    owner->Lock().Lock();
+    auto* dialog = new ProbeWindow(300, 10, 100, 60, kFixedStyle);
+    dialog->SetModalOwner(owner);
+    ASSERT_EQ(owner->GetModalChild(), dialog);
+    delete owner;
+    EXPECT_EQ(dialog->GetModalOwner(), nullptr);
+    dialog->ReleaseModalOwner();
+    delete dialog;
+
+    // A dialog deleted without releasing its owner: the owner waits on no
+    // child that is gone.
+    auto* other = new ProbeWindow(10, 10, 200, 120, kFixedStyle);
+    other->Lock().Lock();
+    auto* child = new ProbeWindow(300, 10, 100, 60, kFixedStyle);
+    child->SetModalOwner(other);
+    delete child;
+    EXPECT_EQ(other->GetModalChild(), nullptr);
+    delete other;
+}
+
 TEST_F(WindowTest, TitlesAndShortTitles) {
     struct Case {
         uint32_t style;

@@ -213,6 +213,15 @@ WindowBase::~WindowBase() {
     // Freeing passes switch points, where a task waiting with work for this
     // window would otherwise find it half destroyed and call its handlers.
     UnlinkWindow(this);
+    // A modal relation ends with either side: the other side's pointer is
+    // cleared, so that a dialog closing after its owner went (another task
+    // may delete an owner, which its dialog leaves unlocked) reads nothing
+    // of it, and an owner never waits on a child that is gone.
+    EnterNoSwitch();
+    if (modalChild_ && modalChild_->modalOwner_ == this) modalChild_->modalOwner_ = nullptr;
+    if (modalOwner_ && modalOwner_->modalChild_ == this) modalOwner_->modalChild_ = nullptr;
+    modalChild_ = modalOwner_ = nullptr;
+    LeaveNoSwitch();
     FreeDropAreas();
     RemoveAllToolTips();
     DeleteControls();
