@@ -265,10 +265,7 @@ def make_drive(folder):
 
 def main():
     args = winerun.parse_args()
-    absent = host_tools.missing(TOOLS)
-    if absent:
-        print("%s: FAILED: not installed: %s" % (CHECK, " ".join(absent)))
-        return 1
+    host_tools.require_or_fail(CHECK, *TOOLS)
     folder = os.path.abspath(winerun.scratch_dir(args.build_dir, "compare-dialog"))
     drive = make_drive(folder)
     failures = []
