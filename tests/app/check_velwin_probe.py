@@ -27,6 +27,7 @@ on the drive and the containers.
 Files, answers and transcripts stay in the build folder
 (test-scratch/velwin-probe/)."""
 
+import contextlib
 import hashlib
 import os
 import re
@@ -419,6 +420,22 @@ def link_drive(shell, drive, letter=LETTER):
         os.unlink(link)
     os.symlink(drive, link)
     return link
+
+
+@contextlib.contextmanager
+def shell_with_drive(args, folder, display, drive):
+    """A velwin_rec shell prefix on the display with drive T: linked to
+    drive; the shell closes and the link goes when the block ends."""
+    shell = start.Shell(args, folder)
+    shell.env["DISPLAY"] = display
+    link = None
+    try:
+        link = link_drive(shell, drive)
+        yield shell
+    finally:
+        shell.close()
+        if link:
+            os.unlink(link)
 
 
 def main():

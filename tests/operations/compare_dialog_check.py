@@ -265,34 +265,22 @@ def make_drive(folder):
 
 def main():
     args = winerun.parse_args()
-    absent = host_tools.missing(TOOLS)
-    if absent:
-        print("%s: FAILED: not installed: %s" % (CHECK, " ".join(absent)))
-        return 1
+    host_tools.require_or_fail(CHECK, *TOOLS)
     folder = os.path.abspath(winerun.scratch_dir(args.build_dir, "compare-dialog"))
     drive = make_drive(folder)
     failures = []
-    link = None
-    with private_display.start() as display:
-        shell = start.Shell(args, folder)
-        shell.env["DISPLAY"] = display
+    with private_display.start() as display, probe_check.shell_with_drive(args, folder, display, drive) as shell:
+        session = Session(shell, args, folder, display)
+        session.drive = drive
         try:
-            link = probe_check.link_drive(shell, drive)
-            session = Session(shell, args, folder, display)
-            session.drive = drive
-            try:
-                if not session.wait_for("ready"):
-                    raise Failed("velwin_rec never became ready: %s" % session.lines())
-                tree_run(session, failures)
-                file_run(session, failures)
-            except Failed as failed:
-                failures.append(str(failed))
-            if not session.end():
-                failures.append("velwin_rec did not end on Close")
-        finally:
-            shell.close()
-            if link:
-                os.unlink(link)
+            if not session.wait_for("ready"):
+                raise Failed("velwin_rec never became ready: %s" % session.lines())
+            tree_run(session, failures)
+            file_run(session, failures)
+        except Failed as failed:
+            failures.append(str(failed))
+        if not session.end():
+            failures.append("velwin_rec did not end on Close")
     return start.report(CHECK, failures, "the compare dialog's runs agree with diff -rq and cmp")
 
 

@@ -12,6 +12,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import copy_trees  # noqa: E402
 import host_tools  # noqa: E402
 import winerun  # noqa: E402
 
@@ -42,21 +43,13 @@ def dialog(source, target, *options):
     return out
 
 
-def content(seed, size):
-    return bytes((i * 131 + seed * 7 + (i >> 9)) & 0xFF for i in range(size))
-
-
 TREE = {
     "readme.txt": 700,
     "sub/big.bin": 70000,
     "sub/deep/small.txt": 13,
 }
 tree = os.path.join(base, "tree")
-for index, (rel, size) in enumerate(sorted(TREE.items())):
-    path = os.path.join(tree, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as handle:
-        handle.write(content(index, size))
+copy_trees.write_tree(tree, TREE)
 
 
 def same_tree(copy_root, what):
@@ -77,11 +70,7 @@ os.makedirs(back)
 run(["mcopy", "-s", "-n", "-i", image, "::/*", back], env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
 same_tree(os.path.join(back, "tree"), "after the trip through the image")
 
-archive = os.path.join(base, "A.ZIP")
-first = os.path.join(base, "first.txt")
-with open(first, "wb") as handle:
-    handle.write(b"made by zip\n")
-run(["zip", "-j", "-q", archive, first])
+archive = copy_trees.zip_made_by_zip(base, "A.ZIP")
 dialog(win(tree), win(archive) + ":")
 tested = run(["unzip", "-t", archive])
 if "No errors detected" not in tested:

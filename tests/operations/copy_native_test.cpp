@@ -37,20 +37,6 @@ BOOL WINAPI FullDiskWriteFile(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAP
     return FALSE;
 }
 
-// The names in a host folder, "." and ".." left out.
-std::vector<std::string> HostNames(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 class CopyNativeTest : public TaskSystemTest {
 protected:
     NativeScratch scratch;
@@ -71,7 +57,7 @@ protected:
         ResetNativeFileCalls();
         g_Watched.clear();
         for (const char* folder : {"\\src", "\\dst"}) {
-            for (const std::string& name : HostNames(scratch.Host(folder))) {
+            for (const std::string& name : SortedHostNames(scratch.Host(folder))) {
                 const std::string path = scratch.Host(folder) + "\\" + name;
                 SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileA(path.c_str());
@@ -111,13 +97,13 @@ TEST_F(CopyNativeTest, AFailedOverwriteLeavesTheOldTargetOnTheDrive) {
     const std::string target = scratch.Host("\\dst");
     EXPECT_EQ(kCopySetDone, RunCopyEngine(&run, source.c_str(), target.c_str(), true).result);
     EXPECT_EQ("old", ReadHostFile(scratch.Host("\\dst\\f.txt")));
-    EXPECT_EQ(std::vector<std::string>({"f.txt"}), HostNames(scratch.Host("\\dst")));
+    EXPECT_EQ(std::vector<std::string>({"f.txt"}), SortedHostNames(scratch.Host("\\dst")));
 
     ResetNativeFileCalls();
     CopyRun again(&reporter, 0);
     EXPECT_EQ(kCopySetDone, RunCopyEngine(&again, source.c_str(), target.c_str(), true).result);
     EXPECT_EQ("the new contents", ReadHostFile(scratch.Host("\\dst\\f.txt")));
-    EXPECT_EQ(std::vector<std::string>({"f.txt"}), HostNames(scratch.Host("\\dst")));
+    EXPECT_EQ(std::vector<std::string>({"f.txt"}), SortedHostNames(scratch.Host("\\dst")));
 }
 
 // C:\x and W:\wineprefix\drive_c\x are one file: neither a copy nor a
@@ -137,7 +123,7 @@ TEST_F(CopyNativeTest, ACopyOntoItselfThroughAnotherLetterIsRefused) {
         EXPECT_EQ(kCopySetDone, RunCopyEngine(&run, onC.c_str(), onW.c_str(), true).result) << options;
         EXPECT_EQ(1, reporter.errorsAsked) << options;
         EXPECT_EQ("only copy", ReadHostFile(onC + "\\same.txt")) << options;
-        EXPECT_EQ(std::vector<std::string>({"same.txt"}), HostNames(onC)) << options;
+        EXPECT_EQ(std::vector<std::string>({"same.txt"}), SortedHostNames(onC)) << options;
     }
     DeleteFileA((onC + "\\same.txt").c_str());
     RemoveDirectoryA(onC.c_str());

@@ -14,6 +14,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import copy_trees  # noqa: E402
 import host_tools  # noqa: E402
 import winerun  # noqa: E402
 
@@ -52,10 +53,6 @@ def copy(source, target, *options):
     return out
 
 
-def content(seed, size):
-    return bytes((i * 131 + seed * 7 + (i >> 9)) & 0xFF for i in range(size))
-
-
 TREE = {
     "readme.txt": 700,
     "sub/big.bin": 200000,
@@ -63,12 +60,7 @@ TREE = {
     "sub/empty": 0,
 }
 tree = os.path.join(base, "tree")
-for index, (rel, size) in enumerate(sorted(TREE.items())):
-    path = os.path.join(tree, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as handle:
-        handle.write(content(index, size))
-    os.utime(path, (1000000000 + index * 86400, 1000000000 + index * 86400))
+copy_trees.write_tree(tree, TREE, stamped=True)
 
 
 def expect_result(out, result):
@@ -94,11 +86,7 @@ if "R" not in flags or "A" in flags:
     fail("mattrib shows %r for readme.txt, expected +R -A" % attributes.strip())
 
 # Into a ZIP archive that zip made.
-archive = os.path.join(base, "A.ZIP")
-first = os.path.join(base, "first.txt")
-with open(first, "wb") as handle:
-    handle.write(b"made by zip\n")
-run(["zip", "-j", "-q", archive, first])
+archive = copy_trees.zip_made_by_zip(base, "A.ZIP")
 out = copy(win(tree), win(archive) + ":")
 expect_result(out, 1)
 tested = run(["unzip", "-t", archive])
@@ -124,7 +112,7 @@ for rel in TREE:
 # the archive the files of the same time and size are left as they are.
 OVERWRITE = 265
 with open(os.path.join(tree, "readme.txt"), "wb") as handle:
-    handle.write(content(42, 900))
+    handle.write(copy_trees.content(42, 900))
 os.utime(os.path.join(tree, "readme.txt"), (1200000000, 1200000000))
 out = copy(win(tree), win(image) + ":", "--replace", "--answer", "%d=3" % OVERWRITE)
 expect_result(out, 1)
@@ -170,7 +158,7 @@ if any(member.startswith("sub/") and not member.endswith("/") for member in memb
 large = os.path.join(base, "large")
 os.makedirs(large)
 with open(os.path.join(large, "huge.bin"), "wb") as handle:
-    handle.write(content(9, 500000))
+    handle.write(copy_trees.content(9, 500000))
 small = os.path.join(base, "S.VEL")
 run(["mkfs.fat", "-C", "-n", "SMALL", "-F", "12", small, "360"])
 out = copy(win(large), win(small) + ":", "--answer", "%d=1" % NOT_ENOUGH_SPACE, "--answer", "%d=3" % FAILED)
@@ -184,7 +172,7 @@ for tag, size in (("fill1", 300000), ("fill2", 320000)):
     folder = os.path.join(base, tag)
     os.makedirs(folder)
     with open(os.path.join(folder, "fill.bin"), "wb") as handle:
-        handle.write(content(size % 251, size))
+        handle.write(copy_trees.content(size % 251, size))
     expect_result(copy(win(folder), win(small) + ":"), 1)
 run(["fsck.fat", "-n", small])
 back_fill = os.path.join(base, "fill.back")

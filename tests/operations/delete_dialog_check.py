@@ -276,14 +276,10 @@ def main():
     data_home = os.path.join(folder, "xdg-data")
     os.makedirs(data_home)
     failures = []
-    link = None
     plain_config = start.run_config_without_saved_windows
     start.run_config_without_saved_windows = lambda source_dir: settings_for_check(plain_config(source_dir))
-    with private_display.start() as display:
-        shell = start.Shell(args, folder)
-        shell.env["DISPLAY"] = display
-        try:
-            link = probe_check.link_drive(shell, drive)
+    try:
+        with private_display.start() as display, probe_check.shell_with_drive(args, folder, display, drive) as shell:
             session = Session(shell, args, folder, display, {"XDG_DATA_HOME": data_home})
             try:
                 if not session.wait_for("ready"):
@@ -296,11 +292,8 @@ def main():
                 failures.append(str(failed))
             if session.process.poll() is None and not session.end():
                 failures.append("velwin_rec did not end on Close")
-        finally:
-            start.run_config_without_saved_windows = plain_config
-            shell.close()
-            if link:
-                os.unlink(link)
+    finally:
+        start.run_config_without_saved_windows = plain_config
     return start.report(CHECK, failures, "the delete dialog deletes, pauses, continues and stops under its window")
 
 

@@ -56,6 +56,15 @@ def require(check, *tools):
         sys.exit(SKIPPED)
 
 
+def require_or_fail(check, *tools):
+    """Ends the check as failed unless every tool is installed."""
+    absent = missing(tools)
+    if absent:
+        print("%s: FAILED: not installed: %s" % (check, " ".join(absent)))
+        sys.stdout.flush()
+        sys.exit(1)
+
+
 def run_checked(command, **kwargs):
     """Runs a host tool and gives its standard output as text; an exit code
     other than 0 ends the check as failed with everything the tool said."""
