@@ -55,8 +55,6 @@ OFFSET_LEAD = "The contents differ from byte offset "
 SAME = "No difference was found."
 DIFFERENCES_SHOWN = "The differences found were shown one by one."
 START_LABEL = "Compare"
-# A spot of the desktop that no window of the check covers.
-DESKTOP_SPOT = (980, 60)
 
 
 class Failed(Exception):
@@ -165,31 +163,24 @@ def stable_dialog(session):
 def type_second_operand(session, text):
     """The second field holds the chooser's T:\\a: clicked, its text is cut
     back to T:\\ with BackSpace and the rest typed; a click on Compare
-    starts the compare. Typing that did not arrive is given again."""
+    starts the compare. A dialog opened after an earlier run takes the keys
+    at once, as the first does."""
     wanted = "T:\\" + text
     dialog = stable_dialog(session)
-    if controls(dialog)[2][-1] != "T:\\a":
-        raise Failed("the second field holds %r, not the chooser's T:\\a" % controls(dialog)[2][-1])
-    for attempt in range(3):
-        field = controls(dialog)[2]
-        if attempt > 0:
-            # A dialog opened after an earlier run may take no keys until it
-            # is activated anew: away to the desktop and back.
-            session.xdo("mousemove", DESKTOP_SPOT[0], DESKTOP_SPOT[1], "click", "1")
-        session.click(field)
-        session.xdo("key", "--clearmodifiers", "End", *["BackSpace"] * (len(field[-1]) - len("T:\\")))
-        session.xdo("type", "--delay", "60", text)
-        try:
-            session.wait("the typed operand", lambda r: dialog_of(r) if dialog_of(r) and
-                         controls(dialog_of(r))[2][-1] == wanted else None, seconds=10)
-            break
-        except Failed:
-            dialog = stable_dialog(session)
-            if attempt == 2:
-                focus = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True,
-                                       env=dict(os.environ, DISPLAY=session.display)).stdout.strip()
-                raise Failed("%s typed three times, the second field holds %r (the X focus on %r)" %
-                             (wanted, controls(dialog)[2][-1], focus))
+    field = controls(dialog)[2]
+    if field[-1] != "T:\\a":
+        raise Failed("the second field holds %r, not the chooser's T:\\a" % field[-1])
+    session.click(field)
+    session.xdo("key", "--clearmodifiers", "End", *["BackSpace"] * (len(field[-1]) - len("T:\\")))
+    session.xdo("type", "--delay", "60", text)
+    try:
+        session.wait("the typed operand", lambda r: dialog_of(r) if dialog_of(r) and
+                     controls(dialog_of(r))[2][-1] == wanted else None)
+    except Failed:
+        focus = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True,
+                               env=dict(os.environ, DISPLAY=session.display)).stdout.strip()
+        raise Failed("%s typed, the second field holds %r (the X focus on %r)" %
+                     (wanted, controls(stable_dialog(session))[2][-1], focus))
     session.screenshot("typed " + text)
     session.click(controls(dialog_of(session.windows()))[11])
 

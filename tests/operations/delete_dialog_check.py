@@ -2,7 +2,8 @@
 """The delete dialog and its progress window in velwin_rec, in the
 shell-desktop prefix on a private display; drive T: a host folder. Each run
 is a Delete command the probe starts as the command runner would; the
-boxes and buttons are clicked with xdotool.
+buttons are clicked with xdotool, the recycle-bin box is ticked by its
+accelerator Alt+E.
 Quick start is off, so each progress window waits for its start button,
 and the large-delete thresholds are at their highest.
 
@@ -177,8 +178,9 @@ class Session(fwi.Session):
         return self.wait(what, lambda w: w.is_dialog() and label(w.controls[SOURCE_ID]) == path)
 
     def tick_bin(self, dialog, what):
-        """A click on "Use recycle bin"."""
-        self.press(dialog, USE_BIN_ID)
+        """Alt+E, the accelerator of "Use recycle bin", typed into the
+        dialog the runner has just opened."""
+        self.xdo("key", "--clearmodifiers", "alt+e")
         return self.wait(what, lambda w: w.is_dialog() and w.checked(USE_BIN_ID))
 
     def start_run(self, dialog, what):

@@ -112,7 +112,28 @@ void OnSize(HWND handle, WindowBase* window, WPARAM kind, LPARAM size) {
     }
 }
 
-void OnActivate(HWND handle, WindowBase* window, WPARAM state) {
+// Whether the window that lost the activation belongs to another program
+// (or to none: the activation came from outside this thread).
+bool ActivatedFromOutside(LPARAM deactivated) {
+    const HWND from = reinterpret_cast<HWND>(deactivated);
+    if (!from) return true;
+    DWORD process = 0;
+    GetWindowThreadProcessId(from, &process);
+    return process != GetCurrentProcessId();
+}
+
+// The keyboard focus is given once more, after the program that had the
+// activation has let it go: under an X server that program may take the
+// display's input focus back after this window took it, and keys would
+// then go to it although this window is active.
+void GiveFocusAgain(HWND handle) {
+    const HWND focus = GetFocus();
+    if (GetActiveWindow() != handle || !focus || (focus != handle && !IsChild(handle, focus))) return;
+    SetFocus(nullptr);
+    SetFocus(focus);
+}
+
+void OnActivate(HWND handle, WindowBase* window, WPARAM state, LPARAM deactivated) {
     window->clickedInto_ = false;
     if (LOWORD(state) == WA_INACTIVE) {
         window->DestroyCaretIfShown();
@@ -132,6 +153,7 @@ void OnActivate(HWND handle, WindowBase* window, WPARAM state) {
     }
     SetActiveWindow(handle);
     SetFocus(handle);
+    if (LOWORD(state) == WA_ACTIVE && ActivatedFromOutside(deactivated)) PostMessageA(handle, FocusAgainMessage, 0, 0);
     g_UiUpcalls.keepMainMenuOnTop();
 }
 
@@ -515,7 +537,10 @@ LRESULT HandleChildMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
         OnEraseBackground(handle, window, reinterpret_cast<HDC>(wParam));
         return 1;
     case WM_ACTIVATE:
-        OnActivate(handle, window, wParam);
+        OnActivate(handle, window, wParam, lParam);
+        return 0;
+    case FocusAgainMessage:
+        GiveFocusAgain(handle);
         return 0;
     case WM_CLOSE:
         StartWindowTask(kTaskCommand, kCommandClose, 1, window);

@@ -17,6 +17,7 @@ enum PrivateMessage : UINT {
     WakeMessage = 0x507,
     DesktopDropMessage = 0x508,
     ProgramEndedMessage = 0x509,
+    FocusAgainMessage = 0x50A,
 };
 
 // The message field of a WindowTaskMessage besides the system's numbers.
