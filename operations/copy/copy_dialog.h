@@ -33,17 +33,19 @@ constexpr int32_t kCopyCancelButton = 0;
 // What the target-directory dialog answers: 2 when the job holds a new
 // target file system and path, anything else when cancelled.
 constexpr int32_t kTargetDirectoryChosen = 2;
-// Another target for a run that ran out of room: O7's dialog installs
-// itself here. The dialog takes the job's target file system over (and may
-// release it and leave the job's pointer null). Default: cancelled.
+// Another target for a run that ran out of room: the target-directory
+// dialog (target_directory_dialog.h) installs itself here. The dialog takes
+// the job's target file system over (and may release it and leave the
+// job's pointer null). Default: cancelled.
 typedef int32_t (*OpenTargetDirectoryDialogFunction)(CopyJob* job, WindowBase* owner);
 extern OpenTargetDirectoryDialogFunction g_OpenTargetDirectoryDialog;
 void ResetOpenTargetDirectoryDialog();
 
-// The part of the source path rebuilt below the target: O7's dialog lets
-// the user pick it and installs itself here. part holds the common trailing
-// part of the source directories and receives the choice; 0 when cancelled.
-// Default: the whole common part.
+// The part of the source path rebuilt below the target: the source-path-part
+// dialog (target_directory_dialog.h) lets the user pick it and installs
+// itself here. part holds the common trailing part of the source
+// directories and receives the choice; 0 when cancelled. Default: the
+// whole common part.
 typedef int32_t (*ChooseSourcePathPartFunction)(RcString* part, WindowBase* owner);
 extern ChooseSourcePathPartFunction g_ChooseSourcePathPart;
 void ResetChooseSourcePathPart();
