@@ -33,8 +33,11 @@ RemoveDatFile::~RemoveDatFile() { AbandonReplacement(); }
 
 bool RemoveDatFile::BeginReplacement() {
     if (!fits_) return false;
+    // A REMOVE.$$$ left by an interrupted run is removed; the records then
+    // go into a file made here and now, never into one that was there.
     SetFileAttributesA(temporary_, FILE_ATTRIBUTE_NORMAL);
-    file_ = CreateFileA(temporary_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DeleteFileA(temporary_);
+    file_ = CreateFileA(temporary_, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file_ != INVALID_HANDLE_VALUE;
 }
 

@@ -79,6 +79,18 @@ TEST_F(CompanionFilesTest, TheRecordsReplaceAReadOnlyFileWhenAllAreWritten) {
     EXPECT_EQ(GetFileAttributesA(temporary_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(CompanionFilesTest, ATemporaryFileLeftByAnInterruptedRunIsMadeAnew) {
+    WriteAll(temporary_, Records({"LNKC:\\Left\\Over.lnk", "DIRC:\\Left"}));
+    SetFileAttributesA(temporary_.c_str(), FILE_ATTRIBUTE_READONLY);
+    RemoveDatFile file(directory_.c_str());
+    RemoveDatWriter writer;
+    writer.Create(&file);
+    EXPECT_EQ(writer.Append("DIR", "C:\\Velwin"), kRemoveAppended);
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(ReadAll(dat_), Records({"DIRC:\\Velwin"})) << "nothing of the left-over file";
+    EXPECT_EQ(GetFileAttributesA(temporary_.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // Forwards to the file and fails the write of the given number.
 class FailingWrite final : public RemoveDatTarget {
 public:
