@@ -19,8 +19,8 @@ constexpr int32_t kCompareHelpContext = static_cast<int32_t>(0xbd6ce9ecu);
 
 // The file viewer's entry that opens a file at an offset in the left (0) or
 // right (1) half of the work area, reusing the viewer viewerId when it
-// still lives; the viewer's serial id, or -1. Until the viewer takes it
-// over the entry only writes down its calls.
+// still lives; the viewer's serial id, or -1. The default entry opens
+// nothing: it writes down its calls and answers -1.
 struct CompareViewerEntries {
     int32_t (*showFileAt)(const RcString& path, int32_t viewerId, int64_t offset, int half);
 };

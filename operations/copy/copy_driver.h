@@ -4,8 +4,9 @@
 #include "foundation/text/rc_string.h"
 #include "operations/frame/copy_progress_report.h"
 // The progress report a copy run shows: the copy progress window installs
-// its maker here. Until then, and in runs without it, the driver's own small
-// window reports: a notice with the run's first line and a Cancel button.
+// its maker here. By default (runs without that window) the driver's own
+// small window reports: a notice with the run's first line and a Cancel
+// button.
 
 class WindowBase;
 
